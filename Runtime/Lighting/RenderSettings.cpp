@@ -439,6 +439,11 @@ void RenderSettings::SetReflectionSettings(int resolution, int bounces)
 }
 
 // [SECTION] Access
+RenderSettings& GetRenderSettings()
+{
+    return static_cast<RenderSettings&>(*GetGameManager(kRenderSettingsSlot));
+}
+
 RenderSettings* GetRenderSettingsPtr()
 {
     GameManager* manager = GetGameManagerIfExists(kRenderSettingsSlot);

@@ -192,5 +192,7 @@ private:
 };
 
 // [SECTION] Access
+// Slot 26's render settings, for callers that run only while a scene is loaded.
+RenderSettings& GetRenderSettings();
 // Slot 26's render settings; null while none is loaded.
 RenderSettings* GetRenderSettingsPtr();

@@ -186,6 +186,23 @@ namespace
         EXPECT_EQ(s_Calls, replaced);
     }
 
+    TEST_F(CameraRenderingTest, TheDefaultEyeFunctionRendersNothingWithoutACameraOrCullResults)
+    {
+        Camera* camera = MakeRenderCamera();
+        ShaderPassContext& context = *GetGlobalShaderState();
+        CullResults results;
+        const size_t logged = m_Device.GetLog().size();
+        Camera::GetDefaultPerformEyeRenderFunction().Render(camera, nullptr, context);
+        Camera::GetDefaultPerformEyeRenderFunction().Render(nullptr, &results, context);
+        EXPECT_TRUE(s_Calls.empty());
+        EXPECT_EQ(m_Device.GetLog().size(), logged);
+
+        // Both present (the results of a cull), the camera renders: its messages run.
+        camera->Cull(nullptr, "", results);
+        Camera::GetDefaultPerformEyeRenderFunction().Render(camera, &results, context);
+        EXPECT_EQ(s_Calls, (std::vector<std::string>{"pre", "post"}));
+    }
+
     TEST_F(CameraRenderingTest, TheClearFollowsTheClearFlags)
     {
         Camera* camera = MakeRenderCamera();

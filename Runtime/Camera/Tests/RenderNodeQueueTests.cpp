@@ -253,6 +253,52 @@ TEST_F(RenderNodeQueueTest, MainThreadNodesFollowTheJobWrittenOnesInJobOrderAndR
     EXPECT_EQ(order, expected) << "job nodes packed without gaps, then the main thread's in job order";
 }
 
+// Renderer types without steps of their own: the default steps flatten them on the main
+// thread, never one removed while culling ran, and a renderer that writes no node (-1)
+// leaves its index to the next one.
+TEST_F(RenderNodeQueueTest, DefaultStepsNeverAskARemovedRendererAndANodeWriterAnsweringNoneKeepsTheIndex)
+{
+    class CountingRenderer : public FakeRenderer
+    {
+    public:
+        CountingRenderer(bool refuse) : FakeRenderer(0), m_Refuse(refuse) {}
+        int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override
+        {
+            ++calls;
+            nodeIndices.push_back(record.nodeIndex);
+            return m_Refuse ? -1 : FakeRenderer::FlattenToRenderNode(queue, record);
+        }
+        int calls = 0;
+        std::vector<uint32_t> nodeIndices;
+
+    private:
+        bool m_Refuse;
+    };
+    std::vector<std::unique_ptr<CountingRenderer>> owned;
+    std::vector<FakeRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+    {
+        owned.push_back(std::make_unique<CountingRenderer>(i == 2));
+        renderers.push_back(owned.back().get());
+    }
+    VisibleScene scene(renderers);
+    scene.nodes[4].flags |= kSceneNodeRemovalPending;
+
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    EXPECT_TRUE(PrepareRenderNodeQueue(scene.results, 0, queue));
+    EXPECT_EQ(owned[4]->calls, 0) << "removed during culling";
+    for (int i : {0, 1, 2, 3, 5})
+        EXPECT_EQ(owned[(size_t)i]->calls, 1) << i;
+    EXPECT_EQ(owned[2]->nodeIndices, std::vector<uint32_t>{2});
+    EXPECT_EQ(owned[3]->nodeIndices, std::vector<uint32_t>{2}) << "the refused index is written by the next renderer";
+    EXPECT_EQ(owned[5]->nodeIndices, std::vector<uint32_t>{3});
+    ASSERT_EQ(queue.GetNodeCount(), 4);
+    std::vector<BaseRenderer*> order;
+    for (int i = 0; i < queue.GetNodeCount(); ++i)
+        order.push_back(queue.GetNode(i).renderer);
+    EXPECT_EQ(order, (std::vector<BaseRenderer*>{owned[0].get(), owned[1].get(), owned[3].get(), owned[5].get()}));
+}
+
 TEST_F(RenderNodeQueueTest, ASecondPreparationAppendsAfterTheNodesHeld)
 {
     VisibleScene first({Make(0), Make(0)});
