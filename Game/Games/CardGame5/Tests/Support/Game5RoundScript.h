@@ -150,14 +150,17 @@ namespace game5_round_script
             pair.CardTable.Cards->at(id - 1) = Card(id, kFour, kPairSeat);
         script.scripts.push_back(On(kPassSent, { Wire(pair) }));
 
-        game::Game5TableState over = State(kPlayPhase);
-        SetPlay(over, 1, "5", 1, 5);
-        over.OutCount = kSeats - 1;
-        over.TurnSeat = 2;
-        for (int32_t s = 1; s <= kSeats; ++s)
-            over.FinishOrder->at(s - 1) = (uint8_t)(s == kMySeat ? 0 : s);
-        game::Game5TableState result = over;
-        result.Phase = kResultPhase;
+        auto roundOver = [](int32_t phase) {
+            game::Game5TableState state = State(phase);
+            SetPlay(state, 1, "5", 1, 5);
+            state.OutCount = kSeats - 1;
+            state.TurnSeat = 2;
+            for (int32_t s = 1; s <= kSeats; ++s)
+                state.FinishOrder->at(s - 1) = (uint8_t)(s == kMySeat ? 0 : s);
+            return state;
+        };
+        game::Game5TableState over = roundOver(kPlayPhase);
+        game::Game5TableState result = roundOver(kResultPhase);
         result.RoundScore->at(kMySeat - 1) = kMyRoundScore;
         script.scripts.push_back(On(kAutoOffSent, { Wire(over), Wire(result) }));
 
