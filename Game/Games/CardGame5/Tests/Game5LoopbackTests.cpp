@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Games/CardGame5/Tests/Support/Game5RoundScript.h"
@@ -181,8 +182,8 @@ namespace game5_loopback_tests
         std::stringstream kept;
         kept << in.rdbuf();
         EXPECT_EQ(kept.str(), generated) << "round.tablescript is out of date";
-        EXPECT_EQ(script.scripts.size(), 3u);
-        EXPECT_EQ(script.expected.size(), 5u);
+        EXPECT_EQ(script.scripts.size(), 4u);
+        EXPECT_EQ(script.expected.size(), 6u);
     }
 
     // The server plays the kept round: its records come in over the connection and reach the
@@ -234,6 +235,37 @@ namespace game5_loopback_tests
         frames(1.0f);
         ASSERT_TRUE(WaitForTableFrames(3));
 
+        // Seat 2's pair of fours comes back; the hint offers my fives, a click on one raises
+        // both, and the play key sends them.
+        ASSERT_TRUE(pump([&] { return rules->State.LastPlay.Seat == game5_round_script::kPairSeat && rules->State.TurnSeat == 3; }));
+        const game::Game5Play hint = rules->FindHint(game5_round_script::kMySeat);
+        EXPECT_EQ(Wire(hint), Wire(game5_round_script::Play(game5_round_script::kMySeat, game5_round_script::kFives, game5_round_script::kPair, game5_round_script::kFive)));
+        const std::string hintIds = std::string("/") + game5_round_script::kFives + "/";
+        Ref<HandCard> offered;
+        for (int32_t i = 0; i < rules->HandCards->get_Length(); ++i)
+            if (rules->HandCards->at(i)->cardId != 0 && offered.Get() == nullptr)
+                offered = rules->HandCards->at(i);
+        ASSERT_NE(offered.Get(), nullptr);
+        const float restY = offered->get_transform()->get_localPosition().y;
+        view->OnHandCardClicked(offered);
+        int32_t raised = 0;
+        for (int32_t i = 0; i < rules->HandCards->get_Length(); ++i)
+        {
+            Ref<HandCard> card = rules->HandCards->at(i);
+            if (card->cardId == 0)
+                continue;
+            const bool inHint = hintIds.find("/" + std::to_string(card->cardId) + "/") != std::string::npos;
+            EXPECT_EQ(card->selected == 1, inHint) << card->cardId;
+            if (card->selected == 1)
+            {
+                EXPECT_FLOAT_EQ(card->get_transform()->get_localPosition().y, restY + N::kLift) << card->cardId;
+                ++raised;
+            }
+        }
+        EXPECT_EQ(raised, game5_round_script::kPair);
+        view->OnClick(Item("g5_play"), nullptr);
+        ASSERT_TRUE(WaitForTableFrames(4));
+
         // A chat and a phrase (no click but the finish counts while the result shows).
         view->chatInput->set_text(Str("well/played"));
         view->OnClick(Item("g5_chat_send"), nullptr);
@@ -256,7 +288,7 @@ namespace game5_loopback_tests
         EXPECT_FALSE(rules->GameResultShown);
         EXPECT_EQ(rules->State.Phase, 0);
 
-        ASSERT_TRUE(WaitForTableFrames(7));
+        ASSERT_TRUE(WaitForTableFrames(script.expected.size() + 2));
         const std::vector<std::string> off = loopback::CheckExpected(script, server->Frames());
         for (const std::string& line : off)
             ADD_FAILURE() << line;

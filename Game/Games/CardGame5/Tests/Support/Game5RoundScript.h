@@ -7,6 +7,8 @@
 //     with the first-player draw;
 //   - my play of the nine is answered with seat 4's ten and my turn again, which my fives
 //     cannot beat: the client passes a second later;
+//   - the pass is answered with seat 2's pair of fours (ids 2 and 15) and my turn: the hint
+//     offers my fives, which are played;
 //   - the second automatic-play switch is answered with the round's end and the coin result
 //     (phase 4).
 // The client's table state record is the last one received with only its own play written in
@@ -15,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,11 +37,14 @@ namespace game5_round_script
     constexpr int32_t kMySeat = 3;
     constexpr int32_t kSeats = 5;
     constexpr int32_t kNineId = 7, kNine = 9, kTenId = 8, kTen = 10, kTenSeat = 4;
+    constexpr int32_t kFour = 4, kFive = 5, kPairSeat = 2, kPair = 2;
+    constexpr const char* kFours = "2/15";
+    constexpr const char* kFives = "3/16";  // the hint's ids, in hand order
     constexpr int32_t kDealCount = 54;
     constexpr int32_t kAutoMode = 10, kPlayPhase = 3, kResultPhase = 4, kMyRoundScore = -2;
 
     // The client's 5004 records in order.
-    enum Sent : int { kSeatRecordSent = 1, kPlaySent, kPassSent, kAutoOnSent, kAutoOffSent };
+    enum Sent : int { kSeatRecordSent = 1, kPlaySent, kPassSent, kHintPlaySent, kAutoOnSent, kAutoOffSent };
 
     // A table state of the given phase: five seats in the round with cards left each.
     inline game::Game5TableState State(int32_t phase, int32_t cardsLeft = 3)
@@ -75,14 +81,17 @@ namespace game5_round_script
         state.LastPlay = play;
     }
 
+    inline game::Game5CardRecord Card(int32_t id, int32_t rank, int32_t owner)
+    {
+        return game::Game5CardRecord{ id, (uint8_t)Game5Rules::CardSuit(id), 0, (uint8_t)rank, 0, (uint8_t)owner, 0, 0, 0 };
+    }
+
     // My hand: two fives (ids 3 and 16) and a nine (id 7), seat 3; a ten of seat 4 (id 8).
     inline game::Game5CardTable Hand()
     {
         game::Game5CardTable cards{};
         game::Game5CardTable::Init(cards);
-        auto put = [&](int32_t id, int32_t rank, int32_t owner) {
-            cards.Cards->at(id - 1) = game::Game5CardRecord{ id, (uint8_t)Game5Rules::CardSuit(id), 0, (uint8_t)rank, 0, (uint8_t)owner, 0, 0, 0 };
-        };
+        auto put = [&](int32_t id, int32_t rank, int32_t owner) { cards.Cards->at(id - 1) = Card(id, rank, owner); };
         put(3, 5, kMySeat);
         put(16, 5, kMySeat);
         put(kNineId, kNine, kMySeat);
@@ -121,29 +130,42 @@ namespace game5_round_script
         myTurn.DrawPending = 1;
         script.scripts.push_back(On(kSeatRecordSent, { Wire(deal), Wire(myTurn) }));
 
-        game::Game5FullState beaten{};
-        game::Game5FullState::Init(beaten);
-        beaten.State = State(kPlayPhase);
-        beaten.CardTable = Hand();
-        beaten.CardTable.Cards->at(kNineId - 1).Location = Game5Rules::kPlayedEarlier;
-        SetPlay(beaten.State, kTenSeat, "8", 1, kTen);
-        beaten.State.TurnSeat = kMySeat;
-        beaten.State.CardsLeft->at(kMySeat - 1) = 2;
+        // After my nine (its records hold arrays: each state is built on its own, not copied).
+        auto afterNine = [](int32_t seat, const char* ids, int32_t level, int32_t rank) {
+            game::Game5FullState full{};
+            game::Game5FullState::Init(full);
+            full.State = State(kPlayPhase);
+            full.CardTable = Hand();
+            full.CardTable.Cards->at(kNineId - 1).Location = Game5Rules::kPlayedEarlier;
+            SetPlay(full.State, seat, ids, level, rank);
+            full.State.TurnSeat = kMySeat;
+            full.State.CardsLeft->at(kMySeat - 1) = 2;
+            return full;
+        };
+        game::Game5FullState beaten = afterNine(kTenSeat, "8", 1, kTen);
         script.scripts.push_back(On(kPlaySent, { Wire(beaten) }));
 
-        game::Game5TableState over = State(kPlayPhase);
-        SetPlay(over, 1, "5", 1, 5);
-        over.OutCount = kSeats - 1;
-        over.TurnSeat = 2;
-        for (int32_t s = 1; s <= kSeats; ++s)
-            over.FinishOrder->at(s - 1) = (uint8_t)(s == kMySeat ? 0 : s);
-        game::Game5TableState result = over;
-        result.Phase = kResultPhase;
+        game::Game5FullState pair = afterNine(kPairSeat, kFours, kPair, kFour);
+        for (int32_t id : { 2, 15 })
+            pair.CardTable.Cards->at(id - 1) = Card(id, kFour, kPairSeat);
+        script.scripts.push_back(On(kPassSent, { Wire(pair) }));
+
+        auto roundOver = [](int32_t phase) {
+            game::Game5TableState state = State(phase);
+            SetPlay(state, 1, "5", 1, 5);
+            state.OutCount = kSeats - 1;
+            state.TurnSeat = 2;
+            for (int32_t s = 1; s <= kSeats; ++s)
+                state.FinishOrder->at(s - 1) = (uint8_t)(s == kMySeat ? 0 : s);
+            return state;
+        };
+        game::Game5TableState over = roundOver(kPlayPhase);
+        game::Game5TableState result = roundOver(kResultPhase);
         result.RoundScore->at(kMySeat - 1) = kMyRoundScore;
         script.scripts.push_back(On(kAutoOffSent, { Wire(over), Wire(result) }));
 
         // What the client sends: its seat, the nine on my turn's table, the pass on seat 4's,
-        // the switch on and off.
+        // the hint's fives on seat 2's, the switch on and off.
         game::Game5SeatRecord seat{};
         seat.Seat = kMySeat;
         game::Game5TableState played = myTurn;
@@ -153,7 +175,9 @@ namespace game5_round_script
         passed.MyPlay = game::Game5Play{};  // the pass: my seat, nothing else
         game::Game5Play::Init(passed.MyPlay);
         passed.MyPlay.Seat = (uint8_t)kMySeat;
-        const std::vector<std::string> sent{ Wire(seat), Wire(played), Wire(passed),
+        game::Game5TableState hinted = pair.State;
+        hinted.MyPlay = Play(kMySeat, kFives, kPair, kFive);
+        const std::vector<std::string> sent{ Wire(seat), Wire(played), Wire(passed), Wire(hinted),
                                              Wire(game::Game5AutoPlayRecord{ kAutoMode, 1, kMySeat, kPlayPhase }),
                                              Wire(game::Game5AutoPlayRecord{ 0, 0, kMySeat, kPlayPhase }) };
         for (size_t i = 0; i < sent.size(); ++i)
