@@ -663,7 +663,10 @@ namespace game
         // hand end's two named coroutines stopped, OnCleanUp, the action panel's second
         // countdown hidden, no wild tile shown, the tile game's clean-up.
         static constexpr float kResetViewsDelay = 1.0f;
-        static constexpr const char* kHandEndRoutines[] = { "PlayHandEnd", "PlayScoreCount" };
+        // The coroutines the hand end starts by name (a variant's methods): after the scores,
+        // when not seated; and with the scores. The hand end itself is not one of them.
+        enum HandEndRoutine : int32_t { kAfterHandRoutine, kScoreCountRoutine };
+        static constexpr const char* kHandEndRoutines[] = { "PlayAfterHandEnd", "PlayScoreCount" };
         Ref<System::Collections::IEnumerator> HookAfterDelay();
         Ref<System::Collections::IEnumerator> ResetViewsLater();
         Ref<System::Collections::IEnumerator> RefreshSeatViews();

@@ -12,6 +12,7 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/Table/PlayTexts.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
@@ -69,6 +70,12 @@ namespace game
             } onExit{ ended };
             while (reveal->MoveNext())
                 co_yield reveal->get_Current();
+        }
+
+        // A variant's coroutine by its name; the engine logs the name when the table has none.
+        void StartNamedRoutine(Ref<MahjongTable> table, MahjongTable::HandEndRoutine which)
+        {
+            table->StartCoroutine(Ref<String>(QuoraxStringNew(MahjongTable::kHandEndRoutines[which])));
         }
 
         bool HandEndResuming()
@@ -190,8 +197,12 @@ namespace game
         board->ResetLights();
         if (Ref<SeatInfoList> views = GetSeatViews(); views.Get() != nullptr)
             views->MarkTurnView(kNoTurnMark);
+        if (!HandEndResuming() && !SessionController::Instance->get_IsSeated())
+            StartNamedRoutine(self, kAfterHandRoutine);
         resultShown = true;
         MorvaEngine::Resources::UnloadUnusedAssets();
+        if (Ref<MahjongGame> game = get_Current(); game.Get() != nullptr)
+            game->OnHandEnd();
         handEnded = true;
     }
 
@@ -220,6 +231,7 @@ namespace game
         scoreCountsDone = 0;
         Ref<Array<int32_t>> scores = GetFinalScores();
         OnScoresShown();
+        StartNamedRoutine(self, kScoreCountRoutine);
         co_yield New<MorvaEngine::WaitForSeconds>(kWinStep);
         if (HandEndResuming() || SessionController::Instance->get_IsSeated())
             co_return;

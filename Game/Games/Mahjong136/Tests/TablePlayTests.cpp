@@ -577,13 +577,31 @@ namespace table_play_tests
         {
             co_yield nullptr;  // one frame, then over with the flag still unset
         }
+        // The variant's coroutines the hand end starts by name.
+        Ref<System::Collections::IEnumerator> PlayAfterHandEnd()
+        {
+            ++afterHandStarts;
+            co_return;
+        }
+        Ref<System::Collections::IEnumerator> PlayScoreCount()
+        {
+            ++scoreCountStarts;
+            co_return;
+        }
         Ref<game::TableScene> scene;
         Ref<game::TableUiHub> hud;
         bool revealForgets = false;
+        int32_t afterHandStarts = 0;
+        int32_t scoreCountStarts = 0;
     };
 }
 
-QUORAX_REGISTER(table_play_tests::HandEndTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(table_play_tests::HandEndTable, "GameTests.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(PlayAfterHandEnd);
+    QUORAX_METHOD(PlayScoreCount);
+}
 
 namespace table_play_tests
 {
@@ -640,6 +658,7 @@ namespace table_play_tests
         Frames(0.6f);
         EXPECT_EQ(0, Running());
         EXPECT_EQ(0, log.Count(game::play_texts::kScoreLog));
+        EXPECT_EQ(1, table->scoreCountStarts);  // by the name the hand-end clean-up stops
     }
 
     TEST_F(HandEndTest, ARevealThatNeverMarksItselfDoneStillReleasesTheHandEnd)
