@@ -369,6 +369,7 @@ namespace game::cardgame2
         void DrawPlayRow(int32_t row, StringRef text, bool bright);
         void PlayClip(StringRef name);
         StringRef ClipName(const char* head, StringRef voice, const char* middle, int32_t number);
+        static bool IsSessionSeated();  // the session's seated flag, off without a session
         static void ShowComponent(const ComponentRef& component, bool shown);
         static void ShowObject(const ObjectRef& object, bool shown);
         static void SetBadgeText(const ComponentRef& holder, StringRef text);

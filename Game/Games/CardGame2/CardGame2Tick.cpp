@@ -8,7 +8,6 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
-#include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -22,8 +21,6 @@ namespace game::cardgame2
     namespace card_game2_tick
     {
         StringRef TickText(const char* text) { return StringRef(QuoraxStringNew(text)); }
-
-        bool TickSeated() { return SessionController::Instance.Get() != nullptr && SessionController::Instance->get_IsSeated(); }
 
         bool Shown(const CardGame2Rules::ComponentRef& c) { return MorvaEngine::Object::op_Implicit(c) && c->get_gameObject()->get_activeSelf(); }
 
@@ -269,7 +266,7 @@ namespace game::cardgame2
             {
                 if (seat.timerTicks > kTimerStop)
                 {
-                    if (state.turnSeat == m && state.handControl->at(m - 1) != kPartnerControl && !TickSeated())
+                    if (state.turnSeat == m && state.handControl->at(m - 1) != kPartnerControl && !IsSessionSeated())
                     {
                         autoPlaying = true;
                         if (view.Get() != nullptr)
