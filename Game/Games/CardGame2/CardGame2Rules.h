@@ -22,7 +22,7 @@
 // badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
 // hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
 // round start, seat panel layouts), CardGame2State.cpp (turn timer, buttons, result, bottom
-// reveal, auto-play). Main thread only.
+// reveal, auto-play), CardGame2Tick.cpp (the once-per-second tick). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -143,8 +143,23 @@ namespace game::cardgame2
         void Release() override;
         void SetDiagnosticValue() { diagnosticValue = kDiagnosticBound; }
         StringRef get_MenuLabel() override { return SeatedText(); }
-        // The view's second tick; the tick's step fills this in.
-        virtual void Tick() {}
+        // [SECTION] The once-per-second tick (CardGame2Tick.cpp): the view's second timer.
+        // The idle restart asks once per idle period: a parked counter (-9) asks no more
+        // until another operation sets idleTicks.
+        static constexpr int32_t kCountdownLength = 14;
+        static constexpr int32_t kIdleLimit = 9;
+        static constexpr int32_t kIdleParked = -9;
+        static constexpr int32_t kWarnAfter = 24;
+        static constexpr int32_t kWarnLevelOneUntil = 31;
+        static constexpr int32_t kWarnLevelTwoAt = 32;
+        static constexpr int32_t kTimerStop = 34;
+        static constexpr int32_t kTurnArrowEvery = 5;  // ticks between two animations, minus one
+        static constexpr int32_t kPlayAttribute = 3;
+        static constexpr int32_t kTurnArrowOn = 4;
+        static constexpr int32_t kTurnArrowOff = 2;
+        static constexpr int32_t kTeamCheckDue = 100;
+        virtual void Tick();
+        void AnimateTurnArrows();
 
         // [SECTION] Seats, hands and columns (CardGame2Seats.cpp)
         int32_t MySeat();  // 1-4; refreshes once when unknown, 0 when still unknown
@@ -354,6 +369,7 @@ namespace game::cardgame2
         void DrawPlayRow(int32_t row, StringRef text, bool bright);
         void PlayClip(StringRef name);
         StringRef ClipName(const char* head, StringRef voice, const char* middle, int32_t number);
+        static bool IsSessionSeated();  // the session's seated flag, off without a session
         static void ShowComponent(const ComponentRef& component, bool shown);
         static void ShowObject(const ObjectRef& object, bool shown);
         static void SetBadgeText(const ComponentRef& holder, StringRef text);

@@ -26,8 +26,6 @@ namespace game::cardgame2
     {
         StringRef StateText(const char* text) { return StringRef(QuoraxStringNew(text)); }
 
-        bool StateSeated() { return SessionController::Instance.Get() != nullptr && SessionController::Instance->get_IsSeated(); }
-
         void SetPressable(const CardGame2Rules::ComponentRef& button, bool pressable)
         {
             if (!MorvaEngine::Object::op_Implicit(button))
@@ -41,6 +39,8 @@ namespace game::cardgame2
     }
 
     using namespace card_game2_state;
+
+    bool CardGame2Rules::IsSessionSeated() { return SessionController::Instance.Get() != nullptr && SessionController::Instance->get_IsSeated(); }
 
     void CardGame2Rules::SetTurnTimer(int32_t position)
     {
@@ -223,7 +223,7 @@ namespace game::cardgame2
 
     void CardGame2Rules::AutoPlayOn()
     {
-        if (StateSeated() || state.phase != kPlayPhase || autoPlaying)
+        if (IsSessionSeated() || state.phase != kPlayPhase || autoPlaying)
             return;
         autoPlaying = true;
         if (Ref<CardGame2View> view = get_TypedView(); view.Get() != nullptr)

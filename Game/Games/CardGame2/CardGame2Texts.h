@@ -108,4 +108,9 @@ namespace game::cardgame2::texts
     // The state display.
     inline constexpr const char* kBadTurnPosition = "CardGame2Rules: a turn timer for position ";
     inline constexpr const char* kResultLog = "CardGame2Rules: the result is shown: ";
+
+    // The tick's badge countdowns.
+    inline constexpr const char* kBadgeWaitPrefix = "Waiting for your partner: ";
+    inline constexpr const char* kBadgeSettlePrefix = "Settling: ";
+    inline constexpr const char* kBadgeSuffix = " s";
 }
