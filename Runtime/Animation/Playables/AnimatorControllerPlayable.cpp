@@ -185,7 +185,8 @@ void AnimatorControllerPlayable::BuildGraph()
     if (constant == nullptr || graph == nullptr)
         return;
     m_LayerMixer = AnimationLayerMixerPlayable::Create(*graph);
-    Playable::Connect(m_LayerMixer, this, -1, -1);
+    // Port 0 again after a controller change (the old mixer left it empty): updates read input 0.
+    Playable::Connect(m_LayerMixer, this, -1, GetInputCount() > 0 ? 0 : -1);
 
     kinetra::memory::Allocator& allocator = GetAllocator();
     m_MixerLists = static_cast<StateMachineMixerList*>(AllocateZeroed(allocator, constant->m_StateMachineCount, sizeof(StateMachineMixerList)));
