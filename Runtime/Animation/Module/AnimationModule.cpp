@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Data/AnimationRuntimeSupport.h"
 #include "Runtime/Animation/Director/DirectorPlayerLoop.h"
+#include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
 namespace
@@ -13,10 +14,12 @@ namespace
     {
         RegisterDirectorPlayerLoopSlots();
         RegisterScriptFieldListFlush();
+        RegisterStateMachineBehaviourMethods();
     }
 
     void CleanupAnimationModule(void*)
     {
+        UnregisterStateMachineBehaviourMethods();
         UnregisterScriptFieldListFlush();
         UnregisterDirectorPlayerLoopSlots();
     }

@@ -146,6 +146,8 @@ public:
     bool IsBound() const { return m_Bound != 0; }
     bool HasConnectionsChangedSinceBind() const { return m_ConnectionsChangedSinceBind != 0; }
     void ClearConnectionsChangedSinceBind() { m_ConnectionsChangedSinceBind = 0; }
+    // A controller playable tells its root that its sub-graph changed.
+    void MarkConnectionsChanged() { m_ConnectionsChangedSinceBind = 1; }
     // Raised by the controller playable, read and cleared by the Animator.
     uint8_t GetRebindRequest(int index) const { return m_RebindRequests[index]; }
     void SetRebindRequest(int index, uint8_t value) { m_RebindRequests[index] = value; }

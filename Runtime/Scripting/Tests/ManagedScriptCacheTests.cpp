@@ -375,9 +375,9 @@ TEST_F(ManagedScriptCacheTest, OrderZeroAsksTheHelperAndAGivenOrderIsKept)
 TEST(ScriptMethodTable, RowsCanBeRegistered)
 {
     EXPECT_STREQ(GetScriptMethodName(kScriptMethodOnAudioFilterRead), "OnAudioFilterRead");
-    EXPECT_EQ(GetScriptMethodName(kScriptMethodOnStateEnter), nullptr);
-    RegisterScriptMethod(kScriptMethodOnStateEnter, nullptr, "OnStateEnter");
-    EXPECT_STREQ(GetScriptMethodName(kScriptMethodOnStateEnter), "OnStateEnter");
+    // The row may already hold the animation module's name when that module is linked.
+    RegisterScriptMethod(kScriptMethodOnStateEnter, nullptr, "OnStateProbe");
+    EXPECT_STREQ(GetScriptMethodName(kScriptMethodOnStateEnter), "OnStateProbe");
     RegisterScriptMethod(kScriptMethodOnStateEnter, nullptr, nullptr);
     EXPECT_EQ(GetScriptMethodName(kScriptMethodOnStateEnter), nullptr);
     RegisterScriptMethod(kScriptMethodRowCount, nullptr, "Outside");
