@@ -247,7 +247,7 @@ namespace game
     void ClickCardView::ToggleLift()
     {
         Ref<MorvaEngine::Transform> transform = get_transform();
-        const Vector3 step(0.0f, kLiftHeight, 0.0f);
+        const Vector3 step(0.0f, LiftHeight(), 0.0f);
         transform->set_localPosition(lifted ? transform->get_localPosition() - step : transform->get_localPosition() + step);
         lifted = !lifted;
     }

@@ -8,7 +8,8 @@
 //     number badge; its value index has no 10000 case.
 //   - CardImageView: a UI image card whose face texture is loaded by name.
 //   - ClickCardView: a 3D card that tints under the pointer, lifts (3 units) on a press and
-//     keeps the highlight colour when it is special (kind -1).
+//     keeps the highlight colour when it is special (kind -1). CardView (CardView.h) is its
+//     landlord form.
 // The code fields are checked narrowings to signed bytes: out of range raises
 // OverflowException and the refresh stops there. A face texture that does not load is
 // logged and the image keeps its sprite. Main thread only.
@@ -166,8 +167,10 @@ namespace game
         bool lifted;
         bool pressed;
 
-    private:
-        bool IsSpecial() { return card.Get() != nullptr && card->kind == ClickCardRecord::kSpecialKind; }
+    protected:
+        // A card of the special kind keeps the highlight colour; subclasses bind other records.
+        virtual bool IsSpecial() { return card.Get() != nullptr && card->kind == ClickCardRecord::kSpecialKind; }
+        virtual float LiftHeight() { return kLiftHeight; }
         void ApplyColour();
     };
 }

@@ -1,11 +1,13 @@
 // The card index rule and the card faces on the fake engine: which atlas cell a value or code
 // shows in each component, the checked code bytes, the deferred lift and the click card's
-// colours under the pointer.
+// colours under the pointer, and the landlord card view.
 #include "Game/Common/Tests/Support/CardRig.h"
 
 #include <tuple>
 
 #include "Game/Common/CardFaces.h"
+#include "Game/Common/CardListUtil.h"
+#include "Game/Common/CardView.h"
 #include "Game/Requests/RequestApi.h"
 
 namespace card_faces_tests
@@ -166,6 +168,55 @@ namespace
         view->OnPointerOver();
         EXPECT_FALSE(view->lifted);
         EXPECT_FLOAT_EQ(0.0f, view->get_transform()->get_localPosition().y);
+    }
+
+    TEST_F(CardFacesTest, ALandlordCardShowsItsRankAndSuitAndAWildCardKeepsTheHighlight)
+    {
+        const std::tuple<int32_t, int32_t, int32_t> faces[] = {
+            // rank, suit, face index
+            { 0, 0, 0 }, { 3, 1, 16 }, { 12, 3, 51 }, { 13, 0, 52 }, { 14, 0, 53 }, { 15, 0, 54 }, { -1, 0, 54 }, { 2, 4, 54 }, { 2, -1, 54 },
+        };
+        for (const auto& [rank, suit, index] : faces)
+            EXPECT_EQ(game::CardView::FaceIndex(rank, suit), index) << rank << "/" << suit;
+
+        Ref<game::CardView> plain = Face<game::CardView>();
+        Ref<game::CardView> wild = Face<game::CardView>();
+        plain->info = New<game::Card>(4, 2);
+        wild->info = New<game::Card>(7, 0);
+        wild->info->Suit = -1;
+        plain->startColour = Color::get_white();
+        wild->startColour = Color::get_white();
+        plain->Refresh();
+        wild->Refresh();
+        EXPECT_EQ(CellOfIndex(30), CellOf(plain->cardMesh, atlas));
+        EXPECT_EQ(CellOfIndex(7), CellOf(wild->cardMesh, atlas));
+        EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color::get_white());
+        EXPECT_TRUE(ColoursOf(MeshOf(wild->cardMesh))[0] == Color(1.0f, 0.929f, 0.0f, 1.0f));
+        wild->ShowFace(1, 3);  // another face, still the wild colour
+        EXPECT_EQ(CellOfIndex(40), CellOf(wild->cardMesh, atlas));
+        EXPECT_TRUE(ColoursOf(MeshOf(wild->cardMesh))[0] == Color(1.0f, 0.929f, 0.0f, 1.0f));
+        wild->OnPointerOver();
+        EXPECT_TRUE(ColoursOf(MeshOf(wild->cardMesh))[0] == Color(1.0f, 0.929f, 0.0f, 1.0f));
+        plain->OnPointerOver();
+        EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color(0.757f, 0.757f, 0.757f, 0.0f));
+    }
+
+    TEST_F(CardFacesTest, ALandlordCardRaisesFiveUnitsOncePerPress)
+    {
+        Ref<game::CardView> view = Face<game::CardView>();
+        view->info = New<game::Card>(4, 2);
+        view->ToggleRaised();
+        EXPECT_TRUE(view->get_IsRaised());
+        EXPECT_FLOAT_EQ(5.0f, view->get_transform()->get_localPosition().y);
+        view->ToggleRaised();
+        EXPECT_FALSE(view->get_IsRaised());
+        EXPECT_FLOAT_EQ(0.0f, view->get_transform()->get_localPosition().y);
+        Engine().keysHeld.set(323);
+        view->OnPointerOver();
+        view->OnPointerOver();  // the same press: one toggle
+        EXPECT_TRUE(view->get_IsRaised());
+        EXPECT_FLOAT_EQ(5.0f, view->get_transform()->get_localPosition().y);
+        Engine().keysHeld.reset();
     }
 }
 
