@@ -31,6 +31,7 @@
 namespace game::cardgame5
 {
     using System::String;
+    using StringRef = Ref<String>;
     using MorvaEngine::Vector3;
 
     namespace game5_table_view
