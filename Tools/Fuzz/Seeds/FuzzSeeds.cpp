@@ -1705,7 +1705,8 @@ namespace
             {
                 PutPlay(m, L::OffsetOf("MyPlay"), seat, level, rank, ids);
                 PutPlay(m, L::OffsetOf("LastPlay"), seat, level, rank, ids);
-                PutPlay(m, L::OffsetOf("SeatPlays") + (size_t)(seat - 1) * LayoutOf<game::Game5Play>::kSize, seat, level, rank, ids);
+                if (seat <= 5)  // a seat outside the table has no seat play to write
+                    PutPlay(m, L::OffsetOf("SeatPlays") + (size_t)(seat - 1) * LayoutOf<game::Game5Play>::kSize, seat, level, rank, ids);
             }
             return m;
         }
