@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
@@ -1704,7 +1705,8 @@ namespace
             {
                 PutPlay(m, L::OffsetOf("MyPlay"), seat, level, rank, ids);
                 PutPlay(m, L::OffsetOf("LastPlay"), seat, level, rank, ids);
-                PutPlay(m, L::OffsetOf("SeatPlays") + (size_t)(seat - 1) * LayoutOf<game::Game5Play>::kSize, seat, level, rank, ids);
+                if (seat <= 5)  // a seat outside the table has no seat play to write
+                    PutPlay(m, L::OffsetOf("SeatPlays") + (size_t)(seat - 1) * LayoutOf<game::Game5Play>::kSize, seat, level, rank, ids);
             }
             return m;
         }
@@ -1736,6 +1738,73 @@ namespace
         Seed("picture_index", "unsafe-names", std::string("1^up_../a.png_1_1_1*hidden_.b_1_1_1*slash_a/b_1_1_1*ok_c.png_1_1_1"));
         Seed("picture_index", "refused", std::string("1^short_entry*\n2^3^x_y_z_1_1"));
         Seed("picture_index", "empty-list", std::string("7^"));
+    }
+
+    // [SECTION] The record screen's messages (FuzzRecordScreenMessages.cpp)
+    namespace record_screen_seeds
+    {
+        enum : uint8_t
+        {
+            kUnknown = 0,
+            kInfo = 1,
+            kPlayer = 2,
+            kResult = 3,
+            kPurchase = 4,
+            kPartial = 5,
+            kBalances = 6,
+            kGift = 7,
+            kNoBody = 0x80,
+        };
+        using Message = std::pair<uint8_t, std::string>;
+
+        Bytes Messages(const std::vector<Message>& messages)
+        {
+            Bytes out;
+            for (const Message& m : messages)
+            {
+                out.push_back(m.first);
+                out.push_back((uint8_t)(m.second.size() & 0xff));
+                out.push_back((uint8_t)(m.second.size() >> 8));
+                out.insert(out.end(), m.second.begin(), m.second.end());
+            }
+            return out;
+        }
+
+        const char* const kInfoBody = R"({"Key":42,"Player":{"Marks":[3,-1,7,2],"Coins":12345678901,"ValueA":50,"ValueB":6},)"
+                                      R"("ListA":[{"id":11,"style":3,"name":"Hat","price":20,"typeCode":13}],"ListB":[{"id":11,"quantity":2}]})";
+    }
+
+    void RecordScreenSeeds()
+    {
+        using namespace record_screen_seeds;
+        Seed("record_screen_messages", "results", Messages({ { kResult, R"({"Kind":1,"Text":"Saved"})" }, { kResult, R"({"Kind":2,"Text":"Saved"})" } }));
+        Seed("record_screen_messages", "info-then-updates",
+             Messages({ { kInfo, kInfoBody },
+                        { kBalances, R"({"Balances":[1,2,3,4]})" },
+                        { kBalances, R"({"Balances":[5,6,7]})" },
+                        { kGift, R"({"Amount":5,"Name":"Ann","Second":3})" },
+                        { kPartial, R"({"Player":{"Coins":77,"Marks":[1,1,1,1]},"ListB":[{"id":11,"quantity":9}]})" },
+                        { kPlayer, R"({"Id":1,"Player":{"Coins":3,"Marks":[4,4,4,4]}})" },
+                        { kPlayer, R"({"Id":1,"Notice":"Not found"})" } }));
+        Seed("record_screen_messages", "purchases",
+             Messages({ { kInfo, kInfoBody },
+                        { kPurchase, R"({"Status":3,"Name":"Pack","Amount":2,"Items":[{"ItemId":11,"Count":4},{"ItemId":99,"Count":1}],)"
+                                     R"("Info":{"Player":{"Marks":[0,0,0,1],"Coins":5,"ValueA":1,"ValueB":2},"ListB":[]}})" },
+                        { kPurchase, R"({"Status":2})" },
+                        { kPurchase, R"({"Status":1})" } }));
+        Seed("record_screen_messages", "before-info-and-unreadable",
+             Messages({ { kBalances, R"({"Balances":[1,2,3,4]})" },
+                        { kGift, R"({"Amount":5})" },
+                        { kInfo, "{broken" },
+                        { kInfo | kNoBody, "" },
+                        { kUnknown, kInfoBody },
+                        { kInfo, R"({"Key":1})" },
+                        { kGift, R"({"Amount":5})" } }));
+        Seed("record_screen_messages", "player-without-balances",
+             Messages({ { kInfo, R"({"Key":1,"Player":{"Coins":1}})" },
+                        { kBalances, R"({"Balances":[1,2,3,4]})" },
+                        { kPartial, R"({"ListB":[]})" },
+                        { kBalances, R"({"Balances":[1,2,3,4]})" } }));
     }
 
     void Game5TableSeeds()
@@ -2573,6 +2642,7 @@ int main(int argc, char** argv)
     ShedTableSeeds();
     Game5TableSeeds();
     PictureIndexSeeds();
+    RecordScreenSeeds();
     TwoDeckRecordSeeds();
     RecordLayoutSeeds();
     MahjongRecordSeeds();

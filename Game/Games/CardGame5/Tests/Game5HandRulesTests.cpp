@@ -4,9 +4,11 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,60 @@ namespace game5_hand_rules_tests
         Deal(2, { { 100, 3, 4 }, { 101, 3, 4 }, { 102, 3, 4 }, { 103, 3, 4 } });
         SetLastPlay(3, 15);
         EXPECT_TRUE(rules->CanBeat(2));  // four of a kind is a bomb
+    }
+
+    // The reference (Tools/Game5Reference) deals seat 1 and answers for a play on the table;
+    // the rules must answer the same, not seated in a room.
+    TEST_F(Game5HandRulesTest, BeatsCanBeatAndTheHintEqualTheReference)
+    {
+        std::ifstream in(GAME5_REFERENCE);
+        ASSERT_TRUE(in) << GAME5_REFERENCE;
+        std::string line;
+        int32_t cases = 0;
+        while (std::getline(in, line))
+        {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            const std::string where = "case " + std::to_string(cases) + ": " + line;
+            if (kind == "case")
+            {
+                ++cases;
+                int32_t jokerRule = 0, lastLevel = 0, lastRank = 0, count = 0;
+                words >> jokerRule >> lastLevel >> lastRank >> count;
+                rules->Options.JokerRule = jokerRule;
+                game::Game5CardTable::Init(rules->Cards);
+                for (int32_t k = 0; k < count; ++k)
+                {
+                    int32_t id = 0, rank = 0;
+                    words >> id >> rank;
+                    Deal(1, { { id, Game5Rules::CardSuit(id), rank } });
+                }
+                SetLastPlay(lastLevel, lastRank);
+            }
+            else if (kind == "beats")
+            {
+                int32_t level = 0, rank = 0, expected = 0;
+                words >> level >> rank >> expected;
+                EXPECT_EQ(expected != 0, rules->Beats(Game5Rules::PackHead(1, level, rank))) << where;
+            }
+            else if (kind == "canbeat")
+            {
+                int32_t expected = 0;
+                words >> expected;
+                EXPECT_EQ(expected != 0, rules->CanBeat(1)) << where;
+            }
+            else if (kind == "hint")
+            {
+                int32_t level = 0, rank = 0;
+                std::string text;
+                words >> level >> rank >> text;
+                const Game5Play hint = rules->FindHint(1);
+                EXPECT_EQ((std::vector<int32_t>{ 1, level, rank }), (std::vector<int32_t>{ hint.Seat, hint.Level, hint.Rank })) << where;
+                EXPECT_EQ(text == "-" ? "" : text, Utf8(Game5Rules::DecodeText(hint.CardText, true))) << where;
+            }
+        }
+        EXPECT_GT(cases, 0);
     }
 
     TEST_F(Game5HandRulesTest, CountsOfSpecialCardsSeatsAndPairValues)
