@@ -3,6 +3,7 @@
 // whole reads through streams that answer short reads.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -170,7 +171,7 @@ namespace
 
     TEST_F(TextDataReaderTest, FromFile)
     {
-        const std::string path = ::testing::TempDir() + "text_data_reader.txt";
+        const std::string path = ::testing::TempDir() + "text_data_reader_" + std::to_string(getpid()) + ".txt";
         System::IO::File::WriteAllBytes(Ref<System::String>(QuoraxStringNew(path.c_str())), Bytes("k = v\n"));
         Ref<TextDataReader> reader = TextDataReader::FromFile(Ref<System::String>(QuoraxStringNew(path.c_str())));
         EXPECT_EQ(Utf8(reader->ReadKeyValues()->get_Item(QUORAX_STR("k"))), "v");

@@ -2,6 +2,7 @@
 #include <setjmp.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -619,7 +620,7 @@ namespace
     {
         uint8_t rgb[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         const ImageView image(2, 2, 6, kTexFormatRGB24, rgb);
-        const std::string path = testing::TempDir() + "morva_image_write.png";
+        const std::string path = testing::TempDir() + "morva_image_write_" + std::to_string(getpid()) + ".png";
         ASSERT_TRUE(WriteImageToPNGFile(image, path.c_str()));
         FILE* f = fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);
