@@ -89,6 +89,8 @@ void PackReflectionProbeData(const ReflectionProbeData& data, dynamic_array<uint
     out.resize_without_fill(sizeof(PackedHeader) + count * (sizeof(AABB) + sizeof(ReflectionProbeRecord)));
     PackedHeader header{(uint32_t)count, data.defaultData};
     memcpy(out.data(), &header, sizeof(header));
+    if (count == 0)
+        return;  // empty arrays may have no storage at all
     memcpy(out.data() + sizeof(header), data.boxes.data(), count * sizeof(AABB));
     memcpy(out.data() + sizeof(header) + count * sizeof(AABB), data.records.data(), count * sizeof(ReflectionProbeRecord));
 }
