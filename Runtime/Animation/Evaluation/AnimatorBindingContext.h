@@ -4,8 +4,8 @@
 // one and refreshes it after every binding change; playables only read it.
 //
 // First cut: the fields the animation playables read, filled by hand in their tests. The
-// Animator's frame evaluation completes it (the controller binding's clip-set fields and the
-// refresh from the Animator's bindings).
+// Animator's frame evaluation (issue 174) completes it (the controller binding's clip-set
+// fields and the refresh from the Animator's bindings).
 
 #include <stdint.h>
 
