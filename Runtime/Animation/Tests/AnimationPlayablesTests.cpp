@@ -26,6 +26,7 @@
 #include "Runtime/Animation/Playables/AnimationPosePlayable.h"
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/ConstantBlobBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 
@@ -689,29 +690,14 @@ namespace
     };
 
     // Constants built field by field in one block.
-    struct MachineBuilder
+    struct OwnedBlob
     {
-        memory::ChainedAllocator blob{memory::ChainedAllocator::kDefaultBlockSize, kMemTest};
+        memory::ChainedAllocator ownedBlob{memory::ChainedAllocator::kDefaultBlockSize, kMemTest};
+    };
+    struct MachineBuilder : OwnedBlob, animtest::ConstantBlobBuilder
+    {
+        MachineBuilder() : ConstantBlobBuilder(ownedBlob) {}
 
-        template<class T>
-        T* New()
-        {
-            return new (blob.Allocate(sizeof(T), alignof(T) < 16 ? 16 : alignof(T))) T();
-        }
-        template<class T>
-        void Links(OffsetPtr<OffsetPtr<T>>& array, uint32_t& count, const std::vector<T*>& items)
-        {
-            count = (uint32_t)items.size();
-            if (items.empty())
-                return;
-            OffsetPtr<T>* links = static_cast<OffsetPtr<T>*>(blob.Allocate(items.size() * sizeof(OffsetPtr<T>), 8));
-            for (size_t i = 0; i < items.size(); ++i)
-            {
-                new (&links[i]) OffsetPtr<T>();
-                links[i].Set(items[i]);
-            }
-            array.Set(links);
-        }
         // A state playing clip (a one-leaf tree of duration 1), or no motion.
         StateConstant* State(uint32_t clip, std::vector<TransitionConstant*> transitions = {}, bool writeDefaults = true)
         {

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Tests/ConstantBlobBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -33,30 +34,10 @@ namespace
 
     // A two-layer controller in the controller's blob: layer 0 (stored weight 0.3) plays
     // A -> B on the used trigger with a zero-length transition, layer 1 (weight 0.5) one state.
-    struct ControllerBuilder
+    struct ControllerBuilder : animtest::ConstantBlobBuilder
     {
-        explicit ControllerBuilder(memory::ChainedAllocator& allocator) : blob(allocator) {}
-        memory::ChainedAllocator& blob;
+        using ConstantBlobBuilder::ConstantBlobBuilder;
 
-        template<class T>
-        T* New()
-        {
-            return new (blob.Allocate(sizeof(T), 16)) T();
-        }
-        template<class T>
-        void Links(OffsetPtr<OffsetPtr<T>>& array, uint32_t& count, const std::vector<T*>& items)
-        {
-            count = (uint32_t)items.size();
-            if (items.empty())
-                return;
-            OffsetPtr<T>* links = static_cast<OffsetPtr<T>*>(blob.Allocate(items.size() * sizeof(OffsetPtr<T>), 8));
-            for (size_t i = 0; i < items.size(); ++i)
-            {
-                new (&links[i]) OffsetPtr<T>();
-                links[i].Set(items[i]);
-            }
-            array.Set(links);
-        }
         StateConstant* State(uint32_t clip, uint32_t nameID, std::vector<TransitionConstant*> transitions = {})
         {
             StateConstant* state = New<StateConstant>();
