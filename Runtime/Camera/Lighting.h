@@ -344,8 +344,9 @@ public:
     virtual void GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const { out.clear(); }
 
     // [SECTION] Projectors: one node after the scene nodes, at nodeIndex; -1 for none.
-    virtual int AddProjectorRenderNode(Object& /*projector*/, RenderNodeQueue& /*queue*/, int /*nodeIndex*/,
-                                       const CullResults& /*results*/)
+    // renderQueue: the projector's key in the render manager's list, the node's order.
+    virtual int AddProjectorRenderNode(Object& /*projector*/, int /*renderQueue*/, RenderNodeQueue& /*queue*/,
+                                       int /*nodeIndex*/, const CullResults& /*results*/)
     {
         return -1;
     }

@@ -63,6 +63,7 @@ void FillLightingContext(LightingContext& context, const LightmapSettings* setti
 RenderNodeQueue::RenderNodeQueue(MemLabelIdentifier label)
     : m_Nodes(label), m_PageAllocator("RenderNodeQueue", label), m_SceneNodeCount(0), m_ExtraNodeCount(0)
 {
+    m_CustomDataBuffer.Attach(m_PageAllocator);
 }
 
 RenderNodeQueue::~RenderNodeQueue()
@@ -76,6 +77,7 @@ void RenderNodeQueue::Clear()
         ReleaseRenderNode(m_Nodes.data(), (uint32_t)i);
     m_Nodes.free_memory();
     m_PageAllocator.ReleaseAll();
+    m_CustomDataBuffer.Attach(m_PageAllocator);
     m_SceneNodeCount = 0;
     m_ExtraNodeCount = 0;
 }
@@ -109,6 +111,11 @@ void* AllocateFromRenderNodeBuffer(PagedLinearBuffer& buffer, size_t bytes)
 void* RenderNodeQueue::AllocateCustomData(RenderNodeQueueJob& job, size_t bytes)
 {
     return AllocateFromRenderNodeBuffer(job.customDataBuffer, bytes);
+}
+
+void* RenderNodeQueue::AllocateCustomData(size_t bytes)
+{
+    return AllocateFromRenderNodeBuffer(m_CustomDataBuffer, bytes);
 }
 
 void ReleaseRenderNode(RenderNode* nodes, uint32_t nodeIndex)
@@ -394,9 +401,12 @@ bool PrepareRenderNodeQueue(CullResults& results, const VisibleIndexList lists[k
     if (projectors > 0)
         if (ILighting* lighting = GetILighting())
             for (int i = 0; i < projectors; ++i)
-                if (Object* projector = manager->GetProjector(i))
-                    if (lighting->AddProjectorRenderNode(*projector, queue, count + extra, results) != -1)
+            {
+                int renderQueue = 0;
+                if (Object* projector = manager->GetProjector(i, &renderQueue))
+                    if (lighting->AddProjectorRenderNode(*projector, renderQueue, queue, count + extra, results) != -1)
                         ++extra;
+            }
     queue.m_ExtraNodeCount = extra;
     queue.m_Nodes.resize_without_fill((size_t)(count + extra));
 

@@ -6,8 +6,9 @@
 // one, or renderers a type leaves for the main thread) is flattened on the calling thread
 // afterwards, after the job-written nodes, in job order. Projectors then append extra
 // nodes. Renderer types take per-node custom data from the queue's pages
-// (AllocateCustomData), bump-allocated in pages of at least 32 KiB from the page
-// allocator "RenderNodeQueue"; everything a queue holds goes when it is cleared.
+// (AllocateCustomData: a job's buffer while flattening, the queue's own for the extra
+// nodes written on the calling thread), bump-allocated in pages of at least 32 KiB from
+// the page allocator "RenderNodeQueue"; everything a queue holds goes when it is cleared.
 //
 //   RegisterRenderNodeType(kRendererLine, &FlattenLinesMainThread, &FlattenLinesJob, nullptr, nullptr);
 //   RenderNodeQueue queue(kMemTempJobAlloc);
@@ -96,6 +97,8 @@ public:
     // bytes rounded up to 8 from the job's buffer; a page of max(bytes, 32 KiB) when the
     // current one cannot hold them. Null when no page comes (the page limit).
     void* AllocateCustomData(RenderNodeQueueJob& job, size_t bytes);
+    // The same from the queue's own buffer, for extra nodes (projectors); calling thread only.
+    void* AllocateCustomData(size_t bytes);
 
 private:
     friend bool PrepareRenderNodeQueue(CullResults& results, const VisibleIndexList lists[kRendererListCount],
@@ -103,6 +106,7 @@ private:
 
     dynamic_array<RenderNode> m_Nodes;
     PageAllocator m_PageAllocator;
+    PagedLinearBuffer m_CustomDataBuffer;
     int32_t m_SceneNodeCount;
     int32_t m_ExtraNodeCount;
 };

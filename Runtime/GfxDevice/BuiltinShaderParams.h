@@ -102,6 +102,9 @@ enum BuiltinMatrixParam
     kShaderMatWorldToCamera = 4,
     kShaderMatCameraToWorld = 5,
     kShaderMatWorldToShadow0 = 6,  // ... + 3
+    kShaderMatProjector = 11,      // "morva_Projector", then its distance and clip matrices
+    kShaderMatProjectorDistance = 12,
+    kShaderMatProjectorClip = 13,
     kShaderMatWorldToLight = 15,   // "morva_WorldToLight"
     kShaderMatCameraProjection = 16,
     kShaderMatCameraInvProjection = 17,

@@ -18,6 +18,7 @@
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
 #include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/Projector.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/LightmapSettings.h"
@@ -324,3 +325,13 @@ void LightingModule::GetSortedReflectionProbes(dynamic_array<DeferredReflectionP
         out.push_back(entry);
     }
 }
+
+// [SECTION] Projectors
+int LightingModule::AddProjectorRenderNode(Object& projector, int renderQueue, RenderNodeQueue& queue, int nodeIndex,
+                                           const CullResults&)
+{
+    if (!projector.Is<Projector>())
+        return -1;
+    return static_cast<Projector&>(projector).AddRenderNode(renderQueue, nodeIndex, queue) != 0 ? nodeIndex : -1;
+}
+

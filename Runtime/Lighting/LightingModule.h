@@ -1,9 +1,9 @@
 #pragma once
 // [SECTION] LightingModule: the lighting area's answers to the render code (ILighting,
 // Runtime/Camera/Lighting.h): light culling, forward lights and their shader values, and
-// the render settings' ambient probe, fog, sky, sun and default textures, and the light
-// probes. The render
-// settings' class initialiser installs it with SetILighting and its clean-up removes it;
+// the render settings' ambient probe, fog, sky, sun and default textures, the light
+// probes, the reflection probes and the projectors' nodes. The render settings' class
+// initialiser installs it with SetILighting and its clean-up removes it;
 // render code reaches lighting only through it.
 //
 // Index: [SECTION] LightingModule, Property names.
@@ -68,6 +68,10 @@ public:
                                   const AABB& probeBounds, int usage, ReflectionProbeBlendData& out) const override;
     bool GetDefaultReflection(int32_t& textureID, Vector4f& hdrDecode) const override;
     void GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const override;
+
+    // [SECTION] Projectors: the projector's own node (Projector::AddRenderNode).
+    int AddProjectorRenderNode(Object& projector, int renderQueue, RenderNodeQueue& queue, int nodeIndex,
+                               const CullResults& results) override;
 };
 
 // The installed module; null outside the render settings' class hooks.

@@ -9,14 +9,47 @@
 // "m_Material", "m_IgnoreLayers". "m_IsOrthoGraphic" and "m_OrthoGraphicSize" are former
 // names (BuiltinRenamedFields.cpp).
 //
+// Drawing: when a camera builds its render node queue, each registered projector adds one
+// extra node (AddRenderNode) listing the renderer nodes inside its frustum whose layer it
+// does not ignore; the node's record (ProjectorRecord) and index list live in the queue's
+// pages. ProjectorDrawNode redraws those nodes with every pass of the material's first
+// sub-shader, the projection matrices bound as "morva_Projector", "morva_ProjectorDistance"
+// and "morva_ProjectorClip" per node; slots whose shader is tagged "IgnoreProjector" =
+// "True" are left out. ProjectorReleaseNode gives the material reference back.
+//
 // Main thread.
 
 #include <stdint.h>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class Material;
+class RenderNodeQueue;
+class SharedMaterialData;
+struct RenderNode;
+
+// The four matrices of a projector (column vectors), from the world to:
+struct ProjectorMatrices
+{
+    Matrix4x4f projection;  // its texture space, 0..1 across the frustum in x and y
+    Matrix4x4f distance;    // x: the distance along its forward axis over far
+    Matrix4x4f clip;        // x: (distance - near) / (far - near)
+    Matrix4x4f culling;     // its clip space, for the frustum planes
+};
+
+// The custom data of a projector's render node.
+struct ProjectorRecord
+{
+    SharedMaterialData* sharedMaterial;  // one reference, given back by ProjectorReleaseNode
+    ProjectorMatrices matrices;
+    Material* material;
+    int32_t subShaderIndex;  // always 0
+    int32_t passCount;       // of that sub-shader
+    int32_t nodeCount;
+    const int32_t* nodes;    // the renderer nodes to draw over, in queue order
+};
 
 class Projector : public Behaviour
 {
@@ -36,6 +69,14 @@ public:
 
     // The render queue it registers under: its material's, 2000 as 2501; 2501 without one.
     int GetRegistrationQueue() const;
+
+    // The matrices from its transform (scale left out) and its frustum settings.
+    void CalculateMatrices(ProjectorMatrices& out) const;
+    // The node at nodeIndex of the queue being built, ordered by renderQueue (its key in the
+    // render manager's list), for the current camera; 1 when written, 0 when there is
+    // nothing to draw (no material, a layer or a replacement shader the camera excludes, no
+    // renderer node in range).
+    int AddRenderNode(int renderQueue, int nodeIndex, RenderNodeQueue& queue);
 
     float GetNearClipPlane() const { return m_NearClipPlane; }
     void SetNearClipPlane(float value) { m_NearClipPlane = value; }
@@ -64,3 +105,8 @@ private:
     PPtr<Material> m_Material;
     uint32_t m_IgnoreLayers;
 };
+
+// The projector node's callbacks (RenderNode.h): the draw redraws the listed nodes (the
+// pass context is a copy of the global shader state); the cleanup releases the material.
+void ProjectorDrawNode(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int subMesh);
+void ProjectorReleaseNode(RenderNode* nodes, uint32_t nodeIndex);

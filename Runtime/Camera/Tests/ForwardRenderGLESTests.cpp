@@ -680,7 +680,7 @@ namespace
     class ProjectorLighting : public AmbientOnlyLighting
     {
     public:
-        int AddProjectorRenderNode(Object&, RenderNodeQueue& queue, int nodeIndex, const CullResults&) override
+        int AddProjectorRenderNode(Object&, int, RenderNodeQueue& queue, int nodeIndex, const CullResults&) override
         {
             RenderNode& node = queue.GetNode(nodeIndex);
             memset(&node, 0, sizeof(node));

@@ -3,13 +3,17 @@
 // probes, lightmap indices, and the per-object forward light lists built over a queue.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -208,6 +212,29 @@ namespace
         explicit LightingScope(ILighting* lighting) { SetILighting(lighting); }
         ~LightingScope() { SetILighting(nullptr); }
     };
+
+    // Projectors whose nodes note (key, index) and take 12 bytes of the queue's own data;
+    // the one keyed 1500 writes none.
+    class ProjectorNodeLighting : public ILighting
+    {
+    public:
+        bool HasRealtimeGI() const override { return false; }
+        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+        int AddProjectorRenderNode(Object&, int renderQueue, RenderNodeQueue& queue, int nodeIndex,
+                                   const CullResults&) override
+        {
+            calls.emplace_back(renderQueue, nodeIndex);
+            if (renderQueue == 1500)
+                return -1;
+            RenderNode& node = queue.GetNode(nodeIndex);
+            memset(&node, 0, sizeof(node));
+            node.nodeKind = kRenderNodeExtraNode;
+            node.layer = renderQueue;
+            node.customData = queue.AllocateCustomData(12);
+            return node.customData != nullptr ? nodeIndex : -1;
+        }
+        std::vector<std::pair<int, int>> calls;
+    };
 }
 
 // [SECTION] Queue
@@ -328,6 +355,41 @@ TEST_F(RenderNodeQueueTest, CustomDataIsRoundedToEightAndALargeRequestGetsAPageO
     EXPECT_EQ(buffer.GetCapacity(), 40u * 1024u) << "a dedicated page";
     EXPECT_EQ(buffer.GetUsed(), 40u * 1024u);
     EXPECT_EQ(pages.GetPageRequestCount(), 2);
+}
+
+TEST_F(RenderNodeQueueTest, ProjectorNodesFollowTheSceneNodesWithTheirKeysAndTheQueuesOwnData)
+{
+    ProjectorNodeLighting lighting;
+    LightingScope scope(&lighting);
+    GameObject* projectors[3];
+    const int keys[3] = {2501, 1500, 3000};
+    for (int i = 0; i < 3; ++i)
+    {
+        projectors[i] = CreateGameObjectWithComponents("Projector", "Transform", nullptr);
+        m_GameObjects.push_back(projectors[i]->GetInstanceID());
+        GetRenderManager().AddProjector(*projectors[i], keys[i]);
+    }
+    VisibleScene scene({Make(0), Make(0)});
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    for (int round = 0; round < 2; ++round)
+    {
+        lighting.calls.clear();
+        EXPECT_TRUE(PrepareRenderNodeQueue(scene.results, kRenderNodeQueueAddProjectors, queue));
+        EXPECT_EQ(lighting.calls, (std::vector<std::pair<int, int>>{{1500, 2}, {2501, 2}, {3000, 3}}))
+            << "by key; a projector without a node leaves its index to the next";
+        ASSERT_EQ(queue.GetNodeCount(), 4);
+        EXPECT_EQ(queue.GetSceneNodeCount(), 2);
+        EXPECT_EQ(queue.GetExtraNodeCount(), 2);
+        const uint8_t* first = static_cast<const uint8_t*>(queue.GetNode(2).customData);
+        const uint8_t* second = static_cast<const uint8_t*>(queue.GetNode(3).customData);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(second, first + 16) << "12 bytes rounded up to 16 in one page";
+        EXPECT_EQ(queue.GetPageAllocator().GetPageRequestCount(), 1)
+            << "the data came from a page of this round, never one the last clear freed";
+        queue.Clear();
+    }
+    for (GameObject* projector : projectors)
+        GetRenderManager().RemoveProjector(*projector);
 }
 
 TEST_F(RenderNodeQueueTest, PastThePageLimitTheRendererIsSkippedAndNothingIsLeft)
