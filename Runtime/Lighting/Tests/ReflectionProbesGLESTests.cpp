@@ -1,13 +1,27 @@
-// Reflection-probe pixels on Mesa through the OpenGL ES 3 back end: a cube between two
-// overlapping baked probes, drawn by a pass that mixes "morva_SpecCube0" and
-// "morva_SpecCube1" by the blend weight the render loop binds, seen by the lit fixture's
-// camera.
+// Reflection-probe pixels on Mesa through the OpenGL ES 3 back end, seen by the lit
+// fixture's camera: a cube between two overlapping baked probes, drawn by a pass that
+// mixes "morva_SpecCube0" and "morva_SpecCube1" by the blend weight the render loop binds;
+// and a realtime probe updated through the manager from the coloured walls around it,
+// shown by a mirror sphere sampling "morva_SpecCube0". The probe update blits its faces
+// and copies its result with the built-in blit and cube shaders, which the test process
+// has only when the test registers them.
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CubemapRendering.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeData.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
@@ -65,6 +79,51 @@ namespace
         return shaderkit::ReadBackShader(builder.Build());
     }
 
+    const char kPositionVertex[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nout highp vec3 v_Local;\n"
+        "void main()\n{\n    v_Local = in_POSITION0.xyz;\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+        "#endif\n";
+
+    // One constant colour.
+    Shader* MakeColorShader(const Vector3f& c)
+    {
+        char body[256];
+        snprintf(body, sizeof(body),
+                 "#ifdef FRAGMENT\nprecision highp float;\nin highp vec3 v_Local;\nout vec4 morva_FragColor;\n"
+                 "void main()\n{\n    morva_FragColor = vec4(%.3f, %.3f, %.3f, 1.0);\n}\n#endif\n",
+                 c.x, c.y, c.z);
+        const std::string text = std::string(kPositionVertex) + body;
+        return cameratest::MakeProgramShader("Test/Wall", text.c_str(), text.size());
+    }
+
+    // A mirror sphere centred on its origin under the fixture's camera, which looks down +z:
+    // the view direction reflected about the normal, sampled at the top level.
+    const char kMirrorFragment[] =
+        "#ifdef FRAGMENT\nprecision highp float;\n"
+        "uniform samplerCube morva_SpecCube0;\n"
+        "in highp vec3 v_Local;\nout vec4 morva_FragColor;\n"
+        "void main()\n{\n"
+        "    vec3 r = reflect(vec3(0.0, 0.0, 1.0), normalize(v_Local));\n"
+        "    morva_FragColor = vec4(textureLod(morva_SpecCube0, r, 0.0).rgb, 1.0);\n"
+        "}\n#endif\n";
+
+    Shader* MakeMirrorShader()
+    {
+        const std::string text = std::string(kPositionVertex) + kMirrorFragment;
+        shaderkit::ShaderBuilder builder("Test/Mirror");
+        builder.SubShader();
+        builder.Pass("").Tag("LightMode", "ForwardBase");
+        builder.State().culling = shaderkit::Constant(0);
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, std::vector<uint8_t>(text.begin(), text.end())});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
     class ReflectionProbesGLES : public lightingtest::LitGLESFixture
     {
     protected:
@@ -81,10 +140,46 @@ namespace
         }
         void TearDown() override
         {
+            RenderTexture::SetActive(nullptr);
             DestroyGameObjects();  // the probes leave the manager first
+            if (ReflectionProbeManager* manager = GetReflectionProbeManagerPtr())
+                manager->PurgeFreeRenderData(true);
             if (m_OwnManager)
                 CleanupReflectionProbeManager();
+            if (m_Mapper != nullptr)
+            {
+                GetRendererScene().ApplyPendingAddRemove();
+                if (m_OwnPool)
+                    CleanupRenderBufferManager();
+                Camera::ForgetBlitCopyMaterials();
+                ForgetCubeMaterials();
+                SetGameManager(kScriptMapperSlot, m_SavedMapper);
+            }
             LitGLESFixture::TearDown();
+        }
+
+        // What a realtime probe update draws with: the temporary-buffer pool its faces render
+        // into, and the built-in blit and cube shaders under their names.
+        void InstallProbeRenderingShaders()
+        {
+            m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
+            if (m_OwnPool)
+                InitializeRenderBufferManager();
+            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+            m_Mapper->AssignNewInstanceID();
+            objects.push_back(m_Mapper->GetInstanceID());
+            SetGameManager(kScriptMapperSlot, m_Mapper);
+            for (int kind : {shaderkit::kBuiltinBlitCopy, shaderkit::kBuiltinCubeBlend, shaderkit::kBuiltinCubeCopy,
+                             shaderkit::kBuiltinCubeBlur})
+            {
+                Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
+                ASSERT_NE(shader, nullptr);
+                objects.push_back(shader->GetInstanceID());
+                m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shaderkit::GetBuiltinShaderInfo(kind).parsedName);
+            }
+            Camera::ForgetBlitCopyMaterials();
+            ForgetCubeMaterials();
         }
 
         // A 4 x 4 cube map of one colour on every face.
@@ -112,9 +207,9 @@ namespace
             return probe;
         }
 
-        MeshRenderer* AddCube(Shader* shader, const Vector3f& position)
+        MeshRenderer* AddCube(Shader* shader, const Vector3f& position, float half = 0.5f)
         {
-            Mesh* mesh = lightingtest::MakeFlatCube(0.5f);
+            Mesh* mesh = lightingtest::MakeFlatCube(half);
             EXPECT_NE(mesh, nullptr);
             if (mesh == nullptr)
                 return nullptr;
@@ -133,7 +228,29 @@ namespace
             return renderer;
         }
 
+        // A sphere of that radius on layer, drawn by shader, taking its probes' blend.
+        void AddSphere(Shader* shader, float radius, int layer)
+        {
+            Mesh* mesh = lightingtest::MakeSphere(radius);
+            ASSERT_NE(mesh, nullptr);
+            objects.push_back(mesh->GetInstanceID());
+            Material* material = Material::CreateMaterial(shader, 0);
+            objects.push_back(material->GetInstanceID());
+            GameObject* go = CreateGameObjectWithComponents("Sphere", "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            go->SetLayer((uint32_t)layer);
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
+            filter->SetSharedMesh(mesh->GetInstanceID());
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            renderer->SetReflectionProbeUsage(kReflectionProbeUsageBlend);
+        }
+
         bool m_OwnManager = false;
+        bool m_OwnPool = false;
+        GameManager* m_SavedMapper = nullptr;
+        ScriptMapper* m_Mapper = nullptr;
     };
 }
 
@@ -173,6 +290,71 @@ TEST_F(ReflectionProbesGLES, ACubeInsideTwoOverlappingProbesShowsTheirBlendByWei
     renderer->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(-1.5f, 0, 0));
     const pixel_test::Image alone = Frame({camera});
     EXPECT_TRUE(TexelIs(alone, 8, 32, red));
+}
+
+TEST_F(ReflectionProbesGLES, ARealtimeProbeRendersTheWallsAroundItAndAMirrorSphereShowsThemOnTheirSides)
+{
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToCubemap);
+    InstallProbeRenderingShaders();
+    ASSERT_FALSE(HasFatalFailure());
+    // Walls on layer 8 on five sides of the origin, each filling its face of the probe's
+    // view; the side towards the camera stays open (the probe's clear colour).
+    enum { kWallLayer = 8, kSphereLayer = 9 };
+    struct Wall
+    {
+        Vector3f position;
+        Vector3f color;
+    };
+    const Wall walls[5] = {{Vector3f(6, 0, 0), Vector3f(1, 0, 0)}, {Vector3f(-6, 0, 0), Vector3f(0, 1, 0)},
+                           {Vector3f(0, 6, 0), Vector3f(0, 0, 1)}, {Vector3f(0, -6, 0), Vector3f(1, 1, 0)},
+                           {Vector3f(0, 0, 6), Vector3f(1, 0, 1)}};
+    for (const Wall& wall : walls)
+    {
+        Shader* shader = MakeColorShader(wall.color);
+        ASSERT_NE(shader, nullptr);
+        objects.push_back(shader->GetInstanceID());
+        MeshRenderer* renderer = AddCube(shader, wall.position, 4.0f);
+        ASSERT_NE(renderer, nullptr);
+        renderer->GetGameObject().SetLayer(kWallLayer);
+    }
+    Shader* mirror = MakeMirrorShader();
+    ASSERT_NE(mirror, nullptr);
+    objects.push_back(mirror->GetInstanceID());
+    AddSphere(mirror, 1.5f, kSphereLayer);
+
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", nullptr);
+    m_GameObjects.push_back(go->GetInstanceID());
+    go->SetActive(false);
+    auto* probe = static_cast<ReflectionProbe*>(AddComponentUnchecked(*go, ::TypeOf<ReflectionProbe>()));
+    probe->SetMode(ReflectionProbe::kModeRealtime);
+    probe->SetRefreshMode(ReflectionProbe::kRefreshOnRequest);
+    probe->SetResolution(32);
+    probe->SetHDR(false);
+    probe->SetBoxSize(Vector3f(8, 8, 8));
+    probe->SetClearFlags(2);
+    probe->SetBackgroundColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    probe->SetCullingMask(~(1u << kSphereLayer));  // the sphere would hide the walls from its centre
+    go->SetActive(true);
+
+    m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].realtimeReflectionProbes = true;
+    ReflectionProbeManager& manager = *GetReflectionProbeManagerPtr();
+    manager.RequestProbeUpdate(*probe, ReflectionProbe::kSliceNone, kInstanceIDNone, ReflectionProbeManager::kRequestForce);
+    manager.ProcessRefreshRequests();
+    ASSERT_TRUE(probe->IsRealtimeTextureValid()) << "the update ran to its end";
+    ASSERT_NE(probe->GetRealtimeTexture(), nullptr);
+    manager.RebuildProbeData();
+
+    Camera* camera = MakeViewCamera();
+    camera->SetCullingMask(1u << kSphereLayer);
+    const pixel_test::Image image = Frame({camera});
+    // The sphere's radius is 24 pixels. At 45 degrees off the view axis towards a side the
+    // view reflects straight at that side's wall: 17 pixels from the centre.
+    EXPECT_TRUE(TexelIs(image, 49, 32, walls[0].color)) << "the right side shows the +x wall";
+    EXPECT_TRUE(TexelIs(image, 15, 32, walls[1].color)) << "the left side the -x wall";
+    EXPECT_TRUE(TexelIs(image, 32, 49, walls[2].color)) << "the top the +y wall";
+    EXPECT_TRUE(TexelIs(image, 32, 15, walls[3].color)) << "the bottom the -y wall";
+    EXPECT_TRUE(TexelIs(image, 32, 32, Vector3f(0.5f, 0.5f, 0.5f))) << "the middle looks back at the open side";
+    EXPECT_TRUE(TexelIs(image, 3, 3, Vector3f(0, 0, 0))) << "beside the sphere: the camera's clear";
 }
 
 }  // namespace reflection_probes_gles_tests
