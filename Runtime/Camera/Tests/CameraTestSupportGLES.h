@@ -1,7 +1,8 @@
 #pragma once
 // Test support for cameras drawing real pixels on Mesa through the OpenGL ES back end: the
-// read-back of the active target and the suite fixture that keeps one device for a whole
-// suite. Apart from CameraTestSupport.h so that only the pixel suites take in the back
+// read-back of the active target, a script mapper with the authoring kit's built-in shaders
+// (the test processes have no built-in resources), and the suite fixture that keeps one
+// device for a whole suite. Apart from CameraTestSupport.h so that only the pixel suites take in the back
 // end's headers.
 
 #include <gtest/gtest.h>
@@ -15,11 +16,14 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace cameratest
@@ -37,6 +41,30 @@ namespace cameratest
         builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
         builder.Platform(9);
         return shaderkit::ReadBackShader(builder.Build());
+    }
+
+    // A new script mapper in its manager slot, listed in objects; saved receives the one
+    // before, for the test to put back.
+    inline ScriptMapper* InstallScriptMapper(std::vector<InstanceID>& objects, GameManager*& saved)
+    {
+        saved = GetGameManagerIfExists(kScriptMapperSlot);
+        ScriptMapper* mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+        mapper->AssignNewInstanceID();
+        objects.push_back(mapper->GetInstanceID());
+        SetGameManager(kScriptMapperSlot, mapper);
+        return mapper;
+    }
+
+    // The authoring kit's built-in shader of that kind read back, listed in objects and by the
+    // mapper under its name; null when it cannot be made.
+    inline Shader* AddBuiltinShader(ScriptMapper& mapper, int kind, std::vector<InstanceID>& objects)
+    {
+        Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
+        if (shader == nullptr)
+            return nullptr;
+        objects.push_back(shader->GetInstanceID());
+        mapper.GetShaders().Add(PPtr<Shader>(shader), shaderkit::GetBuiltinShaderInfo(kind).parsedName);
+        return shader;
     }
 
     // The active target's pixels from its lower left corner (the device or a client in

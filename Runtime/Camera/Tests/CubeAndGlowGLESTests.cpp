@@ -57,15 +57,9 @@ namespace
             m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
             if (m_OwnPool)
                 InitializeRenderBufferManager();
-            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
-            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
-            m_Mapper->AssignNewInstanceID();
-            objects.push_back(m_Mapper->GetInstanceID());
-            SetGameManager(kScriptMapperSlot, m_Mapper);
-            m_Copy = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinBlitCopy));
+            m_Mapper = cameratest::InstallScriptMapper(objects, m_SavedMapper);
+            m_Copy = cameratest::AddBuiltinShader(*m_Mapper, shaderkit::kBuiltinBlitCopy, objects);
             ASSERT_NE(m_Copy, nullptr);
-            objects.push_back(m_Copy->GetInstanceID());
-            m_Mapper->GetShaders().Add(PPtr<Shader>(m_Copy), "Hidden/BlitCopy");
             m_Glow = cameratest::MakeProgramShader("Test/Glow", kGlowProgram, sizeof(kGlowProgram) - 1);
             ASSERT_NE(m_Glow, nullptr);
             objects.push_back(m_Glow->GetInstanceID());
@@ -281,11 +275,9 @@ TEST_F(CubeAndGlowGLES, TheCubeShadersBlendTwoCubesAndBlurAUniformChainIntoItsel
     GetGraphicsCaps().hasMipmappedRenderTextures = true;
     for (int kind : {shaderkit::kBuiltinCubeBlend, shaderkit::kBuiltinCubeCopy, shaderkit::kBuiltinCubeBlur})
     {
-        Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
+        Shader* shader = cameratest::AddBuiltinShader(*m_Mapper, kind, objects);
         ASSERT_NE(shader, nullptr);
         ASSERT_TRUE(shader->IsSupported()) << shaderkit::GetBuiltinShaderInfo(kind).parsedName;
-        objects.push_back(shader->GetInstanceID());
-        m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shaderkit::GetBuiltinShaderInfo(kind).parsedName);
     }
     ForgetCubeMaterials();
 

@@ -165,19 +165,11 @@ namespace
             m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
             if (m_OwnPool)
                 InitializeRenderBufferManager();
-            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
-            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
-            m_Mapper->AssignNewInstanceID();
-            objects.push_back(m_Mapper->GetInstanceID());
-            SetGameManager(kScriptMapperSlot, m_Mapper);
+            m_Mapper = cameratest::InstallScriptMapper(objects, m_SavedMapper);
             for (int kind : {shaderkit::kBuiltinBlitCopy, shaderkit::kBuiltinCubeBlend, shaderkit::kBuiltinCubeCopy,
                              shaderkit::kBuiltinCubeBlur})
-            {
-                Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
-                ASSERT_NE(shader, nullptr);
-                objects.push_back(shader->GetInstanceID());
-                m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shaderkit::GetBuiltinShaderInfo(kind).parsedName);
-            }
+                ASSERT_NE(cameratest::AddBuiltinShader(*m_Mapper, kind, objects), nullptr)
+                    << shaderkit::GetBuiltinShaderInfo(kind).parsedName;
             Camera::ForgetBlitCopyMaterials();
             ForgetCubeMaterials();
         }
@@ -207,18 +199,20 @@ namespace
             return probe;
         }
 
-        MeshRenderer* AddCube(Shader* shader, const Vector3f& position, float half = 0.5f)
+        // The mesh (null: a failed test) at position on layer, drawn by shader, taking its
+        // probes' blend.
+        MeshRenderer* AddRenderer(Mesh* mesh, Shader* shader, const Vector3f& position, int layer = 0)
         {
-            Mesh* mesh = lightingtest::MakeFlatCube(half);
             EXPECT_NE(mesh, nullptr);
             if (mesh == nullptr)
                 return nullptr;
             objects.push_back(mesh->GetInstanceID());
             Material* material = Material::CreateMaterial(shader, 0);
             objects.push_back(material->GetInstanceID());
-            GameObject* go = CreateGameObjectWithComponents("Cube", "Transform", nullptr);
+            GameObject* go = CreateGameObjectWithComponents("Renderer", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
             go->QueryComponent<Transform>()->SetPosition(position);
+            go->SetLayer((uint32_t)layer);
             auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
             auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
             filter->SetSharedMesh(mesh->GetInstanceID());
@@ -227,24 +221,9 @@ namespace
             renderer->SetReflectionProbeUsage(kReflectionProbeUsageBlend);
             return renderer;
         }
-
-        // A sphere of that radius on layer, drawn by shader, taking its probes' blend.
-        void AddSphere(Shader* shader, float radius, int layer)
+        MeshRenderer* AddCube(Shader* shader, const Vector3f& position, float half = 0.5f, int layer = 0)
         {
-            Mesh* mesh = lightingtest::MakeSphere(radius);
-            ASSERT_NE(mesh, nullptr);
-            objects.push_back(mesh->GetInstanceID());
-            Material* material = Material::CreateMaterial(shader, 0);
-            objects.push_back(material->GetInstanceID());
-            GameObject* go = CreateGameObjectWithComponents("Sphere", "Transform", nullptr);
-            m_GameObjects.push_back(go->GetInstanceID());
-            go->SetLayer((uint32_t)layer);
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
-            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
-            filter->SetSharedMesh(mesh->GetInstanceID());
-            renderer->SetMaterialCount(1);
-            renderer->SetMaterial(material->GetInstanceID(), 0);
-            renderer->SetReflectionProbeUsage(kReflectionProbeUsageBlend);
+            return AddRenderer(lightingtest::MakeFlatCube(half), shader, position, layer);
         }
 
         bool m_OwnManager = false;
@@ -313,14 +292,12 @@ TEST_F(ReflectionProbesGLES, ARealtimeProbeRendersTheWallsAroundItAndAMirrorSphe
         Shader* shader = MakeColorShader(wall.color);
         ASSERT_NE(shader, nullptr);
         objects.push_back(shader->GetInstanceID());
-        MeshRenderer* renderer = AddCube(shader, wall.position, 4.0f);
-        ASSERT_NE(renderer, nullptr);
-        renderer->GetGameObject().SetLayer(kWallLayer);
+        ASSERT_NE(AddCube(shader, wall.position, 4.0f, kWallLayer), nullptr);
     }
     Shader* mirror = MakeMirrorShader();
     ASSERT_NE(mirror, nullptr);
     objects.push_back(mirror->GetInstanceID());
-    AddSphere(mirror, 1.5f, kSphereLayer);
+    ASSERT_NE(AddRenderer(lightingtest::MakeSphere(1.5f), mirror, Vector3f(0, 0, 0), kSphereLayer), nullptr);
 
     GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", nullptr);
     m_GameObjects.push_back(go->GetInstanceID());

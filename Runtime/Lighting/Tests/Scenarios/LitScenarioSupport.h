@@ -1,13 +1,18 @@
 #pragma once
-// What the lighting scenarios share: the view camera's common settings, flat ambient light
-// and the pixel-light count of the data folder; one texel of the camera's target read back
-// (the player has no back buffer: a surfaceless context) and its comparison with an expected
-// colour within 2/255, printed when it differs.
+// What the lighting scenarios share: the data folder's native objects, the view camera's
+// common settings, flat ambient light and the pixel-light count of the data folder; the
+// camera's target (the player has no back buffer: a surfaceless context), one texel of it
+// read back and its comparison with an expected colour within 2/255, printed when it
+// differs.
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
+#include <utility>
+#include <vector>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -20,6 +25,33 @@
 
 namespace litscenario
 {
+    // A game object of "level0" at a position with its components, the setter called with
+    // userData.
+    inline DataFolderNativeObject NativeObject(const char* path, const Vector3f& at, std::vector<core::string> components,
+                                               DataFolderObjectSetter setter, void* userData = nullptr)
+    {
+        DataFolderNativeObject object;
+        object.path = path;
+        object.x = at.x;
+        object.y = at.y;
+        object.z = at.z;
+        object.components = std::move(components);
+        object.setFields = setter;
+        object.userData = userData;
+        return object;
+    }
+
+    // A size x size colour target for the view camera.
+    inline RenderTexture* MakeTarget(int size)
+    {
+        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+        target->AssignNewInstanceID();
+        target->SetWidth(size);
+        target->SetHeight(size);
+        target->AwakeAfterLoad(0);
+        return target;
+    }
+
     // Cleared to black, on the forward path, drawn after the scene's own camera.
     inline void SetForwardView(Camera& camera)
     {

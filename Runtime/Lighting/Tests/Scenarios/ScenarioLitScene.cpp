@@ -117,20 +117,12 @@ namespace
     DataFolderOptions Options()
     {
         DataFolderOptions options;
-        auto native = [](const char* path, float x, float z, std::vector<core::string> components, DataFolderObjectSetter setter) {
-            DataFolderNativeObject object;
-            object.path = path;
-            object.x = x;
-            object.z = z;
-            object.components = components;
-            object.setFields = setter;
-            return object;
-        };
-        options.m_NativeObjects = {native("LeftCube", -1.0f, 0.0f, {"MeshFilter", "MeshRenderer"}, &SetCube),
-                                   native("RightCube", 1.0f, 0.0f, {"MeshFilter", "MeshRenderer"}, &SetCube),
-                                   native("Sun", 0.0f, -5.0f, {"Light"}, &SetSun),
-                                   native("Lamp", kLampAt.x, kLampAt.z, {"Light"}, &SetLamp),
-                                   native("View", 0.0f, -10.0f, {"Camera"}, &SetView)};
+        using litscenario::NativeObject;
+        options.m_NativeObjects = {NativeObject("LeftCube", Vector3f(-1.0f, 0.0f, 0.0f), {"MeshFilter", "MeshRenderer"}, &SetCube),
+                                   NativeObject("RightCube", Vector3f(1.0f, 0.0f, 0.0f), {"MeshFilter", "MeshRenderer"}, &SetCube),
+                                   NativeObject("Sun", Vector3f(0.0f, 0.0f, -5.0f), {"Light"}, &SetSun),
+                                   NativeObject("Lamp", Vector3f(kLampAt.x, 0.0f, kLampAt.z), {"Light"}, &SetLamp),
+                                   NativeObject("View", Vector3f(0.0f, 0.0f, -10.0f), {"Camera"}, &SetView)};
         options.makeLevelObjects = &MakeAssets;
         options.setRenderSettingsFields = &SetRenderSettings;
         options.setManagerFields = &SetManagers;
@@ -178,11 +170,7 @@ namespace
         Light* lamp = lampObject->QueryComponent<Light>();
         CHECK(sun->IsAddedToManager() && lamp->IsAddedToManager());
         // The player has no back buffer (a surfaceless context): the camera draws into a target.
-        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        target->AssignNewInstanceID();
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->AwakeAfterLoad(0);
+        RenderTexture* target = litscenario::MakeTarget(kSize);
         viewObject->QueryComponent<Camera>()->SetTargetTexture(target);
         Frame();
 

@@ -165,21 +165,11 @@ namespace
     DataFolderOptions Options()
     {
         DataFolderOptions options;
-        auto native = [](const char* path, const Vector3f& at, std::vector<core::string> components,
-                         DataFolderObjectSetter setter) {
-            DataFolderNativeObject object;
-            object.path = path;
-            object.x = at.x;
-            object.y = at.y;
-            object.z = at.z;
-            object.components = components;
-            object.setFields = setter;
-            return object;
-        };
-        options.m_NativeObjects = {native("Sphere", kSphereStart, {"MeshFilter", "MeshRenderer"}, &SetSphere),
-                                   native("Hidden", kHiddenAt, {"MeshFilter", "MeshRenderer"}, &SetHidden),
-                                   native("Gate", Vector3f(0.5f, 0.0f, 5.0f), {"OcclusionPortal"}, &SetGate),
-                                   native("View", kEye, {"Camera"}, &SetView)};
+        using litscenario::NativeObject;
+        options.m_NativeObjects = {NativeObject("Sphere", kSphereStart, {"MeshFilter", "MeshRenderer"}, &SetSphere),
+                                   NativeObject("Hidden", kHiddenAt, {"MeshFilter", "MeshRenderer"}, &SetHidden),
+                                   NativeObject("Gate", Vector3f(0.5f, 0.0f, 5.0f), {"OcclusionPortal"}, &SetGate),
+                                   NativeObject("View", kEye, {"Camera"}, &SetView)};
         options.makeLevelObjects = &MakeAssets;
         options.setRenderSettingsFields = &SetRenderSettings;
         options.setManagerFields = &SetManagers;
@@ -216,11 +206,7 @@ namespace
         CHECK(lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra());
         CHECK(GetOcclusionCullingSettingsIfExists() != nullptr);
         Camera* camera = viewObject->QueryComponent<Camera>();
-        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        target->AssignNewInstanceID();
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->AwakeAfterLoad(0);
+        RenderTexture* target = litscenario::MakeTarget(kSize);
         camera->SetTargetTexture(target);
         Frame();
         CHECK(GetRendererScene().GetUmbraTome() != nullptr);

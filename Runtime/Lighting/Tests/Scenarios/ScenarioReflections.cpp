@@ -277,26 +277,15 @@ namespace
     DataFolderOptions Options()
     {
         DataFolderOptions options;
-        auto native = [](const char* path, const Vector3f& at, std::vector<core::string> components,
-                         DataFolderObjectSetter setter, void* userData = nullptr) {
-            DataFolderNativeObject object;
-            object.path = path;
-            object.x = at.x;
-            object.y = at.y;
-            object.z = at.z;
-            object.components = components;
-            object.setFields = setter;
-            object.userData = userData;
-            return object;
-        };
+        using litscenario::NativeObject;
         for (intptr_t i = 0; i < 5; ++i)
             options.m_NativeObjects.push_back(
-                native(kWalls[i].name, kWalls[i].position, {"MeshFilter", "MeshRenderer"}, &SetWall, (void*)i));
-        options.m_NativeObjects.push_back(native("Sphere", Vector3f(0, 0, 0), {"MeshFilter", "MeshRenderer"}, &SetSphere));
-        options.m_NativeObjects.push_back(native("Backdrop", Vector3f(0, 0, 4), {"MeshFilter", "MeshRenderer"}, &SetBackdrop));
-        options.m_NativeObjects.push_back(native("Probe", Vector3f(0, 0, 0), {"ReflectionProbe"}, &SetProbe));
-        options.m_NativeObjects.push_back(native("Projector", Vector3f(-1.5f, 1.5f, -5), {"Projector"}, &SetProjector));
-        options.m_NativeObjects.push_back(native("View", Vector3f(0, 0, -10), {"Camera"}, &SetView));
+                NativeObject(kWalls[i].name, kWalls[i].position, {"MeshFilter", "MeshRenderer"}, &SetWall, (void*)i));
+        options.m_NativeObjects.push_back(NativeObject("Sphere", Vector3f(0, 0, 0), {"MeshFilter", "MeshRenderer"}, &SetSphere));
+        options.m_NativeObjects.push_back(NativeObject("Backdrop", Vector3f(0, 0, 4), {"MeshFilter", "MeshRenderer"}, &SetBackdrop));
+        options.m_NativeObjects.push_back(NativeObject("Probe", Vector3f(0, 0, 0), {"ReflectionProbe"}, &SetProbe));
+        options.m_NativeObjects.push_back(NativeObject("Projector", Vector3f(-1.5f, 1.5f, -5), {"Projector"}, &SetProjector));
+        options.m_NativeObjects.push_back(NativeObject("View", Vector3f(0, 0, -10), {"Camera"}, &SetView));
         options.m_Scripts.push_back(DataFolderScript{"ScenarioWallPainter", "", "ScenarioScripts.dll", 0});
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("WallRight", 0));
         options.makeLevelObjects = &MakeAssets;
@@ -347,11 +336,7 @@ namespace
         if (viewObject == nullptr || probeObject == nullptr)
             return;
         // The player has no back buffer (a surfaceless context): the camera draws into a target.
-        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        target->AssignNewInstanceID();
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->AwakeAfterLoad(0);
+        RenderTexture* target = litscenario::MakeTarget(kSize);
         viewObject->QueryComponent<Camera>()->SetTargetTexture(target);
 
         // Enabled, the probe asked for a whole refresh, which runs at once after the first
