@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Network/Cloud/DataBlock.h"
@@ -155,6 +157,24 @@ namespace CloudWebService
     }
 
     // [SECTION] WWWRestClient
+    namespace
+    {
+        WWW* CreateWWW(const char* url, const void* body, int64_t bodyLength, const WWWRestHeaderMap& headers)
+        {
+            WWWHeaderMap sent;
+            for (const auto& entry : headers)
+                sent[entry.first] = entry.second;
+            return WWW::Create(url, body, bodyLength, sent, false, Hash128(), 0);
+        }
+
+        std::atomic<WWWRestClient::RequestFactory> g_RequestFactory{&CreateWWW};
+    }
+
+    void WWWRestClient::SetRequestFactory(RequestFactory factory)
+    {
+        g_RequestFactory.store(factory != nullptr ? factory : &CreateWWW);
+    }
+
     WWWRestClient::~WWWRestClient()
     {
         ReleaseRequest();
@@ -182,11 +202,8 @@ namespace CloudWebService
     bool WWWRestClient::Send()
     {
         Reset();
-        WWWHeaderMap headers;
-        for (const auto& entry : m_RequestHeaders)
-            headers[entry.first] = entry.second;
         const int64_t length = m_PostData != nullptr ? (int64_t)m_PostLength : -1;
-        m_Request = WWW::Create(m_Url.c_str(), m_PostData, length, headers, false, Hash128(), 0);
+        m_Request = g_RequestFactory.load()(m_Url.c_str(), m_PostData, length, m_RequestHeaders);
         return m_Request != nullptr;
     }
 

@@ -180,6 +180,10 @@ namespace CloudWebService
 
         bool HasRequest() const { return m_Request != nullptr; }
 
+        // Where requests come from (tests): null restores WWW::Create.
+        typedef WWW* (*RequestFactory)(const char* url, const void* body, int64_t bodyLength, const WWWRestHeaderMap& headers);
+        static void SetRequestFactory(RequestFactory factory);
+
     private:
         void ParseResponse();
         void ReleaseRequest();
