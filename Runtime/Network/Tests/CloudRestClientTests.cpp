@@ -9,6 +9,7 @@
 #include "Runtime/Network/Cloud/RestClient.h"
 #include "Runtime/Network/Tests/CloudTestSupport.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
+#include "Runtime/Network/Tests/ScriptedWWW.h"
 #include "Runtime/Network/WWW/WWW.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
@@ -16,50 +17,6 @@ namespace cloud_rest_client_tests
 {
     using namespace MorvaEngine::CloudWebService;
     using namespace cloud_test;
-
-    // A finished download with scripted headers, error text and body.
-    class ScriptedWWW final : public WWW
-    {
-    public:
-        ScriptedWWW(std::string headers, std::string error, std::string body)
-            : WWW(false, Hash128(), 0), m_Headers(std::move(headers)), m_ErrorText(std::move(error)), m_Body(std::move(body))
-        {
-        }
-        uint64_t GetSize() override { return m_Body.size(); }
-        void CopyData(dynamic_array<uint8_t>& out) override
-        {
-            out.clear();
-            for (char c : m_Body)
-                out.push_back((uint8_t)c);
-        }
-        double GetEstimatedSecondsRemaining() override { return 0.0; }
-        void Cancel() override {}
-        bool IsDone() override { return done; }
-        float GetProgress() override { return 1.0f; }
-        float GetUploadProgress() override { return 1.0f; }
-        bool GetError(core::string& out) override
-        {
-            if (m_ErrorText.empty())
-                return false;
-            out = m_ErrorText.c_str();
-            return true;
-        }
-        const core::string& GetUrl() const override { return m_Url; }
-        core::string GetResponseHeaders() override { return core::string(m_Headers.c_str()); }
-        bool IsDownloadComplete() override { return done; }
-        void BlockUntilDone() override {}
-        bool IsDownloadFinished() override { return done; }
-        uint64_t GetExpectedSize() override { return m_Body.size(); }
-        bool done = true;
-
-    protected:
-        const uint8_t* DataOnFeedingThread() override { return (const uint8_t*)m_Body.data(); }
-        size_t SizeOnFeedingThread() override { return m_Body.size(); }
-
-    private:
-        std::string m_Headers, m_ErrorText, m_Body;
-        core::string m_Url;
-    };
 
     struct Script
     {
@@ -72,7 +29,7 @@ namespace cloud_rest_client_tests
     WWW* MakeScripted(const char* url, const void*, int64_t, const WWWRestHeaderMap&)
     {
         g_Script.urls.push_back(url);
-        ScriptedWWW* www = MORVA_NEW(ScriptedWWW, kMemWebRequest)(g_Script.headers, g_Script.error, g_Script.body);
+        ScriptedWWW* www = MORVA_NEW(cloud_test::ScriptedWWW, kMemWebRequest)(g_Script.headers, g_Script.error, g_Script.body);
         www->done = g_Script.done;
         return www;
     }
