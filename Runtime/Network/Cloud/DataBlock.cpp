@@ -78,13 +78,13 @@ namespace CloudWebService
 
     bool WriteCloudFile(const char* path, const void* bytes, size_t length)
     {
+        // Opening for writing creates the file: a file made empty first and truncated again
+        // would have the file system flush it on close.
         FileSystemEntry entry(path);
-        if (!entry.Exists() && !entry.CreateAsFile())
-            return false;
-        entry.SetFileFlags(kCloudFileFlagsMask, kCloudFileFlags);
         FileAccessor file;
         if (!file.Open(entry, kFileOpenWrite))
             return false;
+        entry.SetFileFlags(kCloudFileFlagsMask, kCloudFileFlags);
         uint64_t written = 0;
         const bool ok = length == 0 || (file.Write(length, bytes, &written) && written == length);
         return file.Close() && ok;
