@@ -182,11 +182,8 @@ namespace CloudWebService
 
     void WWWRestClient::ReleaseRequest()
     {
-        if (m_Request != nullptr)
-        {
-            m_Request->Release();
-            m_Request = nullptr;
-        }
+        if (WWW* request = m_Request.exchange(nullptr, std::memory_order_acq_rel))
+            request->Release();
     }
 
     void WWWRestClient::Reset()
@@ -203,20 +200,23 @@ namespace CloudWebService
     {
         Reset();
         const int64_t length = m_PostData != nullptr ? (int64_t)m_PostLength : -1;
-        m_Request = g_RequestFactory.load()(m_Url.c_str(), m_PostData, length, m_RequestHeaders);
-        return m_Request != nullptr;
+        WWW* request = g_RequestFactory.load()(m_Url.c_str(), m_PostData, length, m_RequestHeaders);
+        m_Request.store(request, std::memory_order_release);
+        return request != nullptr;
     }
 
     bool WWWRestClient::IsDone()
     {
-        return m_Request != nullptr && m_Request->IsDone();
+        WWW* request = m_Request.load(std::memory_order_acquire);
+        return request != nullptr && request->IsDone();
     }
 
     void WWWRestClient::ParseResponse()
     {
-        if (m_Request == nullptr || !m_Request->IsDone() || m_State != kNotParsed)
+        WWW* request = m_Request.load(std::memory_order_acquire);
+        if (request == nullptr || !request->IsDone() || m_State != kNotParsed)
             return;
-        const core::string text = m_Request->GetResponseHeaders();
+        const core::string text = request->GetResponseHeaders();
         m_ResponseHeaders.clear();
         int32_t status = 0;
         bool sawHeader = false;
@@ -265,7 +265,7 @@ namespace CloudWebService
             at = lineEnd + 1;
         }
         core::string error(kMemCloudService);
-        if (m_Request->GetError(error))
+        if (request->GetError(error))
         {
             const int32_t code = LeadingStatus(error.c_str());
             if (code != 0 || status == 0)
@@ -279,13 +279,14 @@ namespace CloudWebService
 
     void WWWRestClient::Update()
     {
-        if (m_Downloader == nullptr || m_Request == nullptr)
+        WWW* request = m_Request.load(std::memory_order_acquire);
+        if (m_Downloader == nullptr || request == nullptr)
             return;
         core::string error(kMemCloudService);
-        if (!m_Request->IsDone() && !m_Request->GetError(error))
+        if (!request->IsDone() && !request->GetError(error))
             return;
         // A failure reported before the download is done still needs its headers read.
-        if (m_Request->IsDone())
+        if (request->IsDone())
             ParseResponse();
         else
         {
@@ -296,7 +297,7 @@ namespace CloudWebService
         if (m_State == kSucceeded)
         {
             dynamic_array<uint8_t> bytes(kMemCloudService);
-            m_Request->CopyData(bytes);
+            request->CopyData(bytes);
             downloader->OnData(bytes.data(), bytes.size());
             ReleaseRequest();
             downloader->OnSuccess();

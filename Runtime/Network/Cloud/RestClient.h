@@ -21,6 +21,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <map>
 
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -178,7 +179,7 @@ namespace CloudWebService
         WWWRestHeaderMap& GetRequestHeaders() override { return m_RequestHeaders; }
         const WWWRestHeaderMap& GetResponseHeaders() override;
 
-        bool HasRequest() const { return m_Request != nullptr; }
+        bool HasRequest() const { return m_Request.load(std::memory_order_acquire) != nullptr; }
 
         // Where requests come from (tests): null restores WWW::Create.
         typedef WWW* (*RequestFactory)(const char* url, const void* body, int64_t bodyLength, const WWWRestHeaderMap& headers);
@@ -188,7 +189,8 @@ namespace CloudWebService
         void ParseResponse();
         void ReleaseRequest();
 
-        WWW* m_Request = nullptr;
+        // Set by Send on the cloud worker, polled by Update on the main thread.
+        std::atomic<WWW*> m_Request{nullptr};
         int32_t m_StatusCode = 0;
         int32_t m_State = kNotParsed;
         WWWRestHeaderMap m_RequestHeaders;

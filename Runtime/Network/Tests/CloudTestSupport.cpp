@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,10 +16,11 @@ namespace cloud_test
 {
     namespace
     {
-        double g_Since1970 = 0.0;
-        double g_SinceStartup = 0.0;
-        double Since1970() { return g_Since1970; }
-        double SinceStartup() { return g_SinceStartup; }
+        // Read on the cloud worker while the test moves them.
+        std::atomic<double> g_Since1970{0.0};
+        std::atomic<double> g_SinceStartup{0.0};
+        double Since1970() { return g_Since1970.load(); }
+        double SinceStartup() { return g_SinceStartup.load(); }
     }
 
     VirtualClock::VirtualClock(double since1970, double sinceStartup)
@@ -35,8 +37,8 @@ namespace cloud_test
 
     void VirtualClock::Advance(double seconds)
     {
-        g_Since1970 += seconds;
-        g_SinceStartup += seconds;
+        g_Since1970.store(g_Since1970.load() + seconds);
+        g_SinceStartup.store(g_SinceStartup.load() + seconds);
     }
 
     void VirtualClock::Set1970(double seconds)
