@@ -211,10 +211,10 @@ namespace CloudWebService
         return request != nullptr && request->IsDone();
     }
 
-    void WWWRestClient::ParseResponse()
+    void WWWRestClient::ParseResponse(bool evenIfRunning)
     {
         WWW* request = m_Request.load(std::memory_order_acquire);
-        if (request == nullptr || !request->IsDone() || m_State != kNotParsed)
+        if (request == nullptr || (!evenIfRunning && !request->IsDone()) || m_State != kNotParsed)
             return;
         const core::string text = request->GetResponseHeaders();
         m_ResponseHeaders.clear();
@@ -285,14 +285,9 @@ namespace CloudWebService
         core::string error(kMemCloudService);
         if (!request->IsDone() && !request->GetError(error))
             return;
-        // A failure reported before the download is done still needs its headers read.
-        if (request->IsDone())
-            ParseResponse();
-        else
-        {
-            m_StatusCode = LeadingStatus(error.c_str());
-            m_State = kFailed;
-        }
+        // The transport may report its failure a moment before the download is done: the
+        // status it received is read all the same.
+        ParseResponse(true);
         RestDownloader* downloader = m_Downloader;
         if (m_State == kSucceeded)
         {
@@ -311,13 +306,13 @@ namespace CloudWebService
 
     int32_t WWWRestClient::GetResponseCode()
     {
-        ParseResponse();
+        ParseResponse(false);
         return m_StatusCode;
     }
 
     const WWWRestHeaderMap& WWWRestClient::GetResponseHeaders()
     {
-        ParseResponse();
+        ParseResponse(false);
         return m_ResponseHeaders;
     }
 }

@@ -186,7 +186,7 @@ namespace CloudWebService
         static void SetRequestFactory(RequestFactory factory);
 
     private:
-        void ParseResponse();
+        void ParseResponse(bool evenIfRunning);
         void ReleaseRequest();
 
         // Set by Send on the cloud worker, polled by Update on the main thread.

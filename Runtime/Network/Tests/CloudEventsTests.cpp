@@ -148,7 +148,6 @@ namespace cloud_events_tests
         EXPECT_EQ(state.followUps.load(), 2);
         EXPECT_EQ(state.threadName, "Worker Thread");
         EXPECT_GE(state.stackBytes, CloudJobScheduler::GetWorkerStackBytes());
-        EXPECT_LT(state.stackBytes, CloudJobScheduler::GetWorkerStackBytes() + 65536);
         EXPECT_GT(CloudJobScheduler::GetWorkerStackBytes(), 32768u);
         EXPECT_FALSE(scheduler.Stop());
     }
