@@ -461,7 +461,7 @@ void JobGroup::SetCombine(JobFunc* function, void* data)
 
 // [SECTION] Construction and shut-down
 JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstProcessor, int flags,
-                   const char* queueName, const char* threadName)
+                   const char* queueName, const char* threadName, size_t stackSize)
     : m_ReadyJobs(CreateReadyStack())
     , m_PendingGroups(CreatePendingQueue())
     , m_ThreadCount(0)
@@ -507,7 +507,7 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
         thread.SetTemporaryAllocatorSize(temporaryAllocatorSize);
         int mask = firstProcessor < 0 ? -1 : (int)(1u << ((firstProcessor + i) % 32));
         // Workers already running read the count.
-        if (thread.Run(WorkLoop, &m_Workers[started], 0, mask))
+        if (thread.Run(WorkLoop, &m_Workers[started], stackSize, mask))
             __atomic_store_n(&m_ThreadCount, started + 1, __ATOMIC_RELEASE);
     }
 }

@@ -37,6 +37,7 @@
 // group's first ready dependent runs next on the thread that completed it. Waiting
 // threads run their own private jobs first, then ready ones, then take from workers.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -109,10 +110,10 @@ public:
 
     // Starts threadCount workers named threadName with the given scratch size; worker i
     // is pinned to processor (firstProcessor + i) mod 32 unless firstProcessor < 0
-    // (stored only on this platform). flags are kept without effect. Workers that could
-    // not be started are left out.
+    // (stored only on this platform). flags are kept without effect. stackSize 0 keeps the
+    // platform's default stack. Workers that could not be started are left out.
     JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstProcessor, int flags,
-             const char* queueName, const char* threadName);
+             const char* queueName, const char* threadName, size_t stackSize = 0);
     ~JobQueue();  // Shutdown(kQuitNow)
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;

@@ -748,6 +748,32 @@ namespace
         return std::string(text, N - 1);
     }
 
+    // [SECTION] Cloud services: archived block folders ("e" 0xFF "s" 0xFF "g", after a byte
+    // choosing the read buffer) and REST responses (headers 0xFF error text).
+    void CloudSeeds()
+    {
+        const std::string ff(1, '\xFF');
+        const std::string blocks[] = {
+            std::string(1, '\x00') + "{\"a\":1}\n(1){\"b\":2}\n" + ff + "{\"s\":1}" + ff + "2",
+            std::string(1, '\x05') + "(x){}\n()\n(4294967296)y\n\n\nunfinished" + ff + ff + "3|http://h/raw",
+            std::string(1, '\xFF') + std::string(3000, 'z') + "\n" + std::string(5000, 'q'),
+            std::string(1, '\x01') + "(2)(3)\r\n{}\n",
+        };
+        int n = 0;
+        for (const std::string& block : blocks)
+            Seed("cloud_data_block", "block-" + std::to_string(n++), block);
+        const std::string responses[] = {
+            "",
+            "HTTP/1.1 204 No Content\n",
+            "Status: HTTP/1.1 404 Not Found\r\nETag: \"a\"\r\netag: \"b\"\r\n" + ff + "Not Found",
+            "A: 1\nHTTP/1.1 500 x\nHTTP\n" + ff + "503 busy",
+            "Status: HTTP/1.1 99999999999 Big\n" + ff + "abc",
+        };
+        n = 0;
+        for (const std::string& response : responses)
+            Seed("cloud_rest_response", "response-" + std::to_string(n++), response);
+    }
+
     void HttpHeaderSeeds()
     {
         const std::string responses[] = {
@@ -2614,6 +2640,7 @@ int main(int argc, char** argv)
     CodecSeeds();
     TextSeeds();
     HttpHeaderSeeds();
+    CloudSeeds();
     ClassLibrarySeeds();
     ArchiveSeeds();
     ImageSeeds();
