@@ -160,13 +160,13 @@ namespace game::aicard
                 if (seat.timerTicks > repeatTo)
                 {
                     if (warnedLong->at(i) == 0)
-                        PlayCueSound(kSingleCue);
+                        PlayCue(kSingleCue);
                     warnedLong->at(i) = 1;
                 }
                 else if (seat.timerTicks >= repeatFrom)
                 {
                     warnedLong->at(i) = 0;
-                    PlayCueSound(kRepeatCue);
+                    PlayCue(kRepeatCue);
                 }
             }
             else if (actAtLimit && Header().turnSeat == MySeat())

@@ -348,7 +348,7 @@ namespace game::aicard
     {
         ReplayQueued();
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-        if (me.Get() != nullptr && GameBase::GetPlayState(me) == kPlayingState)
+        if (me.Get() != nullptr && me->State == kPlayingState)
             enteredPlaying = true;
     }
 

@@ -207,6 +207,7 @@ namespace game::aicard
         // [SECTION] Where the rules reach the services (tests replace them)
         virtual void SendRecord(const AiCardRecord& record);
         virtual void PlayEffect(StringRef name);
+        virtual void PlayCue(int32_t kind) { PlayCueSound(kind); }
         virtual void ApplyPlayerScore(int32_t playerIndex, int32_t score);
         virtual int32_t DrawVariant();  // 1..99
 

@@ -273,7 +273,7 @@ namespace game::aicard
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
         Ref<SessionController> session = SessionController::Instance;
         const bool seated = session.Get() != nullptr && session->get_IsSeated();
-        if (me.Get() == nullptr || seat != me->Place + 1 || GameBase::GetPlayState(me) != kPlayingState || seated)
+        if (me.Get() == nullptr || seat != me->Place + 1 || me->State != kPlayingState || seated)
             return;
         LevelLog::Info(Text(texts::kAutoPlayStarted));
         autoPlay = true;
@@ -312,7 +312,7 @@ namespace game::aicard
         Ref<RequestApi> api = RequestApi::get_Instance();
         Ref<RequestApi::PlayerList> players = api->get_Players();
         for (int32_t i = 0; players.Get() != nullptr && i < players->get_Count(); ++i)
-            if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr && GameBase::GetPlayState(player) == kPlayingState)
+            if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr && player->State == kPlayingState)
             {
                 GameUtil::ShowPrompt();
                 return;

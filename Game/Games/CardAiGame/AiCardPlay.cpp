@@ -32,7 +32,7 @@ namespace game::aicard
         RecordHeader& h = Header();
         const int32_t mine = MySeat();
         if (!System::String::IsNullOrEmpty(h.play.cards))
-            PlayCueSound(kPlayCue);
+            PlayCue(kPlayCue);
         SetObjectActive(choiceButtonYes, false);
         SetObjectActive(choiceButtonNo, false);
         HideRow(bidButtons);
