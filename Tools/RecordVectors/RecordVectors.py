@@ -280,7 +280,7 @@ TABLES.update({
     'AiCardCardTable': (1084, [(0, I32, 1, 'cardCount', 'v'), (4, 'AiCardCardInfo', 54, 'cards', 'r')]),
     'AiCardRecord': (1608, [(0, 'AiCardRecordHeader', 1, 'header', 'r'), (524, 'AiCardCardTable', 1, 'cardTable', 'r')]),
 })
-VECTORS += ['AiCardRecord', 'AiCardRecordHeader']
+VECTORS += ['AiCardRecord', 'AiCardRecordHeader', 'AiCardPlayInfo', 'AiCardNoteBlock']
 
 
 # The records without a user: the twelve-slot family and the spare records.
@@ -316,9 +316,6 @@ TABLES.update({
     'SpareNameRecord120': (120, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't'), (112, U8, 1), (113, U8, 1),
                                            (114, U8, 1), (115, U8, 1), (116, U8, 1), (117, 3, 0)])),
     'SpareNameRecordA': (112, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't')])),
-    'SparePlayerRecord108': (108, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, U8, 81, 't'), (89, 3, 0), (92, I32, 1), (96, I32, 1),
-                                             (100, I32, 1), (104, U8, 1), (105, U8, 1), (106, 2, 0)])),
-    'SpareTextRecord208': (208, by_offset([(0, I32, 1), (4, I32, 1), (8, U8, 200, 't')])),
     'SpareTriple7B': (7, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, U8, 3), (6, U8, 1)])),
     'SpareEntry6': (6, by_offset([(0, U8, 5), (5, U8, 1)])),
     'SpareSeat84': (84, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, 1, 0), (4, I32, 5), (24, U8, 5), (29, 3, 0), (32, I32, 5),
@@ -331,8 +328,8 @@ TABLES.update({
                                          (17, U8, 1, 'b1'), (18, U8, 1, 'b1'), (19, 1, 0)])),
 })
 VECTORS += ['WideTableRecord29928', 'WideTableRecord13928', 'WideTableRecord14404', 'WideTableRecord32', 'WideTableRecord112',
-            'WideTableRecord108', 'SpareRecord1148', 'SpareNameRecord120', 'SpareNameRecordA', 'SparePlayerRecord108',
-            'SpareTextRecord208', 'SpareRecord1888', 'SpareFlagRecord16', 'SpareFlagRecord20']
+            'WideTableRecord108', 'SpareRecord1148', 'SpareNameRecord120', 'SpareNameRecordA',
+            'SpareRecord1888', 'SpareFlagRecord16', 'SpareFlagRecord20']
 
 
 def size_of(element):

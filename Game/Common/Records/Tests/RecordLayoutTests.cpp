@@ -152,8 +152,6 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<SpareNameRecord120>(120);
         ExpectLayoutMatchesMarshal<SpareNameRecordA>(112);
         ExpectLayoutMatchesMarshal<SpareNameRecordB>(112);
-        ExpectLayoutMatchesMarshal<SparePlayerRecord108>(108);
-        ExpectLayoutMatchesMarshal<SpareTextRecord208>(208);
         ExpectLayoutMatchesMarshal<SpareRecord1888>(1888);
         ExpectLayoutMatchesMarshal<SpareTriple7B>(7);
         ExpectLayoutMatchesMarshal<SpareRecord1844>(1844);
@@ -413,8 +411,8 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(500 + 53 * 12), spare.v500.cards->at(53).value);
         EXPECT_EQ(99, CheckVector<SpareNameRecord120>("SpareNameRecord120").v12->get_Length());
         EXPECT_EQ(99, CheckVector<SpareNameRecordA>("SpareNameRecordA").v12->get_Length());
-        EXPECT_EQ(Marker(105), CheckVector<SparePlayerRecord108>("SparePlayerRecord108").v105);
-        EXPECT_EQ(199, CheckVector<SpareTextRecord208>("SpareTextRecord208").v8->get_Length());
+        EXPECT_EQ(Marker(105), CheckVector<aicard::PlayInfo>("AiCardPlayInfo").byte105);
+        EXPECT_EQ(199, CheckVector<aicard::NoteBlock>("AiCardNoteBlock").noteText->get_Length());
         const SpareRecord1888 seats = CheckVector<SpareRecord1888>("SpareRecord1888");
         EXPECT_EQ(Marker(6), seats.v0.v6);
         EXPECT_EQ(Marker(12 + 19 * 84 + 52 + 4 * 6 + 5), seats.v12.v0->at(19).v52->at(4).v5);
