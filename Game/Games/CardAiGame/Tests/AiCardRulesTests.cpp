@@ -3,6 +3,8 @@
 // choice, abandoned deal, failing steps), quick phrases and the forced reset.
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
 
+#include "Managed/Api/Animation/Animator.h"
+
 QUORAX_REGISTER(ai_card_rig::RigRules, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace ai_card_rules_tests
@@ -88,6 +90,21 @@ namespace ai_card_rules_tests
         EXPECT_EQ(made.Get(), AiCardGameRules::get_Current().Get());
         AiCardGameRules::SetCurrent(nullptr);
         EXPECT_EQ(nullptr, AiCardGameRules::get_Current().Get());
+    }
+
+    TEST_F(AiCardRulesTest, TheViewIsBuiltWithItsThrowParameterAndGivesTheResultPlaces)
+    {
+        EXPECT_EQ(MorvaEngine::Animator::StringToHash(S(AiCardGameView::kThrowParameter)), view->throwAnimParam);
+        EXPECT_EQ(MorvaEngine::Animator::StringToHash(S(game::TableViewBase::kSeatAnimParameter)), view->seatAnimHash);
+        EXPECT_EQ(3, view->tweenTargets->get_Length());
+        EXPECT_EQ(3, view->SeatCount());
+        Bind();
+        MorvaEngine::Vector3 place, angles;
+        ASSERT_TRUE(view->GetResultLayout(3, 2, place, angles));
+        EXPECT_EQ(202.0f, place.x);
+        EXPECT_EQ(20.0f, angles.y);
+        EXPECT_FALSE(view->GetResultLayout(1, 0, place, angles));
+        EXPECT_FALSE(view->GetResultLayout(2, 20, place, angles));
     }
 
     TEST_F(AiCardRulesTest, TheStateResetRefillsTheCounterAndTheSeatResetTheTimers)

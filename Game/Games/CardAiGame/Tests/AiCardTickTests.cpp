@@ -141,6 +141,42 @@ namespace ai_card_tick_tests
         EXPECT_EQ(81, Calls().sent[2].header.play.cards->get_Length());  // the empty list: a pass
     }
 
+    TEST_F(AiCardTickTest, TheServersAutoPlayNoticeActsOnlyForThePlayingUserAtTheTable)
+    {
+        State(2, 1);
+        Ref<game::PlayerInfo> me = game::RequestApi::get_Instance()->get_MyPlayer();
+        me->State = AiCardGameRules::kPlayingState;
+        rules->OnAutoPlay(2);  // another seat
+        game::SessionController::Instance->set_IsSeated(true);
+        rules->OnAutoPlay(1);  // seated: the session's own auto-play
+        me->State = 2;
+        game::SessionController::Instance->set_IsSeated(false);
+        rules->OnAutoPlay(1);  // not playing
+        EXPECT_FALSE(rules->autoPlay);
+        EXPECT_TRUE(Calls().sent.empty());
+        me->State = AiCardGameRules::kPlayingState;
+        rules->OnAutoPlay(1);
+        EXPECT_TRUE(rules->autoPlay);
+        EXPECT_TRUE(rules->get_StateObject()->get_activeSelf());
+        ASSERT_EQ(1u, Calls().sent.size());
+        EXPECT_EQ(0, Calls().sent[0].header.bidValue);
+
+        // From then on every tick of the user's turn acts.
+        rules->Tick();
+        EXPECT_EQ(2u, Calls().sent.size());
+        rules->state.header.turnSeat = 2;
+        rules->Tick();
+        EXPECT_EQ(2u, Calls().sent.size());
+    }
+
+    TEST_F(AiCardTickTest, TheOwnBalanceIsTheUsersCoins)
+    {
+        rules->RefreshOwnBalance(2);
+        EXPECT_EQ(0, rules->get_SeatStates()->at(0).score);
+        rules->RefreshOwnBalance(1);
+        EXPECT_EQ(1000, rules->get_SeatStates()->at(0).score);
+    }
+
     // [SECTION] The tick
     TEST_F(AiCardTickTest, ABiddingTimerReachesItsLimitThenTheNextTickActs)
     {
