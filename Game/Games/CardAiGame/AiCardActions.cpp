@@ -25,6 +25,7 @@ namespace game::aicard
             LevelLog::Info(Join({ Text(texts::kBidRefused), Num(value), Text(texts::kBidCheck[1]), Num(high) }));
             return;
         }
+        LevelLog::Info(Join({ Text(texts::kBidAccepted), Num(value), Text(texts::kBidCheck[1]), Num(high) }));
         AiCardRecord copy = state;
         copy.header.phase = kBidding;
         copy.header.bidSeat = Header().turnSeat;

@@ -64,6 +64,7 @@ namespace game::aicard::texts
     inline constexpr const char* kVisualResetInfo = "AiCardGameRules: visual reset";
     inline constexpr const char* kBidCheck[3] = { "AiCardGameRules: bid ", " high ", " phase " };
     inline constexpr const char* kBidRefused = "AiCardGameRules: bid refused ";
+    inline constexpr const char* kBidAccepted = "AiCardGameRules: bid checked ";
     inline constexpr const char* kBidSent = "AiCardGameRules: bid sent ";
     inline constexpr const char* kTableStartError = "AiCardGameRules: table start";
     inline constexpr const char* kTableStartValue = "AiCardGameRules: player value ";
