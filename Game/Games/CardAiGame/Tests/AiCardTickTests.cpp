@@ -273,7 +273,8 @@ namespace ai_card_tick_tests
                                                                                            : "count");
         }
         EXPECT_EQ((std::vector<std::string>{ "count", "show", "count", "count", "end" }), steps);
-        EXPECT_TRUE(rules->matchOver);
+        ASSERT_TRUE(rules->matchOver);
+        ASSERT_FALSE(Calls().sounds.empty());
         EXPECT_EQ("snd_aicard_win", Calls().sounds.back());
 
         std::vector<std::string> labels;
