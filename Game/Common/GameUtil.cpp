@@ -155,7 +155,10 @@ namespace game
         return System::String::Concat(System::String::Create((char16_t)text->get_Length(), 1), text);
     }
 
-    StringRef GameUtil::StripLengthPrefix(StringRef text)
+    StringRef GameUtil::StripLengthPrefix(StringRef text) { return Unprefix(text, true); }
+    StringRef GameUtil::UnpackText(StringRef text) { return Unprefix(text, false); }
+
+    StringRef GameUtil::Unprefix(StringRef text, bool strict)
     {
         if (System::String::IsNullOrEmpty(text))
             return System::String::Empty();
@@ -164,9 +167,13 @@ namespace game
             plain += text->Chars()[i] >= 47 ? 1 : 0;
         if (plain == text->get_Length())
             return text;
-        const int32_t n = text->Chars()[0];
+        int32_t n = text->Chars()[0];
         if (n > text->get_Length() - 1)
-            quorax::detail::ThrowIndexOutOfRange();
+        {
+            if (strict)
+                quorax::detail::ThrowIndexOutOfRange();
+            n = text->get_Length() - 1;
+        }
         return text->Substring(1, n);
     }
 
@@ -274,6 +281,8 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(CharsToText);
     QUORAX_METHOD(PrefixLength);
     QUORAX_METHOD(StripLengthPrefix);
+    QUORAX_METHOD(PackText);
+    QUORAX_METHOD(UnpackText);
     QUORAX_METHOD(BytesToText);
     QUORAX_METHOD(Utf8ToText);
     QUORAX_OVERLOAD(BytesToStruct, Ref<System::Object>(game::GameUtil::Bytes, Ref<System::Type>));

@@ -59,6 +59,10 @@ namespace game
         static StringRef CharsToText(Ref<Array<char16_t>> chars);
         static StringRef PrefixLength(StringRef text);
         static StringRef StripLengthPrefix(StringRef text);  // IndexOutOfRangeException for a short text
+        // The packed card lists of the table records: PackText is PrefixLength; UnpackText is
+        // StripLengthPrefix except that a prefix past the text's end takes what is there.
+        static StringRef PackText(StringRef text) { return PrefixLength(text); }
+        static StringRef UnpackText(StringRef text);
         static StringRef BytesToText(Bytes bytes);           // up to the first zero, in the base encoding
         static StringRef Utf8ToText(Bytes bytes);
         template<class T>
@@ -136,6 +140,7 @@ namespace game
 
     private:
         static Ref<System::Object> Cipher();  // the DES algorithm, null without a key
+        static StringRef Unprefix(StringRef text, bool strict);
 
         static inline Ref<Array<int32_t>> rangeThresholds;
         static inline Ref<Array<StringRef>> names;

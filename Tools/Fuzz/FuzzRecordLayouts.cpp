@@ -43,7 +43,7 @@ namespace
         Mahjong108Record8732, Mahjong108Record7924, Mahjong108Record1604, Mahjong108Record440, Mahjong108Record436, TableEvent,
         TableResult, TableConfig, CommandRecord, WideTableRecord29928, WideTableRecord328, WideTableSeat44, WideTableRecord13928,
         WideTableRecord14404, WideTableRecord32, WideTableRecord112, WideTableRecord108, SpareRecord1148, SpareRecord500,
-        SpareNameRecord120, SpareNameRecordA, SparePlayerRecord108, SpareTextRecord208, SpareRecord1888, SpareTriple7B, SpareRecord1844,
+        SpareNameRecord120, SpareNameRecordA, aicard::PlayInfo, aicard::NoteBlock, SpareRecord1888, SpareTriple7B, SpareRecord1844,
         SpareSeat84, SpareEntry6, SpareFlagRecord16, SpareFlagRecord20>;
     constexpr int32_t kFuzzRecordCount = (int32_t)(sizeof FuzzRecords::kClasses / sizeof FuzzRecords::kClasses[0]);
 }

@@ -254,17 +254,33 @@ VECTORS += ['CardGame2FullStateRecord', 'CardGame2StateRecord', 'CardGame2CardTa
 
 TABLES.update({
     'RawEntry20': (20, [(4 * k, I32, 1, 'w%d' % k, 'v') for k in range(5)]),
-    'CardAiHeader': (524, by_offset([
-        (0, I32, 1), (4, I32, 1), (8, U8, 1), (9, U8, 1), (10, U8, 1), (11, U8, 1), (12, I16, 1), (14, I16, 1), (16, U8, 9, 't'),
-        (25, 3, 0), (28, I32, 1), (32, I32, 1), (36, U8, 13, 't'), (49, 3, 0), (52, I32, 1), (56, I16, 1), (58, I16, 1),
-        (60, U8, 1), (61, 3, 0), (64, I32, 1), (68, U8, 81, 't'), (149, 3, 0), (152, I32, 1), (156, I32, 1), (160, I32, 1),
-        (164, I16, 1), (166, 2, 0), (168, I32, 1), (172, U8, 1), (173, 3, 0), (176, I32, 1), (180, U8, 81, 't'), (261, 3, 0),
-        (264, I32, 1), (268, I32, 1), (272, I32, 1), (276, I16, 1), (278, 2, 0), (280, I32, 1), (284, I32, 3), (296, I16, 3),
-        (302, 2, 0), (304, I32, 1), (308, I32, 1), (312, U8, 200, 't'), (512, I32, 3)])),
-    'CardAiCardList': (1084, by_offset([(0, I32, 1), (4, 'RawEntry20', 54)])),
-    'CardAiRecord': (1608, by_offset([(0, 'CardAiHeader', 1), (524, 'CardAiCardList', 1)])),
+    'AiCardTwoBytes': (2, [(0, U8, 1, 'first', 'v'), (1, U8, 1, 'second', 'v')]),
+    'AiCardFourBytes': (4, [(k, U8, 1, 'b%d' % k, 'v') for k in range(4)]),
+    'AiCardPlayInfo': (108, [
+        (0, U8, 1, 'seat', 'v'), (1, U8, 3, '', 'pad'), (4, I32, 1, 'value4', 'v'), (8, U8, 81, 'cards', 't'), (89, U8, 3, '', 'pad'),
+        (92, I32, 1, 'value92', 'v'), (96, I32, 1, 'handType', 'v'), (100, I32, 1, 'value100', 'v'), (104, U8, 1, 'byte104', 'v'),
+        (105, U8, 1, 'byte105', 'v'), (106, U8, 2, '', 'pad')]),
+    'AiCardNoteBlock': (208, [(0, I32, 1, 'noteA', 'v'), (4, I32, 1, 'noteB', 'v'), (8, U8, 200, 'noteText', 't')]),
+    'AiCardRecordHeader': (524, [
+        (0, U8, 1, 'byte0', 'v'), (1, U8, 1, 'landlordSeat', 'v'), (2, U8, 1, 'byte2', 'v'), (3, U8, 1, 'firstBidSeat', 'v'),
+        (4, U8, 1, 'highBid', 'v'), (5, U8, 1, 'specialResult', 'v'), (6, U8, 1, 'byte6', 'v'), (7, U8, 1, 'byte7', 'v'),
+        (8, 'AiCardFourBytes', 1, 'bytes8', 'r'), (12, 'AiCardTwoBytes', 1, 'pair12', 'r'), (14, 'AiCardTwoBytes', 1, 'pair14', 'r'),
+        (16, U8, 9, 'text16', 't'), (25, U8, 3, '', 'pad'), (28, I32, 1, 'value28', 'v'), (32, U8, 1, 'phase', 'v'),
+        (33, 'AiCardTwoBytes', 1, 'bytes33', 'r'), (35, U8, 1, 'turnSeat', 'v'), (36, U8, 13, 'bottomCards', 't'), (49, U8, 3, '', 'pad'),
+        (52, I32, 1, 'value52', 'v'), (56, U8, 1, 'choiceSeat', 'v'), (57, U8, 1, 'choice', 'v'), (58, U8, 1, 'bidSeat', 'v'),
+        (59, U8, 1, 'bidValue', 'v'), (60, 'AiCardPlayInfo', 1, 'play', 'r'), (168, I32, 1, 'value168', 'v'),
+        (172, 'AiCardPlayInfo', 1, 'lead', 'r'), (280, I32, 1, 'value280', 'v'), (284, I32, 3, 'values284', 'v'),
+        (296, I16, 3, 'values296', 'v'), (302, U8, 2, '', 'pad'), (304, 'AiCardNoteBlock', 1, 'note', 'r'),
+        (512, I32, 3, 'seatScores', 'v')]),
+    'AiCardCardInfo': (20, [
+        (0, I32, 1, 'value', 'v'), (4, U8, 1, 'byte4', 'v'), (5, U8, 1, 'byte5', 'v'), (6, U8, 1, 'byte6', 'v'), (7, U8, 1, '', 'pad'),
+        (8, I16, 1, 'short8', 'v'), (10, U8, 1, 'byte10', 'v'), (11, U8, 1, 'strength', 'v'), (12, U8, 1, 'byte12', 'v'),
+        (13, U8, 1, 'owner', 'v'), (14, U8, 1, 'byte14', 'v'), (15, U8, 1, 'played', 'v'), (16, U8, 1, 'byte16', 'v'),
+        (17, U8, 1, 'byte17', 'v'), (18, U8, 2, '', 'pad')]),
+    'AiCardCardTable': (1084, [(0, I32, 1, 'cardCount', 'v'), (4, 'AiCardCardInfo', 54, 'cards', 'r')]),
+    'AiCardRecord': (1608, [(0, 'AiCardRecordHeader', 1, 'header', 'r'), (524, 'AiCardCardTable', 1, 'cardTable', 'r')]),
 })
-VECTORS += ['CardAiRecord', 'CardAiHeader']
+VECTORS += ['AiCardRecord', 'AiCardRecordHeader', 'AiCardPlayInfo', 'AiCardNoteBlock']
 
 
 # The records without a user: the twelve-slot family and the spare records.
@@ -300,9 +316,6 @@ TABLES.update({
     'SpareNameRecord120': (120, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't'), (112, U8, 1), (113, U8, 1),
                                            (114, U8, 1), (115, U8, 1), (116, U8, 1), (117, 3, 0)])),
     'SpareNameRecordA': (112, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't')])),
-    'SparePlayerRecord108': (108, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, U8, 81, 't'), (89, 3, 0), (92, I32, 1), (96, I32, 1),
-                                             (100, I32, 1), (104, U8, 1), (105, U8, 1), (106, 2, 0)])),
-    'SpareTextRecord208': (208, by_offset([(0, I32, 1), (4, I32, 1), (8, U8, 200, 't')])),
     'SpareTriple7B': (7, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, U8, 3), (6, U8, 1)])),
     'SpareEntry6': (6, by_offset([(0, U8, 5), (5, U8, 1)])),
     'SpareSeat84': (84, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, 1, 0), (4, I32, 5), (24, U8, 5), (29, 3, 0), (32, I32, 5),
@@ -315,8 +328,8 @@ TABLES.update({
                                          (17, U8, 1, 'b1'), (18, U8, 1, 'b1'), (19, 1, 0)])),
 })
 VECTORS += ['WideTableRecord29928', 'WideTableRecord13928', 'WideTableRecord14404', 'WideTableRecord32', 'WideTableRecord112',
-            'WideTableRecord108', 'SpareRecord1148', 'SpareNameRecord120', 'SpareNameRecordA', 'SparePlayerRecord108',
-            'SpareTextRecord208', 'SpareRecord1888', 'SpareFlagRecord16', 'SpareFlagRecord20']
+            'WideTableRecord108', 'SpareRecord1148', 'SpareNameRecord120', 'SpareNameRecordA',
+            'SpareRecord1888', 'SpareFlagRecord16', 'SpareFlagRecord20']
 
 
 def size_of(element):

@@ -17,8 +17,6 @@ QUORAX_REGISTER(game::SpareRecord500, game::kGameImage) { FIXED_LAYOUT_FIELDS();
 QUORAX_REGISTER(game::SpareRecord1148, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::SpareNameRecord120, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::SpareNameRecordA, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::SparePlayerRecord108, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::SpareTextRecord208, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::SpareTriple7B, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::SpareEntry6, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::SpareSeat84, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }

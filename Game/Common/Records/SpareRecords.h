@@ -6,10 +6,12 @@
 // rules honest. Layout rules: FixedLayout.h.
 //   - The twelve-slot family: card table game 3's records with 12 32-bit values where those
 //     have 4. WideTablePair36 and WideTableRecord3404 are game 3's layouts.
-//   - The spare records. SpareNameRecordB is SpareNameRecordA's layout, SpareDeckTable card
+//   - The spare records. SpareNameRecordB is SpareNameRecordA's layout, SparePlayerRecord108 and
+//     SpareTextRecord208 the AI card table's PlayInfo and NoteBlock, SpareDeckTable card
 //     table game 1's 54-entry table. SpareFlagRecord20 is the family's one user of the
 //     one-byte bool (bytes 16-18, any non-zero reads true and is written as 1).
 
+#include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/TableGame1Records.h"
 #include "Game/Common/Records/TableGame3Records.h"
 
@@ -206,25 +208,9 @@ namespace game
     };
     using SpareNameRecordB = SpareNameRecordA;
 
-    struct SparePlayerRecord108
-    {
-        QUORAX_STRUCT(SparePlayerRecord108, "", "SparePlayerRecord108")
-        uint8_t v0;
-        int32_t v4;
-        Ref<System::String> v8;
-        int32_t v92, v96, v100;
-        uint8_t v104, v105;
-        FIXED_LAYOUT(SparePlayerRecord108, FIXED_VALUE(v0), FIXED_VALUE(v4), FIXED_TEXT(v8, 81), FIXED_VALUE(v92), FIXED_VALUE(v96),
-                     FIXED_VALUE(v100), FIXED_VALUE(v104), FIXED_VALUE(v105))
-    };
-
-    struct SpareTextRecord208
-    {
-        QUORAX_STRUCT(SpareTextRecord208, "", "SpareTextRecord208")
-        int32_t v0, v4;
-        Ref<System::String> v8;
-        FIXED_LAYOUT(SpareTextRecord208, FIXED_VALUE(v0), FIXED_VALUE(v4), FIXED_TEXT(v8, 200))
-    };
+    // The AI card table's play and note layouts.
+    using SparePlayerRecord108 = aicard::PlayInfo;
+    using SpareTextRecord208 = aicard::NoteBlock;
 
     struct SpareTriple7B
     {
@@ -308,8 +294,6 @@ namespace game
     static_assert(records::LayoutOf<SpareRecord500>::OffsetOf("v384") == 384 && records::LayoutOf<SpareRecord500>::OffsetOf("v480") == 480);
     static_assert(records::LayoutOf<SpareRecord1148>::kSize == 1148);
     static_assert(records::LayoutOf<SpareNameRecord120>::kSize == 120 && records::LayoutOf<SpareNameRecordA>::kSize == 112);
-    static_assert(records::LayoutOf<SparePlayerRecord108>::kSize == 108 && records::LayoutOf<SparePlayerRecord108>::OffsetOf("v92") == 92);
-    static_assert(records::LayoutOf<SpareTextRecord208>::kSize == 208);
     static_assert(records::LayoutOf<SpareTriple7B>::kSize == 7 && records::LayoutOf<SpareEntry6>::kSize == 6);
     static_assert(records::LayoutOf<SpareSeat84>::kSize == 84 && records::LayoutOf<SpareSeat84>::OffsetOf("v52") == 52);
     static_assert(records::LayoutOf<SpareRecord1844>::kSize == 1844);

@@ -130,6 +130,20 @@ namespace
         EXPECT_EQ("", Utf8(GameUtil::CharsToText(nullptr)));
     }
 
+    TEST_F(GameUtilTest, PackedCardListsGoBackAndAShortTextGivesWhatIsThere)
+    {
+        const Ref<System::String> packed = GameUtil::PackText(S("12,34"));
+        ASSERT_EQ(6, packed->get_Length());
+        EXPECT_EQ(5, packed->Chars()[0]);
+        EXPECT_EQ("12,34", Utf8(GameUtil::UnpackText(packed)));
+        EXPECT_EQ("", Utf8(GameUtil::PackText(S(""))));
+        EXPECT_EQ("", Utf8(GameUtil::UnpackText(nullptr)));
+        EXPECT_EQ("1234", Utf8(GameUtil::UnpackText(S("1234"))));  // every character 47 or above
+        EXPECT_EQ("ab", Utf8(GameUtil::UnpackText(S("\x09" "ab"))));  // the prefix promises more than follows
+        EXPECT_EQ("2,34", Utf8(GameUtil::UnpackText(S("12,34"))));    // an unpacked list reads its first digit as the prefix
+        EXPECT_EQ("", Utf8(GameUtil::UnpackText(S("\x01"))));
+    }
+
     TEST_F(GameUtilTest, RecordsRoundTripThroughTheirNativeBytes)
     {
         SeatRecord record{};

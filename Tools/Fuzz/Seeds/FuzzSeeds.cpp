@@ -22,6 +22,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Requests/FrameCodec.h"
@@ -1855,6 +1856,76 @@ namespace
                                                                             { kBytes, State(3, 9, 3, 9, 1, 5, "99/x/") } }));
     }
 
+    // [SECTION] The AI card table's messages: my seat, then chunks (FuzzAiCardMessage.cpp)
+    namespace ai_card_seeds
+    {
+        using game::records::LayoutOf;
+        using Header = LayoutOf<game::aicard::RecordHeader>;
+        using Play = LayoutOf<game::aicard::PlayInfo>;
+        using Card = LayoutOf<game::aicard::CardInfo>;
+        enum : uint8_t
+        {
+            kBytes = 0,
+            kText = 1,
+            kRecord = 2,
+            kTextMessage = 3,
+            kPlayer = 4,
+            kTick = 0,
+            kPlaySelected = 1,
+            kHint = 2,
+            kPass = 3,
+            kBid = 4,
+            kChoice = 5,
+        };
+
+        // A record of phase and turn, cards 1..51 dealt 17 a seat (strength 3 + value mod 13),
+        // and a play by seat of the packed list.
+        Bytes Record(uint8_t phase, uint8_t turnSeat, uint8_t playSeat, const std::string& cards, int32_t handType)
+        {
+            Bytes r(LayoutOf<game::aicard::AiCardRecord>::kSize, 0);
+            r[Header::OffsetOf("phase")] = phase;
+            r[Header::OffsetOf("turnSeat")] = turnSeat;
+            r[Header::OffsetOf("firstBidSeat")] = 2;
+            r[Header::OffsetOf("landlordSeat")] = 1;
+            r[Header::OffsetOf("bidSeat")] = 2;
+            r[Header::OffsetOf("bidValue")] = 1;
+            const size_t play = Header::OffsetOf("play");
+            r[play + Play::OffsetOf("seat")] = playSeat;
+            if (!cards.empty())
+            {
+                r[play + Play::OffsetOf("cards")] = (uint8_t)cards.size();
+                memcpy(&r[play + Play::OffsetOf("cards") + 1], cards.data(), cards.size());
+            }
+            shed_seeds::Put32(r, play + Play::OffsetOf("handType"), handType);
+            shed_seeds::Put32(r, Header::OffsetOf("seatScores"), 4);
+            const size_t table = LayoutOf<game::aicard::AiCardRecord>::OffsetOf("cardTable") + LayoutOf<game::aicard::CardTable>::OffsetOf("cards");
+            for (int32_t k = 0; k < 51; ++k)
+            {
+                const size_t at = table + (size_t)k * Card::kSize;
+                shed_seeds::Put32(r, at + Card::OffsetOf("value"), k + 1);
+                r[at + Card::OffsetOf("strength")] = (uint8_t)(3 + (k + 1) % 13);
+                r[at + Card::OffsetOf("owner")] = (uint8_t)(k / 17 + 1);
+            }
+            return r;
+        }
+    }
+
+    void AiCardSeeds()
+    {
+        using namespace ai_card_seeds;
+        using shed_seeds::Input;
+        Seed("ai_card_message", "bidding-and-choice",
+             Input(1, { { kRecord, Record(1, 1, 0, "", 0) }, { kPlayer, Bytes{ kBid, 2, kTick, kTick } }, { kRecord, Record(10, 1, 0, "", 0) },
+                        { kPlayer, Bytes{ kChoice, 1 } } }));
+        Seed("ai_card_message", "plays-and-result",
+             Input(2, { { kRecord, Record(3, 2, 1, "1,14", 2) }, { kPlayer, Bytes{ kHint, kPlaySelected, kPass } },
+                        { kRecord, Record(3, 3, 2, "", 0) }, { kRecord, Record(5, 0, 0, "", 0) },
+                        { kPlayer, Bytes{ kTick, kTick, kTick, kTick, kTick, kTick } } }));
+        Seed("ai_card_message", "texts-and-bad-records",
+             Input(4, { { kText, Bytes{ 'n', 'o', 't', '!' } }, { kBytes, Bytes(1604, 3) }, { kTextMessage, Bytes{ '3', ',', '7' } },
+                        { kTextMessage, Bytes{ '.', '.', ',', '1' } }, { kRecord, Record(3, 9, 7, "x", 40) } }));
+    }
+
     // [SECTION] The 108-card table's records: Base64 texts, one a line (FuzzTwoDeckRecord.cpp)
     // [SECTION] The tile game's 168-byte records: Base64 texts, one a line (FuzzMahjongRecord.cpp)
     void MahjongRecordSeeds()
@@ -2668,6 +2739,7 @@ int main(int argc, char** argv)
     MahjongTableSeeds();
     ShedTableSeeds();
     Game5TableSeeds();
+    AiCardSeeds();
     PictureIndexSeeds();
     RecordScreenSeeds();
     TwoDeckRecordSeeds();

@@ -79,9 +79,14 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableResultDetail>(6424);
         ExpectLayoutMatchesMarshal<TableConfig>(244);
         ExpectLayoutMatchesMarshal<CommandRecord>(256);
-        ExpectLayoutMatchesMarshal<CardAiRecord>(1608);
-        ExpectLayoutMatchesMarshal<CardAiHeader>(524);
-        ExpectLayoutMatchesMarshal<CardAiCardList>(1084);
+        ExpectLayoutMatchesMarshal<aicard::AiCardRecord>(1608);
+        ExpectLayoutMatchesMarshal<aicard::RecordHeader>(524);
+        ExpectLayoutMatchesMarshal<aicard::CardTable>(1084);
+        ExpectLayoutMatchesMarshal<aicard::PlayInfo>(108);
+        ExpectLayoutMatchesMarshal<aicard::NoteBlock>(208);
+        ExpectLayoutMatchesMarshal<aicard::CardInfo>(20);
+        ExpectLayoutMatchesMarshal<aicard::TwoBytes>(2);
+        ExpectLayoutMatchesMarshal<aicard::FourBytes>(4);
         ExpectLayoutMatchesMarshal<TableGame1ARecord1304>(1304);
         ExpectLayoutMatchesMarshal<TableGame1ARecord656>(656);
         ExpectLayoutMatchesMarshal<TableGame1ADeckTable>(648);
@@ -147,8 +152,6 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<SpareNameRecord120>(120);
         ExpectLayoutMatchesMarshal<SpareNameRecordA>(112);
         ExpectLayoutMatchesMarshal<SpareNameRecordB>(112);
-        ExpectLayoutMatchesMarshal<SparePlayerRecord108>(108);
-        ExpectLayoutMatchesMarshal<SpareTextRecord208>(208);
         ExpectLayoutMatchesMarshal<SpareRecord1888>(1888);
         ExpectLayoutMatchesMarshal<SpareTriple7B>(7);
         ExpectLayoutMatchesMarshal<SpareRecord1844>(1844);
@@ -347,31 +350,47 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(32), CheckVector<TableGame3Record36>("TableGame3Pair36").v32);
     }
 
-    TEST(RecordLayoutTest, TheCardAiVectorLandsInItsTextsAndCardListAndKeepsItsPaddingZero)
+    TEST(RecordLayoutTest, TheAiCardVectorLandsInItsNamedFieldsAndKeepsItsPaddingZero)
     {
-        const CardAiRecord record = CheckVector<CardAiRecord>("CardAiRecord");
-        CheckVector<CardAiHeader>("CardAiHeader");
+        using aicard::AiCardRecord;
+        const AiCardRecord record = CheckVector<AiCardRecord>("AiCardRecord");
+        CheckVector<aicard::RecordHeader>("AiCardRecordHeader");
+        const aicard::RecordHeader& h = record.header;
         struct Text
         {
             int32_t at, bytes;
-            Ref<System::String> CardAiHeader::*field;
+            Ref<System::String> text;
         };
-        for (const Text& t : { Text{ 16, 9, &CardAiHeader::v16 }, Text{ 36, 13, &CardAiHeader::v36 }, Text{ 68, 81, &CardAiHeader::v68 },
-                               Text{ 180, 81, &CardAiHeader::v180 }, Text{ 312, 200, &CardAiHeader::v312 } })
+        for (const Text& t : { Text{ 16, 9, h.text16 }, Text{ 36, 13, h.bottomCards }, Text{ 68, 81, h.play.cards },
+                               Text{ 180, 81, h.lead.cards }, Text{ 312, 200, h.note.noteText } })
         {
-            const Ref<System::String>& text = record.v0.*t.field;
-            ASSERT_EQ(t.bytes - 1, text->get_Length()) << t.at;
-            EXPECT_EQ((char16_t)(0x41 + t.at % 26), text->get_Chars(0)) << t.at;
+            ASSERT_EQ(t.bytes - 1, t.text->get_Length()) << t.at;
+            EXPECT_EQ((char16_t)(0x41 + t.at % 26), t.text->get_Chars(0)) << t.at;
         }
-        EXPECT_EQ(Marker32(524), record.v524.v0);
-        EXPECT_EQ(Marker32(528), record.v524.v4->at(0).w0);
-        EXPECT_EQ(Marker32(1604), record.v524.v4->at(53).w4);
-        EXPECT_EQ((int16_t)(Marker(300) | Marker(301) << 8), record.v0.v296->at(2));
+        EXPECT_EQ(Marker(1), h.landlordSeat);
+        EXPECT_EQ(Marker(3), h.firstBidSeat);
+        EXPECT_EQ(Marker(11), h.bytes8.b3);
+        EXPECT_EQ(Marker(32), h.phase);
+        EXPECT_EQ(Marker(34), h.bytes33.second);
+        EXPECT_EQ(Marker(35), h.turnSeat);
+        EXPECT_EQ(Marker(59), h.bidValue);
+        EXPECT_EQ(Marker(60), h.play.seat);
+        EXPECT_EQ(Marker32(60 + 96), h.play.handType);
+        EXPECT_EQ(Marker(172 + 105), h.lead.byte105);
+        EXPECT_EQ(Marker32(304 + 4), h.note.noteB);
+        EXPECT_EQ(Marker32(512 + 8), h.seatScores->at(2));
+        EXPECT_EQ((int16_t)(Marker(300) | Marker(301) << 8), h.values296->at(2));
+        EXPECT_EQ(Marker32(524), record.cardTable.cardCount);
+        EXPECT_EQ(Marker32(528), record.cardTable.cards->at(0).value);
+        const aicard::CardInfo& last = record.cardTable.cards->at(53);
+        EXPECT_EQ(Marker(1588 + 11), last.strength);
+        EXPECT_EQ(Marker(1588 + 13), last.owner);
+        EXPECT_EQ(Marker(1588 + 15), last.played);
+        EXPECT_EQ(Marker(1588 + 17), last.byte17);
         const std::vector<uint8_t> back = BytesOf(GameUtil::StructToBytes(record));
         ASSERT_EQ(1608u, back.size());
-        for (int32_t pad : { 25, 49, 61, 149, 166, 173, 261, 278, 302 })
+        for (int32_t pad : { 25, 49, 61, 149, 166, 173, 261, 278, 302, 528 + 7, 528 + 18, 1588 + 19 })
             EXPECT_EQ(0, back[pad]) << pad;
-        EXPECT_EQ(Marker(1607), back[1607]);
     }
 
     TEST(RecordLayoutTest, TheRecordsWithoutAUserKeepTheAlignmentRules)
@@ -392,8 +411,8 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(500 + 53 * 12), spare.v500.cards->at(53).value);
         EXPECT_EQ(99, CheckVector<SpareNameRecord120>("SpareNameRecord120").v12->get_Length());
         EXPECT_EQ(99, CheckVector<SpareNameRecordA>("SpareNameRecordA").v12->get_Length());
-        EXPECT_EQ(Marker(105), CheckVector<SparePlayerRecord108>("SparePlayerRecord108").v105);
-        EXPECT_EQ(199, CheckVector<SpareTextRecord208>("SpareTextRecord208").v8->get_Length());
+        EXPECT_EQ(Marker(105), CheckVector<aicard::PlayInfo>("AiCardPlayInfo").byte105);
+        EXPECT_EQ(199, CheckVector<aicard::NoteBlock>("AiCardNoteBlock").noteText->get_Length());
         const SpareRecord1888 seats = CheckVector<SpareRecord1888>("SpareRecord1888");
         EXPECT_EQ(Marker(6), seats.v0.v6);
         EXPECT_EQ(Marker(12 + 19 * 84 + 52 + 4 * 6 + 5), seats.v12.v0->at(19).v52->at(4).v5);

@@ -49,7 +49,7 @@ namespace card_ai_library_tests
         CardAiRecord record{};
         EXPECT_EQ(Missing("isOK"), EntryPointError([&] { CardAiLibrary::IsOk(record); }));
         EXPECT_EQ(Missing("getrecard"), EntryPointError([&] { CardAiLibrary::GetRecard(record); }));
-        EXPECT_EQ(nullptr, record.v0.v284.Get());  // nothing else changed
+        EXPECT_EQ(nullptr, record.header.values284.Get());  // nothing else changed
 
         // The library put in place: the next call finds it; this one lacks getrecard.
         const std::string placed = std::string(folder) + "/libaicard.so";
@@ -84,9 +84,9 @@ namespace card_ai_library_tests
     TEST_F(CardAiCallTest, TheLibraryGetsTheLayoutAndItsMarkersComeBackWithTheResult)
     {
         CardAiRecord record{};
-        record.v0.v0 = 11;
-        record.v0.v312 = Ref<System::String>(QuoraxStringNew(std::string(250, 'q').c_str()));
-        record.v524.v0 = 3;  // the card list's entries stay absent
+        record.header.byte0 = 11;
+        record.header.note.noteText = Ref<System::String>(QuoraxStringNew(std::string(250, 'q').c_str()));
+        record.cardTable.cardCount = 3;  // the card list's entries stay absent
         const int32_t callsBefore = library.Calls();
         EXPECT_EQ(7, CardAiLibrary::GetRecard(record));
         EXPECT_EQ(callsBefore + 1, library.Calls());
@@ -100,42 +100,43 @@ namespace card_ai_library_tests
         for (int32_t i = 528; i < 1608; ++i)
             ASSERT_EQ(0, received[i]) << i;  // 1080 zero bytes after the leading value
 
-        EXPECT_EQ(0x01020304, record.v0.v0);
-        EXPECT_EQ("marked", quorax_test::Utf8(record.v0.v312));
-        EXPECT_EQ(54, record.v524.v0);
-        EXPECT_EQ(0xA5, record.v524.v4->at(0).w0 & 0xFF);
-        EXPECT_EQ(0x5A, (uint32_t)record.v524.v4->at(53).w4 >> 24);
-        EXPECT_EQ(3, record.v0.v284->get_Length());  // every array at its declared length
-        EXPECT_EQ(3, record.v0.v296->get_Length());
-        EXPECT_EQ(3, record.v0.v512->get_Length());
-        EXPECT_EQ(54, record.v524.v4->get_Length());
+        EXPECT_EQ(4, record.header.byte0);
+        EXPECT_EQ(1, record.header.firstBidSeat);
+        EXPECT_EQ("marked", quorax_test::Utf8(record.header.note.noteText));
+        EXPECT_EQ(54, record.cardTable.cardCount);
+        EXPECT_EQ(0xA5, record.cardTable.cards->at(0).value & 0xFF);
+        EXPECT_EQ(0x5A, record.cardTable.cards->at(53).byte17);
+        EXPECT_EQ(3, record.header.values284->get_Length());  // every array at its declared length
+        EXPECT_EQ(3, record.header.values296->get_Length());
+        EXPECT_EQ(3, record.header.seatScores->get_Length());
+        EXPECT_EQ(54, record.cardTable.cards->get_Length());
     }
 
     TEST_F(CardAiCallTest, LongerArraysComeBackAtTheirDeclaredLength)
     {
         CardAiRecord record{};
-        record.v0.v284 = Array<int32_t>::New(5);
-        record.v524.v4 = Array<game::RawEntry20>::New(60);
-        record.v524.v4->at(1).w0 = 9;
+        record.header.values284 = Array<int32_t>::New(5);
+        record.cardTable.cards = Array<game::aicard::CardInfo>::New(60);
+        record.cardTable.cards->at(1).value = 9;
         CardAiLibrary::GetRecard(record);
-        EXPECT_EQ(3, record.v0.v284->get_Length());
-        ASSERT_EQ(54, record.v524.v4->get_Length());
-        EXPECT_EQ(9, record.v524.v4->at(1).w0);
+        EXPECT_EQ(3, record.header.values284->get_Length());
+        ASSERT_EQ(54, record.cardTable.cards->get_Length());
+        EXPECT_EQ(9, record.cardTable.cards->at(1).value);
     }
 
     TEST_F(CardAiCallTest, AShortArrayStopsTheCallBeforeTheLibraryAndLeavesTheRecord)
     {
         CardAiRecord record{};
-        record.v0.v0 = 11;
-        record.v0.v284 = Array<int32_t>::New(2);
+        record.header.byte0 = 11;
+        record.header.values284 = Array<int32_t>::New(2);
         const int32_t callsBefore = library.Calls();
         EXPECT_EQ("Type could not be marshaled because the length of an embedded array instance does not match the declared length in the "
                   "layout.",
                   quorax_test::RaisedMessage<System::ArgumentException>([&] { CardAiLibrary::GetRecard(record); }));
         EXPECT_EQ(callsBefore, library.Calls());
-        EXPECT_EQ(11, record.v0.v0);
-        EXPECT_EQ(2, record.v0.v284->get_Length());
-        EXPECT_EQ(nullptr, record.v524.v4.Get());
+        EXPECT_EQ(11, record.header.byte0);
+        EXPECT_EQ(2, record.header.values284->get_Length());
+        EXPECT_EQ(nullptr, record.cardTable.cards.Get());
     }
 
     TEST(CardAiStandInTest, AcceptsEveryRecordAndLeavesItUnchanged)

@@ -1,7 +1,7 @@
 // A card-AI library for the tests, built as libaicard.so in a directory of its own: each
 // entry keeps a copy of the record it received and counts its calls, writes marker bytes
 // (header offset 0, the text at 312, the card list's count at 524, its first entry at 528,
-// the last byte) and answers 7. Built without getrecard (CARD_AI_TEST_NO_GETRECARD) it is
+// the last card's last byte before its padding) and answers 7. Built without getrecard (CARD_AI_TEST_NO_GETRECARD) it is
 // the library that lacks that entry.
 #include <stdint.h>
 #include <string.h>
@@ -23,7 +23,7 @@ namespace
         memcpy(bytes + 312, "marked", 7);
         memcpy(bytes + 524, &count, sizeof count);
         bytes[528] = 0xA5;
-        bytes[kCardAiTestRecordSize - 1] = 0x5A;
+        bytes[kCardAiTestRecordSize - 3] = 0x5A;
         return kCardAiTestResult;
     }
 }
