@@ -1,20 +1,24 @@
 // Card table game 5, one whole round in the headless player (one frame = 1/30 s on the virtual
 // clock) against the loopback game server playing the kept table script
 // (Game/Games/CardGame5/Tests/Fixtures/round.tablescript):
-//   - the data folder: the game's root in "level0" and the script assets of the table's
-//     components; the table scene is built from code on an inactive root, which the engine
-//     wakes: the view's Awake makes the rules, clones the 88 hand cards from the prefab and
-//     binds the rules, its Start makes the view the table view and starts the one-second tick;
+//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
+//     root, stored inactive, with its Game5TableView; the script assets of the table's
+//     components. The round wires the view's scene references from code under that root (as
+//     card game 1's scenario builds its table scene) and activates it: the view's Awake makes
+//     the rules, clones the 88 hand cards from the prefab, binds the rules and starts the
+//     one-second tick; its Start makes the view the table view;
 //   - the client connects, the table entry's scripts answer, the router hands the table texts to
 //     the rules through the view;
 //   - the seat record brings the deal, my turn and the first-player draw (20 faces, then the
 //     deal's face); the nine picked and played, seat 4's ten; the delayed pass after 1 s; seat
 //     2's fours and the hint's fives raised by a click and played; a typed chat and a phrase;
 //     automatic play on and off; the round's end with the coin result, the result panel, the
-//     countdown and the next deal's reset;
+//     14-second countdown on the view's tick and the next deal's reset;
 //   - every 5004 the client sends is the script's expected record byte for byte and none is off
 //     the script; the chat and the phrase read back as the table requests 5030.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
+// carry no collider (the box collider has not landed): the driver clicks them directly.
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +55,8 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
@@ -75,6 +81,8 @@ namespace
     constexpr int32_t kRoundTableRequest = round::kGameId * 10000 + 5030;
     constexpr int32_t kRoundSlots = 16;
     constexpr int32_t kRoundAtlasColumns = 13, kRoundAtlasRows = 5, kRoundCellPixels = 10;
+    constexpr const char* kRoundTableRoot = "Game5Table";  // in "level0", with the view
+    constexpr int kRoundViewScript = 8;                    // its index in the data folder's scripts
 
     // The error lines this run makes on purpose: the data folder has no seat group, table item
     // or sound clips; the landed session code logs as errors the player's level index (none is
@@ -94,49 +102,6 @@ namespace
     }
 
     Ref<System::String> RoundText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
-
-    DataFolderOptions RoundOptions()
-    {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "TableItem", "CardMesh", "MeshUVGrid" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        for (const char* name : { "Game5TableView", "HandCard" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "CardGame5", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        return options;
-    }
-
-    bool RoundExpected(const std::string& line)
-    {
-        for (const char* text : kRoundExpectedErrors)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
-    // frame budget.
-    template<class F>
-    bool RoundUntil(F done)
-    {
-        for (int frame = 0; !done(); ++frame)
-        {
-            if (frame > kRoundFrameBudget)
-                return false;
-            scenario::Frame(kRoundFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
-    }
-    void RoundFrames(float seconds)
-    {
-        int left = (int)(seconds * 30.0f + 0.5f);
-        RoundUntil([&] { return left-- <= 0; });
-    }
 
     // [SECTION] The animator's stand-ins
     // The animation area's internal calls are not bound in the player yet. The view reads the
@@ -175,6 +140,55 @@ namespace
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&RoundStringToHash));
         QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&RoundSetInteger));
         QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&RoundStateInfo));
+    }
+
+    DataFolderOptions RoundOptions()
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "TableItem", "CardMesh", "MeshUVGrid" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        static_assert(kRoundViewScript == 8, "the view's script follows the root's and the seven shared ones");
+        for (const char* name : { "Game5TableView", "HandCard" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "CardGame5", game::kGameImage, 0 });
+        for (const char* name : { "Text", "InputField" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        // The table's root with its view, stored inactive: the round wires its scene and wakes it.
+        // The build makes the view's instance (its constructor asks for the animator hashes).
+        InstallRoundAnimator();
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kRoundTableRoot, kRoundViewScript));
+        options.m_InactiveGameObjects.push_back(kRoundTableRoot);
+        return options;
+    }
+
+    bool RoundExpected(const std::string& line)
+    {
+        for (const char* text : kRoundExpectedErrors)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
+    // frame budget.
+    template<class F>
+    bool RoundUntil(F done)
+    {
+        for (int frame = 0; !done(); ++frame)
+        {
+            if (frame > kRoundFrameBudget)
+                return false;
+            scenario::Frame(kRoundFrame);
+            game::SocketClient::get_Instance()->DispatchReceived();
+            ::Thread::Sleep(0.001);
+        }
+        return true;
+    }
+    void RoundFrames(float seconds)
+    {
+        int left = (int)(seconds * 30.0f + 0.5f);
+        RoundUntil([&] { return left-- <= 0; });
     }
 
     // [SECTION] The table scene
@@ -246,10 +260,11 @@ namespace
             return item;
         }
 
-        static RoundScene Build()
+        // The references of the view that "level0" holds on root.
+        static RoundScene Build(const GameObjectRef& root)
         {
             RoundScene scene;
-            scene.root = RoundChild("Game5Table", nullptr);
+            scene.root = root;
             // The card atlas: 13 columns of 5 rows.
             Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
             settings->textureWidth = kRoundAtlasColumns * kRoundCellPixels;
@@ -262,7 +277,9 @@ namespace
             scene.atlas->mode = game::CardMesh::kThirteenColumns;
             scene.atlas->Init();
 
-            Ref<Game5TableView> v = scene.view = scene.root->AddComponent<Game5TableView>();
+            Ref<Game5TableView> v = scene.view = root->GetComponent<Game5TableView>();
+            if (v.Get() == nullptr)
+                return scene;
             // The hand-card prefab (without its collider: the box collider has not landed; the
             // driver clicks the cards as the raycast would hand them over).
             GameObjectRef prefab = RoundChild("HandCard", nullptr);
@@ -347,8 +364,8 @@ namespace
     // [SECTION] The round
     void PlayGame5Round(const std::string& bundle, int argc, char** argv)
     {
+        InstallRoundAnimator();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
-        InstallRoundAnimator();
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
             [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
                 if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
@@ -397,9 +414,16 @@ namespace
         client->Connect();
         CHECK(client->get_IsConnected());
 
-        // The table scene, woken by the engine.
+        // The table scene: the data folder's root and view, its references wired, woken by the engine.
+        GameObject* tableRoot = scenario::FindGameObject(kRoundTableRoot);
+        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
+        if (tableRoot == nullptr)
+            return;
         RoundScene& scene = TheRoundScene();
-        scene = RoundScene::Build();
+        scene = RoundScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        CHECK(scene.view.Get() != nullptr);
+        if (scene.view.Get() == nullptr)
+            return;
         scene.root->SetActive(true);
         scenario::Frame(kRoundFrame);
         Ref<Game5TableView> view = scene.view;
