@@ -156,6 +156,33 @@ namespace binary_formatter
             }
             return fields.emplace(klass, std::move(list)).first->second;
         }
+
+        // The values of an object's body in the stream's order: value(type, address) for each,
+        // but block(element type, address, length) for an array of primitives.
+        template<class Value, class Block>
+        void ForEachValue(QuoraxObject* object, Value value, Block block)
+        {
+            const QuoraxClass* klass = object->QuoraxGetClass();
+            char* base = reinterpret_cast<char*>(object);
+            if (IsString(klass))
+                return;
+            if (IsArray(klass))
+            {
+                const QuoraxClass* element = klass->elementClass;
+                const int32_t length = QuoraxArrayLength(static_cast<QuoraxArray*>(object));
+                if (PrimitiveCode(element) != 0)
+                    block(element, base + kArrayDataOffset, length);
+                else
+                    for (int32_t i = 0; i < length; ++i)
+                        value(element, base + kArrayDataOffset + (size_t)i * element->valueSize);
+                return;
+            }
+            if (IsValueType(klass))
+                value(klass, base + sizeof(QuoraxObject));
+            else
+                for (const QuoraxField* field : FieldsOf(klass))
+                    value(field->type(), FieldAddress(klass, base, *field));
+        }
     };
 
     // [SECTION] Writing
@@ -278,25 +305,8 @@ namespace binary_formatter
 
         void VisitObject(QuoraxObject* object)
         {
-            const QuoraxClass* klass = object->QuoraxGetClass();
-            char* base = reinterpret_cast<char*>(object);
-            if (IsString(klass))
-                return;
-            if (IsArray(klass))
-            {
-                const QuoraxClass* element = klass->elementClass;
-                if (PrimitiveCode(element) != 0)
-                    return;
-                const int32_t length = QuoraxArrayLength(static_cast<QuoraxArray*>(object));
-                for (int32_t i = 0; i < length; ++i)
-                    VisitValue(element, base + kArrayDataOffset + (size_t)i * element->valueSize);
-                return;
-            }
-            if (IsValueType(klass))
-                VisitValue(klass, base + sizeof(QuoraxObject));
-            else
-                for (const QuoraxField* field : FieldsOf(klass))
-                    VisitValue(field->type(), FieldAddress(klass, base, *field));
+            ForEachValue(object, [this](const QuoraxClass* type, char* at) { VisitValue(type, at); },
+                         [](const QuoraxClass*, char*, int32_t) {});
         }
 
         void WriteType(const QuoraxClass* klass)
@@ -374,26 +384,8 @@ namespace binary_formatter
 
         void WriteBody(QuoraxObject* object)
         {
-            const QuoraxClass* klass = object->QuoraxGetClass();
-            char* base = reinterpret_cast<char*>(object);
-            if (IsString(klass))
-                return;
-            if (IsArray(klass))
-            {
-                const QuoraxClass* element = klass->elementClass;
-                const int32_t length = QuoraxArrayLength(static_cast<QuoraxArray*>(object));
-                if (PrimitiveCode(element) != 0)
-                    Bytes(base + kArrayDataOffset, (size_t)length * element->valueSize);
-                else
-                    for (int32_t i = 0; i < length; ++i)
-                        WriteValue(element, base + kArrayDataOffset + (size_t)i * element->valueSize);
-                return;
-            }
-            if (IsValueType(klass))
-                WriteValue(klass, base + sizeof(QuoraxObject));
-            else
-                for (const QuoraxField* field : FieldsOf(klass))
-                    WriteValue(field->type(), FieldAddress(klass, base, *field));
+            ForEachValue(object, [this](const QuoraxClass* type, char* at) { WriteValue(type, at); },
+                         [this](const QuoraxClass* element, char* at, int32_t length) { Bytes(at, (size_t)length * element->valueSize); });
         }
 
         void Write(QuoraxObject* root)
@@ -621,29 +613,11 @@ namespace binary_formatter
 
         void ReadBody(QuoraxObject* object)
         {
-            const QuoraxClass* klass = object->QuoraxGetClass();
-            char* base = reinterpret_cast<char*>(object);
-            if (IsString(klass))
-                return;
-            if (IsArray(klass))
-            {
-                const QuoraxClass* element = klass->elementClass;
-                const int32_t length = QuoraxArrayLength(static_cast<QuoraxArray*>(object));
-                if (const uint8_t code = PrimitiveCode(element))
-                {
-                    const size_t bytes = (size_t)length * element->valueSize;
-                    Primitive(code, base + kArrayDataOffset, Take(bytes), bytes);
-                }
-                else
-                    for (int32_t i = 0; i < length; ++i)
-                        ReadValue(element, base + kArrayDataOffset + (size_t)i * element->valueSize);
-                return;
-            }
-            if (IsValueType(klass))
-                ReadValue(klass, base + sizeof(QuoraxObject));
-            else
-                for (const QuoraxField* field : FieldsOf(klass))
-                    ReadValue(field->type(), FieldAddress(klass, base, *field));
+            ForEachValue(object, [this](const QuoraxClass* type, char* at) { ReadValue(type, at); },
+                         [this](const QuoraxClass* element, char* at, int32_t length) {
+                             const size_t bytes = (size_t)length * element->valueSize;
+                             Primitive(PrimitiveCode(element), at, Take(bytes), bytes);
+                         });
         }
 
         QuoraxObject* Read()
