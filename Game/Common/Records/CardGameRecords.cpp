@@ -37,24 +37,40 @@ QUORAX_REGISTER(game::TableGame4DeckTable, game::kGameImage) { FIXED_LAYOUT_FIEL
 QUORAX_REGISTER(game::TableGame4Record4708, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::Game5Play, game::kGameImage)
 {
+    QUORAX_SERIALIZABLE();
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
 QUORAX_REGISTER(game::Game5TableState, game::kGameImage)
 {
+    QUORAX_SERIALIZABLE();
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::Game5CardRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::Game5CardRecord, game::kGameImage)
+{
+    QUORAX_SERIALIZABLE();
+    FIXED_LAYOUT_FIELDS();
+}
 QUORAX_REGISTER(game::Game5CardTable, game::kGameImage)
 {
+    QUORAX_SERIALIZABLE();
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
 QUORAX_REGISTER(game::Game5FullState, game::kGameImage)
 {
+    QUORAX_SERIALIZABLE();
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::Game5SeatRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::Game5AutoPlayRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::Game5SeatRecord, game::kGameImage)
+{
+    QUORAX_SERIALIZABLE();
+    FIXED_LAYOUT_FIELDS();
+}
+QUORAX_REGISTER(game::Game5AutoPlayRecord, game::kGameImage)
+{
+    QUORAX_SERIALIZABLE();
+    FIXED_LAYOUT_FIELDS();
+}

@@ -6,7 +6,8 @@
 //   - Game 5's records under the names its table code uses (the catalogue's names are
 //     aliases): Game5FullState = Game5TableState + Game5CardTable (540 Game5CardRecord,
 //     ten 54-card decks); Game5TableState holds seven 108-byte plays, two alone, then five in
-//     an array; Game5SeatRecord and Game5AutoPlayRecord travel alone.
+//     an array; Game5SeatRecord and Game5AutoPlayRecord travel alone. They are
+//     serializable, so AmountFormat.DeepCopy copies them through the binary formatter.
 //   - Init (record by reference) gives every array its declared length, nested plays
 //     included, so a new record converts and its arrays can be written at once.
 

@@ -14,9 +14,11 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Encoding.h"
+#include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/Serialization/BinaryFormatter.h"
 #include "Platform/ClassLibrary/String.h"
 
 namespace game
@@ -87,6 +89,36 @@ namespace game
         if (bytes.Get() == nullptr || type.Get() == nullptr || bytes->get_Length() < System::Runtime::InteropServices::Marshal::SizeOf(type))
             return nullptr;
         return GameUtil::BytesToStruct(bytes, 0, type);
+    }
+
+    Ref<System::IO::MemoryStream> AmountFormat::SerializeToStream(Ref<System::Object> object)
+    {
+        Ref<System::IO::MemoryStream> stream = New<System::IO::MemoryStream>();
+        New<System::Runtime::Serialization::Formatters::Binary::BinaryFormatter>()->Serialize(stream, object);
+        return stream;
+    }
+
+    Ref<System::Object> AmountFormat::DeserializeStream(Ref<System::IO::Stream> stream)
+    {
+        stream->set_Position(0);
+        return New<System::Runtime::Serialization::Formatters::Binary::BinaryFormatter>()->Deserialize(stream);
+    }
+
+    Ref<System::Object> AmountFormat::DeepCopy(Ref<System::Object> object)
+    {
+        Ref<System::IO::MemoryStream> stream = SerializeToStream(object);
+        Ref<System::Object> copy;
+        try
+        {
+            copy = DeserializeStream(stream);
+        }
+        catch (const QuoraxExceptionWrapper&)
+        {
+            stream->Close();
+            throw;
+        }
+        stream->Close();
+        return copy;
     }
 
     void AmountFormat::WriteLengthPrefixedText(StringRef text, Bytes buffer)
@@ -194,6 +226,9 @@ QUORAX_REGISTER(game::AmountFormat, game::kGameImage)
     QUORAX_METHOD(ToShortText);
     QUORAX_METHOD(ToShortNumber);
     QUORAX_METHOD(FormatTrimmed);
+    QUORAX_METHOD(SerializeToStream);
+    QUORAX_METHOD(DeserializeStream);
+    QUORAX_METHOD(DeepCopy);
     QUORAX_METHOD(WaitActive);
     QUORAX_METHOD(RepeatWhileBusy);
     QUORAX_METHOD(LoadPicture);

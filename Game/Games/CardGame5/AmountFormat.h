@@ -8,6 +8,9 @@
 //     WriteLengthPrefixedText: byte 0 = n = min(encoded length, buffer length - 1, 255),
 //     then the first n encoded bytes (the game's text encoding); an empty buffer raises the
 //     index error.
+//   - DeepCopy: the object written into a memory stream by the binary formatter and read
+//     back (new objects, shared references kept); the stream is closed whatever happens and
+//     the formatter's SerializationException passes on. DeserializeStream rewinds first.
 //   - WorldToUiPosition: a world point seen by a camera, on the UI root's plane: the root's
 //     position + (viewport - 0.5) x the design screen size x the root's local scale.
 //   - Prefabs: LoadAndAttach re-parents a clone without keeping its world position;
@@ -23,6 +26,11 @@
 
 namespace System
 {
+    namespace IO
+    {
+        class MemoryStream;
+        class Stream;
+    }
     template<class... T> class Action;
     class Type;
     namespace Collections
@@ -95,6 +103,9 @@ namespace game
         static StringRef ToShortText(int64_t amount);
         static StringRef ToShortNumber(int64_t amount);
         static StringRef FormatTrimmed(float value);
+        static Ref<System::IO::MemoryStream> SerializeToStream(Ref<System::Object> object);
+        static Ref<System::Object> DeserializeStream(Ref<System::IO::Stream> stream);
+        static Ref<System::Object> DeepCopy(Ref<System::Object> object);
 
         // [SECTION] Coroutines
         static Routine WaitActive(GameObjectRef object, bool wanted, int32_t limit = kDefaultLimit);

@@ -15,6 +15,8 @@
 #include "Managed/Api/Networking/WWW.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/IO/MemoryStream.h"
+#include "Platform/ClassLibrary/Serialization/BinaryFormatter.h"
 
 namespace amount_format_tests
 {
@@ -84,6 +86,55 @@ namespace amount_format_tests
         EXPECT_EQ(0xD6, wide->at(1));
         EXPECT_NE(nullptr, Raised<System::IndexOutOfRangeException>([] { AmountFormat::WriteLengthPrefixedText(Str("x"), Array<uint8_t>::New(0)); })
                                .Get());
+    }
+
+    std::vector<uint8_t> FullStateBytes(const game::Game5FullState& state)
+    {
+        Ref<Array<uint8_t>> bytes = AmountFormat::StructToBytes(state);
+        return std::vector<uint8_t>(bytes->begin(), bytes->end());
+    }
+
+    TEST_F(AmountFormatTest, DeepCopiesOfTableRecordsShareNoArrays)
+    {
+        game::Game5FullState state{};
+        game::Game5FullState::Init(state);
+        state.State.Phase = 3;
+        state.State.MyPlay.CardText->at(0) = 3;
+        state.State.SeatPlays->at(1).Seat = 2;
+        state.State.AutoPlay->at(4).second = 1;
+        state.State.ScoreD->at(2) = -40;
+        state.CardTable.Cards->at(539).Rank = 13;
+        Ref<System::Object> box = Box(state);
+        // The same record twice and a seat record beside it: the copy keeps the first as one.
+        Ref<Array<Ref<System::Object>>> graph = Array<Ref<System::Object>>::New(3);
+        graph->at(0) = box;
+        graph->at(1) = box;
+        graph->at(2) = Box(Game5SeatRecord{ 4, 1, 2, 3, 5 });
+
+        Ref<Array<Ref<System::Object>>> copy = Cast<Array<Ref<System::Object>>>(AmountFormat::DeepCopy(graph));
+        ASSERT_EQ(3, copy->get_Length());
+        EXPECT_TRUE(ReferenceEquals(copy->at(0), copy->at(1)));
+        EXPECT_FALSE(ReferenceEquals(copy->at(0), box));
+        EXPECT_EQ(5, game::GameUtil::UnboxRecord<Game5SeatRecord>(copy->at(2)).ValueD);
+        game::Game5FullState back = Unbox<game::Game5FullState>(copy->at(0));
+        EXPECT_EQ(FullStateBytes(state), FullStateBytes(back)) << "the copy converts to the same 7428 bytes";
+        EXPECT_FALSE(ReferenceEquals(back.State.SeatPlays, state.State.SeatPlays));
+        back.State.SeatPlays->at(1).Seat = 5;
+        back.State.MyPlay.CardText->at(0) = 9;
+        back.CardTable.Cards->at(539).Rank = 1;
+        EXPECT_EQ(2, state.State.SeatPlays->at(1).Seat);
+        EXPECT_EQ(3, state.State.MyPlay.CardText->at(0));
+        EXPECT_EQ(13, state.CardTable.Cards->at(539).Rank);
+    }
+
+    TEST_F(AmountFormatTest, DeepCopyPassesTheFormattersRefusalOn)
+    {
+        Ref<MorvaEngine::GameObject> panel = Engine().CreateGameObject("Panel");
+        EXPECT_NE(nullptr, Raised<System::Runtime::Serialization::SerializationException>([&] { AmountFormat::DeepCopy(panel); }).Get());
+        EXPECT_EQ(nullptr, AmountFormat::DeepCopy(nullptr).Get());
+        // A stream read from its start, wherever it was left.
+        Ref<System::IO::MemoryStream> stream = AmountFormat::SerializeToStream(Str("kept"));
+        EXPECT_EQ("kept", Utf8(Cast<System::String>(AmountFormat::DeserializeStream(stream))));
     }
 
     TEST_F(AmountFormatTest, WaitingForAnActiveStateChecksAtMostTheLimit)

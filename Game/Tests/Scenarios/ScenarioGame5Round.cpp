@@ -1,0 +1,546 @@
+// Card table game 5, one whole round in the headless player (one frame = 1/30 s on the virtual
+// clock) against the loopback game server playing the kept table script
+// (Game/Games/CardGame5/Tests/Fixtures/round.tablescript):
+//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
+//     root, stored inactive, with its Game5TableView; the script assets of the table's
+//     components. The round wires the view's scene references from code under that root (as
+//     card game 1's scenario builds its table scene) and activates it: the view's Awake makes
+//     the rules, clones the 88 hand cards from the prefab, binds the rules and starts the
+//     one-second tick; its Start makes the view the table view;
+//   - the client connects, the table entry's scripts answer, the router hands the table texts to
+//     the rules through the view;
+//   - the seat record brings the deal, my turn and the first-player draw (20 faces, then the
+//     deal's face); the nine picked and played, seat 4's ten; the delayed pass after 1 s; seat
+//     2's fours and the hint's fives raised by a click and played; a typed chat and a phrase;
+//     automatic play on and off; the round's end with the coin result, the result panel, the
+//     14-second countdown on the view's tick and the next deal's reset;
+//   - every 5004 the client sends is the script's expected record byte for byte and none is off
+//     the script; the chat and the phrase read back as the table requests 5030.
+// The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
+// carry no collider (the box collider has not landed): the driver clicks them directly.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Game/Common/CardMesh.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/ItemList.h"
+#include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/SeatView.h"
+#include "Game/Common/TableItem.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/CardGame5/Game5Rules.h"
+#include "Game/Games/CardGame5/Game5TableView.h"
+#include "Game/Games/CardGame5/HandCard.h"
+#include "Game/Games/CardGame5/Tests/Support/Game5RoundScript.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
+
+using quorax::Array;
+using quorax::Ref;
+using scenario::Utf8;
+using GameObjectRef = Ref<MorvaEngine::GameObject>;
+
+namespace
+{
+    namespace round = game5_round_script;
+    using game::cardgame5::Game5Rules;
+    using game::cardgame5::Game5TableView;
+    using game::cardgame5::HandCard;
+    using N = game::cardgame5::Game5ViewNumbers;
+    using MorvaEngine::Vector3;
+
+    constexpr double kRoundFrame = 1.0 / 30.0;
+    constexpr int kRoundFrameBudget = 30 * 30;  // thirty seconds of play for any one wait
+    constexpr int32_t kRoundTableState = 4;    // the router hands table texts over in this player state
+    constexpr int32_t kRoundTableRequest = round::kGameId * 10000 + 5030;
+    constexpr int32_t kRoundSlots = 16;
+    constexpr int32_t kRoundAtlasColumns = 13, kRoundAtlasRows = 5, kRoundCellPixels = 10;
+    constexpr const char* kRoundTableRoot = "Game5Table";  // in "level0", with the view
+    constexpr int kRoundViewScript = 8;                    // its index in the data folder's scripts
+
+    // The error lines this run makes on purpose: the data folder has no seat group, table item
+    // or sound clips; the landed session code logs as errors the player's level index (none is
+    // chosen at this table) and the connection's close at the end.
+    constexpr const char* kRoundExpectedErrors[] = { "TableViewBase: no seat group",
+                                                     "Game5TableView: the table item has no item list",
+                                                     "AssetLoader: no asset",
+                                                     "GameSound: no sound clip",
+                                                     "The player's level index is not valid: ",
+                                                     "Closing the game connection; lost: False",
+                                                     "GameRoot: disconnected, state " };
+
+    std::vector<std::string>& RoundErrorLines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+    Ref<System::String> RoundText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
+
+    // [SECTION] The animator's stand-ins
+    // The animation area's internal calls are not bound in the player yet. The view reads the
+    // play animation's frame from the animator's state: here an animator set to a non-zero
+    // integer plays one unit of normalized time a second of game time, from where it was set.
+    std::map<int32_t, float>& RoundAnimationStarts()
+    {
+        static std::map<int32_t, float> starts;  // by the animator's instance id
+        return starts;
+    }
+    int32_t RoundStringToHash(QuoraxObject* name)
+    {
+        uint32_t hash = 2166136261u;
+        for (char c : name != nullptr ? Utf8(Ref<System::String>::FromObject(name)) : std::string())
+            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+        return static_cast<int32_t>(hash);
+    }
+    int32_t RoundInstanceId(QuoraxObject* animator) { return Ref<MorvaEngine::Object>::FromObject(animator)->GetInstanceID(); }
+    void RoundSetInteger(QuoraxObject* animator, int32_t, int32_t value)
+    {
+        if (value != 0)
+            RoundAnimationStarts()[RoundInstanceId(animator)] = MorvaEngine::Time::get_time();
+        else
+            RoundAnimationStarts().erase(RoundInstanceId(animator));
+    }
+    MorvaEngine::AnimatorStateInfo RoundStateInfo(QuoraxObject* animator, int32_t)
+    {
+        MorvaEngine::AnimatorStateInfo info{};
+        auto found = RoundAnimationStarts().find(RoundInstanceId(animator));
+        if (found != RoundAnimationStarts().end())
+            info.m_NormalizedTime = MorvaEngine::Time::get_time() - found->second;
+        return info;
+    }
+    void InstallRoundAnimator()
+    {
+        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&RoundStringToHash));
+        QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&RoundSetInteger));
+        QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&RoundStateInfo));
+    }
+
+    DataFolderOptions RoundOptions()
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "TableItem", "CardMesh", "MeshUVGrid" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        static_assert(kRoundViewScript == 8, "the view's script follows the root's and the seven shared ones");
+        for (const char* name : { "Game5TableView", "HandCard" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "CardGame5", game::kGameImage, 0 });
+        for (const char* name : { "Text", "InputField" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        // The table's root with its view, stored inactive: the round wires its scene and wakes it.
+        // The build makes the view's instance (its constructor asks for the animator hashes).
+        InstallRoundAnimator();
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kRoundTableRoot, kRoundViewScript));
+        options.m_InactiveGameObjects.push_back(kRoundTableRoot);
+        return options;
+    }
+
+    bool RoundExpected(const std::string& line)
+    {
+        for (const char* text : kRoundExpectedErrors)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
+    // frame budget.
+    template<class F>
+    bool RoundUntil(F done)
+    {
+        for (int frame = 0; !done(); ++frame)
+        {
+            if (frame > kRoundFrameBudget)
+                return false;
+            scenario::Frame(kRoundFrame);
+            game::SocketClient::get_Instance()->DispatchReceived();
+            ::Thread::Sleep(0.001);
+        }
+        return true;
+    }
+    void RoundFrames(float seconds)
+    {
+        int left = (int)(seconds * 30.0f + 0.5f);
+        RoundUntil([&] { return left-- <= 0; });
+    }
+
+    // [SECTION] The table scene
+    GameObjectRef RoundChild(const std::string& name, const GameObjectRef& parent, bool active = false)
+    {
+        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(RoundText(name));
+        if (parent.Get() != nullptr)
+            go->get_transform()->SetParent(parent->get_transform(), false);
+        go->SetActive(active);
+        return go;
+    }
+
+    Ref<MorvaEngine::Mesh> RoundQuad(bool atlasUvs)
+    {
+        Ref<MorvaEngine::Mesh> mesh = quorax::New<MorvaEngine::Mesh>();
+        auto vertices = quorax::New<System::Collections::Generic::List<Vector3>>();
+        auto uvs = quorax::New<game::MeshUVGrid::UVList>();
+        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+        for (const auto& c : corners)
+        {
+            vertices->Add(Vector3(c[0], c[1], 0));
+            uvs->Add(MorvaEngine::Vector2(atlasUvs ? c[0] : 0.0f, atlasUvs ? c[1] : 0.0f));
+        }
+        mesh->SetVertices(vertices);
+        mesh->SetUVs(0, uvs);
+        return mesh;
+    }
+
+    struct RoundScene
+    {
+        GameObjectRef root;
+        Ref<Game5TableView> view;
+        Ref<game::MeshUVGrid> atlas;
+
+        Ref<game::CardMesh> Card(const std::string& name, const GameObjectRef& parent)
+        {
+            GameObjectRef go = RoundChild(name, parent);
+            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
+            filter->set_mesh(RoundQuad(false));
+            Ref<game::CardMesh> card = go->AddComponent<game::CardMesh>();
+            card->atlas = atlas;
+            return card;
+        }
+        Ref<Array<Ref<game::CardMesh>>> Cards(const char* name, int32_t n)
+        {
+            Ref<Array<Ref<game::CardMesh>>> row = Array<Ref<game::CardMesh>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                row->at(i) = Card(name + std::to_string(i), root);
+                row->at(i)->get_transform()->set_localPosition(Vector3((float)i, 1.0f, 0.5f));
+            }
+            return row;
+        }
+        Ref<Array<GameObjectRef>> Objects(const char* name, int32_t n)
+        {
+            Ref<Array<GameObjectRef>> row = Array<GameObjectRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                row->at(i) = RoundChild(name + std::to_string(i), root);
+            return row;
+        }
+        // A clickable item (its text stays inactive: the player binds no white texture).
+        Ref<game::UiItem> Item(const char* key, const char* state = "0")
+        {
+            GameObjectRef go = RoundChild(key, root);
+            Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
+            item->actionName = RoundText(key);
+            item->stateText = RoundText(state);
+            go->AddComponent<MorvaEngine::UI::Text>();
+            return item;
+        }
+
+        // The references of the view that "level0" holds on root.
+        static RoundScene Build(const GameObjectRef& root)
+        {
+            RoundScene scene;
+            scene.root = root;
+            // The card atlas: 13 columns of 5 rows.
+            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
+            settings->textureWidth = kRoundAtlasColumns * kRoundCellPixels;
+            settings->textureHeight = kRoundAtlasRows * kRoundCellPixels;
+            settings->cellWidth = kRoundCellPixels;
+            settings->cellHeight = kRoundCellPixels;
+            settings->mesh = RoundQuad(true);
+            scene.atlas = RoundChild("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
+            scene.atlas->settings = settings;
+            scene.atlas->mode = game::CardMesh::kThirteenColumns;
+            scene.atlas->Init();
+
+            Ref<Game5TableView> v = scene.view = root->GetComponent<Game5TableView>();
+            if (v.Get() == nullptr)
+                return scene;
+            // The hand-card prefab (without its collider: the box collider has not landed; the
+            // driver clicks the cards as the raycast would hand them over).
+            GameObjectRef prefab = RoundChild("HandCard", nullptr);
+            prefab->AddComponent<HandCard>();
+            v->handCardPrefab = prefab;
+            v->handCardParent = RoundChild("Hand", scene.root, true)->get_transform();
+            v->playedSlotRows = Array<Ref<Array<Ref<game::CardMesh>>>>::New(N::kSeats);
+            v->seatCardRows = Array<Ref<Array<Ref<game::CardMesh>>>>::New(N::kSeats);
+            v->playAnimObjects = Array<Ref<MorvaEngine::Animator>>::New(N::kSeats);
+            for (int32_t s = 0; s < N::kSeats; ++s)
+            {
+                v->playedSlotRows->at(s) = scene.Cards(("Slot" + std::to_string(s) + "_").c_str(), kRoundSlots);
+                v->seatCardRows->at(s) = scene.Cards(("FaceUp" + std::to_string(s) + "_").c_str(), kRoundSlots);
+                GameObjectRef anim = RoundChild("PlayAnim" + std::to_string(s), scene.root);
+                anim->get_transform()->set_localPosition(Vector3((float)s, 0.0f, 0.0f));
+                v->playAnimObjects->at(s) = quorax::Cast<MorvaEngine::Animator>(anim->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
+            }
+            v->seatMarkerObjects = scene.Objects("Marker", N::kSeats);
+            for (int32_t s = 0; s < N::kSeats; ++s)
+                v->seatMarkerObjects->at(s)->AddComponent(quorax::TypeOf<MorvaEngine::Animator>());
+            v->gradeEffects1 = scene.Objects("Grade1_", N::kSeats);
+            v->gradeEffects2 = scene.Objects("Grade2_", N::kSeats);
+            v->gradeEffects3 = scene.Objects("Grade3_", N::kSeats);
+            v->gradeEffects4 = scene.Objects("Grade4_", N::kSeats);
+            v->seatFlags = scene.Objects("Flag", N::kSeats);
+            v->resultHideObjects = scene.Objects("HideOnResult", 2);
+            v->seatAnchors = scene.Objects("SeatAnchor", N::kSeats);
+            v->seatInfoAnchors = scene.Objects("SeatInfo", N::kSeats);
+            v->seatAnchorsTop = scene.Objects("SeatTop", N::kSeats);
+            v->seatAnchorsTilt = scene.Objects("SeatTilt", N::kSeats);
+            v->seatInfoTop = scene.Objects("InfoTop", N::kSeats);
+            v->seatInfoTilt = scene.Objects("InfoTilt", N::kSeats);
+            v->rulesObjects = scene.Objects("RulesObject", N::kRulesObjects);
+            v->winBanner = RoundChild("Win", scene.root);
+            v->loseBanner = RoundChild("Lose", scene.root);
+            v->resultPanel = RoundChild("ResultPanel", scene.root);
+            v->resultLabel = RoundChild("ResultLabel", scene.root);
+            v->autoPlayOverlay = RoundChild("AutoPlay", scene.root);
+            v->chatLogPanel = RoundChild("ChatLog", scene.root);
+            v->phrasePanel = RoundChild("Phrases", scene.root);
+            v->delayHideObject = RoundChild("DelayHide", scene.root, true);
+            v->extraToggleTarget = RoundChild("Extra", scene.root);
+            v->confirmButton = RoundChild("Confirm", scene.root)->AddComponent<game::UiItem>();
+            v->chatToggleItem = scene.Item("ChatToggle");
+            v->phraseToggleItem = scene.Item("PhraseToggle");
+            v->extraToggleItem = scene.Item("ExtraToggle");
+            v->chatInput = RoundChild("ChatInput", scene.root)->AddComponent<MorvaEngine::UI::InputField>();
+            v->drawCard = scene.Card("DrawCard", scene.root);
+            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(RoundChild("Camera", scene.root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
+            // The table item the view loads from its prefab (which this data folder lacks).
+            GameObjectRef tableItem = RoundChild("TableItem", scene.root);
+            Ref<game::ItemList> items = tableItem->AddComponent<game::ItemList>();
+            tableItem->AddComponent<game::TableItem>();
+            items->items = Array<Ref<game::SeatView>>::New(1);
+            items->items->at(0) = RoundChild("TableItemView", tableItem)->AddComponent<game::SeatView>();
+            items->items->at(0)->objects = scene.Objects("TableItemChild", 1);
+            v->tableItems = items;
+            v->seatTextStacks = Array<Ref<game::UiItem>>::New(N::kSeats);
+            for (int32_t s = 0; s < N::kSeats; ++s)
+                v->seatTextStacks->at(s) = scene.Item("SeatText");
+            return scene;
+        }
+    };
+
+    // The scene's objects: static storage is a root for the collector.
+    RoundScene& TheRoundScene()
+    {
+        static RoundScene scene;
+        return scene;
+    }
+
+    size_t RoundSent(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == id ? 1 : 0;
+        return n;
+    }
+
+    bool RoundShown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+
+    // [SECTION] The round
+    void PlayGame5Round(const std::string& bundle, int argc, char** argv)
+    {
+        InstallRoundAnimator();  // before "level0" makes the view
+        scenario::StartPlayer(bundle, argc, argv);
+        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
+            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
+                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
+                    RoundErrorLines().push_back(Utf8(text));
+            }));
+        scenario::Frame(kRoundFrame);
+        CHECK(game::GameRoot::get_Instance().Get() != nullptr);
+
+        // The game server: the table entry's scripts, then the kept round.
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(GAME5_FIXTURE_DIR) + "/" + round::kFile, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        loopback::ServerOptions serverOptions;
+        serverOptions.maxSeconds = 120;
+        loopback::LoopbackGameServer server(serverOptions);
+        server.AddScripts(loopback::TableEntryScripts(0, "s-5"));
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), round::kGameId);
+
+        // The public address was just fetched: the request API's periodic refresh starts no fetch
+        // (this data folder has no bridge object to run it on, and no web host).
+        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+
+        // Five players, I am seat 3, at the table.
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = quorax::New<game::RequestApi::PlayerList>();
+        for (int32_t i = 0; i < round::kSeats; ++i)
+        {
+            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
+            p->Place = i;
+            p->UserId = 100 + i;
+            p->Nickname = RoundText("player" + std::to_string(i));
+            api->players->Add(p);
+        }
+        api->myPlayer = api->players->get_Item(round::kMySeat - 1);
+        api->myPlayer->State = kRoundTableState;
+        api->myPlayer->Experience = 1;
+        GameObjectRef services = RoundChild("Services", nullptr);
+        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->BinaryFrames = true;
+        game::MessageRouter::Install();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+
+        // The table scene: the data folder's root and view, its references wired, woken by the engine.
+        GameObject* tableRoot = scenario::FindGameObject(kRoundTableRoot);
+        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
+        if (tableRoot == nullptr)
+            return;
+        RoundScene& scene = TheRoundScene();
+        scene = RoundScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        CHECK(scene.view.Get() != nullptr);
+        if (scene.view.Get() == nullptr)
+            return;
+        scene.root->SetActive(true);
+        scenario::Frame(kRoundFrame);
+        Ref<Game5TableView> view = scene.view;
+        Ref<Game5Rules> rules = Game5Rules::get_Current();
+        CHECK(rules.Get() != nullptr);
+        if (rules.Get() == nullptr)
+            return;
+        CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
+        CHECK(rules->HandCards.Get() != nullptr && rules->HandCards->get_Length() == N::kHandCards);
+        rules->MySeat = round::kMySeat;
+        // The last-place pictures are the rules' own scene references: nothing in the view binds them.
+        rules->FinishPictures = scene.Objects("Finish", N::kSeats);
+
+        // The seat record; the deal and my turn come back with the first-player draw.
+        view->OnClick(scene.Item("g5_seat_record"), nullptr);
+        CHECK(RoundUntil([&] { return rules->State.Phase == round::kPlayPhase && rules->State.TurnSeat == round::kMySeat; }));
+        CHECK(RoundShown(rules->HandCards->at(2)->get_gameObject()) && !RoundShown(rules->HandCards->at(3)->get_gameObject()));
+        CHECK(RoundShown(view->drawCard->get_gameObject()));
+        RoundFrames(3.1f);
+        CHECK(view->drawCard->get_Row() * game::CardMesh::kSuitColumns + view->drawCard->get_Column() == round::kDealCount - 1);
+        // The flight's end (a tween completion in the scene; no tween runs the flight here).
+        view->EndFirstPlayerDraw(1);
+        CHECK(RoundShown(rules->ActionBar));
+
+        // The nine picked and played; seat 4's ten comes back; the pass after a second.
+        Ref<HandCard> nine;
+        for (int32_t i = 0; i < 3; ++i)
+            if (rules->HandCards->at(i)->cardId == round::kNineId)
+                nine = rules->HandCards->at(i);
+        CHECK(nine.Get() != nullptr);
+        if (nine.Get() == nullptr)
+            return;
+        view->OnHandCardClicked(nine);
+        view->OnClick(scene.Item("g5_play"), nullptr);
+        CHECK(RoundUntil([&] { return rules->State.LastPlay.Seat == round::kTenSeat; }));
+        CHECK(RoundSent(server, round::kTableText) == 2);
+        // Its play animation runs to its end: the ten lies at column 7 of seat 4's row.
+        CHECK(RoundUntil([&] { return System::String::IsNullOrEmpty(view->playText); }));
+        Ref<game::CardMesh> column7 = rules->SlotGrid->at(1)->at(7);
+        CHECK(column7->get_Row() * game::CardMesh::kSuitColumns + column7->get_Column() == round::kTenId - 1);
+        RoundFrames(1.2f);
+        CHECK(RoundUntil([&] { return RoundSent(server, round::kTableText) == 3; }));
+
+        // Seat 2's fours: the hint's fives, raised by a click on one, played by the play key.
+        CHECK(RoundUntil([&] { return rules->State.LastPlay.Seat == round::kPairSeat && rules->State.TurnSeat == round::kMySeat; }));
+        const game::Game5Play hint = rules->FindHint(round::kMySeat);
+        CHECK(round::Wire(hint) == round::Wire(round::Play(round::kMySeat, round::kFives, round::kPair, round::kFive)));
+        Ref<HandCard> offered;
+        for (int32_t i = 0; i < rules->HandCards->get_Length() && offered.Get() == nullptr; ++i)
+            if (rules->HandCards->at(i)->cardId != 0)
+                offered = rules->HandCards->at(i);
+        CHECK(offered.Get() != nullptr);
+        if (offered.Get() == nullptr)
+            return;
+        view->OnHandCardClicked(offered);
+        int32_t raised = 0;
+        for (int32_t i = 0; i < rules->HandCards->get_Length(); ++i)
+            raised += rules->HandCards->at(i)->cardId != 0 && rules->HandCards->at(i)->selected == 1 ? 1 : 0;
+        CHECK(raised == round::kPair);
+        view->OnClick(scene.Item("g5_play"), nullptr);
+        CHECK(RoundUntil([&] { return RoundSent(server, round::kTableText) == 4; }));
+
+        // A typed chat and a phrase.
+        view->chatInput->set_text(RoundText("well/played"));
+        view->OnClick(scene.Item("g5_chat_send"), nullptr);
+        rules->ChatCooldown = 0;
+        view->OnClick(scene.Item("g5_phrase", "4"), nullptr);
+
+        // Automatic play on and off; the round's end and the coin result.
+        view->OnClick(scene.Item("g5_auto_on"), nullptr);
+        view->OnClick(scene.Item("g5_auto_off"), nullptr);
+        CHECK(RoundUntil([&] { return rules->State.Phase == round::kResultPhase; }));
+        CHECK(rules->GameResultShown);
+        CHECK(RoundShown(view->resultPanel));
+        CHECK(rules->ResultLines->at(0).Get() != nullptr);
+
+        // The countdown on the view's own tick, into the next deal's reset.
+        CHECK(RoundUntil([&] { return rules->Countdown; }));
+        CHECK(RoundUntil([&] { return !rules->GameResultShown && rules->State.Phase == 0; }));
+
+        // The client's records, byte for byte, and the two table requests.
+        CHECK(RoundUntil([&] { return RoundSent(server, kRoundTableRequest) == 2; }));
+        const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());
+        CHECK(off.empty());
+        if (!off.empty())
+            scenario::Print("client records off the script", off);
+        CHECK(RoundSent(server, round::kTableText) == script.expected.size());
+        std::vector<std::string> requests;
+        for (const loopback::Frame& f : server.Frames())
+            if (f.msgId == kRoundTableRequest)
+                if (Ref<game::ReqG5030> r = game::PackUtil::FromJson<game::ReqG5030>(RoundText(f.body)); r.Get() != nullptr)
+                    requests.push_back(std::to_string(r->Int1) + " " + Utf8(quorax::As<System::String>(r->Ref1)));
+        CHECK((requests == std::vector<std::string>{ "0 player2/wellplayed", "2 0/4/player2" }));
+        if (requests.size() != 2)
+            scenario::Print("table requests", requests);
+
+        // The table goes: the view is no longer the table view.
+        MorvaEngine::Object::Destroy(scene.root);
+        scenario::Frame(kRoundFrame);
+        CHECK(api->tableView.Get() == nullptr);
+        scene = RoundScene();
+        client->Close(false);
+        server.Stop();
+        scenario::Frame(kRoundFrame);
+
+        std::vector<std::string> unexpected;
+        for (const std::string& line : RoundErrorLines())
+            if (!RoundExpected(line))
+                unexpected.push_back(line);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        game::SessionController::Instance = nullptr;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv, { "morva_game5_round", &RoundOptions, &PlayGame5Round, "game 5 round scenario passed" });
+}
