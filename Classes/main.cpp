@@ -9,6 +9,7 @@
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
 namespace
@@ -17,6 +18,11 @@ namespace
     {
         return PlayerPrefs::GetInt(key, defaultValue);
     }
+
+    // The online services keep their identity and session values in the preferences store.
+    void GetConnectPreference(const char* key, core::string& out) { out = PlayerPrefs::GetString(core::string(key)); }
+    void SetConnectPreference(const char* key, const char* value) { PlayerPrefs::SetString(core::string(key), core::string(value)); }
+    void SyncConnectPreferences() { PlayerPrefs::Sync(); }
 
     // The host address comes from the shell's strdup.
     void FreeShellText(char* text) { free(text); }
@@ -32,6 +38,9 @@ int main(int argc, char** argv)
     InstallGLESContextHooks();
     // The quality level at load follows the preferences store.
     SetQualityPreferenceReader(&ReadQualityPreference);
+    const MorvaEngine::Connect::ConnectPreferenceStore connectStore = {&GetConnectPreference, &SetConnectPreference,
+                                                                       &SyncConnectPreferences};
+    MorvaEngine::Connect::SetConnectPreferenceStore(&connectStore);
     // The game's platform bridge calls the shell's entries.
     game::PlatformNatives natives = {};
     natives.wxLogin = &BridgeWxLogin;

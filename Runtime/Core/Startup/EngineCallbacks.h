@@ -12,6 +12,10 @@ class UnreferencedAssetCollector;  // the reachability walk of unused-asset unlo
 
 struct EngineCallbacks
 {
+    // (session state 0 stopped, 1 started, 2 paused, 3 resumed; session id; elapsed
+    // foreground milliseconds): the player session service's announcements.
+    CallbackArray<int, unsigned long long, unsigned long long> playerSessionStateChanged;
+
     // (message, postprocessed stack trace, log type, is main thread), for every log entry.
     CallbackArray<const core::string&, const core::string&, int, bool> logCallbacks;
 
