@@ -15,6 +15,7 @@ struct ControllerBinding;
 namespace kinetra
 {
     struct AvatarConstant;
+    struct ClipBindingSet;
     struct ClipSetBindings;
     struct TransformValueBinding;
     struct ValueArray;
@@ -31,6 +32,8 @@ struct AnimatorBindingContext
     const kinetra::TransformValueBinding* m_SkeletonMap = nullptr;
     // The clip set's clip table: entries indexed by clip, the gravity-weight slot.
     const kinetra::ClipSetBindings* m_ClipTable = nullptr;
+    // The clip set itself: its generic bindings name what the curves animate.
+    const kinetra::ClipBindingSet* m_ClipSet = nullptr;
     uint8_t m_HasRootTransform = 0;
     uint8_t m_GenericRootMotion = 0;  // not human, and the output has a motion output
     uint8_t m_Human = 0;

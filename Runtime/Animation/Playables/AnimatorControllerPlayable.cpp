@@ -2,7 +2,10 @@
 
 #include <string.h>
 
+#include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Evaluation/AnimatorBindingContext.h"
+#include "Runtime/Animation/Evaluation/AvatarEvaluationSet.h"
 #include "Runtime/Animation/Director/PlayableGraph.h"
 #include "Runtime/Animation/Kinetra/ClipBindingSet.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
@@ -14,7 +17,12 @@
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationPosePlayable.h"
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
+#include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/BaseObjects/Instantiate.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 
@@ -70,7 +78,9 @@ AnimatorControllerPlayable::AnimatorControllerPlayable() : m_Behaviours(kMemAnim
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
     FreeGraph();
+    UnbindBehaviours();
     FreeRuntimeRecords();
+    Unbind();
 }
 
 ScriptingClassPtr AnimatorControllerPlayable::GetManagedClass() const
@@ -92,6 +102,7 @@ void AnimatorControllerPlayable::PrepareFrame(const DirectorVisitorInfo& visitor
 void AnimatorControllerPlayable::OnDestroy()
 {
     FreeGraph();
+    UnbindBehaviours();
     FreeRuntimeRecords();
     Unbind();
     AnimationPlayable::OnDestroy();
@@ -117,10 +128,14 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
     if (controller == m_Controller)
         return;
     FreeGraph();
+    UnbindBehaviours();
+    // The curve map and value array describe the old controller's parameters.
+    Unbind();
     FreeRuntimeRecords();
     m_Controller = controller;
     CreateRuntimeRecords();
     BuildGraph();
+    BindBehaviours();
     m_Dirty = 1;
     m_MultiThreaded = controller != nullptr && controller->IsMultiThreaded() ? 1 : 0;
 }
@@ -155,7 +170,7 @@ void AnimatorControllerPlayable::FreeRuntimeRecords()
     kinetra::memory::Allocator& allocator = GetAllocator();
     kinetra::DestroyControllerWorkspace(m_Memory.m_Workspace, allocator);
     if (m_Memory.m_CompactSize != 0)
-        allocator.Deallocate(m_Memory.m_ControllerMemory);
+        m_Memory.m_CompactAllocator->Deallocate(m_Memory.m_ControllerMemory);
     else
         kinetra::DestroyControllerMemory(m_Memory.m_ControllerMemory, allocator);
     kinetra::DestroyControllerInput(m_Memory.m_Input, allocator);
@@ -370,4 +385,415 @@ void AnimatorControllerPlayable::ApplyLayerWeights()
             record->m_Additive = layer.m_LayerBlendingMode == kLayerBlendingAdditive ? 1 : 0;
         }
     }
+}
+
+// [SECTION] Controller changes
+void AnimatorControllerPlayable::ReplaceController(RuntimeAnimatorController* controller)
+{
+    m_Controller = controller;
+    m_Dirty = 1;
+}
+
+void AnimatorControllerPlayable::RefreshClips(RuntimeAnimatorController* controller)
+{
+    if (!IsInitialized() || controller == nullptr)
+        return;
+    kinetra::ClipBindingSet* clipSet = controller->GetSharedClipSet();
+    const kinetra::ClipSetBindings* clips = clipSet != nullptr ? clipSet->m_ClipBindings : nullptr;
+    const kinetra::ControllerConstant& constant = *m_Memory.m_Constant;
+    for (uint32_t j = 0; j < constant.m_StateMachineCount && j < m_MixerListCount; ++j)
+    {
+        const kinetra::StateMachineConstant& machine = *constant.m_StateMachineArray[j];
+        const kinetra::StateMachineMemory& memory = *m_Memory.m_ControllerMemory->m_StateMachineMemory[j];
+        for (uint32_t m = 0; m < m_MixerLists[j].m_Count; ++m)
+        {
+            AnimationStateMachineMixerPlayable* mixer = m_MixerLists[j].m_Mixers[m];
+            if (mixer == nullptr)
+                continue;
+            // The current branch is input 0 only while the mixer is not interrupted.
+            const bool normal = mixer->GetMode() == AnimationStateMachineMixerPlayable::kModeNormal;
+            const uint32_t states[2] = { normal ? memory.m_CurrentStateIndex : UINT32_MAX, memory.m_NextStateIndex };
+            for (int branch = 0; branch < 2; ++branch)
+            {
+                if (states[branch] >= machine.m_StateConstantCount || branch >= mixer->GetInputCount())
+                    continue;
+                Playable* stateMixer = mixer->GetInput(branch).peer;
+                const kinetra::StateConstant& state = *machine.m_StateConstantArray[states[branch]];
+                if (stateMixer == nullptr || m >= state.m_BlendTreeConstantIndexCount)
+                    continue;
+                const int32_t treeIndex = state.m_BlendTreeConstantIndexArray[m];
+                if (treeIndex < 0)
+                    continue;
+                const kinetra::BlendTreeConstant& tree = *state.m_BlendTreeConstantArray[(uint32_t)treeIndex];
+                int leaf = 0;
+                for (uint32_t n = 0; n < tree.m_NodeCount; ++n)
+                {
+                    const uint32_t clipID = tree.m_NodeArray[n]->m_ClipID;
+                    if (clipID == kinetra::kNoBlendClip)
+                        continue;
+                    AnimationPlayable* input = leaf < stateMixer->GetInputCount() - 1
+                                                   ? FollowPassThrough(stateMixer->GetInput(leaf).peer)
+                                                   : nullptr;
+                    ++leaf;
+                    if (AnimationClipPlayable* clip = input != nullptr ? input->AsClipPlayable() : nullptr)
+                        clip->SetClip(clips != nullptr && clipID < clips->m_ClipCount ? clips->m_Clips[clipID].m_Clip : nullptr);
+                }
+            }
+        }
+    }
+}
+
+// [SECTION] Recorder memory
+void AnimatorControllerPlayable::CompactMemory(kinetra::memory::Allocator& allocator)
+{
+    if (!IsInitialized() || m_Memory.m_CompactSize != 0)
+        return;
+    size_t size = 0;
+    kinetra::ControllerMemory* compact = kinetra::CopyControllerMemory(*m_Memory.m_ControllerMemory, allocator, size);
+    if (compact == nullptr)
+        return;  // refused: the separate records stay
+    kinetra::DestroyControllerMemory(m_Memory.m_ControllerMemory, GetAllocator());
+    m_Memory.m_ControllerMemory = compact;
+    m_Memory.m_CompactSize = size;
+    m_Memory.m_CompactAllocator = &allocator;
+}
+
+void AnimatorControllerPlayable::RestoreRecordedMemory(const kinetra::ControllerMemory& recorded, size_t size,
+                                                       kinetra::memory::Allocator& allocator)
+{
+    if (!IsInitialized() || size == 0)
+        return;
+    kinetra::ControllerMemory* target = m_Memory.m_ControllerMemory;
+    // The blob is relocatable (offset pointers): a byte copy is a valid memory.
+    if (m_Memory.m_CompactSize < size)
+    {
+        target = static_cast<kinetra::ControllerMemory*>(allocator.Allocate(size, 16));
+        if (target == nullptr)
+            return;
+        if (m_Memory.m_CompactSize != 0)
+            m_Memory.m_CompactAllocator->Deallocate(m_Memory.m_ControllerMemory);
+        else
+            kinetra::DestroyControllerMemory(m_Memory.m_ControllerMemory, GetAllocator());
+        m_Memory.m_ControllerMemory = target;
+        m_Memory.m_CompactSize = size;
+        m_Memory.m_CompactAllocator = &allocator;
+    }
+    memcpy(static_cast<void*>(target), &recorded, size);
+    target->m_InPlayback = true;
+    for (uint32_t j = 0; j < target->m_StateMachineCount && j < m_MixerListCount; ++j)
+    {
+        AnimationStateMachineMixerPlayable* mixer = m_MixerLists[j].m_Count > 0 ? m_MixerLists[j].m_Mixers[0] : nullptr;
+        if (mixer != nullptr)
+            mixer->SetInterrupted(target->m_StateMachineMemory[j]->m_InInterruptedTransition,
+                                  m_Memory.m_Workspace->m_StateMachineOutputs[j]->m_IKFlag ? 1 : 0);
+    }
+}
+
+// [SECTION] Binding
+void AnimatorControllerPlayable::Bind(const AnimatorBindingContext& context)
+{
+    if (IsBound() || m_Controller == nullptr)
+        return;
+    m_MessageRecord.m_Animator = context.m_Animator;
+    const kinetra::ControllerConstant* constant = m_Memory.m_Constant;
+    if (constant != nullptr && IsInitialized())
+    {
+        kinetra::memory::Allocator& allocator = GetAllocator();
+        const kinetra::ValueArrayConstant& parameters = *constant->m_Values;
+        m_CurveMap = static_cast<int32_t*>(AllocateZeroed(allocator, parameters.m_Count, sizeof(int32_t)));
+        for (uint32_t i = 0; m_CurveMap != nullptr && i < parameters.m_Count; ++i)
+            m_CurveMap[i] = -1;
+        // A float curve on the Animator whose attribute is a parameter's ID animates it; the
+        // set's float bindings are the first entries of its value constant, in order.
+        const kinetra::ClipBindingSet* set = context.m_ClipSet;
+        for (int64_t b = 0; m_CurveMap != nullptr && set != nullptr && b < set->m_FloatBindingCount; ++b)
+        {
+            const GenericBinding& binding = set->m_FloatBindings[b];
+            if (binding.classID != Animator::kClassID)
+                continue;
+            const int32_t parameter = kinetra::FindValueByID(&parameters, binding.attribute);
+            if (parameter >= 0)
+                m_CurveMap[parameter] = (int32_t)b;
+        }
+        if (m_LayerMixer != nullptr)
+            m_LayerMixer->SetControllerConstant(constant);
+        if (context.m_ValueConstant != nullptr)
+        {
+            m_EvaluationValues = kinetra::CreateValueArray(*context.m_ValueConstant, allocator);
+            if (m_EvaluationValues != nullptr && context.m_DefaultValues != nullptr)
+                kinetra::CopyValues(*context.m_DefaultValues, *m_EvaluationValues);
+            if (m_EvaluationValues != nullptr && m_CurveMap != nullptr)
+                kinetra::PushValuesByBinding(parameters, *m_Memory.m_ControllerMemory->m_Values, *context.m_ValueConstant,
+                                             *m_EvaluationValues, m_CurveMap);
+        }
+    }
+    SetBound(true);
+    m_Dirty = 0;
+}
+
+void AnimatorControllerPlayable::Unbind()
+{
+    if (IsBound())
+    {
+        kinetra::memory::Allocator& allocator = GetAllocator();
+        if (m_CurveMap != nullptr)
+            allocator.Deallocate(m_CurveMap);
+        m_CurveMap = nullptr;
+        kinetra::DestroyValueArray(m_EvaluationValues, allocator);
+        m_EvaluationValues = nullptr;
+    }
+    SetBound(false);
+}
+
+void AnimatorControllerPlayable::LinkDependants(DependentList& users)
+{
+    if (m_Controller != nullptr)
+        m_Controller->GetDependents().AddMutualLink(users);
+    AnimationPlayable::LinkDependants(users);
+}
+
+// [SECTION] Evaluation
+void AnimatorControllerPlayable::EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
+                                                   AnimationOutputView& view)
+{
+    const bool curves = IsBound() && m_CurveMap != nullptr && IsInitialized() && context.m_ValueConstant != nullptr &&
+                        view.m_Values != nullptr;
+    const kinetra::ValueArrayConstant* parameters = curves ? m_Memory.m_Constant->m_Values.Get() : nullptr;
+    if (curves)
+        kinetra::PushValuesByBinding(*parameters, *m_Memory.m_Constant->m_DefaultValues, *context.m_ValueConstant,
+                                     *view.m_Values, m_CurveMap);
+    AnimationEvaluationInput own = input;
+    if (m_EvaluationValues != nullptr)
+        own.m_DefaultValues = m_EvaluationValues;
+    AnimationPlayable::EvaluateAnimation(context, own, view);
+    // A transition completed in the last update: the target match starts over. The avatar
+    // input is the Animator's own, read-only only to the playables below.
+    if (IsInitialized() && m_Memory.m_Constant->m_StateMachineCount > 0 &&
+        m_Memory.m_ControllerMemory->m_StateMachineMemory[0]->m_CleanAfterTransition && input.m_AvatarInput != nullptr)
+        const_cast<AvatarEvaluationInput*>(input.m_AvatarInput)->m_TargetIndex = -1;
+    if (curves)
+        kinetra::PullValuesByBinding(*context.m_ValueConstant, *view.m_Values, *parameters,
+                                     *m_Memory.m_ControllerMemory->m_Values, m_CurveMap);
+}
+
+void AnimatorControllerPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (!IsInitialized() || m_Controller == nullptr)
+        return;
+    for (const PPtr<AnimationClip>& reference : m_Controller->GetAnimationClipList())
+        if (AnimationClip* clip = reference)
+            clips.push_back(clip);
+}
+
+void AnimatorControllerPlayable::PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers)
+{
+    (void)buffers;
+    if (IsInitialized() && GetInputCount() > 0 && m_LayerMixer != nullptr)
+        for (int i = 0; i < m_LayerMixer->GetInputCount(); ++i)
+            if (AnimationPlayable* layer = m_LayerMixer->FindAnimationInput(i))
+                layer->PrepareLayer(context, m_LayerMixer->GetLayerBuffers(i));
+    ClearConnectionsChangedSinceBind();
+}
+
+void AnimatorControllerPlayable::CollectStateMixerEvents(AnimationClipEventList& events, Playable* stateMixer, float weight,
+                                                         int32_t code)
+{
+    if (stateMixer == nullptr)
+        return;
+    const bool asked = (code & 3) != 0;
+    for (int k = 0; k < stateMixer->GetInputCount() - 1; ++k)
+    {
+        const float w = stateMixer->GetInput(k).weight;
+        if (w == 0.0f)
+            continue;
+        const float t = weight * w;
+        AnimationPlayable* clip = FollowPassThrough(stateMixer->GetInput(k).peer);
+        if (clip != nullptr && (t != 0.0f || asked))
+            clip->CollectEvents(events, t);
+    }
+}
+
+void AnimatorControllerPlayable::CollectEvents(AnimationClipEventList& events, float weight)
+{
+    if (!IsInitialized() || m_LayerMixer == nullptr)
+        return;
+    const kinetra::ControllerConstant& constant = *m_Memory.m_Constant;
+    for (uint32_t i = 0; i < constant.m_LayerCount && (int)i < m_LayerMixer->GetInputCount(); ++i)
+    {
+        const AnimationLayerRecord* record = m_LayerMixer->GetLayerRecord((int)i);
+        const float layerWeight = i == 0 ? 1.0f : (record != nullptr ? record->m_Weight : 0.0f);
+        if (layerWeight == 0.0f)
+            continue;
+        const kinetra::LayerConstant& layer = *constant.m_LayerArray[i];
+        const uint32_t j = layer.m_StateMachineIndex;
+        const uint32_t m = layer.m_StateMachineMotionSetIndex;
+        if (j >= m_MixerListCount || m >= m_MixerLists[j].m_Count || m_MixerLists[j].m_Mixers[m] == nullptr)
+            continue;
+        AnimationStateMachineMixerPlayable* mixer = m_MixerLists[j].m_Mixers[m];
+        const kinetra::StateMachineOutput& output = *m_Memory.m_Workspace->m_StateMachineOutputs[j];
+        for (int branch = 0; branch < 2 && branch < mixer->GetInputCount(); ++branch)
+        {
+            if (branch == 0 && mixer->GetMode() == AnimationStateMachineMixerPlayable::kModeInterrupted)
+                continue;
+            const float d = mixer->GetInput(branch).weight;
+            CollectStateMixerEvents(events, mixer->GetInput(branch).peer, layerWeight * weight * d,
+                                    branch == 0 ? output.m_CurrentCode : output.m_NextCode);
+        }
+    }
+}
+
+// [SECTION] Behaviours
+bool AnimatorControllerPlayable::BindBehaviours()
+{
+    if (!IsInitialized() || !m_Behaviours.empty() || m_Controller == nullptr)
+        return !m_Behaviours.empty();
+    const RuntimeAnimatorController::BehaviourList* list = m_Controller->GetStateMachineBehaviours();
+    if (list == nullptr)
+        return false;
+    m_Behaviours.reserve(list->size());
+    m_MessageRecord.m_ControllerPlayable = this;
+    const AnimationManagedClassLookup* lookup = GetAnimationManagedClassLookup();
+    ScriptingClassPtr shared = lookup != nullptr ? lookup->sharedBetweenAnimatorsAttribute : nullptr;
+    for (const PPtr<ManagedBehaviour>& reference : *list)
+    {
+        ManagedBehaviour* behaviour = reference;
+        if (behaviour != nullptr && !(shared != nullptr && ScriptingClassHasAttribute(behaviour->GetClass(), shared)))
+        {
+            Object* clone = CloneObject(*behaviour);
+            ManagedBehaviour* copy = dynamic_cast<ManagedBehaviour*>(clone);
+            m_Behaviours.push_back(PPtr<ManagedBehaviour>(copy));
+            if (clone != nullptr)
+                clone->SetHideFlags(kClonedBehaviourHideFlags);
+        }
+        else
+            m_Behaviours.push_back(reference);
+    }
+    return !m_Behaviours.empty();
+}
+
+void AnimatorControllerPlayable::UnbindBehaviours()
+{
+    const AnimationManagedClassLookup* lookup = GetAnimationManagedClassLookup();
+    ScriptingClassPtr shared = lookup != nullptr ? lookup->sharedBetweenAnimatorsAttribute : nullptr;
+    for (const PPtr<ManagedBehaviour>& reference : m_Behaviours)
+    {
+        ManagedBehaviour* behaviour = reference;
+        if (behaviour != nullptr && !(shared != nullptr && ScriptingClassHasAttribute(behaviour->GetClass(), shared)))
+            DestroyObjectImmediate(behaviour);
+    }
+    m_Behaviours.free_memory();
+}
+
+ManagedBehaviour* AnimatorControllerPlayable::FindBehaviour(ScriptingClassPtr managedClass) const
+{
+    for (const PPtr<ManagedBehaviour>& reference : m_Behaviours)
+    {
+        ManagedBehaviour* behaviour = reference;
+        if (behaviour != nullptr && managedClass != nullptr && behaviour->GetClass() != nullptr &&
+            ScriptingClassIsSubclassOf(behaviour->GetClass(), managedClass))
+            return behaviour;
+    }
+    return nullptr;
+}
+
+// [SECTION] Parameters
+int32_t AnimatorControllerPlayable::FindParameter(uint32_t id, bool set, const kinetra::ValueConstant*& entry) const
+{
+    entry = nullptr;
+    if (!IsInitialized())
+        return kParameterNotInitialized;
+    const kinetra::ValueArrayConstant& parameters = *m_Memory.m_Constant->m_Values;
+    const int32_t index = kinetra::FindValueByID(&parameters, id);
+    if (index < 0)
+        return kParameterDoesNotExist;
+    if (set && m_CurveMap != nullptr && m_CurveMap[index] != -1)
+        return kParameterControlledByCurve;
+    entry = &parameters.m_ValueArray[(uint32_t)index];
+    return kParameterSucceeded;
+}
+
+int32_t AnimatorControllerPlayable::IsParameterControlledByCurve(uint32_t id) const
+{
+    const kinetra::ValueConstant* entry = nullptr;
+    return FindParameter(id, true, entry);
+}
+
+namespace
+{
+    bool IsBoolParameter(uint32_t type) { return type == kinetra::kValueTypeBool || type == kinetra::kValueTypeTrigger; }
+}
+
+int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
+{
+    value = 0.0f;
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, false, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (entry->m_Type != kinetra::kValueTypeFloat)
+        return kParameterTypeMismatch;
+    value = m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index];
+    return kParameterSucceeded;
+}
+
+int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
+{
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, true, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (entry->m_Type != kinetra::kValueTypeFloat)
+        return kParameterTypeMismatch;
+    m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index] = value;
+    return kParameterSucceeded;
+}
+
+int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
+{
+    value = 0;
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, false, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (entry->m_Type != kinetra::kValueTypeInt)
+        return kParameterTypeMismatch;
+    value = m_Memory.m_ControllerMemory->m_Values->m_IntValues[entry->m_Index];
+    return kParameterSucceeded;
+}
+
+int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
+{
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, true, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (entry->m_Type != kinetra::kValueTypeInt)
+        return kParameterTypeMismatch;
+    m_Memory.m_ControllerMemory->m_Values->m_IntValues[entry->m_Index] = value;
+    return kParameterSucceeded;
+}
+
+int32_t AnimatorControllerPlayable::GetBool(uint32_t id, uint8_t& value) const
+{
+    value = 0;
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, false, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (!IsBoolParameter(entry->m_Type))
+        return kParameterTypeMismatch;
+    value = m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index];
+    return kParameterSucceeded;
+}
+
+int32_t AnimatorControllerPlayable::SetBool(uint32_t id, uint8_t value)
+{
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, true, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (!IsBoolParameter(entry->m_Type))
+        return kParameterTypeMismatch;
+    m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index] = value != 0 ? 1 : 0;
+    return kParameterSucceeded;
 }

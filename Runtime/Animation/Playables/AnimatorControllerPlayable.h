@@ -14,6 +14,18 @@
 // playable uninitialised ends the update at once. While the recorder plays memory back
 // (m_InPlayback) updates do nothing.
 //
+// Bound (Bind against an Animator's binding context): a curve map names, per controller
+// parameter, the generic binding of the context's clip set that animates it (-1 none), and
+// an evaluation value array holds the binding's defaults with the current parameter values
+// in those entries. Each evaluation resets the animated parameters to the controller's
+// defaults, evaluates, and copies the result back into the parameters, so scripts cannot
+// set them (result 16) and read the animated value.
+//
+// Behaviours: bound with the controller; each one whose class is not marked shared between
+// animators is cloned for this playable (hide flags 61) and destroyed when unbound.
+//
+// Parameter access answers result codes (kParameter*), or'ed by callers across playables.
+//
 // The graph does not walk into the sub-graph by itself (inputs are not traversed). Main
 // thread, except what the multithreaded flag lets the graph run on a worker.
 #include <stdint.h>
@@ -28,11 +40,26 @@ struct StateMachineMixerList;
 
 namespace kinetra
 {
+    namespace memory { class Allocator; }
     struct ControllerConstant;
+    struct ValueArray;
     struct ControllerInput;
     struct ControllerMemory;
     struct ControllerWorkspace;
 }
+
+// Result codes of the parameter operations (bits).
+enum : int32_t
+{
+    kParameterSucceeded = 1,
+    kParameterTypeMismatch = 2,
+    kParameterDoesNotExist = 4,
+    kParameterNotInitialized = 8,
+    kParameterControlledByCurve = 16,
+};
+
+// Hide flags of a behaviour cloned for one playable.
+enum : int { kClonedBehaviourHideFlags = 61 };
 
 class AnimatorControllerPlayable : public AnimationPlayable, public IStateMachineBehaviourSender
 {
@@ -49,11 +76,47 @@ public:
     bool IsManagedClass(ScriptingClassPtr managedClass) const override;
     void OnDestroy() override;
     void CollectControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& playables) override;
+    void EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
+                           AnimationOutputView& view) override;
+    void CollectClips(dynamic_array<AnimationClip*>& clips) override;
+    void PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers) override;
+    void CollectEvents(AnimationClipEventList& events, float weight) override;
+    void LinkDependants(DependentList& users) override;
+    void Bind(const AnimatorBindingContext& context) override;
+    void Unbind() override;
 
     // Nothing when unchanged; otherwise frees the old records and sub-graph and builds them for
     // the new controller. An invalid controller leaves the playable uninitialised, with a warning.
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const { return m_Controller; }
+    // For a controller overriding the same base: keeps records, graph and behaviours.
+    void ReplaceController(RuntimeAnimatorController* controller);
+    // Gives the bound states' clip inputs the clips of the controller's clip set again.
+    void RefreshClips(RuntimeAnimatorController* controller);
+
+    // Behaviours: true when the list is not empty afterwards (also when not initialised).
+    bool BindBehaviours();
+    void UnbindBehaviours();
+    // The first listed behaviour whose managed class is managedClass or derives from it.
+    ManagedBehaviour* FindBehaviour(ScriptingClassPtr managedClass) const;
+
+    // The recorder's: the memory into one blob of allocator (once), and a recorded blob
+    // copied over the memory, which then plays back (m_InPlayback). The allocator then holds
+    // the memory: it must outlive the records.
+    void CompactMemory(kinetra::memory::Allocator& allocator);
+    void RestoreRecordedMemory(const kinetra::ControllerMemory& recorded, size_t size, kinetra::memory::Allocator& allocator);
+
+    // Parameters by ID (the name hash); result codes above. Gets write 0 when refused.
+    virtual int32_t GetFloat(uint32_t id, float& value) const;
+    virtual int32_t SetFloat(uint32_t id, float value);
+    virtual int32_t GetInteger(uint32_t id, int32_t& value) const;
+    virtual int32_t SetInteger(uint32_t id, int32_t value);
+    virtual int32_t GetBool(uint32_t id, uint8_t& value) const;
+    virtual int32_t SetBool(uint32_t id, uint8_t value);
+    virtual int32_t ResetTrigger(uint32_t id) { return SetBool(id, 0); }
+    virtual int32_t SetTrigger(uint32_t id) { return SetBool(id, 1); }
+    // 16 animated, 1 not, 4 no such parameter, 8 not initialised.
+    int32_t IsParameterControlledByCurve(uint32_t id) const;
 
     // The per-frame entry and its state-machine step (which the Animator also calls directly).
     void Update(float deltaTime);
@@ -76,6 +139,9 @@ public:
     const StateMachineMixerList* GetStateMachineMixers(uint32_t stateMachine) const;
     BehaviourMessageRecord& GetBehaviourMessageRecord() { return m_MessageRecord; }
     bool IsDirty() const { return m_Dirty != 0; }
+    // Bound only: per controller parameter the animating binding, -1 none.
+    const int32_t* GetCurveMap() const { return m_CurveMap; }
+    const kinetra::ValueArray* GetEvaluationValues() const { return m_EvaluationValues; }
 
 private:
     // The controller's runtime records.
@@ -86,6 +152,7 @@ private:
         kinetra::ControllerMemory* m_ControllerMemory = nullptr;
         kinetra::ControllerWorkspace* m_Workspace = nullptr;
         size_t m_CompactSize = 0;  // 0: the memory is in its separately allocated form
+        kinetra::memory::Allocator* m_CompactAllocator = nullptr;  // the compact blob's
     };
 
     void CreateRuntimeRecords();
@@ -95,11 +162,16 @@ private:
     void RunStateMachine(uint32_t index, float deltaTime, bool initialize);
     void ApplyLayerWeights();
     bool HasLayerMixerInput() const;
+    // The parameter's value entry, or the refusal (set: curve-controlled entries refused).
+    int32_t FindParameter(uint32_t id, bool set, const kinetra::ValueConstant*& entry) const;
+    void CollectStateMixerEvents(AnimationClipEventList& events, Playable* stateMixer, float weight, int32_t code);
 
     RuntimeAnimatorController* m_Controller = nullptr;
     Memory m_Memory;
     dynamic_array<PPtr<ManagedBehaviour>> m_Behaviours;
     BehaviourMessageRecord m_MessageRecord;
+    int32_t* m_CurveMap = nullptr;
+    kinetra::ValueArray* m_EvaluationValues = nullptr;
     AnimationLayerMixerPlayable* m_LayerMixer = nullptr;
     StateMachineMixerList* m_MixerLists = nullptr;
     uint32_t m_MixerListCount = 0;
