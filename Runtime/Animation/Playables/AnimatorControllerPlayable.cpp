@@ -648,7 +648,7 @@ bool AnimatorControllerPlayable::BindBehaviours()
     if (!IsInitialized() || !m_Behaviours.empty() || m_Controller == nullptr)
         return !m_Behaviours.empty();
     const RuntimeAnimatorController::BehaviourList* list = m_Controller->GetStateMachineBehaviours();
-    if (list == nullptr)
+    if (list == nullptr || list->empty())
         return false;
     m_Behaviours.reserve(list->size());
     m_MessageRecord.m_ControllerPlayable = this;
@@ -673,6 +673,8 @@ bool AnimatorControllerPlayable::BindBehaviours()
 
 void AnimatorControllerPlayable::UnbindBehaviours()
 {
+    if (m_Behaviours.empty())
+        return;
     const AnimationManagedClassLookup* lookup = GetAnimationManagedClassLookup();
     ScriptingClassPtr shared = lookup != nullptr ? lookup->sharedBetweenAnimatorsAttribute : nullptr;
     for (const PPtr<ManagedBehaviour>& reference : m_Behaviours)

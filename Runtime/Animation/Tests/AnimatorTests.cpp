@@ -1,0 +1,344 @@
+// The Animator component: its graph and output, binding on demand, controller changes
+// (same, none, override of the same base, override without base), speed, manual frames
+// whose transform values follow two linear clips, and a second output mixed by weight.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Components/Animator.h"
+#include "Runtime/Animation/Controller/AnimatorOverrideController.h"
+#include "Runtime/Animation/Data/AnimationClip.h"
+#include "Runtime/Animation/Data/AnimatorController.h"
+#include "Runtime/Animation/Director/PlayableGraph.h"
+#include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
+#include "Runtime/Animation/Kinetra/Clip.h"
+#include "Runtime/Animation/Kinetra/ClipBindingSet.h"
+#include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Kinetra/ControllerRecords.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/ConstantBlobBuilder.h"
+#include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace animator_tests
+{
+using namespace kinetra;
+
+namespace
+{
+    uint32_t Crc(const char* text) { return (uint32_t)crc32(0, (const Bytef*)text, (uInt)strlen(text)); }
+
+    const char kCardPath[] = "Card";
+    const uint32_t kGoTrigger = 7;
+    const uint32_t kConditionIf = 1;
+    const uint32_t kTransformClassID = 4;
+    const uint32_t kAttributePosition = 1;
+
+    // A clip of one transform position, linear from 0 to `to` over one second.
+    AnimationClip* MakeLinearClip(const char* path, const float to[3])
+    {
+        AnimationClip* clip = CreateTestObject<AnimationClip>();
+        memory::ChainedAllocator& a = clip->m_ClipAllocator;
+        ClipMuscleConstant* muscle = new (a.Allocate(sizeof(ClipMuscleConstant), alignof(ClipMuscleConstant))) ClipMuscleConstant();
+        Clip* data = new (a.Allocate(sizeof(Clip), alignof(Clip))) Clip();
+        float* samples = static_cast<float*>(a.Allocate(6 * sizeof(float), alignof(float)));
+        const float frames[6] = { 0.0f, 0.0f, 0.0f, to[0], to[1], to[2] };
+        memcpy(samples, frames, sizeof(frames));
+        data->m_DenseClip.m_FrameCount = 2;
+        data->m_DenseClip.m_CurveCount = 3;
+        data->m_DenseClip.m_SampleRate = 1.0f;
+        data->m_DenseClip.m_SampleArraySize = 6;
+        data->m_DenseClip.m_SampleArray.Set(samples);
+        muscle->m_Clip.Set(data);
+        muscle->m_StartTime = 0.0f;
+        muscle->m_StopTime = 1.0f;
+        ValueDelta* deltas = static_cast<ValueDelta*>(a.Allocate(3 * sizeof(ValueDelta), alignof(ValueDelta)));
+        for (int i = 0; i < 3; ++i)
+            new (&deltas[i]) ValueDelta();
+        muscle->m_ValueArrayDelta.Set(deltas);
+        muscle->m_ValueArrayDeltaCount = 3;
+        clip->SetMuscleClip(muscle, sizeof(ClipMuscleConstant));
+        GenericBinding binding;
+        binding.path = Crc(path);
+        binding.attribute = kAttributePosition;
+        binding.classID = (int32_t)kTransformClassID;
+        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+        return clip;
+    }
+
+    // Layer 0: "Base.chupai01" (clip 0) goes to "Base.mopai" (clip 1) on the trigger, at once;
+    // layer 1 (weight 0) plays clip 1.
+    struct ControllerBuilder : animtest::ConstantBlobBuilder
+    {
+        using ConstantBlobBuilder::ConstantBlobBuilder;
+
+        StateConstant* State(uint32_t clip, const char* name, std::vector<TransitionConstant*> transitions = {})
+        {
+            StateConstant* state = New<StateConstant>();
+            state->m_WriteDefaultValues = true;
+            state->m_NameID = Crc(name);
+            state->m_FullPathID = Crc(name);
+            state->m_Speed = 1.0f;
+            Links(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions);
+            int32_t* index = static_cast<int32_t*>(blob.Allocate(sizeof(int32_t), 4));
+            *index = 0;
+            state->m_BlendTreeConstantIndexArray.Set(index);
+            state->m_BlendTreeConstantIndexCount = 1;
+            BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
+            leaf->m_ClipID = clip;
+            leaf->m_Duration = 1.0f;
+            BlendTreeConstant* tree = New<BlendTreeConstant>();
+            Links(tree->m_NodeArray, tree->m_NodeCount, {leaf});
+            Links(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, {tree});
+            return state;
+        }
+        TransitionConstant* Trigger(uint32_t destination)
+        {
+            ConditionConstant* condition = New<ConditionConstant>();
+            condition->m_ConditionMode = kConditionIf;
+            condition->m_EventID = kGoTrigger;
+            TransitionConstant* transition = New<TransitionConstant>();
+            transition->m_DestinationState = destination;
+            transition->m_TransitionDuration = 0.0f;
+            Links(transition->m_ConditionConstantArray, transition->m_ConditionConstantCount, {condition});
+            return transition;
+        }
+        StateMachineConstant* Machine(std::vector<StateConstant*> states)
+        {
+            StateMachineConstant* machine = New<StateMachineConstant>();
+            Links(machine->m_StateConstantArray, machine->m_StateConstantCount, states);
+            machine->m_MotionSetCount = 1;
+            return machine;
+        }
+        LayerConstant* Layer(uint32_t machine, float weight)
+        {
+            LayerConstant* layer = New<LayerConstant>();
+            layer->m_StateMachineIndex = machine;
+            layer->m_DefaultWeight = weight;
+            return layer;
+        }
+        ControllerConstant* Build()
+        {
+            ControllerConstant* constant = New<ControllerConstant>();
+            StateMachineConstant* first = Machine({State(0, "Base.chupai01", {Trigger(1)}), State(1, "Base.mopai")});
+            StateMachineConstant* second = Machine({State(1, "Top.idle")});
+            Links(constant->m_StateMachineArray, constant->m_StateMachineCount, {first, second});
+            Links(constant->m_LayerArray, constant->m_LayerCount, {Layer(0, 1.0f), Layer(1, 0.0f)});
+            ValueArrayConstant* values = CreateValueArrayConstant(kValueTypeTrigger, 1, blob);
+            values->m_ValueArray[0].m_ID = kGoTrigger;
+            constant->m_Values.Set(values);
+            constant->m_DefaultValues.Set(CreateValueArray(*values, blob));
+            return constant;
+        }
+    };
+
+    class AnimatorTest : public directortest::DirectorTest, public animationtest::HierarchyBuilder
+    {
+    protected:
+        void SetUp() override
+        {
+            DirectorTest::SetUp();
+            const float right[3] = { 1.0f, 0.0f, 0.0f };
+            const float up[3] = { 0.0f, 2.0f, 0.0f };
+            clips[0] = MakeLinearClip(kCardPath, right);
+            clips[1] = MakeLinearClip(kCardPath, up);
+            root = Make("Dealer", nullptr, "Animator");
+            card = Make(kCardPath, root);
+            animator = root->GetGameObject().QueryComponent<Animator>();
+        }
+        void TearDown() override
+        {
+            DestroyObjectImmediate(&root->GetGameObject());
+            root = nullptr;
+            for (Object* object : owned)
+                DestroyObjectImmediate(object);
+            DirectorTest::TearDown();
+        }
+        AnimatorController* NewController()
+        {
+            AnimatorController* controller = CreateTestObject<AnimatorController>();
+            controller->SetName("Table");
+            for (AnimationClip* clip : clips)
+                controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
+            ControllerBuilder build(controller->GetBlobAllocator());
+            controller->SetControllerConstant(build.Build(), 64);
+            controller->AwakeAfterLoad(0);
+            owned.insert(owned.begin(), controller);
+            return controller;
+        }
+        AnimatorOverrideController* NewOverride(RuntimeAnimatorController* base)
+        {
+            AnimatorOverrideController* override = CreateTestObject<AnimatorOverrideController>();
+            override->SetName("Swapped");
+            override->SetController(PPtr<RuntimeAnimatorController>(base));
+            owned.insert(owned.begin(), override);
+            return override;
+        }
+        Vector3f Card() const { return card->GetLocalPosition(); }
+        StateMachineMemory& Layer0() const
+        {
+            return *animator->GetControllerPlayable()->GetControllerMemory()->m_StateMachineMemory[0];
+        }
+
+        AnimationClip* clips[2] = {};
+        std::vector<Object*> owned{ clips[0], clips[1] };
+        Transform* root = nullptr;
+        Transform* card = nullptr;
+        Animator* animator = nullptr;
+    };
+}
+
+TEST_F(AnimatorTest, BindsOnDemandWithItsOwnGraphAndOutput)
+{
+    EXPECT_TRUE(animator->IsBound()) << "bound at its awake: no avatar, a default constant with a transform hierarchy";
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr) << "no controller";
+    PlayableGraph* graph = animator->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    AnimationPlayableOutput* output = static_cast<AnimationPlayableOutput*>(animator->GetOutputHandle().Resolve());
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetNameHash(), (int32_t)Crc("AnimatorOuput"));
+    EXPECT_EQ(output->GetTarget(), animator);
+    EXPECT_FALSE(animator->HasBoundPlayables()) << "an output without source is not bound";
+
+    AnimatorController* controller = NewController();
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->EnsureBound());
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    EXPECT_EQ(output->GetSourcePlayable(), playable);
+    EXPECT_TRUE(animator->HasBoundPlayables());
+    EXPECT_EQ(animator->GetClipSet(), controller->GetSharedClipSet()) << "one output: the controller's shared set";
+    EXPECT_FALSE(animator->OwnsClipSet());
+    EXPECT_TRUE(playable->IsBound());
+    ASSERT_EQ(animator->GetControllerPlayables().size(), 1u);
+    EXPECT_EQ(animator->GetMaxLayerCount(), 2u);
+}
+
+TEST_F(AnimatorTest, ManualFramesFollowTheClipsByHand)
+{
+    animator->SetRuntimeAnimatorController(NewController());
+    const float step = 0.25f;
+    animator->Update(step);
+    EXPECT_NEAR(Card().x, 0.25f, 1e-5f);
+    EXPECT_NEAR(Card().y, 0.0f, 1e-5f) << "layer 1 mixes at weight 0";
+    animator->Update(step);
+    EXPECT_NEAR(Card().x, 0.5f, 1e-5f);
+
+    ASSERT_EQ(animator->GetControllerPlayable()->SetTrigger(kGoTrigger), kParameterSucceeded);
+    animator->Update(step);
+    // The zero-length transition completes in this frame: "Base.mopai" from its start.
+    EXPECT_EQ(Layer0().m_CurrentStateIndex, 1u);
+    const float t = Layer0().m_CurrentStatePreviousTime;
+    EXPECT_NEAR(Card().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(Card().y, 2.0f * t, 1e-4f);
+    animator->Update(step);
+    EXPECT_NEAR(Card().y, 2.0f * (t + step), 1e-4f);
+}
+
+TEST_F(AnimatorTest, ControllerChanges)
+{
+    serializetest::LogCapture log;
+    AnimatorController* controller = NewController();
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->EnsureBound());
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    animator->Update(0.25f);
+
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable) << "the same controller does nothing";
+
+    // An override of the same base keeps the states running.
+    ASSERT_EQ(playable->SetTrigger(kGoTrigger), kParameterSucceeded);
+    animator->Update(0.25f);
+    ASSERT_EQ(Layer0().m_CurrentStateIndex, 1u);
+    AnimatorOverrideController* override = NewOverride(controller);
+    animator->SetRuntimeAnimatorController(override);
+    EXPECT_EQ(animator->GetControllerPlayable(), playable);
+    EXPECT_EQ(playable->GetController(), override);
+    EXPECT_EQ(Layer0().m_CurrentStateIndex, 1u) << "the state machine keeps running";
+
+    AnimatorOverrideController* orphan = NewOverride(nullptr);
+    animator->SetRuntimeAnimatorController(orphan);
+    EXPECT_EQ(log.Count("Could not set Runtime Animator Controller. The controller Swapped is an AnimatorOverrideController "
+                        "with no AnimatorController to override."),
+              1);
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), override);
+
+    animator->SetRuntimeAnimatorController(nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr) << "none releases the controller playable";
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), nullptr);
+}
+
+TEST_F(AnimatorTest, SpeedIsNeverNegative)
+{
+    animator->SetRuntimeAnimatorController(NewController());
+    ASSERT_TRUE(animator->EnsureBound());
+    const struct
+    {
+        float set;
+        float stored;
+    } rows[] = { { -2.0f, 0.0f }, { NAN, 0.0f }, { 1.0f, 1.0f }, { 0.5f, 0.5f } };
+    for (const auto& row : rows)
+    {
+        animator->SetSpeed(row.set);
+        EXPECT_EQ(animator->GetSpeed(), row.stored) << row.set;
+        EXPECT_EQ(animator->GetControllerPlayable()->GetControllerInput()->m_SpeedFactor, row.stored);
+    }
+    animator->SetSpeed(0.0f);
+    animator->Update(0.25f);
+    EXPECT_NEAR(Card().x, 0.0f, 1e-5f) << "speed 0 holds the state";
+    animator->SetSpeed(1.0f);
+    animator->Update(0.25f);
+    EXPECT_NEAR(Card().x, 0.25f, 1e-5f) << "and 1 resumes";
+}
+
+TEST_F(AnimatorTest, ASecondOutputIsMixedByWeightWithItsOwnClipSet)
+{
+    AnimatorController* controller = NewController();
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->EnsureBound());
+    PlayableGraph* other = NewGraph();
+    AnimatorControllerPlayable* second = AnimatorControllerPlayable::Create(*other);
+    second->SetController(controller);
+    PlayableOutputHandle handle;
+    AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*other, "Second", handle);
+    output->SetSourcePlayable(second);
+    output->SetTarget(animator);
+    ASSERT_EQ(animator->GetBoundOutputCount(), 2u);
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_TRUE(animator->OwnsClipSet()) << "two outputs: a clip set of the Animator's own";
+    ASSERT_EQ(animator->GetControllerPlayables().size(), 2u);
+    EXPECT_EQ(animator->GetControllerPlayables()[0], animator->GetControllerPlayable()) << "its own first";
+
+    // The second one plays "Base.mopai" and overrides the first by half.
+    ASSERT_EQ(second->SetTrigger(kGoTrigger), kParameterSucceeded);
+    output->SetWeight(0.5f);
+    second->Update(0.25f);
+    animator->Update(0.25f);
+    EXPECT_NEAR(Card().x, 0.25f, 1e-5f) << "the manual frame evaluates the own output alone";
+    PlayableOutput* outputs[2] = { animator->GetOutputHandle().Resolve(), output };
+    Animator::ProcessOutputs(outputs, 2, true, true, true);
+    const float own = 0.25f;  // x of "Base.chupai01" after one frame
+    const float y = 2.0f * second->GetControllerMemory()->m_StateMachineMemory[0]->m_CurrentStatePreviousTime;
+    EXPECT_NEAR(Card().x, 0.5f * own, 1e-4f);
+    EXPECT_NEAR(Card().y, 0.5f * y, 1e-4f);
+    output->SetTarget(nullptr);
+    EXPECT_EQ(animator->GetBoundOutputCount(), 1u);
+}
+
+}  // namespace animator_tests
