@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Components/Animator.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Avatar/AvatarBindings.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -676,4 +678,126 @@ void Animator::RebindOverrideClips()
     for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
         playable->RefreshClips(controller);
     BindPlayables();
+}
+
+// [SECTION] Parameters and queries
+namespace
+{
+    const char kHashName[] = "Hash %d";
+    const char kTypeMismatchWarning[] = "Parameter type '%s' does not match.";
+    const char kMissingWarning[] = "Parameter '%s' does not exist.";
+    const char kCurveControlledWarning[] = "Parameter '%s' is controlled by a curve.";
+}
+
+void Animator::ReportParameterResult(int32_t result, uint32_t id, const char* name) const
+{
+    const char* format = result == kParameterTypeMismatch     ? kTypeMismatchWarning
+                         : result == kParameterDoesNotExist   ? kMissingWarning
+                         : result == kParameterControlledByCurve ? kCurveControlledWarning
+                                                                 : nullptr;
+    if (format == nullptr)
+        return;
+    const core::string text = name != nullptr ? core::string(name) : Format(kHashName, (int32_t)id);
+    WarningStringObject(Format(format, text.c_str()).c_str(), GetInstanceID());
+}
+
+template<class Operation>
+int32_t Animator::ForEachControllerPlayable(uint32_t id, const char* name, Operation operation)
+{
+    if (m_BoundOutputs.empty())
+        return kParameterAnimatorNotInitialized;
+    int32_t result = 0;
+    // A copy: a callback may change the list.
+    dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
+    for (AnimatorControllerPlayable* playable : playables)
+        result |= operation(*playable);
+    if (result != kParameterSucceeded)
+        ReportParameterResult(result, id, name);
+    return result;
+}
+
+int32_t Animator::SetFloat(uint32_t id, float value, const char* name)
+{
+    return ForEachControllerPlayable(id, name, [&](AnimatorControllerPlayable& p) { return p.SetFloat(id, value); });
+}
+
+int32_t Animator::SetBool(uint32_t id, bool value, const char* name)
+{
+    return ForEachControllerPlayable(id, name, [&](AnimatorControllerPlayable& p) { return p.SetBool(id, value ? 1 : 0); });
+}
+
+int32_t Animator::SetInteger(uint32_t id, int32_t value, const char* name)
+{
+    return ForEachControllerPlayable(id, name, [&](AnimatorControllerPlayable& p) { return p.SetInteger(id, value); });
+}
+
+int32_t Animator::SetTrigger(uint32_t id, const char* name)
+{
+    return ForEachControllerPlayable(id, name, [&](AnimatorControllerPlayable& p) { return p.SetTrigger(id); });
+}
+
+int32_t Animator::ResetTrigger(uint32_t id, const char* name)
+{
+    return ForEachControllerPlayable(id, name, [&](AnimatorControllerPlayable& p) { return p.ResetTrigger(id); });
+}
+
+int32_t Animator::GetInteger(uint32_t id, int32_t& value, const char* name)
+{
+    value = 0;
+    if (m_BoundOutputs.empty() || m_ControllerPlayables.empty())
+        return kParameterAnimatorNotInitialized;
+    const int32_t result = m_ControllerPlayables[0]->GetInteger(id, value);
+    if (result != kParameterSucceeded)
+        ReportParameterResult(result, id, name);
+    return result;
+}
+
+int32_t Animator::StringToHash(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return 0;
+    return (int32_t)CRC32End(CRC32Update(CRC32Begin(), text, strlen(text)));
+}
+
+void Animator::Play(uint32_t stateHash, int32_t layer, float normalizedTime)
+{
+    if (m_Controller.GetInstanceID() == kInstanceIDNone || m_ControllerPlayable == nullptr || m_ControllerPlayables.empty())
+        return;
+    dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
+    for (AnimatorControllerPlayable* playable : playables)
+        playable->GotoState(layer, stateHash, false, normalizedTime, 0.0f, 0.0f);
+}
+
+int32_t Animator::GetLayerCount() const
+{
+    return m_BoundOutputs.empty() || m_ControllerPlayables.empty() ? 0 : m_ControllerPlayables[0]->GetLayerCount();
+}
+
+bool Animator::IsInTransition(int32_t layer) const
+{
+    return !m_BoundOutputs.empty() && !m_ControllerPlayables.empty() && m_ControllerPlayables[0]->IsInTransition(layer);
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layer) const
+{
+    AnimatorStateInfo info;
+    if (!m_BoundOutputs.empty() && !m_ControllerPlayables.empty())
+        m_ControllerPlayables[0]->GetAnimatorStateInfo(layer, kStateCurrent, info);
+    return info;
+}
+
+ManagedBehaviour* Animator::GetBehaviour(ScriptingClassPtr managedClass) const
+{
+    for (const BoundOutput& bound : m_BoundOutputs)
+    {
+        AnimationPlayable* playable = GetEvaluatingPlayable(bound);
+        if (playable == nullptr)
+            continue;
+        dynamic_array<AnimatorControllerPlayable*> found(kMemTempAlloc);
+        playable->CollectControllerPlayables(found);
+        for (AnimatorControllerPlayable* controller : found)
+            if (ManagedBehaviour* behaviour = controller->FindBehaviour(managedClass))
+                return behaviour;
+    }
+    return nullptr;
 }

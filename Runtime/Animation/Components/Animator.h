@@ -30,6 +30,7 @@
 #include <stdint.h>
 
 #include "Runtime/Animation/Avatar/AvatarRootSearch.h"
+#include "Runtime/Animation/Data/AnimationEvent.h"
 #include "Runtime/Animation/Director/PlayableHandle.h"
 #include "Runtime/Animation/Evaluation/AnimatorBindingContext.h"
 #include "Runtime/Animation/Evaluation/AvatarEvaluationSet.h"
@@ -46,6 +47,8 @@ class AnimationPlayable;
 class AnimatorControllerPlayable;
 class Avatar;
 class ManagedBehaviour;
+struct ScriptingClass;
+typedef ScriptingClass* ScriptingClassPtr;
 class PlayableGraph;
 class RuntimeAnimatorController;
 class Transform;
@@ -133,6 +136,29 @@ public:
     // The manual evaluation: the graph at deltaTime, then both passes over the own output.
     void Update(float deltaTime);
 
+    // [SECTION] Parameters and queries, forwarded to every controller playable (results or'ed;
+    // 64 without a bound output, 0 without a controller playable). name is what a warning
+    // names: the caller's text, or null for "Hash %d". Only a result of exactly 2, 4 or 16
+    // is reported.
+    enum : int32_t { kParameterAnimatorNotInitialized = 64 };
+    int32_t SetFloat(uint32_t id, float value, const char* name = nullptr);
+    int32_t SetBool(uint32_t id, bool value, const char* name = nullptr);
+    int32_t SetInteger(uint32_t id, int32_t value, const char* name = nullptr);
+    int32_t SetTrigger(uint32_t id, const char* name = nullptr);
+    int32_t ResetTrigger(uint32_t id, const char* name = nullptr);
+    // The first controller playable's value; 0 when refused.
+    int32_t GetInteger(uint32_t id, int32_t& value, const char* name = nullptr);
+    // The standard CRC-32 of the UTF-8 bytes, signed; null and "" give 0.
+    static int32_t StringToHash(const char* text);
+    // Every controller playable goes to the state (no transition).
+    void Play(uint32_t stateHash, int32_t layer, float normalizedTime);
+    int32_t GetLayerCount() const;
+    bool IsInTransition(int32_t layer) const;
+    // All zero without controller playable or bound output.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layer) const;
+    // The first behaviour of the class (or derived) in the bound outputs' controller playables.
+    ManagedBehaviour* GetBehaviour(ScriptingClassPtr managedClass) const;
+
     // [SECTION] Binding
     bool IsBound() const { return m_EvaluationSet.m_Initialized != 0 && m_ControllerBinding != nullptr; }
     // Prepares when unbound; writes the speed into the controller playable; answers bound.
@@ -206,6 +232,9 @@ private:
     void UnbindPlayables();
     // A playable and every animation input below it, parents first (a controller hands its
     // layer mixer the constant the mixer binds with).
+    template<class Operation>
+    int32_t ForEachControllerPlayable(uint32_t id, const char* name, Operation operation);
+    void ReportParameterResult(int32_t result, uint32_t id, const char* name) const;
     static void BindTree(AnimationPlayable& playable, const AnimatorBindingContext& context);
     static void UnbindTree(AnimationPlayable& playable);
     void WriteBackDefaults();

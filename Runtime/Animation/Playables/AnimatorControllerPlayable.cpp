@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "Runtime/Animation/Components/Animator.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/Instantiate.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
@@ -28,6 +30,14 @@
 
 namespace
 {
+    const char kInvalidLayerIndexWarning[] = "Invalid Layer Index '%d'";
+    const char kStateNotFoundWarning[] = "Animator.GotoState: State could not be found";
+    const char kNoStateMachineWarning[] = "Animator.GotoState: Cannot find statemachine";
+    const char kSynchronizedLayerWarning[] = "Calling Animator.GotoState on Synchronize layer";
+    const char kTypeMismatchWarning[] = "Parameter type '%s' does not match.";
+    const char kMissingWarning[] = "Parameter '%s' does not exist.";
+    const char kNotInitializedWarning[] = "Animator has not been initialized.";
+    const char kCurveControlledWarning[] = "Parameter '%s' is controlled by a curve.";
     const char kInvalidControllerWarning[] = "The Animator Controller (%s) you have used is not valid. Animations will not play";
     const int32_t kLayerBlendingAdditive = 1;
     const float kCurrentStateWeight = 1.0f;
@@ -798,4 +808,317 @@ int32_t AnimatorControllerPlayable::SetBool(uint32_t id, uint8_t value)
         return kParameterTypeMismatch;
     m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index] = value != 0 ? 1 : 0;
     return kParameterSucceeded;
+}
+
+// [SECTION] Queries
+InstanceID AnimatorControllerPlayable::GetControllerInstanceID() const
+{
+    return m_Controller != nullptr ? m_Controller->GetInstanceID() : kInstanceIDNone;
+}
+
+void AnimatorControllerPlayable::ReportParameterError(int32_t result, const char* name) const
+{
+    const InstanceID object = GetControllerInstanceID();
+    if ((result & kParameterTypeMismatch) != 0)
+        WarningStringObject(Format(kTypeMismatchWarning, name).c_str(), object);
+    if ((result & kParameterDoesNotExist) != 0)
+        WarningStringObject(Format(kMissingWarning, name).c_str(), object);
+    if ((result & kParameterNotInitialized) != 0)
+        WarningStringObject(kNotInitializedWarning, object);
+    if ((result & kParameterControlledByCurve) != 0)
+        WarningStringObject(Format(kCurveControlledWarning, name).c_str(), object);
+}
+
+bool AnimatorControllerPlayable::ValidateLayer(int32_t layer) const
+{
+    if (!IsInitialized())
+        return false;
+    if (layer < 0 || (uint32_t)layer >= m_Memory.m_Constant->m_LayerCount)
+    {
+        WarningStringObject(Format(kInvalidLayerIndexWarning, layer).c_str(), GetControllerInstanceID());
+        return false;
+    }
+    return true;
+}
+
+int32_t AnimatorControllerPlayable::GetLayerCount() const
+{
+    return IsInitialized() ? (int32_t)m_Memory.m_Constant->m_LayerCount : 0;
+}
+
+core::string AnimatorControllerPlayable::GetLayerName(int32_t layer) const
+{
+    if (!ValidateLayer(layer) || m_Controller == nullptr)
+        return core::string();
+    return core::string(m_Controller->ResolveHash(m_Memory.m_Constant->m_LayerArray[(uint32_t)layer]->m_Binding));
+}
+
+int32_t AnimatorControllerPlayable::GetLayerIndex(const char* name) const
+{
+    if (!IsInitialized() || name == nullptr)
+        return -1;
+    const uint32_t hash = CRC32End(CRC32Update(CRC32Begin(), name, strlen(name)));
+    for (uint32_t i = 0; i < m_Memory.m_Constant->m_LayerCount; ++i)
+        if (m_Memory.m_Constant->m_LayerArray[i]->m_Binding == hash)
+            return (int32_t)i;
+    return -1;
+}
+
+float AnimatorControllerPlayable::GetLayerWeight(int32_t layer) const
+{
+    if (!ValidateLayer(layer))
+        return layer == 0 ? 1.0f : 0.0f;
+    return m_Memory.m_ControllerMemory->m_LayerWeights[(uint32_t)layer];
+}
+
+void AnimatorControllerPlayable::SetLayerWeight(int32_t layer, float weight)
+{
+    if (ValidateLayer(layer))
+        m_Memory.m_ControllerMemory->m_LayerWeights[(uint32_t)layer] = weight;
+}
+
+bool AnimatorControllerPlayable::IsInTransition(int32_t layer) const
+{
+    if (!ValidateLayer(layer))
+        return false;
+    const uint32_t machine = m_Memory.m_Constant->m_LayerArray[(uint32_t)layer]->m_StateMachineIndex;
+    return machine < m_Memory.m_Constant->m_StateMachineCount && m_Memory.m_ControllerMemory->m_StateMachineMemory[machine]->m_InTransition;
+}
+
+bool AnimatorControllerPlayable::HasState(int32_t layer, uint32_t hash) const
+{
+    if (!ValidateLayer(layer))
+        return false;
+    const uint32_t machine = m_Memory.m_Constant->m_LayerArray[(uint32_t)layer]->m_StateMachineIndex;
+    return machine < m_Memory.m_Constant->m_StateMachineCount &&
+           kinetra::GetStateIndexByHash(*m_Memory.m_Constant->m_StateMachineArray[machine], hash) >= 0;
+}
+
+bool AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, AnimatorStateSelector which, AnimatorStateInfo& info) const
+{
+    if (!ValidateLayer(layer))
+        return false;
+    const uint32_t j = m_Memory.m_Constant->m_LayerArray[(uint32_t)layer]->m_StateMachineIndex;
+    if (j >= m_Memory.m_Constant->m_StateMachineCount)
+        return false;
+    const kinetra::StateMachineConstant& machine = *m_Memory.m_Constant->m_StateMachineArray[j];
+    const kinetra::StateMachineMemory& memory = *m_Memory.m_ControllerMemory->m_StateMachineMemory[j];
+    uint32_t index;
+    float time, duration, speedModifier;
+    switch (which)
+    {
+        case kStateCurrent:
+            index = memory.m_CurrentStateIndex, time = memory.m_CurrentStatePreviousTime;
+            duration = memory.m_CurrentStateDuration, speedModifier = memory.m_CurrentStateSpeedModifier;
+            break;
+        case kStateNext:
+            if (!memory.m_InTransition)
+                return false;
+            index = memory.m_NextStateIndex, time = memory.m_NextStatePreviousTime;
+            duration = memory.m_NextStateDuration, speedModifier = memory.m_NextStateSpeedModifier;
+            break;
+        case kStateExit:
+            index = memory.m_ExitStateIndex, time = memory.m_ExitStatePreviousTime;
+            duration = memory.m_ExitStateDuration, speedModifier = memory.m_ExitStateSpeedModifier;
+            break;
+        case kStateInterrupted:
+            index = memory.m_InterruptedStateIndex, time = memory.m_InterruptedStatePreviousTime;
+            duration = memory.m_InterruptedStateDuration, speedModifier = memory.m_InterruptedStateSpeedModifier;
+            break;
+        default:
+            return false;
+    }
+    if (index >= machine.m_StateConstantCount)
+        return false;
+    const kinetra::StateConstant& state = *machine.m_StateConstantArray[index];
+    info.name = (int32_t)state.m_NameID;
+    info.path = (int32_t)state.m_PathID;
+    info.fullPath = (int32_t)state.m_FullPathID;
+    info.normalizedTime = time;
+    info.length = duration;
+    info.speed = state.m_Speed;
+    info.speedMultiplier = speedModifier;
+    info.tag = (int32_t)state.m_TagID;
+    info.loop = state.m_Loop ? 1 : 0;
+    return true;
+}
+
+bool AnimatorControllerPlayable::GetAnimatorTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const
+{
+    if (!ValidateLayer(layer))
+        return false;
+    const uint32_t j = m_Memory.m_Constant->m_LayerArray[(uint32_t)layer]->m_StateMachineIndex;
+    if (j >= m_Memory.m_Constant->m_StateMachineCount)
+        return false;
+    const kinetra::StateMachineMemory& memory = *m_Memory.m_ControllerMemory->m_StateMachineMemory[j];
+    if (!memory.m_InTransition)
+        return false;
+    // A play or cross-fade has no transition constant: hashes 0, from any state, type 0.
+    const kinetra::TransitionConstant* transition =
+        kinetra::GetActiveTransitionConstant(*m_Memory.m_Constant->m_StateMachineArray[j], memory);
+    info = AnimatorTransitionInfo();
+    info.normalizedTime = memory.m_TransitionTime;
+    info.anyState = transition == nullptr || memory.m_TransitionSourceStateIndex == -1 ? 1 : 0;
+    if (transition != nullptr)
+    {
+        info.fullPath = (int32_t)transition->m_FullPathID;
+        info.userName = (int32_t)transition->m_UserID;
+        info.name = (int32_t)transition->m_ID;
+        info.transitionType = (int32_t)memory.m_TransitionType;
+    }
+    return true;
+}
+
+Playable* AnimatorControllerPlayable::ClipInfoMixer(int32_t layer, bool current, float& factor) const
+{
+    factor = 0.0f;
+    if (!ValidateLayer(layer))
+        return nullptr;
+    const kinetra::LayerConstant& constant = *m_Memory.m_Constant->m_LayerArray[(uint32_t)layer];
+    const uint32_t j = constant.m_StateMachineIndex;
+    const uint32_t m = constant.m_StateMachineMotionSetIndex;
+    if (j >= m_MixerListCount || m >= m_MixerLists[j].m_Count || m_MixerLists[j].m_Mixers[m] == nullptr)
+        return nullptr;
+    const kinetra::StateMachineMemory& memory = *m_Memory.m_ControllerMemory->m_StateMachineMemory[j];
+    if (current && memory.m_InInterruptedTransition)
+        return nullptr;
+    AnimationStateMachineMixerPlayable* mixer = m_MixerLists[j].m_Mixers[m];
+    if (mixer->GetMode() == AnimationStateMachineMixerPlayable::kModeInterrupted || mixer->GetInputCount() < 2)
+        return nullptr;
+    // In the frame a transition completed, the state that is now current still sits on input 1.
+    const bool completed = m_Memory.m_Workspace->m_StateMachineOutputs[j]->m_TransitionCompleted;
+    const int branch = current && !completed ? 0 : 1;
+    const float g = mixer->GetInputWeight(0);
+    factor = branch == 0 ? g : 1.0f - g;
+    return mixer->GetInput(branch).peer;
+}
+
+bool AnimatorControllerPlayable::GetAnimatorClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfo>& clips) const
+{
+    float factor = 0.0f;
+    Playable* stateMixer = ClipInfoMixer(layer, current, factor);
+    if (stateMixer == nullptr)
+        return false;
+    for (int k = 0; k < stateMixer->GetInputCount() - 1; ++k)
+    {
+        const float w = stateMixer->GetInputWeight(k);
+        AnimationPlayable* input = FollowPassThrough(stateMixer->GetInput(k).peer);
+        AnimationClip* clip = input != nullptr ? input->GetAnimationClip() : nullptr;
+        if (clip == nullptr || w == 0.0f)
+            continue;
+        AnimatorClipInfo info;
+        info.clipInstanceID = clip->GetInstanceID();
+        info.weight = factor * w;
+        clips.push_back(info);
+    }
+    return true;
+}
+
+int32_t AnimatorControllerPlayable::GetAnimatorClipInfoCount(int32_t layer, bool current) const
+{
+    float factor = 0.0f;
+    Playable* stateMixer = ClipInfoMixer(layer, current, factor);
+    int32_t count = 0;
+    for (int k = 0; stateMixer != nullptr && k < stateMixer->GetInputCount() - 1; ++k)
+        if (stateMixer->GetInputWeight(k) != 0.0f)
+            ++count;
+    return count;
+}
+
+void AnimatorControllerPlayable::GetParameters(dynamic_array<AnimatorParameterRecord>& parameters) const
+{
+    if (!IsInitialized())
+        return;
+    const kinetra::ValueArrayConstant& constant = *m_Memory.m_Constant->m_Values;
+    const kinetra::ValueArray& defaults = *m_Memory.m_Constant->m_DefaultValues;
+    for (uint32_t i = 0; i < constant.m_Count; ++i)
+    {
+        const kinetra::ValueConstant& entry = constant.m_ValueArray[i];
+        AnimatorParameterRecord record;
+        record.name = m_Controller != nullptr ? m_Controller->ResolveHash(entry.m_ID) : "";
+        record.type = (int32_t)entry.m_Type;
+        record.defaultFloat = entry.m_Type == kinetra::kValueTypeFloat && entry.m_Index < defaults.m_FloatCount
+                                  ? defaults.m_FloatValues[entry.m_Index]
+                                  : 0.0f;
+        record.defaultInt =
+            entry.m_Type == kinetra::kValueTypeInt && entry.m_Index < defaults.m_IntCount ? defaults.m_IntValues[entry.m_Index] : 0;
+        record.defaultBool = entry.m_Type == kinetra::kValueTypeBool && entry.m_Index < defaults.m_BoolCount &&
+                             defaults.m_BoolValues[entry.m_Index] != 0;
+        parameters.push_back(record);
+    }
+}
+
+core::string AnimatorControllerPlayable::ResolveHash(uint32_t hash) const
+{
+    return m_Controller != nullptr ? core::string(m_Controller->ResolveHash(hash)) : core::string();
+}
+
+// [SECTION] Play requests
+bool AnimatorControllerPlayable::ValidateGotoState(int32_t& layer, uint32_t hash) const
+{
+    if (!IsInitialized())
+        return false;
+    const kinetra::ControllerConstant& constant = *m_Memory.m_Constant;
+    if (layer == -1)
+    {
+        if (hash == 0)
+            layer = 0;
+        for (uint32_t i = 0; layer == -1 && i < constant.m_LayerCount; ++i)
+        {
+            const kinetra::LayerConstant& candidate = *constant.m_LayerArray[i];
+            if (candidate.m_StateMachineMotionSetIndex != 0 || candidate.m_StateMachineIndex >= constant.m_StateMachineCount)
+                continue;
+            if (kinetra::GetStateIndexByHash(*constant.m_StateMachineArray[candidate.m_StateMachineIndex], hash) >= 0)
+                layer = (int32_t)i;
+        }
+        if (layer == -1)
+            WarningString(kStateNotFoundWarning);
+    }
+    if (!ValidateLayer(layer))
+        return false;
+    const kinetra::LayerConstant& chosen = *constant.m_LayerArray[(uint32_t)layer];
+    if (chosen.m_StateMachineIndex == UINT32_MAX)
+        return false;
+    if (chosen.m_StateMachineIndex >= constant.m_StateMachineCount)
+    {
+        WarningString(kNoStateMachineWarning);
+        return false;
+    }
+    if (chosen.m_StateMachineMotionSetIndex != 0)
+    {
+        WarningString(kSynchronizedLayerWarning);
+        return false;
+    }
+    return true;
+}
+
+bool AnimatorControllerPlayable::GotoState(int32_t layer, uint32_t stateHash, bool fixedTime, float time,
+                                           float transitionDuration, float transitionTime)
+{
+    if (!ValidateGotoState(layer, stateHash))
+        return false;
+    const kinetra::ControllerConstant& constant = *m_Memory.m_Constant;
+    const uint32_t j = constant.m_LayerArray[(uint32_t)layer]->m_StateMachineIndex;
+    kinetra::StateMachineMemory& memory = *m_Memory.m_ControllerMemory->m_StateMachineMemory[j];
+    if (isinf(time) && time < 0.0f)
+    {
+        // The state asked for again keeps playing.
+        const kinetra::StateMachineConstant& machine = *constant.m_StateMachineArray[j];
+        if (!memory.m_InTransition && memory.m_CurrentStateIndex < machine.m_StateConstantCount)
+        {
+            const kinetra::StateConstant& current = *machine.m_StateConstantArray[memory.m_CurrentStateIndex];
+            if (stateHash == current.m_FullPathID || stateHash == current.m_PathID || stateHash == current.m_NameID)
+                return true;
+        }
+        time = 0.0f;
+    }
+    memory.m_ActiveGotoState = true;
+    kinetra::GotoStateRequest& request = m_Memory.m_Input->m_GotoStateRequests[(uint32_t)layer];
+    request.m_StateHash = (int32_t)stateHash;
+    request.m_NormalizedStartTime = fixedTime ? 0.0f : time;
+    request.m_FixedStartTime = fixedTime ? time : 0.0f;
+    request.m_TransitionDuration = transitionDuration;
+    request.m_TransitionTime = transitionTime;
+    request.m_Fixed = fixedTime;
+    return true;
 }

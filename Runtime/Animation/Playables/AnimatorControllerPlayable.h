@@ -30,7 +30,9 @@
 // thread, except what the multithreaded flag lets the graph run on a worker.
 #include <stdint.h>
 
+#include "Runtime/Animation/Data/AnimationEvent.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
+#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 
 class AnimationLayerMixerPlayable;
@@ -56,6 +58,37 @@ enum : int32_t
     kParameterDoesNotExist = 4,
     kParameterNotInitialized = 8,
     kParameterControlledByCurve = 16,
+};
+
+// The transition record of the queries (the managed AnimatorTransitionInfo's native form).
+struct AnimatorTransitionInfo
+{
+    int32_t fullPath = 0;
+    int32_t userName = 0;
+    int32_t name = 0;
+    float normalizedTime = 0.0f;
+    int32_t anyState = 0;  // non-zero: from any state, or a play or cross-fade
+    int32_t transitionType = 0;
+};
+static_assert(sizeof(AnimatorTransitionInfo) == 24);
+
+// One parameter as the queries report it: defaults from the constant, not current values.
+struct AnimatorParameterRecord
+{
+    const char* name;  // the controller's text, valid while the controller lives; never null
+    int32_t type;
+    float defaultFloat;
+    int32_t defaultInt;
+    bool defaultBool;
+};
+
+// Which state a state-info query reads.
+enum AnimatorStateSelector : int32_t
+{
+    kStateCurrent = 0,
+    kStateNext = 1,
+    kStateExit = 2,
+    kStateInterrupted = 3,
 };
 
 // Hide flags of a behaviour cloned for one playable.
@@ -117,6 +150,34 @@ public:
     virtual int32_t SetTrigger(uint32_t id) { return SetBool(id, 1); }
     // 16 animated, 1 not, 4 no such parameter, 8 not initialised.
     int32_t IsParameterControlledByCurve(uint32_t id) const;
+    // One warning per set bit (2, 4, 8, 16) with the controller's instance ID; name is the
+    // parameter's name or "Hash %d".
+    void ReportParameterError(int32_t result, const char* name) const;
+
+    // [SECTION] Layers, states, transitions, clips. A bad layer index while initialised
+    // warns "Invalid Layer Index '%d'"; uninitialised calls answer the neutral value silently.
+    int32_t GetLayerCount() const;
+    core::string GetLayerName(int32_t layer) const;
+    // The first layer whose binding is the CRC-32 of name; -1 when none.
+    int32_t GetLayerIndex(const char* name) const;
+    // A bad index: 1 for index 0, else 0.
+    float GetLayerWeight(int32_t layer) const;
+    void SetLayerWeight(int32_t layer, float weight);
+    bool IsInTransition(int32_t layer) const;
+    bool HasState(int32_t layer, uint32_t hash) const;
+    // info is written only on success.
+    bool GetAnimatorStateInfo(int32_t layer, AnimatorStateSelector which, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const;
+    bool GetAnimatorClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfo>& clips) const;
+    int32_t GetAnimatorClipInfoCount(int32_t layer, bool current) const;
+    void GetParameters(dynamic_array<AnimatorParameterRecord>& parameters) const;
+    core::string ResolveHash(uint32_t hash) const;
+
+    // Play and cross-fade: one request for the layer's state machine at its next update.
+    // layer -1 searches the layers (hash 0: layer 0); time minus infinity keeps a current
+    // state that is asked for again.
+    bool GotoState(int32_t layer, uint32_t stateHash, bool fixedTime, float time, float transitionDuration,
+                   float transitionTime);
 
     // The per-frame entry and its state-machine step (which the Animator also calls directly).
     void Update(float deltaTime);
@@ -164,6 +225,11 @@ private:
     bool HasLayerMixerInput() const;
     // The parameter's value entry, or the refusal (set: curve-controlled entries refused).
     int32_t FindParameter(uint32_t id, bool set, const kinetra::ValueConstant*& entry) const;
+    bool ValidateLayer(int32_t layer) const;
+    bool ValidateGotoState(int32_t& layer, uint32_t hash) const;
+    // The state mixer clip info reads and its factor; null when none.
+    Playable* ClipInfoMixer(int32_t layer, bool current, float& factor) const;
+    InstanceID GetControllerInstanceID() const;
     void CollectStateMixerEvents(AnimationClipEventList& events, Playable* stateMixer, float weight, int32_t code);
 
     RuntimeAnimatorController* m_Controller = nullptr;

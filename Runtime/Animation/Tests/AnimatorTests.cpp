@@ -131,6 +131,7 @@ namespace
             layer->m_DefaultWeight = weight;
             return layer;
         }
+        bool withCount = true;  // the int parameter "Count" and the float "Speed"
         ControllerConstant* Build()
         {
             ControllerConstant* constant = New<ControllerConstant>();
@@ -138,8 +139,17 @@ namespace
             StateMachineConstant* second = Machine({State(1, "Top.idle")});
             Links(constant->m_StateMachineArray, constant->m_StateMachineCount, {first, second});
             Links(constant->m_LayerArray, constant->m_LayerCount, {Layer(0, 1.0f), Layer(1, 0.0f)});
-            ValueArrayConstant* values = CreateValueArrayConstant(kValueTypeTrigger, 1, blob);
-            values->m_ValueArray[0].m_ID = kGoTrigger;
+            const uint32_t count = withCount ? 4 : 2;
+            ValueArrayConstant* values = CreateValueArrayConstant(kValueTypeUnset, count, blob);
+            const uint32_t ids[4] = { kGoTrigger, Crc("Flag"), Crc("Count"), Crc("Speed") };
+            const uint32_t types[4] = { kValueTypeTrigger, kValueTypeBool, kValueTypeInt, kValueTypeFloat };
+            const uint32_t slots[4] = { 0, 1, 0, 0 };
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                values->m_ValueArray[i].m_ID = ids[i];
+                values->m_ValueArray[i].m_Type = types[i];
+                values->m_ValueArray[i].m_Index = slots[i];
+            }
             constant->m_Values.Set(values);
             constant->m_DefaultValues.Set(CreateValueArray(*values, blob));
             return constant;
@@ -168,13 +178,14 @@ namespace
                 DestroyObjectImmediate(object);
             DirectorTest::TearDown();
         }
-        AnimatorController* NewController()
+        AnimatorController* NewController(bool withCount = true)
         {
             AnimatorController* controller = CreateTestObject<AnimatorController>();
             controller->SetName("Table");
             for (AnimationClip* clip : clips)
                 controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
             ControllerBuilder build(controller->GetBlobAllocator());
+            build.withCount = withCount;
             controller->SetControllerConstant(build.Build(), 64);
             controller->AwakeAfterLoad(0);
             owned.insert(owned.begin(), controller);
@@ -339,6 +350,154 @@ TEST_F(AnimatorTest, ASecondOutputIsMixedByWeightWithItsOwnClipSet)
     EXPECT_NEAR(Card().y, 0.5f * y, 1e-4f);
     output->SetTarget(nullptr);
     EXPECT_EQ(animator->GetBoundOutputCount(), 1u);
+}
+
+TEST_F(AnimatorTest, ParameterCallsReportOnlyASingleError)
+{
+    serializetest::LogCapture log;
+    animator->SetRuntimeAnimatorController(NewController());
+    ASSERT_TRUE(animator->EnsureBound());
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    const uint32_t count = Crc("Count"), speed = Crc("Speed"), flag = Crc("Flag");
+    EXPECT_EQ(animator->SetInteger(speed, 3, "Speed"), kParameterTypeMismatch);
+    EXPECT_EQ(log.Count("Parameter type 'Speed' does not match."), 1);
+    EXPECT_EQ(animator->SetFloat(123, 1.0f), kParameterDoesNotExist);
+    EXPECT_EQ(log.Count("Parameter 'Hash 123' does not exist."), 1);
+    EXPECT_EQ(animator->SetTrigger(count, "Count"), kParameterTypeMismatch);
+    EXPECT_EQ(log.Count("Parameter type 'Count' does not match."), 1);
+
+    EXPECT_EQ(animator->SetTrigger(flag), kParameterSucceeded) << "a trigger on a bool sets it";
+    uint8_t value = 0;
+    EXPECT_EQ(playable->GetBool(flag, value), kParameterSucceeded);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(animator->SetBool(kGoTrigger, true), kParameterSucceeded) << "a bool on a trigger arms it";
+    EXPECT_EQ(playable->GetBool(kGoTrigger, value), kParameterSucceeded);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(animator->SetInteger(count, 9), kParameterSucceeded);
+    int32_t number = 0;
+    EXPECT_EQ(animator->GetInteger(count, number), kParameterSucceeded);
+    EXPECT_EQ(number, 9);
+
+    EXPECT_EQ(Animator::StringToHash(""), 0);
+    EXPECT_EQ(Animator::StringToHash(nullptr), 0);
+    EXPECT_EQ(Animator::StringToHash("GravityWeight"), (int32_t)Crc("GravityWeight"));
+    EXPECT_EQ((int)log.entries.size(), 3) << "nothing else was reported";
+}
+
+TEST_F(AnimatorTest, TwoControllerPlayablesOrTheirResults)
+{
+    serializetest::LogCapture log;
+    animator->SetRuntimeAnimatorController(NewController(false));
+    ASSERT_TRUE(animator->EnsureBound());
+    PlayableGraph* other = NewGraph();
+    AnimatorControllerPlayable* second = AnimatorControllerPlayable::Create(*other);
+    second->SetController(NewController(true));
+    PlayableOutputHandle handle;
+    AnimationPlayableOutput* output = AnimationPlayableOutput::Create(*other, "Second", handle);
+    output->SetSourcePlayable(second);
+    output->SetTarget(animator);
+    ASSERT_EQ(animator->GetControllerPlayables().size(), 2u);
+    EXPECT_EQ(animator->SetInteger(Crc("Count"), 4, "Count"), kParameterSucceeded | kParameterDoesNotExist);
+    EXPECT_EQ((int)log.entries.size(), 0) << "a combined result is not reported";
+    int32_t value = 0;
+    EXPECT_EQ(second->GetInteger(Crc("Count"), value), kParameterSucceeded);
+    EXPECT_EQ(value, 4) << "set on the one that has it";
+    output->SetTarget(nullptr);
+}
+
+TEST_F(AnimatorTest, WithoutControllerNothingIsSetOrReported)
+{
+    serializetest::LogCapture log;
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->SetInteger(Crc("Count"), 1), Animator::kParameterAnimatorNotInitialized);
+    int32_t value = 5;
+    EXPECT_EQ(animator->GetInteger(Crc("Count"), value), Animator::kParameterAnimatorNotInitialized);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(animator->GetLayerCount(), 0);
+    EXPECT_FALSE(animator->IsInTransition(0));
+    const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(info.fullPath, 0);
+    EXPECT_EQ(info.normalizedTime, 0.0f);
+    animator->Play(Crc("Base.mopai"), -1, 0.0f);
+    EXPECT_EQ((int)log.entries.size(), 0);
+}
+
+TEST_F(AnimatorTest, PlayRequestsAndStateQueries)
+{
+    serializetest::LogCapture log;
+    animator->SetRuntimeAnimatorController(NewController());
+    animator->Update(0.25f);
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    EXPECT_EQ(animator->GetLayerCount(), 2);
+    AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+    EXPECT_EQ(info.fullPath, (int32_t)Crc("Base.chupai01"));
+    EXPECT_NEAR(info.normalizedTime, 0.25f, 1e-5f);
+    EXPECT_EQ(info.length, 1.0f);
+
+    // The current state by name again: nothing changes.
+    const float minusInfinity = -INFINITY;
+    EXPECT_TRUE(playable->GotoState(-1, Crc("Base.chupai01"), false, minusInfinity, 0.0f, 0.0f));
+    EXPECT_FALSE(Layer0().m_ActiveGotoState);
+    animator->Update(0.25f);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-5f);
+
+    AnimatorStateInfo next;
+    EXPECT_FALSE(playable->GetAnimatorStateInfo(0, kStateNext, next)) << "outside a transition";
+    EXPECT_EQ(next.fullPath, 0);
+    AnimatorTransitionInfo transition;
+    EXPECT_FALSE(playable->GetAnimatorTransitionInfo(0, transition));
+
+    // Another state: a zero-duration transition from normalized time 0.
+    animator->Play(Crc("Base.mopai"), -1, minusInfinity);
+    EXPECT_TRUE(Layer0().m_ActiveGotoState);
+    EXPECT_EQ(playable->GetControllerInput()->m_GotoStateRequests[0].m_NormalizedStartTime, 0.0f);
+    EXPECT_EQ(playable->GetControllerInput()->m_GotoStateRequests[0].m_TransitionDuration, 0.0f);
+    animator->Update(0.25f);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).fullPath, (int32_t)Crc("Base.mopai"));
+
+    // In the frame the transition completes the current clip comes from input 1, factor 1.
+    dynamic_array<AnimatorClipInfo> clipsNow(kMemTempAlloc);
+    ASSERT_TRUE(playable->GetAnimatorClipInfo(0, true, clipsNow));
+    ASSERT_EQ(clipsNow.size(), 1u);
+    EXPECT_EQ(clipsNow[0].clipInstanceID, clips[1]->GetInstanceID());
+    EXPECT_FLOAT_EQ(clipsNow[0].weight, 1.0f);
+
+    // A cross-fade has no transition constant.
+    EXPECT_TRUE(playable->GotoState(0, Crc("Base.chupai01"), false, 0.0f, 0.5f, 0.0f));
+    animator->Update(0.1f);
+    ASSERT_TRUE(playable->IsInTransition(0));
+    ASSERT_TRUE(playable->GetAnimatorTransitionInfo(0, transition));
+    EXPECT_EQ(transition.fullPath, 0);
+    EXPECT_EQ(transition.name, 0);
+    EXPECT_EQ(transition.userName, 0);
+    EXPECT_NE(transition.anyState, 0);
+    EXPECT_EQ(transition.transitionType, 0);
+    EXPECT_TRUE(playable->GetAnimatorStateInfo(0, kStateNext, next));
+    EXPECT_EQ(next.fullPath, (int32_t)Crc("Base.chupai01"));
+    EXPECT_EQ((int)log.entries.size(), 0);
+
+    // Refusals.
+    EXPECT_FALSE(playable->GotoState(-1, 123, false, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(log.Count("Animator.GotoState: State could not be found"), 1);
+    EXPECT_EQ(log.Count("Invalid Layer Index '-1'"), 1);
+    EXPECT_EQ(playable->GetLayerWeight(5), 0.0f);
+    EXPECT_EQ(log.Count("Invalid Layer Index '5'"), 1);
+    EXPECT_EQ(playable->GetLayerIndex("nothing"), -1);
+}
+
+TEST_F(AnimatorTest, UninitialisedLayerQueriesAreSilent)
+{
+    serializetest::LogCapture log;
+    PlayableGraph* graph = NewGraph();
+    AnimatorControllerPlayable* playable = AnimatorControllerPlayable::Create(*graph);
+    EXPECT_EQ(playable->GetLayerWeight(0), 1.0f);
+    EXPECT_EQ(playable->GetLayerWeight(3), 0.0f);
+    EXPECT_EQ(playable->GetLayerCount(), 0);
+    EXPECT_FALSE(playable->GotoState(0, 1, false, 0.0f, 0.0f, 0.0f));
+    dynamic_array<AnimatorParameterRecord> parameters(kMemTempAlloc);
+    playable->GetParameters(parameters);
+    EXPECT_TRUE(parameters.empty());
+    EXPECT_EQ((int)log.entries.size(), 0);
 }
 
 }  // namespace animator_tests
