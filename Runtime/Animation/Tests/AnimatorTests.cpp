@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Managed/Api/Animation/Animator.h"
+#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Controller/AnimatorOverrideController.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
@@ -33,6 +35,8 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
 namespace animator_tests
 {
@@ -498,6 +502,46 @@ TEST_F(AnimatorTest, UninitialisedLayerQueriesAreSilent)
     playable->GetParameters(parameters);
     EXPECT_TRUE(parameters.empty());
     EXPECT_EQ((int)log.entries.size(), 0);
+}
+
+TEST_F(AnimatorTest, ManagedCallsDriveTheAnimator)
+{
+    scripting_test::ManagedManagerScope manager;
+    manager.Start();
+    serializetest::LogCapture log;
+    animator->SetRuntimeAnimatorController(NewController());
+    quorax::Ref<MorvaEngine::Animator> managed =
+        quorax::Ref<MorvaEngine::Animator>::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(animator)));
+    ASSERT_TRUE(managed.Get() != nullptr);
+
+    EXPECT_EQ(MorvaEngine::Animator::StringToHash(QUORAX_STR("GravityWeight")), (int32_t)Crc("GravityWeight"));
+    EXPECT_EQ(MorvaEngine::Animator::StringToHash(QUORAX_STR("")), 0);
+    EXPECT_EQ(MorvaEngine::Animator::StringToHash(quorax::Ref<System::String>()), 0);
+
+    managed->SetInteger(QUORAX_STR("Speed"), 3);
+    EXPECT_EQ(log.Count("Parameter type 'Speed' does not match."), 1);
+    managed->SetInteger(123, 3);
+    EXPECT_EQ(log.Count("Parameter 'Hash 123' does not exist."), 1);
+    managed->SetInteger(QUORAX_STR("Count"), 6);
+    EXPECT_EQ(managed->GetInteger((int32_t)Crc("Count")), 6);
+    EXPECT_EQ(managed->get_layerCount(), 2);
+
+    managed->Update(0.25f);
+    EXPECT_NEAR(Card().x, 0.25f, 1e-5f);
+    managed->Play(QUORAX_STR("Base.chupai01"));
+    managed->Update(0.25f);
+    EXPECT_NEAR(managed->GetCurrentAnimatorStateInfo(0).get_normalizedTime(), 0.5f, 1e-5f) << "the current state goes on";
+    managed->Play(QUORAX_STR("Base.mopai"));
+    managed->Update(0.25f);
+    EXPECT_EQ(managed->GetCurrentAnimatorStateInfo(0).get_fullPathHash(), (int32_t)Crc("Base.mopai"));
+    EXPECT_FALSE(managed->IsInTransition(0));
+
+    managed->set_speed(-2.0f);
+    EXPECT_EQ(animator->GetSpeed(), 0.0f);
+    EXPECT_TRUE(managed->get_hasBoundPlayables());
+    EXPECT_EQ(quorax_test::RaisedMessage<System::NullReferenceException>(
+                  [&] { managed->GetBehaviour(quorax::Ref<System::Type>()); }),
+              "(null)");
 }
 
 }  // namespace animator_tests
