@@ -24,6 +24,7 @@
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/Renderer.h"
 
 const char kAnimatorOutputName[] = "AnimatorOuput";
 
@@ -60,7 +62,7 @@ namespace
 
 Animator::Animator(MemLabelIdentifier label, CreationMode mode)
     : Behaviour(label, mode), m_BoundOutputs(label), m_ClipAllocator(label), m_AvatarAllocator(label),
-      m_BindingAllocator(label), m_ControllerPlayables(label), m_AvatarLink(this), m_ClipLinks(this, label),
+      m_BindingAllocator(label), m_ControllerPlayables(label), m_CullingRenderers(label), m_AvatarLink(this), m_ClipLinks(this, label),
       m_ControllerLinks(this, label), m_Clips(label)
 {
     m_RootMotion.deltaRotation[3] = 1.0f;
@@ -83,6 +85,8 @@ void Animator::InitializeClass()
     handler.RegisterMessageCallback(type, EngineMessages::OnDidModifyAvatar, &OnAssetModified, nullptr);
     handler.RegisterMessageCallback(type, EngineMessages::OnTransformChanged, &OnTransformChangedMessage,
                                     EngineMessages::OnTransformChanged.parameterType);
+    handler.RegisterMessageCallback(type, EngineMessages::OnDidAddComponent, &OnComponentAdded,
+                                    EngineMessages::OnDidAddComponent.parameterType);
     GetEngineCallbacks().afterAssembliesLoaded.Register(&Animator::ReinitializeAll);
 }
 
@@ -172,11 +176,13 @@ void Animator::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     ClearBindings();
+    UnregisterCullingRenderers();
 }
 
 void Animator::CleanupBeforeDestroy()
 {
     ClearBindings();
+    UnregisterCullingRenderers();
     if (PlayableGraph* graph = GetGraph())
     {
         DestroyControllerPlayable();
@@ -315,6 +321,7 @@ void Animator::AddBoundOutput(AnimationPlayableOutput& output)
     FillBoundOutputEntry(bound.entry, output);
     m_BoundOutputs.push_back(bound);
     ReleaseControllerBinding();
+    ApplyCullingToPlayables();
     CollectControllerPlayables();
 }
 
@@ -663,6 +670,7 @@ void Animator::Rebind(bool full)
     if ((m_PassFlags & kPassWrite) != 0)
         return;
     Prepare();
+    RegisterCullingRenderers();
 }
 
 void Animator::RebindOverrideClips()
@@ -800,4 +808,120 @@ ManagedBehaviour* Animator::GetBehaviour(ScriptingClassPtr managedClass) const
                 return behaviour;
     }
     return nullptr;
+}
+
+// [SECTION] Culling
+void Animator::OnComponentAdded(Object* receiver, int, MessageData& data)
+{
+    Object* component = data.GetData<Object*>();
+    if (component != nullptr && dynamic_cast<Renderer*>(component) != nullptr)
+        static_cast<Animator*>(receiver)->RegisterCullingRenderers();
+}
+
+bool Animator::AnyCullingRendererVisible() const
+{
+    for (InstanceID id : m_CullingRenderers)
+    {
+        Renderer* renderer = dynamic_cast<Renderer*>(Object::IDToPointer(id));
+        if (renderer != nullptr && renderer->IsVisibleInScene())
+            return true;
+    }
+    return false;
+}
+
+namespace
+{
+    void CollectRenderers(Transform& transform, dynamic_array<Renderer*>& renderers)
+    {
+        if (Renderer* renderer = transform.GetGameObject().QueryComponent<Renderer>())
+            renderers.push_back(renderer);
+        for (int i = 0; i < transform.GetChildrenCount(); ++i)
+            CollectRenderers(transform.GetChild(i), renderers);
+    }
+}
+
+void Animator::RegisterCullingRenderers()
+{
+    if (!IsGameObjectActive() || GetTransform() == nullptr)
+        return;
+    UnregisterCullingRenderers();
+    if (m_CullingMode == kAnimatorAlwaysAnimate)
+    {
+        m_Visible = 1;
+        return;
+    }
+    dynamic_array<Renderer*> renderers(kMemTempAlloc);
+    CollectRenderers(*GetTransform(), renderers);
+    for (Renderer* renderer : renderers)
+    {
+        m_CullingRenderers.push_back(renderer->GetInstanceID());
+        renderer->AddEvent(&OnRendererEvent, this);
+    }
+    m_Visible = AnyCullingRendererVisible() ? 1 : 0;
+}
+
+void Animator::UnregisterCullingRenderers()
+{
+    for (InstanceID id : m_CullingRenderers)
+        if (Object* renderer = Object::IDToPointer(id))
+            renderer->RemoveEvent(&OnRendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* renderer, int eventKind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    switch (eventKind)
+    {
+        case kObjectEventBecameVisible:
+            animator.SetVisible(true);
+            break;
+        case kObjectEventWillDestroy:
+            for (size_t i = 0; renderer != nullptr && i < animator.m_CullingRenderers.size(); ++i)
+                if (animator.m_CullingRenderers[i] == renderer->GetInstanceID())
+                {
+                    animator.m_CullingRenderers[i] = animator.m_CullingRenderers.back();
+                    animator.m_CullingRenderers.pop_back();
+                    break;
+                }
+            animator.SetVisible(animator.AnyCullingRendererVisible());
+            break;
+        case kObjectEventBecameInvisible:
+            animator.SetVisible(animator.AnyCullingRendererVisible());
+            break;
+        default:
+            break;
+    }
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = !m_Visible && visible;
+    m_Visible = visible ? 1 : 0;
+    if (!IsWorldPlaying() || !IsAddedToManager())
+        return;
+    if (becameVisible)
+    {
+        if (GetTimeManager().GetDeltaTime() == 0.0f || !m_Graph.IsValid())
+            return;
+        if (EnsureBound())
+        {
+            kinetra::AvatarEvaluationMemory* memory = m_EvaluationSet.m_Memory;
+            const bool stateMachines = m_CullingMode == 2 || (memory != nullptr && memory->m_FirstEval != 0);
+            if (memory != nullptr)
+                memory->m_FirstEval = 1;
+            PlayableOutput* output = m_Output.Resolve();
+            if (m_ControllerPlayable != nullptr && output != nullptr)
+                ProcessOutputs(&output, 1, stateMachines, true, true);
+        }
+    }
+    ApplyCullingToPlayables();
+}
+
+void Animator::ApplyCullingToPlayables()
+{
+    const bool stopped = !m_Visible && m_CullingMode == 2;
+    for (const BoundOutput& bound : m_BoundOutputs)
+        if (Playable* playable = bound.entry.playable.Resolve())
+            playable->SetPlayState(stopped ? kPlayStatePaused : kPlayStatePlaying);
 }

@@ -172,6 +172,17 @@ public:
     // Every live Animator rebinds (the engine's re-initialisation callback).
     static void ReinitializeAll();
 
+    // [SECTION] Culling by renderer visibility (modes 1 and 2): the renderers below the
+    // Animator, whose object events (visible, invisible, going away) decide `visible`.
+    void RegisterCullingRenderers();
+    void UnregisterCullingRenderers();
+    // Turning visible in a frame with time evaluates at once (the state-machine pass too in
+    // mode 2 or on a first evaluation); then the playables' play states follow.
+    void SetVisible(bool visible);
+    // Mode 2 and invisible: the outputs' playables stop; otherwise they play.
+    void ApplyCullingToPlayables();
+    const dynamic_array<InstanceID>& GetCullingRenderers() const { return m_CullingRenderers; }
+
     // [SECTION] What other parts read
     AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
     const dynamic_array<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
@@ -245,6 +256,9 @@ private:
     static void OnOverrideClipModified(Object* receiver, int messageIndex, MessageData& data);
     static void OnAssetModified(Object* receiver, int messageIndex, MessageData& data);
     static void OnTransformChangedMessage(Object* receiver, int messageIndex, MessageData& data);
+    static void OnComponentAdded(Object* receiver, int messageIndex, MessageData& data);
+    static void OnRendererEvent(void* userData, Object* renderer, int eventKind);
+    bool AnyCullingRendererVisible() const;
 
     AnimatorBindingContext m_BindingContext;
     dynamic_array<BoundOutput> m_BoundOutputs;
@@ -265,6 +279,7 @@ private:
     uint8_t m_HasStateMachineBehaviours = 0;
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
     uint32_t m_MaxLayerCount = 0;
+    dynamic_array<InstanceID> m_CullingRenderers;
     DependentLink m_AvatarLink;
     DependentList m_ClipLinks;
     DependentList m_ControllerLinks;

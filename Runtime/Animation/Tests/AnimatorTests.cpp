@@ -35,6 +35,9 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
@@ -542,6 +545,110 @@ TEST_F(AnimatorTest, ManagedCallsDriveTheAnimator)
     EXPECT_EQ(quorax_test::RaisedMessage<System::NullReferenceException>(
                   [&] { managed->GetBehaviour(quorax::Ref<System::Type>()); }),
               "(null)");
+}
+
+namespace
+{
+    // The Animator over a card that carries a renderer, and a frame clock whose delta is the
+    // nominal one (playing) or 0.
+    class AnimatorCullingTest : public AnimatorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AnimatorTest::SetUp();
+            time = static_cast<TimeManager*>(
+                Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            time->ResetClocks(true);
+            previousTime = GetGameManagerIfExists(kTimeManagerSlot);
+            SetGameManager(kTimeManagerSlot, time);
+            painted = Make("Painted", card, "MeshRenderer");
+            renderer = painted->GetGameObject().QueryComponent<Renderer>();
+            if (!renderer->IsInScene())
+                renderer->SetSceneHandle(0);  // counts as in the scene
+            renderer->BecameVisible();
+            animator->SetRuntimeAnimatorController(NewController());
+        }
+        void TearDown() override
+        {
+            if (renderer != nullptr && renderer->GetSceneHandle() == 0)
+                renderer->SetSceneHandle(-1);
+            SetGameManager(kTimeManagerSlot, previousTime);
+            DeleteObjectInternal(time);
+            AnimatorTest::TearDown();
+        }
+        void UseMode(int mode)
+        {
+            animator->m_CullingMode = (AnimatorCullingMode)mode;
+            animator->RegisterCullingRenderers();
+            ASSERT_TRUE(animator->EnsureBound());
+        }
+        int PlayState() const { return animator->GetControllerPlayable()->GetPlayState(); }
+
+        TimeManager* time = nullptr;
+        GameManager* previousTime = nullptr;
+        Transform* painted = nullptr;
+        Renderer* renderer = nullptr;
+    };
+}
+
+TEST_F(AnimatorCullingTest, AlwaysAnimateRegistersNothing)
+{
+    UseMode(0);
+    EXPECT_TRUE(animator->GetCullingRenderers().empty());
+    renderer->BecameInvisible();
+    EXPECT_TRUE(animator->IsVisible());
+}
+
+TEST_F(AnimatorCullingTest, ModesFollowTheRenderers)
+{
+    struct Case
+    {
+        int mode;
+        int playStateWhileInvisible;
+    } cases[] = { { 1, kPlayStatePlaying }, { 2, kPlayStatePaused } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        renderer->BecameVisible();
+        UseMode(c.mode);
+        ASSERT_EQ(animator->GetCullingRenderers().size(), 1u);
+        EXPECT_TRUE(animator->IsVisible());
+        renderer->BecameInvisible();
+        EXPECT_FALSE(animator->IsVisible());
+        EXPECT_EQ(PlayState(), c.playStateWhileInvisible);
+
+        // Visible again in a frame with time: evaluated at once (transforms written).
+        card->SetLocalPosition(Vector3f(9.0f, 9.0f, 9.0f));
+        renderer->BecameVisible();
+        EXPECT_TRUE(animator->IsVisible());
+        EXPECT_EQ(PlayState(), kPlayStatePlaying);
+        EXPECT_LT(Card().x, 1.0f) << "the write pass ran";
+    }
+}
+
+TEST_F(AnimatorCullingTest, VisibleAtDeltaZeroEvaluatesNothing)
+{
+    UseMode(2);
+    renderer->BecameInvisible();
+    time->ResetClocks(false);
+    ASSERT_EQ(time->GetDeltaTime(), 0.0f);
+    card->SetLocalPosition(Vector3f(9.0f, 9.0f, 9.0f));
+    renderer->BecameVisible();
+    EXPECT_TRUE(animator->IsVisible());
+    EXPECT_EQ(Card().x, 9.0f) << "nothing evaluated";
+    EXPECT_EQ(PlayState(), kPlayStatePaused) << "the play states stay";
+}
+
+TEST_F(AnimatorCullingTest, DestroyingTheOnlyVisibleRendererMakesItInvisible)
+{
+    UseMode(1);
+    ASSERT_TRUE(animator->IsVisible());
+    renderer->SetSceneHandle(-1);
+    DestroyObjectImmediate(&painted->GetGameObject());
+    renderer = nullptr;
+    EXPECT_TRUE(animator->GetCullingRenderers().empty());
+    EXPECT_FALSE(animator->IsVisible());
 }
 
 }  // namespace animator_tests
