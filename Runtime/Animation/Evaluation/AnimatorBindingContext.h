@@ -1,11 +1,8 @@
 #pragma once
 // [SECTION] The binding context an Animator hands to its playables: what its controller
 // binding, avatar and clip set are, read by binding and evaluation alike. The Animator keeps
-// one and refreshes it after every binding change; playables only read it.
-//
-// First cut: the fields the animation playables read, filled by hand in their tests. The
-// Animator's frame evaluation (issue 174) completes it (the controller binding's clip-set
-// fields and the refresh from the Animator's bindings).
+// one and refreshes it after every binding change (Animator::RefreshBindingContext);
+// playables only read it. Everything is null or 0 while the Animator is unbound.
 
 #include <stdint.h>
 
