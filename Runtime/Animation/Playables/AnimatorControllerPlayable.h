@@ -44,10 +44,11 @@ namespace kinetra
 {
     namespace memory { class Allocator; }
     struct ControllerConstant;
-    struct ValueArray;
     struct ControllerInput;
     struct ControllerMemory;
     struct ControllerWorkspace;
+    struct ValueArray;
+    struct ValueConstant;
 }
 
 // Result codes of the parameter operations (bits).
