@@ -538,6 +538,7 @@ void AnimatorControllerPlayable::Bind(const AnimatorBindingContext& context)
         }
     }
     SetBound(true);
+    ClearNeedsRebindFlag();
     m_Dirty = 0;
 }
 
@@ -599,9 +600,13 @@ void AnimatorControllerPlayable::PrepareLayer(const AnimatorBindingContext& cont
 {
     (void)buffers;
     if (IsInitialized() && GetInputCount() > 0 && m_LayerMixer != nullptr)
+    {
         for (int i = 0; i < m_LayerMixer->GetInputCount(); ++i)
             if (AnimationPlayable* layer = m_LayerMixer->FindAnimationInput(i))
                 layer->PrepareLayer(context, m_LayerMixer->GetLayerBuffers(i));
+        // The layer mixer is prepared through its layers: its own changes are seen too.
+        m_LayerMixer->ClearConnectionsChangedSinceBind();
+    }
     ClearConnectionsChangedSinceBind();
 }
 
