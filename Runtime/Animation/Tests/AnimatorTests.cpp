@@ -8,6 +8,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,7 @@ namespace
             const float up[3] = { 0.0f, 2.0f, 0.0f };
             clips[0] = MakeLinearClip(kCardPath, right);
             clips[1] = MakeLinearClip(kCardPath, up);
+            owned.assign(clips, clips + 2);
             root = Make("Dealer", nullptr, "Animator");
             card = Make(kCardPath, root);
             animator = root->GetGameObject().QueryComponent<Animator>();
@@ -213,7 +215,7 @@ namespace
         }
 
         AnimationClip* clips[2] = {};
-        std::vector<Object*> owned{ clips[0], clips[1] };
+        std::vector<Object*> owned;
         Transform* root = nullptr;
         Transform* card = nullptr;
         Animator* animator = nullptr;
@@ -545,6 +547,36 @@ TEST_F(AnimatorTest, ManagedCallsDriveTheAnimator)
     EXPECT_EQ(quorax_test::RaisedMessage<System::NullReferenceException>(
                   [&] { managed->GetBehaviour(quorax::Ref<System::Type>()); }),
               "(null)");
+}
+
+TEST_F(AnimatorTest, RootCurvesMoveTheRootOnlyWithoutRootMotion)
+{
+    // Both clips animate the Animator's own transform (path 0) instead of the card.
+    const float right[3] = { 1.0f, 0.0f, 0.0f };
+    for (AnimationClip*& clip : clips)
+    {
+        owned.erase(std::find(owned.begin(), owned.end(), clip));
+        DestroyObjectImmediate(clip);
+        clip = MakeLinearClip("", right);
+        owned.push_back(clip);
+    }
+    struct Case
+    {
+        bool applyRootMotion;
+        float x;
+    } cases[] = { { false, 0.25f }, { true, 0.0f } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.applyRootMotion);
+        root->SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->SetApplyRootMotion(c.applyRootMotion);
+        animator->SetRuntimeAnimatorController(NewController());
+        ASSERT_TRUE(animator->EnsureBound());
+        EXPECT_TRUE(animator->GetBindingContext().m_HasRootTransform);
+        animator->Update(0.25f);
+        EXPECT_NEAR(root->GetLocalPosition().x, c.x, 1e-5f);
+    }
 }
 
 namespace
