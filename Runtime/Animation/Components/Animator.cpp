@@ -363,22 +363,23 @@ void Animator::OnOutputSourceChanged(Playable* source, int32_t port)
     CollectControllerPlayables();
 }
 
+void Animator::CollectBoundControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& found) const
+{
+    for (const BoundOutput& bound : m_BoundOutputs)
+        if (AnimationPlayable* playable = GetEvaluatingPlayable(bound))
+            playable->CollectControllerPlayables(found);
+}
+
 void Animator::CollectControllerPlayables()
 {
     m_ControllerPlayables.clear();
     if (m_ControllerPlayable != nullptr)
         m_ControllerPlayables.push_back(m_ControllerPlayable);
-    for (const BoundOutput& bound : m_BoundOutputs)
-    {
-        AnimationPlayable* playable = GetEvaluatingPlayable(bound);
-        if (playable == nullptr)
-            continue;
-        dynamic_array<AnimatorControllerPlayable*> found(kMemTempAlloc);
-        playable->CollectControllerPlayables(found);
-        for (AnimatorControllerPlayable* controller : found)
-            if (controller != m_ControllerPlayable)
-                m_ControllerPlayables.push_back(controller);
-    }
+    dynamic_array<AnimatorControllerPlayable*> found(kMemTempAlloc);
+    CollectBoundControllerPlayables(found);
+    for (AnimatorControllerPlayable* controller : found)
+        if (controller != m_ControllerPlayable)
+            m_ControllerPlayables.push_back(controller);
     for (AnimatorControllerPlayable* controller : m_ControllerPlayables)
     {
         const kinetra::ControllerConstant* constant = controller->GetControllerConstant();
@@ -796,17 +797,11 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t layer) const
 
 ManagedBehaviour* Animator::GetBehaviour(ScriptingClassPtr managedClass) const
 {
-    for (const BoundOutput& bound : m_BoundOutputs)
-    {
-        AnimationPlayable* playable = GetEvaluatingPlayable(bound);
-        if (playable == nullptr)
-            continue;
-        dynamic_array<AnimatorControllerPlayable*> found(kMemTempAlloc);
-        playable->CollectControllerPlayables(found);
-        for (AnimatorControllerPlayable* controller : found)
-            if (ManagedBehaviour* behaviour = controller->FindBehaviour(managedClass))
-                return behaviour;
-    }
+    dynamic_array<AnimatorControllerPlayable*> found(kMemTempAlloc);
+    CollectBoundControllerPlayables(found);
+    for (AnimatorControllerPlayable* controller : found)
+        if (ManagedBehaviour* behaviour = controller->FindBehaviour(managedClass))
+            return behaviour;
     return nullptr;
 }
 

@@ -252,6 +252,8 @@ private:
     void RebindOverrideClips();
     void ApplyUpdateModeToGraph();
     AnimationPlayable* GetEvaluatingPlayable(const BoundOutput& bound) const;
+    // The controller playables of every bound output's source, in output order.
+    void CollectBoundControllerPlayables(dynamic_array<AnimatorControllerPlayable*>& found) const;
     static void OnControllerModified(Object* receiver, int messageIndex, MessageData& data);
     static void OnOverrideClipModified(Object* receiver, int messageIndex, MessageData& data);
     static void OnAssetModified(Object* receiver, int messageIndex, MessageData& data);

@@ -737,82 +737,66 @@ int32_t AnimatorControllerPlayable::IsParameterControlledByCurve(uint32_t id) co
 
 namespace
 {
+    bool IsFloatParameter(uint32_t type) { return type == kinetra::kValueTypeFloat; }
+    bool IsIntParameter(uint32_t type) { return type == kinetra::kValueTypeInt; }
     bool IsBoolParameter(uint32_t type) { return type == kinetra::kValueTypeBool || type == kinetra::kValueTypeTrigger; }
+
+    float* FloatList(kinetra::ValueArray& values) { return values.m_FloatValues.Get(); }
+    int32_t* IntList(kinetra::ValueArray& values) { return values.m_IntValues.Get(); }
+    uint8_t* BoolList(kinetra::ValueArray& values) { return values.m_BoolValues.Get(); }
+}
+
+// One parameter read or written in the list its type selects.
+template<class T>
+int32_t AnimatorControllerPlayable::AccessParameter(uint32_t id, bool set, bool (*typeMatches)(uint32_t),
+                                                    T* (*list)(kinetra::ValueArray&), T& value) const
+{
+    const kinetra::ValueConstant* entry = nullptr;
+    const int32_t result = FindParameter(id, set, entry);
+    if (result != kParameterSucceeded)
+        return result;
+    if (!typeMatches(entry->m_Type))
+        return kParameterTypeMismatch;
+    T& slot = list(*m_Memory.m_ControllerMemory->m_Values)[entry->m_Index];
+    if (set)
+        slot = value;
+    else
+        value = slot;
+    return kParameterSucceeded;
 }
 
 int32_t AnimatorControllerPlayable::GetFloat(uint32_t id, float& value) const
 {
     value = 0.0f;
-    const kinetra::ValueConstant* entry = nullptr;
-    const int32_t result = FindParameter(id, false, entry);
-    if (result != kParameterSucceeded)
-        return result;
-    if (entry->m_Type != kinetra::kValueTypeFloat)
-        return kParameterTypeMismatch;
-    value = m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index];
-    return kParameterSucceeded;
+    return AccessParameter(id, false, &IsFloatParameter, &FloatList, value);
 }
 
 int32_t AnimatorControllerPlayable::SetFloat(uint32_t id, float value)
 {
-    const kinetra::ValueConstant* entry = nullptr;
-    const int32_t result = FindParameter(id, true, entry);
-    if (result != kParameterSucceeded)
-        return result;
-    if (entry->m_Type != kinetra::kValueTypeFloat)
-        return kParameterTypeMismatch;
-    m_Memory.m_ControllerMemory->m_Values->m_FloatValues[entry->m_Index] = value;
-    return kParameterSucceeded;
+    return AccessParameter(id, true, &IsFloatParameter, &FloatList, value);
 }
 
 int32_t AnimatorControllerPlayable::GetInteger(uint32_t id, int32_t& value) const
 {
     value = 0;
-    const kinetra::ValueConstant* entry = nullptr;
-    const int32_t result = FindParameter(id, false, entry);
-    if (result != kParameterSucceeded)
-        return result;
-    if (entry->m_Type != kinetra::kValueTypeInt)
-        return kParameterTypeMismatch;
-    value = m_Memory.m_ControllerMemory->m_Values->m_IntValues[entry->m_Index];
-    return kParameterSucceeded;
+    return AccessParameter(id, false, &IsIntParameter, &IntList, value);
 }
 
 int32_t AnimatorControllerPlayable::SetInteger(uint32_t id, int32_t value)
 {
-    const kinetra::ValueConstant* entry = nullptr;
-    const int32_t result = FindParameter(id, true, entry);
-    if (result != kParameterSucceeded)
-        return result;
-    if (entry->m_Type != kinetra::kValueTypeInt)
-        return kParameterTypeMismatch;
-    m_Memory.m_ControllerMemory->m_Values->m_IntValues[entry->m_Index] = value;
-    return kParameterSucceeded;
+    return AccessParameter(id, true, &IsIntParameter, &IntList, value);
 }
 
 int32_t AnimatorControllerPlayable::GetBool(uint32_t id, uint8_t& value) const
 {
     value = 0;
-    const kinetra::ValueConstant* entry = nullptr;
-    const int32_t result = FindParameter(id, false, entry);
-    if (result != kParameterSucceeded)
-        return result;
-    if (!IsBoolParameter(entry->m_Type))
-        return kParameterTypeMismatch;
-    value = m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index];
-    return kParameterSucceeded;
+    return AccessParameter(id, false, &IsBoolParameter, &BoolList, value);
 }
 
 int32_t AnimatorControllerPlayable::SetBool(uint32_t id, uint8_t value)
 {
-    const kinetra::ValueConstant* entry = nullptr;
-    const int32_t result = FindParameter(id, true, entry);
-    if (result != kParameterSucceeded)
-        return result;
-    if (!IsBoolParameter(entry->m_Type))
-        return kParameterTypeMismatch;
-    m_Memory.m_ControllerMemory->m_Values->m_BoolValues[entry->m_Index] = value != 0 ? 1 : 0;
-    return kParameterSucceeded;
+    uint8_t stored = value != 0 ? 1 : 0;
+    return AccessParameter(id, true, &IsBoolParameter, &BoolList, stored);
 }
 
 // [SECTION] Queries

@@ -226,6 +226,9 @@ private:
     bool HasLayerMixerInput() const;
     // The parameter's value entry, or the refusal (set: curve-controlled entries refused).
     int32_t FindParameter(uint32_t id, bool set, const kinetra::ValueConstant*& entry) const;
+    template<class T>
+    int32_t AccessParameter(uint32_t id, bool set, bool (*typeMatches)(uint32_t), T* (*list)(kinetra::ValueArray&),
+                            T& value) const;
     bool ValidateLayer(int32_t layer) const;
     bool ValidateGotoState(int32_t& layer, uint32_t hash) const;
     // The state mixer clip info reads and its factor; null when none.

@@ -352,26 +352,28 @@ namespace AnimatorControllerPlayableBindings
     }
 
 
+    namespace
+    {
+        // True only for 16; what is neither 1 nor 16 is reported with the name.
+        ScriptingBool CurveAnswer(AnimatorControllerPlayable* playable, uint32_t id, const char* name)
+        {
+            if (playable == nullptr)
+                return 0;
+            const int32_t result = playable->IsParameterControlledByCurve(id);
+            if (result != kParameterSucceeded && result != kParameterControlledByCurve)
+                playable->ReportParameterError(result, name);
+            return ScriptingBoolFromNative(result == kParameterControlledByCurve);
+        }
+    }
+
     ScriptingBool INTERNAL_CALL_IsParameterControlledByCurveString(const PlayableHandle* handle, ScriptingStringPtr name)
     {
-        AnimatorControllerPlayable* playable = Unchecked(handle);
-        if (playable == nullptr)
-            return 0;
         ScriptingStringArgument text(name);
-        const int32_t result = playable->IsParameterControlledByCurve(Hash(text));
-        if (result != kParameterSucceeded && result != kParameterControlledByCurve)
-            playable->ReportParameterError(result, text.c_str());
-        return ScriptingBoolFromNative(result == kParameterControlledByCurve);
+        return CurveAnswer(Unchecked(handle), Hash(text), text.c_str());
     }
 
     ScriptingBool INTERNAL_CALL_IsParameterControlledByCurveID(const PlayableHandle* handle, int32_t id)
     {
-        AnimatorControllerPlayable* playable = Unchecked(handle);
-        if (playable == nullptr)
-            return 0;
-        const int32_t result = playable->IsParameterControlledByCurve((uint32_t)id);
-        if (result != kParameterSucceeded && result != kParameterControlledByCurve)
-            playable->ReportParameterError(result, Format("Hash %d", id).c_str());
-        return ScriptingBoolFromNative(result == kParameterControlledByCurve);
+        return CurveAnswer(Unchecked(handle), (uint32_t)id, Format("Hash %d", id).c_str());
     }
 }

@@ -22,7 +22,7 @@
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
-#include "Runtime/Animation/Tests/ConstantBlobBuilder.h"
+#include "Runtime/Animation/Tests/ControllerTestBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -69,68 +69,15 @@ namespace
         kCountInt = 11,      // int slot 0
         kFlagBool = 12,      // bool slot 2
         kMissing = 123,
-        kConditionIf = 1,
     };
     const float kSpeedDefault = 0.25f;
 
     // A two-layer controller in the controller's blob: layer 0 (stored weight 0.3) plays
     // A -> B on the used trigger with a zero-length transition, layer 1 (weight 0.5) one state.
-    struct ControllerBuilder : animtest::ConstantBlobBuilder
+    struct ControllerBuilder : animtest::ControllerTestBuilder
     {
-        using ConstantBlobBuilder::ConstantBlobBuilder;
+        using ControllerTestBuilder::ControllerTestBuilder;
 
-        StateConstant* State(uint32_t clip, uint32_t nameID, std::vector<TransitionConstant*> transitions = {})
-        {
-            StateConstant* state = New<StateConstant>();
-            state->m_WriteDefaultValues = true;
-            state->m_NameID = nameID;
-            state->m_FullPathID = nameID;
-            Links(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions);
-            int32_t* index = static_cast<int32_t*>(blob.Allocate(sizeof(int32_t), 4));
-            *index = 0;
-            state->m_BlendTreeConstantIndexArray.Set(index);
-            state->m_BlendTreeConstantIndexCount = 1;
-            BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
-            leaf->m_ClipID = clip;
-            leaf->m_Duration = 1.0f;
-            BlendTreeConstant* tree = New<BlendTreeConstant>();
-            Links(tree->m_NodeArray, tree->m_NodeCount, {leaf});
-            Links(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, {tree});
-            return state;
-        }
-        TransitionConstant* TriggerTransition(uint32_t destination, uint32_t trigger)
-        {
-            ConditionConstant* condition = New<ConditionConstant>();
-            condition->m_ConditionMode = kConditionIf;
-            condition->m_EventID = trigger;
-            TransitionConstant* transition = New<TransitionConstant>();
-            transition->m_DestinationState = destination;
-            transition->m_TransitionDuration = 0.0f;
-            Links(transition->m_ConditionConstantArray, transition->m_ConditionConstantCount, {condition});
-            return transition;
-        }
-        static ValueConstant Parameter(uint32_t id, uint32_t type, uint32_t index)
-        {
-            ValueConstant entry;
-            entry.m_ID = id;
-            entry.m_Type = type;
-            entry.m_Index = index;
-            return entry;
-        }
-        StateMachineConstant* Machine(std::vector<StateConstant*> states)
-        {
-            StateMachineConstant* machine = New<StateMachineConstant>();
-            Links(machine->m_StateConstantArray, machine->m_StateConstantCount, states);
-            machine->m_MotionSetCount = 1;
-            return machine;
-        }
-        LayerConstant* Layer(uint32_t machine, float weight)
-        {
-            LayerConstant* layer = New<LayerConstant>();
-            layer->m_StateMachineIndex = machine;
-            layer->m_DefaultWeight = weight;
-            return layer;
-        }
         ControllerConstant* Build()
         {
             ControllerConstant* constant = New<ControllerConstant>();
@@ -139,18 +86,12 @@ namespace
             StateMachineConstant* second = Machine({State(1, 300)});
             Links(constant->m_StateMachineArray, constant->m_StateMachineCount, {first, second});
             Links(constant->m_LayerArray, constant->m_LayerCount, {Layer(0, 0.3f), Layer(1, 0.5f)});
-            const ValueConstant parameters[] = { Parameter(kUsedTrigger, kValueTypeTrigger, 0),
-                                                 Parameter(kUnusedTrigger, kValueTypeTrigger, 1),
-                                                 Parameter(kSpeedFloat, kValueTypeFloat, 0),
-                                                 Parameter(kCountInt, kValueTypeInt, 0),
-                                                 Parameter(kFlagBool, kValueTypeBool, 2) };
-            ValueArrayConstant* values = CreateValueArrayConstant(kValueTypeUnset, 5, blob);
-            for (uint32_t i = 0; i < 5; ++i)
-                values->m_ValueArray[i] = parameters[i];
-            constant->m_Values.Set(values);
-            ValueArray* defaults = CreateValueArray(*values, blob);
+            ValueArray* defaults = Parameters(*constant, { Parameter(kUsedTrigger, kValueTypeTrigger, 0),
+                                                           Parameter(kUnusedTrigger, kValueTypeTrigger, 1),
+                                                           Parameter(kSpeedFloat, kValueTypeFloat, 0),
+                                                           Parameter(kCountInt, kValueTypeInt, 0),
+                                                           Parameter(kFlagBool, kValueTypeBool, 2) });
             defaults->m_FloatValues[0] = kSpeedDefault;
-            constant->m_DefaultValues.Set(defaults);
             return constant;
         }
     };

@@ -31,7 +31,7 @@
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
-#include "Runtime/Animation/Tests/ConstantBlobBuilder.h"
+#include "Runtime/Animation/Tests/ControllerTestBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -52,7 +52,6 @@ namespace
 
     const char kCardPath[] = "Card";
     const uint32_t kGoTrigger = 7;
-    const uint32_t kConditionIf = 1;
     const uint32_t kTransformClassID = 4;
     const uint32_t kAttributePosition = 1;
 
@@ -90,55 +89,15 @@ namespace
 
     // Layer 0: "Base.chupai01" (clip 0) goes to "Base.mopai" (clip 1) on the trigger, at once;
     // layer 1 (weight 0) plays clip 1.
-    struct ControllerBuilder : animtest::ConstantBlobBuilder
+    struct ControllerBuilder : animtest::ControllerTestBuilder
     {
-        using ConstantBlobBuilder::ConstantBlobBuilder;
+        using ControllerTestBuilder::ControllerTestBuilder;
 
         StateConstant* State(uint32_t clip, const char* name, std::vector<TransitionConstant*> transitions = {})
         {
-            StateConstant* state = New<StateConstant>();
-            state->m_WriteDefaultValues = true;
-            state->m_NameID = Crc(name);
-            state->m_FullPathID = Crc(name);
-            state->m_Speed = 1.0f;
-            Links(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions);
-            int32_t* index = static_cast<int32_t*>(blob.Allocate(sizeof(int32_t), 4));
-            *index = 0;
-            state->m_BlendTreeConstantIndexArray.Set(index);
-            state->m_BlendTreeConstantIndexCount = 1;
-            BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
-            leaf->m_ClipID = clip;
-            leaf->m_Duration = 1.0f;
-            BlendTreeConstant* tree = New<BlendTreeConstant>();
-            Links(tree->m_NodeArray, tree->m_NodeCount, {leaf});
-            Links(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, {tree});
-            return state;
+            return ControllerTestBuilder::State(clip, Crc(name), transitions);
         }
-        TransitionConstant* Trigger(uint32_t destination)
-        {
-            ConditionConstant* condition = New<ConditionConstant>();
-            condition->m_ConditionMode = kConditionIf;
-            condition->m_EventID = kGoTrigger;
-            TransitionConstant* transition = New<TransitionConstant>();
-            transition->m_DestinationState = destination;
-            transition->m_TransitionDuration = 0.0f;
-            Links(transition->m_ConditionConstantArray, transition->m_ConditionConstantCount, {condition});
-            return transition;
-        }
-        StateMachineConstant* Machine(std::vector<StateConstant*> states)
-        {
-            StateMachineConstant* machine = New<StateMachineConstant>();
-            Links(machine->m_StateConstantArray, machine->m_StateConstantCount, states);
-            machine->m_MotionSetCount = 1;
-            return machine;
-        }
-        LayerConstant* Layer(uint32_t machine, float weight)
-        {
-            LayerConstant* layer = New<LayerConstant>();
-            layer->m_StateMachineIndex = machine;
-            layer->m_DefaultWeight = weight;
-            return layer;
-        }
+        TransitionConstant* Trigger(uint32_t destination) { return TriggerTransition(destination, kGoTrigger); }
         bool withCount = true;  // the int parameter "Count" and the float "Speed"
         ControllerConstant* Build()
         {
@@ -147,19 +106,14 @@ namespace
             StateMachineConstant* second = Machine({State(1, "Top.idle")});
             Links(constant->m_StateMachineArray, constant->m_StateMachineCount, {first, second});
             Links(constant->m_LayerArray, constant->m_LayerCount, {Layer(0, 1.0f), Layer(1, 0.0f)});
-            const uint32_t count = withCount ? 4 : 2;
-            ValueArrayConstant* values = CreateValueArrayConstant(kValueTypeUnset, count, blob);
-            const uint32_t ids[4] = { kGoTrigger, Crc("Flag"), Crc("Count"), Crc("Speed") };
-            const uint32_t types[4] = { kValueTypeTrigger, kValueTypeBool, kValueTypeInt, kValueTypeFloat };
-            const uint32_t slots[4] = { 0, 1, 0, 0 };
-            for (uint32_t i = 0; i < count; ++i)
+            std::vector<ValueConstant> parameters = { Parameter(kGoTrigger, kValueTypeTrigger, 0),
+                                                      Parameter(Crc("Flag"), kValueTypeBool, 1) };
+            if (withCount)
             {
-                values->m_ValueArray[i].m_ID = ids[i];
-                values->m_ValueArray[i].m_Type = types[i];
-                values->m_ValueArray[i].m_Index = slots[i];
+                parameters.push_back(Parameter(Crc("Count"), kValueTypeInt, 0));
+                parameters.push_back(Parameter(Crc("Speed"), kValueTypeFloat, 0));
             }
-            constant->m_Values.Set(values);
-            constant->m_DefaultValues.Set(CreateValueArray(*values, blob));
+            Parameters(*constant, parameters);
             return constant;
         }
     };
