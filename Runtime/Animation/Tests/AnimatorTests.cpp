@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Controller/AnimatorOverrideController.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimatorController.h"
+#include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/PlayableGraph.h"
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Animation/Kinetra/Clip.h"
@@ -576,6 +577,28 @@ namespace
         Transform* painted = nullptr;
         Renderer* renderer = nullptr;
     };
+}
+
+TEST_F(AnimatorCullingTest, DirectorPhasesEvaluateAPlayingAnimator)
+{
+    UseMode(0);
+    ASSERT_TRUE(animator->IsAddedToManager());
+    DirectorManager& director = GetDirectorManager();
+    // Every phase of a frame: which of them carry the two passes follows the world's state.
+    const auto frame = [&] {
+        director.BeginFrame();
+        for (int phase = kDirectorPhaseAfterUpdate; phase <= kDirectorPhaseAfterLateUpdate; ++phase)
+            director.RunPhase(phase);
+    };
+    float previous = Card().x;
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_TRUE(animator->GetGraph()->IsPlaying());
+    EXPECT_GT(Card().x, previous) << "the state-machine and write passes ran in their phases";
+    previous = Card().x;
+    animator->SetEnabled(false);
+    frame();
+    EXPECT_EQ(Card().x, previous) << "a disabled Animator is not evaluated";
 }
 
 TEST_F(AnimatorCullingTest, AlwaysAnimateRegistersNothing)
