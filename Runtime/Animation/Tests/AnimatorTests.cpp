@@ -583,6 +583,7 @@ TEST_F(AnimatorCullingTest, DirectorPhasesEvaluateAPlayingAnimator)
 {
     UseMode(0);
     ASSERT_TRUE(animator->IsAddedToManager());
+    Animator::InstallOutputPasses();  // as the module's start-up does (output tests replace them)
     DirectorManager& director = GetDirectorManager();
     // Every phase of a frame: which of them carry the two passes follows the world's state.
     const auto frame = [&] {
