@@ -920,3 +920,19 @@ void Animator::ApplyCullingToPlayables()
         if (Playable* playable = bound.entry.playable.Resolve())
             playable->SetPlayState(stopped ? kPlayStatePaused : kPlayStatePlaying);
 }
+
+bool Animator::DispatchBehaviourMessages(int32_t mask)
+{
+    if (!m_HasStateMachineBehaviours)
+        return false;
+    // A copy: callbacks may change the list.
+    dynamic_array<AnimatorControllerPlayable*> playables(m_ControllerPlayables);
+    dynamic_array<PlayableHandle> handles(kMemTempAlloc);
+    for (AnimatorControllerPlayable* playable : playables)
+        handles.push_back(playable->GetHandle());
+    bool handled = false;
+    for (size_t i = 0; i < playables.size() && IsBound(); ++i)
+        if (handles[i].IsValid())
+            handled = playables[i]->DispatchBehaviourMessages(mask) || handled;
+    return handled;
+}

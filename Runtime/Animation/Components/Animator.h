@@ -156,6 +156,9 @@ public:
     bool IsInTransition(int32_t layer) const;
     // All zero without controller playable or bound output.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int32_t layer) const;
+    // Every controller playable's behaviour messages of the last update in mask; true when a
+    // behaviour handled one. Nothing without behaviours.
+    bool DispatchBehaviourMessages(int32_t mask);
     // The first behaviour of the class (or derived) in the bound outputs' controller playables.
     ManagedBehaviour* GetBehaviour(ScriptingClassPtr managedClass) const;
 

@@ -371,6 +371,12 @@ struct AnimatorFrame
             gameObject.SendMessageToComponents(EngineMessages::OnAnimatorMove);
             handled = true;
         }
+        {
+            const int restriction = GetCallbackRestrictionFlags();
+            SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
+            handled = animator.DispatchBehaviourMessages(kBehaviourMessageStateMove) || handled;
+            SetCallbackRestrictionFlags(restriction);
+        }
         Transform* transform = animator.GetTransform();
         if (!animator.IsBound() || transform == nullptr)
         {
@@ -449,8 +455,13 @@ struct AnimatorFrame
         const int restriction = GetCallbackRestrictionFlags();
         SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
         for (AnimatorOutputJob& job : jobs)
+        {
             if (job.animator->IsBound())
                 FireEvents(*job.animator, *job.events);
+            if (job.animator->IsBound())
+                job.animator->DispatchBehaviourMessages(kBehaviourMessageStateEnter | kBehaviourMessageStateExit |
+                                                        kBehaviourMessageStateUpdate);
+        }
         SetCallbackRestrictionFlags(restriction);
 
         for (AnimatorOutputJob& job : jobs)

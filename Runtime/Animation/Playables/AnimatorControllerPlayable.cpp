@@ -1111,3 +1111,64 @@ bool AnimatorControllerPlayable::GotoState(int32_t layer, uint32_t stateHash, bo
     request.m_Fixed = fixedTime;
     return true;
 }
+
+// [SECTION] Behaviour messages of the last update
+namespace
+{
+    const int32_t kFrameMessages = kBehaviourMessageStateUpdate | kBehaviourMessageStateMove | kBehaviourMessageStateIK;
+
+    int32_t MessagesOfCode(int32_t code)
+    {
+        switch (code)
+        {
+            case kinetra::kStateEventCodeStart:
+                return kBehaviourMessageStateEnter | kFrameMessages;
+            case kinetra::kStateEventCodeFrame:
+                return kFrameMessages;
+            case kinetra::kStateEventCodeLeave:
+                return kBehaviourMessageStateExit;
+            default:
+                return 0;
+        }
+    }
+}
+
+bool AnimatorControllerPlayable::DispatchBehaviourMessages(int32_t mask)
+{
+    if (!IsInitialized() || !HasBehaviours() || m_Memory.m_ControllerMemory->m_FirstEval == kinetra::kControllerNeverEvaluated)
+        return false;
+    const kinetra::ControllerConstant& constant = *m_Memory.m_Constant;
+    bool handled = false;
+    for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
+        for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
+        {
+            if (!IsInitialized())
+                return handled;
+            if (constant.m_LayerArray[l]->m_StateMachineIndex != i)
+                continue;
+            const kinetra::StateMachineOutput& output = *m_Memory.m_Workspace->m_StateMachineOutputs[i];
+            const bool completed = output.m_TransitionCompleted;
+            // (messages, state): the leaving or current state, the next or new current one,
+            // the interrupted one.
+            const struct
+            {
+                int32_t messages;
+                AnimatorStateSelector which;
+            } branches[3] = {
+                { MessagesOfCode(output.m_CurrentCode), completed ? kStateExit : kStateCurrent },
+                { MessagesOfCode(output.m_NextCode), completed ? kStateCurrent : kStateNext },
+                { MessagesOfCode(output.m_InterruptionCode), kStateInterrupted },
+            };
+            for (const auto& branch : branches)
+            {
+                const int32_t messages = branch.messages & mask;
+                AnimatorStateInfo info;
+                if (messages == 0 || !GetAnimatorStateInfo((int32_t)l, branch.which, info))
+                    continue;
+                for (int32_t bit = kBehaviourMessageStateEnter; bit <= kBehaviourMessageStateIK; bit <<= 1)
+                    if ((messages & bit) != 0 && IsInitialized())
+                        handled = SendStateBehaviourMessage(m_MessageRecord, info, (int32_t)l, bit) || handled;
+            }
+        }
+    return handled;
+}

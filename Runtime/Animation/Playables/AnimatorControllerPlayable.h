@@ -174,6 +174,13 @@ public:
     void GetParameters(dynamic_array<AnimatorParameterRecord>& parameters) const;
     core::string ResolveHash(uint32_t hash) const;
 
+    // The state messages of the last update whose bits are in mask (1 enter, 2 exit, 4 update,
+    // 8 move, 16 IK), per layer of each state machine, from each branch's event code: a state
+    // starting gets enter and the frame messages, a playing one the frame messages, one left
+    // at a completed transition exit. True when a behaviour handled one. Stops when the
+    // playable turns uninitialised.
+    bool DispatchBehaviourMessages(int32_t mask);
+
     // Play and cross-fade: one request for the layer's state machine at its next update.
     // layer -1 searches the layers (hash 0: layer 0); time minus infinity keeps a current
     // state that is asked for again.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Animation/StateMachineBehaviour.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Controller/AnimatorOverrideController.h"
@@ -42,6 +44,42 @@
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
+
+namespace animator_tests
+{
+namespace AnimatorBehaviourTest
+{
+    inline std::vector<std::string>& Heard()
+    {
+        static std::vector<std::string> heard;
+        return heard;
+    }
+    class Listener : public MorvaEngine::StateMachineBehaviour
+    {
+        QUORAX_CLASS(Listener, "AnimatorBehaviourTest", "Listener", MorvaEngine::StateMachineBehaviour)
+    public:
+        void OnStateEnter(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo info, int32_t layer) override
+        {
+            Heard().push_back("enter " + std::to_string(info.m_FullPath) + " " + std::to_string(layer));
+        }
+        void OnStateExit(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo info, int32_t layer) override
+        {
+            Heard().push_back("exit " + std::to_string(info.m_FullPath) + " " + std::to_string(layer));
+        }
+        void OnStateUpdate(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo info, int32_t) override
+        {
+            Heard().push_back("update " + std::to_string(info.m_FullPath));
+        }
+    };
+}
+}  // namespace animator_tests
+
+QUORAX_REGISTER(animator_tests::AnimatorBehaviourTest::Listener, "Game.dll")
+{
+    QUORAX_OVERLOAD(OnStateEnter, void(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo, int32_t));
+    QUORAX_OVERLOAD(OnStateExit, void(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo, int32_t));
+    QUORAX_OVERLOAD(OnStateUpdate, void(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo, int32_t));
+}
 
 namespace animator_tests
 {
@@ -532,6 +570,51 @@ TEST_F(AnimatorTest, RootCurvesMoveTheRootOnlyWithoutRootMotion)
         animator->Update(0.25f);
         EXPECT_NEAR(root->GetLocalPosition().x, c.x, 1e-5f);
     }
+}
+
+TEST_F(AnimatorTest, BehavioursHearEnterUpdateAndExitOfTheirStates)
+{
+    scripting_test::ManagedManagerScope manager;
+    manager.Start();
+    AnimatorBehaviourTest::Heard().clear();
+    AnimatorController* controller = NewController();
+    ManagedBehaviour* listener = CreateTestObject<ManagedBehaviour>();
+    listener->SetScriptClass(scripting_test::ManagedClassOf<AnimatorBehaviourTest::Listener>());
+    listener->FinishCreation(true);
+    owned.push_back(listener);
+    controller->GetBehaviours().push_back(PPtr<ManagedBehaviour>(listener));
+    // Both states of layer 0 carry the listener; the ranges in (hash, layer) order.
+    std::vector<uint32_t> hashes = { Crc("Base.chupai01"), Crc("Base.mopai") };
+    std::sort(hashes.begin(), hashes.end());
+    StateMachineBehaviourVectorDescription& description = controller->GetBehaviourDescription();
+    for (uint32_t hash : hashes)
+    {
+        StateMachineBehaviourRange range;
+        range.first.m_StateID = hash;
+        range.first.m_LayerIndex = 0;
+        range.second.m_StartIndex = (uint32_t)description.m_StateMachineBehaviourIndices.size();
+        range.second.m_Count = 1;
+        description.m_StateMachineBehaviourRanges.push_back(range);
+        description.m_StateMachineBehaviourIndices.push_back(0);
+    }
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->EnsureBound());
+    ASSERT_TRUE(animator->HasStateMachineBehaviours());
+
+    const std::string first = std::to_string((int32_t)Crc("Base.chupai01"));
+    const std::string second = std::to_string((int32_t)Crc("Base.mopai"));
+    animator->Update(0.25f);
+    animator->Update(0.25f);
+    animator->GetControllerPlayable()->SetTrigger(kGoTrigger);
+    animator->Update(0.25f);
+    const std::vector<std::string>& heard = AnimatorBehaviourTest::Heard();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "enter " + first + " 0"), 1) << "once, on the first frame";
+    EXPECT_GE(std::count(heard.begin(), heard.end(), "update " + first), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "exit " + first + " 0"), 1) << "the completed transition leaves it";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "enter " + second + " 0"), 1);
+    EXPECT_LT(std::find(heard.begin(), heard.end(), "enter " + first + " 0"), std::find(heard.begin(), heard.end(), "exit " + first + " 0"));
+    animator->SetRuntimeAnimatorController(nullptr);
 }
 
 namespace
