@@ -44,12 +44,13 @@ namespace
         "AnimatorController to override.";
     const int kUpdatePhaseFixed = 0;   // animate physics: the fixed-step phase
     const int kUpdatePhaseNormal = 3;
+    const int kMaxOverrideChain = 64;  // a longer chain is taken for a loop
 
     // The controller an override chain finally overrides (the controller itself when it is
     // none); null when a link of the chain is missing.
     RuntimeAnimatorController* FinalController(RuntimeAnimatorController* controller)
     {
-        for (int depth = 0; controller != nullptr && depth < 64; ++depth)
+        for (int depth = 0; controller != nullptr && depth < kMaxOverrideChain; ++depth)
         {
             AnimatorOverrideController* override = dynamic_cast<AnimatorOverrideController*>(controller);
             if (override == nullptr)
@@ -122,17 +123,17 @@ void Animator::OnTransformChangedMessage(Object* receiver, int, MessageData& dat
         return;
     const int mask = data.GetData<int>();
     kinetra::xform& avatarX = animator.m_EvaluationSet.m_Memory->m_AvatarX;
-    if ((mask & 3) != 0)
+    if ((mask & (kPositionChanged | kRotationChanged)) != 0)
     {
         Vector3f position;
         Quaternionf rotation;
         transform->GetPositionAndRotation(position, rotation);
-        if ((mask & 1) != 0)
+        if ((mask & kPositionChanged) != 0)
             avatarX.t = kinetra::float3(position.x, position.y, position.z);
-        if ((mask & 2) != 0)
+        if ((mask & kRotationChanged) != 0)
             avatarX.q = kinetra::float4(rotation.x, rotation.y, rotation.z, rotation.w);
     }
-    if ((mask & 8) != 0)
+    if ((mask & kScaleChanged) != 0)
     {
         const Vector3f scale = transform->GetLossyScale();
         avatarX.s = kinetra::float3(scale.x, scale.y, scale.z);
@@ -902,7 +903,7 @@ void Animator::SetVisible(bool visible)
         if (EnsureBound())
         {
             kinetra::AvatarEvaluationMemory* memory = m_EvaluationSet.m_Memory;
-            const bool stateMachines = m_CullingMode == 2 || (memory != nullptr && memory->m_FirstEval != 0);
+            const bool stateMachines = m_CullingMode == kAnimatorCullCompletely || (memory != nullptr && memory->m_FirstEval != 0);
             if (memory != nullptr)
                 memory->m_FirstEval = 1;
             PlayableOutput* output = m_Output.Resolve();
@@ -915,7 +916,7 @@ void Animator::SetVisible(bool visible)
 
 void Animator::ApplyCullingToPlayables()
 {
-    const bool stopped = !m_Visible && m_CullingMode == 2;
+    const bool stopped = !m_Visible && m_CullingMode == kAnimatorCullCompletely;
     for (const BoundOutput& bound : m_BoundOutputs)
         if (Playable* playable = bound.entry.playable.Resolve())
             playable->SetPlayState(stopped ? kPlayStatePaused : kPlayStatePlaying);

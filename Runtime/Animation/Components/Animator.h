@@ -58,6 +58,8 @@ struct MessageData;
 enum AnimatorCullingMode : int32_t
 {
     kAnimatorAlwaysAnimate = 0,  // any other value: visibility from the renderers
+    kAnimatorCullUpdateTransforms = 1,  // invisible: evaluate, write nothing
+    kAnimatorCullCompletely = 2,        // invisible: neither evaluate nor write
 };
 
 enum AnimatorUpdateMode : int32_t

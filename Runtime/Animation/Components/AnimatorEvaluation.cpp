@@ -177,7 +177,7 @@ struct AnimatorFrame
                 continue;
             if (!animator->EnsureBound())
                 continue;
-            if (!writePass && !animator->m_Visible && animator->m_CullingMode == 2 && !FirstEvaluation(*animator))
+            if (!writePass && !animator->m_Visible && animator->m_CullingMode == kAnimatorCullCompletely && !FirstEvaluation(*animator))
                 continue;
             if (writePass && !animator->m_Visible)
                 continue;

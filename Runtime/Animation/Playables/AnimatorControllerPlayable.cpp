@@ -40,6 +40,8 @@ namespace
     const char kCurveControlledWarning[] = "Parameter '%s' is controlled by a curve.";
     const char kInvalidControllerWarning[] = "The Animator Controller (%s) you have used is not valid. Animations will not play";
     const int32_t kLayerBlendingAdditive = 1;
+    const int32_t kEventCodeStartBit = 1;  // bits of a branch's event code
+    const int32_t kEventCodeLeaveBit = 2;
     const float kCurrentStateWeight = 1.0f;
 
     bool CanSendThroughRecord(void* context)
@@ -615,7 +617,8 @@ void AnimatorControllerPlayable::CollectStateMixerEvents(AnimationClipEventList&
 {
     if (stateMixer == nullptr)
         return;
-    const bool asked = (code & 3) != 0;
+    // The start and leave codes ask for events even at weight 0.
+    const bool asked = (code & (kEventCodeStartBit | kEventCodeLeaveBit)) != 0;
     for (int k = 0; k < stateMixer->GetInputCount() - 1; ++k)
     {
         const float w = stateMixer->GetInput(k).weight;
