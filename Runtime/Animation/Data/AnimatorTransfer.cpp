@@ -3,7 +3,7 @@
 
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
-MORVA_ATTACH_CLASS(Animator, 95);
+MORVA_ATTACH_CLASS_WITH_HOOKS(Animator, 95, &Animator::InitializeClass, nullptr, &Animator::CleanupClass);
 
 namespace
 {

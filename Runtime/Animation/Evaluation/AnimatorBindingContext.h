@@ -1,11 +1,8 @@
 #pragma once
 // [SECTION] The binding context an Animator hands to its playables: what its controller
 // binding, avatar and clip set are, read by binding and evaluation alike. The Animator keeps
-// one and refreshes it after every binding change; playables only read it.
-//
-// First cut: the fields the animation playables read, filled by hand in their tests. The
-// Animator's frame evaluation (issue 174) completes it (the controller binding's clip-set
-// fields and the refresh from the Animator's bindings).
+// one and refreshes it after every binding change (Animator::RefreshBindingContext);
+// playables only read it. Everything is null or 0 while the Animator is unbound.
 
 #include <stdint.h>
 
@@ -15,6 +12,7 @@ struct ControllerBinding;
 namespace kinetra
 {
     struct AvatarConstant;
+    struct ClipBindingSet;
     struct ClipSetBindings;
     struct TransformValueBinding;
     struct ValueArray;
@@ -31,6 +29,8 @@ struct AnimatorBindingContext
     const kinetra::TransformValueBinding* m_SkeletonMap = nullptr;
     // The clip set's clip table: entries indexed by clip, the gravity-weight slot.
     const kinetra::ClipSetBindings* m_ClipTable = nullptr;
+    // The clip set itself: its generic bindings name what the curves animate.
+    const kinetra::ClipBindingSet* m_ClipSet = nullptr;
     uint8_t m_HasRootTransform = 0;
     uint8_t m_GenericRootMotion = 0;  // not human, and the output has a motion output
     uint8_t m_Human = 0;

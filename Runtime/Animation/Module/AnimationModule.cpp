@@ -3,6 +3,7 @@
 // player-loop entries and its clean-up nulls them again; the animation unit's deferred
 // globals join the same steps.
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
+#include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Data/AnimationRuntimeSupport.h"
 #include "Runtime/Animation/Director/DirectorPlayerLoop.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
@@ -15,10 +16,12 @@ namespace
         RegisterDirectorPlayerLoopSlots();
         RegisterScriptFieldListFlush();
         RegisterStateMachineBehaviourMethods();
+        Animator::InstallOutputPasses();
     }
 
     void CleanupAnimationModule(void*)
     {
+        Animator::RemoveOutputPasses();
         UnregisterStateMachineBehaviourMethods();
         UnregisterScriptFieldListFlush();
         UnregisterDirectorPlayerLoopSlots();

@@ -227,11 +227,14 @@ void AnimationPlayable::Unbind()
 
 bool AnimationPlayable::NeedsRebind() const
 {
-    bool stale = m_ConnectionsChangedSinceBind != 0;
+    // Asked every frame of every Animator: stop at the first stale playable.
+    if (m_ConnectionsChangedSinceBind != 0)
+        return true;
     for (int port = 0; port < GetInputCount(); ++port)
         if (AnimationPlayable* child = FindAnimationInput(port))
-            stale = child->NeedsRebind() || stale;
-    return stale;
+            if (child->NeedsRebind())
+                return true;
+    return false;
 }
 
 bool AnimationPlayable::IsAbsoluteRoot() const

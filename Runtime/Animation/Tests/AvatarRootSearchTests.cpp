@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Avatar/AvatarBindings.h"
 #include "Runtime/Animation/Avatar/AvatarRootSearch.h"
 #include "Runtime/Animation/Kinetra/Skeleton.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
