@@ -345,8 +345,18 @@ namespace game::landlord
     Ref<CardList> WildCardTableView::HintForOwnSeat()
     {
         Ref<PlayerHand> last = rules->lastPlay;
-        if (OwnPlayer().Get() == nullptr || last.Get() == nullptr)
+        Ref<LandlordHand> own = OwnPlayer();
+        if (own.Get() == nullptr || last.Get() == nullptr)
             return nullptr;
+        // A standing record without cards (a resume before anyone played) leaves nothing to
+        // beat: the own seat leads.
+        if (last->PlayedCards.Get() == nullptr || last->PlayedCards->size == 0)
+        {
+            rules->lastPlay = own;
+            Ref<CardList> lead = rules->Hint(mySeat);
+            rules->lastPlay = last;
+            return lead;
+        }
         // The server's records need not carry the groups the rules compare by: they are read
         // from the played cards then, the server's combination type kept.
         if (last->Groups.Get() == nullptr)

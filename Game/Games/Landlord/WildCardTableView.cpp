@@ -36,10 +36,10 @@ namespace game::landlord
     {
         Ref<String> TableViewText(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
 
-        // Whether character index (1-based) of the option text is '1'.
+        // Whether character index of the option text is '1' (a text too short has it unset).
         bool OptionSet(const Ref<String>& options, int32_t index)
         {
-            return options.Get() != nullptr && options->get_Length() > index - 1 && options->get_Chars(index - 1) == u'1';
+            return options.Get() != nullptr && options->get_Length() > index && options->get_Chars(index) == u'1';
         }
     }
 
