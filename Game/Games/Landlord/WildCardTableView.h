@@ -5,17 +5,18 @@
 // controller's scene and sends the player's decisions as CardAction JSON in 5004 messages.
 //   - Life: BindRouter (on creation: a WildCardRouter made current, its nine delegates set,
 //     started), Begin (at Start), UnbindRouter (on destroy: delegates cleared, stopped).
-//   - Rules: the room's option text (the rule key while seated, else empty) picks the
-//     variant: character 2 '1' four players; then 1 '1' LandlordRules, else 3 '1'
-//     WildLandlordRules (the chooser builds its rows), else 4 '1' NoShuffleLandlordRules. A
-//     table none of them picks keeps a plain LandlordRules (four-player rules with
-//     character 2), so every handler has rules to drive.
+//   - Rules: the room's option text (the rule key while seated, else empty; characters
+//     counted from 0) picks the variant: character 2 '1' four players; then 1 '1'
+//     LandlordRules, else 3 '1' WildLandlordRules (the chooser builds its rows), else 4 '1'
+//     NoShuffleLandlordRules. A table none of them picks keeps a plain LandlordRules
+//     (four-player rules with character 2), so every handler has rules to drive.
 //   - turnCode: the last message's next: the own seat s is to play, s + 10 and s + 30 bid
 //     (value buttons; the second from 6 up), s + 20 answers 1009; else another seat's turn.
 //   - Outside input: a player list that does not parse, or a seat with no player in it,
-//     leaves the rules' state as it was and logs one line; result texts that are no numbers
-//     count as the Part-less defaults (see SettlementRoutine); a quick-chat phrase is read
-//     from the right of its last '#', played only when its index is a dictionary key.
+//     leaves the rules' state as it was and logs one line (the seats must be 0 .. n-1 once
+//     each: the rules index them by seat); a result amount that is no number counts 0; a
+//     quick-chat phrase is read from the right of its last '#' and played only when its
+//     index is a key of the phrase dictionary (else nothing is shown).
 //   - Files: WildCardTableView.cpp (set-up, seats, sending, card rows, the spin),
 //     WildCardTableMessages.cpp (the message handlers and the settlement),
 //     WildCardTableAnnounce.cpp (announcements, quick chat), WildCardTableInput.cpp (input,

@@ -522,3 +522,128 @@ namespace wild_card_table_view_tests
         EXPECT_TRUE(Active(table->resultPanel->get_gameObject()));
     }
 }
+
+namespace wild_card_table_view_tests
+{
+    // [SECTION] The wild-card spin
+    TEST_F(WildCardTableViewTest, TheSpinRestsOnTheWildRankAtFrameFiftyShrinksFromEightyFourAndHidesAtNinetyNine)
+    {
+        MakeTable(3, 0);
+        view->rules->wildWeight = 20;  // the two: rank 1
+        view->spinClock = 0.0f;
+        Ref<game::CardView> spin = table->spinCard;
+        spin->get_gameObject()->SetActive(false);
+        for (int32_t frame = 1; frame <= 100; ++frame)
+        {
+            view->StepWildSpin();
+            const float scale = spin->get_transform()->get_localScale().x;
+            if (frame == 1)
+                EXPECT_TRUE(Active(spin->get_gameObject()));
+            if (frame >= 50 && frame < 99)
+                EXPECT_EQ(CellOf(spin->cardMesh, atlas).first, 1) << frame;  // rank 1 of some suit, resting
+            if (frame <= 83)
+                EXPECT_FLOAT_EQ(scale, 0.6f) << frame;
+            if (frame == 84)
+                EXPECT_NEAR(scale, 0.57f, 1e-5f);
+            EXPECT_EQ(Active(spin->get_gameObject()), frame < 99) << frame;
+        }
+        EXPECT_GE(view->spinClock, WildCardTableView::kSpinIdle);
+        const float idle = view->spinClock;
+        view->StepWildSpin();
+        EXPECT_EQ(view->spinClock, idle);
+    }
+}
+
+#include "Game/Common/CardAction.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
+
+namespace wild_card_table_view_tests
+{
+    // [SECTION] What the table sends, over the loopback game server
+    class WildCardTableSendTest : public WildCardTableViewTest
+    {
+    protected:
+        static constexpr int32_t kGameId = 12;
+        static constexpr int32_t kTableMessage = kGameId * 10000 + 5004;
+        void TearDown() override
+        {
+            api->gameId = 0;
+            WildCardTableViewTest::TearDown();
+        }
+        Ref<game::GameRoot> Root()
+        {
+            Ref<game::GameRoot> root = game::GameRoot::get_Instance();
+            if (root.Get() == nullptr)
+            {
+                root = AddScript<game::GameRoot>("Root");
+                game::GameRoot::SetInstanceForTests(root);
+            }
+            return root;
+        }
+        static Ref<game::CardAction> Action(const loopback::Frame& frame) { return game::PackUtil::FromJson<game::CardAction>(S(frame.body)); }
+        static std::vector<int32_t> Weights(const Ref<game::CardAction>& action)
+        {
+            std::vector<int32_t> out;
+            for (int32_t i = 0; action->cards.Get() != nullptr && i < action->cards->get_Length(); ++i)
+                out.push_back(action->cards->at(i)->Value);
+            return out;
+        }
+    };
+
+    TEST_F(WildCardTableSendTest, ButtonsSendTheirActionsAndTheChooserSendsTheChosenReading)
+    {
+        MakeTable(3, 1);
+        LoopbackConnection connection(Root());
+        api->gameId = kGameId;
+        ASSERT_TRUE(connection.Connect());
+        view->OnClick(AddScript<game::UiItem>("bid#2"), nullptr);
+        view->OnClick(AddScript<game::UiItem>("score_bid#1"), nullptr);  // the +30 prompt's values start at 6
+        view->OnClick(AddScript<game::UiItem>("answer#1"), nullptr);
+        view->lastSeat = 0;
+        view->OnClick(AddScript<game::UiItem>("pass"), nullptr);
+
+        // A wild round: the own hand 9 9 W W 3 4 (the six is wild), the own seat leading.
+        view->rules = New<game::landlord::WildLandlordRules>(false);
+        view->rules->wildWeight = 5;
+        QueueCards(6);
+        const std::string hand = "[" + CardJson(8, 1, 8, 1) + "," + CardJson(8, 2, 8, 2) + "," + CardJson(5, 1, 5, -1) + "," + CardJson(5, 2, 5, -1) + "," +
+                                 CardJson(2, 1, 2, 1) + "," + CardJson(3, 1, 3, 1) + "]";
+        view->OnDeal(Message("{\"type\":1006,\"players\":[" + SeatJson(0, HandJson(6)) + "," + SeatJson(1, hand) + "," + SeatJson(2, HandJson(6)) + "]}"));
+        view->rules->lastPlay = view->PlayerAt(1);
+        for (int32_t i = 0; i < 4; ++i)
+            view->handCards->get_Item(i)->ToggleRaised();
+        table->actionButtons->at(2)->SetActive(true);
+        view->PlaySelection();  // two readings: the chooser opens, nothing goes
+        EXPECT_TRUE(Active(table->comboPanel->panelObject));
+        EXPECT_FALSE(Entry(2));
+        EXPECT_TRUE(Active(table->comboPanel->rows->at(1)->get_gameObject()));
+        EXPECT_FALSE(Active(table->comboPanel->rows->at(2)->get_gameObject()));
+        EXPECT_EQ(view->handCards->get_Item(2)->info->Value, 5);  // the hand's records stay as they were
+        view->OnClick(table->comboPanel->rows->at(1)->chooserItem, nullptr);
+        EXPECT_FALSE(Active(table->comboPanel->panelObject));
+        // With auto play the first reading goes at once.
+        table->tablePanel->statusFlag = true;
+        view->PlaySelection();
+
+        std::vector<loopback::Frame> frames = connection.FramesOf(kTableMessage, 6, 3000);
+        ASSERT_EQ(frames.size(), 6u);
+        const std::string plain[] = { "{\"seat\":1,\"code\":1001,\"value\":2}", "{\"seat\":1,\"code\":1001,\"value\":7}", "{\"seat\":1,\"code\":1009,\"value\":1}",
+                                      "{\"seat\":1,\"code\":1003}" };
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(frames[i].body, plain[i]) << i;
+        Ref<game::CardAction> chosen = Action(frames[4]);
+        ASSERT_NE(chosen.Get(), nullptr) << frames[4].body;
+        EXPECT_EQ(chosen->code, 1002);
+        EXPECT_EQ(chosen->value, -1);
+        EXPECT_EQ(Weights(chosen), (std::vector<int32_t>{ 8, 8, 8, 5 }));  // row 1: "8-5-"
+        Ref<game::CardAction> automatic = Action(frames[5]);
+        ASSERT_NE(automatic.Get(), nullptr) << frames[5].body;
+        EXPECT_EQ(Weights(automatic), (std::vector<int32_t>{ 8, 8, 8, 8 }));  // row 0: "8-8-"
+
+        // Without a current router nothing is sent.
+        view->UnbindRouter();
+        WildCardTableView::SendAction(1, 1003, nullptr, 0);
+        EXPECT_EQ(connection.FramesOf(kTableMessage, 7, 300).size(), 6u);
+    }
+}
