@@ -647,3 +647,68 @@ namespace wild_card_table_view_tests
         EXPECT_EQ(connection.FramesOf(kTableMessage, 7, 300).size(), 6u);
     }
 }
+
+namespace wild_card_table_view_tests
+{
+    // [SECTION] Answers, passes, the auto routines and the restart
+    TEST_F(WildCardTableViewTest, AnswersAndPassesAnnounceAtTheirSeat)
+    {
+        MakeTable(3, 0);
+        QueueCards(2);
+        view->OnDeal(Message("{\"type\":1006,\"players\":[" + SeatJson(0, HandJson(2)) + "," + SeatJson(1, HandJson(2)) + "," + SeatJson(2, HandJson(2)) + "]}"));
+        view->OnAnswer(Message("{\"type\":1009,\"seat\":1,\"result\":1}"));
+        EXPECT_EQ(Bubble(1), texts::kKindBubbles[4]);
+        view->OnAnswer(Message("{\"type\":1009,\"seat\":2,\"result\":0}"));
+        EXPECT_EQ(Bubble(2), texts::kKindBubbles[5]);
+        table->seatAreas->at(1)->cards->get_Item(0)->get_gameObject()->SetActive(true);
+        view->OnPass(Message("{\"type\":1003,\"seat\":1,\"players\":[" + SeatJson(0, HandJson(2)) + "," + SeatJson(1, HandJson(2)) + "," + SeatJson(2, HandJson(2)) + "]}"));
+        EXPECT_EQ(Bubble(1), texts::kKindBubbles[2]);
+        EXPECT_FALSE(Active(table->seatAreas->at(1)->cards->get_Item(0)->get_gameObject()));
+        EXPECT_TRUE(Active(table->effectPanel->effects->at(5)));  // the pass call
+    }
+
+    TEST_F(WildCardTableViewTest, AutoPlayStartsThePromptsRoutineWhichWaitsThreeSeconds)
+    {
+        MakeTable(3, 0);
+        CatchRoutines();
+        table->tablePanel->statusFlag = true;
+        for (int32_t next : { 0, 10, 20, 30 })
+            view->OnTableMessage(Message("{\"type\":1005,\"next\":" + std::to_string(next) + "}"));
+        ASSERT_EQ(s_Started.size(), 4u);
+        for (const Ref<System::Collections::IEnumerator>& routine : s_Started)
+        {
+            ASSERT_TRUE(routine->MoveNext());
+            EXPECT_FLOAT_EQ(WaitOf(routine), 3.0f);
+        }
+        // Click 5 starts the routine of the current prompt, auto play or not.
+        table->tablePanel->statusFlag = false;
+        view->turnCode = 20;
+        view->OnClick(AddScript<game::UiItem>("auto"), nullptr);
+        EXPECT_EQ(s_Started.size(), 5u);
+        view->turnCode = 12;  // another seat's prompt: nothing
+        view->OnClick(AddScript<game::UiItem>("auto"), nullptr);
+        EXPECT_EQ(s_Started.size(), 5u);
+    }
+
+    TEST_F(WildCardTableViewTest, RestartClearsTheTableForTheNextDeal)
+    {
+        MakeTable(3, 0);
+        QueueCards(3);
+        view->OnDeal(Message("{\"type\":1006,\"players\":[" + SeatJson(0, HandJson(3)) + "," + SeatJson(1, HandJson(3)) + "," + SeatJson(2, HandJson(3)) + "]}"));
+        table->seatPanels->at(1)->landlordMark->SetActive(true);
+        table->seatAreas->at(2)->cards->get_Item(0)->get_gameObject()->SetActive(true);
+        table->actionButtons->at(3)->SetActive(true);
+        Ref<game::UiItem> restart = AddScript<game::UiItem>("restart");
+        view->OnClick(restart, nullptr);
+        EXPECT_FALSE(Entry(3));
+        EXPECT_FALSE(Active(restart->get_gameObject()));
+        EXPECT_FALSE(Active(table->seatPanels->at(1)->landlordMark));
+        EXPECT_EQ(Utf8(table->seatPanels->at(1)->countLabel->get_text()), texts::kCountLabelReset);
+        EXPECT_EQ(view->handCards->get_Count(), 0);
+        EXPECT_FALSE(Active(table->seatAreas->at(2)->cards->get_Item(0)->get_gameObject()));
+        EXPECT_FALSE(Active(view->bottomCards->get_Item(0)->get_gameObject()));
+        EXPECT_EQ(view->rules->Players.Get(), nullptr);
+        view->RefreshSeatPanels();  // no players: the panels refresh without count labels
+        EXPECT_EQ(Utf8(table->seatPanels->at(1)->countLabel->get_text()), texts::kCountLabelReset);
+    }
+}
