@@ -3,6 +3,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -28,7 +29,17 @@ namespace game
 
     Ref<CardTableGameBase> CardTableGameBase::get_Current() { return quorax::As<CardTableGameBase>(GameBase::current); }
 
-    void CardTableGameBase::BindTable() { GameBase::BindTable(Ref<GameBase>(this)); }
+    void CardTableGameBase::BindTable()
+    {
+        GameBase::BindTable(Ref<GameBase>(this));
+        ReplayQueuedIfPlaying();
+    }
+
+    void CardTableGameBase::HandleQueuedMessage(Ref<ReceivedMessage> message)
+    {
+        if (message.Get() != nullptr)
+            OnTableData(message->Body);
+    }
 
     void CardTableGameBase::StopGame()
     {

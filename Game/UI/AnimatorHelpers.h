@@ -157,7 +157,7 @@ namespace game
         QUORAX_CLASS(AnimPointCallback, "", "AnimPointCallback", System::MulticastDelegate)
     };
 
-    class AnimatorTransformPlayer final : public MorvaEngine::ManagedBehaviour
+    class AnimatorTransformPlayer : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(AnimatorTransformPlayer, "", "AnimatorTransformPlayer", MorvaEngine::ManagedBehaviour)
 

@@ -44,7 +44,7 @@ namespace game
     class UiItem;
     class VoiceButton;
 
-    class TableChatPanel final : public MorvaEngine::ManagedBehaviour
+    class TableChatPanel : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(TableChatPanel, "", "TableChatPanel", MorvaEngine::ManagedBehaviour)
 

@@ -29,7 +29,7 @@ namespace MorvaEngine
 
 namespace game
 {
-    class OutcomeIndicator final : public MorvaEngine::ManagedBehaviour
+    class OutcomeIndicator : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(OutcomeIndicator, "", "OutcomeIndicator", MorvaEngine::ManagedBehaviour)
 

@@ -12,7 +12,9 @@
 #include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -146,6 +148,23 @@ namespace wild_card_router_tests
             router->OnCode(c.code);
             EXPECT_EQ(lines.size(), c.lines) << c.code;
         }
+    }
+
+    TEST_F(WildCardRouterTest, BindingHandsTheQueuedTableMessagesToTheRouterWhilePlaying)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        for (int32_t state : { 2, 4 })
+        {
+            SCOPED_TRACE(state);
+            calls.clear();
+            api->myPlayer->State = state;
+            api->pendingMessages->Clear();
+            api->pendingMessages->Add(New<game::ReceivedMessage>(New<game::MsgHead>(5004), RouterText("{\"type\":1003,\"seat\":1}")));
+            router->BindTable();
+            EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+            EXPECT_EQ(calls, state == 4 ? (std::vector<std::string>{ "any 1003", "pass 1003" }) : std::vector<std::string>{});
+        }
+        api->myPlayer->State = 0;
     }
 
     TEST_F(WildCardRouterTest, BindingMakesTheRouterTheTableAndStoppingReleasesIt)
