@@ -21,8 +21,9 @@
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
 // badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
 // hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
-// round start, seat panel layouts), CardGame2State.cpp (turn timer, buttons, result, bottom
-// reveal, auto-play), CardGame2Tick.cpp (the once-per-second tick). Main thread only.
+// round start, seat panel layouts), CardGame2Redraw.cpp (the table redraw), CardGame2State.cpp
+// (turn timer, buttons, result, settlement, bottom reveal, auto-play), CardGame2Tick.cpp (the
+// once-per-second tick). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -229,7 +230,19 @@ namespace game::cardgame2
         static int32_t Identity(int32_t value, bool) { return value; }
         void EmptyHook() {}
 
+        // [SECTION] The table redraw (CardGame2Redraw.cpp): the whole table from `state`.
+        // Nothing is drawn while my seat is unknown.
+        static constexpr int32_t kBigWinPoints = 199;  // a partnership above this with one seat out
+        static constexpr int32_t kPassVariantA = 4;
+        static constexpr int32_t kPassVariantB = 30;
+        static constexpr int32_t kPassVariantBelow = 51;  // a draw of 1..99 below this plays variant A
+        static constexpr uint8_t kResultPhase = 3;
+        void ShowStateSaved();
+        void ShowState();
+
         // [SECTION] Turn timer, buttons, result, bottom reveal and auto-play (CardGame2State.cpp)
+        static constexpr int32_t kScoreKindRound = 2;
+        void SettleRound();
         void SetTurnTimer(int32_t position);
         void UpdateActionButtons(int32_t position);
         void UpdateTeamButtons();
@@ -238,6 +251,11 @@ namespace game::cardgame2
         void RevealBottomStep();
         void AutoPlayOn();
         void AutoPlayOff();
+
+        // [SECTION] Play voices and round end: first cuts that do nothing (issue 200 completes
+        // them).
+        virtual void PlayPlayVoice() {}
+        virtual void ShowRoundEnd() {}
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
@@ -370,6 +388,9 @@ namespace game::cardgame2
         void PlayClip(StringRef name);
         StringRef ClipName(const char* head, StringRef voice, const char* middle, int32_t number);
         static bool IsSessionSeated();  // the session's seated flag, off without a session
+        static bool IsSeat(int32_t seat) { return seat >= 1 && seat <= kSeatCount; }
+        void RecomputeBonusScores();
+        void RevealHands();
         static void ShowComponent(const ComponentRef& component, bool shown);
         static void ShowObject(const ObjectRef& object, bool shown);
         static void SetBadgeText(const ComponentRef& holder, StringRef text);

@@ -108,6 +108,10 @@ namespace game::cardgame2::texts
     // The state display.
     inline constexpr const char* kBadTurnPosition = "CardGame2Rules: a turn timer for position ";
     inline constexpr const char* kResultLog = "CardGame2Rules: the result is shown: ";
+    inline constexpr const char* kPlayedKind = "play";  // the kind of a play the view animates
+    inline constexpr const char* kTotalKept = "CardGame2Rules: seat total kept, position ";
+    inline constexpr const char* kTotalStarted = "CardGame2Rules: seat total started, position ";
+    inline constexpr const char* kTotalTaken = "CardGame2Rules: seat total taken from the room, position ";
 
     // The tick's badge countdowns.
     inline constexpr const char* kBadgeWaitPrefix = "Waiting for your partner: ";
