@@ -41,7 +41,6 @@ namespace game::cardgame2
         constexpr float kSideTurn = 180.0f;
         constexpr float kTopDepth = 5.4f;
         constexpr float kDepthStep = 0.1f;
-        constexpr int32_t kPartnerSeatElement = 2;
         constexpr int32_t kFirstLayout = 0;
 
         bool LayoutAlive(const Ref<HandCard>& card) { return MorvaEngine::Object::op_Implicit(card); }
@@ -54,18 +53,6 @@ namespace game::cardgame2
             if (MorvaEngine::Object::op_Implicit(marker))
                 marker->get_gameObject()->SetActive(shown);
         }
-
-        enum CardGame2BadgeType : int32_t
-        {
-            kBonusCount = 1,
-            kPassBadge = 2,
-            kCallBadge = 3,
-            kActionBadge = 4,
-            kDecideCountdown = 5,
-            kSettleCountdown = 6,
-            kStopDecide = 7,
-            kStopBoth = 8,
-        };
     }
 
     // [SECTION] Hand layout
@@ -102,7 +89,7 @@ namespace game::cardgame2
             ++n;
         if (side == kPartner && n > 0)
             if (Ref<CardGame2View> view = get_TypedView(); view.Get() != nullptr && view->seatGroup.Get() != nullptr)
-                view->seatGroup->SetStateAt(kPartnerSeatElement, kFirstLayout);
+                view->seatGroup->SetStateAt(kPartnerSeatView, kFirstLayout);
         const int32_t x0 = kCentreX[side] - kColumnStep[side] * ((n + 1) / 2);
         int32_t k = 0;
         for (int32_t j = 0; j < n; ++j)

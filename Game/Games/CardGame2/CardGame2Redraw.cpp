@@ -23,9 +23,7 @@ namespace game::cardgame2
 
     namespace card_game2_redraw
     {
-        constexpr int32_t kPassBadgeType = 2;
         constexpr int32_t kPassBadgeTicks = 2;
-        constexpr int32_t kPartnerPanel = 2;  // the seat view element of my partner
         constexpr int32_t kRandomFirst = 1;
         constexpr int32_t kRandomEnd = 100;  // exclusive: draws 1..99
 
@@ -135,7 +133,7 @@ namespace game::cardgame2
         }
         else
         {
-            SetSeatBadge(c, kPassBadgeType, kPassBadgeTicks, 0, 0);
+            SetSeatBadge(c, kPassBadge, kPassBadgeTicks, 0, 0);
             if (view.Get() != nullptr)
                 view->PlaySeatVariant(ViewPosition(c), kTurnArrowOn, r < kPassVariantBelow ? kPassVariantA : kPassVariantB);
         }
@@ -154,7 +152,7 @@ namespace game::cardgame2
             {
                 LayoutPartnerHand();
                 if (view.Get() != nullptr && view->seatGroup.Get() != nullptr)
-                    view->seatGroup->SetStateAt(kPartnerPanel, kNormalLayout);
+                    view->seatGroup->SetStateAt(kPartnerSeatView, kNormalLayout);
             }
         }
         else if (resuming)
