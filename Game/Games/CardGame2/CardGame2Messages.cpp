@@ -31,19 +31,19 @@ namespace game::cardgame2
         constexpr int32_t kCardTableBytes = records::LayoutOf<CardGame2CardTableRecord>::kSize;
         constexpr int32_t kFullStateBytes = records::LayoutOf<CardGame2FullStateRecord>::kSize;
         constexpr int32_t kStatusTicks = 2;
-        constexpr int32_t kCountdownTicks = 15;
+        constexpr int32_t kAskCountdownTicks = 15;
         constexpr int32_t kShortSettleTicks = 5;
         constexpr int32_t kNoStatusValue = 4;  // an action value that shows no status text
         constexpr int32_t kLastListIndex = 4;  // GetSeatPlayerValue: above it the index is an id
 
-        enum CardGame2Action : int32_t
+        enum CardGame2RecordAction : int32_t
         {
-            kAskOpen = 1,
-            kAskPlayOn = 2,
-            kAnswerOpen = 3,
-            kAnswerPlayOn = 4,
-            kLayOpen = 5,
-            kTakeBack = 6,
+            kAskToOpen = 1,
+            kAskToPlayOn = 2,
+            kOpenAnswer = 3,
+            kPlayOnAnswer = 4,
+            kHandLaidOpen = 5,
+            kControlReturned = 6,
         };
 
         StringRef MessageText(const char* text) { return StringRef(QuoraxStringNew(text)); }
@@ -252,16 +252,16 @@ namespace game::cardgame2
         };
         switch (action)
         {
-            case kAskOpen:
-            case kAskPlayOn:
-                (action == kAskOpen ? state.seatMarksA : state.seatMarksB)->at(s - 1) = kMarkAsked;
+            case kAskToOpen:
+            case kAskToPlayOn:
+                (action == kAskToOpen ? state.seatMarksA : state.seatMarksB)->at(s - 1) = kMarkAsked;
                 SetSeatBadge(s, kActionBadge, kStatusTicks, action, v);
-                SetSeatBadge(s, kDecideCountdown, kCountdownTicks, 0, 0);
-                SetSeatBadge(p, kSettleCountdown, kCountdownTicks, 0, 0);
+                SetSeatBadge(s, kDecideCountdown, kAskCountdownTicks, 0, 0);
+                SetSeatBadge(p, kSettleCountdown, kAskCountdownTicks, 0, 0);
                 break;
-            case kAnswerOpen:
-                SetSeatBadge(s, kStopDecide, kCountdownTicks, 0, 0);
-                SetSeatBadge(p, kStopBoth, kCountdownTicks, 0, 0);
+            case kOpenAnswer:
+                SetSeatBadge(s, kStopDecide, kAskCountdownTicks, 0, 0);
+                SetSeatBadge(p, kStopBoth, kAskCountdownTicks, 0, 0);
                 if (v == 1)
                 {
                     state.seatMarksC->at(s - 1) = 1;
@@ -280,25 +280,25 @@ namespace game::cardgame2
                     SetSeatBadge(s, kActionBadge, kStatusTicks, action, v);
                 settleDone();
                 break;
-            case kAnswerPlayOn:
+            case kPlayOnAnswer:
                 if (v == 1)
                     TakeControl(s, p);
                 state.seatMarksB->at(s - 1) = 0;
                 state.seatMarksB->at(p - 1) = 0;
                 if (v != kNoStatusValue)
                     SetSeatBadge(s, kActionBadge, kStatusTicks, action, v);
-                SetSeatBadge(s, kStopDecide, kCountdownTicks, 0, 0);
-                SetSeatBadge(p, kStopBoth, kCountdownTicks, 0, 0);
+                SetSeatBadge(s, kStopDecide, kAskCountdownTicks, 0, 0);
+                SetSeatBadge(p, kStopBoth, kAskCountdownTicks, 0, 0);
                 settleDone();
                 break;
-            case kLayOpen:
+            case kHandLaidOpen:
                 if (state.handShown->at(s - 1) != 0 || state.handShown->at(p - 1) != 0)
                     break;
                 state.handShown->at((v == 1 ? s : p) - 1) = 1;
                 SetSeatBadge(s, kActionBadge, kStatusTicks, action, v);
                 settleDone();
                 break;
-            case kTakeBack:
+            case kControlReturned:
                 state.handControl->at(s - 1) = 0;
                 state.handControl->at(p - 1) = 0;
                 SetSeatBadge(s, kActionBadge, kStatusTicks, action, v);
