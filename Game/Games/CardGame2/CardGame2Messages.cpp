@@ -193,10 +193,12 @@ namespace game::cardgame2
                                                System::ToString(state.referencePlayerId)));
         if (m < 1)
             return;
+        // A hand layout groups the seat's hand first; a second one of the same hand in the same
+        // record would place every card where it already lies.
         Ref<CardGame2View> view = get_TypedView();
-        if (myId == state.referencePlayerId)
+        const bool mine = myId == state.referencePlayerId;
+        if (mine)
         {
-            GroupHand(m, true);
             LayoutMyHand();
             if (state.phase == kPlayPhase)
             {
@@ -213,11 +215,8 @@ namespace game::cardgame2
         bool freshDeal = true;
         for (int32_t s = 0; s < kSeatCount; ++s)
             freshDeal = freshDeal && state.cardsLeft->at(s) >= kFullHand;
-        if (freshDeal)
-        {
-            GroupHand(m, true);
+        if (freshDeal && !mine)
             LayoutMyHand();
-        }
     }
 
     // The bonus walk is over: the hand is played from now on.

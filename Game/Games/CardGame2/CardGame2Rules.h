@@ -408,7 +408,7 @@ namespace game::cardgame2
         void SendPicked(bool partner, bool validated);
         HandCards RowOf(int32_t seat);
         void SelectionOf(int32_t seat, int32_t& n, int32_t& low, int32_t& signature);
-        void CollectSeatCards(int32_t seat, bool inHandOnly, Ref<Array<CardGame2CardEntry>>& work, int32_t& jokers);
+        void CollectSeatCards(int32_t seat, bool inHandOnly, CardGame2CardEntry (&work)[kColumns], int32_t& jokers);
         void GroupIntoColumns(int32_t seat, bool inHandOnly, bool descending);
         void LayoutHand(int32_t seat, HandCards row, int32_t side, int32_t turnPosition, Positions positions);
         void HideRow(HandCards row, int32_t count);
