@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Benchmarks/AllocationCounter.h"
+#include "Benchmarks/GameTables/TableBenchSupport.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
@@ -48,17 +49,6 @@ namespace
     constexpr int32_t kHand = 39;
     constexpr int32_t kNoAtlasLayout = 2;
 
-    // [SECTION] The engine side: local positions by instance ID.
-    std::vector<MorvaEngine::Vector3> s_Cg2Positions;
-    MorvaEngine::Vector3& Cg2PositionOf(QuoraxObject* transform)
-    {
-        const size_t index = (size_t)Ref<MorvaEngine::Object>::FromObject(transform)->GetInstanceID() / 2;
-        if (index >= s_Cg2Positions.size())
-            s_Cg2Positions.resize(index + 1024, MorvaEngine::Vector3(0, 0, 0));
-        return s_Cg2Positions[index];
-    }
-    void Cg2GetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { *value = Cg2PositionOf(self); }
-    void Cg2SetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { Cg2PositionOf(self) = *value; }
     // The hosted cards have no child objects, and their rotations are not read back.
     QuoraxObject* Cg2FindChild(QuoraxObject*, QuoraxObject*) { return nullptr; }
     void Cg2SetLocalRotation(QuoraxObject*, MorvaEngine::Quaternion*) {}
@@ -164,10 +154,7 @@ namespace
         fake_engine::FakeEngine::Get().Install();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();
-        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)",
-                              reinterpret_cast<const void*>(&Cg2GetLocalPosition));
-        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)",
-                              reinterpret_cast<const void*>(&Cg2SetLocalPosition));
+        table_bench::InstallPositionNatives();
         QuoraxAddInternalCall("MorvaEngine.Transform::Find(System.String)", reinterpret_cast<const void*>(&Cg2FindChild));
         QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)",
                               reinterpret_cast<const void*>(&Cg2SetLocalRotation));
@@ -230,19 +217,13 @@ namespace
         return table;
     }
 
-    void Cg2ClearNotes()
-    {
-        fake_engine::FakeEngine::Get().queries.clear();
-        fake_engine::Recorder().Reset();
-    }
-
     void BM_CardGame2FullState(benchmark::State& state)
     {
         Cg2Table& table = Cg2Setup();
         for (auto _ : state)
         {
             table.rules->HandleRecord(table.text);
-            Cg2ClearNotes();
+            table_bench::ClearNotes();
         }
         if (table.rules->myHandCards->at(kHand - 1)->cardId == 0 || !table.rules->playedCardGrid->at(3 * 12 + 11)->get_gameObject()->get_activeSelf() ||
             table.rules->prevSeatHandCards->at(0)->cardId == 0)
@@ -270,16 +251,16 @@ namespace
     {
         Cg2Table& table = Cg2Setup();
         table.rules->HandleRecord(table.text);
-        Cg2ClearNotes();
+        table_bench::ClearNotes();
         body(table);
-        Cg2ClearNotes();
+        table_bench::ClearNotes();
         const bool counting = benchalloc::InstallAllocationCounter();
         const uint64_t engineBefore = benchalloc::CountedAllocations();
         const uint64_t managedBefore = QuoraxGCGetAllocatedBytes();
         for (auto _ : state)
         {
             body(table);
-            Cg2ClearNotes();
+            table_bench::ClearNotes();
         }
         const double n = (double)(state.iterations() > 0 ? state.iterations() : 1);
         if (counting)

@@ -23,6 +23,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
@@ -39,6 +40,7 @@ using quorax::Ref;
 
 namespace
 {
+    constexpr const char* kRaisedOnInput = "the rules raised an error on the table's input";
     enum ChunkType
     {
         kChunkBytes,
@@ -125,23 +127,6 @@ namespace
         return rules;
     }
 
-    // Anything raised from handling the table's input is a fault.
-    template<class Body>
-    void Unraised(Body&& body)
-    {
-        try
-        {
-            body();
-        }
-        catch (const QuoraxExceptionWrapper& raised)
-        {
-            char name[256];
-            QuoraxClassGetFullName(raised.Exception()->QuoraxGetClass(), name, sizeof(name));
-            const std::string what = std::string("the rules raised an error on the table's input: ") + name;
-            fuzz::Fail(what.c_str());
-        }
-    }
-
     void Check(const Ref<CardGame2Rules>& rules)
     {
         const game::cardgame2::CardGame2StateRecord& s = rules->state;
@@ -213,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t length = input.Byte() | (size_t)input.Byte() << 8;
         size_t taken = 0;
         const uint8_t* bytes = input.Take(length, taken);
-        Unraised([&] {
+        fuzz::Unraised([&] {
             switch (type)
             {
                 case kChunkBytes: rules->HandleRecord(System::Convert::ToBase64String(fuzz::ManagedBytes(bytes, taken))); break;
@@ -223,8 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 case kChunkRecord: rules->HandleRecord(System::Convert::ToBase64String(ExactRecord(bytes, taken))); break;
                 default: PlayerSteps(rules, bytes, taken); break;
             }
-        });
+        }, kRaisedOnInput);
         Check(rules);
+        fake_engine::Recorder().Reset();  // the recorded calls would pile up over a run
     }
     CardGame2Rules::SetCurrent(nullptr);
     game::GameBase::current = nullptr;

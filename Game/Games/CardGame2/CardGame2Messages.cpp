@@ -51,25 +51,6 @@ namespace game::cardgame2
         template<class T>
         int32_t MessageLength(const Ref<Array<T>>& a) { return a.Get() != nullptr ? a->get_Length() : 0; }
 
-        // The record's bytes, or none when the text is missing or not Base64.
-        Ref<Array<uint8_t>> DecodeRecord(const StringRef& text)
-        {
-            if (text.Get() == nullptr)
-                return Array<uint8_t>::New(0);
-            try
-            {
-                Ref<Array<uint8_t>> bytes = System::Convert::FromBase64String(text);
-                return bytes.Get() != nullptr ? bytes : Array<uint8_t>::New(0);
-            }
-            catch (const QuoraxExceptionWrapper& w)
-            {
-                if (As<System::FormatException>(w.Exception()).Get() == nullptr)
-                    throw;
-                LevelLog::Warning(MessageText(texts::kRecordUnreadable));
-                return Array<uint8_t>::New(0);
-            }
-        }
-
         bool DropForSeat(int32_t length, int32_t seat)
         {
             if (seat >= 1 && seat <= CardGame2Rules::kSeatCount)
@@ -99,7 +80,9 @@ namespace game::cardgame2
     void CardGame2Rules::HandleRecord(StringRef text)
     {
         MorvaEngine::Debug::Log(MessageText(texts::kRecordReceived));
-        Bytes bytes = DecodeRecord(text);
+        Bytes bytes = GameUtil::DecodeBase64(text);
+        if (bytes->get_Length() == 0 && !String::IsNullOrEmpty(text))
+            LevelLog::Warning(MessageText(texts::kRecordUnreadable));
         const int32_t length = bytes->get_Length();
         // An auto-play switch touches nothing but its seat's entry: no refresh at all.
         if (length == kAutoPlayBytes)

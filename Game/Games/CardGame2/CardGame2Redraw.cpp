@@ -161,33 +161,27 @@ namespace game::cardgame2
             api->MarkPlayerAtSeat(0);
         const bool partnerOpen = state.handShown->at(q - 1) == 1 || state.handShown->at(m - 1) == 1 || state.cardsLeft->at(m - 1) == 0 ||
                                  state.seatMarksC->at(m - 1) != 0;
+        // A hand that is not shown is hidden, and the turn marked at its position.
+        auto closedHand = [&](int32_t position, void (CardGame2Rules::*hide)()) {
+            if (turnPosition == position)
+                api->MarkPlayerAtSeat(position - 1);
+            (this->*hide)();
+        };
         if (partnerOpen)
         {
             if (c == q || resuming)
                 LayoutPartnerHand();
         }
         else
-        {
-            if (turnPosition == 3)
-                api->MarkPlayerAtSeat(2);
-            HidePartnerHand();
-        }
+            closedHand(3, &CardGame2Rules::HidePartnerHand);
         if (IsSeat(prevSeat) && state.handShown->at(prevSeat - 1) == 1)
             LayoutPrevSeatHand();
         else
-        {
-            if (turnPosition == 4)
-                api->MarkPlayerAtSeat(3);
-            HidePrevSeatHand();
-        }
+            closedHand(4, &CardGame2Rules::HidePrevSeatHand);
         if (IsSeat(nextSeat) && state.handShown->at(nextSeat - 1) == 1)
             LayoutNextSeatHand();
         else
-        {
-            if (turnPosition == 2)
-                api->MarkPlayerAtSeat(1);
-            HideNextSeatHand();
-        }
+            closedHand(2, &CardGame2Rules::HideNextSeatHand);
 
         // The turn's buttons.
         if (!IsSeat(t) || state.turnHold->at(t - 1) > 0 || state.phase == kResultPhase)
