@@ -221,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     api->currentTable = nullptr;
     game::SessionController::Instance = nullptr;
     fake_engine::FakeEngine::Get().Reset();
+    fake_engine::SpatialFakes::Get().Reset();  // the placements keep every position written
     fuzz::ReleaseFreedShadow();
     return 0;
 }
