@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/GameTables/TableBenchSupport.h"
 #include "Benchmarks/ManagedBenchmarkMain.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/GameUtil.h"
@@ -35,19 +36,6 @@ namespace
     using Rules = game::ShedGameRules<3>;
     constexpr int32_t kMessageBytes = 1304;
 
-    // [SECTION] The engine side: local positions by instance ID.
-    std::vector<MorvaEngine::Vector3> s_Positions;
-    MorvaEngine::Vector3& PositionOf(QuoraxObject* transform)
-    {
-        const size_t index = (size_t)Ref<MorvaEngine::Object>::FromObject(transform)->GetInstanceID() / 2;
-        if (index >= s_Positions.size())
-            s_Positions.resize(index + 1024, MorvaEngine::Vector3(0, 0, 0));
-        return s_Positions[index];
-    }
-    void GetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { *value = PositionOf(self); }
-    void SetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { PositionOf(self) = *value; }
-
-
     struct Table
     {
         Ref<Rules> rules;
@@ -64,10 +52,7 @@ namespace
         fake_engine::FakeEngine::Get().Install();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();
-        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)",
-                              reinterpret_cast<const void*>(&GetLocalPosition));
-        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)",
-                              reinterpret_cast<const void*>(&SetLocalPosition));
+        table_bench::InstallPositionNatives();
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
         api->players = New<game::RequestApi::PlayerList>();
         for (int32_t i = 0; i < 3; ++i)
@@ -116,19 +101,13 @@ namespace
         return table;
     }
 
-    void ClearNotes()
-    {
-        fake_engine::FakeEngine::Get().queries.clear();
-        fake_engine::Recorder().Reset();
-    }
-
     void BM_ShedDealtMessage(benchmark::State& state)
     {
         Table& table = Setup();
         for (auto _ : state)
         {
             table.rules->OnTableMessage(table.text);
-            ClearNotes();
+            table_bench::ClearNotes();
         }
         if (table.rules->handCards->at(15)->Value == 0 || table.rules->handCards->at(15)->get_transform()->get_localPosition().x != 170.0f)
             state.SkipWithError("the hand was not laid out");

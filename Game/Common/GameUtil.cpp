@@ -177,6 +177,23 @@ namespace game
         return text->Substring(1, n);
     }
 
+    GameUtil::Bytes GameUtil::DecodeBase64(StringRef text)
+    {
+        if (text.Get() == nullptr)
+            return Array<uint8_t>::New(0);
+        try
+        {
+            Bytes bytes = System::Convert::FromBase64String(text);
+            return bytes.Get() != nullptr ? bytes : Array<uint8_t>::New(0);
+        }
+        catch (const QuoraxExceptionWrapper& failure)
+        {
+            if (As<System::FormatException>(failure.Exception()).Get() == nullptr)
+                throw;
+            return Array<uint8_t>::New(0);
+        }
+    }
+
     StringRef GameUtil::BytesToText(Bytes bytes)
     {
         if (bytes.Get() == nullptr || bytes->get_Length() == 0)
@@ -284,6 +301,7 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(PackText);
     QUORAX_METHOD(UnpackText);
     QUORAX_METHOD(BytesToText);
+    QUORAX_METHOD(DecodeBase64);
     QUORAX_METHOD(Utf8ToText);
     QUORAX_OVERLOAD(BytesToStruct, Ref<System::Object>(game::GameUtil::Bytes, Ref<System::Type>));
     QUORAX_OVERLOAD(BytesToStruct, Ref<System::Object>(game::GameUtil::Bytes, int32_t, Ref<System::Type>));

@@ -65,6 +65,7 @@ namespace game
         static StringRef UnpackText(StringRef text);
         static StringRef BytesToText(Bytes bytes);           // up to the first zero, in the base encoding
         static StringRef Utf8ToText(Bytes bytes);
+        static Bytes DecodeBase64(StringRef text);  // no bytes for a missing text or one that is not Base64
         template<class T>
         static T BytesToStruct(Bytes bytes);
         static Ref<System::Object> BytesToStruct(Bytes bytes, Ref<System::Type> type);

@@ -105,6 +105,7 @@ namespace game
         virtual MorvaEngine::Vector3 CardScale() { return MorvaEngine::Vector3(1.0f, 1.0f, 1.0f); }
         virtual void TextHook(StringRef) {}
         virtual void OnRecordReceived() {}  // after each table record the rules take in
+        virtual void RefreshSeatViews() {}  // the seat views once a round is settled or starts
         virtual void NumberAction(int32_t) {}
         virtual Ref<System::Collections::IEnumerator> BannerRoutine(int32_t, int32_t, float) { return nullptr; }
         virtual void LeaveFromMenu() {}

@@ -39,6 +39,7 @@ using quorax::Ref;
 
 namespace
 {
+    constexpr const char* kRaisedOnInput = "the rules raised an error on the table's input";
     enum ChunkType
     {
         kChunkBytes,
@@ -114,23 +115,6 @@ namespace
         return rules;
     }
 
-    // Anything raised from handling the table's input is a fault.
-    template<class Body>
-    void Unraised(Body&& body)
-    {
-        try
-        {
-            body();
-        }
-        catch (const QuoraxExceptionWrapper& raised)
-        {
-            char name[256];
-            QuoraxClassGetFullName(raised.Exception()->QuoraxGetClass(), name, sizeof(name));
-            const std::string what = std::string("the rules raised an error on the table's input: ") + name;
-            fuzz::Fail(what.c_str());
-        }
-    }
-
     void Check(const Ref<Game5Rules>& rules)
     {
         const game::Game5TableState& s = rules->State;
@@ -203,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t length = input.Byte() | (size_t)input.Byte() << 8;
         size_t taken = 0;
         const uint8_t* bytes = input.Take(length, taken);
-        Unraised([&] {
+        fuzz::Unraised([&] {
             switch (type)
             {
                 case kChunkBytes: rules->OnTableMessage(System::Convert::ToBase64String(fuzz::ManagedBytes(bytes, taken))); break;
@@ -213,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 case kChunkRecord: rules->OnTableMessage(System::Convert::ToBase64String(ExactRecord(bytes, taken))); break;
                 default: PlayerSteps(rules, bytes, taken); break;
             }
-        });
+        }, kRaisedOnInput);
         Check(rules);
     }
     Game5Rules::SetCurrent(nullptr);

@@ -1,15 +1,19 @@
 #pragma once
 // Managed inputs for the class library's targets: the input's bytes as UTF-16 units of a
 // managed string, or as a byte array. Managed exceptions are the parsers' answers to bad
-// text; what the targets look for are faults.
+// text; what the targets look for are faults (Unraised: a table game's rules answer every
+// input without raising).
 
 #include <string.h>
 
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/QuoraxApi.h"
+#include "Platform/Quorax/QuoraxException.h"
+#include "Tools/Fuzz/FuzzSupport.h"
 
 namespace fuzz
 {
@@ -50,6 +54,24 @@ namespace fuzz
         {
             if constexpr (!std::is_void_v<decltype(body())>)
                 return {};
+        }
+    }
+
+    // Runs body; a managed exception it raises is a fault, reported with what and the
+    // exception's class.
+    template<class Body>
+    void Unraised(Body&& body, const char* what)
+    {
+        try
+        {
+            body();
+        }
+        catch (const QuoraxExceptionWrapper& raised)
+        {
+            char name[256];
+            QuoraxClassGetFullName(raised.Exception()->QuoraxGetClass(), name, sizeof(name));
+            const std::string text = std::string(what) + ": " + name;
+            Fail(text.c_str());
         }
     }
 }

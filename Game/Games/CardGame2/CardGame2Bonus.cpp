@@ -123,12 +123,17 @@ namespace game::cardgame2
             row->at(i)->get_gameObject()->SetActive(false);
         const bool seated = SessionController::Instance.Get() != nullptr && SessionController::Instance->get_IsSeated();
         if (options.optionA == 0 && seated)
-            for (int32_t i = 0; i < kSeatCount; ++i)
-            {
-                const int32_t p = ViewPosition(i + 1);
-                if (p >= 1 && p <= kSeatCount)
-                    bonusScores->at(p - 1) = 3 * BonusBalance(i, state.bonusCounts);
-            }
+            RecomputeBonusScores();
+    }
+
+    void CardGame2Rules::RecomputeBonusScores()
+    {
+        for (int32_t i = 0; i < kSeatCount; ++i)
+        {
+            const int32_t p = ViewPosition(i + 1);
+            if (p >= 1 && p <= kSeatCount)
+                bonusScores->at(p - 1) = 3 * BonusBalance(i, state.bonusCounts);
+        }
     }
 
     int32_t CardGame2Rules::BonusBalance(int32_t seatIndex, Ints counts)

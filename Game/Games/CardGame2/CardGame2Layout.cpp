@@ -41,7 +41,6 @@ namespace game::cardgame2
         constexpr float kSideTurn = 180.0f;
         constexpr float kTopDepth = 5.4f;
         constexpr float kDepthStep = 0.1f;
-        constexpr int32_t kPartnerSeatElement = 2;
         constexpr int32_t kFirstLayout = 0;
 
         bool LayoutAlive(const Ref<HandCard>& card) { return MorvaEngine::Object::op_Implicit(card); }
@@ -54,18 +53,6 @@ namespace game::cardgame2
             if (MorvaEngine::Object::op_Implicit(marker))
                 marker->get_gameObject()->SetActive(shown);
         }
-
-        enum CardGame2BadgeType : int32_t
-        {
-            kBonusCount = 1,
-            kPassBadge = 2,
-            kCallBadge = 3,
-            kActionBadge = 4,
-            kDecideCountdown = 5,
-            kSettleCountdown = 6,
-            kStopDecide = 7,
-            kStopBoth = 8,
-        };
     }
 
     // [SECTION] Hand layout
@@ -102,8 +89,9 @@ namespace game::cardgame2
             ++n;
         if (side == kPartner && n > 0)
             if (Ref<CardGame2View> view = get_TypedView(); view.Get() != nullptr && view->seatGroup.Get() != nullptr)
-                view->seatGroup->SetStateAt(kPartnerSeatElement, kFirstLayout);
+                view->seatGroup->SetStateAt(kPartnerSeatView, kFirstLayout);
         const int32_t x0 = kCentreX[side] - kColumnStep[side] * ((n + 1) / 2);
+        const bool turnHere = ViewPosition(state.turnSeat) == turnPosition;
         int32_t k = 0;
         for (int32_t j = 0; j < n; ++j)
         {
@@ -135,18 +123,13 @@ namespace game::cardgame2
                     t->set_localRotation(MorvaEngine::Quaternion::Euler(kSideTilt[side], kSideTurn, 0.0f));
             }
             k = std::min(k + count, slots);
-            if (side != kMine)
-            {
-                if (ViewPosition(state.turnSeat) == turnPosition)
-                {
-                    if (k > 0)
-                        ShowTurnMarker(row->at(k - 1), true);
-                }
-                else
-                    for (int32_t i = 0; i < slots; ++i)
-                        ShowTurnMarker(row->at(i), false);
-            }
+            if (side != kMine && turnHere && k > 0)
+                ShowTurnMarker(row->at(k - 1), true);
         }
+        // Hiding is the same after every column (the turn does not move during a layout): once.
+        if (side != kMine && !turnHere && n > 0)
+            for (int32_t i = 0; i < slots; ++i)
+                ShowTurnMarker(row->at(i), false);
         // Every slot past the cards is hidden, the last one too: a card of an earlier, longer
         // hand would stay on the table otherwise.
         for (int32_t i = k; i < slots; ++i)

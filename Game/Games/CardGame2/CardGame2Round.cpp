@@ -163,12 +163,7 @@ namespace game::cardgame2
         }
         teamButtonCheck = 0;
         ResetSeatTimers();
-        for (int32_t seat = 1; seat <= kSeatCount; ++seat)
-        {
-            const int32_t p = ViewPosition(seat);
-            if (p >= 1 && p <= kSeatCount)
-                bonusScores->at(p - 1) = 3 * BonusBalance(seat - 1, state.bonusCounts);
-        }
+        RecomputeBonusScores();
         for (int32_t i = 0; i < RoundLength(dealCards); ++i)
             ShowComponent(dealCards->at(i), false);
     }

@@ -193,4 +193,13 @@ QUORAX_REGISTER(game::cardgame2::CardGame2Rules, game::kGameImage)
     QUORAX_METHOD(SendFlag);
     QUORAX_METHOD(OnLeavePressed);
     QUORAX_METHOD(ShowOwnBadge);
+    QUORAX_METHOD(HandleQueuedMessage);
+    QUORAX_METHOD(HandleRecord);
+    QUORAX_METHOD(AfterActionRecord);
+    QUORAX_METHOD(ShowPhase);
+    QUORAX_METHOD(ShowOpenHands);
+    QUORAX_METHOD(GetSeatPlayerValue);
+    QUORAX_METHOD(ShowStateSaved);
+    QUORAX_METHOD(ShowState);
+    QUORAX_METHOD(SettleRound);
 }

@@ -21,8 +21,9 @@
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
 // badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
 // hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
-// round start, seat panel layouts), CardGame2State.cpp (turn timer, buttons, result, bottom
-// reveal, auto-play), CardGame2Tick.cpp (the once-per-second tick). Main thread only.
+// round start, seat panel layouts), CardGame2Redraw.cpp (the table redraw), CardGame2State.cpp
+// (turn timer, buttons, result, settlement, bottom reveal, auto-play), CardGame2Tick.cpp (the
+// once-per-second tick), CardGame2Messages.cpp (record handling). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -92,6 +93,7 @@ namespace game::cardgame2
         static constexpr int32_t kScoreKindBonus = 3;
         static constexpr int32_t kScoreKindCoins = 4;
         static constexpr int32_t kRestartCode = 100;
+        static constexpr int32_t kPartnerSeatView = 2;  // my partner's element of the view's seat views
         static constexpr int32_t kCompactLayout = 1;
         static constexpr int32_t kNormalLayout = 0;
         static constexpr int32_t kTurnTimerValue = 24;
@@ -229,7 +231,19 @@ namespace game::cardgame2
         static int32_t Identity(int32_t value, bool) { return value; }
         void EmptyHook() {}
 
+        // [SECTION] The table redraw (CardGame2Redraw.cpp): the whole table from `state`.
+        // Nothing is drawn while my seat is unknown.
+        static constexpr int32_t kBigWinPoints = 199;  // a partnership above this with one seat out
+        static constexpr int32_t kPassVariantA = 4;
+        static constexpr int32_t kPassVariantB = 30;
+        static constexpr int32_t kPassVariantBelow = 51;  // a draw of 1..99 below this plays variant A
+        static constexpr uint8_t kResultPhase = 3;
+        void ShowStateSaved();
+        void ShowState();
+
         // [SECTION] Turn timer, buttons, result, bottom reveal and auto-play (CardGame2State.cpp)
+        static constexpr int32_t kScoreKindRound = 2;
+        void SettleRound();
         void SetTurnTimer(int32_t position);
         void UpdateActionButtons(int32_t position);
         void UpdateTeamButtons();
@@ -238,6 +252,26 @@ namespace game::cardgame2
         void RevealBottomStep();
         void AutoPlayOn();
         void AutoPlayOff();
+
+        // [SECTION] Record handling (CardGame2Messages.cpp): every table message, queued or
+        // live (the view's OnTableMessage), is one Base64 record told by its length. Peer data
+        // is checked before it indexes anything: an action, auto-play or call record whose seat
+        // is not 1-4, and a state whose turnSeat is not 1-4 in the play phase, are logged and
+        // dropped whole (a dropped state leaves state, cards and playCounter as they were).
+        static constexpr int32_t kMarkAsked = 3;    // seatMarksA/B: the seat asked
+        static constexpr int32_t kPlayerIdKind = 1;  // GetSeatPlayerValue: the id itself
+        static constexpr int32_t kHintPlayerState = 4;
+        void HandleQueuedMessage(Ref<ReceivedMessage> message) override;
+        void HandleRecord(StringRef text);
+        void AfterActionRecord();
+        void ShowPhase();
+        void ShowOpenHands();
+        int32_t GetSeatPlayerValue(int32_t index, int32_t kind);
+
+        // [SECTION] Play voices and round end: first cuts that do nothing (issue 200 completes
+        // them).
+        virtual void PlayPlayVoice() {}
+        virtual void ShowRoundEnd() {}
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
@@ -274,6 +308,18 @@ namespace game::cardgame2
         void HidePartnerHand();
         void HidePrevSeatHand();
         void HideNextSeatHand();
+        // The badge types of SetSeatBadge: a status text at the seat, or the own countdowns.
+        enum BadgeType : int32_t
+        {
+            kBonusCount = 1,
+            kPassBadge = 2,
+            kCallBadge = 3,
+            kActionBadge = 4,
+            kDecideCountdown = 5,
+            kSettleCountdown = 6,
+            kStopDecide = 7,
+            kStopBoth = 8,
+        };
         void SetSeatBadge(int32_t seat, int32_t type, int32_t ticks, int32_t a, int32_t b);
         void SetCardsLocation(StringRef text, uint8_t location);
         virtual void AdvanceSeatCardsLocation(uint8_t seat);  // 10 (played) becomes 11
@@ -362,7 +408,7 @@ namespace game::cardgame2
         void SendPicked(bool partner, bool validated);
         HandCards RowOf(int32_t seat);
         void SelectionOf(int32_t seat, int32_t& n, int32_t& low, int32_t& signature);
-        void CollectSeatCards(int32_t seat, bool inHandOnly, Ref<Array<CardGame2CardEntry>>& work, int32_t& jokers);
+        void CollectSeatCards(int32_t seat, bool inHandOnly, CardGame2CardEntry (&work)[kColumns], int32_t& jokers);
         void GroupIntoColumns(int32_t seat, bool inHandOnly, bool descending);
         void LayoutHand(int32_t seat, HandCards row, int32_t side, int32_t turnPosition, Positions positions);
         void HideRow(HandCards row, int32_t count);
@@ -370,6 +416,13 @@ namespace game::cardgame2
         void PlayClip(StringRef name);
         StringRef ClipName(const char* head, StringRef voice, const char* middle, int32_t number);
         static bool IsSessionSeated();  // the session's seated flag, off without a session
+        static bool IsSeat(int32_t seat) { return seat >= 1 && seat <= kSeatCount; }
+        void RecomputeBonusScores();
+        void ApplyAction(int32_t seat, int32_t action, int32_t value);
+        void TakeControl(int32_t seat, int32_t partner);
+        void AfterFullState();
+        void EnterPlayPhase();
+        void RevealHands();
         static void ShowComponent(const ComponentRef& component, bool shown);
         static void ShowObject(const ObjectRef& object, bool shown);
         static void SetBadgeText(const ComponentRef& holder, StringRef text);

@@ -2,6 +2,8 @@
 // cards, card faces and the selection queries over the hand rows.
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 
+#include <charconv>
+
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
@@ -125,9 +127,10 @@ namespace game::cardgame2
         }
     }
 
-    void CardGame2Rules::CollectSeatCards(int32_t seat, bool inHandOnly, Ref<Array<CardGame2CardEntry>>& work, int32_t& jokers)
+    void CardGame2Rules::CollectSeatCards(int32_t seat, bool inHandOnly, CardGame2CardEntry (&work)[kColumns], int32_t& jokers)
     {
-        work = Array<CardGame2CardEntry>::New(kColumns);
+        for (CardGame2CardEntry& entry : work)
+            entry = CardGame2CardEntry{};
         jokers = 0;
         int32_t n = 0;
         for (int32_t i = 0; cards.Get() != nullptr && i < cards->get_Length(); ++i)
@@ -142,53 +145,74 @@ namespace game::cardgame2
             }
             if (IsJoker(card.rank))
                 ++jokers;
-            work->at(n++) = card;
+            work[n++] = card;
         }
     }
 
     // Sorts the seat's cards by rank, highest first, groups equal ranks into the seat's row of
     // columns (all jokers share one column when the seat holds four or more) and orders the
-    // columns by rank + 20 x count.
+    // columns by rank + 20 x count. Both sorts swap in a fixed order, which decides the order
+    // of equal ranks and keys; they run on local copies (the table redraw groups every hand
+    // it lays out).
     void CardGame2Rules::GroupIntoColumns(int32_t seat, bool inHandOnly, bool descending)
     {
         if (seat < 1 || seat > kSeatCount)
             return;
-        for (int32_t c = 0; c < kColumns; ++c)
-            ColumnAt(seat, c) = HandColumn{ 0, 0, 0, String::Empty() };
-        Ref<Array<CardGame2CardEntry>> work;
+        CardGame2CardEntry work[kColumns];
         int32_t jokers = 0;
         CollectSeatCards(seat, inHandOnly, work, jokers);
         int32_t n = 0;
-        while (n < kColumns && work->at(n).cardCode != 0)
+        while (n < kColumns && work[n].cardCode != 0)
             ++n;
         if (n >= 2)
             for (int32_t i = 0; i < kColumns; ++i)
                 for (int32_t j = i + 1; j < kColumns; ++j)
-                    if (work->at(j).rank > work->at(i).rank)
-                        std::swap(work->at(i), work->at(j));
-        int32_t column = 0;
-        for (int32_t i = 0; i < kColumns && work->at(i).cardCode != 0; ++i)
+                    if (work[j].rank > work[i].rank)
+                        std::swap(work[i], work[j]);
+        HandColumn columns[kColumns];
+        for (HandColumn& c : columns)
+            c = HandColumn{ 0, 0, 0, String::Empty() };
+        // A column's codes joined by the separator: at most 40 codes of 11 characters each.
+        char16_t text[kColumns * 12];
+        int32_t length = 0, column = 0;
+        auto closeColumn = [&] {
+            columns[column].ids = Ref<String>(QuoraxStringNewUTF16(text, length));
+            length = 0;
+        };
+        for (int32_t i = 0; i < kColumns && work[i].cardCode != 0; ++i)
         {
-            const CardGame2CardEntry& card = work->at(i);
-            if (i > 0 && card.rank != work->at(i - 1).rank && !(jokers >= kBombSize && IsJoker(card.rank)))
+            const CardGame2CardEntry& card = work[i];
+            if (i > 0 && card.rank != work[i - 1].rank && !(jokers >= kBombSize && IsJoker(card.rank)))
+            {
+                closeColumn();
                 ++column;
-            HandColumn& target = ColumnAt(seat, column);
+            }
+            HandColumn& target = columns[column];
             target.rank = card.rank;
-            const StringRef code = System::ToString(card.cardCode);
-            target.ids = String::IsNullOrEmpty(target.ids) ? code : String::Concat(target.ids, String::Create(kSeparator, 1), code);
+            if (target.count > 0)
+                text[length++] = kSeparator;
+            char digits[12];
+            const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, card.cardCode);
+            for (const char* d = digits; d < written.ptr; ++d)
+                text[length++] = (char16_t)*d;
             target.columnNo = column + 1;
             target.count += 1;
         }
-        if (n < 2)
-            return;
-        auto key = [](const HandColumn& c) { return c.rank + 20 * c.count; };
-        for (int32_t i = 0; i < kColumns; ++i)
-            for (int32_t j = i + 1; j < kColumns; ++j)
-            {
-                const int32_t a = key(ColumnAt(seat, i)), b = key(ColumnAt(seat, j));
-                if (descending ? b > a : b < a)
-                    std::swap(ColumnAt(seat, i), ColumnAt(seat, j));
-            }
+        if (columns[column].count > 0)
+            closeColumn();
+        if (n >= 2)
+        {
+            auto key = [](const HandColumn& c) { return c.rank + 20 * c.count; };
+            for (int32_t i = 0; i < kColumns; ++i)
+                for (int32_t j = i + 1; j < kColumns; ++j)
+                {
+                    const int32_t a = key(columns[i]), b = key(columns[j]);
+                    if (descending ? b > a : b < a)
+                        std::swap(columns[i], columns[j]);
+                }
+        }
+        for (int32_t c = 0; c < kColumns; ++c)
+            ColumnAt(seat, c) = columns[c];
     }
 
     void CardGame2Rules::BuildSeatColumns(int32_t seat, bool descending) { GroupIntoColumns(seat, false, descending); }

@@ -1,6 +1,6 @@
 // Card table game 2: the turn timer of a position, the play and pass buttons, the team
-// buttons, the round result, the step-by-step bottom-card reveal and the auto-play switch with
-// the record it sends.
+// buttons, the round result and its settlement, the step-by-step bottom-card reveal and the
+// auto-play switch with the record it sends.
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 
 #include "Game/Common/CardMesh.h"
@@ -36,6 +36,9 @@ namespace game::cardgame2
         }
 
         StringRef Number(int32_t n) { return System::ToString(n); }
+
+        template<class T>
+        int32_t StateLength(const Ref<Array<T>>& a) { return a.Get() != nullptr ? a->get_Length() : 0; }
     }
 
     using namespace card_game2_state;
@@ -198,6 +201,47 @@ namespace game::cardgame2
             ShowComponent(hint, false);
         }
         countdownRunning = true;
+    }
+
+    void CardGame2Rules::SettleRound()
+    {
+        Ref<CardGame2View> view = get_TypedView();
+        if (!IsSessionSeated())
+        {
+            Ref<Array<SeatState>> seats = get_SeatStates();
+            for (int32_t i = 0; i < kSeatCount; ++i)
+            {
+                if (const int32_t result = state.seatResult->at(i); result != 0)
+                    ApplySeatScore(i + 1, result, kScoreKindRound);
+                // The seat states are per position: this is what position i + 1 holds now.
+                seatSums->at(i) = i < seats->get_Length() ? seats->at(i).score : 0;
+            }
+            return;
+        }
+        for (int32_t i = 0; i < kSeatCount; ++i)
+        {
+            const int32_t p = ViewPosition(i + 1);
+            if (p < 1 || p > kSeatCount)
+                continue;
+            Ref<SeatResult> result = New<SeatResult>();
+            result->roundResult = state.seatResult->at(i);
+            result->scoreRowA = state.scoreRows->at(i);
+            result->scoreRowB = state.scoreRows->at(kSeatCount + i);
+            result->scoreRowC = state.scoreRows->at(2 * kSeatCount + i);
+            seatResults->at(p - 1) = result;
+            const int32_t v = RoomMemberValue(p - 1);
+            int32_t& total = seatTotals->at(p - 1);
+            const char* line = total == v ? texts::kTotalKept : total == 0 ? texts::kTotalStarted : texts::kTotalTaken;
+            total = total == v || total == 0 ? result->roundResult + v : v;
+            MorvaEngine::Debug::Log(String::Concat(StateText(line), Number(p), StateText(": "), Number(total)));
+            if (view.Get() != nullptr && p <= StateLength(view->seatResultLines))
+                ShowObject(view->seatResultLines->at(p - 1), true);
+        }
+        if (view.Get() != nullptr)
+        {
+            view->RefreshSeatViews();
+            ShowObject(view->bigWinObject, false);
+        }
     }
 
     void CardGame2Rules::RevealBottomStep()

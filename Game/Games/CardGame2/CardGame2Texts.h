@@ -108,6 +108,22 @@ namespace game::cardgame2::texts
     // The state display.
     inline constexpr const char* kBadTurnPosition = "CardGame2Rules: a turn timer for position ";
     inline constexpr const char* kResultLog = "CardGame2Rules: the result is shown: ";
+    inline constexpr const char* kPlayedKind = "play";  // the kind of a play the view animates
+    inline constexpr const char* kTotalKept = "CardGame2Rules: seat total kept, position ";
+    inline constexpr const char* kTotalStarted = "CardGame2Rules: seat total started, position ";
+    inline constexpr const char* kTotalTaken = "CardGame2Rules: seat total taken from the room, position ";
+
+    // Record handling.
+    inline constexpr const char* kRecordReceived = "CardGame2Rules: table record";
+    inline constexpr const char* kRecordUnreadable = "CardGame2Rules: a table record that is not Base64 was dropped";
+    inline constexpr const char* kRecordBadSeat = "CardGame2Rules: a record for a seat outside 1..4 was dropped; length ";
+    inline constexpr const char* kRecordBadTurn = "CardGame2Rules: a state whose turn seat is outside 1..4 was dropped: ";
+    inline constexpr const char* kRecordSeatLabel = ", seat ";
+    inline constexpr const char* kRecordDone = "CardGame2Rules: record applied, length ";
+    inline constexpr const char* kFullStateMine = "CardGame2Rules: full state, my seat ";
+    inline constexpr const char* kFullStateId = ", my id ";
+    inline constexpr const char* kFullStateReference = ", reference ";
+    inline constexpr const char* kFullStateButtons = "CardGame2Rules: full state, the team buttons";
 
     // The tick's badge countdowns.
     inline constexpr const char* kBadgeWaitPrefix = "Waiting for your partner: ";

@@ -113,6 +113,8 @@ namespace game::cardgame2
             {
                 if (seats.Get() != nullptr)
                     seats->ForEachSetState(1);
+                if (view.Get() != nullptr)
+                    view->RefreshSeatViews();
                 countdownRunning = false;
                 countdownTicks = 0;
                 StartRound();

@@ -267,6 +267,15 @@ namespace game::cardgame2
         if (Alive(sharedMenu))
             sharedMenu->SetLabelText(rules->get_MenuLabel());
         rules->StartTable();
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void CardGame2View::OnTableMessage(StringRef text)
+    {
+        if (noTable)
+            return;
+        if (Ref<CardGame2Rules> rules = CardGame2Rules::get_Current(); rules.Get() != nullptr)
+            rules->HandleRecord(text);
     }
 
     void CardGame2View::Update() { RefreshSeats(); }
@@ -298,6 +307,8 @@ namespace game::cardgame2
     {
         CancelInvoke(ViewText(kTickMethod));
         CancelInvoke(ViewText(kStepMethod));
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         if (Ref<CardGame2Rules> rules = CardGame2Rules::get_Current(); rules.Get() != nullptr)
             rules->Release();
     }

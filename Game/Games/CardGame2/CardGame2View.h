@@ -12,6 +12,8 @@
 //     depth steps down by 0.1 from 5.5 and starts again below -2.
 //   - Two repeating calls from set-up to teardown: TickSecond (0.1 s, then every 1 s) and
 //     TickStep (0.01 s, then every 0.1 s).
+//   - From the start to teardown the view is the request API's table view: the router hands
+//     it the live table messages, which go to the rules' HandleRecord.
 // Main thread only.
 
 #include "Game/Requests/TableViewBase.h"
@@ -92,11 +94,14 @@ namespace game::cardgame2
         float DefaultCardDepth() override { return kFirstCardDepth; }
         MorvaEngine::Vector3 CardScale() override { return MorvaEngine::Vector3(38.0f, 33.5f, 1.0f); }
 
+        // The router's live table messages, from the start until teardown.
+        void OnTableMessage(StringRef text) override;
+
         // [SECTION] What the rules ask of the view
         void SetDeckCardsVisible(bool visible);
         void ShowDeckCountBadge(int32_t n);
-        // The played-card animation, the deck cards and the card move (the animation's issue
-        // fills these in).
+        // The played-card animation, the deck cards and the card move: first cuts that do
+        // nothing (issue 200 completes them).
         virtual void ShowPlayedCards(int32_t, StringRef, StringRef) {}
         virtual void PlaceDeckCards() {}
         virtual void MoveCardToA(ObjectRef) {}

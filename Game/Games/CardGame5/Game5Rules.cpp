@@ -39,23 +39,6 @@ namespace game::cardgame5
             return values;
         }
 
-        Ref<Array<uint8_t>> DecodeBase64(const StringRef& text)
-        {
-            if (text.Get() == nullptr)
-                return Array<uint8_t>::New(0);
-            try
-            {
-                Ref<Array<uint8_t>> bytes = System::Convert::FromBase64String(text);
-                return bytes.Get() != nullptr ? bytes : Array<uint8_t>::New(0);
-            }
-            catch (const QuoraxExceptionWrapper& w)
-            {
-                if (As<System::FormatException>(w.Exception()).Get() == nullptr)
-                    throw;
-                return Array<uint8_t>::New(0);
-            }
-        }
-
         bool SeatInRange(int32_t seat) { return seat >= 1 && seat <= Game5Rules::kSeatCount; }
     }
 
@@ -232,7 +215,7 @@ namespace game::cardgame5
     {
         if (Ref<Game5TableView> view = get_TypedView(); view.Get() != nullptr)
             view->OnRecordReceived();
-        Bytes bytes = DecodeBase64(text);
+        Bytes bytes = GameUtil::DecodeBase64(text);
         const int32_t length = bytes->get_Length();
         if (length == 0)
             return;

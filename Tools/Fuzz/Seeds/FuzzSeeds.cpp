@@ -25,6 +25,7 @@
 #include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
+#include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -1856,6 +1857,115 @@ namespace
                                                                             { kBytes, State(3, 9, 3, 9, 1, 5, "99/x/") } }));
     }
 
+    // [SECTION] Card table game 2's table records (FuzzCardGame2Records.cpp)
+    namespace cardgame2_seeds
+    {
+        using game::records::LayoutOf;
+        using shed_seeds::Put32;
+        using State = LayoutOf<game::cardgame2::CardGame2StateRecord>;
+        using Play = LayoutOf<game::cardgame2::CardGame2PlayRecord>;
+        using Card = LayoutOf<game::cardgame2::CardGame2CardEntry>;
+        enum : uint8_t
+        {
+            kBytes = 0,
+            kText = 1,
+            kExact = 2,
+            kPlayer = 3,
+            kPickAction = 0,
+            kPickCall = 3,
+            kPickAutoPlay = 2,
+            kTick = 0,
+            kAutoOn = 1,
+            kAutoOff = 2,
+            kQueued = 3,
+        };
+
+        void PutPlay(Bytes& m, size_t at, int seat, int count, int rank, const std::string& cards)
+        {
+            Put32(m, at + Play::OffsetOf("seat"), seat);
+            Put32(m, at + Play::OffsetOf("cardCount"), count);
+            Put32(m, at + Play::OffsetOf("rank"), rank);
+            memcpy(&m[at + Play::OffsetOf("cardText")], cards.data(), cards.size());
+        }
+
+        // A state: phase, turn, 39 cards left a seat, and a play by seat (0: none) that is its
+        // shown play, the current and the last play.
+        Bytes StateBytes(uint8_t phase, uint8_t turnSeat, int seat, int count, const std::string& cards)
+        {
+            Bytes m(State::kSize, 0);
+            m[State::OffsetOf("phase")] = phase;
+            m[State::OffsetOf("turnSeat")] = turnSeat;
+            for (int i = 0; i < 4; ++i)
+                Put32(m, State::OffsetOf("cardsLeft") + 4 * (size_t)i, 39);
+            Put32(m, State::OffsetOf("bonusCounts"), 1);
+            if (seat > 0)
+            {
+                PutPlay(m, State::OffsetOf("currentPlay"), seat, count, 7, cards);
+                PutPlay(m, State::OffsetOf("lastPlay"), seat, count, 7, cards);
+                memcpy(&m[State::OffsetOf("seatPlayTexts") + 48 * (size_t)(seat - 1)], cards.data(), cards.size());
+            }
+            return m;
+        }
+
+        // The full state: the state, then 156 cards dealt round the seats, rank by code.
+        Bytes FullState(const Bytes& state)
+        {
+            Bytes m = state;
+            m.resize(LayoutOf<game::cardgame2::CardGame2FullStateRecord>::kSize, 0);
+            const size_t cardsAt = LayoutOf<game::cardgame2::CardGame2FullStateRecord>::OffsetOf("cardTable");
+            for (int i = 0; i < 156; ++i)
+            {
+                const size_t at = cardsAt + (size_t)i * Card::kSize;
+                Put32(m, at + Card::OffsetOf("cardCode"), i + 1);
+                m[at + Card::OffsetOf("rank")] = (uint8_t)(3 + i % 13);
+                m[at + Card::OffsetOf("ownerSeat")] = (uint8_t)(i % 4 + 1);
+            }
+            return m;
+        }
+
+        Bytes Call(int kind, int seat, int value)
+        {
+            Bytes m(LayoutOf<game::cardgame2::CardGame2CallRecord>::kSize, 0);
+            Put32(m, 4, kind);
+            Put32(m, 8, seat);
+            Put32(m, 12, value);
+            return m;
+        }
+    }
+
+    void CardGame2RecordSeeds()
+    {
+        using namespace cardgame2_seeds;
+        using shed_seeds::Exact;
+        using shed_seeds::Input;
+        Seed("cardgame2_records", "deal-bonus-walk-and-a-play",
+             Input(1, { { kBytes, FullState(StateBytes(1, 1, 0, 0, "")) },
+                        { kPlayer, Bytes{ kTick, kTick, kTick, kTick, kTick, kTick } },
+                        { kBytes, StateBytes(2, 3, 2, 2, "40_41") },
+                        { kBytes, StateBytes(2, 1, 4, 0, "") } }));
+        Seed("cardgame2_records", "actions-and-calls",
+             Input(3, { { kBytes, FullState(StateBytes(2, 1, 0, 0, "")) },
+                        { kExact, Exact(kPickCall, Call(1, 2, 3)) },
+                        { kExact, Exact(kPickAction, Bytes{ 1, 2, 3 }) },
+                        { kExact, Exact(kPickAction, Bytes{ 3, 3, 1 }) },
+                        { kExact, Exact(kPickAction, Bytes{ 2, 4, 1 }) },
+                        { kExact, Exact(kPickAction, Bytes{ 4, 5, 2 }) },
+                        { kExact, Exact(kPickAction, Bytes{ 2, 6, 1 }) },
+                        { kBytes, StateBytes(3, 1, 0, 0, "") },
+                        { kBytes, StateBytes(0, 1, 0, 0, "") } }));
+        Seed("cardgame2_records", "seats-outside-the-table",
+             Input(0, { { kExact, Exact(kPickAction, Bytes{ 0, 3, 1 }) },
+                        { kExact, Exact(kPickAction, Bytes{ 255, 5, 255 }) },
+                        { kExact, Exact(kPickCall, Call(1, 9, 3)) },
+                        { kExact, Exact(kPickAutoPlay, Bytes{ 10, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0 }) },
+                        { kBytes, StateBytes(2, 9, 0, 0, "") } }));
+        Seed("cardgame2_records", "auto-play-text-and-queue",
+             Input(2, { { kBytes, FullState(StateBytes(2, 2, 0, 0, "")) },
+                        { kText, Bytes{ 'n', 'o', 't', ' ', 'b', '6', '4', '!' } },
+                        { kPlayer, Bytes{ kAutoOn, kAutoOff, kQueued, 1, 2, 3 } },
+                        { kExact, Exact(1, Bytes{ 1, 0, 0, 0 }) } }));
+    }
+
     // [SECTION] The AI card table's messages: my seat, then chunks (FuzzAiCardMessage.cpp)
     namespace ai_card_seeds
     {
@@ -2740,6 +2850,7 @@ int main(int argc, char** argv)
     ShedTableSeeds();
     Game5TableSeeds();
     AiCardSeeds();
+    CardGame2RecordSeeds();
     PictureIndexSeeds();
     RecordScreenSeeds();
     TwoDeckRecordSeeds();

@@ -148,11 +148,17 @@ namespace
             EXPECT_EQ(tick->bonusScrollSeat, seatAfter[t]) << t;
             EXPECT_EQ(tick->state.phase, t < 5 ? 1 : 2) << t;
             if (t == 0)
+            {
                 EXPECT_NE(tick->get_SeatStates()->at(2).score, -5);  // row 0 as seat 1 appears
+            }
             if (t == 1)
+            {
                 EXPECT_EQ(tick->get_SeatStates()->at(0).score, -5);
+            }
             if (t == 2)
+            {
                 EXPECT_NE(tick->get_SeatStates()->at(0).score, -5);  // row 2 as seat 3 appears
+            }
         }
         EXPECT_EQ(tick->bonusShowState, 3);
     }

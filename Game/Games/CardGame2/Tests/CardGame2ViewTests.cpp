@@ -60,6 +60,10 @@ namespace
         EXPECT_EQ(counting->bottomRevealStep, 0);
         EXPECT_EQ(counting->entered, 0);
         EXPECT_EQ(counting->started, 0);
+        EXPECT_EQ(api->tableView.Get(), nullptr);
+        counting->state.cardsLeft->at(0) = 5;
+        view->OnTableMessage(Str("AAAAAA=="));  // a 4-byte record would restart the round
+        EXPECT_EQ(counting->state.cardsLeft->at(0), 5);
     }
 
     TEST_F(CardGame2ViewTest, SetUpMakesRulesWhenNoneIsCurrentAndKeepsACurrentOne)
@@ -291,7 +295,9 @@ namespace
     {
         Bound();
         view->InitPanels();
+        EXPECT_EQ(api->tableView.Get(), static_cast<game::TableViewBase*>(view.Get()));  // the router's table messages come here
         view->TearDown();
+        EXPECT_EQ(api->tableView.Get(), nullptr);
         std::vector<fake_engine::RecordedCall> calls = fake_engine::Recorder().Of(kCancelInvoke);
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0].args, R"(<CardGame2View>, "TickSecond")");

@@ -99,6 +99,7 @@ namespace card_game2_fixture
             game::GameBase::current = nullptr;
             game::SessionController::Instance = nullptr;
             api->myPlayer = nullptr;
+            api->tableView = nullptr;
             api->players = New<game::RequestApi::PlayerList>();
             rules = nullptr;
             game::GameSound::ResetForTests();

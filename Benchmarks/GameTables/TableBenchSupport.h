@@ -1,0 +1,41 @@
+#pragma once
+// The table benchmarks' engine side beside the fake engine: local positions kept by instance
+// ID and answered by natives of the program (the fake's own note every call), and the fake's
+// per-call notes cleared after each message, as a frame's end would.
+#include <vector>
+
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Platform/Quorax/QuoraxApi.h"
+
+namespace table_bench
+{
+    inline std::vector<MorvaEngine::Vector3>& Positions()
+    {
+        static std::vector<MorvaEngine::Vector3> positions;
+        return positions;
+    }
+    inline MorvaEngine::Vector3& PositionOf(QuoraxObject* transform)
+    {
+        const size_t index = (size_t)quorax::Ref<MorvaEngine::Object>::FromObject(transform)->GetInstanceID() / 2;
+        if (index >= Positions().size())
+            Positions().resize(index + 1024, MorvaEngine::Vector3(0, 0, 0));
+        return Positions()[index];
+    }
+    inline void GetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { *value = PositionOf(self); }
+    inline void SetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { PositionOf(self) = *value; }
+
+    inline void InstallPositionNatives()
+    {
+        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)",
+                              reinterpret_cast<const void*>(&GetLocalPosition));
+        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)",
+                              reinterpret_cast<const void*>(&SetLocalPosition));
+    }
+
+    inline void ClearNotes()
+    {
+        fake_engine::FakeEngine::Get().queries.clear();
+        fake_engine::Recorder().Reset();
+    }
+}
