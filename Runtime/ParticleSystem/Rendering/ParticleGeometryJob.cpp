@@ -155,7 +155,7 @@ void SortParticlesForRendering(const ParticleGeometryJob& job, const ParticleSys
             keys[i] = ParticleSortKey{(uint32_t)i, mode == kParticleSortOldestInFront ? fmaxf(100.0f - age, 0.0f) : age};
         }
     }
-    IntroSort(keys, count);
+    IntroSort(keys, keys + count, count);
     for (size_t i = count; i < RoundUpTo4(count); ++i)
         keys[i] = keys[count - 1];
 }
