@@ -21,6 +21,8 @@ enum ParticleRandomConstant : uint32_t
     kParticleRandomVertexStreams = 0x3FB09A55u,     // the fixed and ageing random vertex streams
     kParticleRandomMeshChoice = 0xBC524E5Fu,        // which of a renderer's meshes a particle uses
     kParticleRandomTrailWidth = 0xFEDC345Bu,        // a trail's width over the trail
+    kParticleRandomTrailLifetime = 0x34BBAB1Bu,     // its points' lifetime
+    kParticleRandomTrailRatio = 0x8ABFF360u,        // whether the particle has a trail
     kParticleRandomTrailColor = 0x6CF2AC20u,        // its colour over the trail
     kParticleRandomTrailLifetimeColor = 0x591BC05Cu,  // its colour over the particle's lifetime
     kParticleRandomColorOverLifetime = 0x591BC05Cu,   // the colour module (the trails share its stream)

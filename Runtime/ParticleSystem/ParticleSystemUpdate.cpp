@@ -556,7 +556,7 @@ void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateData& data,
     if (m.trail.enabled)
         m.trail.Update(pass);
     else if (particles.trails.slotCount != 0 && particles.trails.HasPoints())
-        particles.trails.ResetAll();
+        particles.trails.Clear();
 }
 
 void ParticleSystem::KillParticle(ParticleSystemUpdateData& data, ParticleSystemParticles& particles, size_t index,
