@@ -313,7 +313,9 @@ namespace
         float scaleU, offsetU, scaleV, offsetV;
     };
 
-    template<bool kNormal, bool kColor, bool kTangent>
+    // kPlainSet: the built-in layout's one texture set, not remapped (the common case, kept
+    // free of the general set loop).
+    template<bool kNormal, bool kColor, bool kTangent, bool kPlainSet>
     float* WriteMeshCopy(const MeshParticleWriteSettings& s, const MeshParticleChannels& mesh, const MeshParticleTransform& t,
                          const ParticleSystemParticles& p, size_t particle, ColorRGBA32 color, const MeshSheetTile tiles[4],
                          const float setOneExtra[2], uint8_t* record, float* out)
@@ -350,17 +352,11 @@ namespace
         const float* m = t.matrix;
         const float tx = t.translation.x, ty = t.translation.y, tz = t.translation.z;
 
-        const uint8_t* position = mesh.position;
-        const uint8_t* normal = mesh.normal;
-        const uint8_t* tangent = mesh.tangent;
-        const uint8_t* meshColor = mesh.color;
-        const uint8_t* uv[4] = {mesh.texCoord[0], mesh.texCoord[1], mesh.texCoord[2], mesh.texCoord[3]};
         const uint32_t pr = color.r, pg = color.g, pb = color.b, pa = color.a;
         for (uint32_t j = 0; j < mesh.vertexCount; ++j)
         {
             float v[3];
-            memcpy(v, position, 12);
-            position += mesh.positionStride;
+            memcpy(v, mesh.position + (size_t)j * mesh.positionStride, 12);
             out[0] = m[0] * v[0] + m[3] * v[1] + m[6] * v[2] + tx;
             out[1] = m[1] * v[0] + m[4] * v[1] + m[7] * v[2] + ty;
             out[2] = m[2] * v[0] + m[5] * v[1] + m[8] * v[2] + tz;
@@ -368,23 +364,27 @@ namespace
             if constexpr (kNormal)
             {
                 float n[3];
-                memcpy(n, normal, 12);
-                normal += mesh.normalStride;
+                memcpy(n, mesh.normal + (size_t)j * mesh.normalStride, 12);
                 MeshParticleMul3(t.rotation, n, out);
                 out += 3;
             }
             if constexpr (kColor)
             {
-                const uint8_t c[4] = {(uint8_t)((pr * (meshColor[0] + 1u)) >> 8), (uint8_t)((pg * (meshColor[1] + 1u)) >> 8),
-                                      (uint8_t)((pb * (meshColor[2] + 1u)) >> 8), (uint8_t)((pa * (meshColor[3] + 1u)) >> 8)};
-                meshColor += mesh.colorStride;
+                const uint8_t* mc = mesh.color + (size_t)j * mesh.colorStride;
+                const uint8_t c[4] = {(uint8_t)((pr * (mc[0] + 1u)) >> 8), (uint8_t)((pg * (mc[1] + 1u)) >> 8),
+                                      (uint8_t)((pb * (mc[2] + 1u)) >> 8), (uint8_t)((pa * (mc[3] + 1u)) >> 8)};
                 memcpy(out, c, 4);
                 out += 1;
             }
-            for (int k = 0; k < builtInSets; ++k)
+            if constexpr (kPlainSet)
+            {
+                memcpy(out, mesh.texCoord[0] + (size_t)j * mesh.texCoordStride[0], 8);
+                out += 2;
+            }
+            for (int k = 0; !kPlainSet && k < builtInSets; ++k)
             {
                 float st[2];
-                memcpy(st, uv[k], 8);
+                memcpy(st, mesh.texCoord[k] + (size_t)j * mesh.texCoordStride[k], 8);
                 if (tiles[k].remap)
                 {
                     st[0] = st[0] * tiles[k].scaleU + tiles[k].offsetU;
@@ -398,13 +398,13 @@ namespace
                     out += 2;
                 }
             }
-            if (recordWords > 0)
+            if (!kPlainSet && recordWords > 0)
             {
                 for (int n = 0; n < recordSetCount; ++n)
                 {
                     const int k = recordSets[n];
                     float st[2];
-                    memcpy(st, uv[k], 8);
+                    memcpy(st, mesh.texCoord[k] + (size_t)j * mesh.texCoordStride[k], 8);
                     if (tiles[k].remap)
                     {
                         st[0] = st[0] * tiles[k].scaleU + tiles[k].offsetU;
@@ -420,13 +420,10 @@ namespace
                 memcpy(out, record, 4 * recordWords);
                 out += recordWords;
             }
-            for (int k = 0; k < 4; ++k)
-                uv[k] += mesh.texCoordStride[k];
             if constexpr (kTangent)
             {
                 float g[4];
-                memcpy(g, tangent, 16);
-                tangent += mesh.tangentStride;
+                memcpy(g, mesh.tangent + (size_t)j * mesh.tangentStride, 16);
                 MeshParticleMul3(t.rotation, g, out);
                 out[3] = g[3];
                 out += 4;
@@ -438,17 +435,22 @@ namespace
     typedef float* (*MeshCopyWriter)(const MeshParticleWriteSettings&, const MeshParticleChannels&,
                                      const MeshParticleTransform&, const ParticleSystemParticles&, size_t, ColorRGBA32,
                                      const MeshSheetTile*, const float*, uint8_t*, float*);
-    // By normal | colour << 1 | tangent << 2.
-    const MeshCopyWriter kMeshCopyWriters[8] = {
-        &WriteMeshCopy<false, false, false>, &WriteMeshCopy<true, false, false>,
-        &WriteMeshCopy<false, true, false>,  &WriteMeshCopy<true, true, false>,
-        &WriteMeshCopy<false, false, true>,  &WriteMeshCopy<true, false, true>,
-        &WriteMeshCopy<false, true, true>,   &WriteMeshCopy<true, true, true>,
+    // By normal | colour << 1 | tangent << 2, then the same with the plain set.
+    const MeshCopyWriter kMeshCopyWriters[16] = {
+        &WriteMeshCopy<false, false, false, false>, &WriteMeshCopy<true, false, false, false>,
+        &WriteMeshCopy<false, true, false, false>,  &WriteMeshCopy<true, true, false, false>,
+        &WriteMeshCopy<false, false, true, false>,  &WriteMeshCopy<true, false, true, false>,
+        &WriteMeshCopy<false, true, true, false>,   &WriteMeshCopy<true, true, true, false>,
+        &WriteMeshCopy<false, false, false, true>,  &WriteMeshCopy<true, false, false, true>,
+        &WriteMeshCopy<false, true, false, true>,   &WriteMeshCopy<true, true, false, true>,
+        &WriteMeshCopy<false, false, true, true>,   &WriteMeshCopy<true, false, true, true>,
+        &WriteMeshCopy<false, true, true, true>,    &WriteMeshCopy<true, true, true, true>,
     };
 
-    MeshCopyWriter MeshCopyWriterFor(const MeshParticleWriteSettings& s)
+    MeshCopyWriter MeshCopyWriterFor(const MeshParticleWriteSettings& s, const MeshSheetTile* tiles)
     {
-        return kMeshCopyWriters[(s.normal ? 1 : 0) | (s.color ? 2 : 0) | (s.tangent ? 4 : 0)];
+        const bool plainSet = !s.customStreams && s.texCoordSets == 1 && !tiles[0].remap;
+        return kMeshCopyWriters[(s.normal ? 1 : 0) | (s.color ? 2 : 0) | (s.tangent ? 4 : 0) | (plainSet ? 8 : 0)];
     }
 
     const MeshSheetTile kMeshNoTiles[4] = {};
@@ -483,7 +485,7 @@ float* WriteMeshParticleVertices(const MeshParticleWriteSettings& settings, cons
                                  const MeshParticleTransform& transform, const ParticleSystemParticles& particles,
                                  size_t particle, ColorRGBA32 color, uint8_t* record, float* cursor)
 {
-    return MeshCopyWriterFor(settings)(settings, mesh, transform, particles, particle, color, kMeshNoTiles,
+    return MeshCopyWriterFor(settings, kMeshNoTiles)(settings, mesh, transform, particles, particle, color, kMeshNoTiles,
                                        kMeshParticleZeros, record, cursor);
 }
 
@@ -508,7 +510,7 @@ float* WriteMeshParticleVerticesAnimated(const MeshParticleWriteSettings& settin
         tiles[k].offsetV = (1.0f - settings.invTilesY) - row * settings.invTilesY;
     }
     const float extra[2] = {frame - (float)base, frame};
-    return MeshCopyWriterFor(settings)(settings, mesh, transform, particles, particle, color, tiles,
+    return MeshCopyWriterFor(settings, tiles)(settings, mesh, transform, particles, particle, color, tiles,
                                        tiles[1].remap ? extra : kMeshParticleZeros, record, cursor);
 }
 
