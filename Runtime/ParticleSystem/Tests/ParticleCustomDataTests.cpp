@@ -182,11 +182,7 @@ namespace particle_custom_data_tests
     {
         ParticleSystem* source = MakeSystem("Source");
         CustomDataModule& m = source->GetModules().customData;
-        TypeTree tree;
-        GenerateTypeTree(m, "Base", tree);
-        std::vector<std::string> names;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            names.push_back(child.GetName());
+        const std::vector<std::string> names = particletest::StoredFieldNames(m);
         const std::vector<std::string> expected = {
             "enabled", "mode0", "vectorComponentCount0", "color0", "vector0_0", "vector0_1", "vector0_2", "vector0_3",
             "mode1",   "vectorComponentCount1", "color1", "vector1_0", "vector1_1", "vector1_2", "vector1_3"};

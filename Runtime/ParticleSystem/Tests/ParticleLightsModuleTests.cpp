@@ -288,11 +288,7 @@ namespace particle_lights_module_tests
     {
         ParticleSystem* source = MakeSystem("Source");
         LightsModule& m = source->GetModules().lights;
-        TypeTree tree;
-        GenerateTypeTree(m, "Base", tree);
-        std::vector<std::string> names;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            names.push_back(child.GetName());
+        const std::vector<std::string> names = particletest::StoredFieldNames(m);
         EXPECT_EQ((std::vector<std::string>{"enabled", "ratio", "light", "randomDistribution", "color", "range", "intensity",
                                             "rangeCurve", "intensityCurve", "maxLights"}),
                   names);

@@ -177,11 +177,7 @@ namespace particle_trail_module_tests
         Step(*loaded);
         EXPECT_EQ(0u, Points(*loaded, 0)) << "worldSpace changed: every trail cleared";
 
-        TypeTree tree;
-        GenerateTypeTree(m, "Base", tree);
-        std::vector<std::string> names;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            names.push_back(child.GetName());
+        const std::vector<std::string> names = particletest::StoredFieldNames(m);
         EXPECT_EQ((std::vector<std::string>{"enabled", "ratio", "lifetime", "minVertexDistance", "textureMode", "worldSpace",
                                             "dieWithParticles", "sizeAffectsWidth", "sizeAffectsLifetime",
                                             "inheritParticleColor", "colorOverLifetime", "widthOverTrail", "colorOverTrail"}),

@@ -197,11 +197,7 @@ namespace particle_uv_module_tests
     TEST_F(ParticleUVModuleTest, TheStoredFieldsFollowTheSwitch)
     {
         ParticleSystem* system = MakeSystem("S");
-        TypeTree tree;
-        GenerateTypeTree(system->GetModules().uv, "Base", tree);
-        std::vector<std::string> names;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            names.push_back(child.GetName());
+        const std::vector<std::string> names = particletest::StoredFieldNames(system->GetModules().uv);
         const std::vector<std::string> expected = {"enabled", "frameOverTime", "startFrame", "tilesX", "tilesY",
                                                    "animationType", "rowIndex", "cycles", "uvChannelMask", "flipU",
                                                    "flipV", "randomRow"};
