@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/Tests/LightCullingTestSupport.h"
@@ -281,6 +282,45 @@ namespace particle_lights_module_tests
         system->GetModules().lights.light = PPtr<Light>();
         Update(*system);
         EXPECT_TRUE(Nodes(*system).empty()) << "no template, no lights";
+    }
+
+    // A playing system's update registers the culling hook; the light culling's callbacks
+    // then hand its point lights over.
+    TEST_F(ParticleLightsTest, APlayingSystemsLightsReachTheLightCulling)
+    {
+        Light* point = MakeTemplate(kLightPoint);
+        ParticleSystem* system = MakeSystem("Playing");
+        m_Systems.push_back(system);
+        system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+        system->GetModules().initial.startSpeed.SetConstant(0.0f);
+        system->GetModules().shape.enabled = false;
+        system->GetModules().emission.rateOverTime.SetConstant(100.0f);
+        LightsModule& m = system->GetModules().lights;
+        m.enabled = true;
+        m.ratio = 1.0f;
+        m.light = point;
+        system->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 10));
+        system->Play(true);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        // Nodes stand for the particles of the last step (births after it light up next frame).
+        const size_t nodes = m.GetActiveLights().count;
+        ASSERT_GT(nodes, 0u);
+        EXPECT_LE(nodes, system->GetParticleCount());
+
+        lightingtest::CullingView view(16);
+        view.LookFrom(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+        dynamic_array<ActiveLight> extra(kMemTempJobAlloc);
+        CullResults results;
+        view.context.extraLights = &extra;
+        view.context.results = &results;
+        InvokeAdditionalLightCallbacks(view.context);
+        EXPECT_EQ(0, view.context.extraSpotCount);
+        EXPECT_EQ((int)nodes, view.context.extraPointCount) << "every node, fewer than maxLights";
+        EXPECT_EQ(nodes, extra.size());
+        for (ActiveLight& record : extra)
+            record.light->Release();
+        system->Stop(true);
     }
 
     // [SECTION] Stored form and properties
