@@ -15,9 +15,14 @@ enum ParticleRandomConstant : uint32_t
     kParticleRandomGravityModifier = 0xE2B7C3C3u,   // the gravity modifier
     kParticleRandomFlipU = 0x294FB5C7u,             // the texture sheet's mirroring of u
     kParticleRandomFlipV = 0x00D4CB82u,             // and of v
+    kParticleRandomSheetStartFrame = 0x56B3DBB0u,   // the texture sheet's start frame
+    kParticleRandomSheetFrameOverTime = 0x13740583u,  // its frame over time
+    kParticleRandomSheetRow = 0xAF502044u,          // its random row
     kParticleRandomVertexStreams = 0x3FB09A55u,     // the fixed and ageing random vertex streams
     kParticleRandomMeshChoice = 0xBC524E5Fu,        // which of a renderer's meshes a particle uses
     kParticleRandomTrailWidth = 0xFEDC345Bu,        // a trail's width over the trail
+    kParticleRandomTrailLifetime = 0x34BBAB1Bu,     // its points' lifetime
+    kParticleRandomTrailRatio = 0x8ABFF360u,        // whether the particle has a trail
     kParticleRandomTrailColor = 0x6CF2AC20u,        // its colour over the trail
     kParticleRandomTrailLifetimeColor = 0x591BC05Cu,  // its colour over the particle's lifetime
     kParticleRandomColorOverLifetime = 0x591BC05Cu,   // the colour module (the trails share its stream)

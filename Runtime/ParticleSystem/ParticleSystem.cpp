@@ -143,6 +143,7 @@ void ParticleSystem::CleanupClass()
     PlayerLoopSlots& slots = GetPlayerLoopSlots();
     slots.slots[kParticlesBeginUpdateSlot] = nullptr;
     slots.slots[kParticlesEndUpdateSlot] = nullptr;
+    UnregisterParticleLightsCallback();
     DestroyParticleSystemManager();
     DestroyParticleSystemPropertyBinding();
 }
@@ -171,7 +172,7 @@ void ParticleSystem::CleanupBeforeDestroy()
     RemoveFromManager();
     m_Modules->shape.ReleaseMeshData();
     m_Modules->shape.DetachFromMesh();
-    m_Modules->lights.Reset();
+    m_Modules->lights.ReleaseAll();
     Super::CleanupBeforeDestroy();
 }
 

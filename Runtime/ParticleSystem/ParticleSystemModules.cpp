@@ -39,7 +39,6 @@ void ParticleSystemModules::ResetDefaults()
     }
 
 MORVA_PARTICLE_SWITCH_BINDINGS(RotationModule, rotation)
-MORVA_PARTICLE_SWITCH_BINDINGS(UVModule, uv)
 MORVA_PARTICLE_SWITCH_BINDINGS(VelocityModule, velocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(InheritVelocityModule, inheritVelocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(ForceModule, force)
@@ -48,9 +47,6 @@ MORVA_PARTICLE_SWITCH_BINDINGS(ClampVelocityModule, clampVelocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(NoiseModule, noise)
 MORVA_PARTICLE_SWITCH_BINDINGS(RotationBySpeedModule, rotationBySpeed)
 MORVA_PARTICLE_SWITCH_BINDINGS(CollisionModule, collision)
-MORVA_PARTICLE_SWITCH_BINDINGS(TrailModule, trail)
 MORVA_PARTICLE_SWITCH_BINDINGS(TriggerModule, trigger)
-MORVA_PARTICLE_SWITCH_BINDINGS(LightsModule, lights)
-MORVA_PARTICLE_SWITCH_BINDINGS(CustomDataModule, customData)
 
 #undef MORVA_PARTICLE_SWITCH_BINDINGS

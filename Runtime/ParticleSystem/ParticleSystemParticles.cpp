@@ -7,7 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 // [SECTION] Trail history
-void ParticleTrailHistory::Free()
+void ParticleTrailBuffer::Free()
 {
     MORVA_FREE(kMemParticles, points);
     MORVA_FREE(kMemParticles, newest);
@@ -17,18 +17,27 @@ void ParticleTrailHistory::Free()
     pointsPerParticle = 0;
 }
 
-void ParticleTrailHistory::Resize(size_t slots, size_t pointsPerSlot)
+bool ParticleTrailBuffer::Resize(size_t slots, size_t pointsPerSlot)
 {
     if (pointsPerSlot < kMinPointsPerParticle)
         pointsPerSlot = kMinPointsPerParticle;
     if (slots <= slotCount && pointsPerSlot == pointsPerParticle)
-        return;
+        return true;
     if (slots < slotCount)
         slots = slotCount;
+    // slots * pointsPerSlot <= kMaxPoints, tested without the product overflowing.
+    if (pointsPerSlot > kMaxPoints || slots > kMaxPoints / pointsPerSlot)
+        return false;
     ParticleTrailPoint* newPoints = static_cast<ParticleTrailPoint*>(
         MORVA_MALLOC_ALIGNED(kMemParticles, slots * pointsPerSlot * sizeof(ParticleTrailPoint), 16));
     // The three index arrays share one block: newest, first, count.
     size_t* indices = static_cast<size_t*>(MORVA_MALLOC_ALIGNED(kMemParticles, slots * 3 * sizeof(size_t), 16));
+    if (newPoints == nullptr || indices == nullptr)
+    {
+        MORVA_FREE(kMemParticles, newPoints);
+        MORVA_FREE(kMemParticles, indices);
+        return false;
+    }
     size_t* newNewest = indices;
     size_t* newFirst = indices + slots;
     size_t* newCount = indices + 2 * slots;
@@ -58,22 +67,31 @@ void ParticleTrailHistory::Resize(size_t slots, size_t pointsPerSlot)
     count = newCount;
     slotCount = slots;
     pointsPerParticle = pointsPerSlot;
+    return true;
 }
 
-void ParticleTrailHistory::ResetSlot(size_t slot)
+void ParticleTrailBuffer::ResetSlot(size_t slot)
 {
     newest[slot] = pointsPerParticle - 1;
     first[slot] = 0;
     count[slot] = 0;
 }
 
-void ParticleTrailHistory::ResetAll()
+void ParticleTrailBuffer::Clear()
 {
     for (size_t i = 0; i < slotCount; ++i)
         ResetSlot(i);
 }
 
-void ParticleTrailHistory::CopyRing(size_t destination, size_t source)
+void ParticleTrailBuffer::RetireOldest(size_t slot)
+{
+    if (count[slot] == 0)
+        return;
+    first[slot] = (first[slot] + 1) % pointsPerParticle;
+    --count[slot];
+}
+
+void ParticleTrailBuffer::CopyRing(size_t destination, size_t source)
 {
     if (destination == source)
         return;
@@ -84,7 +102,7 @@ void ParticleTrailHistory::CopyRing(size_t destination, size_t source)
         Point(destination, k) = Point(source, k);
 }
 
-void ParticleTrailHistory::PushPoint(size_t slot, const ParticleTrailPoint& point)
+void ParticleTrailBuffer::PushPoint(size_t slot, const ParticleTrailPoint& point)
 {
     newest[slot] = (newest[slot] + 1) % pointsPerParticle;
     points[newest[slot] + slot * pointsPerParticle] = point;
@@ -94,7 +112,7 @@ void ParticleTrailHistory::PushPoint(size_t slot, const ParticleTrailPoint& poin
         first[slot] = (first[slot] + 1) % pointsPerParticle;
 }
 
-bool ParticleTrailHistory::HasPoints() const
+bool ParticleTrailBuffer::HasPoints() const
 {
     for (size_t i = 0; i < slotCount; ++i)
         if (count[i] != 0)
@@ -387,7 +405,7 @@ void ParticleSystemParticles::EnableTrails()
         return;
     usesTrails = true;
     trails.Resize(GetCapacity(), trails.pointsPerParticle);
-    trails.ResetAll();
+    trails.Clear();
 }
 
 void ParticleSystemParticles::EnableCustomData(int stream)

@@ -28,30 +28,36 @@ typedef dynamic_array<float, 16> ParticleFloatArray;
 
 // [SECTION] Trail history
 // One ring of points per particle slot in one block. Point k (0 = oldest) of slot i lies at
-// ((first[i] + k) mod pointsPerParticle) + i * pointsPerParticle.
+// ((first[i] + k) mod pointsPerParticle) + i * pointsPerParticle. The block holds at most
+// kMaxPoints points: a resize past it (or past what a size_t can count) is refused and the
+// buffer stays as it was.
 struct ParticleTrailPoint
 {
     float x, y, z;
-    float w;  // the trail module's per-point value
+    float w;  // the trail module's time of the point
 };
 static_assert(sizeof(ParticleTrailPoint) == 16);
 
-class ParticleTrailHistory
+class ParticleTrailBuffer
 {
 public:
     enum { kMinPointsPerParticle = 4 };
+    static constexpr size_t kMaxPoints = size_t(64) << 20;
 
-    ParticleTrailHistory() = default;
-    ~ParticleTrailHistory() { Free(); }
-    ParticleTrailHistory(const ParticleTrailHistory&) = delete;
-    ParticleTrailHistory& operator=(const ParticleTrailHistory&) = delete;
+    ParticleTrailBuffer() = default;
+    ~ParticleTrailBuffer() { Free(); }
+    ParticleTrailBuffer(const ParticleTrailBuffer&) = delete;
+    ParticleTrailBuffer& operator=(const ParticleTrailBuffer&) = delete;
 
     // At least slots slots of max(points, 4) points; a new block keeps each slot's points in
-    // order at the start of its ring. New slots are reset.
-    void Resize(size_t slots, size_t points);
+    // order at the start of its ring. New slots are reset. False (nothing changed) when the
+    // block would pass kMaxPoints or cannot be had.
+    bool Resize(size_t slots, size_t points);
     // newest = points per particle - 1, first = 0, count = 0.
     void ResetSlot(size_t slot);
-    void ResetAll();
+    void Clear();
+    // Drops the slot's oldest point.
+    void RetireOldest(size_t slot);
     // Newest, first and count of the source, then its points, each taken in ring order.
     void CopyRing(size_t destination, size_t source);
 
@@ -183,7 +189,7 @@ public:
     dynamic_array<uint32_t> triggerLists[kTriggerLists];  // inside, outside, enter, exit
     DynamicBitset triggerInside;
 
-    ParticleTrailHistory trails;
+    ParticleTrailBuffer trails;
     ParticleFloatArray customData[kCustomDataStreams][4];
 
     bool usesAxisOfRotation;

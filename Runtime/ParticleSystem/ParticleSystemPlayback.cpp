@@ -81,14 +81,14 @@ void ParticleSystem::RunModuleHooks(bool play)
     {
         m.shape.ResetSeed(*m_ReadOnlyState);
         m.collision.OnPlay(*this);
-        m.lights.OnPlay(*this);
+        m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
         m.force.OnPlay(*this);
         m.noise.OnPlay(*this);
         return;
     }
     m.shape.AwakeAfterLoad(*this, *m_ReadOnlyState);
     m.collision.OnAwake(*this);
-    m.lights.OnAwake(*this);
+    m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
     m.force.OnAwake(*this);
     m.noise.OnAwake(*this);
 }
@@ -190,7 +190,7 @@ void ParticleSystem::ClearWithoutSync()
     if (m_State->stopEmitting)
     {
         m_State->playState = kParticleStopped;
-        m_Modules->lights.Reset();
+        m_Modules->lights.ClearLights();
     }
     UpdateBounds(*this, *m_Particles, *m_State);
 }

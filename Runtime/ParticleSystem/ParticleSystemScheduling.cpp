@@ -158,7 +158,7 @@ void ParticleSystem::PrepareModules(ParticleSystemUpdateData& data)
     if (m.shape.enabled)
         m.shape.AcquireMeshData(data.state->worldToLocal);
     if (m.lights.enabled)
-        m.lights.Prepare(system);
+        m.lights.RefreshTemplateLight(system);
 }
 
 void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateData& data)

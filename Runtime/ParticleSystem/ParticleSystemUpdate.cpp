@@ -152,7 +152,7 @@ void ParticleSystem::EndUpdateAll()
         if (system.m_Particles->GetParticleCount() == 0 && system.m_State->stopEmitting)
         {
             system.m_State->playState = kParticleStopped;
-            system.m_Modules->lights.Reset();
+            system.m_Modules->lights.ClearLights();
             system.RemoveFromManager();
             continue;
         }
@@ -215,6 +215,8 @@ void ParticleSystem::FinishUpdate()
     ParticleSystemRenderer* renderer = GetRenderer();
     if (renderer != nullptr)
         renderer->SetParticleBounds(GetWorldBounds());
+    if (modules.lights.enabled)
+        RegisterParticleLightsCallback();
     if (m_State->scalingModeChanged)
     {
         m_State->scalingModeChanged = false;
@@ -554,7 +556,7 @@ void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateData& data,
     if (m.trail.enabled)
         m.trail.Update(pass);
     else if (particles.trails.slotCount != 0 && particles.trails.HasPoints())
-        particles.trails.ResetAll();
+        particles.trails.Clear();
 }
 
 void ParticleSystem::KillParticle(ParticleSystemUpdateData& data, ParticleSystemParticles& particles, size_t index,

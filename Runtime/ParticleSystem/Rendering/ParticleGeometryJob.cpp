@@ -116,8 +116,8 @@ void SetupGeometryJob(const ParticleSystemRenderer& renderer, ParticleSystem& sy
     job.emitterScale = state.emitterScale;
 
     const UVModule& uv = system.GetModules().uv;
-    const uint32_t tilesX = uv.enabled ? (uint32_t)std::clamp(uv.tilesX, 1, 4095) : 1u;
-    const uint32_t tilesY = uv.enabled ? (uint32_t)std::clamp(uv.tilesY, 1, 4095) : 1u;
+    const uint32_t tilesX = uv.enabled ? uv.GetRecordTilesX() : 1u;
+    const uint32_t tilesY = uv.enabled ? uv.GetRecordTilesY() : 1u;
     job.flags = (job.flags & ~(kParticleFlagTilesXMask | kParticleFlagTilesYMask)) | tilesX |
                 (tilesY << kParticleFlagTilesYShift);
     memset(&job.meshBatches, 0, sizeof(job.meshBatches));
@@ -155,7 +155,7 @@ void SortParticlesForRendering(const ParticleGeometryJob& job, const ParticleSys
             keys[i] = ParticleSortKey{(uint32_t)i, mode == kParticleSortOldestInFront ? fmaxf(100.0f - age, 0.0f) : age};
         }
     }
-    IntroSort(keys, count);
+    IntroSort(keys, keys + count, count);
     for (size_t i = count; i < RoundUpTo4(count); ++i)
         keys[i] = keys[count - 1];
 }
@@ -192,7 +192,14 @@ void ParticleSystem::PrepareRenderColorsAndSizes(const ParticleSystemModules& mo
         arrays.sizeZ[i] = arrays.sizeZ[count - 1];
     }
     if (arrays.frame != nullptr)
-        memset(arrays.frame, 0, padded * sizeof(float));
+    {
+        if (modules.uv.HasSheetPositions())
+            modules.uv.Apply(p, arrays.frame);
+        else
+            memset(arrays.frame, 0, count * sizeof(float));
+        for (size_t i = count; i < padded; ++i)
+            arrays.frame[i] = arrays.frame[count - 1];
+    }
 }
 
 void ComputeParticleJobConstants(ParticleGeometryJob& job, ParticleJobArrays& arrays)
@@ -228,13 +235,10 @@ void ComputeParticleJobConstants(ParticleGeometryJob& job, ParticleJobArrays& ar
     const uint32_t uvMask = (uint32_t)uv.uvChannelMask & 0x1Fu;
     job.flags &= ~(kParticleFlagUVMask | kParticleFlagHasFrameArray | kParticleFlagRandomFlip);
     job.flags |= uvMask << kParticleFlagUVMaskShift;
-    if (uvMask != 0)
-    {
-        if (arrays.frame != nullptr)
-            job.flags |= kParticleFlagHasFrameArray;
-        if (uv.enabled && (uv.flipU > 0.0f || uv.flipV > 0.0f))
-            job.flags |= kParticleFlagRandomFlip;
-    }
+    if (uvMask != 0 && arrays.frame != nullptr)
+        job.flags |= kParticleFlagHasFrameArray;
+    if (uv.enabled && (uv.flipU > 0.0f || uv.flipV > 0.0f))
+        job.flags |= kParticleFlagRandomFlip;
 
     const float a = settings.normalDirection * 1.5707964f;
     job.normalBend = cosf(a) * (settings.renderMode == kParticleRenderBillboard ? 0.70710677f : 1.0f);
@@ -360,7 +364,7 @@ void ParticleGeometryJobFunc(void* data)
     {
         const ParticleSystemParticles& p = *job.particles;
         const UVModule& uv = job.modules->uv;
-        const bool needFrame = uv.enabled && (uv.tilesX > 1 || uv.tilesY > 1);
+        const bool needFrame = uv.HasSheetPositions();
         ParticleJobArrays arrays;
         if (AllocateJobArrays(p.GetParticleCount(), needFrame, p.uses3DSize,
                               job.renderSettings.sortMode != kParticleSortNone, arrays))

@@ -120,11 +120,11 @@ void BuildParticleTrails(const ParticleTrailJob& job, LineVertex* out)
         {
             distance += k > 0 ? work->lengths[k] : 0.0f;
             float m, u;
-            switch (trail.textureMode)
+            switch (trail.GetDrawnTextureMode())
             {
-            case 1: m = length > 0.0f ? distance / length : 0.0f; u = distance; break;
-            case 2: m = (float)k / (float)F; u = m; break;
-            case 3: m = (float)k / (float)F; u = (float)k; break;
+            case TrailModule::kTrailTextureTile: m = length > 0.0f ? distance / length : 0.0f; u = distance; break;
+            case TrailModule::kTrailTextureDistributePerSegment: m = (float)k / (float)F; u = m; break;
+            case TrailModule::kTrailTextureRepeatPerSegment: m = (float)k / (float)F; u = (float)k; break;
             default: m = length > 0.0f ? distance / length : 0.0f; u = m; break;
             }
             if (!isfinite(m) || !isfinite(u))

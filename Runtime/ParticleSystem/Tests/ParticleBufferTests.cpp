@@ -150,7 +150,7 @@ namespace particle_buffer_tests
 
     TEST_F(ParticleBufferTest, GrowingTheTrailRingsKeepsEachParticlesPointsOldestFirst)
     {
-        ParticleTrailHistory trails;
+        ParticleTrailBuffer trails;
         trails.Resize(2, 4);
         ASSERT_EQ(4u, trails.pointsPerParticle);
         // Slot 0 wraps its ring (six points into four), slot 1 holds three.

@@ -337,6 +337,22 @@ namespace particle_geometry_tests
         EXPECT_FLOAT_EQ(0.016575458f, Random01FromSeed(0u + kParticleRandomFlipV));
     }
 
+    TEST_F(ParticleGeometryTest, FlipUOneMirrorsEveryBillboardAndZeroNone)
+    {
+        for (float flipU : {1.0f, 0.0f})
+        {
+            Scene scene = MakeScene("S");
+            UVModule& uv = scene.system->GetModules().uv;
+            uv.enabled = true;
+            uv.flipU = flipU;
+            for (int i = 0; i < 7; ++i)
+                AddParticle(*scene.system, Vector3f((float)i, 0, -10), Vector3f(0, 0, 0), 1.0f);
+            GuardedVertices v = RunJob(scene);
+            for (size_t i = 0; i < 7; ++i)
+                EXPECT_EQ(flipU, v.At<float>(4 * i, 28)) << "particle " << i << ", flipU " << flipU;
+        }
+    }
+
     TEST_F(ParticleGeometryTest, ACustomTailHoldsEachCornersCoordinatesAndTheCentre)
     {
         Scene scene = MakeScene("S");

@@ -167,7 +167,7 @@ namespace particle_mesh_tests
                 std::vector<ParticleSortKey> expected = keys;
                 std::sort(expected.begin(), expected.end(),
                           [&](const ParticleSortKey& a, const ParticleSortKey& b) { return bits(a.key) > bits(b.key); });
-                IntroSort(keys.data(), n);
+                IntroSort(keys.data(), keys.data() + n, n);
                 std::vector<uint32_t> seen(n, 0);
                 for (size_t i = 0; i < n; ++i)
                 {

@@ -8,6 +8,7 @@
 
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -157,6 +158,18 @@ namespace particletest
         std::vector<InstanceID> m_Objects;
         bool m_WasPlaying = false;
     };
+
+    // The names of a value's stored fields, in order.
+    template<class T>
+    std::vector<std::string> StoredFieldNames(T& value)
+    {
+        TypeTree tree;
+        GenerateTypeTree(value, "Base", tree);
+        std::vector<std::string> names;
+        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+            names.push_back(child.GetName());
+        return names;
+    }
 
     using serializetest::LogCapture;
 }
