@@ -271,6 +271,8 @@ namespace game
         return controller.Get() != nullptr ? controller->sound : Ref<TableSound>();
     }
 
+    int32_t MahjongTable::get_VoiceIndex() { return TableSound::kNoVoice; }
+
     Ref<MahjongGame> MahjongTable::get_Current() { return quorax::As<MahjongGame>(GameBase::current); }
 
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
@@ -411,6 +413,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(ShowsBubbleFrames);
     QUORAX_METHOD(GetSeatCountValue);
     QUORAX_METHOD(GetHud);
+    QUORAX_METHOD(get_VoiceIndex);
     QUORAX_METHOD(GetScene);
     QUORAX_METHOD(GetViewRect);
     QUORAX_METHOD(ApplyViewRect);

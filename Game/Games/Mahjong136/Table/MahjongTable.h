@@ -319,6 +319,7 @@ namespace game
         void set_RoundData(Ref<MahjongRoundState> value);
         Ref<TableController> GetController();
         Ref<TableSound> GetSound();  // the controller's; null without a controller
+        virtual int32_t get_VoiceIndex();  // the voice language of the table's voice lines; none here
         int32_t get_MySeat() { return mySeat; }
         void set_MySeat(int32_t value) { mySeat = value; }
         static int32_t GetMyPlayerId();

@@ -131,8 +131,7 @@ namespace table_play_tests
         // The seat effect a slot played, as its voice line names it.
         int32_t SeatEffects(int32_t slot, int32_t kind)
         {
-            const std::string name = "voice/1_" + std::to_string(slot) + "_" + std::to_string(kind);
-            return log.Count(name.c_str());
+            return log.Count(mahjong136_test::SeatVoice(slot, 1, std::to_string(kind)).c_str());
         }
     };
 
@@ -666,15 +665,6 @@ namespace table_play_tests
             table->result = game::GameUtil::BytesToStruct<MahjongTable::TableResult>(Array<uint8_t>::New(6440));
             Round()->set_SeatBytesF(Array<uint8_t>::New(4));
             game::SessionController::Instance->IsSeated = true;
-        }
-        // Voice lines the effects played at a slot (their names carry the slot).
-        int32_t VoicesAt(int32_t slot)
-        {
-            int32_t n = 0;
-            const std::string part = "_" + std::to_string(slot) + "_";
-            for (const std::string& line : log.lines)
-                n += line.find("voice/") != std::string::npos && line.find(part) != std::string::npos;
-            return n;
         }
     };
 

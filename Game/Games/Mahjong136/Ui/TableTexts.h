@@ -210,8 +210,4 @@ namespace game::table_texts
     inline constexpr const char* kSettingsBrokenLog = "table settings: unreadable, defaults used: ";
     inline constexpr const char* kSettingsSavedLog = "table settings saved: ";
     inline constexpr const char* kLogSeparator = ", ";
-
-    // The table controller's voice lines: prefix + category + "_" + slot + "_" + name.
-    inline constexpr const char* kVoicePrefix = "voice/";
-    inline constexpr const char* kVoiceSeparator = "_";
 }
