@@ -375,6 +375,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(resultState);
     QUORAX_FIELD(awaitingThrow);
     QUORAX_FIELD(countdownSeconds);
+    QUORAX_FIELD(passValue);
+    QUORAX_FIELD(passSource);
     QUORAX_FIELD(roomSettings);
     QUORAX_FIELD(resultDone);
     QUORAX_FIELD(savedSeatTiles);
@@ -414,6 +416,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(GetSeatCountValue);
     QUORAX_METHOD(GetHud);
     QUORAX_METHOD(get_VoiceIndex);
+    QUORAX_METHOD(Continue);
     QUORAX_METHOD(GetScene);
     QUORAX_METHOD(GetViewRect);
     QUORAX_METHOD(ApplyViewRect);

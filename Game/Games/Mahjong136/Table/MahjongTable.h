@@ -286,6 +286,7 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
         virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
         virtual void OnScoresShown() {}
+        virtual void Continue() {}  // the action panel's continue countdown is over: the variant goes on
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
@@ -768,6 +769,8 @@ namespace game
         int32_t resultState;
         bool awaitingThrow;
         int32_t countdownSeconds;
+        int32_t passValue;   // element 2 of the pass action, copied from passSource when the claim buttons show
+        int32_t passSource;
         Ref<ConfigTable> roomSettings;
         Ref<DoneFlag> resultDone;
         Ref<System::Object> savedSeatTiles;
