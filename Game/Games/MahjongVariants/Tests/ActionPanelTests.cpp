@@ -2,16 +2,23 @@
 // commands and their action arrays, the continue countdown and the two-digit display.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
@@ -19,6 +26,7 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace action_panel_tests
 {
@@ -238,5 +246,57 @@ namespace action_panel_tests
             EXPECT_EQ(panel->digitSprites->at(c.tens).Get(), panel->tensDigit->get_sprite().Get()) << c.n;
             EXPECT_EQ(panel->digitSprites->at(c.units).Get(), panel->unitsDigit->get_sprite().Get()) << c.n;
         }
+    }
+
+    // The headers of the option requests (5041) the server got, waiting up to 5 s for count.
+    Strings OptionHeaders(loopback::LoopbackGameServer& server, size_t count)
+    {
+        Strings headers;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (headers.size() < count && std::chrono::steady_clock::now() < end)
+        {
+            headers.clear();
+            for (const loopback::Frame& f : server.Frames())
+                if (f.msgId == 5041)
+                    headers.push_back(f.headerJson);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return headers;
+    }
+
+    TEST_F(ActionPanelTest, TheSeatFlagSwitchAsksForTheFlagTheMarkerDoesNotShow)
+    {
+        TestClock clock;
+        if (game::GameRoot::get_Instance().Get() == nullptr)
+            AddScript<game::GameRoot>("Root")->Awake();
+        static Ref<game::SocketClient> s_Client;
+        s_Client = game::SocketClient::get_Instance();
+        s_Client->Close(false);
+        loopback::ServerOptions options;
+        options.maxSeconds = 60;
+        auto server = std::make_unique<loopback::LoopbackGameServer>(options);
+        ASSERT_TRUE(server->Start());
+        UseLoopbackServers(server->Port(), 1);
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->gameId = 0;
+        s_Client->Connect();
+        ASSERT_TRUE(s_Client->get_IsConnected());
+
+        panel->seatFlagMarker = Engine().CreateGameObject("SeatFlag");
+        panel->seatFlagMarker->SetActive(false);
+        EXPECT_TRUE(Click("seatFlag"));
+        panel->seatFlagMarker->SetActive(true);
+        EXPECT_TRUE(Click("seatFlag"));
+        const Strings headers = OptionHeaders(*server, 2);
+        ASSERT_EQ(2u, headers.size());
+        EXPECT_NE(std::string::npos, headers[0].find(R"("Args":[1])")) << headers[0];
+        EXPECT_NE(std::string::npos, headers[1].find(R"("Args":[0])")) << headers[1];
+        EXPECT_TRUE(table->sent.empty());  // not a table action
+
+        s_Client->Close(false);
+        s_Client = nullptr;
+        api->servers = nullptr;
+        api->currentServer = nullptr;
+        api->serverIndex = -1;
     }
 }
