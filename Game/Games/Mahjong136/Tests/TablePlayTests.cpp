@@ -236,6 +236,16 @@ namespace table_play_tests
         EXPECT_TRUE(table->calls.empty());
     }
 
+    TEST_F(TablePlayTest, TheDiscardingSeatSpeaksItsTileAndWithoutTheAnimatedHandEndsAtOnce)
+    {
+        Round()->set_ActTile(23);
+        table->settings->secondSwitch = false;
+        Ref<System::Collections::IEnumerator> hand = table->MahjongTable::PlayDiscardHand(2);
+        EXPECT_FALSE(hand->MoveNext());
+        EXPECT_EQ(1, log.Count(mahjong136_test::SeatVoice(2, 0, "23").c_str()));
+        EXPECT_EQ(0, log.Count(mahjong136_test::SeatVoice(1, 0, "23").c_str()));
+    }
+
     TEST_F(TablePlayTest, AClaimOfKindSevenTakesItsSeatFromTheCodes)
     {
         table->viewSeat = 0;
