@@ -1,5 +1,8 @@
 #pragma once
-// [SECTION] ActionPanel: the action panel of a 136-tile table.
+// [SECTION] ActionPanel: the action panel of a 136-tile table. Still a first cut (issue 196
+// completes it) in what reads the round's claim offers beyond their kinds: the option lists,
+// the sequence confirmation, the hint markers, the declare test, the room status indicators,
+// and the replay, reset and play-again commands.
 //   - The claim buttons (items, in the order of Button: hint, win, sequence, triplet, quad,
 //     pass): Refresh shows button k < kPass exactly when the round offers an option of kind k
 //     (MahjongTable.HasEntryKind) and the pass button exactly when another one shows; the
