@@ -2,10 +2,7 @@
 // commands and their action arrays, the continue countdown and the two-digit display.
 #include "Game/Tests/GameTestSupport.h"
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
@@ -17,8 +14,7 @@
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
-#include "Game/Session/SocketClient.h"
-#include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
@@ -26,7 +22,6 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
-#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace action_panel_tests
 {
@@ -248,55 +243,27 @@ namespace action_panel_tests
         }
     }
 
-    // The headers of the option requests (5041) the server got, waiting up to 5 s for count.
-    Strings OptionHeaders(loopback::LoopbackGameServer& server, size_t count)
-    {
-        Strings headers;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (headers.size() < count && std::chrono::steady_clock::now() < end)
-        {
-            headers.clear();
-            for (const loopback::Frame& f : server.Frames())
-                if (f.msgId == 5041)
-                    headers.push_back(f.headerJson);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return headers;
-    }
-
     TEST_F(ActionPanelTest, TheSeatFlagSwitchAsksForTheFlagTheMarkerDoesNotShow)
     {
-        TestClock clock;
-        if (game::GameRoot::get_Instance().Get() == nullptr)
-            AddScript<game::GameRoot>("Root")->Awake();
-        static Ref<game::SocketClient> s_Client;
-        s_Client = game::SocketClient::get_Instance();
-        s_Client->Close(false);
-        loopback::ServerOptions options;
-        options.maxSeconds = 60;
-        auto server = std::make_unique<loopback::LoopbackGameServer>(options);
-        ASSERT_TRUE(server->Start());
-        UseLoopbackServers(server->Port(), 1);
-        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->gameId = 0;
-        s_Client->Connect();
-        ASSERT_TRUE(s_Client->get_IsConnected());
+        Ref<game::GameRoot> root = game::GameRoot::get_Instance();
+        if (root.Get() == nullptr)
+        {
+            root = AddScript<game::GameRoot>("Root");
+            game::GameRoot::SetInstanceForTests(root);
+        }
+        LoopbackConnection connection(root);
+        game::RequestApi::get_Instance()->gameId = 0;
+        ASSERT_TRUE(connection.Connect());
 
         panel->seatFlagMarker = Engine().CreateGameObject("SeatFlag");
         panel->seatFlagMarker->SetActive(false);
         EXPECT_TRUE(Click("seatFlag"));
         panel->seatFlagMarker->SetActive(true);
         EXPECT_TRUE(Click("seatFlag"));
-        const Strings headers = OptionHeaders(*server, 2);
-        ASSERT_EQ(2u, headers.size());
-        EXPECT_NE(std::string::npos, headers[0].find(R"("Args":[1])")) << headers[0];
-        EXPECT_NE(std::string::npos, headers[1].find(R"("Args":[0])")) << headers[1];
+        const std::vector<loopback::Frame> frames = connection.FramesOf(5041, 2, 5000);
+        ASSERT_EQ(2u, frames.size());
+        EXPECT_NE(std::string::npos, frames[0].headerJson.find(R"("Args":[1])")) << frames[0].headerJson;
+        EXPECT_NE(std::string::npos, frames[1].headerJson.find(R"("Args":[0])")) << frames[1].headerJson;
         EXPECT_TRUE(table->sent.empty());  // not a table action
-
-        s_Client->Close(false);
-        s_Client = nullptr;
-        api->servers = nullptr;
-        api->currentServer = nullptr;
-        api->serverIndex = -1;
     }
 }

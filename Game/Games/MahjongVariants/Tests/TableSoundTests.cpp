@@ -4,13 +4,12 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Common/Tests/Support/SoundRig.h"
-#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/baseFun/DataTableFormat.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
@@ -70,7 +69,6 @@ namespace table_sound_tests
         }
         void TearDown() override
         {
-            game::BaseFun::hostHandler = nullptr;
             sound = nullptr;
             table = nullptr;
             rig.reset();
@@ -186,18 +184,8 @@ namespace table_sound_tests
             cells[TableSound::kDialectColumn] = row[2];
             t.rows.push_back(cells);
         }
-        static std::vector<uint8_t> bytes;
-        bytes = BuildDataTable(t);
-        game::BaseFun::noHost = false;
-        game::BaseFun::hostHandler = game::HostHandler::Create([](int32_t op, game::ObjectArray, game::ObjectArray) -> Ref<System::Object> {
-            if (op != game::BaseFun::kOpReadFile && op != game::BaseFun::kOpLoadFile)
-                return nullptr;
-            Ref<game::LoadResult> result = New<game::LoadResult>();
-            result->status = game::LoadResult::kDone;
-            result->bytes = Array<uint8_t>::New((int32_t)bytes.size());
-            std::memcpy(result->bytes->data(), bytes.data(), bytes.size());
-            return result;
-        });
+        TestHost host;
+        host.Put(DataTablePath("datatables", TableSound::kVoiceTable), BuildDataTable(t));
         game::DataTables::Load(S("datatables"), TableSound::kVoiceTable, true);
     }
 
