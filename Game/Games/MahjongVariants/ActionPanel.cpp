@@ -5,12 +5,14 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Slider.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -22,7 +24,6 @@ namespace game
 {
     namespace
     {
-        constexpr const char* kSingleEventNotice = "ActionPanel: a recording of one event has nothing to play";
         const MorvaEngine::Vector3 kLayoutStart(141.0f, -66.0f, 0.0f);
         constexpr float kLayoutSpacing = 85.0f;
 
@@ -49,11 +50,6 @@ namespace game
 
         bool ShownIfLive(Ref<MorvaEngine::GameObject> object) { return MorvaEngine::Object::op_Implicit(object) && object->get_activeSelf(); }
 
-        int32_t EventCount(Ref<MahjongTable> table)
-        {
-            return table->replayEvents.Get() != nullptr ? table->replayEvents->get_Length() : 0;
-        }
-
         bool ViewOnly()
         {
             Ref<ResumeState> resume = ResumeState::get_Instance();
@@ -63,7 +59,6 @@ namespace game
 
     ActionPanel::ActionPanel()
     {
-        shownLast = -1;
         items = Array<Ref<MorvaEngine::GameObject>>::New(kButtonCount);
         optionItems = New<System::Collections::Generic::List<Ref<MorvaEngine::GameObject>>>();
         layoutStart = kLayoutStart;
@@ -177,6 +172,21 @@ namespace game
         case kCommandSeatFlag:
             RequestApi::get_Instance()->SendOption(ShownIfLive(seatFlagMarker) ? 0 : 1);
             break;
+        case kCommandStepBack:
+            table->StepBack();
+            break;
+        case kCommandStepForward:
+            table->StepForward();
+            break;
+        case kCommandPlay:
+            table->PlayReplay();
+            break;
+        case kCommandPause:
+            table->PauseReplay();
+            break;
+        case kCommandSpeed:
+            table->CycleSpeed();
+            break;
         default:
             break;
         }
@@ -220,26 +230,44 @@ namespace game
 
     void ActionPanel::RefreshReplayBar()
     {
-        shownStep = table->replayIndex;
-        shownLast = EventCount(table) - 1;
+        const int32_t count = table->get_ReplayCount();
+        const int32_t last = count - 1;
+        if (MorvaEngine::Object::op_Implicit(stepText))
+            stepText->set_text(System::ToString(table->replayIndex));
+        const float at = count < 2 ? 0.0f : (float)table->replayIndex / (float)last;
+        if (MorvaEngine::Object::op_Implicit(replaySlider) && replaySlider->get_value() != at)
+        {
+            ignoreSlider = true;
+            replaySlider->set_value(at);
+        }
+        if (MorvaEngine::Object::op_Implicit(lastStepText))
+            lastStepText->set_text(System::ToString(last));
     }
 
     void ActionPanel::ShowReplayBar() { SetActiveIfLive(replayBar, true); }
 
-    void ActionPanel::PlayReplay()
+    void ActionPanel::ShowSpeed(int32_t speed)
     {
-        const int32_t count = EventCount(table);
-        if (count == 1)
+        if (MorvaEngine::Object::op_Implicit(speedLabel))
+            speedLabel->SetText(System::String::Concat(Ref<System::String>(QuoraxStringNew(kSpeedPrefix)), System::ToString(speed)));
+    }
+
+    bool ActionPanel::OnSliderChanged(Ref<UiItem> item, float value)
+    {
+        if (!MorvaEngine::Object::op_Implicit(item))
+            return false;
+        Ref<Array<Ref<System::String>>> parts = item->get_NameParts();
+        if (parts.Get() == nullptr || parts->get_Length() == 0 ||
+            !System::String::op_Equality(parts->at(0), Ref<System::String>(QuoraxStringNew(kSliderName))))
+            return false;
+        if (ignoreSlider)
         {
-            LevelLog::Info(Ref<System::String>(QuoraxStringNew(kSingleEventNotice)));
-            return;
+            ignoreSlider = false;
+            return true;
         }
-        if (table->replayIndex < 0 || table->replayIndex >= count)
-            return;
-        table->replayMode = MahjongTable::kReplayPlaying;
-        table->PlayReplayEvent();
-        ShowStopped(false);
-        RefreshReplayBar();
+        LevelLog::Info(Ref<System::String>(QuoraxStringNew(kSeekLog)));
+        table->SeekReplay((int32_t)((float)(table->get_ReplayCount() - 1) * value));
+        return true;
     }
 }
 
@@ -264,8 +292,11 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_FIELD(replayBar);
     QUORAX_FIELD(playButton);
     QUORAX_FIELD(pauseButton);
-    QUORAX_FIELD(shownStep);
-    QUORAX_FIELD(shownLast);
+    QUORAX_FIELD(replaySlider);
+    QUORAX_FIELD(stepText);
+    QUORAX_FIELD(lastStepText);
+    QUORAX_FIELD(speedLabel);
+    QUORAX_FIELD(ignoreSlider);
     QUORAX_FIELD(items);
     QUORAX_FIELD(extra);
     QUORAX_FIELD(marks);
@@ -288,7 +319,8 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_METHOD(ShowStopped);
     QUORAX_METHOD(RefreshReplayBar);
     QUORAX_METHOD(ShowReplayBar);
-    QUORAX_METHOD(PlayReplay);
+    QUORAX_METHOD(ShowSpeed);
+    QUORAX_METHOD(OnSliderChanged);
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(RefreshMarks);
     QUORAX_METHOD(HideOptions);

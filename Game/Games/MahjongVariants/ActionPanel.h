@@ -2,7 +2,7 @@
 // [SECTION] ActionPanel: the action panel of a 136-tile table. Still a first cut (issue 196
 // completes it) in what reads the round's claim offers beyond their kinds: the option lists,
 // the sequence confirmation, the hint markers, the declare test, the room status indicators,
-// and the replay, reset and play-again commands.
+// and the reset and play-again commands.
 //   - The claim buttons (items, in the order of Button: hint, win, sequence, triplet, quad,
 //     pass): Refresh shows button k < kPass exactly when the round offers an option of kind k
 //     (MahjongTable.HasEntryKind) and the pass button exactly when another one shows; the
@@ -17,7 +17,8 @@
 //     {13, scaled seat, passValue} and hides all; declare sends {27, scaled seat} and hides
 //     the declare button; both do nothing while a recording plays view-only. Continue now
 //     ends the continue countdown; the seat flag switch sends the 5041 option request with 1
-//     while seatFlagMarker is hidden, 0 while it shows.
+//     while seatFlagMarker is hidden, 0 while it shows; the five replay commands are the
+//     table's StepBack, StepForward, PlayReplay, PauseReplay and CycleSpeed.
 //   - The continue countdown (Countdown, a coroutine the table starts on the panel): three
 //     seconds of real time shown in countdownText as whole seconds + kSecondsSuffix every
 //     kCountdownStep; at its end, or on EndCountdown, the table's Continue, once.
@@ -25,9 +26,11 @@
 //   - The table's countdown: two objects it switches, and ShowDigits (0-99, clamped: tens and
 //     units sprites of `digitSprites`).
 //   - The replay bar: the paused look (the play button shown, the pause button hidden, or the
-//     reverse), the refresh (the position it shows: the current replay event and the last
-//     one, -1 without events), showing the bar, and play (one event: a notice line instead;
-//     otherwise the table's replay plays from its index).
+//     reverse); the refresh: stepText the replay index, lastStepText the last index (-1
+//     without events), the slider at index / last (0 with fewer than two events), moved with
+//     ignoreSlider set so that its change comes back without a seek; OnSliderChanged (an item
+//     named kSliderName) seeks to the truncated last x value; ShowSpeed shows kSpeedPrefix +
+//     the speed; showing the bar.
 // The scaled seat is the table's view seat as SeatUtil.ScaleForMode sends it. Main thread only.
 
 #include "Game/GameImages.h"
@@ -44,6 +47,7 @@ namespace MorvaEngine
 
 namespace MorvaEngine::UI
 {
+    class Slider;
     class Text;
 }
 
@@ -59,6 +63,7 @@ namespace System::Collections
 namespace game
 {
     class MahjongTable;
+    class TextLabel;
     class UiItem;
 
     class ActionPanel : public MorvaEngine::ManagedBehaviour
@@ -67,8 +72,24 @@ namespace game
 
     public:
         enum Button : int32_t { kHint, kWin, kSequence, kTriplet, kQuad, kPass, kButtonCount };
-        enum Command : int32_t { kCommandPass, kCommandDeclare, kCommandContinue, kCommandSeatFlag, kCommandCount };
-        static constexpr const char* kCommandNames[kCommandCount] = { "pass", "declare", "continueNow", "seatFlag" };
+        enum Command : int32_t
+        {
+            kCommandPass,
+            kCommandDeclare,
+            kCommandContinue,
+            kCommandSeatFlag,
+            kCommandStepBack,
+            kCommandStepForward,
+            kCommandPlay,
+            kCommandPause,
+            kCommandSpeed,
+            kCommandCount
+        };
+        static constexpr const char* kCommandNames[kCommandCount] = { "pass",     "declare",     "continueNow", "seatFlag", "stepBack",
+                                                                      "stepForward", "playReplay", "pauseReplay", "replaySpeed" };
+        static constexpr const char* kSliderName = "replaySlider";
+        static constexpr const char* kSpeedPrefix = "x";
+        static constexpr const char* kSeekLog = "ActionPanel: the replay slider seeks";
         static constexpr const char* kShownSound = "action_shown";
         static constexpr const char* kSecondsSuffix = "s";
         static constexpr int32_t kPassAction = 13;
@@ -81,7 +102,8 @@ namespace game
         void ShowStopped(bool stopped);
         void RefreshReplayBar();
         void ShowReplayBar();
-        void PlayReplay();
+        void ShowSpeed(int32_t speed);
+        bool OnSliderChanged(Ref<UiItem> item, float value);
         bool Refresh();
         void RefreshMarks();
         void HideOptions();
@@ -98,8 +120,11 @@ namespace game
         Ref<MorvaEngine::GameObject> replayBar;
         Ref<MorvaEngine::GameObject> playButton;
         Ref<MorvaEngine::GameObject> pauseButton;
-        int32_t shownStep;
-        int32_t shownLast;
+        Ref<MorvaEngine::UI::Slider> replaySlider;
+        Ref<MorvaEngine::UI::Text> stepText;
+        Ref<MorvaEngine::UI::Text> lastStepText;
+        Ref<TextLabel> speedLabel;
+        bool ignoreSlider;
         Ref<Array<Ref<MorvaEngine::GameObject>>> items;  // kButtonCount, by Button
         Ref<MorvaEngine::GameObject> extra;
         Ref<MorvaEngine::GameObject> marks;

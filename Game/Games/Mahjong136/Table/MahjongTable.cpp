@@ -508,6 +508,13 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PlayReplayEvent);
     QUORAX_METHOD(StepReplay);
     QUORAX_METHOD(EndReplay);
+    QUORAX_METHOD(get_ReplayCount);
+    QUORAX_METHOD(StepBack);
+    QUORAX_METHOD(StepForward);
+    QUORAX_METHOD(PlayReplay);
+    QUORAX_METHOD(PauseReplay);
+    QUORAX_METHOD(CycleSpeed);
+    QUORAX_METHOD(SeekReplay);
     QUORAX_METHOD(ReceiveTableData);
     QUORAX_METHOD(PrecheckEvent);
     QUORAX_METHOD(ShowQuickBarFor);

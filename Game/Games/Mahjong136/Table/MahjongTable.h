@@ -183,6 +183,8 @@ namespace game
         static constexpr int32_t kReplayForward = 4;
         static constexpr int32_t kReplayWaiting = -1;
         static constexpr int32_t kReplayPaused = 2;
+        static constexpr int32_t kReplayJumped = 5;
+        static constexpr int32_t kReplaySpeeds = 3;
         static constexpr int32_t kAckAction = 20;
         static constexpr int32_t kExitRefused = 2;
         static constexpr int32_t kKindWilds = 0, kKindWildsB = 2, kKindWildsC = 3, kKindSetAside = 6;
@@ -555,6 +557,22 @@ namespace game
         void PlayReplayEvent();
         void StepReplay();
         void EndReplay();
+        // The replay bar's controls. With exactly one recorded event back, forward, pause and
+        // seek do nothing; play applies it with kReplaySingleNotice. Seek(i) moves to event i
+        // (a jump, kReplayJumped, unless stepping or paused), stops the playback and applies
+        // event i after a reset in kStateReplayJump, or for a step event (IsStepRecord) the
+        // nearest earlier other one, or nothing when there is none; back from the start
+        // changes only the mode. Forward after the replay ran out applies the event it stands
+        // at. Play from the start or the end resets and starts again from event 0. Speed
+        // cycles 1, 2, 3.
+        int32_t get_ReplayCount();
+        static bool IsStepRecord(TableEvent& record);
+        void StepBack();
+        void StepForward();
+        void PlayReplay();
+        void PauseReplay();
+        void CycleSpeed();
+        void SeekReplay(int32_t index);
 
         // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
         void ReceiveTableData(Bytes bytes, int32_t offset);

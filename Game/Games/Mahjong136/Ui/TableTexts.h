@@ -53,6 +53,7 @@ namespace game::table_texts
 
     constexpr const char* kReplayStepLog = "MahjongTable: replay step";
     constexpr const char* kReplayEndLog = "MahjongTable: replay ended";
+    constexpr const char* kReplaySingleNotice = "This recording holds a single step";
 
     constexpr const char* kScoresLog = "MahjongTable: seat scores";
     constexpr const char* kRestartViewLog = "MahjongTable: the view seat follows my seat";
