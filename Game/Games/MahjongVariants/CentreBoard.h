@@ -10,6 +10,10 @@
 //     then each piece upright and to the first node of the path kShuffleOrder gives it
 //     (0.5 s), then ResetPieces. It animates at most one piece per order entry, piece and
 //     path (one log line when there are more markers); disposing it leaves shaking as it was.
+//   - SelectMarker (i): each marker's animator (its highlight) enabled exactly for marker i;
+//     -1 or an index past the markers highlights none. SaveMarker keeps the local position of
+//     marker kMovableMarker, NudgeMarker moves it by kMarkerNudge unless a recording plays
+//     view-only, RestoreMarker puts it back where it was kept.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -41,6 +45,8 @@ namespace game
         static constexpr float kShuffleTimes[2] = { 0.5f, 1.0f };
         static constexpr int32_t kPathEase = 3;
         static constexpr const char* kMarkerState = "marker_show";
+        static constexpr int32_t kMovableMarker = 2;
+        static constexpr float kMarkerNudge[3] = { 30.0f, 60.0f, 0.0f };
 
         CentreBoard() {}
         void MovePieceAlongPath(int32_t index, float seconds);
@@ -48,11 +54,18 @@ namespace game
         // Plays kMarkerState on the marker's animator; a missing or destroyed one plays nothing.
         void PlayMarker(int32_t index);
         Ref<System::Collections::IEnumerator> Shuffle();
+        void SelectMarker(int32_t index);
+        void SaveMarker();
+        void NudgeMarker();
+        void RestoreMarker();
 
         Ref<Array<Ref<MorvaEngine::Component>>> markers;
         Ref<Array<Ref<MorvaEngine::Component>>> pieces;
         Ref<Array<Ref<ShufflePath>>> anchors;
         bool shaking;
+        float savedMarkerX;
+        float savedMarkerY;
+        float savedMarkerZ;
 
     private:
         int32_t ShownCount();
