@@ -21,6 +21,7 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

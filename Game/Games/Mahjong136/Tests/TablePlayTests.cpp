@@ -22,6 +22,7 @@
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Managed/Api/Core/Time.h"
