@@ -5,6 +5,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Geometry.h"
@@ -52,6 +53,19 @@ namespace game
         Ref<MorvaEngine::Animator> animator = marker->GetComponent<MorvaEngine::Animator>();
         if (Object::op_Implicit(animator))
             animator->Play(Ref<System::String>(QuoraxStringNew(kMarkerState)));
+    }
+
+    void CentreBoard::Update()
+    {
+        if (!shaking)
+            return;
+        Ref<MorvaEngine::Transform> board = get_transform();
+        const Vector3 centre = board->get_position();
+        const Vector3 axis = board->get_forward() * -1.0f;
+        const float degrees = MorvaEngine::Time::get_deltaTime() * kSpinDegreesPerSecond;
+        for (int32_t i = 0; i < LengthOf(pieces); ++i)
+            if (Object::op_Implicit(pieces->at(i)))
+                pieces->at(i)->get_transform()->RotateAround(centre, axis, degrees);
     }
 
     void CentreBoard::SelectMarker(int32_t index)
@@ -157,6 +171,7 @@ QUORAX_REGISTER(game::CentreBoard, game::kGameImage)
     QUORAX_METHOD(ResetPieces);
     QUORAX_METHOD(PlayMarker);
     QUORAX_METHOD(Shuffle);
+    QUORAX_METHOD(Update, QUORAX_PRIVATE);
     QUORAX_METHOD(SelectMarker);
     QUORAX_METHOD(SaveMarker);
     QUORAX_METHOD(NudgeMarker);

@@ -10,6 +10,8 @@
 //     then each piece upright and to the first node of the path kShuffleOrder gives it
 //     (0.5 s), then ResetPieces. It animates at most one piece per order entry, piece and
 //     path (one log line when there are more markers); disposing it leaves shaking as it was.
+//   - Update (every frame while shaking): each piece turns around the board's position,
+//     about the axis opposite to its forward direction, by kSpinDegreesPerSecond x frame time.
 //   - SelectMarker (i): each marker's animator (its highlight) enabled exactly for marker i;
 //     -1 or an index past the markers highlights none. SaveMarker keeps the local position of
 //     marker kMovableMarker, NudgeMarker moves it by kMarkerNudge unless a recording plays
@@ -46,6 +48,7 @@ namespace game
         static constexpr int32_t kPathEase = 3;
         static constexpr const char* kMarkerState = "marker_show";
         static constexpr int32_t kMovableMarker = 2;
+        static constexpr float kSpinDegreesPerSecond = 1000.0f;
         static constexpr float kMarkerNudge[3] = { 30.0f, 60.0f, 0.0f };
 
         CentreBoard() {}
@@ -54,6 +57,7 @@ namespace game
         // Plays kMarkerState on the marker's animator; a missing or destroyed one plays nothing.
         void PlayMarker(int32_t index);
         Ref<System::Collections::IEnumerator> Shuffle();
+        void Update();  // engine message
         void SelectMarker(int32_t index);
         void SaveMarker();
         void NudgeMarker();

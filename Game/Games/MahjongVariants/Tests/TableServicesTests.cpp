@@ -2,6 +2,7 @@
 // flag), the effect clip names, and the centre board's marker animation.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,5 +184,22 @@ namespace table_services_tests
         centre->NudgeMarker();
         game::ResumeState::get_Instance()->isPlayback = false;
         EXPECT_EQ(MorvaEngine::Vector3(5.0f, 6.0f, 7.0f), marker->get_localPosition());
+    }
+
+    TEST_F(TableServicesTest, WhileShakingThePiecesSpinAroundTheBoardAThousandDegreesASecond)
+    {
+        Ref<game::CentreBoard> centre = AddScript<game::CentreBoard>("Centre");
+        centre->pieces = Array<Ref<MorvaEngine::Component>>::New(1);
+        centre->pieces->at(0) = AddScript<MorvaEngine::Transform>("Piece");
+        Ref<MorvaEngine::Transform> piece = centre->pieces->at(0)->get_transform();
+        piece->set_position(MorvaEngine::Vector3(1.0f, 0.0f, 0.0f));
+        ScriptRunner::Frame(0.01f);
+        centre->Update();  // not shaking
+        EXPECT_EQ(MorvaEngine::Vector3(1.0f, 0.0f, 0.0f), piece->get_position());
+        centre->shaking = true;
+        centre->Update();  // 10 degrees about the axis opposite to the board's forward (0, 0, 1)
+        const float radians = 10.0f * 3.14159265f / 180.0f;
+        EXPECT_NEAR(std::cos(radians), piece->get_position().x, 1e-4f);
+        EXPECT_NEAR(-std::sin(radians), piece->get_position().y, 1e-4f);
     }
 }
