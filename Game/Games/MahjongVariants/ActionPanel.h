@@ -33,8 +33,7 @@
 //     the speed; showing the bar.
 // The scaled seat is the table's view seat as SeatUtil.ScaleForMode sends it. Main thread only.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/Games/MahjongVariants/TableElements.h"
 
 namespace MorvaEngine
 {
@@ -66,9 +65,9 @@ namespace game
     class TextLabel;
     class UiItem;
 
-    class ActionPanel : public MorvaEngine::ManagedBehaviour
+    class ActionPanel : public TablePanelBase
     {
-        QUORAX_CLASS(ActionPanel, "", "ActionPanel", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(ActionPanel, "", "ActionPanel", TablePanelBase)
 
     public:
         enum Button : int32_t { kHint, kWin, kSequence, kTriplet, kQuad, kPass, kButtonCount };

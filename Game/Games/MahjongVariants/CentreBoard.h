@@ -1,9 +1,8 @@
 #pragma once
-// [SECTION] CentreBoard: the object in the middle of a 136-tile table. First cut (issue 196
-// completes it), with what the
-// table's shuffle show uses: the markers (their count is the number of pieces shown), the
-// pieces, one path per piece (its nodes; the first is the piece's end place) and the shaking
-// flag; MovePieceAlongPath sends piece i along path i.
+// [SECTION] CentreBoard: the object in the middle of a 136-tile table (a table panel): the
+// markers (their count is the number of pieces the shuffle show moves), the pieces, one path
+// per piece (its nodes; the first is the piece's end place) and the shaking flag;
+// MovePieceAlongPath sends piece i along path i.
 //   - ResetPieces: shaking cleared; each piece's tweens stopped, its local rotation and
 //     position zero.
 //   - Shuffle: the show's coroutine: the pieces along their paths (0.5 s), shaking (1.0 s),
@@ -18,8 +17,7 @@
 //     view-only, RestoreMarker puts it back where it was kept.
 // Main thread only.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/Games/MahjongVariants/TableElements.h"
 
 namespace System::Collections
 {
@@ -38,9 +36,9 @@ namespace game
         Ref<Array<Ref<MorvaEngine::Transform>>> nodes;
     };
 
-    class CentreBoard : public MorvaEngine::ManagedBehaviour
+    class CentreBoard : public TablePanelBase
     {
-        QUORAX_CLASS(CentreBoard, "", "CentreBoard", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(CentreBoard, "", "CentreBoard", TablePanelBase)
 
     public:
         static constexpr int32_t kShuffleOrder[4] = { 2, 3, 0, 1 };  // the path whose first node ends piece i
