@@ -31,8 +31,8 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Game/UI/Tests/LeftRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
-#include "Managed/UI/EventSystems/Raycasters.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -104,31 +104,8 @@ namespace table_play_tests
     };
 }
 
-namespace table_play_tests
-{
-    // A UI raycaster that hits wherever the pointer is: the whole screen is UI.
-    class EverywhereRaycaster final : public MorvaEngine::EventSystems::BaseRaycaster
-    {
-        QUORAX_CLASS(EverywhereRaycaster, "", "TablePlayTestRaycaster", MorvaEngine::EventSystems::BaseRaycaster)
-
-    public:
-        EverywhereRaycaster() {}
-        void Raycast(Ref<MorvaEngine::EventSystems::PointerEventData> data, Ref<ResultList> results) override
-        {
-            (void)data;
-            MorvaEngine::EventSystems::RaycastResult hit{};
-            hit.m_GameObject = get_gameObject();
-            hit.module = Ref<BaseRaycaster>(this);
-            results->Add(hit);
-        }
-        Ref<MorvaEngine::Camera> get_eventCamera() override { return nullptr; }
-        void Enable() { OnEnable(); }
-        void Disable() { OnDisable(); }
-    };
-}
-
 QUORAX_REGISTER(table_play_tests::PlayTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(table_play_tests::EverywhereRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(ui_test::LeftRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_play_tests
 {
@@ -541,9 +518,9 @@ namespace table_play_tests
         ASSERT_EQ(tile.Get(), table->get_SelectedTile().Get());
         Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");
         EventSystem::set_current(system);
-        Ref<EverywhereRaycaster> raycaster = AddScript<EverywhereRaycaster>("Canvas");
+        Ref<ui_test::LeftRaycaster> raycaster = AddScript<ui_test::LeftRaycaster>("Canvas");  // UI left of x = 100
         raycaster->Enable();
-        Tap();
+        Press(50, 100), Release(50, 100);
         EXPECT_EQ(nullptr, table->get_SelectedTile().Get());
         EXPECT_TRUE(table->calls.empty());  // the second tap sent no discard
         raycaster->Disable();
