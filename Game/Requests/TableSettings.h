@@ -1,7 +1,9 @@
 #pragma once
 // [SECTION] TableSettings: the four user switches of a 136-tile table, as the table's
 // settings file stores them: firstSwitch (the per-seat numbers), secondSwitch (the animated
-// hand), thirdSwitch, viewStyle (0 or 1: the camera set-up and the tile look).
+// hand), thirdSwitch, viewStyle (0 or 1: the camera set-up and the tile look); and
+// dialectVoice (the table's voice language counts for its voice lines), which the file
+// does not keep.
 
 #include "Game/GameImages.h"
 
@@ -18,5 +20,6 @@ namespace game
         bool secondSwitch;
         bool thirdSwitch;
         uint8_t viewStyle;
+        bool dialectVoice;
     };
 }

@@ -1,22 +1,39 @@
 #pragma once
-// [SECTION] ActionPanel: the action panel of a 136-tile table. First cut (issue 196 completes
-// it), with what the table
-// uses of it:
+// [SECTION] ActionPanel: the action panel of a 136-tile table. Still a first cut (issue 196
+// completes it) in what reads the round's claim offers beyond their kinds: the option lists,
+// the sequence confirmation, the hint markers, the declare test, the room status indicators,
+// and the reset and play-again commands.
+//   - The claim buttons (items, in the order of Button: hint, win, sequence, triplet, quad,
+//     pass): Refresh shows button k < kPass exactly when the round offers an option of kind k
+//     (MahjongTable.HasEntryKind) and the pass button exactly when another one shows; the
+//     shown ones line up right to left from layoutStart, layoutSpacing apart. When one shows
+//     it plays kShownSound, sets claimShown and copies the table's passSource into its
+//     passValue; it answers claimShown. RefreshMarks shows the marks object while a button
+//     shows. HideOptions hides the option object and forgets its option items; HideActions
+//     hides the buttons; HideAll the continue countdown, the options, the buttons and the
+//     option object, in that order. `extra` is the element the table hides on its own.
+//   - Commands (OnClick): the item's name part 0 names one of kCommandNames (a table built
+//     once); an item without it or with another name is not handled. Pass sends
+//     {13, scaled seat, passValue} and hides all; declare sends {27, scaled seat} and hides
+//     the declare button; both do nothing while a recording plays view-only. Continue now
+//     ends the continue countdown; the seat flag switch sends the 5041 option request with 1
+//     while seatFlagMarker is hidden, 0 while it shows; the five replay commands are the
+//     table's StepBack, StepForward, PlayReplay, PauseReplay and CycleSpeed.
+//   - The continue countdown (Countdown, a coroutine the table starts on the panel): three
+//     seconds of real time shown in countdownText as whole seconds + kSecondsSuffix every
+//     kCountdownStep; at its end, or on EndCountdown, the table's Continue, once.
+//     HideCountdown stops it without continuing.
+//   - The table's countdown: two objects it switches, and ShowDigits (0-99, clamped: tens and
+//     units sprites of `digitSprites`).
 //   - The replay bar: the paused look (the play button shown, the pause button hidden, or the
-//     reverse), the refresh (the position it shows: the current replay event and the last
-//     one, -1 without events), showing the bar, and play (one event: a notice line instead;
-//     otherwise the table's replay plays from its index).
-//   - The action items: Refresh shows item k exactly when the round offers an option of kind
-//     k (MahjongTable.HasEntryKind), plays kShownSound once when an item appears and answers
-//     whether any item shows; RefreshMarks shows the marks object while an item shows;
-//     HideOptions hides the option object and forgets its option items; `extra` is the
-//     element the table hides on its own.
-//   - The countdown: two objects the table's countdown switches, and ShowTwoDigits (a number
-//     below 100 as tens and units sprites out of `digitSprites`; anything else shows nothing).
-// Main thread only.
+//     reverse); the refresh: stepText the replay index, lastStepText the last index (-1
+//     without events), the slider at index / last (0 with fewer than two events), moved with
+//     ignoreSlider set so that its change comes back without a seek; OnSliderChanged (an item
+//     named kSliderName) seeks to the truncated last x value; ShowSpeed shows kSpeedPrefix +
+//     the speed; showing the bar.
+// The scaled seat is the table's view seat as SeatUtil.ScaleForMode sends it. Main thread only.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/Games/MahjongVariants/TableElements.h"
 
 namespace MorvaEngine
 {
@@ -27,41 +44,87 @@ namespace MorvaEngine
     }
 }
 
-namespace System::Collections::Generic
+namespace MorvaEngine::UI
 {
-    template<class T> class List;
+    class Slider;
+    class Text;
+}
+
+namespace System::Collections
+{
+    class IEnumerator;
+    namespace Generic
+    {
+        template<class T> class List;
+    }
 }
 
 namespace game
 {
     class MahjongTable;
+    class TextLabel;
+    class UiItem;
 
-    class ActionPanel : public MorvaEngine::ManagedBehaviour
+    class ActionPanel : public TablePanelBase
     {
-        QUORAX_CLASS(ActionPanel, "", "ActionPanel", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(ActionPanel, "", "ActionPanel", TablePanelBase)
 
     public:
-        static constexpr int32_t kItemCount = 5;
+        enum Button : int32_t { kHint, kWin, kSequence, kTriplet, kQuad, kPass, kButtonCount };
+        enum Command : int32_t
+        {
+            kCommandPass,
+            kCommandDeclare,
+            kCommandContinue,
+            kCommandSeatFlag,
+            kCommandStepBack,
+            kCommandStepForward,
+            kCommandPlay,
+            kCommandPause,
+            kCommandSpeed,
+            kCommandCount
+        };
+        static constexpr const char* kCommandNames[kCommandCount] = { "pass",     "declare",     "continueNow", "seatFlag", "stepBack",
+                                                                      "stepForward", "playReplay", "pauseReplay", "replaySpeed" };
+        static constexpr const char* kSliderName = "replaySlider";
+        static constexpr const char* kSpeedPrefix = "x";
+        static constexpr const char* kSeekLog = "ActionPanel: the replay slider seeks";
         static constexpr const char* kShownSound = "action_shown";
+        static constexpr const char* kSecondsSuffix = "s";
+        static constexpr int32_t kPassAction = 13;
+        static constexpr int32_t kDeclareAction = 27;
+        static constexpr float kCountdownSeconds = 3.0f;
+        static constexpr float kCountdownStep = 0.05f;
 
         ActionPanel();
 
         void ShowStopped(bool stopped);
         void RefreshReplayBar();
         void ShowReplayBar();
-        void PlayReplay();
+        void ShowSpeed(int32_t speed);
+        bool OnSliderChanged(Ref<UiItem> item, float value);
         bool Refresh();
         void RefreshMarks();
         void HideOptions();
-        void ShowTwoDigits(int32_t value);
+        void HideActions();
+        void HideAll();
+        void HideDeclareButton();
+        bool OnClick(Ref<UiItem> item);
+        Ref<System::Collections::IEnumerator> Countdown();
+        void EndCountdown();
+        void HideCountdown();
+        void ShowDigits(int32_t value);
 
         Ref<MahjongTable> table;
         Ref<MorvaEngine::GameObject> replayBar;
         Ref<MorvaEngine::GameObject> playButton;
         Ref<MorvaEngine::GameObject> pauseButton;
-        int32_t shownStep;
-        int32_t shownLast;
-        Ref<Array<Ref<MorvaEngine::GameObject>>> items;  // kItemCount
+        Ref<MorvaEngine::UI::Slider> replaySlider;
+        Ref<MorvaEngine::UI::Text> stepText;
+        Ref<MorvaEngine::UI::Text> lastStepText;
+        Ref<TextLabel> speedLabel;
+        bool ignoreSlider;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> items;  // kButtonCount, by Button
         Ref<MorvaEngine::GameObject> extra;
         Ref<MorvaEngine::GameObject> marks;
         Ref<MorvaEngine::GameObject> options;
@@ -71,5 +134,17 @@ namespace game
         Ref<MorvaEngine::UI::Image> tensDigit;
         Ref<MorvaEngine::UI::Image> unitsDigit;
         Ref<Array<Ref<MorvaEngine::Sprite>>> digitSprites;  // 0-9
+        Ref<MorvaEngine::GameObject> declareButton;
+        Ref<MorvaEngine::GameObject> seatFlagMarker;
+        Ref<MorvaEngine::GameObject> countdownBox;  // the continue countdown
+        Ref<MorvaEngine::UI::Text> countdownText;
+        MorvaEngine::Vector3 layoutStart;
+        float layoutSpacing;
+        bool claimShown;
+        bool countdownRunning;
+
+    private:
+        void PlaceButton(Ref<MorvaEngine::GameObject> button, MorvaEngine::Vector3& at);
+        Ref<Array<int32_t>> SeatAction(int32_t code, int32_t length);
     };
 }

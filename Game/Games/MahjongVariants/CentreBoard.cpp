@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "Game/Common/Tween.h"
+#include "Game/Games/CardGame1/ResumeState.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Geometry.h"
@@ -51,6 +53,54 @@ namespace game
         Ref<MorvaEngine::Animator> animator = marker->GetComponent<MorvaEngine::Animator>();
         if (Object::op_Implicit(animator))
             animator->Play(Ref<System::String>(QuoraxStringNew(kMarkerState)));
+    }
+
+    void CentreBoard::Update()
+    {
+        if (!shaking)
+            return;
+        Ref<MorvaEngine::Transform> board = get_transform();
+        const Vector3 centre = board->get_position();
+        const Vector3 axis = board->get_forward() * -1.0f;
+        const float degrees = MorvaEngine::Time::get_deltaTime() * kSpinDegreesPerSecond;
+        for (int32_t i = 0; i < LengthOf(pieces); ++i)
+            if (Object::op_Implicit(pieces->at(i)))
+                pieces->at(i)->get_transform()->RotateAround(centre, axis, degrees);
+    }
+
+    void CentreBoard::SelectMarker(int32_t index)
+    {
+        for (int32_t i = 0; i < LengthOf(markers); ++i)
+        {
+            Ref<MorvaEngine::Component> marker = markers->at(i);
+            if (!Object::op_Implicit(marker))
+                continue;
+            Ref<MorvaEngine::Animator> highlight = marker->GetComponent<MorvaEngine::Animator>();
+            if (Object::op_Implicit(highlight))
+                highlight->set_enabled(i == index);
+        }
+    }
+
+    void CentreBoard::SaveMarker()
+    {
+        const Vector3 at = markers->at(kMovableMarker)->get_transform()->get_localPosition();
+        savedMarkerX = at.x;
+        savedMarkerY = at.y;
+        savedMarkerZ = at.z;
+    }
+
+    void CentreBoard::NudgeMarker()
+    {
+        Ref<ResumeState> resume = ResumeState::get_Instance();
+        if (resume.Get() != nullptr && resume->isPlayback)
+            return;
+        Ref<MorvaEngine::Transform> marker = markers->at(kMovableMarker)->get_transform();
+        marker->set_localPosition(marker->get_localPosition() + Vector3(kMarkerNudge[0], kMarkerNudge[1], kMarkerNudge[2]));
+    }
+
+    void CentreBoard::RestoreMarker()
+    {
+        markers->at(kMovableMarker)->get_transform()->set_localPosition(Vector3(savedMarkerX, savedMarkerY, savedMarkerZ));
     }
 
     void CentreBoard::ResetPieces()
@@ -114,8 +164,16 @@ QUORAX_REGISTER(game::CentreBoard, game::kGameImage)
     QUORAX_FIELD(pieces);
     QUORAX_FIELD(anchors);
     QUORAX_FIELD(shaking);
+    QUORAX_FIELD(savedMarkerX);
+    QUORAX_FIELD(savedMarkerY);
+    QUORAX_FIELD(savedMarkerZ);
     QUORAX_METHOD(MovePieceAlongPath);
     QUORAX_METHOD(ResetPieces);
     QUORAX_METHOD(PlayMarker);
     QUORAX_METHOD(Shuffle);
+    QUORAX_METHOD(Update, QUORAX_PRIVATE);
+    QUORAX_METHOD(SelectMarker);
+    QUORAX_METHOD(SaveMarker);
+    QUORAX_METHOD(NudgeMarker);
+    QUORAX_METHOD(RestoreMarker);
 }

@@ -21,6 +21,7 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
@@ -271,6 +272,8 @@ namespace game
         return controller.Get() != nullptr ? controller->sound : Ref<TableSound>();
     }
 
+    int32_t MahjongTable::get_VoiceIndex() { return TableSound::kNoVoice; }
+
     Ref<MahjongGame> MahjongTable::get_Current() { return quorax::As<MahjongGame>(GameBase::current); }
 
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
@@ -373,6 +376,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(resultState);
     QUORAX_FIELD(awaitingThrow);
     QUORAX_FIELD(countdownSeconds);
+    QUORAX_FIELD(passValue);
+    QUORAX_FIELD(passSource);
     QUORAX_FIELD(roomSettings);
     QUORAX_FIELD(resultDone);
     QUORAX_FIELD(savedSeatTiles);
@@ -411,6 +416,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(ShowsBubbleFrames);
     QUORAX_METHOD(GetSeatCountValue);
     QUORAX_METHOD(GetHud);
+    QUORAX_METHOD(get_VoiceIndex);
+    QUORAX_METHOD(Continue);
     QUORAX_METHOD(GetScene);
     QUORAX_METHOD(GetViewRect);
     QUORAX_METHOD(ApplyViewRect);
@@ -502,6 +509,13 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PlayReplayEvent);
     QUORAX_METHOD(StepReplay);
     QUORAX_METHOD(EndReplay);
+    QUORAX_METHOD(get_ReplayCount);
+    QUORAX_METHOD(StepBack);
+    QUORAX_METHOD(StepForward);
+    QUORAX_METHOD(PlayReplay);
+    QUORAX_METHOD(PauseReplay);
+    QUORAX_METHOD(CycleSpeed);
+    QUORAX_METHOD(SeekReplay);
     QUORAX_METHOD(ReceiveTableData);
     QUORAX_METHOD(PrecheckEvent);
     QUORAX_METHOD(ShowQuickBarFor);

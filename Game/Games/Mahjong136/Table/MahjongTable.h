@@ -183,6 +183,8 @@ namespace game
         static constexpr int32_t kReplayForward = 4;
         static constexpr int32_t kReplayWaiting = -1;
         static constexpr int32_t kReplayPaused = 2;
+        static constexpr int32_t kReplayJumped = 5;
+        static constexpr int32_t kReplaySpeeds = 3;
         static constexpr int32_t kAckAction = 20;
         static constexpr int32_t kExitRefused = 2;
         static constexpr int32_t kKindWilds = 0, kKindWildsB = 2, kKindWildsC = 3, kKindSetAside = 6;
@@ -286,6 +288,7 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
         virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
         virtual void OnScoresShown() {}
+        virtual void Continue() {}  // the action panel's continue countdown is over: the variant goes on
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
@@ -319,6 +322,7 @@ namespace game
         void set_RoundData(Ref<MahjongRoundState> value);
         Ref<TableController> GetController();
         Ref<TableSound> GetSound();  // the controller's; null without a controller
+        virtual int32_t get_VoiceIndex();  // the voice language of the table's voice lines; none here
         int32_t get_MySeat() { return mySeat; }
         void set_MySeat(int32_t value) { mySeat = value; }
         static int32_t GetMyPlayerId();
@@ -553,6 +557,22 @@ namespace game
         void PlayReplayEvent();
         void StepReplay();
         void EndReplay();
+        // The replay bar's controls. With exactly one recorded event back, forward, pause and
+        // seek do nothing; play applies it with kReplaySingleNotice. Seek(i) moves to event i
+        // (a jump, kReplayJumped, unless stepping or paused), stops the playback and applies
+        // event i after a reset in kStateReplayJump, or for a step event (IsStepRecord) the
+        // nearest earlier other one, or nothing when there is none; back from the start
+        // changes only the mode. Forward after the replay ran out applies the event it stands
+        // at. Play from the start or the end resets and starts again from event 0. Speed
+        // cycles 1, 2, 3.
+        int32_t get_ReplayCount();
+        static bool IsStepRecord(TableEvent& record);
+        void StepBack();
+        void StepForward();
+        void PlayReplay();
+        void PauseReplay();
+        void CycleSpeed();
+        void SeekReplay(int32_t index);
 
         // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
         void ReceiveTableData(Bytes bytes, int32_t offset);
@@ -767,6 +787,8 @@ namespace game
         int32_t resultState;
         bool awaitingThrow;
         int32_t countdownSeconds;
+        int32_t passValue;   // element 2 of the pass action, copied from passSource when the claim buttons show
+        int32_t passSource;
         Ref<ConfigTable> roomSettings;
         Ref<DoneFlag> resultDone;
         Ref<System::Object> savedSeatTiles;

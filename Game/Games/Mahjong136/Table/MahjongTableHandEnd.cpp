@@ -22,6 +22,7 @@
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
@@ -204,6 +205,7 @@ namespace game
         if (Ref<MahjongGame> game = get_Current(); game.Get() != nullptr)
             game->OnHandEnd();
         handEnded = true;
+        RequestApi::get_Instance()->EmptyHook();
     }
 
     Ref<IEnumerator> MahjongTable::AwaitResultReveal()

@@ -16,6 +16,7 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/HandAnimator.h"
 #include "Game/Games/Mahjong136/Table/PlayTexts.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
@@ -42,6 +43,7 @@ namespace game
     namespace
     {
         constexpr int32_t kDrawnPiece = 0;
+        constexpr int32_t kDiscardVoice = 0;  // the voice category of a discard, named by its tile
 
         Ref<ActionPanel> ActionsOf(Ref<TableUiHub> hud)
         {
@@ -276,7 +278,8 @@ namespace game
     Ref<IEnumerator> MahjongTable::PlayDiscardHand(int32_t position)
     {
         Ref<MahjongTable> self(this);
-        // The discard voice is the controller's sound player's (its voices are not built).
+        if (Ref<TableController> controller = GetController(); Object::op_Implicit(controller))
+            controller->PlayVoice(kDiscardVoice, position, ToText(GetRoundData()->get_ActTile()));
         if (GetSettings()->secondSwitch)
         {
             Ref<TileBoard> board = GetBoard();

@@ -6,6 +6,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Requests/SeatUtil.h"
@@ -76,7 +77,7 @@ namespace game
         LoadRecordedHand(hand);
         Ref<ActionPanel> panel = GetHud()->actionPanel;
         panel->ShowReplayBar();
-        panel->PlayReplay();
+        PlayReplay();
     }
 
     void MahjongTable::PlayReplayEvent()
@@ -121,6 +122,97 @@ namespace game
         replayIndex = 0;
         Ref<ActionPanel> panel = GetHud()->actionPanel;
         panel->ShowStopped(true);
+        panel->RefreshReplayBar();
+    }
+
+    // [SECTION] The replay bar's controls
+    int32_t MahjongTable::get_ReplayCount() { return replayEvents.Get() != nullptr ? replayEvents->get_Length() : 0; }
+
+    bool MahjongTable::IsStepRecord(TableEvent& record)
+    {
+        return CodeIs(record.codes, 0, kEventStage) || CodeIs(record.codes, 0, kEventWin) || CodeIs(record.codes, 0, kEventHandOver);
+    }
+
+    void MahjongTable::StepBack()
+    {
+        if (get_ReplayCount() == 1 || replayMode == kReplayStopped)
+            return;
+        replayMode = kReplayBack;
+        SeekReplay(replayIndex - 1);
+    }
+
+    void MahjongTable::StepForward()
+    {
+        if (get_ReplayCount() == 1)
+            return;
+        replayMode = kReplayForward;
+        if (replayEnded)
+        {
+            replayEnded = false;
+            SeekReplay(replayIndex);
+        }
+        else
+            SeekReplay(replayIndex + 1);
+    }
+
+    void MahjongTable::PauseReplay()
+    {
+        if (get_ReplayCount() == 1 || replayMode == kReplayStopped)
+            return;
+        replayMode = replayMode * 10 + kReplayPaused;
+        SeekReplay(replayIndex);
+    }
+
+    void MahjongTable::CycleSpeed()
+    {
+        replaySpeed = replaySpeed % kReplaySpeeds + 1;
+        GetHud()->actionPanel->ShowSpeed(replaySpeed);
+    }
+
+    void MahjongTable::PlayReplay()
+    {
+        const int32_t count = get_ReplayCount();
+        if (count == 0)
+            return;
+        if (replayIndex >= 1)
+            ++replayIndex;
+        if (replayIndex < 1 || replayIndex >= count - 1)
+        {
+            replayIndex = 0;
+            tableState = kStateReplayJump;
+            ResetTable();
+        }
+        replayMode = kReplayPlaying;
+        PlayReplayEvent();
+        Ref<ActionPanel> panel = GetHud()->actionPanel;
+        panel->ShowStopped(false);
+        panel->RefreshReplayBar();
+        if (count != 1)
+            replayFirstPlay = false;
+        else
+            NoticeService::get_Instance()->Show(TableText(kReplaySingleNotice));
+    }
+
+    void MahjongTable::SeekReplay(int32_t index)
+    {
+        const int32_t count = get_ReplayCount();
+        if (index < 0 || index >= count || count == 1)
+            return;
+        replayIndex = index;
+        if (replayMode != kReplayBack && replayMode != kReplayForward && replayMode % 10 != kReplayPaused)
+            replayMode = kReplayJumped;
+        StopAllCoroutines();  // the running playback
+        int32_t taken = index;
+        while (taken >= 0 && IsStepRecord(replayEvents->at(taken)))
+            --taken;
+        if (taken >= 0)
+        {
+            tableState = kStateReplayJump;
+            ResetTable();
+            PlayEvent(replayEvents->at(taken));
+        }
+        Ref<ActionPanel> panel = GetHud()->actionPanel;
+        panel->ShowStopped(replayMode != kReplayJumped);
         panel->RefreshReplayBar();
     }
 }

@@ -248,7 +248,8 @@ namespace game
         const bool hasBoard = MorvaEngine::Object::op_Implicit(board);
         if (hasBoard && MorvaEngine::Object::op_Implicit(board->labelText) && GameBase::get_Current().Get() != nullptr)
             board->labelText->set_text(String::Concat(TableText(kRestoreLabel), ToText(GameBase::GetMySeatValue())));
-        HidePanelOptions(GetHud());
+        if (Ref<ActionPanel> panel = PanelOf(GetHud()); MorvaEngine::Object::op_Implicit(panel))
+            panel->HideAll();  // no claim, option or countdown of the state before survives
         const int32_t turn = GetRoundData()->get_TurnPosition();
         if (turn >= 0 && (int8_t)PositionTiles(turn)->drawnTile <= 0)
             TakeFirstAsDrawn(turn);

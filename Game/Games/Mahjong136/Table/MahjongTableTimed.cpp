@@ -93,7 +93,7 @@ namespace game
             countdownTick = now;
             if (left < 0.0f)
                 break;
-            panel->ShowTwoDigits((int32_t)left);
+            panel->ShowDigits((int32_t)left);
             if (RequestApi::get_Instance()->get_MyPlayer()->Attr0 < 0)
                 break;
             co_yield New<MorvaEngine::WaitForSeconds>(kCountdownStep);

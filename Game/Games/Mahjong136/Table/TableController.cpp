@@ -1,29 +1,18 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 
-#include "Game/Common/GameSound.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
-    void TableController::Awake() { AttachView(tableType.Get() != nullptr ? tableType : TypeOf<MahjongTable>()); }
-
-    void TableController::PlayVoice(int32_t category, int32_t slot, Ref<System::String> name)
+    void TableController::Awake()
     {
-        using System::String;
-        Ref<String> separator = Ref<String>(QuoraxStringNew(table_texts::kVoiceSeparator));
-        Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(6);
-        parts->at(0) = Ref<String>(QuoraxStringNew(table_texts::kVoicePrefix));
-        parts->at(1) = System::ToString(category);
-        parts->at(2) = separator;
-        parts->at(3) = System::ToString(slot);
-        parts->at(4) = separator;
-        parts->at(5) = name;
-        GameSound::get_Instance()->Play(String::Concat(parts), GameSound::kEffectsChannel,
-                                        category == kQuietVoiceCategory ? kQuietVoiceVolume : kVoiceVolume);
+        AttachView(tableType.Get() != nullptr ? tableType : TypeOf<MahjongTable>());
+        sound->table = As<MahjongTable>(screen);
     }
+
+    void TableController::PlayVoice(int32_t category, int32_t slot, Ref<System::String> name) { sound->PlaySeatVoice(category, slot, name); }
 
     int32_t SeatNumbers::SeatFactor(int32_t seat)
     {

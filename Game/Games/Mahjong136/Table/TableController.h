@@ -2,10 +2,9 @@
 // [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase whose
 // Awake adds the table behaviour of its tableType, MahjongTable when none is configured, to
 // its object through AttachView), the variants' three hooks and object test (nothing, false),
-// the table's sound player and a
-// first cut of the voice line player (PlayVoice: the effects-channel clip kVoicePrefix +
-// category + "_" + seat slot + "_" + name, category 9 at kQuietVoiceVolume; issue 196
-// completes it with the table sound); the effect player comes with the variants. DoneFlag: the
+// the table's sound player (its table set once the table is attached) and the voice line
+// player (PlayVoice: the sound player's seat voice of the category, the seat slot and the
+// name); the effect player comes with the variants. DoneFlag: the
 // plain flag through which one coroutine waits for
 // another. SeatNumbers: the per-seat figures of the variants' score display (x, y and the
 // per-seat totals v that the variants fill): SeatFactor is SeatUtil's tuning6 for x, tuning7
@@ -22,10 +21,6 @@ namespace game
         QUORAX_CLASS(TableController, "", "TableController", ControllerBase)
 
     public:
-        static constexpr int32_t kQuietVoiceCategory = 9;
-        static constexpr float kVoiceVolume = 1.0f;
-        static constexpr float kQuietVoiceVolume = 0.6f;
-
         TableController() { sound = New<TableSound>(); }
         void Awake();  // engine message
         void PlayVoice(int32_t category, int32_t slot, Ref<System::String> name);

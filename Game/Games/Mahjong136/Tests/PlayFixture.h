@@ -1,8 +1,9 @@
 #pragma once
 // A tile table with a board for the play tests: four seats of seven groups (hand 14 pieces,
 // wall 34, the others 14; every piece with a renderer and a mover), a round whose seats hold
-// a wall side of codes and 13 hand codes, a seat player per seat and a controller whose
-// sound player's missing clips show as log lines. Coroutines run on the fake engine's clock.
+// a wall side of codes and 13 hand codes, a seat player per seat (voice number
+// kVoiceNumberBase + slot, so voice lines name their slot) and a controller whose sound
+// player's missing clips show as log lines. Coroutines run on the fake engine's clock.
 
 #include <cmath>
 #include <string>
@@ -40,6 +41,13 @@ namespace mahjong136_test
 
     constexpr int32_t kPerSide = 34;
     constexpr int32_t kHandPieces = 14;
+    constexpr int32_t kVoiceNumberBase = 10;
+
+    // The name of a seat voice line at a slot of the fixture, dialect voices off.
+    inline std::string SeatVoice(int32_t slot, int32_t category, const std::string& name)
+    {
+        return "table/voice/" + std::to_string(kVoiceNumberBase + slot) + "/" + std::to_string(category) + "_" + name;
+    }
 
     inline Ref<game::PieceGroup> MakePlayGroup(int32_t pieces, const char* name)
     {
@@ -85,7 +93,11 @@ namespace mahjong136_test
             table->seatPanels = New<game::TileSeatBoard>();
             table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
             for (int32_t i = 0; i < 4; ++i)
+            {
                 table->seatPanels->seats->at(i) = New<game::SeatPlayer>();
+                table->seatPanels->seats->at(i)->playerState = kVoiceNumberBase + i;
+            }
+            quorax::Cast<game::TableController>(table->view)->sound->table = table;
             scene = AddScript<game::TableScene>("Scene");
             board = AddScript<game::TileBoard>("Board");
             scene->table = table;

@@ -15,10 +15,13 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
@@ -28,6 +31,8 @@
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Managed/UI/Widgets/Slider.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -75,6 +80,14 @@ namespace table_event_tests
         Ref<System::Collections::IEnumerator> PlayDiscard() override { return Noted("discard"); }
         Ref<System::Collections::IEnumerator> PlayMeld() override { return Noted("meld"); }
         Ref<System::Collections::IEnumerator> PlaySeatSignal() override { return Noted("signal"); }
+        // With quickRestore the restore after a reset only notes itself and settles the table.
+        Ref<System::Collections::IEnumerator> RestoreTable() override
+        {
+            if (!quickRestore)
+                return MahjongTable::RestoreTable();
+            tableState = 0;
+            return Noted("restore");
+        }
 
         static Ref<System::Collections::IEnumerator> Noted(const char* name)
         {
@@ -85,6 +98,7 @@ namespace table_event_tests
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
         int32_t kind;
+        bool quickRestore = false;
     };
 
     class CurrentTileGame final : public game::TileGameBase
@@ -183,6 +197,8 @@ namespace table_event_tests
             table->hud->actionPanel->table = table;
             table->hud->actionPanel->playButton = Engine().CreateGameObject("Play");
             table->hud->actionPanel->pauseButton = Engine().CreateGameObject("Pause");
+            table->hud->actionPanel->stepText = AddScript<MorvaEngine::UI::Text>("Step");
+            table->hud->actionPanel->lastStepText = AddScript<MorvaEngine::UI::Text>("Last");
             table->hud->quickBar = Engine().CreateGameObject("QuickBar");
             table->hud->quickBar->SetActive(false);
             table->hud->effects = AddScript<game::TableEffects>("Effects");
@@ -554,7 +570,7 @@ namespace table_event_tests
         EXPECT_EQ(2, table->replayIndex);
         EXPECT_EQ(2, table->result.winnerSeat);
         EXPECT_EQ(MahjongTable::kResultWinShown, table->resultState);
-        EXPECT_EQ(2, table->hud->actionPanel->shownStep);
+        EXPECT_EQ("2", Utf8(table->hud->actionPanel->stepText->get_text()));
         table->StepReplay();  // past the end
         EXPECT_TRUE(table->replayEnded);
         EXPECT_EQ(0, table->replayIndex);
@@ -1000,6 +1016,7 @@ namespace table_event_tests
         resume->isPlayback = true;
         resume->Busy = true;
 
+        table->quickRestore = true;
         table->StartRecordedHand();
         ASSERT_EQ(5, table->replayEvents->get_Length());
         EXPECT_TRUE(table->hasConfig);
@@ -1014,10 +1031,164 @@ namespace table_event_tests
         EXPECT_EQ(1, At(3)->melds->get_Item(0)->sourcePosition);
         EXPECT_EQ((std::vector<int>{ 11 }), TableTilesOf(At(0)));
         EXPECT_EQ((std::vector<int>{ 14, 13, 12 }), HandOf(At(0)));
-        // Every event acknowledged once (the discard before its follow-up); each step played the next.
-        EXPECT_EQ(Calls(), (Strings{ "send 20,0,0", "follow-up draw", "send 20,0,1", "send 20,0,2", "follow-up discard", "follow-up meld",
+        // Play starts from a reset: the first event restores the table. Every event acknowledged
+        // once (the discard before its follow-up); each step played the next.
+        EXPECT_EQ(Calls(), (Strings{ "waiting view 0", "follow-up restore", "send 20,0,0", "follow-up draw", "send 20,0,1", "send 20,0,2", "follow-up discard", "follow-up meld",
                                      "send 20,0,3", "send 20,0,4" }));
         EXPECT_TRUE(table->replayEnded);
         resume->isPlayback = false;
+    }
+
+    // [SECTION] The replay bar's controls
+    // A recorded hand being watched: events of the given kinds, event i carrying serial 100 + i
+    // (what the table's round shows once it is applied).
+    class ReplayControlsTest : public TableEventTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TableEventTest::SetUp();
+            game::ResumeState::get_Instance()->isPlayback = true;
+            game::NoticeService::get_ShownTexts()->Clear();
+            table->quickRestore = true;
+        }
+        void TearDown() override
+        {
+            game::ResumeState::get_Instance()->isPlayback = false;
+            Engine().transformClass = nullptr;
+            TableEventTest::TearDown();
+        }
+        void Record(std::vector<int32_t> kinds)
+        {
+            table->replayEvents = Array<TableEvent>::New((int32_t)kinds.size());
+            for (size_t i = 0; i < kinds.size(); ++i)
+            {
+                table->replayEvents->at((int32_t)i) = ServerEvent({ kinds[i] });
+                table->replayEvents->at((int32_t)i).intValue = 100 + (int32_t)i;
+            }
+        }
+        int32_t Applied() { return State()->get_IntValue(); }
+        std::string StepShown() { return Utf8(table->hud->actionPanel->stepText->get_text()); }
+        Ref<game::UiItem> Item(const char* name) { return AddScript<game::UiItem>(name); }
+    };
+
+    TEST_F(ReplayControlsTest, WithASingleRecordOnlyPlayDoesAnythingAndItSaysSo)
+    {
+        Record({ 3 });
+        table->StepBack();
+        table->StepForward();
+        table->PauseReplay();
+        table->SeekReplay(0);
+        EXPECT_EQ(MahjongTable::kReplayStopped, table->replayMode);
+        EXPECT_EQ(0, Applied());
+        table->PlayReplay();
+        EXPECT_EQ(100, Applied());
+        EXPECT_EQ(MahjongTable::kReplayPlaying, table->replayMode);
+        ASSERT_EQ(1, game::NoticeService::get_ShownTexts()->get_Count());
+        EXPECT_FALSE(table->hud->actionPanel->playButton->get_activeSelf());
+        EXPECT_TRUE(table->replayFirstPlay);  // a single record never counts as the first play
+    }
+
+    TEST_F(ReplayControlsTest, AJumpOntoAStepRecordAppliesTheNearestEarlierFullRecord)
+    {
+        Record({ 3, 3, 20, 8, 3 });
+        table->SeekReplay(3);
+        EXPECT_EQ(101, Applied());
+        EXPECT_EQ(3, table->replayIndex);
+        EXPECT_EQ(MahjongTable::kReplayJumped, table->replayMode);
+        EXPECT_EQ("3", StepShown());
+        EXPECT_EQ("4", Utf8(table->hud->actionPanel->lastStepText->get_text()));
+        EXPECT_FALSE(table->hud->actionPanel->playButton->get_activeSelf());  // a jump plays on
+        table->SeekReplay(5);  // past the end: nothing
+        table->SeekReplay(-1);
+        EXPECT_EQ(3, table->replayIndex);
+
+        Record({ 20, 11, 3 });
+        State()->set_IntValue(0);
+        table->SeekReplay(1);
+        EXPECT_EQ(0, Applied());  // only step records before it
+        EXPECT_EQ(1, table->replayIndex);
+        EXPECT_EQ("1", StepShown());
+    }
+
+    TEST_F(ReplayControlsTest, BackFromTheStartChangesOnlyTheModeAndPauseTwiceStaysPaused)
+    {
+        Record({ 3, 3, 3 });
+        table->StepBack();  // idle: nothing
+        EXPECT_EQ(MahjongTable::kReplayStopped, table->replayMode);
+        table->replayMode = MahjongTable::kReplayPlaying;
+        table->StepBack();
+        EXPECT_EQ(MahjongTable::kReplayBack, table->replayMode);
+        EXPECT_EQ(0, table->replayIndex);
+        EXPECT_EQ(0, Applied());
+
+        table->replayMode = MahjongTable::kReplayPlaying;
+        table->replayIndex = 1;
+        table->PauseReplay();
+        EXPECT_EQ(12, table->replayMode);
+        EXPECT_EQ(101, Applied());  // the paused step shown again
+        EXPECT_TRUE(table->hud->actionPanel->playButton->get_activeSelf());
+        table->PauseReplay();
+        EXPECT_EQ(122, table->replayMode);
+        EXPECT_EQ(MahjongTable::kReplayPaused, table->replayMode % 10);
+
+        table->StepForward();
+        EXPECT_EQ(MahjongTable::kReplayForward, table->replayMode);
+        EXPECT_EQ(2, table->replayIndex);
+        EXPECT_EQ(102, Applied());
+        table->replayEnded = true;  // the replay ran out and stands at 0
+        table->replayIndex = 0;
+        table->StepForward();
+        EXPECT_FALSE(table->replayEnded);
+        EXPECT_EQ(0, table->replayIndex);
+        EXPECT_EQ(100, Applied());
+    }
+
+    TEST_F(ReplayControlsTest, PlayFromTheEndStartsAgainFromTheFirstRecord)
+    {
+        Record({ 3, 3, 3 });
+        table->replayIndex = 2;
+        table->PlayReplay();
+        EXPECT_EQ(0, table->replayIndex);
+        EXPECT_EQ(100, Applied());
+        EXPECT_FALSE(table->replayFirstPlay);
+        EXPECT_TRUE(game::NoticeService::get_ShownTexts()->get_Count() == 0);
+    }
+
+    TEST_F(ReplayControlsTest, TheSliderMovedByTheBarDoesNotSeekAndAUsersMoveDoes)
+    {
+        Record({ 3, 3, 3, 3, 3 });
+        Ref<game::ActionPanel> panel = table->hud->actionPanel;
+        panel->replaySlider = AddScript<MorvaEngine::UI::Slider>("Slider");
+        table->replayIndex = 2;
+        panel->RefreshReplayBar();
+        EXPECT_FLOAT_EQ(0.5f, panel->replaySlider->get_value());
+        EXPECT_TRUE(panel->OnSliderChanged(Item(game::ActionPanel::kSliderName), 0.5f));  // the bar's own move
+        EXPECT_EQ(0, Applied());
+        EXPECT_FALSE(panel->OnSliderChanged(Item("other"), 0.9f));
+        EXPECT_TRUE(panel->OnSliderChanged(Item(game::ActionPanel::kSliderName), 0.8f));  // 4 x 0.8 = 3.2
+        EXPECT_EQ(3, table->replayIndex);
+        EXPECT_EQ(103, Applied());
+    }
+
+    TEST_F(ReplayControlsTest, TheBarsCommandsDriveTheReplayAndTheSpeedWrapsFromThreeToOne)
+    {
+        Record({ 3, 3, 3 });
+        Ref<game::ActionPanel> panel = table->hud->actionPanel;
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the label draws UI images
+        panel->speedLabel = AddScript<game::TextLabel>("Speed");
+        table->replaySpeed = 3;
+        EXPECT_TRUE(panel->OnClick(Item("replaySpeed")));
+        EXPECT_EQ(1, table->replaySpeed);
+        EXPECT_EQ("x1", Utf8(panel->speedLabel->get_Tag()));
+        EXPECT_TRUE(panel->OnClick(Item("playReplay")));
+        EXPECT_EQ(MahjongTable::kReplayPlaying, table->replayMode);
+        EXPECT_TRUE(panel->OnClick(Item("pauseReplay")));
+        EXPECT_EQ(12, table->replayMode);
+        EXPECT_TRUE(panel->OnClick(Item("stepForward")));
+        EXPECT_EQ(1, table->replayIndex);
+        EXPECT_TRUE(panel->OnClick(Item("stepBack")));
+        EXPECT_EQ(0, table->replayIndex);
+        EXPECT_EQ(MahjongTable::kReplayBack, table->replayMode);
     }
 }

@@ -3,9 +3,12 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Game/Common/SmallHelpers.h"
 #include "Game/Common/Tween.h"
 #include "Game/Games/Mahjong136/Board/BoardTexts.h"
 #include "Game/Games/Mahjong136/Table/HandAnimator.h"
@@ -14,13 +17,23 @@
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/TableUiBase.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Game/UI/Tests/LeftRaycaster.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
@@ -92,6 +105,7 @@ namespace table_play_tests
 }
 
 QUORAX_REGISTER(table_play_tests::PlayTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(ui_test::LeftRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_play_tests
 {
@@ -121,8 +135,7 @@ namespace table_play_tests
         // The seat effect a slot played, as its voice line names it.
         int32_t SeatEffects(int32_t slot, int32_t kind)
         {
-            const std::string name = "voice/1_" + std::to_string(slot) + "_" + std::to_string(kind);
-            return log.Count(name.c_str());
+            return log.Count(mahjong136_test::SeatVoice(slot, 1, std::to_string(kind)).c_str());
         }
     };
 
@@ -225,6 +238,16 @@ namespace table_play_tests
         Frames(0.1f);
         EXPECT_FALSE(table->discardSent);
         EXPECT_TRUE(table->calls.empty());
+    }
+
+    TEST_F(TablePlayTest, TheDiscardingSeatSpeaksItsTileAndWithoutTheAnimatedHandEndsAtOnce)
+    {
+        Round()->set_ActTile(23);
+        table->settings->secondSwitch = false;
+        Ref<System::Collections::IEnumerator> hand = table->MahjongTable::PlayDiscardHand(2);
+        EXPECT_FALSE(hand->MoveNext());
+        EXPECT_EQ(1, log.Count(mahjong136_test::SeatVoice(2, 0, "23").c_str()));
+        EXPECT_EQ(0, log.Count(mahjong136_test::SeatVoice(1, 0, "23").c_str()));
     }
 
     TEST_F(TablePlayTest, AClaimOfKindSevenTakesItsSeatFromTheCodes)
@@ -488,6 +511,22 @@ namespace table_play_tests
         EXPECT_EQ("queue 4", table->calls.back());
     }
 
+    TEST_F(PickingTest, ATouchOverTheUiClearsTheSelection)
+    {
+        using MorvaEngine::EventSystems::EventSystem;
+        Tap();
+        ASSERT_EQ(tile.Get(), table->get_SelectedTile().Get());
+        Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");
+        EventSystem::set_current(system);
+        Ref<ui_test::LeftRaycaster> raycaster = AddScript<ui_test::LeftRaycaster>("Canvas");  // UI left of x = 100
+        raycaster->Enable();
+        Press(50, 100), Release(50, 100);
+        EXPECT_EQ(nullptr, table->get_SelectedTile().Get());
+        EXPECT_TRUE(table->calls.empty());  // the second tap sent no discard
+        raycaster->Disable();
+        EventSystem::set_current(nullptr);
+    }
+
     TEST_F(PickingTest, PickingOffOrAPressOnNothingClearsTheSelection)
     {
         Tap();
@@ -558,6 +597,15 @@ namespace table_play_tests
 namespace table_play_tests
 {
     // [SECTION] The hand's end
+    // Engine log lines holding `part`.
+    int32_t EngineLines(GameLogCapture& capture, const char* part)
+    {
+        int32_t n = 0;
+        for (const std::string& line : capture.Messages())
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
+
     // A table whose reveal can end without marking itself done.
     class HandEndTable final : public MahjongTable
     {
@@ -569,6 +617,7 @@ namespace table_play_tests
         Ref<game::TableUiHub> GetHud() override { return hud; }
         Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<game::DoneFlag> done) override
         {
+            revealSawPanel = Object::op_Implicit(hud->resultPanel) && hud->resultPanel->get_gameObject()->get_activeSelf();
             if (!revealForgets)
                 return MahjongTable::RunOpeningReveal(done);
             return RevealThatForgets();
@@ -588,9 +637,16 @@ namespace table_play_tests
             ++scoreCountStarts;
             co_return;
         }
+        void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) override
+        {
+            (void)counts;
+            itemHooks.push_back(position);
+        }
         Ref<game::TableScene> scene;
         Ref<game::TableUiHub> hud;
+        std::vector<int32_t> itemHooks;
         bool revealForgets = false;
+        bool revealSawPanel = false;
         int32_t afterHandStarts = 0;
         int32_t scoreCountStarts = 0;
     };
@@ -602,6 +658,22 @@ QUORAX_REGISTER(table_play_tests::HandEndTable, "GameTests.dll")
     QUORAX_METHOD(PlayAfterHandEnd);
     QUORAX_METHOD(PlayScoreCount);
 }
+
+namespace table_play_tests
+{
+    // A tile game that counts the hand ends the table reports.
+    class HandEndGame final : public game::MahjongGame
+    {
+        QUORAX_CLASS(HandEndGame, "", "TablePlayTestHandEndGame", game::MahjongGame)
+
+    public:
+        HandEndGame() {}
+        void OnHandEnd() override { ++handEnds; }
+        int32_t handEnds = 0;
+    };
+}
+
+QUORAX_REGISTER(table_play_tests::HandEndGame, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_play_tests
 {
@@ -624,15 +696,6 @@ namespace table_play_tests
             Round()->set_SeatBytesF(Array<uint8_t>::New(4));
             game::SessionController::Instance->IsSeated = true;
         }
-        // Voice lines the effects played at a slot (their names carry the slot).
-        int32_t VoicesAt(int32_t slot)
-        {
-            int32_t n = 0;
-            const std::string part = "_" + std::to_string(slot) + "_";
-            for (const std::string& line : log.lines)
-                n += line.find("voice/") != std::string::npos && line.find(part) != std::string::npos;
-            return n;
-        }
     };
 
     TEST_F(HandEndTest, ACountWithoutDurationIsSilentAndCorrectsTheCoinsAtOnce)
@@ -654,10 +717,11 @@ namespace table_play_tests
         table->resultPlayers->seats = Array<Ref<game::SeatPlayer>>::New(4);
         for (int32_t i = 0; i < 4; ++i)
             table->resultPlayers->seats->at(i) = New<game::SeatPlayer>();
+        GameLogCapture capture;
         table->StartCoroutine(table->ApplyHandScores());
         Frames(0.6f);
         EXPECT_EQ(0, Running());
-        EXPECT_EQ(0, log.Count(game::play_texts::kScoreLog));
+        EXPECT_EQ(0, EngineLines(capture, game::play_texts::kScoreLog));
         EXPECT_EQ(1, table->scoreCountStarts);  // by the name the hand-end clean-up stops
     }
 
@@ -730,5 +794,216 @@ namespace table_play_tests
             EXPECT_NE(nullptr, board->onClockWarning.Get()) << seated;
             EXPECT_EQ(!seated, board->label->get_activeSelf()) << seated;
         }
+    }
+}
+
+namespace table_play_tests
+{
+    // The hand end as a whole: a HUD with seat plates, numbers, quick bar, action panel and
+    // result panel, both effect rows showing the kind they played, a frozen four-player seat
+    // board, a current tile game and a room whose progress file goes to a folder of its own.
+    class WholeHandEndTest : public HandEndTest
+    {
+    protected:
+        void SetUp() override
+        {
+            HandEndTest::SetUp();
+            Ref<game::TableUiHub> hud = table->hud;
+            hud->seatViews = AddScript<game::SeatInfoList>("Plates");
+            hud->seatViews->owner = table;
+            hud->seatViews->views = Array<Ref<game::SeatInfoView>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                hud->seatViews->views->at(i) = AddScript<game::SeatInfoView>("Plate");
+                hud->seatViews->views->at(i)->root = Engine().CreateGameObject("PlateRoot");
+            }
+            hud->seatNumbers = AddScript<game::NumberRow>("Numbers");
+            hud->seatNumbers->Digits = Array<Ref<game::SpriteNumber>>::New(0);
+            hud->quickBar = Engine().CreateGameObject("QuickBar");
+            hud->actionPanel = AddScript<game::ActionPanel>("Actions");
+            hud->actionPanel->table = table;
+            hud->resultPanel = AddScript<game::TableResultPanel>("Result");
+            hud->resultPanel->get_gameObject()->SetActive(false);
+            table->seatPanels->frozen = true;
+            table->seatPanels->frozenPlayerCount = 4;
+            kinds = Array<Ref<MorvaEngine::Sprite>>::New(5);
+            for (int32_t k = 0; k < 5; ++k)
+                kinds->at(k) = New<MorvaEngine::Sprite>();
+            hud->effects->seatEffects->Clear();
+            for (int32_t slot = 0; slot < 4; ++slot)
+            {
+                hud->effects->seatEffects->Add(MakeEffect<game::SeatEffect>());
+                hud->effects->seatEffectsAlt->at(slot) = MakeEffect<game::SeatEffectAlt>();
+                Round()->get_SeatTiles()->at(slot)->melds = New<System::Collections::Generic::List<Ref<game::MeldView>>>();
+            }
+            board->markerPrefab = Engine().CreateGameObject("Marker");
+            board->extraRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+            hud->effects->overlay->SetActive(false);
+            tileGame = New<HandEndGame>();
+            game::MahjongGame::SetCurrent(tileGame);
+            fake_engine::SettingsFakes::Get().Install();
+            char pattern[] = "/tmp/morva-hand-end-XXXXXX";
+            folder = mkdtemp(pattern);
+            fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", Str(folder.c_str()).Get());
+            Ref<game::RoomInfo> room = New<game::RoomInfo>();
+            room->RoomNumber = Str("123456");
+            room->FinishedRounds = 1;
+            game::RoomSession::get_Instance()->CurrentRoom = room;
+        }
+        void TearDown() override
+        {
+            game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+            std::filesystem::remove_all(folder);
+            game::MahjongGame::SetCurrent(nullptr);
+            tileGame = nullptr;
+            kinds = nullptr;
+            HandEndTest::TearDown();
+        }
+        template<class Effect>
+        Ref<Effect> MakeEffect()
+        {
+            Ref<Effect> effect = AddScript<Effect>("Effect");
+            effect->sprites = kinds;
+            effect->images = New<typename Effect::ImageList>();
+            effect->images->Add(AddScript<MorvaEngine::UI::Image>("EffectImage"));
+            return effect;
+        }
+        // The kind an effect last showed, -1 when it never played.
+        template<class Effect>
+        int32_t KindOf(Ref<Effect> effect)
+        {
+            Ref<MorvaEngine::Sprite> shown = effect->images->get_Item(0)->get_sprite();
+            for (int32_t k = 0; k < kinds->get_Length(); ++k)
+                if (shown.Get() != nullptr && shown.Get() == kinds->at(k).Get())
+                    return k;
+            return -1;
+        }
+        int32_t SeatKind(int32_t slot) { return KindOf(table->hud->effects->seatEffects->get_Item(slot)); }
+        int32_t AltKind(int32_t slot) { return KindOf(table->hud->effects->seatEffectsAlt->at(slot)); }
+        void Arrive(int32_t state, int32_t winner, int8_t source)
+        {
+            table->result.winnerSeat = winner;
+            table->result.winSource = source;
+            table->result.winTile = kWinTile;
+            table->resultState = state;
+        }
+        // Every seat's effects as "slot:seat kind/alternative kind", the silent ones left out.
+        Strings Effects()
+        {
+            Strings shown;
+            for (int32_t slot = 0; slot < 4; ++slot)
+                if (SeatKind(slot) >= 0 || AltKind(slot) >= 0)
+                    shown.push_back(std::to_string(slot) + ":" + std::to_string(SeatKind(slot)) + "/" + std::to_string(AltKind(slot)));
+            return shown;
+        }
+        void ExpectEndedAtOnce()
+        {
+            EXPECT_TRUE(table->handEnded);
+            EXPECT_TRUE(table->resultShown);
+            EXPECT_TRUE(table->pickEnabled);
+            EXPECT_TRUE(game::SeatUtil::get_handEnded());
+            EXPECT_TRUE(table->revealSawPanel);
+            EXPECT_FALSE(table->hud->resultPanel->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(1, tileGame->handEnds);
+            EXPECT_EQ(1, table->scoreCountStarts);
+            EXPECT_EQ(game::SessionController::Instance->get_IsSeated() ? 0 : 1, table->afterHandStarts);
+            Ref<game::PieceGroup> hand = board->get_Seats()->at(0)->groups->at(TileBoard::kHand);
+            EXPECT_EQ(MahjongTable::kResultLayer, hand->get_gameObject()->get_layer());
+            EXPECT_EQ(MahjongTable::kResultLayer, Piece(0, TileBoard::kDrawn, 0)->get_gameObject()->get_layer());
+            EXPECT_FLOAT_EQ(MahjongTable::kEndScale, board->get_Seats()->at(3)->groups->at(TileBoard::kHand)->get_transform()->get_localScale().x);
+        }
+        static constexpr uint8_t kWinTile = 15;
+        static constexpr const char* kMarkerClone =
+            "MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(MorvaEngine.Object,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)";
+        std::string folder;
+        Ref<HandEndGame> tileGame;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> kinds;
+    };
+
+    TEST_F(WholeHandEndTest, ADrawnHandShowsTheOverlayForTwoSecondsWithoutWinnerEffectsOrMarks)
+    {
+        game::SessionController::Instance->IsSeated = false;  // then the table applies the scores itself
+        table->resultPlayers = New<game::TileSeatBoard>();
+        table->resultPlayers->seats = Array<Ref<game::SeatPlayer>>::New(4);
+        for (int32_t slot : { 0, 2 })
+            table->resultPlayers->seats->at(slot) = New<game::SeatPlayer>();
+        GameLogCapture capture;
+        table->StartCoroutine(table->PlayHandEnd());
+        Frames(1.0f);
+        EXPECT_FALSE(table->hud->effects->overlay->get_activeSelf());  // polling for the result
+        Arrive(MahjongTable::kResultNoWinShown, 0, 0);
+        Frames(0.05f);  // the poll due at 1.0 s sees it
+        EXPECT_EQ(MahjongTable::kResultNoWin, table->resultState);
+        EXPECT_TRUE(table->hud->effects->overlay->get_activeSelf());
+        Frames(1.9f);
+        EXPECT_TRUE(table->hud->effects->overlay->get_activeSelf());
+        Frames(0.1f);
+        EXPECT_FALSE(table->hud->effects->overlay->get_activeSelf());
+        Frames(3.0f);
+        EXPECT_EQ(0, Running());
+        ExpectEndedAtOnce();
+        EXPECT_TRUE(Effects().empty());
+        EXPECT_TRUE(table->itemHooks.empty());
+        EXPECT_EQ(0, board->spawned->get_Count());  // no winner marked
+        EXPECT_EQ(2, EngineLines(capture, game::play_texts::kScoreLog));  // the two players at slots 0 and 2
+    }
+
+    // Winner at server seat 1, which the view from seat 0 shows at slot 3; sources 0-9 name the
+    // discarding seat, 10 and above a meld tile.
+    struct WinCase
+    {
+        int8_t source;
+        Strings effects;  // "slot:seat kind/alternative kind"
+    };
+    class WinEffectsTest : public WholeHandEndTest, public ::testing::WithParamInterface<WinCase>
+    {
+    };
+
+    TEST_P(WinEffectsTest, AWinLightsItsSeatsBySourceAndEndsAsAnyHand)
+    {
+        Ref<game::MeldView> meld = New<game::MeldView>();
+        meld->kind = 4;  // robbed, of the winning tile
+        meld->tiles = Array<uint8_t>::New(4);
+        meld->tiles->at(0) = kWinTile;
+        Round()->get_SeatTiles()->at(2)->melds->Add(meld);
+        Arrive(MahjongTable::kResultWinShown, 1, GetParam().source);
+        table->StartCoroutine(table->PlayHandEnd());
+        Frames(0.6f);
+        EXPECT_FALSE(table->hud->effects->overlay->get_activeSelf());
+        Frames(6.0f);
+        EXPECT_EQ(0, Running());
+        EXPECT_EQ(GetParam().effects, Effects());
+        EXPECT_EQ(std::vector<int32_t>{ 3 }, table->itemHooks);
+        EXPECT_EQ(MahjongTable::kResultWin, table->resultState);
+        ExpectEndedAtOnce();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Sources, WinEffectsTest,
+                             ::testing::Values(WinCase{ 2, { "2:-1/1", "3:4/-1" } },  // seat effect 4; the discarder's alternative 1
+                                               WinCase{ -1, { "3:-1/0" } },           // self-drawn: alternative 0 only
+                                               WinCase{ 12, { "3:-1/2" } }));         // a meld tile: no discarder, alternative 2
+
+    TEST_F(WholeHandEndTest, ASelfDrawnWinClearsTheDrawnTileBeforeItLightsTheFirstSetAsidePiece)
+    {
+        Round()->get_SeatTiles()->at(3)->drawnTile = 17;
+        Piece(3, TileBoard::kSetAside, 0)->SetValue(17);
+        Piece(3, TileBoard::kSetAside, 1)->SetValue(18);
+        Arrive(MahjongTable::kResultWinShown, 1, -1);  // at slot 3
+        Ref<MorvaEngine::GameObject> marker = Engine().CreateGameObject("WinMarker");
+        fake_engine::Recorder().QueueObjectResult(kMarkerClone, marker.GetObject());
+        table->StartCoroutine(table->PlayHandEnd());
+        EXPECT_EQ(game::SeatTiles::kNoTile, Round()->get_SeatTiles()->at(3)->drawnTile);
+        EXPECT_EQ(17, Piece(3, TileBoard::kSetAside, 0)->GetValue());
+        Frames(0.9f);
+        EXPECT_EQ(17, Piece(3, TileBoard::kSetAside, 0)->GetValue());
+        Frames(0.2f);
+        EXPECT_EQ(PieceView::kNone, Piece(3, TileBoard::kSetAside, 0)->GetValue());
+        EXPECT_EQ(Strings{ "3:-1/0" }, Effects());
+        Frames(6.0f);
+        EXPECT_EQ(0, Running());
+        ExpectEndedAtOnce();
+        // Half a second after the reveal the winner's set-aside tiles above zero are marked.
+        ASSERT_EQ(1, board->spawned->get_Count());
+        EXPECT_EQ(marker.Get(), board->spawned->get_Item(0).Get());
     }
 }

@@ -19,6 +19,7 @@
 #include "Game/UI/ResourceService.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
@@ -37,6 +38,7 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
@@ -410,6 +412,15 @@ namespace table_ui_hub_tests
                 effects->seatEffects->Add(MakeEffect<game::SeatEffect>());
                 effects->seatEffectsAlt->at(slot) = MakeEffect<game::SeatEffectAlt>();
             }
+            // The voice lines name the seat's voice number: 10 + slot here.
+            controller->sound->table = table;
+            table->seatPanels = New<game::TileSeatBoard>();
+            table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
+            for (int32_t slot = 0; slot < 4; ++slot)
+            {
+                table->seatPanels->seats->at(slot) = New<game::SeatPlayer>();
+                table->seatPanels->seats->at(slot)->playerState = 10 + slot;
+            }
         }
         void TearDown() override
         {
@@ -434,10 +445,11 @@ namespace table_ui_hub_tests
             Strings voices;
             for (const std::string& load : loads)
                 // The loader is asked again under a variant name; the first ask is the clip's.
-                if (load.rfind(texts::kVoicePrefix, 0) == 0 && std::isdigit(static_cast<unsigned char>(load[std::strlen(texts::kVoicePrefix)])))
+                if (load.rfind(kVoiceFolder, 0) == 0 && std::isdigit(static_cast<unsigned char>(load[load.rfind('/') + 1])))
                     voices.push_back(load);
             return voices;
         }
+        static constexpr const char* kVoiceFolder = "table/voice/";  // dialect voices off
         Ref<game::TableEffects> effects;
     };
 
@@ -449,8 +461,8 @@ namespace table_ui_hub_tests
             Strings voices;
         } cases[] = {
             { 2, 5, {} },
-            { 1, 0, { "voice/1_1_0" } },
-            { 3, 3, { "voice/1_3_3" } },
+            { 1, 0, { "table/voice/11/1_0" } },
+            { 3, 3, { "table/voice/13/1_3" } },
         };
         for (const auto& c : cases)
         {
@@ -471,7 +483,7 @@ namespace table_ui_hub_tests
     {
         for (int32_t kind = 0; kind < 6; ++kind)
             effects->PlaySeatEffectAlt(1, kind);
-        EXPECT_EQ(Voices(), (Strings{ "voice/1_1_effecta", "voice/1_1_effectb", "voice/2_1_effectc", "voice/9_1_effectd" }));  // asked lower-cased
+        EXPECT_EQ(Voices(), (Strings{ "table/voice/11/1_effecta", "table/voice/11/1_effectb", "table/voice/11/2_effectc", "table/voice/11/9_effectd" }));  // asked lower-cased
     }
 
     TEST_F(EffectsTest, AnEffectEndsItselfWhenItsAnimationReachesItsEnd)

@@ -214,6 +214,32 @@ namespace tile_board_flows_tests
     }
 
     // [SECTION] The dice and the animated hand
+    TEST_F(TileBoardFlowsTest, TheWallsSinkAndRiseWhileTheNewWallSlidesIn)
+    {
+        board->wallLifters = New<TileBoard::ObjectList>();
+        for (int32_t i = 0; i < 2; ++i)
+            board->wallLifters->Add(Ref<System::Object>(Engine().CreateGameObject("Lifter")));
+        Ref<MorvaEngine::GameObject> lifter = As<MorvaEngine::GameObject>(board->wallLifters->get_Item(1));
+        Ref<MorvaEngine::Transform> wall = board->get_Seats()->at(2)->groups->at(TileBoard::kWall)->get_transform();
+        auto lifted = [&] { return lifter->get_transform()->get_localPosition().y; };
+        board->StartCoroutine(board->SinkAndRaiseWalls());
+        EXPECT_EQ(2, game::Tween::Count(lifter));  // down, and back up after a delay
+        EXPECT_EQ(0, game::Tween::Count(wall->get_gameObject()));
+        Frames(0.35f);
+        EXPECT_NEAR(TileBoard::kWallSink, lifted(), 1e-4f);
+        EXPECT_EQ(1, game::Tween::Count(wall->get_gameObject()));  // the new wall slides in
+        Frames(0.1f);
+        EXPECT_GT(wall->get_localPosition().z, 0.0f);
+        EXPECT_LT(wall->get_localPosition().z, TileBoard::kWallSlide);
+        EXPECT_NEAR(TileBoard::kWallSink, lifted(), 1e-4f);  // still down
+        EXPECT_GT(Running(), 0);
+        Frames(0.3f);  // the wait is twice the rise time
+        EXPECT_EQ(0, Running());
+        EXPECT_NEAR(0.0f, wall->get_localPosition().z, 1e-4f);
+        Frames(0.3f);
+        EXPECT_NEAR(0.0f, lifted(), 1e-4f);  // risen within 0.2 s after its delay of 0.5 s
+    }
+
     class TileBoardDiceTest : public TileBoardFlowsTest
     {
     protected:
@@ -371,6 +397,117 @@ namespace tile_board_flows_tests
         HandFrames(0.11f);
         EXPECT_EQ(0.0f, moved->get_transform()->get_localPosition().x);
         EXPECT_FALSE(board->heldTileA->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(0, Running());
+    }
+
+    // [SECTION] The hand's carrying flows
+    class HandCarryTest : public TileBoardDiceTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TileBoardDiceTest::SetUp();
+            GiveHand();
+            board->heldTileB = AddScript<PieceView>("HeldB");
+            board->heldTileB->get_gameObject()->SetActive(false);
+        }
+        void Leave(int32_t state)
+        {
+            HandAt(state, 10.0f, 100.0f);
+            ScriptedAnimator::Get().SetInTransition(board->handPlayer->AnimatorChild, 0, true);
+            HandFrames(0.01f);
+            ScriptedAnimator::Get().SetInTransition(board->handPlayer->AnimatorChild, 0, false);
+        }
+        std::string Requested() { return quorax_test::Utf8(board->handPlayer->Request->stateName); }
+        int32_t Steps() { return board->handPlayer->Request->keyframes->get_Length(); }
+    };
+
+    TEST_F(HandCarryTest, TheHeldTileShowsTheDrawnTileUntilItsStateEnds)
+    {
+        Round()->set_DrawnTile(23);
+        Round()->set_DrawPosition(2);
+        Round()->get_SeatTiles()->at(2)->drawnTile = 23;
+        board->StartCoroutine(board->HeldTileFlow(2));
+        EXPECT_TRUE(board->heldTileB->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(game::board_texts::kHandStateNames[4], Requested());
+        EXPECT_EQ(1, Steps());  // turned to the seat only
+        HandFrames(0.01f);  // the player starts the state
+        HandFrames(0.3f);
+        EXPECT_GT(Running(), 0);
+        Leave(5);
+        EXPECT_FALSE(board->heldTileB->get_gameObject()->get_activeSelf());
+        HandFrames(0.11f);
+        EXPECT_EQ(0, Running());
+    }
+
+    TEST_F(HandCarryTest, TheVariantsHeldTileReachesFurther)
+    {
+        Ref<game::TileBoardVariant> variant = AddScript<game::TileBoardVariant>("VariantBoard");
+        variant->scene = scene;
+        scene->board = variant;
+        variant->handPlayer = board->handPlayer;
+        variant->heldTileB = board->heldTileB;
+        variant->seatRigEuler = board->seatRigEuler;
+        variant->StartCoroutine(variant->HeldTileFlow(1));
+        EXPECT_TRUE(variant->heldTileB->get_gameObject()->get_activeSelf());
+        ASSERT_EQ(2, Steps());
+        const game::TransformKeyframe shift = board->handPlayer->Request->keyframes->at(1);
+        EXPECT_EQ(Vector3(0.8f, 0.0f, -0.8f), Vector3(shift.x, shift.y, shift.z));
+        EXPECT_FALSE(shift.local);
+        variant->heldTileB->get_gameObject()->SetActive(false);
+        Frames(0.11f);
+        EXPECT_EQ(0, Running());
+    }
+
+    TEST_F(HandCarryTest, TheDrawnTileIsTakenAtFrameThirtySixAndTheHandIsFreeAtTheEndOfItsPutDown)
+    {
+        Piece(3, TileBoard::kDrawn, 0)->SetValue(19);
+        board->StartCoroutine(board->DrawnTileFlow(3));
+        EXPECT_TRUE(board->handBusy);
+        EXPECT_EQ(3, board->drawnSeat);
+        EXPECT_EQ(game::board_texts::kHandStateNames[7], Requested());
+        HandFrames(0.01f);
+        HandAt(8, 35.0f, 200.0f);
+        HandFrames(0.01f);
+        EXPECT_FALSE(board->heldTileA->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(19, Piece(3, TileBoard::kDrawn, 0)->GetValue());
+        HandAt(8, 36.0f, 200.0f);
+        HandFrames(0.01f);
+        EXPECT_TRUE(board->heldTileA->get_gameObject()->get_activeSelf());  // in the hand now
+        EXPECT_EQ(PieceView::kNone, Piece(3, TileBoard::kDrawn, 0)->GetValue());
+        HandFrames(0.3f);
+        EXPECT_TRUE(board->handBusy);
+        Leave(6);
+        EXPECT_FALSE(board->handBusy);
+        EXPECT_FALSE(board->heldTileA->get_gameObject()->get_activeSelf());
+        HandFrames(0.21f);
+        EXPECT_EQ(0, Running());
+    }
+
+    TEST_F(HandCarryTest, ATileMovedAndSettledSlidesTheHandThenIsPutDownArrangedAndRests)
+    {
+        Ref<PieceView> moved = Piece(1, TileBoard::kHand, 4);
+        moved->SaveRestPose();
+        table->StartCoroutine(table->MoveAndSettleTile(2, 4, 1));
+        EXPECT_EQ(1, game::Tween::Count(Piece(1, TileBoard::kHand, 2)->get_gameObject()));  // the shift
+        EXPECT_EQ(0, game::Tween::Count(Piece(1, TileBoard::kHand, 5)->get_gameObject()));
+        EXPECT_EQ(game::board_texts::kHandStateNames[7], Requested());
+        HandFrames(0.01f);
+        HandAt(8, 40.0f, 200.0f);
+        HandFrames(0.01f);
+        Leave(6);  // the hand is free: the arranging starts on the wait's next poll but one
+        HandFrames(0.21f);
+        EXPECT_EQ(game::board_texts::kHandStateNames[8], Requested());
+        EXPECT_EQ(1, board->restoreSeat);
+        EXPECT_TRUE(board->heldTileA->get_gameObject()->get_activeSelf());
+        moved->get_transform()->set_localPosition(Vector3(5.0f, 0.0f, 0.0f));
+        HandFrames(0.01f);
+        HandAt(9, 156.0f, 200.0f);
+        HandFrames(0.11f);
+        EXPECT_EQ(0.0f, moved->get_transform()->get_localPosition().x);  // back at its slot
+        EXPECT_FALSE(board->heldTileA->get_gameObject()->get_activeSelf());
+        EXPECT_GT(Running(), 0);
+        HandFrames(0.5f);  // the rest
         EXPECT_EQ(0, Running());
     }
 }

@@ -53,6 +53,7 @@ namespace game::table_texts
 
     constexpr const char* kReplayStepLog = "MahjongTable: replay step";
     constexpr const char* kReplayEndLog = "MahjongTable: replay ended";
+    constexpr const char* kReplaySingleNotice = "This recording holds a single step";
 
     constexpr const char* kScoresLog = "MahjongTable: seat scores";
     constexpr const char* kRestartViewLog = "MahjongTable: the view seat follows my seat";
@@ -210,8 +211,4 @@ namespace game::table_texts
     inline constexpr const char* kSettingsBrokenLog = "table settings: unreadable, defaults used: ";
     inline constexpr const char* kSettingsSavedLog = "table settings saved: ";
     inline constexpr const char* kLogSeparator = ", ";
-
-    // The table controller's voice lines: prefix + category + "_" + slot + "_" + name.
-    inline constexpr const char* kVoicePrefix = "voice/";
-    inline constexpr const char* kVoiceSeparator = "_";
 }

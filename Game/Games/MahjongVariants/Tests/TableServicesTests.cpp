@@ -2,10 +2,12 @@
 // flag), the effect clip names, and the centre board's marker animation.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Game/Common/SeatTiles.h"
+#include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
@@ -138,5 +140,66 @@ namespace table_services_tests
         EXPECT_EQ(AnimatorPlays(), 0u);
         centre->PlayMarker(0);
         EXPECT_EQ(AnimatorPlays(), 1u);
+    }
+
+    TEST_F(TableServicesTest, OneMarkerIsHighlightedAtATimeAndNoneForMinusOneOrPastTheEnd)
+    {
+        Ref<game::CentreBoard> centre = AddScript<game::CentreBoard>("Centre");
+        centre->markers = Array<Ref<MorvaEngine::Component>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            centre->markers->at(i) = AddScript<MorvaEngine::Animator>("Marker");
+        auto lit = [&] {
+            std::string out;
+            for (int32_t i = 0; i < 3; ++i)
+                out += Cast<MorvaEngine::Animator>(centre->markers->at(i))->get_enabled() ? "1" : "0";
+            return out;
+        };
+        const struct
+        {
+            int32_t index;
+            const char* lit;
+        } cases[] = { { 1, "010" }, { 2, "001" }, { -1, "000" }, { 0, "100" }, { 3, "000" } };
+        for (const auto& c : cases)
+        {
+            centre->SelectMarker(c.index);
+            EXPECT_EQ(c.lit, lit()) << c.index;
+        }
+    }
+
+    TEST_F(TableServicesTest, TheMovableMarkerIsNudgedFromItsKeptPlaceAndPutBackButNotWhileARecordingPlays)
+    {
+        Ref<game::CentreBoard> centre = AddScript<game::CentreBoard>("Centre");
+        centre->markers = Array<Ref<MorvaEngine::Component>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            centre->markers->at(i) = AddScript<MorvaEngine::Transform>("Marker");
+        Ref<MorvaEngine::Transform> marker = centre->markers->at(game::CentreBoard::kMovableMarker)->get_transform();
+        marker->set_localPosition(MorvaEngine::Vector3(5.0f, 6.0f, 7.0f));
+        centre->SaveMarker();
+        centre->NudgeMarker();
+        centre->NudgeMarker();
+        EXPECT_EQ(MorvaEngine::Vector3(65.0f, 126.0f, 7.0f), marker->get_localPosition());
+        centre->RestoreMarker();
+        EXPECT_EQ(MorvaEngine::Vector3(5.0f, 6.0f, 7.0f), marker->get_localPosition());
+        game::ResumeState::get_Instance()->isPlayback = true;
+        centre->NudgeMarker();
+        game::ResumeState::get_Instance()->isPlayback = false;
+        EXPECT_EQ(MorvaEngine::Vector3(5.0f, 6.0f, 7.0f), marker->get_localPosition());
+    }
+
+    TEST_F(TableServicesTest, WhileShakingThePiecesSpinAroundTheBoardAThousandDegreesASecond)
+    {
+        Ref<game::CentreBoard> centre = AddScript<game::CentreBoard>("Centre");
+        centre->pieces = Array<Ref<MorvaEngine::Component>>::New(1);
+        centre->pieces->at(0) = AddScript<MorvaEngine::Transform>("Piece");
+        Ref<MorvaEngine::Transform> piece = centre->pieces->at(0)->get_transform();
+        piece->set_position(MorvaEngine::Vector3(1.0f, 0.0f, 0.0f));
+        ScriptRunner::Frame(0.01f);
+        centre->Update();  // not shaking
+        EXPECT_EQ(MorvaEngine::Vector3(1.0f, 0.0f, 0.0f), piece->get_position());
+        centre->shaking = true;
+        centre->Update();  // 10 degrees about the axis opposite to the board's forward (0, 0, 1)
+        const float radians = 10.0f * 3.14159265f / 180.0f;
+        EXPECT_NEAR(std::cos(radians), piece->get_position().x, 1e-4f);
+        EXPECT_NEAR(-std::sin(radians), piece->get_position().y, 1e-4f);
     }
 }
