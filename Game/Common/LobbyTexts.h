@@ -577,3 +577,39 @@ namespace game::lobby_texts::shed_table
     inline constexpr const char* kCameraMover = "CameraMover";
     inline constexpr const char* kChatInput = "ChatInput";
 }
+
+// [SECTION] The lobby's small components: the relief panel, the club table details
+namespace game::lobby_texts::small
+{
+    inline constexpr int32_t kReliefId = 60017;
+    inline constexpr int32_t kReliefReplyLength = 5;
+    inline constexpr int32_t kReliefRefusedA = -3;
+    inline constexpr int32_t kReliefRefusedB = -1;
+    inline constexpr int32_t kReliefDayDone = -2;
+    inline constexpr int32_t kReliefClaimsADay = 3;
+    inline constexpr int32_t kReliefBoxMode = -1;
+    inline constexpr int32_t kReliefBoxValue = 1;
+    inline constexpr int32_t kReliefRewardKind = 0;
+    inline constexpr int32_t kReliefRewardValue = 2000;
+    inline constexpr const char* kReliefClose = "relief_close";
+    inline constexpr const char* kReliefButton = "relief_claim";
+    inline constexpr const char* kReliefUsedLabel = "relief_used";
+    inline constexpr const char* kReliefFailed = "The relief could not be claimed, please try again";
+    inline constexpr const char* kReliefBoxIds[3] = { "relief_box_a", "relief_box_b", "relief_box_c" };
+    inline constexpr const char* kReliefBoxTitle = "Relief";
+    inline constexpr const char* kReliefBoxTexts[3] = { "You cannot claim the relief now",
+                                                        "The relief is not available to you",
+                                                        "You have claimed every relief of today" };
+    inline constexpr const char* kReliefEffect = "fx_relief";
+
+    inline constexpr int32_t kDetailCheckFrames = 5;
+    inline constexpr const char* kDetailFormatA = "F2";
+    inline constexpr const char* kDetailFormatB = "F0";
+    inline constexpr const char* kDetailRoomLog = "Club table detail: room ";
+    inline constexpr const char* kDetailNoRoomLog = "Club table detail: the table has no room";
+    inline constexpr const char* kNumberPrefix = "+";
+    inline constexpr const char* kRowNoEntryLog = "Club table row: no entry";
+    inline constexpr const char* kRowCreateLog = "Club table detail: a new row";
+    inline constexpr const char* kRowDestroyLog = "Club table detail: a row is removed";
+    inline constexpr float kBubbleSeconds = 4.0f;
+}
