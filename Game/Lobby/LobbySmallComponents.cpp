@@ -237,7 +237,7 @@ namespace game
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
         bool member = false;
         for (int32_t i = 0; i < players->get_Length(); ++i)
-            member = member || (players->at(i).Get() != nullptr && me.Get() != nullptr && players->at(i)->playerId == me->PlayerId);
+            member = member || (players->at(i).Get() != nullptr && me.Get() != nullptr && players->at(i)->playerId == me->UserId);
         memberMarker->SetActive(member);
         valueTextA->set_text(System::ToString(shown->value, Text(small::kDetailFormatA)));
         valueTextB->set_text(System::ToString(shown->value, Text(small::kDetailFormatB)));

@@ -54,7 +54,7 @@ namespace
             kept = api->myPlayer;
             api->myPlayer = New<game::PlayerInfo>();
             api->myPlayer->Coins = 100;
-            api->myPlayer->PlayerId = 7;
+            api->myPlayer->UserId = 7;
             keptRooms = api->rooms;
             api->rooms = New<game::RequestApi::RoomEntryList>();
             game::NoticeService::get_ShownTexts()->Clear();
