@@ -6,6 +6,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Games/Common/ImageCarousel.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/ExchangePanel.h"
@@ -453,6 +456,108 @@ namespace
         EXPECT_EQ(Utf8(view->savedAddress->address->entryA), "x");
         view->OnAddress(nullptr, Str("nonsense"));
         EXPECT_EQ(view->savedAddress.Get(), nullptr);
+    }
+
+    // [SECTION] Clicks and display
+    TEST_F(ExchangeTest, ClicksGoByTheItemsNameToTheirCase)
+    {
+        Ref<game::TextureSpriteSet> goods = Goods(0);
+        struct Case
+        {
+            const char* name;
+            std::function<void()> before;
+            std::function<void()> check;
+        } cases[] = {
+            { "ex_tab_records", nullptr, [&] { EXPECT_TRUE(controller->tabRoots->at(2)->get_activeSelf()); } },
+            { "ex_tab_goods", nullptr, [&] { EXPECT_TRUE(controller->tabRoots->at(0)->get_activeSelf()); } },
+            { "ex_more", [&] { view->quantity = 1; }, [&] { EXPECT_EQ(view->quantity, 2); } },
+            { "ex_less", [&] { view->quantity = 1; }, [&] { EXPECT_EQ(view->quantity, 0); } },
+            { "ex_cancel", [&] { controller->popups->at(1)->SetActive(true); }, [&] { EXPECT_FALSE(controller->popups->at(1)->get_activeSelf()); } },
+            { "ex_record_close", [&] { controller->popups->at(2)->SetActive(true); }, [&] { EXPECT_FALSE(controller->popups->at(2)->get_activeSelf()); } },
+            { "ex_detail_close", [&] { controller->popups->at(0)->SetActive(true); }, [&] { EXPECT_FALSE(controller->popups->at(0)->get_activeSelf()); } },
+            { "ex_goods", [&] { view->selectedGoods = nullptr; },
+              [&] {
+                  EXPECT_EQ(view->selectedGoods.Get(), goods.Get());
+                  EXPECT_TRUE(controller->popups->at(0)->get_activeSelf());
+                  EXPECT_EQ(game::ImageCarousel::pageSprites.Get(), goods->Sprites.Get());
+              } },
+            { "ex_goods_exchange", [&] { view->selectedGoods = nullptr; },
+              [&] {
+                  EXPECT_EQ(view->selectedGoods.Get(), goods.Get());
+                  EXPECT_TRUE(controller->tabRoots->at(1)->get_activeSelf());
+              } },
+            { "unknown", [&] { view->quantity = 4; }, [&] { EXPECT_EQ(view->quantity, 4); } },
+        };
+        view->order = view->NewOrder();
+        view->savedAddress = nullptr;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            if (c.before)
+                c.before();
+            Ref<game::UiItem> item = AddScript<game::UiItem>(c.name);
+            item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
+            item->valueHolder->value = goods;
+            view->OnClick(item, nullptr);
+            CoroutineDriver::StopAll();
+            c.check();
+        }
+        // A record entry without a record logs and selects nothing.
+        GameLogCapture log;
+        view->OnClick(AddScript<game::UiItem>("ex_record"), nullptr);
+        EXPECT_EQ(view->selectedRecord.Get(), nullptr);
+        EXPECT_TRUE(log.Contains(ex::kLogNoRecordValue));
+        game::ImageCarousel::SetPages(nullptr);
+    }
+
+    TEST_F(ExchangeTest, TheDisplayRulesFillTheirItemsFromThePanelsState)
+    {
+        const auto shown = [&](const std::string& name, Ref<System::Object> value = nullptr) {
+            Ref<game::UiItem> item = AddScript<game::UiItem>(name.c_str());
+            item->label = AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            if (value.Get() != nullptr)
+            {
+                item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
+                item->valueHolder->value = value;
+            }
+            view->OnItemDisplay(item);
+            return Utf8(item->label->get_text());
+        };
+        GameLogCapture log;
+        EXPECT_EQ(shown("exd_goods#name"), "");
+        EXPECT_TRUE(log.Contains(ex::kLogNoSelection));
+        Ref<game::TextureSpriteSet> goods = Goods(20, 15);
+        As<game::GoodsItem>(goods->Owner)->name = Str("lamp");
+        As<game::GoodsItem>(goods->Owner)->description = Str("bright");
+        view->selectedGoods = goods;
+        EXPECT_EQ(shown("exd_goods#name"), "lamp");
+        EXPECT_EQ(shown("exd_goods#description"), "bright");
+        EXPECT_EQ(shown("exd_entry#price", goods), "15");
+        EXPECT_EQ(shown("exd_order_name"), "lamp");
+        view->order = view->NewOrder();
+        view->order->quantity = 3;
+        view->order->address->entryA = Str("street");
+        view->savedAddress = New<game::AddressRecord>();
+        view->savedAddress->address = New<game::DeliveryAddress>();
+        view->savedAddress->address->entryB = Str("Ann");
+        EXPECT_EQ(shown("exd_confirm#total"), "45");
+        EXPECT_EQ(shown("exd_confirm#entry_b"), "Ann");
+        EXPECT_EQ(shown("exd_confirm#entry_a"), "street");
+        EXPECT_EQ(shown("exd_confirm#entry_d"), ex::kEmptyField);
+        Ref<game::ExchangeOrder> record = view->NewOrder();
+        record->goodsName = Str("lamp");
+        record->kind = 20;
+        record->status = 1;
+        record->quantity = 2;
+        EXPECT_EQ(shown("exd_record#status", record), ex::kStatusTexts[0]);
+        EXPECT_EQ(shown("exd_record#shipping", record), ex::kStatusTexts[3]);
+        view->selectedRecord = record;
+        EXPECT_EQ(shown("exd_record_detail#quantity"), "2");
+        EXPECT_EQ(shown("exd_record_detail#created"), ex::kEmptyField);
+        EXPECT_EQ(shown("exd_no_records"), ex::kNoRecordsHint);
+        EXPECT_EQ(shown("exd_no_goods"), ex::kNoGoodsHint);
+        view->goodsPages->set_Item(1, New<ExchangeView::GoodsList>());
+        EXPECT_EQ(shown("exd_no_goods"), ex::kEmptyField);
     }
 
     // [SECTION] Against the HTTP test server
