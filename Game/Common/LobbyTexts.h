@@ -396,6 +396,11 @@ namespace game::lobby_texts::hall
 
 namespace game::lobby_texts::club
 {
+    // A club table's rules text: the log line's lead and separator, and the unreadable options.
+    inline constexpr const char* kRulesLog = "Club table rules: ";
+    inline constexpr const char* kRulesLogSeparator = " / ";
+    inline constexpr const char* kRulesUnreadable = "Club table rules: the options do not read: ";
+
     // [SECTION] Club messages: game id 7, message id = 70000 + code.
     inline constexpr int32_t kFirstId = 70001;
     inline constexpr int32_t kLastId = 70032;

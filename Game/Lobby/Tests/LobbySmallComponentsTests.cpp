@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Game/Common/LobbyTexts.h"
+#include "Game/Common/RoomRuleRecords.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiItem.h"
@@ -360,6 +363,47 @@ namespace
         pool->used = 0;
         pool->Trim();
         EXPECT_EQ(pool->rows->get_Count(), 1);
+    }
+
+    // [SECTION] The club table's cached texts
+    TEST_F(SmallLobbyTest, AClubTableKeepsItsGameNameAndRulesTextOnceFound)
+    {
+        Ref<game::ClubTable> table = New<game::ClubTable>();
+        table->RoomId = 30;
+        table->Rules = New<game::RoomRule>();
+        table->Rules->OptionText = Str(std::string((size_t)game::RoomRuleRecord::kTextLength, '0').c_str());
+        table->Rules->Settings = Array<Ref<System::String>>::New(2);
+        table->Rules->Settings->at(0) = Str("0");
+        table->Rules->Settings->at(1) = Str("");
+        EXPECT_EQ(table->get_GameName().Get(), nullptr) << "no room of the table yet";
+        EXPECT_EQ(table->get_RulesText().Get(), nullptr);
+        Ref<game::RoomEntry> room = New<game::RoomEntry>();
+        room->Id = 30;
+        room->gameId = 22;
+        room->Name = Str("Game thirty");
+        api->rooms->Add(room);
+        EXPECT_EQ(Utf8(table->get_GameName()), "Game thirty");
+        Ref<System::String> rules = table->get_RulesText();
+        ASSERT_NE(rules.Get(), nullptr);
+        EXPECT_FALSE(Utf8(rules).empty());
+        room->Name = Str("renamed");
+        table->Rules->OptionText = Str("");
+        EXPECT_EQ(Utf8(table->get_GameName()), "Game thirty") << "kept";
+        EXPECT_EQ(table->get_RulesText().Get(), rules.Get()) << "kept";
+        // Options that do not read give no text and an error line, not a failing display.
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level == 2)
+                s_Errors.push_back(Utf8(text));
+        });
+        Ref<game::ClubTable> other = New<game::ClubTable>();
+        other->RoomId = 30;
+        other->Rules = table->Rules;
+        EXPECT_EQ(other->get_RulesText().Get(), nullptr);
+        game::LevelLog::sink = nullptr;
+        ASSERT_EQ(s_Errors.size(), 1u);
+        EXPECT_EQ(s_Errors[0].rfind(game::lobby_texts::club::kRulesUnreadable, 0), 0u);
     }
 
     // [SECTION] The marker and the bubble
