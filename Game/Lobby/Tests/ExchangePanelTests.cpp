@@ -207,6 +207,26 @@ namespace
         static inline Ref<ExchangeView> view;
     };
 
+    // [SECTION] Life cycle
+    TEST_F(ExchangeTest, WakingAndStartingAskWhatThePanelShowsAndDestructionClosesIt)
+    {
+        StartHost();
+        view->Awake();
+        EXPECT_TRUE(ExchangeView::isOpen);
+        view->Start();
+        EXPECT_TRUE(controller->tabRoots->at(0)->get_activeSelf());
+        EXPECT_FALSE(controller->tabRoots->at(1)->get_activeSelf());
+        EXPECT_FALSE(controller->tabRoots->at(2)->get_activeSelf());
+        ASSERT_NE(view->order.Get(), nullptr);
+        ASSERT_NE(view->order->address.Get(), nullptr);
+        EXPECT_TRUE(controller->pageStepButtons->at(1)->get_gameObject()->get_activeSelf());
+        ASSERT_TRUE(LoopbackWebHost::Pump([&] { return host.RequestArgs().size() >= 6; }));
+        CoroutineDriver::StopAll();  // the periodic count
+        EXPECT_EQ(SentSorted(), (std::vector<std::string>{ "60006:[10011]", "60009:[]", "60010:[0,8]", "60015:[]", "60015:[]", "60016:[]" }));
+        view->OnDestroy();
+        EXPECT_FALSE(ExchangeView::isOpen);
+    }
+
     // [SECTION] Goods pages and pictures
     TEST_F(ExchangeTest, TheGoodsCountGivesThePageCount)
     {
