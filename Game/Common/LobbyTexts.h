@@ -681,7 +681,6 @@ namespace game::lobby_texts::exchange
     inline constexpr const char* kQuantityInputName = "exchange_quantity";
     inline constexpr const char* kFormBoxId = "exchange_form";
     inline constexpr const char* kFormBoxTitle = "Exchange";
-    inline constexpr const char* kFormBoxText = "Please check the order";
     inline constexpr const char* kFormMessages[4] = { "Please enter your contact", "Please fill in every field",
                                                       "Please enter a note for the order", "Please choose at least one" };
     inline constexpr int32_t kFormBoxMode = 1;
@@ -700,14 +699,12 @@ namespace game::lobby_texts::exchange
     inline constexpr const char* kNoRecordsHint = "No exchange records yet";
     inline constexpr const char* kNoGoodsHint = "No goods on offer";
 
-    // Click names, in case order (case 3 takes kDetailKey or kExchangeKey as the item's first part).
+    // Click names, in case order; case 3 is the goods detail key, and kExchangeKey goes to case 3 too.
     inline constexpr int32_t kClickCount = 15;
     inline constexpr const char* kClickNames[kClickCount] = {
         "ex_back",     "ex_screen_a", "ex_screen_b",  "ex_goods",       "ex_tab_records",  "ex_tab_goods",   "ex_more",       "ex_less",
         "ex_submit",   "ex_cancel",   "ex_confirm",   "ex_order_back",  "ex_record_close", "ex_record",      "ex_detail_close" };
-    inline constexpr const char* kDetailKey = "ex_goods";
     inline constexpr const char* kExchangeKey = "ex_goods_exchange";
-    inline constexpr const char* kTargetScreen = "ExchangeTarget";
     inline constexpr const char* kTargetScene = "ExchangeTargetScene";
     inline constexpr const char* kTargetCall = "ExchangeTargetCall";
 

@@ -276,10 +276,11 @@ namespace game
 
     ExchangeView::Routine ExchangeView::PictureLoadRoutine(StringRef address, int32_t page, int32_t index, int32_t picture)
     {
+        // Taken before the wait: a page received again meanwhile holds new records.
+        Ref<TextureSpriteSet> goods = goodsPages->get_Item(page)->get_Item(index);
         Ref<MorvaEngine::WWW> request = New<MorvaEngine::WWW>(address);
         while (!request->get_isDone())
             co_yield Ref<System::Object>();
-        Ref<TextureSpriteSet> goods = goodsPages->get_Item(page)->get_Item(index);
         if (!String::IsNullOrEmpty(request->get_error()))
         {
             Debug::LogError(String::Concat(String::Concat(ExText(ex::kLogPictureFailed), System::ToString(ItemOf(goods)->id)),
