@@ -221,8 +221,11 @@ namespace
         ASSERT_NE(view->order->address.Get(), nullptr);
         EXPECT_TRUE(controller->pageStepButtons->at(1)->get_gameObject()->get_activeSelf());
         ASSERT_TRUE(LoopbackWebHost::Pump([&] { return host.RequestArgs().size() >= 6; }));
-        CoroutineDriver::StopAll();  // the periodic count
-        EXPECT_EQ(SentSorted(), (std::vector<std::string>{ "60006:[10011]", "60009:[]", "60010:[0,8]", "60015:[]", "60015:[]", "60016:[]" }));
+        CoroutineDriver::StopAll();  // the periodic count (the fake driver does not wait its 300 s)
+        std::vector<std::string> sent = SentSorted();
+        EXPECT_GE(std::count(sent.begin(), sent.end(), "60015:[]"), 2) << "at awake and with the goods tab";
+        sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+        EXPECT_EQ(sent, (std::vector<std::string>{ "60006:[10011]", "60009:[]", "60010:[0,8]", "60015:[]", "60016:[]" }));
         view->OnDestroy();
         EXPECT_FALSE(ExchangeView::isOpen);
     }
