@@ -72,7 +72,7 @@ namespace game
             header->Texts = texts;
             return header;
         }
-        bool HasInts(const Ref<PackHead>& header, int32_t count)
+        bool ExHasInts(const Ref<PackHead>& header, int32_t count)
         {
             return header.Get() != nullptr && header->Args.Get() != nullptr && header->Args->get_Length() >= count;
         }
@@ -83,15 +83,15 @@ namespace game
                 out->at(i) = list->get_Item(i);
             return out;
         }
-        int32_t CeilPages(int32_t total, int32_t size) { return total <= 0 ? 0 : (total + size - 1) / size; }
+        int32_t ExCeilPages(int32_t total, int32_t size) { return total <= 0 ? 0 : (total + size - 1) / size; }
         void ExSetText(const Ref<UiItem>& item, StringRef text) { GameUi::SetItemVisual(item, nullptr, text, false, nullptr, 3); }
-        Ref<MorvaEngine::Sprite> FirstSprite(const Ref<TextureSpriteSet>& goods)
+        Ref<MorvaEngine::Sprite> ExFirstSprite(const Ref<TextureSpriteSet>& goods)
         {
             if (goods->Sprites.Get() == nullptr || goods->Sprites->get_Length() == 0)
                 return nullptr;
             return goods->Sprites->at(0);
         }
-        void ShowPicture(const Ref<UiItem>& item, Ref<MorvaEngine::Sprite> sprite)
+        void ExShowPicture(const Ref<UiItem>& item, Ref<MorvaEngine::Sprite> sprite)
         {
             Ref<GameImage> image = item->GetComponent<GameImage>();
             if (Object::op_Implicit(image))
@@ -210,9 +210,9 @@ namespace game
 
     void ExchangeView::OnGoodsCount(Ref<PackHead> header, StringRef)
     {
-        if (goodsBar.Get() == nullptr || !HasInts(header, 1))
+        if (goodsBar.Get() == nullptr || !ExHasInts(header, 1))
             return;
-        goodsBar->set_PageCount(CeilPages(header->Args->at(0), pageSize));
+        goodsBar->set_PageCount(ExCeilPages(header->Args->at(0), pageSize));
     }
 
     void ExchangeView::OnGoodsPage(Ref<PackHead> header, StringRef text)
@@ -224,7 +224,7 @@ namespace game
             return;
         }
         // The echoed offset names the page; a reply without it fills nothing.
-        if (!HasInts(header, 1))
+        if (!ExHasInts(header, 1))
         {
             Debug::LogWarning(ExText(ex::kLogNoOffset));
             return;
@@ -428,7 +428,7 @@ namespace game
     void ExchangeView::OnOrderResult(Ref<PackHead> header, StringRef)
     {
         Debug::Log(ExText(ex::kLogOrderResult));
-        if (!HasInts(header, ex::kOrderResultMinimum))
+        if (!ExHasInts(header, ex::kOrderResultMinimum))
         {
             Debug::LogError(ExText(ex::kLogOrderNoResult));
             return;
@@ -497,11 +497,11 @@ namespace game
 
     void ExchangeView::OnRecordCount(Ref<PackHead> header, StringRef)
     {
-        if (!HasInts(header, 1))
+        if (!ExHasInts(header, 1))
             return;
         recordTotal = header->Args->at(0);
         if (recordBar.Get() != nullptr)
-            recordBar->set_PageCount(CeilPages(recordTotal, recordPageSize));
+            recordBar->set_PageCount(ExCeilPages(recordTotal, recordPageSize));
     }
 
     void ExchangeView::RequestRecordPage(int32_t first, int32_t span)
@@ -660,7 +660,7 @@ namespace game
                 if (goods.Get() == nullptr)
                     break;
                 if (is(ex::kPartPicture))
-                    ShowPicture(item, FirstSprite(goods));
+                    ExShowPicture(item, ExFirstSprite(goods));
                 else if (is(ex::kPartName))
                     ExSetText(item, ItemOf(goods)->name);
                 else if (is(ex::kPartPrice))
@@ -675,9 +675,9 @@ namespace game
             case 3:
                 if (selectedGoods.Get() == nullptr)
                     return missing(ex::kDisplayKeys[3]);
-                if (FirstSprite(selectedGoods).Get() == nullptr)
+                if (ExFirstSprite(selectedGoods).Get() == nullptr)
                     return (void)Debug::LogError(String::Concat(ExText(ex::kLogNoTexture), ExText(ex::kDisplayKeys[3])));
-                ShowPicture(item, FirstSprite(selectedGoods));
+                ExShowPicture(item, ExFirstSprite(selectedGoods));
                 break;
             case 4:
             {
@@ -699,9 +699,9 @@ namespace game
                     ExSetText(item, TextOrEmpty(order->address->entryD));
                 else if (is(ex::kPartPicture))
                 {
-                    if (FirstSprite(selectedGoods).Get() == nullptr)
+                    if (ExFirstSprite(selectedGoods).Get() == nullptr)
                         Debug::LogError(String::Concat(ExText(ex::kLogNoTexture), ExText(ex::kDisplayKeys[4])));
-                    ShowPicture(item, FirstSprite(selectedGoods));
+                    ExShowPicture(item, ExFirstSprite(selectedGoods));
                 }
                 break;
             }

@@ -39,7 +39,7 @@ namespace game
     namespace
     {
         // The first part of the item's name; null when it has none.
-        Ref<String> FirstNamePart(const Ref<UiItem>& item)
+        Ref<String> ReliefNamePart(const Ref<UiItem>& item)
         {
             Ref<Array<Ref<String>>> parts = item.Get() != nullptr ? item->get_NameParts() : nullptr;
             return parts.Get() != nullptr && parts->get_Length() > 0 ? parts->at(0) : nullptr;
@@ -52,7 +52,7 @@ namespace game
     {
         if (!get_gameObject()->get_activeInHierarchy())
             return false;
-        Ref<String> first = FirstNamePart(item);
+        Ref<String> first = ReliefNamePart(item);
         if (first.Get() == nullptr)
             return false;
         if (SmallIs(first, small::kReliefClose))
@@ -72,7 +72,7 @@ namespace game
     {
         if (!get_gameObject()->get_activeInHierarchy())
             return false;
-        Ref<String> first = FirstNamePart(item);
+        Ref<String> first = ReliefNamePart(item);
         if (first.Get() == nullptr)
             return false;
         if (SmallIs(first, small::kReliefUsedLabel))

@@ -43,7 +43,7 @@ namespace game
 
     namespace
     {
-        float RowWidthOf(const Ref<MorvaEngine::Component>& prefab)
+        float HandRowWidthOf(const Ref<MorvaEngine::Component>& prefab)
         {
             return Cast<MorvaEngine::RectTransform>(prefab->get_transform())->get_rect().get_width();
         }
@@ -81,7 +81,7 @@ namespace game
         const int32_t count = hand->melds.Get() != nullptr ? hand->melds->get_Count() : 0;
         if (count == 0)
             return pen;
-        const float w = RowWidthOf(meldPrefab);
+        const float w = HandRowWidthOf(meldPrefab);
         for (int32_t i = 0; i < count; ++i)
             Place(meldPrefab, w * ((float)i + 0.5f) + pen)->GetComponent<MeldTilesView>()->Show(hand->melds->get_Item(i));
         return pen + w * (float)count;
@@ -92,7 +92,7 @@ namespace game
         const int32_t n = hand->tiles.Get() != nullptr ? hand->tiles->get_Count() : 0;
         if (n == 0)
             return pen;
-        const float w = RowWidthOf(tilePrefab) - kTileOverlap;
+        const float w = HandRowWidthOf(tilePrefab) - kTileOverlap;
         for (int32_t i = 0; i < n; ++i)
         {
             const int32_t slot = n - 1 - i;
@@ -105,7 +105,7 @@ namespace game
     {
         if (lastTile <= 0)
             return;
-        pen += RowWidthOf(tilePrefab) * 0.5f;
+        pen += HandRowWidthOf(tilePrefab) * 0.5f;
         Place(tilePrefab, pen)->GetComponent<SpriteNumber>()->Show(lastTile);
     }
 

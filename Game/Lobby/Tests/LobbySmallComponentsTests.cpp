@@ -19,6 +19,7 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbySmallComponents.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/Tests/Support/RewardCall.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
@@ -187,19 +188,7 @@ namespace
         EXPECT_EQ(api->myPlayer->get_Coins(), 600);
         EXPECT_EQ(DailyState::get_Instance()->GetReliefCountToday(), 2);
         EXPECT_TRUE(probe.Closed()) << "every panel is hidden";
-        EXPECT_EQ(Utf8(reward->Tag), game::ClientUi::kRewardCall);
-        Ref<Array<Ref<System::Object>>> call = As<Array<Ref<System::Object>>>(reward->Payload);
-        ASSERT_NE(call.Get(), nullptr);
-        ASSERT_EQ(call->get_Length(), 3);
-        EXPECT_EQ(Unbox<int32_t>(call->at(0)), 0);
-        EXPECT_EQ(Utf8(As<System::String>(call->at(1))), small::kReliefEffect);
-        Ref<Array<Ref<System::Object>>> pairs = As<Array<Ref<System::Object>>>(call->at(2));
-        ASSERT_NE(pairs.Get(), nullptr);
-        ASSERT_EQ(pairs->get_Length(), 1);
-        Ref<game::IntPair> pair = As<game::IntPair>(pairs->at(0));
-        ASSERT_NE(pair.Get(), nullptr);
-        EXPECT_EQ(pair->A, 0);
-        EXPECT_EQ(pair->B, 2000);
+        EXPECT_EQ(RewardCallText(reward), std::string(game::ClientUi::kRewardCall) + "|0|" + small::kReliefEffect + "|0,2000;");
     }
 
     TEST_F(SmallLobbyTest, TheReliefIsAskedOverHttpOnlyWhileItMayBeClaimed)
