@@ -220,7 +220,12 @@ namespace
         ASSERT_NE(view->order.Get(), nullptr);
         ASSERT_NE(view->order->address.Get(), nullptr);
         EXPECT_TRUE(controller->pageStepButtons->at(1)->get_gameObject()->get_activeSelf());
-        ASSERT_TRUE(LoopbackWebHost::Pump([&] { return host.RequestArgs().size() >= 6; }));
+        // Until each of the five requests has arrived (the goods count comes again and again).
+        ASSERT_TRUE(LoopbackWebHost::Pump([&] {
+            std::vector<std::string> all = host.RequestArgs();
+            std::sort(all.begin(), all.end());
+            return std::unique(all.begin(), all.end()) - all.begin() == 5;
+        }));
         CoroutineDriver::StopAll();  // the periodic count (the fake driver does not wait its 300 s)
         std::vector<std::string> sent = SentSorted();
         EXPECT_GE(std::count(sent.begin(), sent.end(), "60015:[]"), 2) << "at awake and with the goods tab";
