@@ -1,6 +1,7 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 
 #include "Game/Common/SeatData.h"
+#include "Platform/ClassLibrary/Action.h"
 
 namespace game::chipgame
 {
