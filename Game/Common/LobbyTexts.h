@@ -396,6 +396,11 @@ namespace game::lobby_texts::hall
 
 namespace game::lobby_texts::club
 {
+    // A club table's rules text: the log line's lead and separator, and the unreadable options.
+    inline constexpr const char* kRulesLog = "Club table rules: ";
+    inline constexpr const char* kRulesLogSeparator = " / ";
+    inline constexpr const char* kRulesUnreadable = "Club table rules: the options do not read: ";
+
     // [SECTION] Club messages: game id 7, message id = 70000 + code.
     inline constexpr int32_t kFirstId = 70001;
     inline constexpr int32_t kLastId = 70032;
@@ -576,4 +581,149 @@ namespace game::lobby_texts::shed_table
     inline constexpr const char* kCameraTargetsAngled = "CameraAngled";
     inline constexpr const char* kCameraMover = "CameraMover";
     inline constexpr const char* kChatInput = "ChatInput";
+}
+
+// [SECTION] The lobby's small components: the relief panel, the club table details
+namespace game::lobby_texts::small
+{
+    inline constexpr int32_t kReliefId = 60017;
+    inline constexpr int32_t kReliefReplyLength = 5;
+    inline constexpr int32_t kReliefRefusedA = -3;
+    inline constexpr int32_t kReliefRefusedB = -1;
+    inline constexpr int32_t kReliefDayDone = -2;
+    inline constexpr int32_t kReliefClaimsADay = 3;
+    inline constexpr int32_t kReliefBoxMode = -1;
+    inline constexpr int32_t kReliefBoxValue = 1;
+    inline constexpr int32_t kReliefRewardKind = 0;
+    inline constexpr int32_t kReliefRewardValue = 2000;
+    inline constexpr const char* kReliefClose = "relief_close";
+    inline constexpr const char* kReliefButton = "relief_claim";
+    inline constexpr const char* kReliefUsedLabel = "relief_used";
+    inline constexpr const char* kReliefFailed = "The relief could not be claimed, please try again";
+    inline constexpr const char* kReliefBoxIds[3] = { "relief_box_a", "relief_box_b", "relief_box_c" };
+    inline constexpr const char* kReliefBoxTitle = "Relief";
+    inline constexpr const char* kReliefBoxTexts[3] = { "You cannot claim the relief now",
+                                                        "The relief is not available to you",
+                                                        "You have claimed every relief of today" };
+    inline constexpr const char* kReliefEffect = "fx_relief";
+
+    inline constexpr int32_t kDetailCheckFrames = 5;
+    inline constexpr const char* kDetailFormatA = "F2";
+    inline constexpr const char* kDetailFormatB = "F0";
+    inline constexpr const char* kDetailRoomLog = "Club table detail: room ";
+    inline constexpr const char* kDetailNoRoomLog = "Club table detail: the table has no room";
+    inline constexpr const char* kNumberPrefix = "+";
+    inline constexpr const char* kRowNoEntryLog = "Club table row: no entry";
+    inline constexpr const char* kRowCreateLog = "Club table detail: a new row";
+    inline constexpr const char* kRowDestroyLog = "Club table detail: a row is removed";
+    inline constexpr float kBubbleSeconds = 4.0f;
+}
+
+// [SECTION] The exchange panel
+namespace game::lobby_texts::exchange
+{
+    inline constexpr int32_t kPictureBaseId = 60006;
+    inline constexpr int32_t kAddressId = 60009;
+    inline constexpr int32_t kGoodsPageId = 60010;
+    inline constexpr int32_t kRecordPageId = 60011;
+    inline constexpr int32_t kOrderId = 60012;
+    inline constexpr int32_t kSaveAddressId = 60014;
+    inline constexpr int32_t kGoodsCountId = 60015;
+    inline constexpr int32_t kRecordCountId = 60016;
+    // The picture base's configuration key (test mode asks key + kTestModeKeyOffset).
+    inline constexpr int32_t kPictureBaseKey = 10011;
+    inline constexpr int32_t kGoodsPageSize = 8;
+    inline constexpr int32_t kRecordPageSize = 7;
+    inline constexpr int32_t kVisiblePageButtons = 5;
+    inline constexpr float kPageBarSpacing = 40.0f;
+    inline constexpr float kGoodsBarRebuildSeconds = 2.0f;
+    inline constexpr float kRecordBarRebuildSeconds = 0.5f;
+    inline constexpr float kRefreshDelays[3] = { 0.0f, 0.5f, 1.0f };
+    inline constexpr float kGoodsCountSeconds = 300.0f;
+    inline constexpr int32_t kOrderResultMinimum = 5;  // integers of an order result
+    inline constexpr int32_t kOrderKindIndex = 6;
+
+    // Goods kinds.
+    inline constexpr int32_t kKindCoins = 0;
+    inline constexpr int32_t kKindCards = 2;
+    inline constexpr int32_t kKindContact = 5;
+    inline constexpr int32_t kKindDelivery = 20;
+
+    // The picture address: base + kPictureMiddle + goods id + kPictureSuffix + number + kPictureExtension.
+    inline constexpr const char* kPictureMiddle = "goods/";
+    inline constexpr const char* kPictureSuffix = "_";
+    inline constexpr const char* kPictureExtension = ".png";
+
+    // Log lines.
+    inline constexpr const char* kLogPictureBase = "Exchange: picture base ";
+    inline constexpr const char* kLogAskPictureBase = "Exchange: asking the picture base";
+    inline constexpr const char* kLogGoodsPage = "Exchange: goods page from ";
+    inline constexpr const char* kLogGoodsPageCount = " count ";
+    inline constexpr const char* kLogNoGoodsPage = "Exchange: the goods page cannot be read";
+    inline constexpr const char* kLogNoOffset = "Exchange: the goods page reply has no offset";
+    inline constexpr const char* kLogPicture = "Exchange: picture ";
+    inline constexpr const char* kLogPictureFailed = "Exchange: picture of goods ";
+    inline constexpr const char* kLogPictureNumber = " number ";
+    inline constexpr const char* kLogPictureUndecodable = "Exchange: the picture cannot be decoded ";
+    inline constexpr const char* kLogOrder = "Exchange: sending an order";
+    inline constexpr const char* kLogOrderResult = "Exchange: order result";
+    inline constexpr const char* kLogOrderNoResult = "Exchange: the order result has no values";
+    inline constexpr const char* kLogOrderFailed = "Exchange: order refused ";
+    inline constexpr const char* kLogNoAddress = "Exchange: the saved address cannot be read";
+    inline constexpr const char* kLogRecordPage = "Exchange: asking records";
+    inline constexpr const char* kLogNoRecordPage = "Exchange: the record page cannot be read";
+    inline constexpr const char* kLogNoRecords = "Exchange: the record page is empty";
+    inline constexpr const char* kLogNoSelection = "Exchange: nothing is selected for ";
+    inline constexpr const char* kLogNoTexture = "Exchange: the picture has not arrived for ";
+    inline constexpr const char* kLogNoRecordValue = "Exchange: the record entry holds nothing";
+
+    // The order form.
+    inline constexpr const char* kQuantityInputName = "exchange_quantity";
+    inline constexpr const char* kFormBoxId = "exchange_form";
+    inline constexpr const char* kFormBoxTitle = "Exchange";
+    inline constexpr const char* kFormMessages[4] = { "Please enter your contact", "Please fill in every field",
+                                                      "Please enter a note for the order", "Please choose at least one" };
+    inline constexpr int32_t kFormBoxMode = 1;
+
+    // Notices.
+    inline constexpr const char* kOrderNotices[5] = { "The goods are sold out", "You do not have enough points",
+                                                      "The order cannot be taken now", "The goods are no longer offered",
+                                                      "The order failed" };
+    inline constexpr const char* kSuccessNotices[3] = { "Your contact will be reached soon", "Your goods will be shipped soon",
+                                                        "The goods are yours" };
+
+    // Status and shipping texts (T1..T5, U1), the empty field and the hints.
+    inline constexpr const char* kStatusTexts[5] = { "Waiting", "Shipped", "Done", "Unknown", "Granted" };
+    inline constexpr const char* kNoShippingText = "No shipping needed";
+    inline constexpr const char* kEmptyField = "";
+    inline constexpr const char* kNoRecordsHint = "No exchange records yet";
+    inline constexpr const char* kNoGoodsHint = "No goods on offer";
+
+    // Click names, in case order; case 3 is the goods detail key, and kExchangeKey goes to case 3 too.
+    inline constexpr int32_t kClickCount = 15;
+    inline constexpr const char* kClickNames[kClickCount] = {
+        "ex_back",     "ex_screen_a", "ex_screen_b",  "ex_goods",       "ex_tab_records",  "ex_tab_goods",   "ex_more",       "ex_less",
+        "ex_submit",   "ex_cancel",   "ex_confirm",   "ex_order_back",  "ex_record_close", "ex_record",      "ex_detail_close" };
+    inline constexpr const char* kExchangeKey = "ex_goods_exchange";
+    inline constexpr const char* kTargetScene = "ExchangeTargetScene";
+    inline constexpr const char* kTargetCall = "ExchangeTargetCall";
+
+    // Display keys, in rule order, and the parts they look at.
+    inline constexpr int32_t kDisplayCount = 9;
+    inline constexpr const char* kDisplayKeys[kDisplayCount] = { "exd_goods",   "exd_entry",  "exd_order_name", "exd_order_picture",
+                                                                 "exd_confirm", "exd_record", "exd_record_detail", "exd_no_records",
+                                                                 "exd_no_goods" };
+    inline constexpr const char* kPartName = "name";
+    inline constexpr const char* kPartDescription = "description";
+    inline constexpr const char* kPartPicture = "picture";
+    inline constexpr const char* kPartPrice = "price";
+    inline constexpr const char* kPartTotal = "total";
+    inline constexpr const char* kPartQuantity = "quantity";
+    inline constexpr const char* kPartEntryA = "entry_a";
+    inline constexpr const char* kPartEntryB = "entry_b";
+    inline constexpr const char* kPartEntryD = "entry_d";
+    inline constexpr const char* kPartStatus = "status";
+    inline constexpr const char* kPartShipping = "shipping";
+    inline constexpr const char* kPartCreated = "created";
+    inline constexpr const char* kPartShippingText = "shipping_text";
 }

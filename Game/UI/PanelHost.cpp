@@ -4,7 +4,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/PanelView.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame3/CardTable3.h"
+#include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Requests/AccountNames.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/PanelRegistry.h"
@@ -62,9 +62,9 @@ namespace game
         {
             if (!String::op_Equality(name, Text(deployment::kPickNames[i])))
                 continue;
-            if (!Object::op_Implicit(clickTarget->GetComponent<CardTable3>()))
+            if (!Object::op_Implicit(clickTarget->GetComponent<CardGame3View>()))
                 quorax::detail::ThrowNullReference();
-            CardTable3::OnPickAction(i + 1);
+            CardGame3View::OnPickAction(i + 1);
             return;
         }
     }

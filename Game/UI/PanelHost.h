@@ -7,7 +7,7 @@
 //     marker, else text 1. The start-up texts are settings, empty unless the deployment sets
 //     them.
 //   - OnObjectClicked (the engine's mouse-down message): nothing over the UI; the object's
-//     name among the four pick names gives 1..4 to CardTable3.OnPickAction, after the card
+//     name among the four pick names gives 1..4 to CardGame3View.OnPickAction, after the card
 //     table on clickTarget is looked up (it must be there).
 //   - CreatePanel: the configured prefab under the root's UI root; its PanelView is kept.
 

@@ -5,7 +5,7 @@
 #include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/CardGame3/CardTable3.h"
+#include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
@@ -191,7 +191,7 @@ namespace game
     {
         const int32_t slot = SlotOf(get_gameObject()->get_name());
         if (slot != 0)
-            CardTable3::OnPickAction(slot);
+            CardGame3View::OnPickAction(slot);
     }
 }
 

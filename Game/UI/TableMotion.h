@@ -28,7 +28,7 @@ namespace MorvaEngine
 
 namespace game
 {
-    class CardTable3;
+    class CardGame3View;
     class SpriteFrame;
 
     class AreaFlyer : public MorvaEngine::ManagedBehaviour
@@ -175,7 +175,7 @@ namespace game
         static int32_t SlotOf(Ref<System::String> name);
         static bool IsSlotName(Ref<MorvaEngine::Component> component);
 
-        Ref<CardTable3> Table;
+        Ref<CardGame3View> Table;
     };
 
     class SpriteFrameForwarder : public MorvaEngine::ManagedBehaviour

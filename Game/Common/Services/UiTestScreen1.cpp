@@ -22,9 +22,9 @@ namespace game
 
     using namespace ui_test_screens;
 
-    // [SECTION] TestCard
-    StringRef TestCard::get_Name() { return DataTables::GetText(kTable, kNameColumn, card + kRowBase); }
-    int32_t TestCard::get_Number() { return score + DataTables::GetInt(kTable, kNumberColumn, card + kRowBase); }
+    // [SECTION] CatalogItem
+    StringRef CatalogItem::GetName() { return DataTables::GetText(kTable, kNameColumn, itemId + kRowBase); }
+    int32_t CatalogItem::GetValue() { return bonus + DataTables::GetInt(kTable, kNumberColumn, itemId + kRowBase); }
 
     // [SECTION] The controller
     void CardListTestController::Awake() { AttachView(TypeOf<CardListTestScreen>()); }
@@ -39,13 +39,13 @@ namespace game
 
     void CardListTestScreen::OnOpen()
     {
-        DataTables::Load(game::Text(kTableFolder), TestCard::kTable, true);
-        entries = Array<Ref<TestCard>>::New(kCardCount);
+        DataTables::Load(game::Text(kTableFolder), CatalogItem::kTable, true);
+        entries = Array<Ref<CatalogItem>>::New(kCardCount);
         for (int32_t i = 0; i < kCardCount; ++i)
         {
-            Ref<TestCard> entry = New<TestCard>();
-            entry->card = BaseFun::RandomRange(0, kCardValues);
-            entry->score = BaseFun::RandomRange(0, kScoreValues);
+            Ref<CatalogItem> entry = New<CatalogItem>();
+            entry->itemId = BaseFun::RandomRange(0, kCardValues);
+            entry->bonus = BaseFun::RandomRange(0, kScoreValues);
             entries->at(i) = entry;
         }
         if (Ref<CardListTestController> v = get_View(); v && v->boundList)
@@ -117,18 +117,18 @@ namespace game
 
     void CardListTestScreen::BindEntry(Ref<UiItem> item)
     {
-        Ref<TestCard> entry = item ? As<TestCard>(item->GetData()) : Ref<TestCard>();
+        Ref<CatalogItem> entry = item ? As<CatalogItem>(item->GetData()) : Ref<CatalogItem>();
         if (!entry)
             return;
         if (FirstNamePartIs(item, kEntryNames[0]))
-            GameUi::SetItemVisual(item, String::Concat(game::Text(kCardSpritePrefix), System::ToString(entry->card)), nullptr, false, game::Text(kCardAtlas),
+            GameUi::SetItemVisual(item, String::Concat(game::Text(kCardSpritePrefix), System::ToString(entry->itemId)), nullptr, false, game::Text(kCardAtlas),
                                   kSpriteKind);
         else if (FirstNamePartIs(item, kEntryNames[1]))
-            GameUi::SetItemVisual(item, nullptr, entry->get_Name(), false, nullptr, kSpriteKind);
+            GameUi::SetItemVisual(item, nullptr, entry->GetName(), false, nullptr, kSpriteKind);
         else if (FirstNamePartIs(item, kEntryNames[2]))
-            GameUi::SetItemVisual(item, nullptr, System::ToString(entry->score), false, nullptr, kSpriteKind);
+            GameUi::SetItemVisual(item, nullptr, System::ToString(entry->bonus), false, nullptr, kSpriteKind);
         else if (FirstNamePartIs(item, kEntryNames[3]))
-            GameUi::SetItemVisual(item, nullptr, System::ToString(entry->get_Number()), false, nullptr, kSpriteKind);
+            GameUi::SetItemVisual(item, nullptr, System::ToString(entry->GetValue()), false, nullptr, kSpriteKind);
     }
 
     void CardListTestScreen::OnNumberedClick(int32_t number, Ref<System::Object> arguments)
@@ -146,20 +146,20 @@ namespace game
     {
         if (SwitchItemBinder::Bind(item))
             return true;
-        if (!item || !item->GetComponent<MorvaEngine::UI::Toggle>() || !As<TestCard>(item->GetData()) || !MorvaEngine::Object::op_Implicit(screen))
+        if (!item || !item->GetComponent<MorvaEngine::UI::Toggle>() || !As<CatalogItem>(item->GetData()) || !MorvaEngine::Object::op_Implicit(screen))
             return false;
         screen->BindEntry(item);
         return true;
     }
 }
 
-QUORAX_REGISTER(game::TestCard, game::kGameImage)
+QUORAX_REGISTER(game::CatalogItem, game::kGameImage)
 {
-    QUORAX_FIELD(card);
-    QUORAX_FIELD(score);
+    QUORAX_FIELD(itemId);
+    QUORAX_FIELD(bonus);
     QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_Name);
-    QUORAX_METHOD(get_Number);
+    QUORAX_METHOD(GetName);
+    QUORAX_METHOD(GetValue);
 }
 
 QUORAX_REGISTER(game::CardListTestController, game::kGameImage)

@@ -3,7 +3,7 @@
 // generated cards; reached only through its scene. Its controller (CardListTestController)
 // attaches it when it wakes and holds its references: list A and panel A, list B and panel B, and
 // the list whose binder the screen sets when it opens.
-//   - OnOpen loads table 151 (forced) and makes 100 TestCards, card in [0, 54) and score in
+//   - OnOpen loads table 151 (forced) and makes 100 CatalogItems, item id in [0, 54) and bonus in
 //     [0, 100) from the shared generator (BaseFun.RandomRange).
 //   - A click goes by the item's first name part (kClickNames, the table built once): the
 //     plain notice, the styled notice 0, a message box owned by the item (value -1, mode 2,
@@ -14,7 +14,7 @@
 //     CardListTestBinder does the same for items with a toggle that the switch binder
 //     declined.
 //   - OnNumberedClick (the box's answer) logs the button and the first argument for its box.
-// TestCard: its name is column 1 of table 151 at row card + 60000, its number the score plus
+// CatalogItem: its name is column 1 of table 151 at row item id + 60000, its value the bonus plus
 // column 29 of that row.
 
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
@@ -30,9 +30,9 @@ namespace game
 {
     class ListView;
 
-    class TestCard final : public System::Object
+    class CatalogItem final : public System::Object
     {
-        QUORAX_CLASS(TestCard, "", "TestCard", System::Object)
+        QUORAX_CLASS(CatalogItem, "", "CatalogItem", System::Object)
 
     public:
         static constexpr int32_t kTable = 151;
@@ -40,12 +40,12 @@ namespace game
         static constexpr int32_t kNameColumn = 1;
         static constexpr int32_t kNumberColumn = 29;
 
-        TestCard() {}
-        Ref<System::String> get_Name();
-        int32_t get_Number();
+        CatalogItem() {}
+        Ref<System::String> GetName();
+        int32_t GetValue();  // the table's value plus bonus
 
-        int32_t card;
-        int32_t score;
+        int32_t itemId;
+        int32_t bonus;
     };
 
     class CardListTestController final : public ControllerBase
@@ -115,7 +115,7 @@ namespace game
         void BindEntry(Ref<UiItem> item);
         Ref<CardListTestController> get_View();
 
-        Ref<Array<Ref<TestCard>>> entries;
+        Ref<Array<Ref<CatalogItem>>> entries;
 
     private:
         Ref<CardListTestController> cachedView;

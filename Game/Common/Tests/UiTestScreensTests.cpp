@@ -40,7 +40,7 @@ namespace ui_test_screens_tests
     using game::ListTestController;
     using game::ListTestScreen;
     using game::ListView;
-    using game::TestCard;
+    using game::CatalogItem;
     using game::UiItem;
     using MorvaEngine::GameObject;
 
@@ -140,16 +140,16 @@ namespace ui_test_screens_tests
             DataTable t;
             t.columns.push_back({ data_table::kInt32, true });
             t.columns.push_back({ data_table::kText });
-            for (int32_t c = 2; c <= TestCard::kNumberColumn; ++c)
+            for (int32_t c = 2; c <= CatalogItem::kNumberColumn; ++c)
                 t.columns.push_back({ data_table::kInt32 });
             for (int32_t card = 0; card < CardListTestScreen::kCardValues; ++card)
             {
-                std::vector<Cell> row = { int64_t(card + TestCard::kRowBase), "card " + std::to_string(card) };
-                for (int32_t c = 2; c <= TestCard::kNumberColumn; ++c)
-                    row.push_back(int64_t(c == TestCard::kNumberColumn ? 1000 * card : 0));
+                std::vector<Cell> row = { int64_t(card + CatalogItem::kRowBase), "card " + std::to_string(card) };
+                for (int32_t c = 2; c <= CatalogItem::kNumberColumn; ++c)
+                    row.push_back(int64_t(c == CatalogItem::kNumberColumn ? 1000 * card : 0));
                 t.rows.push_back(row);
             }
-            host.Put(DataTablePath(CardListTestScreen::kTableFolder, TestCard::kTable), BuildDataTable(t));
+            host.Put(DataTablePath(CardListTestScreen::kTableFolder, CatalogItem::kTable), BuildDataTable(t));
         }
         void Click(const char* name) { screen->ClickHookA(AddScript<UiItem>(name), nullptr); }
 
@@ -168,18 +168,18 @@ namespace ui_test_screens_tests
         std::set<int32_t> cards;
         for (int32_t i = 0; i < screen->entries->get_Length(); ++i)
         {
-            Ref<TestCard> card = screen->entries->at(i);
-            EXPECT_GE(card->card, 0);
-            EXPECT_LT(card->card, 54);
-            EXPECT_GE(card->score, 0);
-            EXPECT_LT(card->score, 100);
-            cards.insert(card->card);
+            Ref<CatalogItem> card = screen->entries->at(i);
+            EXPECT_GE(card->itemId, 0);
+            EXPECT_LT(card->itemId, 54);
+            EXPECT_GE(card->bonus, 0);
+            EXPECT_LT(card->bonus, 100);
+            cards.insert(card->itemId);
         }
         EXPECT_GT(cards.size(), 10u);  // drawn, not one value
         // Name and number come from the card's row of table 151.
-        Ref<TestCard> first = screen->entries->at(0);
-        EXPECT_EQ(Utf8(first->get_Name()), "card " + std::to_string(first->card));
-        EXPECT_EQ(first->get_Number(), first->score + 1000 * first->card);
+        Ref<CatalogItem> first = screen->entries->at(0);
+        EXPECT_EQ(Utf8(first->GetName()), "card " + std::to_string(first->itemId));
+        EXPECT_EQ(first->GetValue(), first->bonus + 1000 * first->itemId);
         EXPECT_TRUE(controller->boundList->itemBinder);
     }
 
@@ -237,9 +237,9 @@ namespace ui_test_screens_tests
         TestHost host;
         PutCardTable(host);
         screen->OnOpen();
-        Ref<TestCard> card = New<TestCard>();
-        card->card = 7;
-        card->score = 42;
+        Ref<CatalogItem> card = New<CatalogItem>();
+        card->itemId = 7;
+        card->bonus = 42;
         Ref<UiItem> score = Item("score#x", card);
         screen->BindEntry(score);
         EXPECT_EQ(Label(score), "42");

@@ -3,6 +3,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Lobby/Club/ClubScreen.h"
+#include "Game/Lobby/LobbySmallComponents.h"
 
 namespace game
 {
@@ -69,6 +70,7 @@ QUORAX_REGISTER(game::ClubController, game::kGameImage)
     QUORAX_FIELD(amountSlider);
     QUORAX_FIELD(numberInputA);
     QUORAX_FIELD(numberInputB);
+    QUORAX_FIELD(rowTemplates);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Awake);
 }

@@ -20,6 +20,7 @@ namespace game
     class KeyedPanel;
     class ListView;
     class SettingsMenu;
+    class RowTemplates;
 
     class ClubTableHints : public MorvaEngine::ManagedBehaviour
     {
@@ -92,5 +93,6 @@ namespace game
         Ref<MorvaEngine::UI::Slider> amountSlider;
         InputRef numberInputA;
         InputRef numberInputB;
+        Ref<RowTemplates> rowTemplates;  // the table detail's rows
     };
 }

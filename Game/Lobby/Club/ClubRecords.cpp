@@ -1,12 +1,18 @@
 #include "Game/Lobby/Club/ClubRecords.h"
 
+#include "Game/Common/GameText.h"
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/RoomRules.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
     using System::String;
+    namespace club = lobby_texts::club;
 
     // [SECTION] ClubTable
     Ref<ClubTable> ClubTable::FromRecord(Ref<ClubTableRecord> record)
@@ -23,21 +29,36 @@ namespace game
 
     Ref<String> ClubTable::get_GameName()
     {
-        if (gameName.Get() == nullptr)
-        {
-            Ref<RoomEntry> room = RequestApi::get_Instance()->FindRoomById(RoomId);
-            gameName = room.Get() != nullptr && room->Name.Get() != nullptr ? room->Name : String::Empty();
-        }
+        if (gameName.Get() != nullptr)
+            return gameName;
+        Ref<RoomEntry> room = RequestApi::get_Instance()->FindRoomById(RoomId);
+        if (room.Get() != nullptr)
+            gameName = room->Name;
         return gameName;
     }
 
     Ref<String> ClubTable::get_RulesText()
     {
-        if (rulesText.Get() == nullptr)
+        if (rulesText.Get() != nullptr)
+            return rulesText;
+        Ref<RoomEntry> room = RequestApi::get_Instance()->FindRoomById(RoomId);
+        if (room.Get() == nullptr)
+            return rulesText;
+        Ref<String> separator = game::Text(club::kRulesLogSeparator);
+        LevelLog::Info(String::Concat(String::Concat(game::Text(club::kRulesLog), room->Name, separator, System::ToString(room->gameId)),
+                                      String::Concat(separator, System::ToString(room->kind), separator, System::ToString(RoomId))));
+        Ref<RoomInfo> options = New<RoomInfo>();
+        options->Rules = Rules;
+        // A table whose options do not read shows no rules rather than failing the display.
+        try
         {
-            rulesText = Rules.Get() == nullptr ? String::Empty()
-                : String::Concat(Rules->RuleKey.Get() != nullptr ? Rules->RuleKey : String::Empty(), QUORAX_STR(" "),
-                                 System::ToString(Rules->TotalRounds));
+            Ref<RoomRulesDescription> description = RoomSession::CreateRules(options, room->gameId);
+            if (description.Get() != nullptr)
+                rulesText = description->GetText();
+        }
+        catch (const QuoraxExceptionWrapper& failure)
+        {
+            LevelLog::Error(String::Concat(game::Text(club::kRulesUnreadable), failure.Exception()->get_Message()));
         }
         return rulesText;
     }

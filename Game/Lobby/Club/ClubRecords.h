@@ -6,7 +6,8 @@
 //     client keeps beside it: the member page asked, the last message page, members,
 //     applications, the three record slots, the user's role, tables and the message log.
 //     A new entry starts with tables version 0, so the next club state brings a table request.
-//   - ClubTable: a table of the 70004 list with the game name and rules text it shows.
+//   - ClubTable: a table of the 70004 list with the game name and rules text it shows, each
+//     looked up in the request API's room list and kept once found.
 //   - ClubMember: the screen's member row; its display name joins the remark when there is one.
 //   - ClubTableJoin: what a table entry hands to the session controller.
 
@@ -29,9 +30,11 @@ namespace game
     public:
         ClubTable() {}
         static Ref<ClubTable> FromRecord(Ref<ClubTableRecord> record);
-        // The room's name in the request API's room list; the empty text when it has none.
+        // The room's name in the request API's room list, kept once found; null while the
+        // list has no room of the table.
         Ref<System::String> get_GameName();
-        // The table's rules: the rule key and the total rounds.
+        // The text form of the room's rule description for the table's options, kept once
+        // made; null without the room or when the options do not read.
         Ref<System::String> get_RulesText();
 
     private:

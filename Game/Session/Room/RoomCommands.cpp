@@ -11,7 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/CardGame1/RoomKeypad.h"
+#include "Game/Games/CardGame1/RoomNumberPad.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
@@ -122,9 +122,9 @@ namespace game
                     break;
                 }
                 if (value >= 0 && value <= 9)
-                    DigitPad->TypeDigit(value);
+                    DigitPad->AddDigit(value);
                 else if (value == -2)
-                    DigitPad->DeleteLast();
+                    DigitPad->Backspace();
                 else if (value == -1)
                     DigitPad->Clear();
                 break;

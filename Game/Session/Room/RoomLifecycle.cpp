@@ -14,7 +14,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/CardGame1/RoomKeypad.h"
+#include "Game/Games/CardGame1/RoomNumberPad.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -82,7 +82,7 @@ namespace game
         RequestedRoomView = 0;
         Ref<SessionController> self = Self();
         RoundList->itemBinder = get_ItemBinder();
-        DigitPad->Completed = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(self);
+        DigitPad->onComplete = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(self);
         RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(self);
         Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->ActionsA;
         handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
@@ -108,7 +108,7 @@ namespace game
             bridge->TableBound.Clear();
         }
         if (Object::op_Implicit(DigitPad))
-            DigitPad->Completed = nullptr;
+            DigitPad->onComplete = nullptr;
         RoomSession::get_Instance()->Callback = nullptr;
         // Each on its own: one event that cannot take the removal leaves the others unwired.
         try

@@ -5,7 +5,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/CardGame1/RoomKeypad.h"
+#include "Game/Games/CardGame1/RoomNumberPad.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/AvatarCache.h"

@@ -13,12 +13,13 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/CardGame1/RoomKeypad.h"
+#include "Game/Games/CardGame1/RoomNumberPad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/LobbySmallComponents.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -415,6 +416,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(QueriedRoomKey);
     QUORAX_FIELD(QueriedScores);
     QUORAX_FIELD(DigitPad);
+    QUORAX_FIELD(rowTemplates);
     QUORAX_FIELD(RoomStatusItem);
     QUORAX_FIELD(GameRoomPanelHost);
     QUORAX_FIELD(SoundSources);

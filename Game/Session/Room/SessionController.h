@@ -59,7 +59,8 @@ namespace game
     class ReqG5020;
     class GameEntry;
     class ListView;
-    class RoomKeypad;
+    class RoomNumberPad;
+    class RowTemplates;
     class RoomStatusItem;
     class ResultPanel;
     class SeatMarker;
@@ -395,7 +396,7 @@ namespace game
         Ref<ScoreArray> CurrentScores;
         StringRef QueriedRoomKey;
         Ref<ScoreArray> QueriedScores;
-        Ref<RoomKeypad> DigitPad;
+        Ref<RoomNumberPad> DigitPad;
         Ref<game::RoomStatusItem> RoomStatusItem;
         Ref<MorvaEngine::RectTransform> GameRoomPanelHost;
         Ref<Array<Ref<MorvaEngine::AudioSource>>> SoundSources;
@@ -417,6 +418,7 @@ namespace game
         Event<Callback> Code5029Callback;
         Ref<VoiceCallback> VoicePlayer;
         bool fourSeatSwitch;  // the tile table's seat board then uses 4 seats
+        Ref<RowTemplates> rowTemplates;  // club table rows while no club screen lives
 
     private:
         Ref<SessionController> Self() { return Ref<SessionController>(this); }

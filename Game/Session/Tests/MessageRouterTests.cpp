@@ -496,8 +496,9 @@ namespace
     {
         Serve({});
         game::PlatformBridge::get_location()->Kind = 2;
+        controller->DigitPad->AddDigit(9);
         controller->JoinRoomByNumber(123456);
-        EXPECT_TRUE(Called("RoomKeypad.Clear()"));
+        EXPECT_EQ(controller->DigitPad->position, 0) << "the join clears the pad";
         ASSERT_TRUE(WaitSent(kBase + 5013));
         loopback::EnterRoomRequest join;
         ASSERT_TRUE(loopback::ReadEnterRoom(Sent(kBase + 5013)->body, &join));

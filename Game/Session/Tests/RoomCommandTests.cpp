@@ -438,17 +438,17 @@ namespace
             { "5 shares a screenshot", "share_shot", none, [] { CoroutineCatcher::routine = nullptr; },
               [] { EXPECT_NE(CoroutineCatcher::routine.Get(), nullptr); }, 2 },
             { "6 types a digit", "digit#4", none, [this] { controller->DigitPad->Clear(); },
-              [this] { EXPECT_EQ(Utf8(controller->DigitPad->get_EnteredText()), "4"); }, 2 },
-            { "6 -2 deletes a digit", "digit#-2", none, [this] { controller->DigitPad->Clear(), controller->DigitPad->TypeDigit(1), controller->DigitPad->TypeDigit(2); },
-              [this] { EXPECT_EQ(Utf8(controller->DigitPad->get_EnteredText()), "1"); }, 2 },
-            { "6 -1 clears", "digit#-1", none, [this] { controller->DigitPad->TypeDigit(1); },
-              [this] { EXPECT_EQ(controller->DigitPad->Count, 0); }, 2 },
-            { "6 12 does nothing", "digit#12", none, [this] { controller->DigitPad->Clear(), controller->DigitPad->TypeDigit(7); },
-              [this] { EXPECT_EQ(Utf8(controller->DigitPad->get_EnteredText()), "7"); }, 2 },
+              [this] { EXPECT_EQ(PadText(), "4"); }, 2 },
+            { "6 -2 deletes a digit", "digit#-2", none, [this] { controller->DigitPad->Clear(), controller->DigitPad->AddDigit(1), controller->DigitPad->AddDigit(2); },
+              [this] { EXPECT_EQ(PadText(), "1"); }, 2 },
+            { "6 -1 clears", "digit#-1", none, [this] { controller->DigitPad->AddDigit(1); },
+              [this] { EXPECT_EQ(controller->DigitPad->position, 0); EXPECT_EQ(PadText(), ""); }, 2 },
+            { "6 12 does nothing", "digit#12", none, [this] { controller->DigitPad->Clear(), controller->DigitPad->AddDigit(7); },
+              [this] { EXPECT_EQ(PadText(), "7"); }, 2 },
             { "6 a letter is logged", "digit#x", none, [this] { controller->DigitPad->Clear(); },
               [this] {
                   EXPECT_TRUE(Logged(2, "no digit"));
-                  EXPECT_EQ(controller->DigitPad->Count, 0);
+                  EXPECT_EQ(controller->DigitPad->position, 0);
               },
               2 },
             { "7 without the game's panel", "create_room", none, [] { LevelLines().clear(); },
@@ -596,23 +596,25 @@ namespace
     TEST_F(RoomCommandTest, TheRoomNumberIsJoinedOnlyWithSixCharacters)
     {
         Ref<UiItem> input = Item("room_number_input");
+        controller->DigitPad->Clear();
+        controller->DigitPad->AddDigit(9);
         controller->NumberInput->set_text(Str("12345"));
         controller->OnEndEdit(input, Str("12345"));
-        EXPECT_FALSE(Called("RoomKeypad.Clear()"));
+        EXPECT_EQ(PadText(), "9");
         EXPECT_EQ(Utf8(controller->NumberInput->get_text()), "12345");
         controller->OnEndEdit(input, Str("123456"));
-        EXPECT_TRUE(Called("RoomKeypad.Clear()")) << "the join clears the keypad";
+        EXPECT_EQ(PadText(), "") << "the join clears the pad";
         EXPECT_TRUE(Logged(0, "Joining room 123456"));
         EXPECT_EQ(Utf8(controller->NumberInput->get_text()), "");
         // The game's panel may take the edit; another field is not the room number.
-        CallRecord::Clear();
+        controller->DigitPad->AddDigit(9);
         LivePanel();
         TestRoomPanel::takesEdits = true;
         controller->OnEndEdit(input, Str("654321"));
-        EXPECT_FALSE(Called("RoomKeypad.Clear()"));
+        EXPECT_EQ(PadText(), "9");
         TestRoomPanel::takesEdits = false;
         controller->OnEndEdit(Item("other_input"), Str("654321"));
-        EXPECT_FALSE(Called("RoomKeypad.Clear()"));
+        EXPECT_EQ(PadText(), "9");
         EXPECT_EQ(TestRoomPanel::edits, 2);
     }
 
@@ -774,25 +776,5 @@ namespace
         const std::pair<float, const char*> cases[] = { { 4.5f, "4.5" }, { 3.0f, "3" }, { 1.25f, "1.25" }, { 2.999f, "3" }, { -2.5f, "-2.5" }, { 10.0f, "10" } };
         for (const auto& [value, text] : cases)
             EXPECT_EQ(Utf8(game::AmountFormat::FormatTrimmed(value)), text) << value;
-    }
-
-    TEST_F(RoomCommandTest, TheKeypadTypesDeletesAndHandsOverACompleteNumber)
-    {
-        static int32_t s_joined;
-        s_joined = -1;
-        Ref<game::RoomKeypad> pad = controller->DigitPad;
-        pad->Clear();
-        pad->Completed = System::Action<int32_t>::Create([](int32_t number) { s_joined = number; });
-        pad->DeleteLast();
-        EXPECT_EQ(pad->Count, 0);
-        for (int32_t d : { 0, 4, 2, 1, 9 })
-            pad->TypeDigit(d);
-        EXPECT_EQ(s_joined, -1);
-        pad->DeleteLast();
-        pad->TypeDigit(7);
-        pad->TypeDigit(3);
-        EXPECT_EQ(s_joined, 42173);
-        pad->TypeDigit(5);
-        EXPECT_EQ(Utf8(pad->get_EnteredText()), "042173") << "a full pad takes no more";
     }
 }

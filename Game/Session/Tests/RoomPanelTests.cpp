@@ -602,7 +602,7 @@ namespace
         controller->Start();
         EXPECT_EQ(controller->RequestedRoomView, 0);
         EXPECT_NE(controller->RoundList->itemBinder.Get(), nullptr);
-        EXPECT_NE(controller->DigitPad->Completed.Get(), nullptr);
+        EXPECT_NE(controller->DigitPad->onComplete.Get(), nullptr);
         EXPECT_NE(RoomSession::get_Instance()->Callback.Get(), nullptr);
         EXPECT_NE(app->ActionsA->at(11).Get(), nullptr);
         EXPECT_NE(game::VoiceManager::get_Instance()->VoicePlayed.Get(), nullptr);
@@ -616,7 +616,7 @@ namespace
         controller->OnDestroy();
         EXPECT_EQ(app->ActionsA->at(11).Get(), nullptr);
         EXPECT_EQ(game::VoiceManager::get_Instance()->VoicePlayed.Get(), nullptr);
-        EXPECT_EQ(controller->DigitPad->Completed.Get(), nullptr);
+        EXPECT_EQ(controller->DigitPad->onComplete.Get(), nullptr);
         EXPECT_EQ(RoomSession::get_Instance()->Callback.Get(), nullptr);
     }
 

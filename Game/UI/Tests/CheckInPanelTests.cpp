@@ -28,6 +28,7 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/Tests/Support/RewardCall.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/UI/CheckInPanel.h"
@@ -305,19 +306,7 @@ namespace
         host.server.ScriptGate(CheckInPanel::kCheckInId, { GateAnswer::Reply(CheckInPanel::kCheckInId, "", ",\"Args\":[3,500]") });
         panel->RequestCheckIn();
         ASSERT_TRUE(Settle());
-        EXPECT_EQ(Utf8(reward->Tag), game::ClientUi::kRewardCall);
-        Ref<Array<Ref<System::Object>>> call = As<Array<Ref<System::Object>>>(reward->Payload);
-        ASSERT_NE(call.Get(), nullptr);
-        ASSERT_EQ(call->get_Length(), 3);
-        EXPECT_EQ(Unbox<int32_t>(call->at(0)), 0);
-        EXPECT_EQ(Utf8(As<System::String>(call->at(1))), texts::kRewardCall);
-        Ref<Array<Ref<System::Object>>> pairs = As<Array<Ref<System::Object>>>(call->at(2));
-        ASSERT_NE(pairs.Get(), nullptr);
-        ASSERT_EQ(pairs->get_Length(), 1);
-        Ref<game::IntPair> pair = As<game::IntPair>(pairs->at(0));
-        ASSERT_NE(pair.Get(), nullptr);
-        EXPECT_EQ(pair->A, 0);
-        EXPECT_EQ(pair->B, 500);
+        EXPECT_EQ(RewardCallText(reward), std::string(game::ClientUi::kRewardCall) + "|0|" + texts::kRewardCall + "|0,500;");
         EXPECT_EQ(api->myPlayer->get_Coins(), 600);
     }
 

@@ -16,7 +16,7 @@
 #include "Game/Common/PanelView.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame3/CardTable3.h"
+#include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Requests/AccountNames.h"
@@ -415,7 +415,7 @@ namespace
     TEST_F(SmallTest, PickObjectsGiveTheirNumberUnlessThePointerIsOverTheUi)
     {
         Ref<MorvaEngine::GameObject> table = Engine().CreateGameObject("Table");
-        AddScriptTo<game::CardTable3>(table);
+        AddScriptTo<game::CardGame3View>(table);
         for (int32_t i = 0; i < 4; ++i)
         {
             Ref<game::PanelHost> pick = AddScript<game::PanelHost>(game::deployment::kPickNames[i]);
@@ -428,8 +428,8 @@ namespace
         std::vector<std::string> calls;
         for (int32_t i = 0; i < game::CallRecord::get_Calls()->get_Count(); ++i)
             calls.push_back(Utf8(game::CallRecord::get_Calls()->get_Item(i)));
-        EXPECT_EQ(calls, (std::vector<std::string>{ "CardTable3.OnPickAction(1)", "CardTable3.OnPickAction(2)", "CardTable3.OnPickAction(3)",
-                                                     "CardTable3.OnPickAction(4)" }));
+        EXPECT_EQ(calls, (std::vector<std::string>{ "CardGame3View.OnPickAction(1)", "CardGame3View.OnPickAction(2)", "CardGame3View.OnPickAction(3)",
+                                                     "CardGame3View.OnPickAction(4)" }));
         // Over the UI: nothing.
         using MorvaEngine::EventSystems::EventSystem;
         Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");

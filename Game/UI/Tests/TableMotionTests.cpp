@@ -258,7 +258,7 @@ namespace
             calls.push_back(Utf8(game::CallRecord::get_Calls()->get_Item(i)));
         std::vector<std::string> expected;
         for (int32_t slot = 1; slot <= 6; ++slot)
-            expected.push_back("CardTable3.OnPickAction(" + std::to_string(slot) + ")");
+            expected.push_back("CardGame3View.OnPickAction(" + std::to_string(slot) + ")");
         EXPECT_EQ(calls, expected);
         game::CallRecord::Clear();
     }

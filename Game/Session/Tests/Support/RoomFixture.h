@@ -32,7 +32,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/CardGame1/RoomKeypad.h"
+#include "Game/Games/CardGame1/RoomNumberPad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
@@ -359,6 +359,14 @@ namespace room_test
         {
             return AddScriptTo<T>(Under(name, parent));
         }
+        // The room number pad's slot texts, joined in order.
+        std::string PadText()
+        {
+            std::string text;
+            for (int32_t i = 0; i < controller->DigitPad->slots->get_Length(); ++i)
+                text += Utf8(controller->DigitPad->slots->at(i)->get_text());
+            return text;
+        }
         static Ref<MorvaEngine::RectTransform> RectOf(Ref<MorvaEngine::Component> c) { return Cast<MorvaEngine::RectTransform>(c->get_transform()); }
 
         // The session prefab: everything under the controller's object, registered by its
@@ -404,8 +412,10 @@ namespace room_test
             controller->ItemColours = Array<MorvaEngine::Color>::New(3);
             for (int32_t i = 0; i < 3; ++i)
                 controller->ItemColours->at(i) = MorvaEngine::Color(0.1f * (float)(i + 1), 0.0f, 0.0f, 1.0f);
-            Ref<game::RoomKeypad> pad = ScriptUnder<game::RoomKeypad>("Keypad", top);
-            pad->Digits = Array<Ref<System::String>>::New(6);
+            Ref<game::RoomNumberPad> pad = ScriptUnder<game::RoomNumberPad>("Keypad", top);
+            pad->slots = Array<Ref<MorvaEngine::UI::Text>>::New(6);
+            for (int32_t i = 0; i < 6; ++i)
+                pad->slots->at(i) = ScriptUnder<MorvaEngine::UI::Text>(("Slot" + std::to_string(i)).c_str(), pad->get_gameObject());
             controller->DigitPad = pad;
             controller->EndResultPanel = MakeResultPanel(top);
             Ref<game::RoomStatusItem> item = ScriptUnder<game::RoomStatusItem>("Status", top);

@@ -1,0 +1,39 @@
+#pragma once
+// [SECTION] CardGame3View: the table view of card table game 3, a TableViewBase.
+//   - The constructor sets the view's own starting values (five empty position animator
+//     slots, the two animator parameter hashes, five position values of 0, the hidden place
+//     of the base's sliding phrase panel); it loads nothing and looks up no scene object.
+//   - OnPickAction: the table's pick objects hand their number (1 to 6) over; recorded as
+//     "CardGame3View.OnPickAction(<number>)" until the table's rules land.
+// Main thread only.
+
+#include "Game/GameImages.h"
+#include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Vector.h"
+
+namespace MorvaEngine
+{
+    class Animator;
+}
+
+namespace game
+{
+    class CardGame3View final : public TableViewBase
+    {
+        QUORAX_CLASS(CardGame3View, "", "CardGame3View", TableViewBase)
+
+    public:
+        static constexpr int32_t kPositionCount = 5;
+        static constexpr const char* kExtraParameter = "g3_extra";
+        static constexpr const char* kPositionParameter = "g3_position";
+
+        CardGame3View();
+        static void OnPickAction(int32_t number);
+
+        Ref<Array<Ref<MorvaEngine::Animator>>> positionAnimators;  // by table position, filled by the view
+        int32_t extraParamHash;                                    // set to 1 on the view's own animator
+        int32_t positionParamHash;                                 // set on positionAnimators from positionValues
+        Ref<Array<int32_t>> positionValues;                        // by table position, from the rules
+        MorvaEngine::Vector3 panelHiddenPosition;                  // where MoveToShow slides the phrase panel
+    };
+}
