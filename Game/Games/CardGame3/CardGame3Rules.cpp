@@ -276,6 +276,10 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_FIELD(chipCount);
     QUORAX_FIELD(chipCount2);
     QUORAX_FIELD(typedView);
+    QUORAX_FIELD(betErrorBanners);
+    QUORAX_FIELD(autoBetToggle);
+    QUORAX_FIELD(autoPlayToggle);
+    QUORAX_FIELD(autoBetAmountField);
     QUORAX_METHOD(EnsureCurrent);
     QUORAX_METHOD(ResetRecords);
     QUORAX_METHOD(CardIndex);
@@ -284,4 +288,10 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(GetHandBull);
     QUORAX_METHOD(ArrangeHand);
     QUORAX_METHOD(DecodeText);
+    QUORAX_METHOD(MaxBet);
+    QUORAX_METHOD(CanBet);
+    QUORAX_METHOD(SendBet);
+    QUORAX_METHOD(SendFixedBet);
+    QUORAX_METHOD(SendMultiBet);
+    QUORAX_METHOD(AutoBetTick);
 }

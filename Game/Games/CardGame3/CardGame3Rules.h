@@ -24,6 +24,16 @@ namespace game
     class CardTable3;
 }
 
+namespace MorvaEngine
+{
+    class GameObject;
+    namespace UI
+    {
+        class InputField;
+        class Toggle;
+    }
+}
+
 namespace game::cardgame3
 {
     using StringRef = Ref<System::String>;
@@ -78,6 +88,22 @@ namespace game::cardgame3
         static constexpr int32_t kBetErrorSlots = 3;
         static constexpr int32_t kCountdowns = 2;
         static constexpr int32_t kReviewNoneByte = 0;
+        static constexpr int32_t kMaxChipKind = 6;  // bets MaxBet
+        static constexpr int32_t kBankerCapFloor = 79999999;
+        static constexpr int32_t kStakeShares = 5;
+        static constexpr int32_t kBetUnit = 100;
+        static constexpr int32_t kFixedBetAmount = 50000000;
+        static constexpr int32_t kAutoBetWait = 3;      // ticks before the automatic bet goes out
+        static constexpr int32_t kAutoBetSent = -100;  // the tick after the bet: back to kAutoBetWait
+        static constexpr int32_t kAutoPlayExitCode = 3;
+        static constexpr int32_t kBannerTicks = 2;
+        static constexpr int32_t kSeatFlagManual = 1, kSeatFlagAuto = 2;
+        enum BetError : int32_t
+        {
+            kOverLimit = 0,
+            kOverTable = 1,
+            kNoCoins = 2,
+        };
 
         CardGame3Rules();
 
@@ -115,6 +141,23 @@ namespace game::cardgame3
         static float ScaleForDisplay(int32_t n);
         static StringRef DecodeText(Bytes bytes);
         static StringRef EncodeTextBytes(StringRef text);
+
+        // [SECTION] Bet limits and bet requests (CardGame3Bets.cpp)
+        int32_t MaxBet();
+        bool CanBet(int32_t amount);
+        bool CanBetSelected();
+        void SendBet(int32_t area);
+        void SendFixedBet();
+        void SendMultiBet(int32_t amount);
+        void AutoBetTick();
+        void ShowLimitBanner();
+        void ShowBetError();
+        SeatRecord* MySeatRecord();  // none while I have no index
+
+        // [SECTION] Where the rules reach the services (tests replace them)
+        virtual void SendRecordBytes(Bytes bytes);
+        virtual void PassExitCode(int32_t code);
+        virtual int64_t MyPlayerCoins();
 
         // Static tables.
         static inline Texts chipButtonNames, textsB, textsC, textsD;
@@ -175,6 +218,11 @@ namespace game::cardgame3
         int32_t chipCount, chipCount2;
 
         Ref<CardTable3> typedView;
+
+        // View references.
+        Ref<Array<Ref<MorvaEngine::GameObject>>> betErrorBanners;
+        Ref<MorvaEngine::UI::Toggle> autoBetToggle, autoPlayToggle;
+        Ref<MorvaEngine::UI::InputField> autoBetAmountField;
 
         TableState& State() { return liveTable.state; }
     };

@@ -37,5 +37,12 @@ namespace game::cardgame3::texts
     inline constexpr int32_t kRenderQueues[11] = { 3010, 3011, 3012, 3013, 3014, 3019, 3020, 3021, 3022, 3023, 3024 };
     inline constexpr int32_t kOtherRenderQueue = 3025;
 
+    inline constexpr const char* kOverLimitLog = "CardGame3Rules.CanBet: over the bet limit";
+    inline constexpr const char* kOverTableLog = "CardGame3Rules.CanBet: over the table's largest bet";
+    inline constexpr const char* kMultiAreaLog = "CardGame3Rules.SendMultiBet: area ";
+    inline constexpr const char* kMultiSendLog = "CardGame3Rules.SendMultiBet: sent";
+    inline constexpr const char* kAutoBetLog = "CardGame3Rules.AutoBetTick";
+    inline constexpr const char* kAutoBetStateLog = "CardGame3Rules.AutoBetTick: amount, areas, rounds ";
+    inline constexpr const char* kAutoBetSendLog = "CardGame3Rules.AutoBetTick: sends ";
     inline constexpr const char* kRecordTypeError = "CardGame3Rules.ResetRecords: the conversion gave another record type";
 }

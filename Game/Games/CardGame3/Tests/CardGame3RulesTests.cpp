@@ -6,72 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameUtil.h"
-#include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
-#include "Game/Tests/GameTestSupport.h"
-#include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+#include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
+
+QUORAX_REGISTER(card_game3_rig::SeatedRules, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace card_game3_rules_tests
 {
-    using namespace quorax;
-    using game::cardgame3::CardGame3Rules;
+    using namespace card_game3_rig;
     using game::cardgame3::kAreaCount;
     using quorax_test::Utf8;
-    using StringRef = Ref<System::String>;
 
-    class SeatedRules : public CardGame3Rules
-    {
-        QUORAX_CLASS(SeatedRules, "", "CardGame3SeatedRules", CardGame3Rules)
-
-    public:
-        SeatedRules() {}
-        void RefreshMySeat() override
-        {
-            ++lookups;
-            mySeatValue = foundSeat;
-        }
-        int32_t foundSeat = 0;
-        int32_t lookups = 0;
-    };
-}
-
-QUORAX_REGISTER(card_game3_rules_tests::SeatedRules, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
-
-namespace card_game3_rules_tests
-{
     constexpr const char* kMarshalError =
         "Type could not be marshaled because the length of an embedded array instance does not match the declared length in the layout.";
-
-    class CardGame3RulesTest : public game_test::GameTest
-    {
-    protected:
-        void SetUp() override
-        {
-            GameTest::SetUp();
-            rules = New<SeatedRules>();
-        }
-        void TearDown() override
-        {
-            game::TableRulesBase::SetCurrent(nullptr);
-            rules = nullptr;
-            GameTest::TearDown();
-        }
-        void SetHand(int32_t hand, std::vector<int32_t> cards, bool shown)
-        {
-            Ref<Array<uint8_t>> bytes = shown ? rules->State().cardsShown : rules->State().cardsValued;
-            for (int32_t k = 0; k < 5; ++k)
-                bytes->at((hand - 1) * 5 + k) = (uint8_t)cards[k];
-        }
-        static StringRef HandText(const std::vector<int32_t>& cards)
-        {
-            std::string text;
-            for (size_t i = 0; i < cards.size(); ++i)
-                text += (i ? "/" : "") + std::to_string(cards[i]);
-            return StringRef(QuoraxStringNew(text.c_str()));
-        }
-        Ref<SeatedRules> rules;
-    };
 
     // [SECTION] Creation, construction and the records
     TEST_F(CardGame3RulesTest, TheFirstAccessCreatesOneRulesObjectAndRegistersIt)
