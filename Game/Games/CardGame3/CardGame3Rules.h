@@ -92,6 +92,7 @@ namespace game::cardgame3
         static constexpr int32_t kBankerCapFloor = 79999999;
         static constexpr int32_t kStakeShares = 5;
         static constexpr int32_t kBetUnit = 100;
+        static constexpr int32_t kChipValues = 5;
         static constexpr int32_t kFixedBetAmount = 50000000;
         static constexpr int32_t kAutoBetWait = 3;      // ticks before the automatic bet goes out
         static constexpr int32_t kAutoBetSent = -100;  // the tick after the bet: back to kAutoBetWait
@@ -153,6 +154,12 @@ namespace game::cardgame3
         void ShowLimitBanner();
         void ShowBetError();
         SeatRecord* MySeatRecord();  // none while I have no index
+
+        // [SECTION] Chip stacks (CardGame3Chips.cpp)
+        static Ints SplitIntoChips(int32_t amount);  // [0] values used, [1..5] counts of 1000000 .. 100
+        static int32_t SumFrom(Ints list, int32_t index);
+        static int32_t NthPositive(Ints list, int32_t n, int32_t start);
+        static int32_t ChipKindOf(int32_t amount);
 
         // [SECTION] Where the rules reach the services (tests replace them)
         virtual void SendRecordBytes(Bytes bytes);
