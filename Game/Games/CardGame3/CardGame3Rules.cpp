@@ -62,7 +62,7 @@ namespace game::cardgame3
           coinLevels(IntsOf(kCoinLevels)), nameTable(TextsOf(texts::kNameTable)), betLimit(kBetLimit), roundFlag(1),
           areaBetFlags(Array<int32_t>::New(kAreaCount)), pageIndex(1), hideTicksA(-1), autoBetRounds(-1), autoPlayOffTicks(-1),
           noticeClearTicks(-1), dealDoneTicks(-1), betError(-1), seatNoticeGuard(kNoticeGuardStart), amountThreshold(kAmountThreshold),
-          handCardValues(IntGrid(kHandCount, kHandCount)), playerNames(Array<StringRef>::New(kSeatCount)),
+          handCardValues(IntGrid(kHandCount, kHandCount)), playerNames(Array<StringRef>::New(kSeatCount)), playerNameCount(0),
           betErrorTimers(Array<int32_t>::New(kBetErrorSlots)), handFlags(Array<int32_t>::New(kHandCount)),
           countdowns(Array<Countdown>::New(kCountdowns)), bankerDisplay{}, liveTable{}, lastSnapshot{}, seatNotice{}, lastBet{},
           lastMultiBet(MultiBetRecord::Create()), betTotals{}, winnerList{}, nameList{}, seatTriple{}, seatAmounts{}, seatPair{},
@@ -227,6 +227,7 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_FIELD(handCardValues);
     QUORAX_FIELD(cardGrid);
     QUORAX_FIELD(playerNames);
+    QUORAX_FIELD(playerNameCount);
     QUORAX_FIELD(betErrorTimers);
     QUORAX_FIELD(handFlags);
     QUORAX_FIELD(countdowns);

@@ -93,6 +93,8 @@ namespace game::cardgame3
         static constexpr int32_t kStakeShares = 5;
         static constexpr int32_t kBetUnit = 100;
         static constexpr int32_t kChipValues = 5;
+        static constexpr int32_t kTrendPages = 6, kTrendPageRounds = 12;
+        static constexpr int32_t kPlayerIdKind = 12;
         static constexpr int32_t kFixedBetAmount = 50000000;
         static constexpr int32_t kAutoBetWait = 3;      // ticks before the automatic bet goes out
         static constexpr int32_t kAutoBetSent = -100;  // the tick after the bet: back to kAutoBetWait
@@ -161,6 +163,18 @@ namespace game::cardgame3
         static int32_t NthPositive(Ints list, int32_t n, int32_t start);
         static int32_t ChipKindOf(int32_t amount);
 
+        // [SECTION] Panels and small requests (CardGame3Panels.cpp)
+        void PrevTrendPage();
+        void NextTrendPage();
+        static int32_t TrendPageFor(int32_t roundCount);  // the page the trend panel opens at
+        void RequestRoundReview();
+        int32_t FillEvenBet();  // the amount written, 0 also when none
+        void LoadPlayerNames();
+        void SendSeatNotice();
+        void SendSeatPair();
+        void SendSeatTriple();
+        bool IsMeBanker();
+
         // [SECTION] Where the rules reach the services (tests replace them)
         virtual void SendRecordBytes(Bytes bytes);
         virtual void PassExitCode(int32_t code);
@@ -182,6 +196,7 @@ namespace game::cardgame3
         Ref<Array<Ints>> handCardValues;  // [hand - 1]: the hand's cards in display order
         Ref<Array<Ref<Array<Ref<System::Object>>>>> cardGrid;
         Texts playerNames;
+        int32_t playerNameCount;
         Ints betErrorTimers;
         Ints handFlags;
         Ref<Array<Countdown>> countdowns;
