@@ -1,33 +1,34 @@
 #include "Game/Common/Records/TableGame3Records.h"
 
-game::TableGame3Record80 game::TableGame3Record80::Create()
+game::cardgame3::MultiBetRecord game::cardgame3::MultiBetRecord::Create()
 {
-    TableGame3Record80 record{};
-    for (Int32Values* values : { &record.v4, &record.v24, &record.v40, &record.v56 })
-        *values = Array<int32_t>::New(kSeatCount);
+    MultiBetRecord record{};
+    for (Int32Values* values : { &record.areaAmounts, &record.seatAreaBets, &record.areaTotals, &record.areaTotals2 })
+        *values = Array<int32_t>::New(kAreaCount);
     return record;
 }
 
-QUORAX_REGISTER(game::TableGame3Entry36, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3List36, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Pair36, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Quint, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record968, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record8168, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Entry40, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record8004, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record3404, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Seat40, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record244, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record88, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record80, game::kGameImage)
+QUORAX_REGISTER(game::cardgame3::SeatNoticeRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::SeatPairRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::SeatTripleRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::NamedCounterRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::BetRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::BetEntry, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::BetBatch, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::MultiBetRecord, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Create);
 }
-QUORAX_REGISTER(game::TableGame3Record64, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Entry136, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3List136, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record28168, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record48, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame3Record44, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::BetTotalsRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::SeatAmount, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::SeatAmountList, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::NameListRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::WinnerEntry, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::WinnerList, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::RoundReviewRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::SeatSnapshot, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::SeatRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::TableState, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::TableSnapshot, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame3::TableRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }

@@ -1,259 +1,313 @@
 #pragma once
-// [SECTION] The fixed-layout records of card table game 3, under their catalogue names
-// (fields unnamed in the layout are named by their offset; an 8-byte run of scalars is two
-// 32-bit values, an "8-byte value" an Int32Pair). Layout rules: FixedLayout.h.
-//   - Received by payload length: TableGame3Record8168 (TableGame3List36, 200 entries of 36
-//     bytes, + TableGame3Record968 at 7200), 8004, 3404, 244, 88, 80, 64.
-//   - TableGame3Record28168 (TableGame3List136, 200 entries of 136 bytes, + the same 968-byte
-//     part at 27200) is held by the game from a zero layout; it and TableGame3Record48, 44
-//     and 36 have no receiving case. TableGame3Record36 has TableGame3Pair36's layout.
-//   - TableGame3Record968 ends with TableGame3Quint at 948, no trailing padding.
-//   - TableGame3Record80.Create gives its four arrays of four 32-bit values; every other
-//     record is made from zero bytes.
+// [SECTION] The bull betting table's records (card table game 3, managed namespace
+// "CardGame3"). The table message carries one of them as Base64 text; the receiver tells
+// which by the decoded byte count alone: 4 SeatNoticeRecord, 8 SeatPairRecord, 12
+// SeatTripleRecord, 16 nothing, 36 NamedCounterRecord, 44 BetRecord, 48 SeatAmountList, 64
+// BetTotalsRecord, 80 MultiBetRecord, 88 RoundReviewRecord, 244 BetBatch, 3404
+// NameListRecord, 8004 WinnerList, 8168 TableSnapshot.
+//   - TableRecord (28168: 200 SeatRecord + TableState at 27200) is the live table the rules
+//     hold; it is never sent.
+//   - Seats are 1-based, areas 1..4, hands 1..5 (5 the banker's). Names are u8[17] bytes in
+//     the game's encoding (cp936), zero-padded, decoded where shown, never stored as text.
+//   - Fields the client does not read are named by their offset and carried unchanged.
+//   - MultiBetRecord::Create gives its four arrays; every other record is made from zero bytes.
+// The catalogue names (TableGame3Record8168 ...) are aliases of the same types. Layout rules:
+// FixedLayout.h.
 
 #include "Game/Common/Records/CardGameRecords.h"
 
+namespace game::cardgame3
+{
+    constexpr int32_t kSeatCount = 200;
+    constexpr int32_t kAreaCount = 4;
+    constexpr int32_t kHandCount = 5;
+    constexpr int32_t kNameBytes = 17;
+
+    struct SeatNoticeRecord
+    {
+        QUORAX_STRUCT(SeatNoticeRecord, "CardGame3", "SeatNoticeRecord")
+        int32_t seat;
+        FIXED_LAYOUT(SeatNoticeRecord, FIXED_VALUE(seat))
+    };
+
+    struct SeatPairRecord
+    {
+        QUORAX_STRUCT(SeatPairRecord, "CardGame3", "SeatPairRecord")
+        int32_t seat, value;
+        FIXED_LAYOUT(SeatPairRecord, FIXED_VALUE(seat), FIXED_VALUE(value))
+    };
+
+    struct SeatTripleRecord
+    {
+        QUORAX_STRUCT(SeatTripleRecord, "CardGame3", "SeatTripleRecord")
+        int32_t seat, value1, value2;
+        FIXED_LAYOUT(SeatTripleRecord, FIXED_VALUE(seat), FIXED_VALUE(value1), FIXED_VALUE(value2))
+    };
+
+    // Also the banker's name and values inside TableState.
+    struct NamedCounterRecord
+    {
+        QUORAX_STRUCT(NamedCounterRecord, "CardGame3", "NamedCounterRecord")
+        ByteValues name;
+        int32_t value1, value2, count, value4;
+        FIXED_LAYOUT(NamedCounterRecord, FIXED_ARRAY(name, kNameBytes), FIXED_VALUE(value1), FIXED_VALUE(value2), FIXED_VALUE(count),
+                     FIXED_VALUE(value4))
+    };
+
+    struct BetRecord
+    {
+        QUORAX_STRUCT(BetRecord, "CardGame3", "BetRecord")
+        uint8_t seat;
+        uint8_t area;
+        int32_t amount;
+        uint8_t flag;             // copied from the bettor's BetEntry
+        Int32Values seatAreaBets;  // the bettor's totals per area after the bet
+        int32_t areaTotal, areaTotal2;
+        int32_t betRoom;  // the largest single bet the table now accepts
+        uint8_t reserved;
+        uint8_t phase;
+        FIXED_LAYOUT(BetRecord, FIXED_VALUE(seat), FIXED_VALUE(area), FIXED_VALUE(amount), FIXED_VALUE(flag),
+                     FIXED_ARRAY(seatAreaBets, kAreaCount), FIXED_VALUE(areaTotal), FIXED_VALUE(areaTotal2), FIXED_VALUE(betRoom),
+                     FIXED_VALUE(reserved), FIXED_VALUE(phase))
+    };
+
+    struct BetEntry
+    {
+        QUORAX_STRUCT(BetEntry, "CardGame3", "BetEntry")
+        uint8_t seat;
+        Int32Values areaAmounts;  // this entry's new bet per area, 0 none
+        Int32Values seatAreaBets;
+        uint8_t flag;
+        FIXED_LAYOUT(BetEntry, FIXED_VALUE(seat), FIXED_ARRAY(areaAmounts, kAreaCount), FIXED_ARRAY(seatAreaBets, kAreaCount),
+                     FIXED_VALUE(flag))
+    };
+
+    struct BetBatch
+    {
+        QUORAX_STRUCT(BetBatch, "CardGame3", "BetBatch")
+        static constexpr int32_t kEntryCount = 5;
+        int32_t count;  // entries used
+        Ref<Array<BetEntry>> entries;
+        Int32Values areaTotals, areaTotals2;
+        int32_t betRoom;
+        uint8_t phase;
+        FIXED_LAYOUT(BetBatch, FIXED_VALUE(count), FIXED_RECORDS(entries, kEntryCount), FIXED_ARRAY(areaTotals, kAreaCount),
+                     FIXED_ARRAY(areaTotals2, kAreaCount), FIXED_VALUE(betRoom), FIXED_VALUE(phase))
+    };
+
+    struct MultiBetRecord
+    {
+        QUORAX_STRUCT(MultiBetRecord, "CardGame3", "MultiBetRecord")
+        static MultiBetRecord Create();  // the game's constructor: its four arrays made
+        uint8_t seat;
+        Int32Values areaAmounts;
+        uint8_t seatFlag;
+        Int32Values seatAreaBets, areaTotals, areaTotals2;
+        int32_t betRoom;
+        uint8_t phase;
+        FIXED_LAYOUT(MultiBetRecord, FIXED_VALUE(seat), FIXED_ARRAY(areaAmounts, kAreaCount), FIXED_VALUE(seatFlag),
+                     FIXED_ARRAY(seatAreaBets, kAreaCount), FIXED_ARRAY(areaTotals, kAreaCount), FIXED_ARRAY(areaTotals2, kAreaCount),
+                     FIXED_VALUE(betRoom), FIXED_VALUE(phase))
+    };
+
+    struct BetTotalsRecord
+    {
+        QUORAX_STRUCT(BetTotalsRecord, "CardGame3", "BetTotalsRecord")
+        static constexpr int32_t kListLength = 24;
+        Int32Values areaTotals, areaTotals2;
+        int32_t betRoom;
+        ByteValues list24;
+        uint8_t phase;
+        FIXED_LAYOUT(BetTotalsRecord, FIXED_ARRAY(areaTotals, kAreaCount), FIXED_ARRAY(areaTotals2, kAreaCount), FIXED_VALUE(betRoom),
+                     FIXED_ARRAY(list24, kListLength), FIXED_VALUE(phase))
+    };
+
+    struct SeatAmount
+    {
+        QUORAX_STRUCT(SeatAmount, "CardGame3", "SeatAmount")
+        int32_t playerId, amount;
+        FIXED_LAYOUT(SeatAmount, FIXED_VALUE(playerId), FIXED_VALUE(amount))
+    };
+
+    struct SeatAmountList
+    {
+        QUORAX_STRUCT(SeatAmountList, "CardGame3", "SeatAmountList")
+        static constexpr int32_t kPairCount = 6;
+        Ref<Array<SeatAmount>> pairs;
+        FIXED_LAYOUT(SeatAmountList, FIXED_RECORDS(pairs, kPairCount))
+    };
+
+    struct NameListRecord
+    {
+        QUORAX_STRUCT(NameListRecord, "CardGame3", "NameListRecord")
+        ByteValues names;  // name i at 17 i
+        int32_t count;
+        FIXED_LAYOUT(NameListRecord, FIXED_ARRAY(names, kSeatCount * kNameBytes), FIXED_VALUE(count))
+    };
+
+    struct WinnerEntry
+    {
+        QUORAX_STRUCT(WinnerEntry, "CardGame3", "WinnerEntry")
+        ByteValues name;
+        Int32Values areaWins;
+        int32_t value;
+        FIXED_LAYOUT(WinnerEntry, FIXED_ARRAY(name, kNameBytes), FIXED_ARRAY(areaWins, kAreaCount), FIXED_VALUE(value))
+    };
+
+    struct WinnerList
+    {
+        QUORAX_STRUCT(WinnerList, "CardGame3", "WinnerList")
+        Ref<Array<WinnerEntry>> entries;
+        int32_t count;
+        FIXED_LAYOUT(WinnerList, FIXED_RECORDS(entries, kSeatCount), FIXED_VALUE(count))
+    };
+
+    struct RoundReviewRecord
+    {
+        QUORAX_STRUCT(RoundReviewRecord, "CardGame3", "RoundReviewRecord")
+        static constexpr int32_t kCardBytes = 25;
+        int32_t seat, playerId;  // the requester's, in the request
+        int32_t value;
+        ByteValues cards;  // hands 1..4, then the banker's; cards[0] 0: no review yet
+        ByteValues handTypes;
+        ByteValues areaResults;
+        Int32Values values1, values2;
+        int32_t value3, value4;
+        FIXED_LAYOUT(RoundReviewRecord, FIXED_VALUE(seat), FIXED_VALUE(playerId), FIXED_VALUE(value), FIXED_ARRAY(cards, kCardBytes),
+                     FIXED_ARRAY(handTypes, kHandCount), FIXED_ARRAY(areaResults, kAreaCount), FIXED_ARRAY(values1, kAreaCount),
+                     FIXED_ARRAY(values2, kAreaCount), FIXED_VALUE(value3), FIXED_VALUE(value4))
+    };
+
+    struct SeatSnapshot
+    {
+        QUORAX_STRUCT(SeatSnapshot, "CardGame3", "SeatSnapshot")
+        Int32Values areaBets;
+        Int32Values counters;
+        ByteValues flags;
+        FIXED_LAYOUT(SeatSnapshot, FIXED_ARRAY(areaBets, kAreaCount), FIXED_ARRAY(counters, 3), FIXED_ARRAY(flags, 5))
+    };
+
+    // The live per-seat record, filled from the player records and the snapshot.
+    struct SeatRecord
+    {
+        QUORAX_STRUCT(SeatRecord, "CardGame3", "SeatRecord")
+        int32_t playerId;  // -1 an empty seat
+        ByteValues name;
+        Int32Values areaBets;
+        Int32Values counters;  // [0] coins, [1] this round's bets, [2] and [4] snapshot values, [6] a player attribute
+        ByteValues flags7;     // [4] 0: the bet controls are offered, [5] seat notice, [6] seat flag
+        ByteValues flags10;
+        ByteValues flags5;
+        Int32Values pair;
+        int32_t score;
+        uint8_t byte104;
+        Int32Values snapshotBets;
+        ByteValues pair2, bytes9;
+        FIXED_LAYOUT(SeatRecord, FIXED_VALUE(playerId), FIXED_ARRAY(name, kNameBytes), FIXED_ARRAY(areaBets, kAreaCount),
+                     FIXED_ARRAY(counters, 7), FIXED_ARRAY(flags7, 7), FIXED_ARRAY(flags10, 10), FIXED_ARRAY(flags5, 5),
+                     FIXED_ARRAY(pair, 2), FIXED_VALUE(score), FIXED_VALUE(byte104), FIXED_ARRAY(snapshotBets, kAreaCount),
+                     FIXED_ARRAY(pair2, 2), FIXED_ARRAY(bytes9, 9))
+    };
+
+    struct TableState
+    {
+        QUORAX_STRUCT(TableState, "CardGame3", "TableState")
+        static constexpr int32_t kTrendBytes = 288;  // 72 rounds of 4 areas
+        uint8_t phase;  // 0..8
+        uint8_t bankerSeat;
+        int32_t bankerId;  // 0 no banker
+        ByteValues cardsShown;   // hand h at 5 (h - 1), laid out for display
+        ByteValues cardsValued;  // the same hands as valued
+        ByteValues areaWin;      // [0..3] non-zero: the area beats the banker
+        Int32Values betRoom, areaTotals, areaTotals2;
+        int32_t value116;
+        uint8_t roundCount;
+        ByteValues trendA, trendB;
+        ByteValues bytes4;
+        uint8_t byte701;
+        ByteValues bytes3;
+        Int32Values bankerValues;  // [2] selects the bet limit
+        int32_t noticeGuard;
+        ByteValues dice;
+        ByteValues flags3;
+        ByteValues bytes5;
+        uint8_t byte738;
+        Int32Values ints5, ints2;
+        int32_t addressee;  // -1, or the player a snapshot is for
+        ByteValues name17;
+        int32_t value792;
+        Int32Values featuredSeats;  // slot 4 is mine
+        NamedCounterRecord banker;
+        Int32Values list24;
+        Int32Values autoBet;  // [0..3] per area (positive: selected), [4] a switch
+        FIXED_LAYOUT(TableState, FIXED_VALUE(phase), FIXED_VALUE(bankerSeat), FIXED_VALUE(bankerId),
+                     FIXED_ARRAY(cardsShown, kHandCount * 5), FIXED_ARRAY(cardsValued, kHandCount * 5), FIXED_ARRAY(areaWin, 8),
+                     FIXED_ARRAY(betRoom, kAreaCount), FIXED_ARRAY(areaTotals, kAreaCount), FIXED_ARRAY(areaTotals2, kAreaCount),
+                     FIXED_VALUE(value116), FIXED_VALUE(roundCount), FIXED_ARRAY(trendA, kTrendBytes), FIXED_ARRAY(trendB, kTrendBytes),
+                     FIXED_ARRAY(bytes4, 4), FIXED_VALUE(byte701), FIXED_ARRAY(bytes3, 3), FIXED_ARRAY(bankerValues, 4),
+                     FIXED_VALUE(noticeGuard), FIXED_ARRAY(dice, 2), FIXED_ARRAY(flags3, 3), FIXED_ARRAY(bytes5, 5), FIXED_VALUE(byte738),
+                     FIXED_ARRAY(ints5, 5), FIXED_ARRAY(ints2, 2), FIXED_VALUE(addressee), FIXED_ARRAY(name17, kNameBytes),
+                     FIXED_VALUE(value792), FIXED_ARRAY(featuredSeats, 5), FIXED_RECORD(banker), FIXED_ARRAY(list24, 24),
+                     FIXED_ARRAY(autoBet, 5))
+    };
+
+    struct TableSnapshot
+    {
+        QUORAX_STRUCT(TableSnapshot, "CardGame3", "TableSnapshot")
+        Ref<Array<SeatSnapshot>> seats;
+        TableState state;
+        FIXED_LAYOUT(TableSnapshot, FIXED_RECORDS(seats, kSeatCount), FIXED_RECORD(state))
+    };
+
+    struct TableRecord
+    {
+        QUORAX_STRUCT(TableRecord, "CardGame3", "TableRecord")
+        Ref<Array<SeatRecord>> seats;
+        TableState state;
+        FIXED_LAYOUT(TableRecord, FIXED_RECORDS(seats, kSeatCount), FIXED_RECORD(state))
+    };
+
+    static_assert(records::LayoutOf<SeatNoticeRecord>::kSize == 4);
+    static_assert(records::LayoutOf<SeatPairRecord>::kSize == 8);
+    static_assert(records::LayoutOf<SeatTripleRecord>::kSize == 12);
+    static_assert(records::LayoutOf<NamedCounterRecord>::kSize == 36 && records::LayoutOf<NamedCounterRecord>::OffsetOf("value1") == 20);
+    static_assert(records::LayoutOf<BetRecord>::kSize == 44 && records::LayoutOf<BetRecord>::OffsetOf("phase") == 41);
+    static_assert(records::LayoutOf<BetEntry>::kSize == 40 && records::LayoutOf<BetEntry>::OffsetOf("flag") == 36);
+    static_assert(records::LayoutOf<BetBatch>::kSize == 244 && records::LayoutOf<BetBatch>::OffsetOf("areaTotals") == 204);
+    static_assert(records::LayoutOf<MultiBetRecord>::kSize == 80 && records::LayoutOf<MultiBetRecord>::OffsetOf("phase") == 76);
+    static_assert(records::LayoutOf<BetTotalsRecord>::kSize == 64 && records::LayoutOf<BetTotalsRecord>::OffsetOf("phase") == 60);
+    static_assert(records::LayoutOf<SeatAmountList>::kSize == 48);
+    static_assert(records::LayoutOf<NameListRecord>::kSize == 3404);
+    static_assert(records::LayoutOf<WinnerEntry>::kSize == 40);
+    static_assert(records::LayoutOf<WinnerList>::kSize == 8004);
+    static_assert(records::LayoutOf<RoundReviewRecord>::kSize == 88 && records::LayoutOf<RoundReviewRecord>::OffsetOf("values1") == 48);
+    static_assert(records::LayoutOf<SeatSnapshot>::kSize == 36);
+    static_assert(records::LayoutOf<SeatRecord>::kSize == 136 && records::LayoutOf<SeatRecord>::OffsetOf("pair") == 92);
+    static_assert(records::LayoutOf<SeatRecord>::OffsetOf("bytes9") == 126);
+    static_assert(records::LayoutOf<TableState>::kSize == 968 && records::LayoutOf<TableState>::OffsetOf("trendB") == 409);
+    static_assert(records::LayoutOf<TableState>::OffsetOf("ints5") == 740 && records::LayoutOf<TableState>::OffsetOf("addressee") == 768);
+    static_assert(records::LayoutOf<TableState>::OffsetOf("banker") == 816 && records::LayoutOf<TableState>::OffsetOf("autoBet") == 948);
+    static_assert(records::LayoutOf<TableSnapshot>::kSize == 8168 && records::LayoutOf<TableSnapshot>::OffsetOf("state") == 7200);
+    static_assert(records::LayoutOf<TableRecord>::kSize == 28168 && records::LayoutOf<TableRecord>::OffsetOf("state") == 27200);
+}
+
 namespace game
 {
-    struct TableGame3Entry36
-    {
-        QUORAX_STRUCT(TableGame3Entry36, "", "TableGame3Entry36")
-        Int32Values v0, v16;
-        ByteValues v28;
-        FIXED_LAYOUT(TableGame3Entry36, FIXED_ARRAY(v0, 4), FIXED_ARRAY(v16, 3), FIXED_ARRAY(v28, 5))
-    };
-
-    struct TableGame3List36
-    {
-        QUORAX_STRUCT(TableGame3List36, "", "TableGame3List36")
-        static constexpr int32_t kEntryCount = 200;
-        Ref<Array<TableGame3Entry36>> v0;
-        FIXED_LAYOUT(TableGame3List36, FIXED_RECORDS(v0, kEntryCount))
-    };
-
-    struct TableGame3Pair36
-    {
-        QUORAX_STRUCT(TableGame3Pair36, "", "TableGame3Pair36")
-        ByteValues v0;
-        int32_t v20, v24, v28, v32;
-        FIXED_LAYOUT(TableGame3Pair36, FIXED_ARRAY(v0, 17), FIXED_VALUE(v20), FIXED_VALUE(v24), FIXED_VALUE(v28), FIXED_VALUE(v32))
-    };
-    using TableGame3Record36 = TableGame3Pair36;
-
-    struct TableGame3Quint
-    {
-        QUORAX_STRUCT(TableGame3Quint, "", "TableGame3Quint")
-        Int32Values v0;
-        FIXED_LAYOUT(TableGame3Quint, FIXED_ARRAY(v0, 5))
-    };
-
-    struct TableGame3Record968
-    {
-        QUORAX_STRUCT(TableGame3Record968, "", "TableGame3Record968")
-        uint8_t v0, v1;
-        int32_t v4;
-        ByteValues v8, v33, v58;
-        Int32Values v68, v84, v100;
-        int32_t v116;
-        uint8_t v120;
-        ByteValues v121, v409, v697;
-        uint8_t v701;
-        ByteValues v702;
-        Int32Values v708;
-        int32_t v724;
-        ByteValues v728, v730, v733;
-        uint8_t v738;
-        Int32Values v740, v760;
-        int32_t v768;
-        ByteValues v772;
-        int32_t v792;
-        Int32Values v796;
-        TableGame3Pair36 v816;
-        Int32Values v852;
-        TableGame3Quint v948;
-        FIXED_LAYOUT(TableGame3Record968, FIXED_VALUE(v0), FIXED_VALUE(v1), FIXED_VALUE(v4), FIXED_ARRAY(v8, 25), FIXED_ARRAY(v33, 25),
-                     FIXED_ARRAY(v58, 8), FIXED_ARRAY(v68, 4), FIXED_ARRAY(v84, 4), FIXED_ARRAY(v100, 4), FIXED_VALUE(v116),
-                     FIXED_VALUE(v120), FIXED_ARRAY(v121, 288), FIXED_ARRAY(v409, 288), FIXED_ARRAY(v697, 4), FIXED_VALUE(v701),
-                     FIXED_ARRAY(v702, 3), FIXED_ARRAY(v708, 4), FIXED_VALUE(v724), FIXED_ARRAY(v728, 2), FIXED_ARRAY(v730, 3),
-                     FIXED_ARRAY(v733, 5), FIXED_VALUE(v738), FIXED_ARRAY(v740, 5), FIXED_ARRAY(v760, 2), FIXED_VALUE(v768),
-                     FIXED_ARRAY(v772, 17), FIXED_VALUE(v792), FIXED_ARRAY(v796, 5), FIXED_RECORD(v816), FIXED_ARRAY(v852, 24),
-                     FIXED_RECORD(v948))
-    };
-
-    struct TableGame3Record8168
-    {
-        QUORAX_STRUCT(TableGame3Record8168, "", "TableGame3Record8168")
-        TableGame3List36 v0;
-        TableGame3Record968 v7200;
-        FIXED_LAYOUT(TableGame3Record8168, FIXED_RECORD(v0), FIXED_RECORD(v7200))
-    };
-
-    struct TableGame3Entry40
-    {
-        QUORAX_STRUCT(TableGame3Entry40, "", "TableGame3Entry40")
-        ByteValues v0;
-        Int32Values v20;
-        int32_t v36;
-        FIXED_LAYOUT(TableGame3Entry40, FIXED_ARRAY(v0, 17), FIXED_ARRAY(v20, 4), FIXED_VALUE(v36))
-    };
-
-    struct TableGame3Record8004
-    {
-        QUORAX_STRUCT(TableGame3Record8004, "", "TableGame3Record8004")
-        static constexpr int32_t kEntryCount = 200;
-        Ref<Array<TableGame3Entry40>> v0;
-        int32_t v8000;
-        FIXED_LAYOUT(TableGame3Record8004, FIXED_RECORDS(v0, kEntryCount), FIXED_VALUE(v8000))
-    };
-
-    struct TableGame3Record3404
-    {
-        QUORAX_STRUCT(TableGame3Record3404, "", "TableGame3Record3404")
-        ByteValues v0;
-        int32_t v3400;
-        FIXED_LAYOUT(TableGame3Record3404, FIXED_ARRAY(v0, 3400), FIXED_VALUE(v3400))
-    };
-
-    struct TableGame3Seat40
-    {
-        QUORAX_STRUCT(TableGame3Seat40, "", "TableGame3Seat40")
-        uint8_t v0;
-        Int32Values v4, v20;
-        uint8_t v36;
-        FIXED_LAYOUT(TableGame3Seat40, FIXED_VALUE(v0), FIXED_ARRAY(v4, 4), FIXED_ARRAY(v20, 4), FIXED_VALUE(v36))
-    };
-
-    struct TableGame3Record244
-    {
-        QUORAX_STRUCT(TableGame3Record244, "", "TableGame3Record244")
-        static constexpr int32_t kSeatCount = 5;
-        int32_t v0;
-        Ref<Array<TableGame3Seat40>> v4;
-        Int32Values v204, v220;
-        int32_t v236;
-        uint8_t v240;
-        FIXED_LAYOUT(TableGame3Record244, FIXED_VALUE(v0), FIXED_RECORDS(v4, kSeatCount), FIXED_ARRAY(v204, 4), FIXED_ARRAY(v220, 4),
-                     FIXED_VALUE(v236), FIXED_VALUE(v240))
-    };
-
-    struct TableGame3Record88
-    {
-        QUORAX_STRUCT(TableGame3Record88, "", "TableGame3Record88")
-        int32_t v0, v4, v8;
-        ByteValues v12, v37, v42;
-        Int32Values v48, v64;
-        int32_t v80, v84;
-        FIXED_LAYOUT(TableGame3Record88, FIXED_VALUE(v0), FIXED_VALUE(v4), FIXED_VALUE(v8), FIXED_ARRAY(v12, 25), FIXED_ARRAY(v37, 5),
-                     FIXED_ARRAY(v42, 4), FIXED_ARRAY(v48, 4), FIXED_ARRAY(v64, 4), FIXED_VALUE(v80), FIXED_VALUE(v84))
-    };
-
-    struct TableGame3Record80
-    {
-        QUORAX_STRUCT(TableGame3Record80, "", "TableGame3Record80")
-        static constexpr int32_t kSeatCount = 4;
-        static TableGame3Record80 Create();  // the game's constructor: its four arrays made
-        uint8_t v0;
-        Int32Values v4;
-        uint8_t v20;
-        Int32Values v24, v40, v56;
-        int32_t v72;
-        uint8_t v76;
-        FIXED_LAYOUT(TableGame3Record80, FIXED_VALUE(v0), FIXED_ARRAY(v4, kSeatCount), FIXED_VALUE(v20), FIXED_ARRAY(v24, kSeatCount),
-                     FIXED_ARRAY(v40, kSeatCount), FIXED_ARRAY(v56, kSeatCount), FIXED_VALUE(v72), FIXED_VALUE(v76))
-    };
-
-    struct TableGame3Record64
-    {
-        QUORAX_STRUCT(TableGame3Record64, "", "TableGame3Record64")
-        Int32Values v0, v16;
-        int32_t v32;
-        ByteValues v36;
-        uint8_t v60;
-        FIXED_LAYOUT(TableGame3Record64, FIXED_ARRAY(v0, 4), FIXED_ARRAY(v16, 4), FIXED_VALUE(v32), FIXED_ARRAY(v36, 24), FIXED_VALUE(v60))
-    };
-
-    struct TableGame3Entry136
-    {
-        QUORAX_STRUCT(TableGame3Entry136, "", "TableGame3Entry136")
-        int32_t v0;
-        ByteValues v4;
-        Int32Values v24, v40;
-        ByteValues v68, v75, v85;
-        Int32Values v92;
-        int32_t v100;
-        uint8_t v104;
-        Int32Values v108;
-        ByteValues v124, v126;
-        FIXED_LAYOUT(TableGame3Entry136, FIXED_VALUE(v0), FIXED_ARRAY(v4, 17), FIXED_ARRAY(v24, 4), FIXED_ARRAY(v40, 7), FIXED_ARRAY(v68, 7),
-                     FIXED_ARRAY(v75, 10), FIXED_ARRAY(v85, 5), FIXED_ARRAY(v92, 2), FIXED_VALUE(v100), FIXED_VALUE(v104),
-                     FIXED_ARRAY(v108, 4), FIXED_ARRAY(v124, 2), FIXED_ARRAY(v126, 9))
-    };
-
-    struct TableGame3List136
-    {
-        QUORAX_STRUCT(TableGame3List136, "", "TableGame3List136")
-        static constexpr int32_t kEntryCount = 200;
-        Ref<Array<TableGame3Entry136>> v0;
-        FIXED_LAYOUT(TableGame3List136, FIXED_RECORDS(v0, kEntryCount))
-    };
-
-    struct TableGame3Record28168
-    {
-        QUORAX_STRUCT(TableGame3Record28168, "", "TableGame3Record28168")
-        TableGame3List136 v0;
-        TableGame3Record968 v27200;
-        FIXED_LAYOUT(TableGame3Record28168, FIXED_RECORD(v0), FIXED_RECORD(v27200))
-    };
-
-    struct TableGame3Record48
-    {
-        QUORAX_STRUCT(TableGame3Record48, "", "TableGame3Record48")
-        Ref<Array<Int32Pair>> v0;
-        FIXED_LAYOUT(TableGame3Record48, FIXED_RECORDS(v0, 6))
-    };
-
-    struct TableGame3Record44
-    {
-        QUORAX_STRUCT(TableGame3Record44, "", "TableGame3Record44")
-        uint8_t v0, v1;
-        int32_t v4;
-        uint8_t v8;
-        Int32Values v12;
-        int32_t v28, v32, v36;
-        uint8_t v40, v41;
-        FIXED_LAYOUT(TableGame3Record44, FIXED_VALUE(v0), FIXED_VALUE(v1), FIXED_VALUE(v4), FIXED_VALUE(v8), FIXED_ARRAY(v12, 4),
-                     FIXED_VALUE(v28), FIXED_VALUE(v32), FIXED_VALUE(v36), FIXED_VALUE(v40), FIXED_VALUE(v41))
-    };
-
-    static_assert(records::LayoutOf<TableGame3Entry36>::kSize == 36);
-    static_assert(records::LayoutOf<TableGame3List36>::kSize == 7200);
-    static_assert(records::LayoutOf<TableGame3Pair36>::kSize == 36);
-    static_assert(records::LayoutOf<TableGame3Quint>::kSize == 20);
-    static_assert(records::LayoutOf<TableGame3Record968>::kSize == 968);
-    static_assert(records::LayoutOf<TableGame3Record968>::OffsetOf("v409") == 409);
-    static_assert(records::LayoutOf<TableGame3Record968>::OffsetOf("v740") == 740);
-    static_assert(records::LayoutOf<TableGame3Record968>::OffsetOf("v816") == 816);
-    static_assert(records::LayoutOf<TableGame3Record968>::OffsetOf("v948") == 948);
-    static_assert(records::LayoutOf<TableGame3Record8168>::kSize == 8168);
-    static_assert(records::LayoutOf<TableGame3Record8168>::OffsetOf("v7200") == 7200);
-    static_assert(records::LayoutOf<TableGame3Entry40>::kSize == 40);
-    static_assert(records::LayoutOf<TableGame3Record8004>::kSize == 8004);
-    static_assert(records::LayoutOf<TableGame3Record3404>::kSize == 3404);
-    static_assert(records::LayoutOf<TableGame3Seat40>::kSize == 40);
-    static_assert(records::LayoutOf<TableGame3Record244>::kSize == 244);
-    static_assert(records::LayoutOf<TableGame3Record244>::OffsetOf("v204") == 204);
-    static_assert(records::LayoutOf<TableGame3Record88>::kSize == 88);
-    static_assert(records::LayoutOf<TableGame3Record88>::OffsetOf("v48") == 48);
-    static_assert(records::LayoutOf<TableGame3Record80>::kSize == 80);
-    static_assert(records::LayoutOf<TableGame3Record80>::OffsetOf("v76") == 76);
-    static_assert(records::LayoutOf<TableGame3Record64>::kSize == 64);
-    static_assert(records::LayoutOf<TableGame3Entry136>::kSize == 136);
-    static_assert(records::LayoutOf<TableGame3Entry136>::OffsetOf("v92") == 92);
-    static_assert(records::LayoutOf<TableGame3Entry136>::OffsetOf("v126") == 126);
-    static_assert(records::LayoutOf<TableGame3List136>::kSize == 27200);
-    static_assert(records::LayoutOf<TableGame3Record28168>::kSize == 28168);
-    static_assert(records::LayoutOf<TableGame3Record28168>::OffsetOf("v27200") == 27200);
-    static_assert(records::LayoutOf<TableGame3Record48>::kSize == 48);
-    static_assert(records::LayoutOf<TableGame3Record44>::kSize == 44);
-    static_assert(records::LayoutOf<TableGame3Record44>::OffsetOf("v41") == 41);
+    using TableGame3Record8168 = cardgame3::TableSnapshot;
+    using TableGame3Entry36 = cardgame3::SeatSnapshot;
+    using TableGame3Record968 = cardgame3::TableState;
+    using TableGame3Pair36 = cardgame3::NamedCounterRecord;
+    using TableGame3Record36 = cardgame3::NamedCounterRecord;
+    using TableGame3Record8004 = cardgame3::WinnerList;
+    using TableGame3Entry40 = cardgame3::WinnerEntry;
+    using TableGame3Record3404 = cardgame3::NameListRecord;
+    using TableGame3Record244 = cardgame3::BetBatch;
+    using TableGame3Seat40 = cardgame3::BetEntry;
+    using TableGame3Record88 = cardgame3::RoundReviewRecord;
+    using TableGame3Record80 = cardgame3::MultiBetRecord;
+    using TableGame3Record64 = cardgame3::BetTotalsRecord;
+    using TableGame3Record28168 = cardgame3::TableRecord;
+    using TableGame3Entry136 = cardgame3::SeatRecord;
+    using TableGame3Record48 = cardgame3::SeatAmountList;
+    using TableGame3Record44 = cardgame3::BetRecord;
 }

@@ -225,7 +225,7 @@ namespace record_conversion_tests
         EXPECT_EQ("01000000", Hex(bytes, 616 + 4, 4));
 
         const TableGame3Record80 eighty = TableGame3Record80::Create();
-        for (const Ref<Array<int32_t>>& values : { eighty.v4, eighty.v24, eighty.v40, eighty.v56 })
+        for (const Ref<Array<int32_t>>& values : { eighty.areaAmounts, eighty.seatAreaBets, eighty.areaTotals, eighty.areaTotals2 })
             EXPECT_EQ(4, values->get_Length());
         EXPECT_EQ(80, GameUtil::StructToBytes(eighty)->get_Length());
     }
@@ -234,11 +234,11 @@ namespace record_conversion_tests
     TEST(RecordConversionTest, RecordsFromZeroBytesHaveEveryArray)
     {
         const TableGame3Record28168 held = GameUtil::BytesToStruct<TableGame3Record28168>(Array<uint8_t>::New(28168));
-        EXPECT_EQ(200, held.v0.v0->get_Length());
-        EXPECT_EQ(9, held.v0.v0->at(199).v126->get_Length());
-        EXPECT_EQ(288, held.v27200.v409->get_Length());
-        EXPECT_EQ(17, held.v27200.v816.v0->get_Length());
-        EXPECT_EQ(5, held.v27200.v948.v0->get_Length());
+        EXPECT_EQ(200, held.seats->get_Length());
+        EXPECT_EQ(9, held.seats->at(199).bytes9->get_Length());
+        EXPECT_EQ(288, held.state.trendB->get_Length());
+        EXPECT_EQ(17, held.state.banker.name->get_Length());
+        EXPECT_EQ(5, held.state.autoBet->get_Length());
 
         const ChipGameBRecord268 b = GameUtil::BytesToStruct<ChipGameBRecord268>(Array<uint8_t>::New(268));
         EXPECT_EQ(5, b.v0.v0->get_Length());

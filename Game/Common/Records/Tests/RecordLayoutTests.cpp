@@ -113,10 +113,8 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<cardgame2::CardGame2AutoPlayEntry>(8);
         ExpectLayoutMatchesMarshal<cardgame2::CardGame2CardEntry>(12);
         ExpectLayoutMatchesMarshal<TableGame3Record8168>(8168);
-        ExpectLayoutMatchesMarshal<TableGame3List36>(7200);
         ExpectLayoutMatchesMarshal<TableGame3Record968>(968);
         ExpectLayoutMatchesMarshal<TableGame3Pair36>(36);
-        ExpectLayoutMatchesMarshal<TableGame3Quint>(20);
         ExpectLayoutMatchesMarshal<TableGame3Record8004>(8004);
         ExpectLayoutMatchesMarshal<TableGame3Entry40>(40);
         ExpectLayoutMatchesMarshal<TableGame3Record3404>(3404);
@@ -126,11 +124,14 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableGame3Record80>(80);
         ExpectLayoutMatchesMarshal<TableGame3Record64>(64);
         ExpectLayoutMatchesMarshal<TableGame3Record28168>(28168);
-        ExpectLayoutMatchesMarshal<TableGame3List136>(27200);
         ExpectLayoutMatchesMarshal<TableGame3Entry136>(136);
         ExpectLayoutMatchesMarshal<TableGame3Record48>(48);
         ExpectLayoutMatchesMarshal<TableGame3Record44>(44);
         ExpectLayoutMatchesMarshal<TableGame3Record36>(36);
+        ExpectLayoutMatchesMarshal<cardgame3::SeatNoticeRecord>(4);
+        ExpectLayoutMatchesMarshal<cardgame3::SeatPairRecord>(8);
+        ExpectLayoutMatchesMarshal<cardgame3::SeatTripleRecord>(12);
+        ExpectLayoutMatchesMarshal<cardgame3::SeatAmount>(8);
         ExpectLayoutMatchesMarshal<WideTableRecord29928>(29928);
         ExpectLayoutMatchesMarshal<WideTableList148>(29600);
         ExpectLayoutMatchesMarshal<WideTableEntry148>(148);
@@ -329,25 +330,33 @@ namespace record_layout_tests
         EXPECT_EQ(Marker(2), three.value);
 
         const TableGame3Record8168 big = CheckVector<TableGame3Record8168>("TableGame3Record8168");
-        EXPECT_EQ(Marker(199 * 36 + 32), big.v0.v0->at(199).v28->at(4));
-        EXPECT_EQ(Marker(7200), big.v7200.v0);
-        EXPECT_EQ(Marker32(7200 + 948 + 16), big.v7200.v948.v0->at(4));  // the quint ends the record
+        EXPECT_EQ(Marker(199 * 36 + 32), big.seats->at(199).flags->at(4));
+        EXPECT_EQ(Marker(7200), big.state.phase);
+        EXPECT_EQ(Marker32(7200 + 768), big.state.addressee);
+        EXPECT_EQ(Marker(7200 + 816), big.state.banker.name->at(0));
+        EXPECT_EQ(Marker32(7200 + 948 + 16), big.state.autoBet->at(4));  // the auto-bet settings end the record
         const TableGame3Record28168 bigger = CheckVector<TableGame3Record28168>("TableGame3Record28168");
-        EXPECT_EQ(Marker(199 * 136 + 126 + 8), bigger.v0.v0->at(199).v126->at(8));
-        EXPECT_EQ(Marker(27200), bigger.v27200.v0);
-        EXPECT_EQ(Marker32(27200 + 816 + 32), bigger.v27200.v816.v32);
+        EXPECT_EQ(Marker(199 * 136 + 126 + 8), bigger.seats->at(199).bytes9->at(8));
+        EXPECT_EQ(Marker32(199 * 136 + 100), bigger.seats->at(199).score);
+        EXPECT_EQ(Marker(27200), bigger.state.phase);
+        EXPECT_EQ(Marker32(27200 + 768), bigger.state.addressee);
+        EXPECT_EQ(Marker32(27200 + 816 + 32), bigger.state.banker.value4);
+        EXPECT_EQ(Marker32(27200 + 948), bigger.state.autoBet->at(0));
 
-        EXPECT_EQ(Marker32(8000), CheckVector<TableGame3Record8004>("TableGame3Record8004").v8000);
-        EXPECT_EQ(Marker32(3400), CheckVector<TableGame3Record3404>("TableGame3Record3404").v3400);
+        EXPECT_EQ(Marker32(8000), CheckVector<TableGame3Record8004>("TableGame3Record8004").count);
+        EXPECT_EQ(Marker32(3400), CheckVector<TableGame3Record3404>("TableGame3Record3404").count);
         const TableGame3Record244 seats = CheckVector<TableGame3Record244>("TableGame3Record244");
-        EXPECT_EQ(Marker(4 + 4 * 40 + 36), seats.v4->at(4).v36);
-        EXPECT_EQ(Marker(240), seats.v240);
-        EXPECT_EQ(Marker32(84), CheckVector<TableGame3Record88>("TableGame3Record88").v84);
-        EXPECT_EQ(Marker(76), CheckVector<TableGame3Record80>("TableGame3Record80").v76);
-        EXPECT_EQ(Marker(60), CheckVector<TableGame3Record64>("TableGame3Record64").v60);
-        EXPECT_EQ(Marker32(44), CheckVector<TableGame3Record48>("TableGame3Record48").v0->at(5).second);
-        EXPECT_EQ(Marker(41), CheckVector<TableGame3Record44>("TableGame3Record44").v41);
-        EXPECT_EQ(Marker32(32), CheckVector<TableGame3Record36>("TableGame3Pair36").v32);
+        EXPECT_EQ(Marker(4 + 4 * 40 + 36), seats.entries->at(4).flag);
+        EXPECT_EQ(Marker(240), seats.phase);
+        EXPECT_EQ(Marker32(84), CheckVector<TableGame3Record88>("TableGame3Record88").value4);
+        EXPECT_EQ(Marker(76), CheckVector<TableGame3Record80>("TableGame3Record80").phase);
+        EXPECT_EQ(Marker(60), CheckVector<TableGame3Record64>("TableGame3Record64").phase);
+        EXPECT_EQ(Marker32(44), CheckVector<TableGame3Record48>("TableGame3Record48").pairs->at(5).amount);
+        EXPECT_EQ(Marker(41), CheckVector<TableGame3Record44>("TableGame3Record44").phase);
+        EXPECT_EQ(Marker32(8), CheckVector<cardgame3::SeatTripleRecord>("TableGame3Record12").value2);
+        EXPECT_EQ(Marker32(4), CheckVector<cardgame3::SeatPairRecord>("TableGame3Record8").value);
+        EXPECT_EQ(Marker32(0), CheckVector<cardgame3::SeatNoticeRecord>("TableGame3Record4").seat);
+        EXPECT_EQ(Marker32(32), CheckVector<TableGame3Record36>("TableGame3Pair36").value4);
     }
 
     TEST(RecordLayoutTest, TheAiCardVectorLandsInItsNamedFieldsAndKeepsItsPaddingZero)
@@ -398,7 +407,7 @@ namespace record_layout_tests
         const WideTableRecord29928 wide = CheckVector<WideTableRecord29928>("WideTableRecord29928");
         EXPECT_EQ(Marker(199 * 148 + 138 + 8), wide.v0.v0->at(199).v138->at(8));
         EXPECT_EQ(Marker32(29600 + 12 + 3 * 44 + 4 + 3 * 8 + 4), wide.v29600.v12->at(3).v4->at(3).second);
-        EXPECT_EQ(Marker32(29600 + 292 + 32), wide.v29600.v292.v32);
+        EXPECT_EQ(Marker32(29600 + 292 + 32), wide.v29600.v292.value4);
         EXPECT_EQ(Marker(13600), CheckVector<WideTableRecord13928>("WideTableRecord13928").v13600.v0);
         EXPECT_EQ(Marker32(14400), CheckVector<WideTableRecord14404>("WideTableRecord14404").v14400);
         EXPECT_EQ(Marker(28), CheckVector<WideTableRecord32>("WideTableRecord32").v28);

@@ -1,0 +1,48 @@
+#pragma once
+// [SECTION] The bull betting table's configuration: chip amounts, bet caps, the dealing order,
+// the renderer names that pick a render queue, and its fixed texts.
+
+#include <cstdint>
+
+namespace game::cardgame3::texts
+{
+    inline constexpr char16_t kHandSeparator = u'/';
+    inline constexpr const char* kHandSeparatorText = "/";
+    inline constexpr const char* kStartText = "cardgame3";
+    inline constexpr const char* kChipButtonNames[6] = { "chip_1", "chip_2", "chip_3", "chip_4", "chip_5", "chip_6" };
+    inline constexpr const char* kTextsB[4] = { "area_1", "area_2", "area_3", "area_4" };
+    inline constexpr const char* kTextsC[4] = { "total_1", "total_2", "total_3", "total_4" };
+    inline constexpr const char* kTextsD[5] = { "hand_1", "hand_2", "hand_3", "hand_4", "hand_5" };
+    inline constexpr const char* kCardSpritePrefix = "cardgame3_card_";
+    inline constexpr const char* kCardTexturePrefix = "cardgame3/tex_card_";
+    inline constexpr const char* kCardTextureSuffix = "";
+    inline constexpr const char* kNameTable[40] = {
+        "name_00", "name_01", "name_02", "name_03", "name_04", "name_05", "name_06", "name_07", "name_08", "name_09",
+        "name_10", "name_11", "name_12", "name_13", "name_14", "name_15", "name_16", "name_17", "name_18", "name_19",
+        "name_20", "name_21", "name_22", "name_23", "name_24", "name_25", "name_26", "name_27", "name_28", "name_29",
+        "name_30", "name_31", "name_32", "name_33", "name_34", "name_35", "name_36", "name_37", "name_38", "name_39",
+    };
+
+    // Chip kinds 1..5: 100, 1000, 10000, 100000, 1000000.
+    inline constexpr int32_t kChipAmounts[5] = { 100, 1000, 10000, 100000, 1000000 };
+    inline constexpr int32_t kBetCaps[3] = { 10000000, 30000000, 50000000 };
+    // Row: the starting hand 1..5; column: the step 1..5; value: the hand 0..4 that gets the card.
+    inline constexpr int32_t kDealOrder[5][5] = {
+        { 0, 1, 2, 3, 4 }, { 1, 2, 3, 4, 0 }, { 2, 3, 4, 0, 1 }, { 3, 4, 0, 1, 2 }, { 4, 0, 1, 2, 3 },
+    };
+
+    // Renderer names and their render queues; any other name gets kOtherRenderQueue.
+    inline constexpr const char* kRendererNames[11] = { "hand_1", "hand_2", "hand_3", "hand_4", "hand_5", "review_1",
+                                                        "review_2", "review_3", "review_4", "review_5", "fly_card" };
+    inline constexpr int32_t kRenderQueues[11] = { 3010, 3011, 3012, 3013, 3014, 3019, 3020, 3021, 3022, 3023, 3024 };
+    inline constexpr int32_t kOtherRenderQueue = 3025;
+
+    inline constexpr const char* kOverLimitLog = "CardGame3Rules.CanBet: over the bet limit";
+    inline constexpr const char* kOverTableLog = "CardGame3Rules.CanBet: over the table's largest bet";
+    inline constexpr const char* kMultiAreaLog = "CardGame3Rules.SendMultiBet: area ";
+    inline constexpr const char* kMultiSendLog = "CardGame3Rules.SendMultiBet: sent";
+    inline constexpr const char* kAutoBetLog = "CardGame3Rules.AutoBetTick";
+    inline constexpr const char* kAutoBetStateLog = "CardGame3Rules.AutoBetTick: amount, areas, rounds ";
+    inline constexpr const char* kAutoBetSendLog = "CardGame3Rules.AutoBetTick: sends ";
+    inline constexpr const char* kRecordTypeError = "CardGame3Rules.ResetRecords: the conversion gave another record type";
+}
