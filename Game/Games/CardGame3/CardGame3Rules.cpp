@@ -6,7 +6,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
-#include "Game/Games/CardGame3/CardTable3.h"
+#include "Game/Games/CardGame3/CardGame3View.h"
 
 namespace game::cardgame3
 {
@@ -101,11 +101,11 @@ namespace game::cardgame3
         GameBase::ReleaseTable();
     }
 
-    Ref<CardTable3> CardGame3Rules::get_View()
+    Ref<CardGame3View> CardGame3Rules::get_View()
     {
         if (MorvaEngine::Object::op_Implicit(typedView))
             return typedView;
-        typedView = As<CardTable3>(TableRulesBase::get_View());
+        typedView = As<CardGame3View>(TableRulesBase::get_View());
         return typedView;
     }
 

@@ -21,7 +21,7 @@
 
 namespace game
 {
-    class CardTable3;
+    class CardGame3View;
 }
 
 namespace MorvaEngine
@@ -114,7 +114,7 @@ namespace game::cardgame3
         static Ref<CardGame3Rules> get_Current();
         static Ref<CardGame3Rules> EnsureCurrent();  // the current object, made and registered when none
         void Release() override;                     // unregisters, then releases the table
-        Ref<CardTable3> get_View();
+        Ref<CardGame3View> get_View();
         void set_View(Ref<System::Object> view);
         int32_t PlayerCount() override { return kPositions; }
         int32_t MyIndex();  // my 1-based seat record, after the look-up when unknown; 0 none
@@ -239,7 +239,7 @@ namespace game::cardgame3
         int32_t viewSetValue, viewStamp;
         int32_t chipCount, chipCount2;
 
-        Ref<CardTable3> typedView;
+        Ref<CardGame3View> typedView;
 
         // View references.
         Ref<Array<Ref<MorvaEngine::GameObject>>> betErrorBanners;

@@ -8,6 +8,7 @@
 #include "Game/Common/ToggleItem.h"
 #include "Game/Games/Mahjong136/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallScreen.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
