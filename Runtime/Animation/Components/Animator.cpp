@@ -63,7 +63,7 @@ namespace
 
 Animator::Animator(MemLabelIdentifier label, CreationMode mode)
     : Behaviour(label, mode), m_BoundOutputs(label), m_ClipAllocator(label), m_AvatarAllocator(label),
-      m_BindingAllocator(label), m_ControllerPlayables(label), m_CullingRenderers(label), m_AvatarLink(this), m_ClipLinks(this, label),
+      m_BindingAllocator(label), m_Recorder(label), m_ControllerPlayables(label), m_CullingRenderers(label), m_AvatarLink(this), m_ClipLinks(this, label),
       m_ControllerLinks(this, label), m_Clips(label)
 {
     m_RootMotion.deltaRotation[3] = 1.0f;

@@ -29,6 +29,7 @@
 
 #include <stdint.h>
 
+#include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Animation/Avatar/AvatarRootSearch.h"
 #include "Runtime/Animation/Data/AnimationEvent.h"
 #include "Runtime/Animation/Director/PlayableHandle.h"
@@ -276,6 +277,7 @@ private:
     kinetra::memory::KinetraAllocator m_AvatarAllocator;      // avatar evaluation set
     kinetra::memory::KinetraAllocator m_BindingAllocator;     // controller binding, output buffers
     AvatarEvaluationSet m_EvaluationSet = {};
+    AvatarPlayback m_Recorder;  // idle: nothing gives it a capacity
     ControllerBinding* m_ControllerBinding = nullptr;
     kinetra::ClipBindingSet* m_ClipSet = nullptr;
     uint8_t m_OwnsClipSet = 0;

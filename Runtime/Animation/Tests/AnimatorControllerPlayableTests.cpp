@@ -9,10 +9,12 @@
 
 #include "Managed/Api/Animation/StateMachineBehaviour.h"
 #include "Managed/Api/Core/Attributes.h"
+#include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Data/AnimatorController.h"
 #include "Runtime/Animation/Evaluation/AnimatorBindingContext.h"
 #include "Runtime/Animation/Evaluation/AvatarEvaluationSet.h"
+#include "Runtime/Animation/Kinetra/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/ClipBindingSet.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
@@ -513,6 +515,41 @@ TEST_F(AnimatorControllerPlayableTest, RecorderMemoryCompactsAndPlaysBack)
     playable->Update(0.1f);
     EXPECT_EQ(Bools()[1], 1) << "playback: updates do nothing";
     allocator.Deallocate(recorded);
+}
+
+TEST_F(AnimatorControllerPlayableTest, ARecordedFrameRestoresTheStatesItRecorded)
+{
+    playable->SetController(NewController());
+    playable->Update(0.1f);
+    AvatarPlayback recorder(kMemAnimation);
+    recorder.SetFrameCapacity(4);
+    const AvatarEvaluationMemory avatar;
+    recorder.RecordFrame(avatar, &Memory(), 0.1f);  // state A
+    Bools()[0] = 1;
+    playable->Update(0.1f);
+    playable->Update(0.1f);
+    recorder.RecordFrame(avatar, &Memory(), 0.1f);
+    const uint32_t later = Machine(0).m_CurrentStateIndex;
+    ASSERT_TRUE(Machine(0).m_InTransition || later == 1u);
+
+    AvatarEvaluationMemory* avatarCopy = nullptr;
+    ControllerMemory* controllerCopy = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(recorder.SeekFrame(0.05f, avatarCopy, controllerCopy, size), 0.0f);
+    ASSERT_NE(controllerCopy, nullptr);
+    ASSERT_NE(size, 0u);
+    for (uint32_t i = 0; i < controllerCopy->m_StateMachineCount; ++i)
+        EXPECT_TRUE(controllerCopy->m_StateMachineMemory[i]->m_ResetPlayableGraph) << "rebinds on restore, machine " << i;
+    EXPECT_FALSE(Machine(0).m_ResetPlayableGraph) << "the live memory is not touched";
+
+    playable->RestoreRecordedMemory(*controllerCopy, size, recorderAllocator);
+    EXPECT_TRUE(Memory().m_InPlayback);
+    EXPECT_EQ(Machine(0).m_CurrentStateIndex, 0u) << "state A again";
+    EXPECT_FALSE(Machine(0).m_InTransition);
+
+    recorder.SeekFrame(0.1f, avatarCopy, controllerCopy, size);
+    playable->RestoreRecordedMemory(*controllerCopy, size, recorderAllocator);
+    EXPECT_EQ(Machine(0).m_CurrentStateIndex, later) << "the second frame's state";
 }
 
 TEST_F(AnimatorControllerPlayableTest, RefreshClipsRebindsTheBoundStatesAndCollectsTheControllersClips)
