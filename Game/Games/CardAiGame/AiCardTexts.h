@@ -72,3 +72,32 @@ namespace game::aicard::texts
     inline constexpr const char* kResultBalance = "AiCardGameRules: balance after the deal ";
     inline constexpr const char* kMatchEnd = "AiCardGameRules: match over at ";
 }
+
+// [SECTION] The table view's texts
+namespace game::aicard::view_texts
+{
+    inline constexpr const char* kAwakeLog = "AiCardGameView: awake";
+    inline constexpr const char* kTickMethod = "Tick";
+    inline constexpr const char* kNoBridgeMenu = "AiCardGameView: the bridge's shared UI has no menu";
+    inline constexpr const char* kNoStandbyMark = "AiCardGameView: no standby mark";
+    inline constexpr const char* kNoPlayer = "AiCardGameView: no player record for the user";
+    inline constexpr const char* kSeatListPrefix = "aicard_seatlist_";
+    inline constexpr const char* kSeatListSuffix = "";
+    inline constexpr const char* kNoSeatList = "AiCardGameView: the seat list prefab has no item list";
+    inline constexpr const char* kSeatLabelPrefix = "seat ";
+    inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
+    inline constexpr const char* kChatSuffix = "";
+    inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
+    // Result sprites: landlord won/lost, other seat won/lost, the special result's second image.
+    inline constexpr const char* kLandlordWon = "aicard_result_lw";
+    inline constexpr const char* kLandlordLost = "aicard_result_ll";
+    inline constexpr const char* kOtherWon = "aicard_result_ow";
+    inline constexpr const char* kOtherLost = "aicard_result_ol";
+    inline constexpr const char* kSpecialWon = "aicard_result_sw";
+    inline constexpr const char* kSpecialLost = "aicard_result_sl";
+    inline constexpr const char* kStatusSprites[2] = { "aicard_status_a", "aicard_status_b" };  // hand types 6, 7
+    inline constexpr const char* kHandEffectSound = "snd_aicard_effect";
+    inline constexpr const char* kSpecialSound = "snd_aicard_special";
+    inline constexpr const char* kShrinkMethod = "ShrinkSeatEffect";
+    inline constexpr const char* kHideMethod = "HideObjectOf";
+}
