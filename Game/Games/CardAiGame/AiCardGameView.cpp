@@ -14,6 +14,7 @@
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Games/CardAiGame/CardAiLibrary.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
@@ -192,7 +193,7 @@ namespace game::aicard
         else
         {
             Ref<Array<SeatState>> seats = rules->get_SeatStates();
-            GameUtil::SendTableRequest(ChatText(seats->at(0).nickname, chatInput->get_text()), 0);
+            SendRequest(ChatText(seats->at(0).nickname, chatInput->get_text()), kChatMode);
             rules->chatCooldown = AiCardGameRules::kChatCooldown;
         }
         chatInput->set_text(String::Empty());
@@ -202,6 +203,10 @@ namespace game::aicard
         if (VLive(chatSentObject))
             chatSentObject->SetActive(true);
     }
+
+    void AiCardGameView::SendRequest(StringRef text, int32_t mode) { GameUtil::SendTableRequest(text, mode); }
+
+    void AiCardGameView::ShowTip(StringRef text) { NoticeService::get_Instance()->Show(text); }
 
     void AiCardGameView::Update()
     {
@@ -259,7 +264,7 @@ namespace game::aicard
         m_SeatedHandler = nullptr;
         CancelInvoke(VText(vt::kTickMethod));
         if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
-            rules->LeaveTable();
+            rules->Release();
     }
 
     void AiCardGameView::OnSeatedChanged() { RefreshSeatUi(); }

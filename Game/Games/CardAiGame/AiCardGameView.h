@@ -16,9 +16,9 @@
 //     name part.
 //   - GetResultLayout gives slot j's home local position and Euler angles of the row of view
 //     position 2 or 3; false for another position or a slot past the row's homes.
-//   - ShowSeatTimer, StartCountdown, ContinueGame, ShowTip, PlayVoiceVariant and
-//     ShowSeatCards are the table view base's displays; the base has none of them yet, so
-//     they are virtual here and a subclass supplies the display.
+//   - ShowSeatTimer, StartCountdown, ContinueGame and PlayVoiceVariant are the table view
+//     base's displays; the base has none of them yet, so they are empty virtuals here that a
+//     subclass supplies. ShowTip shows a notice.
 // The engine and the tween completions reach Awake, Start, BindRules, Update, Tick, OnDestroy
 // and the by-name operations through the class's registered methods.
 // Main thread only.
@@ -87,6 +87,7 @@ namespace game::aicard
         static constexpr const char* kThrowParameter = "throw";
         static constexpr int32_t kThrowStart = 3;
         static constexpr int32_t kReturnKey = 13, kKeypadEnterKey = 271, kRightButton = 1;
+        static constexpr int32_t kChatMode = 0, kQuickTextMode = 2;
         static constexpr int32_t kStateStandby = 2, kStateWaiting = 1;
         static constexpr float kFirstTick = 0.1f, kTickRate = 1.0f;
         static constexpr float kEffectSeconds = 2.0f;
@@ -121,6 +122,7 @@ namespace game::aicard
         // The chat request's text: nickname, separator, the typed text without separators, suffix.
         static StringRef ChatText(StringRef nickname, StringRef typed);
         void SendChat();
+        virtual void SendRequest(StringRef text, int32_t mode);  // a table request (5030)
 
         // [SECTION] The card-AI library (declared; nothing calls them)
         static int32_t isOK(CardAiRecord& record);
@@ -131,7 +133,7 @@ namespace game::aicard
         virtual void ShowSeatTimer(int32_t position, int32_t kind, int32_t turnOrVariant) {}  // is-turn as 1 or 0, or a pass's seat variant
         virtual void StartCountdown() {}
         virtual void ContinueGame() {}
-        virtual void ShowTip(StringRef) {}
+        virtual void ShowTip(StringRef text);  // a short notice
         virtual void PlayVoiceVariant(int32_t, int32_t) {}
         bool GetResultLayout(int32_t position, int32_t slot, MorvaEngine::Vector3& localPosition, MorvaEngine::Vector3& localEuler);
 
