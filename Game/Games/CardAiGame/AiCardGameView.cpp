@@ -505,4 +505,10 @@ QUORAX_REGISTER(game::aicard::AiCardGameView, game::kGameImage)
     QUORAX_METHOD(ShowSeatTimer);
     QUORAX_METHOD(StartCountdown);
     QUORAX_METHOD(ContinueGame);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(OnViewModeButton);
+    QUORAX_METHOD(ToggleViewMode);
+    QUORAX_METHOD(SlideMenu);
+    QUORAX_METHOD(SnapToTarget1);
+    QUORAX_METHOD(SetChatHidden);
 }

@@ -18,7 +18,10 @@
 //     position 2 or 3; false for another position or a slot past the row's homes.
 //   - ShowSeatTimer, StartCountdown, ContinueGame and PlayVoiceVariant are the table view
 //     base's displays; the base has none of them yet, so they are empty virtuals here that a
-//     subclass supplies. ShowTip shows a notice.
+//     subclass supplies, as are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
+//   - Clicks (AiCardViewInput.cpp): the name up to the first '/' through a 23-name table;
+//     after the match every click only continues. Auto-play before the bidding ends the click
+//     there; otherwise the hand-card toggle runs after every click.
 // The engine and the tween completions reach Awake, Start, BindRules, Update, Tick, OnDestroy
 // and the by-name operations through the class's registered methods.
 // Main thread only.
@@ -37,6 +40,11 @@ namespace MorvaEngine
     {
         class InputField;
     }
+}
+
+namespace System::Collections::Generic
+{
+    template<class K, class V> class Dictionary;
 }
 
 namespace game
@@ -59,6 +67,35 @@ namespace game::aicard
         HideBanner = 12,
         HideHandEffect4 = 13,
         HideHandEffect5 = 14,
+    };
+
+    // The click actions, in the order of their names (view_texts::kClickNames).
+    enum class AiCardClick : int32_t
+    {
+        Chat,
+        ChatPanel,
+        SidePanel,
+        AutoPlayOff,
+        AutoPlayOn,
+        QuickText,
+        QuickPanelUp,
+        QuickPanelUpOpener,
+        QuickPanelToggle,
+        InfoPanel,
+        InfoPanelClose,
+        RefreshSeat,
+        QuickJoin,
+        Hint,
+        Screenshot,
+        Play,
+        Pass,
+        Bid,
+        ChoiceYes,
+        ChoiceNo,
+        Leave,
+        ViewMode,
+        Menu,
+        Count,
     };
 
     // The throw animations' timing kinds.
@@ -158,6 +195,25 @@ namespace game::aicard
         virtual void ShowSeatCards(bool show);
         static int32_t StartSlot(int32_t slots, int32_t count);
         static int32_t PlayedSlot(int32_t viewIndex, int32_t part, int32_t count);  // the slot of part k of n
+
+        // [SECTION] Clicks (AiCardViewInput.cpp)
+        using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        void OnClick(Ref<UiItem> item, StringRef clickText);
+        bool RunClickAction(AiCardClick action, Ref<UiItem> item);  // false: the click ends here
+        void ToggleHandCard(Ref<UiItem> item);
+        void CloseQuickPanel();
+        void OnViewModeButton(Ref<UiItem> item);
+        void ToggleViewMode();
+        void SlideMenu(bool open);
+        void SnapToTarget1(ObjectRef object);
+        void SetChatHidden(bool hidden);
+        virtual void OpenSidePanel(int32_t flag);
+        virtual void LeaveRoom();  // back from the table (RequestApi.GoBack)
+        virtual void ShowLeaveRefusal();
+        virtual void ShowSeatStates(bool) {}
+        virtual void PlayQuickText(int32_t) {}
+        static Ref<KeyTable> ClickKeys();
+        static inline Ref<KeyTable> clickKeys;
 
         // [SECTION] Effects and the deal end (AiCardViewEffects.cpp)
         virtual void ShowHandEffect(int32_t handType, int32_t viewIndex);

@@ -100,4 +100,11 @@ namespace game::aicard::view_texts
     inline constexpr const char* kSpecialSound = "snd_aicard_special";
     inline constexpr const char* kShrinkMethod = "ShrinkSeatEffect";
     inline constexpr const char* kHideMethod = "HideObjectOf";
+    inline constexpr const char* kHandCardTag = "handcard";
+    inline constexpr const char* kClickNames[23] = {
+        "ai_chat",       "ai_chat_panel", "ai_side_panel", "ai_auto_off", "ai_auto_on", "ai_quick_text", "ai_quick_up",
+        "ai_quick_up2",  "ai_quick_toggle", "ai_info",     "ai_info_close", "ai_refresh", "ai_quick_join", "ai_hint",
+        "ai_screenshot", "ai_play",       "ai_pass",       "ai_bid",      "ai_yes",     "ai_no",         "ai_leave",
+        "ai_view_mode",  "ai_menu",
+    };
 }

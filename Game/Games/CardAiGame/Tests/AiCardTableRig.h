@@ -118,6 +118,9 @@ namespace ai_card_rig
         void ShowTip(StringRef text) override { Note("ShowTip(" + quorax_test::Utf8(text) + ")"); }
         void SendRequest(StringRef text, int32_t mode) override { Note("SendRequest(" + quorax_test::Utf8(text) + ", " + Num(mode) + ")"); }
         void PlayVoiceVariant(int32_t n, int32_t flag) override { Note("PlayVoiceVariant(" + Num(n) + ", " + Num(flag) + ")"); }
+        void LeaveRoom() override { Note("LeaveRoom()"); }
+        void ShowLeaveRefusal() override { Note("ShowLeaveRefusal()"); }
+        void PlayQuickText(int32_t n) override { Note("PlayQuickText(" + Num(n) + ")"); }
         void PlayViewSound(StringRef name) override { Calls().sounds.push_back(quorax_test::Utf8(name)); }
         int32_t DrawRange(int32_t from, int32_t) override { return from + drawOffset; }
         bool liveDisplays = false;  // the rules tests read the calls only
