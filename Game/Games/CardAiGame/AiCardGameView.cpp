@@ -506,6 +506,7 @@ QUORAX_REGISTER(game::aicard::AiCardGameView, game::kGameImage)
     QUORAX_METHOD(StartCountdown);
     QUORAX_METHOD(ContinueGame);
     QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(RefreshItem);
     QUORAX_METHOD(OnViewModeButton);
     QUORAX_METHOD(ToggleViewMode);
     QUORAX_METHOD(SlideMenu);

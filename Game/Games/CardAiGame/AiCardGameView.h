@@ -19,6 +19,8 @@
 //   - ShowSeatTimer, StartCountdown, ContinueGame and PlayVoiceVariant are the table view
 //     base's displays; the base has none of them yet, so they are empty virtuals here that a
 //     subclass supplies, as are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
+//   - Bound items (AiCardViewItems.cpp): the item's action name is its key, kItemKeyPrefix
+//     and the row number 0..54; its first parameter is the index of keys 42 to 44.
 //   - Clicks (AiCardViewInput.cpp): the name up to the first '/' through a 23-name table;
 //     after the match every click only continues. Auto-play before the bidding ends the click
 //     there; otherwise the hand-card toggle runs after every click.
@@ -214,6 +216,13 @@ namespace game::aicard
         virtual void PlayQuickText(int32_t) {}
         static Ref<KeyTable> ClickKeys();
         static inline Ref<KeyTable> clickKeys;
+
+        // [SECTION] Bound items (AiCardViewItems.cpp)
+        static constexpr int32_t kItemKeys = 55;
+        void RefreshItem(Ref<UiItem> item);
+        virtual void ShowItemVisual(Ref<UiItem> item, StringRef sprite, StringRef text);  // GameUtil.SetItemVisual
+        static Ref<KeyTable> ItemKeys();
+        static inline Ref<KeyTable> itemKeys;
 
         // [SECTION] Effects and the deal end (AiCardViewEffects.cpp)
         virtual void ShowHandEffect(int32_t handType, int32_t viewIndex);

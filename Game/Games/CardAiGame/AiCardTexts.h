@@ -101,6 +101,24 @@ namespace game::aicard::view_texts
     inline constexpr const char* kShrinkMethod = "ShrinkSeatEffect";
     inline constexpr const char* kHideMethod = "HideObjectOf";
     inline constexpr const char* kHandCardTag = "handcard";
+    // Bound items: win/lose sprite pairs (the first for a score of 1 or more), badges, texts.
+    inline constexpr const char* kItemKeyPrefix = "aicard_item_";
+    inline constexpr const char* kResultPairs[3][2] = { { "res_title_win", "res_title_lose" },
+                                                        { "res_face_win", "res_face_lose" },
+                                                        { "res_bg_win", "res_bg_lose" } };
+    inline constexpr const char* kSeatResultPair[2] = { "res_seat_win", "res_seat_lose" };
+    inline constexpr const char* kSecondResultPair[2] = { "res_mark_win", "res_mark_lose" };
+    inline constexpr const char* kLandlordBadges[2] = { "badge_landlord", "badge_farmer" };
+    inline constexpr const char* kSignPrefix = "+";
+    inline constexpr const char* kDigitPrefix = "num_";
+    inline constexpr const char* kDigitSuffix = "";
+    inline constexpr const char* kSpecialTexts[4] = { "Spring", "Normal", "Anti-spring", "" };
+    inline constexpr const char* kSingleRate = "x1";
+    inline constexpr const char* kRatePrefix = "x";
+    inline constexpr const char* kTotalPrefix = "x";
+    inline constexpr const char* kSingleBase = "base 1";
+    inline constexpr const char* kBasePrefix = "base ";
+    inline constexpr const char* kLevelPrefix = "Lv.";
     inline constexpr const char* kClickNames[23] = {
         "ai_chat",       "ai_chat_panel", "ai_side_panel", "ai_auto_off", "ai_auto_on", "ai_quick_text", "ai_quick_up",
         "ai_quick_up2",  "ai_quick_toggle", "ai_info",     "ai_info_close", "ai_refresh", "ai_quick_join", "ai_hint",

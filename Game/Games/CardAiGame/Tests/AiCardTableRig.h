@@ -118,6 +118,11 @@ namespace ai_card_rig
         void ShowTip(StringRef text) override { Note("ShowTip(" + quorax_test::Utf8(text) + ")"); }
         void SendRequest(StringRef text, int32_t mode) override { Note("SendRequest(" + quorax_test::Utf8(text) + ", " + Num(mode) + ")"); }
         void PlayVoiceVariant(int32_t n, int32_t flag) override { Note("PlayVoiceVariant(" + Num(n) + ", " + Num(flag) + ")"); }
+        void ShowItemVisual(quorax::Ref<game::UiItem>, StringRef sprite, StringRef text) override
+        {
+            Note("ShowItemVisual(" + (sprite.Get() ? quorax_test::Utf8(sprite) : std::string("-")) + ", " +
+                 (text.Get() ? quorax_test::Utf8(text) : std::string("-")) + ")");
+        }
         void LeaveRoom() override { Note("LeaveRoom()"); }
         void ShowLeaveRefusal() override { Note("ShowLeaveRefusal()"); }
         void PlayQuickText(int32_t n) override { Note("PlayQuickText(" + Num(n) + ")"); }

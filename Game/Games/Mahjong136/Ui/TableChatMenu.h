@@ -19,6 +19,7 @@
 // Main thread only.
 
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Platform/ClassLibrary/Action.h"
 
 namespace MorvaEngine::UI
 {
