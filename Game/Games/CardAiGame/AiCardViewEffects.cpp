@@ -32,7 +32,6 @@ namespace game::aicard
             if (ELive(object))
                 object->SetActive(on);
         }
-        void ESprite(const Ref<UiItem>& item, const char* sprite) { GameUtil::SetItemVisual(item, EText(sprite), nullptr, true, nullptr); }
 
         enum HandEffect : int32_t
         {
@@ -69,7 +68,7 @@ namespace game::aicard
                 break;
             case kStatusA:
             case kStatusB:
-                ESprite(seatStatusItems->at(viewIndex)->GetComponent<UiItem>(), vt::kStatusSprites[handType - kStatusA]);
+                ShowItemVisual(seatStatusItems->at(viewIndex)->GetComponent<UiItem>(), EText(vt::kStatusSprites[handType - kStatusA]), nullptr);
                 handEffectObjects->at(viewIndex)->SetActive(true);
                 break;
             case kBanner8:
@@ -87,15 +86,15 @@ namespace game::aicard
     {
         if (special)
         {
-            ESprite(specialResultImageA, landlordWon ? vt::kLandlordWon : vt::kLandlordLost);
-            ESprite(specialResultImageB, landlordWon ? vt::kSpecialWon : vt::kSpecialLost);
+            ShowItemVisual(specialResultImageA, EText(landlordWon ? vt::kLandlordWon : vt::kLandlordLost), nullptr);
+            ShowItemVisual(specialResultImageB, EText(landlordWon ? vt::kSpecialWon : vt::kSpecialLost), nullptr);
             ESetActive(specialResultPanel, true);
             return PlayViewSound(EText(vt::kSpecialSound));
         }
         // The user's side won: the landlord's win, or a farmer's when the landlord lost.
         const bool won = userIsLandlord == landlordWon;
         const char* sprite = userIsLandlord ? (won ? vt::kLandlordWon : vt::kLandlordLost) : (won ? vt::kOtherWon : vt::kOtherLost);
-        ESprite(won ? winPanelImage : losePanelImage, sprite);
+        ShowItemVisual(won ? winPanelImage : losePanelImage, EText(sprite), nullptr);
         ESetActive(won ? winPanel : losePanel, true);
         PlayViewSound(EText(won ? texts::kWinSound : texts::kLoseSound));
     }
@@ -167,7 +166,7 @@ namespace game::aicard
         int32_t variant = -1;
         if (rules->roundScores->at(0) <= 0)
         {
-            ESprite(lostBadgeImage, landlord ? vt::kLandlordLost : vt::kOtherLost);
+            ShowItemVisual(lostBadgeImage, EText(landlord ? vt::kLandlordLost : vt::kOtherLost), nullptr);
             rules->closeCountdownLabel = closeLabelLost;
             ESetActive(lostObject, true);
             ESetActive(wonObject, false);
@@ -181,7 +180,7 @@ namespace game::aicard
         {
             rules->closeCountdownLabel = closeLabelWon;
             ESetActive(wonObject, true);
-            ESprite(wonBadgeImage, landlord ? vt::kLandlordWon : vt::kOtherWon);
+            ShowItemVisual(wonBadgeImage, EText(landlord ? vt::kLandlordWon : vt::kOtherWon), nullptr);
             ESetActive(lostObject, false);
             StartCoroutine(DelayedAction(kEffectSeconds, (int32_t)AiCardDelay::ShowSeatItem, 0));
             if (seatGroup.Get() != nullptr)

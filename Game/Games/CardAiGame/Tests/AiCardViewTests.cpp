@@ -18,6 +18,7 @@ namespace ai_card_view_tests
     using game::aicard::ThrowKind;
     using MorvaEngine::Vector3;
     using quorax_test::Utf8;
+    namespace vt = game::aicard::view_texts;
     using ObjectRef = Ref<MorvaEngine::GameObject>;
 
     class AiCardViewTest : public AiCardTableTest
@@ -283,12 +284,13 @@ namespace ai_card_view_tests
             bool landlord, won;
             const char* panel;
             const char* sound;
+            const char* sprite;
         };
         const Case cases[] = {
-            { true, true, "win", game::aicard::texts::kWinSound },
-            { true, false, "lose", game::aicard::texts::kLoseSound },
-            { false, true, "lose", game::aicard::texts::kLoseSound },  // a farmer whose landlord won
-            { false, false, "win", game::aicard::texts::kWinSound },
+            { true, true, "win", game::aicard::texts::kWinSound, vt::kLandlordWon },
+            { true, false, "lose", game::aicard::texts::kLoseSound, vt::kLandlordLost },
+            { false, true, "lose", game::aicard::texts::kLoseSound, vt::kOtherLost },  // a farmer whose landlord won
+            { false, false, "win", game::aicard::texts::kWinSound, vt::kOtherWon },
         };
         view->winPanel = Part("win");
         view->losePanel = Part("lose");
@@ -304,6 +306,8 @@ namespace ai_card_view_tests
             EXPECT_EQ(std::string(c.panel) == "win", view->winPanel->get_activeSelf());
             EXPECT_EQ(std::string(c.panel) == "lose", view->losePanel->get_activeSelf());
             EXPECT_EQ((std::vector<std::string>{ c.sound }), Calls().sounds);
+            EXPECT_EQ("ShowItemVisual(" + std::string(c.sprite) + ", -)", ViewCalls().back());
+            Calls().view.clear();
         }
     }
 
