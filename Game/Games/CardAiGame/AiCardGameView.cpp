@@ -1,4 +1,5 @@
 #include "Game/Games/CardAiGame/AiCardGameView.h"
+#include "Game/Games/CardAiGame/AiCardRulesParts.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
@@ -40,12 +41,10 @@ namespace game::aicard
 
     namespace ai_card_view
     {
-        StringRef VText(const char* text) { return StringRef(QuoraxStringNew(text)); }
-        bool VLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
         bool VSeated()
         {
             Ref<SessionController> session = SessionController::Instance;
-            return VLive(session) && session->get_IsSeated();
+            return parts::Live(session) && session->get_IsSeated();
         }
         int32_t VMyState()
         {
@@ -68,7 +67,7 @@ namespace game::aicard
     using namespace ai_card_view;
 
     AiCardGameView::AiCardGameView()
-        : throwAnimParam(MorvaEngine::Animator::StringToHash(VText(kThrowParameter))), tweenTargets(Array<Vector3>::New(kSeats))
+        : throwAnimParam(MorvaEngine::Animator::StringToHash(game::Text(kThrowParameter))), tweenTargets(Array<Vector3>::New(kSeats))
     {
         handCardObjects = Array<ObjectRef>::New(kHandCards);
     }
@@ -78,32 +77,32 @@ namespace game::aicard
     // [SECTION] Life cycle
     void AiCardGameView::Awake()
     {
-        LevelLog::Info(VText(vt::kAwakeLog));
-        InvokeRepeating(VText(vt::kTickMethod), kFirstTick, kTickRate);
+        LevelLog::Info(game::Text(vt::kAwakeLog));
+        InvokeRepeating(game::Text(vt::kTickMethod), kFirstTick, kTickRate);
         AiCardGameRules::EnsureCurrent();
         m_SeatedHandler = System::Action<>::Bind<&AiCardGameView::OnSeatedChanged>(Ref<AiCardGameView>(this));
         GameBase::add_SeatedStateChanged(m_SeatedHandler);
         LoadSeatGroup(get_PlayerCount());
         LoadSeatList(1);
-        LevelLog::Info(VText(vt::kAwakeLog));
+        LevelLog::Info(game::Text(vt::kAwakeLog));
     }
 
     void AiCardGameView::Start()
     {
         pointerHeld = false;
         pointerHeldTime = 0.0f;
-        if (VLive(quickChatPanel))
+        if (parts::Live(quickChatPanel))
         {
             quickChatPanel->SetActive(true);
             const int32_t n = (int32_t)(sizeof(vt::kQuickTexts) / sizeof(vt::kQuickTexts[0]));
             Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
             for (int32_t i = 0; i < n; ++i)
-                phrases->at(i) = VText(vt::kQuickTexts[i]);
-            if (VLive(quickChatList))
+                phrases->at(i) = game::Text(vt::kQuickTexts[i]);
+            if (parts::Live(quickChatList))
                 ListViewUtil::Fill(quickChatList, phrases, nullptr, 1);
             quickChatPanel->SetActive(false);
         }
-        if (!VLive(throwRelay))
+        if (!parts::Live(throwRelay))
             throwRelay = get_gameObject()->GetComponent<MorvaEngine::Transform>();
         Ref<AiCardGameRules> rules = Rules();
         rules->objectsBound = true;
@@ -114,15 +113,15 @@ namespace game::aicard
         const bool seated = VSeated();
         if (seatGroup.Get() != nullptr)
             seatGroup->SetHideAvatars(!seated);
-        if (seated && VLive(myStateMark))
+        if (seated && parts::Live(myStateMark))
             myStateMark->get_gameObject()->SetActive(VMyState() == kStateStandby);
-        if (VLive(seatNumberLabel))
+        if (parts::Live(seatNumberLabel))
         {
             seatNumberLabel->get_gameObject()->SetActive(!seated);
             if (!seated)
-                seatNumberLabel->set_text(String::Concat(VText(vt::kSeatLabelPrefix), System::ToString(GameBase::GetMySeatValue())));
+                seatNumberLabel->set_text(String::Concat(game::Text(vt::kSeatLabelPrefix), System::ToString(GameBase::GetMySeatValue())));
         }
-        if (VLive(settingsMenu))
+        if (parts::Live(settingsMenu))
             settingsMenu->SetLabelText(GameBase::GetRoomText(0));
         rules->OnTableStart();
     }
@@ -132,7 +131,7 @@ namespace game::aicard
         Ref<AiCardGameRules> rules = Rules();
         rules->viewCache = nullptr;
         rules->set_View(Ref<System::Object>(this));
-        if (VLive(tableCloth))
+        if (parts::Live(tableCloth))
             MaterialColorUtil::ApplySavedColor(tableCloth->GetComponent<MorvaEngine::Renderer>());
         rules->winPanel = winPanel;
         rules->losePanel = losePanel;
@@ -149,7 +148,7 @@ namespace game::aicard
         rules->bidButtons = bidButtons;
         rules->seatLabels = seatLabels;
         rules->roleIcons = roleIcons;
-        if (Ref<CardPicker> picker = CardPicker::Current; VLive(picker))
+        if (Ref<CardPicker> picker = CardPicker::Current; parts::Live(picker))
             picker->ClearLists();
         const int32_t hand = handCardObjects.Get() != nullptr ? handCardObjects->get_Length() : 0;
         rules->handItems = Array<Ref<CardItem>>::New(hand);
@@ -158,7 +157,7 @@ namespace game::aicard
             Ref<CardItem> item = handCardObjects->at(k)->GetComponent<CardItem>();
             rules->handItems->at(k) = item;
             item->Index = k;
-            if (Ref<CardPicker> picker = CardPicker::Current; VLive(picker))
+            if (Ref<CardPicker> picker = CardPicker::Current; parts::Live(picker))
                 picker->AddCard(item);
         }
         rules->bottomCardItems = bottomCardItems;
@@ -181,15 +180,15 @@ namespace game::aicard
 
     StringRef AiCardGameView::ChatText(StringRef nickname, StringRef typed)
     {
-        StringRef clean = typed->Replace(VText(texts::kSeparatorText), String::Empty());
-        return String::Concat(String::Concat(nickname, VText(texts::kSeparatorText)), clean, VText(vt::kChatSuffix));
+        StringRef clean = typed->Replace(game::Text(texts::kSeparatorText), String::Empty());
+        return String::Concat(String::Concat(nickname, game::Text(texts::kSeparatorText)), clean, game::Text(vt::kChatSuffix));
     }
 
     void AiCardGameView::SendChat()
     {
         Ref<AiCardGameRules> rules = Rules();
         if (rules->chatCooldown > 0)
-            ShowTip(VText(vt::kChatCooldownTip));
+            ShowTip(game::Text(vt::kChatCooldownTip));
         else
         {
             Ref<Array<SeatState>> seats = rules->get_SeatStates();
@@ -197,10 +196,10 @@ namespace game::aicard
             rules->chatCooldown = AiCardGameRules::kChatCooldown;
         }
         chatInput->set_text(String::Empty());
-        if (VLive(chatButton))
-            if (Ref<UiItem> item = chatButton->GetComponent<UiItem>(); VLive(item))
-                item->stateText = VText(kStateText1);
-        if (VLive(chatSentObject))
+        if (parts::Live(chatButton))
+            if (Ref<UiItem> item = chatButton->GetComponent<UiItem>(); parts::Live(item))
+                item->stateText = game::Text(kStateText1);
+        if (parts::Live(chatSentObject))
             chatSentObject->SetActive(true);
     }
 
@@ -218,7 +217,7 @@ namespace game::aicard
             variantFlag = false;
         }
         if (MorvaEngine::Input::GetKeyDownInt(kReturnKey) || MorvaEngine::Input::GetKeyDownInt(kKeypadEnterKey))
-            if (VLive(chatInput) && !String::IsNullOrEmpty(chatInput->get_text()))
+            if (parts::Live(chatInput) && !String::IsNullOrEmpty(chatInput->get_text()))
                 SendChat();
         Ref<AiCardGameRules> rules = Rules();
         if (MorvaEngine::Input::GetMouseButtonUp(kRightButton) && rules->state.header.turnSeat == rules->MySeat())
@@ -230,22 +229,22 @@ namespace game::aicard
         const int32_t state = VMyState();
         if (VSeated())
         {
-            if (VLive(myStateMark))
+            if (parts::Live(myStateMark))
                 myStateMark->get_gameObject()->SetActive(state == kStateStandby);
         }
         else
         {
-            if (!VLive(standbyMark))
-                LevelLog::Error(VText(vt::kNoStandbyMark));
+            if (!parts::Live(standbyMark))
+                LevelLog::Error(game::Text(vt::kNoStandbyMark));
             else
                 standbyMark->get_gameObject()->SetActive(state == kStateStandby);
-            if (VLive(standHint) && state != kStateWaiting)
+            if (parts::Live(standHint) && state != kStateWaiting)
                 standHint->get_gameObject()->SetActive(false);
         }
         if (seatGroup.Get() == nullptr)
             return;
         if (GetMyPlayer().Get() == nullptr)
-            LevelLog::Info(VText(vt::kNoPlayer));
+            LevelLog::Info(game::Text(vt::kNoPlayer));
         const int32_t mySeat = GameBase::GetMySeatValue();
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
             seatGroup->ShowPlayer(mySeat, i);
@@ -262,7 +261,7 @@ namespace game::aicard
         if (m_SeatedHandler.Get() != nullptr)
             GameBase::remove_SeatedStateChanged(m_SeatedHandler);
         m_SeatedHandler = nullptr;
-        CancelInvoke(VText(vt::kTickMethod));
+        CancelInvoke(game::Text(vt::kTickMethod));
         if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
             rules->Release();
     }
@@ -271,17 +270,17 @@ namespace game::aicard
 
     void AiCardGameView::LoadSeatList(int32_t number)
     {
-        StringRef name = String::Concat(VText(vt::kSeatListPrefix), System::ToString(number), VText(vt::kSeatListSuffix));
+        StringRef name = String::Concat(game::Text(vt::kSeatListPrefix), System::ToString(number), game::Text(vt::kSeatListSuffix));
         Ref<MorvaEngine::GameObject> prefab = As<MorvaEngine::GameObject>(AssetLoader::Load(name, name, 3, true));
         if (prefab.Get() == nullptr)
             return;
         Ref<MorvaEngine::GameObject> clone = Cast<MorvaEngine::GameObject>(MorvaEngine::Object::Instantiate(prefab));
-        if (VLive(seatListParent))
+        if (parts::Live(seatListParent))
             clone->get_transform()->SetParent(seatListParent->get_transform(), true);
         clone->get_transform()->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
         seatItemList = clone->GetComponent<ItemList>();
         if (seatItemList.Get() == nullptr)
-            LevelLog::Error(VText(vt::kNoSeatList));
+            LevelLog::Error(game::Text(vt::kNoSeatList));
     }
 
     void AiCardGameView::ShowSeatRecordsWhenStanding()
@@ -311,14 +310,14 @@ namespace game::aicard
     void AiCardGameView::ClearHand()
     {
         for (int32_t i = 0; handCardObjects.Get() != nullptr && i < handCardObjects->get_Length(); ++i)
-            if (VLive(handCardObjects->at(i)))
+            if (parts::Live(handCardObjects->at(i)))
                 handCardObjects->at(i)->SetActive(false);
     }
 
     void AiCardGameView::ResetSeatAnimations()
     {
         ResetSeatAnims();
-        if (VLive(tableAnimator))
+        if (parts::Live(tableAnimator))
             tableAnimator->SetInteger(seatAnimHash, 0);
     }
 
@@ -328,13 +327,13 @@ namespace game::aicard
 
     void AiCardGameView::CloseIfDealEnded()
     {
-        if (VLive(dealEndPanel) && dealEndPanel->get_activeSelf())
+        if (parts::Live(dealEndPanel) && dealEndPanel->get_activeSelf())
             ContinueGame();
     }
 
     void AiCardGameView::ResetDefaults()
     {
-        throwAnimParam = MorvaEngine::Animator::StringToHash(VText(kThrowParameter));
+        throwAnimParam = MorvaEngine::Animator::StringToHash(game::Text(kThrowParameter));
         handCardObjects = Array<ObjectRef>::New(kHandCards);
     }
 

@@ -7,6 +7,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
+#include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/UI/SeatViewGroup.h"
@@ -25,13 +26,6 @@ namespace game::aicard
 
     namespace ai_card_view_effects
     {
-        StringRef EText(const char* text) { return StringRef(QuoraxStringNew(text)); }
-        bool ELive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
-        void ESetActive(const Ref<MorvaEngine::GameObject>& object, bool on)
-        {
-            if (ELive(object))
-                object->SetActive(on);
-        }
 
         enum HandEffect : int32_t
         {
@@ -57,24 +51,24 @@ namespace game::aicard
     void AiCardGameView::ShowHandEffect(int32_t handType, int32_t viewIndex)
     {
         for (int32_t i = 0; handEffectObjects.Get() != nullptr && i < handEffectObjects->get_Length(); ++i)
-            ESetActive(handEffectObjects->at(i), false);
+            parts::SetActiveIfLive(handEffectObjects->at(i), false);
         switch (handType)
         {
             case kEffect4:
             case kEffect5:
-                ESetActive(handType == kEffect4 ? handEffect4 : handEffect5, true);
-                PlayViewSound(EText(vt::kHandEffectSound));
+                parts::SetActiveIfLive(handType == kEffect4 ? handEffect4 : handEffect5, true);
+                PlayViewSound(game::Text(vt::kHandEffectSound));
                 StartCoroutine(DelayedAction(kEffectSeconds, (int32_t)(handType == kEffect4 ? AiCardDelay::HideHandEffect4 : AiCardDelay::HideHandEffect5), 0));
                 break;
             case kStatusA:
             case kStatusB:
-                ShowItemVisual(seatStatusItems->at(viewIndex)->GetComponent<UiItem>(), EText(vt::kStatusSprites[handType - kStatusA]), nullptr);
+                ShowItemVisual(seatStatusItems->at(viewIndex)->GetComponent<UiItem>(), game::Text(vt::kStatusSprites[handType - kStatusA]), nullptr);
                 handEffectObjects->at(viewIndex)->SetActive(true);
                 break;
             case kBanner8:
             case kBanner13:
             case kBanner14:
-                ESetActive(bannerEffect, true);
+                parts::SetActiveIfLive(bannerEffect, true);
                 StartCoroutine(DelayedAction(kEffectSeconds, (int32_t)AiCardDelay::HideBanner, 0));
                 break;
             default:
@@ -86,56 +80,56 @@ namespace game::aicard
     {
         if (special)
         {
-            ShowItemVisual(specialResultImageA, EText(landlordWon ? vt::kLandlordWon : vt::kLandlordLost), nullptr);
-            ShowItemVisual(specialResultImageB, EText(landlordWon ? vt::kSpecialWon : vt::kSpecialLost), nullptr);
-            ESetActive(specialResultPanel, true);
-            return PlayViewSound(EText(vt::kSpecialSound));
+            ShowItemVisual(specialResultImageA, game::Text(landlordWon ? vt::kLandlordWon : vt::kLandlordLost), nullptr);
+            ShowItemVisual(specialResultImageB, game::Text(landlordWon ? vt::kSpecialWon : vt::kSpecialLost), nullptr);
+            parts::SetActiveIfLive(specialResultPanel, true);
+            return PlayViewSound(game::Text(vt::kSpecialSound));
         }
         // The user's side won: the landlord's win, or a farmer's when the landlord lost.
         const bool won = userIsLandlord == landlordWon;
         const char* sprite = userIsLandlord ? (won ? vt::kLandlordWon : vt::kLandlordLost) : (won ? vt::kOtherWon : vt::kOtherLost);
-        ShowItemVisual(won ? winPanelImage : losePanelImage, EText(sprite), nullptr);
-        ESetActive(won ? winPanel : losePanel, true);
-        PlayViewSound(EText(won ? texts::kWinSound : texts::kLoseSound));
+        ShowItemVisual(won ? winPanelImage : losePanelImage, game::Text(sprite), nullptr);
+        parts::SetActiveIfLive(won ? winPanel : losePanel, true);
+        PlayViewSound(game::Text(won ? texts::kWinSound : texts::kLoseSound));
     }
 
     void AiCardGameView::PlaySeatEffect(ObjectRef roleIcon)
     {
-        if (!ELive(roleIcon))
+        if (!parts::Live(roleIcon))
             return;
         if (!roleIcon->get_activeSelf())
             roleIcon->SetActive(true);
         Ref<System::Collections::Hashtable> table = New<System::Collections::Hashtable>();
-        table->set_Item(EText(Tween::kScale), quorax::Box(Vector3(5.0f, 5.0f, 5.0f)));
-        table->set_Item(EText(Tween::kTime), quorax::Box(kPopTime));
-        table->set_Item(EText(Tween::kDelay), quorax::Box(kPopDelay));
-        table->set_Item(EText(Tween::kEase), quorax::Box((Tween::EaseKind)kTweenEase));
-        table->set_Item(EText(Tween::kLoop), quorax::Box((Tween::LoopKind)kTweenLoop));
-        table->set_Item(EText(Tween::kComplete), EText(vt::kShrinkMethod));
-        table->set_Item(EText(Tween::kCompleteArgument), roleIcon);
-        table->set_Item(EText(Tween::kCompleteTarget), get_gameObject());
+        table->set_Item(game::Text(Tween::kScale), quorax::Box(Vector3(5.0f, 5.0f, 5.0f)));
+        table->set_Item(game::Text(Tween::kTime), quorax::Box(kPopTime));
+        table->set_Item(game::Text(Tween::kDelay), quorax::Box(kPopDelay));
+        table->set_Item(game::Text(Tween::kEase), quorax::Box((Tween::EaseKind)kTweenEase));
+        table->set_Item(game::Text(Tween::kLoop), quorax::Box((Tween::LoopKind)kTweenLoop));
+        table->set_Item(game::Text(Tween::kComplete), game::Text(vt::kShrinkMethod));
+        table->set_Item(game::Text(Tween::kCompleteArgument), roleIcon);
+        table->set_Item(game::Text(Tween::kCompleteTarget), get_gameObject());
         Tween::ScaleTo(roleIcon, table);
     }
 
     void AiCardGameView::ShrinkSeatEffect(ObjectRef object)
     {
-        if (!ELive(object))
+        if (!parts::Live(object))
             return;
         Ref<System::Collections::Hashtable> table = New<System::Collections::Hashtable>();
-        table->set_Item(EText(Tween::kScale), quorax::Box(Vector3(1.0f, 1.0f, 1.0f)));
-        table->set_Item(EText(Tween::kTime), quorax::Box(kShrinkTime));
-        table->set_Item(EText(Tween::kDelay), quorax::Box(kShrinkDelay));
-        table->set_Item(EText(Tween::kEase), quorax::Box((Tween::EaseKind)kTweenEase));
-        table->set_Item(EText(Tween::kLoop), quorax::Box((Tween::LoopKind)kTweenLoop));
-        table->set_Item(EText(Tween::kComplete), EText(vt::kHideMethod));
-        table->set_Item(EText(Tween::kCompleteArgument), object->get_transform());
-        table->set_Item(EText(Tween::kCompleteTarget), get_gameObject());
+        table->set_Item(game::Text(Tween::kScale), quorax::Box(Vector3(1.0f, 1.0f, 1.0f)));
+        table->set_Item(game::Text(Tween::kTime), quorax::Box(kShrinkTime));
+        table->set_Item(game::Text(Tween::kDelay), quorax::Box(kShrinkDelay));
+        table->set_Item(game::Text(Tween::kEase), quorax::Box((Tween::EaseKind)kTweenEase));
+        table->set_Item(game::Text(Tween::kLoop), quorax::Box((Tween::LoopKind)kTweenLoop));
+        table->set_Item(game::Text(Tween::kComplete), game::Text(vt::kHideMethod));
+        table->set_Item(game::Text(Tween::kCompleteArgument), object->get_transform());
+        table->set_Item(game::Text(Tween::kCompleteTarget), get_gameObject());
         Tween::ScaleTo(object, table);
     }
 
     void AiCardGameView::HideObjectOf(ComponentRef component)
     {
-        if (ELive(component))
+        if (parts::Live(component))
             component->get_gameObject()->SetActive(false);
     }
 
@@ -146,30 +140,30 @@ namespace game::aicard
             playPhaseObjects->at(i)->get_gameObject()->SetActive(false);
         if (seatItemList.Get() != nullptr)
             seatItemList->ShowAll(false);
-        ESetActive(autoPlayOverlay, false);
-        ESetActive(specialResultPanel, false);
-        ESetActive(winPanel, false);
-        ESetActive(losePanel, false);
+        parts::SetActiveIfLive(autoPlayOverlay, false);
+        parts::SetActiveIfLive(specialResultPanel, false);
+        parts::SetActiveIfLive(winPanel, false);
+        parts::SetActiveIfLive(losePanel, false);
         for (int32_t j = 0; handEffectObjects.Get() != nullptr && j < handEffectObjects->get_Length(); ++j)
         {
-            ESetActive(handEffectObjects->at(j), false);
+            parts::SetActiveIfLive(handEffectObjects->at(j), false);
             if (dealEndLandlordMarks.Get() != nullptr && j < dealEndLandlordMarks->get_Length() && landlordMarks.Get() != nullptr && j < landlordMarks->get_Length())
-                ESetActive(dealEndLandlordMarks->at(j), landlordMarks->at(j)->get_gameObject()->get_activeSelf());
+                parts::SetActiveIfLive(dealEndLandlordMarks->at(j), landlordMarks->at(j)->get_gameObject()->get_activeSelf());
         }
         if (seatItemList.Get() != nullptr)
             seatItemList->ForEachSetState(1);
         rules->closeCountdown = AiCardGameRules::kCloseCountdown;
-        ESetActive(readyPanel, true);
+        parts::SetActiveIfLive(readyPanel, true);
         if (seatGroup.Get() != nullptr)
             seatGroup->ForEachSetState(0);
         const bool landlord = rules->MySeat() == rules->state.header.landlordSeat;
         int32_t variant = -1;
         if (rules->roundScores->at(0) <= 0)
         {
-            ShowItemVisual(lostBadgeImage, EText(landlord ? vt::kLandlordLost : vt::kOtherLost), nullptr);
+            ShowItemVisual(lostBadgeImage, game::Text(landlord ? vt::kLandlordLost : vt::kOtherLost), nullptr);
             rules->closeCountdownLabel = closeLabelLost;
-            ESetActive(lostObject, true);
-            ESetActive(wonObject, false);
+            parts::SetActiveIfLive(lostObject, true);
+            parts::SetActiveIfLive(wonObject, false);
             GameUtil::PickRandomVariant(kVariantCount, kVariantPick, variantFlag, variantCounter, variant, 0, kLostVariantKind);
             if (seatItemList.Get() != nullptr)
                 seatItemList->SetAnimInt(0, seatAnimHash, variant);
@@ -179,9 +173,9 @@ namespace game::aicard
         else
         {
             rules->closeCountdownLabel = closeLabelWon;
-            ESetActive(wonObject, true);
-            ShowItemVisual(wonBadgeImage, EText(landlord ? vt::kLandlordWon : vt::kOtherWon), nullptr);
-            ESetActive(lostObject, false);
+            parts::SetActiveIfLive(wonObject, true);
+            ShowItemVisual(wonBadgeImage, game::Text(landlord ? vt::kLandlordWon : vt::kOtherWon), nullptr);
+            parts::SetActiveIfLive(lostObject, false);
             StartCoroutine(DelayedAction(kEffectSeconds, (int32_t)AiCardDelay::ShowSeatItem, 0));
             if (seatGroup.Get() != nullptr)
                 seatGroup->SetAnimInt(0, seatAnimHash, DrawRange(kWonAnimFrom, kWonAnimFrom + 2));
@@ -207,10 +201,10 @@ namespace game::aicard
                 if (Rules()->state.header.phase != AiCardGameRules::kWaiting && seatItemList.Get() != nullptr)
                     seatItemList->SetItemActive(index, true);
                 break;
-            case AiCardDelay::HideTimedObject: ESetActive(timedHideObject, false); break;
-            case AiCardDelay::HideBanner: ESetActive(bannerEffect, false); break;
-            case AiCardDelay::HideHandEffect4: ESetActive(handEffect4, false); break;
-            case AiCardDelay::HideHandEffect5: ESetActive(handEffect5, false); break;
+            case AiCardDelay::HideTimedObject: parts::SetActiveIfLive(timedHideObject, false); break;
+            case AiCardDelay::HideBanner: parts::SetActiveIfLive(bannerEffect, false); break;
+            case AiCardDelay::HideHandEffect4: parts::SetActiveIfLive(handEffect4, false); break;
+            case AiCardDelay::HideHandEffect5: parts::SetActiveIfLive(handEffect5, false); break;
             default: break;
         }
     }

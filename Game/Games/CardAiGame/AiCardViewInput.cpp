@@ -6,6 +6,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
+#include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatViewGroup.h"
@@ -25,8 +26,6 @@ namespace game::aicard
 
     namespace ai_card_view_input
     {
-        StringRef IText(const char* text) { return StringRef(QuoraxStringNew(text)); }
-        bool ILive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
         int32_t INumber(const StringRef& text)
         {
             int32_t n = 0;
@@ -34,10 +33,10 @@ namespace game::aicard
         }
         void ISetState(const Ref<MorvaEngine::GameObject>& object, const char* state)
         {
-            if (!ILive(object))
+            if (!parts::Live(object))
                 return;
-            if (Ref<UiItem> item = object->GetComponent<UiItem>(); ILive(item))
-                item->stateText = IText(state);
+            if (Ref<UiItem> item = object->GetComponent<UiItem>(); parts::Live(item))
+                item->stateText = game::Text(state);
         }
 
         struct CameraPlace
@@ -60,7 +59,7 @@ namespace game::aicard
             return clickKeys;
         Ref<KeyTable> table = New<KeyTable>((int32_t)AiCardClick::Count);
         for (int32_t i = 0; i < (int32_t)AiCardClick::Count; ++i)
-            table->Add(IText(view_texts::kClickNames[i]), i);
+            table->Add(game::Text(view_texts::kClickNames[i]), i);
         return clickKeys = table;
     }
 
@@ -75,7 +74,7 @@ namespace game::aicard
                 rules->RefreshOwnBalance(1);
             return;
         }
-        if (!ILive(item))
+        if (!parts::Live(item))
             return;
         int32_t number = -1;
         StringRef name = item->actionName;
@@ -92,13 +91,13 @@ namespace game::aicard
         switch (action)
         {
             case AiCardClick::Chat:
-                if (ILive(chatInput) && !String::IsNullOrEmpty(chatInput->get_text()))
+                if (parts::Live(chatInput) && !String::IsNullOrEmpty(chatInput->get_text()))
                     SendChat();
                 break;
             case AiCardClick::ChatPanel:
             {
                 const bool off = INumber(item->stateText) == 0;
-                item->stateText = IText(off ? kStateText1 : kStateText0);
+                item->stateText = game::Text(off ? kStateText1 : kStateText0);
                 chatSentObject->SetActive(off);
                 break;
             }
@@ -117,7 +116,7 @@ namespace game::aicard
                 if (rules->chatCooldown <= 0)
                 {
                     Ref<Array<SeatState>> seats = rules->get_SeatStates();
-                    StringRef separator = IText(texts::kSeparatorText);
+                    StringRef separator = game::Text(texts::kSeparatorText);
                     Ref<Array<StringRef>> parts = Array<StringRef>::New(5);
                     parts->at(0) = System::ToString(seats->at(0).voiceKind);
                     parts->at(1) = separator;
@@ -144,11 +143,11 @@ namespace game::aicard
                     quickChatPanel->get_transform()->set_position(Vector3(11.0f, -3.0f, 0.0f));
                     tweenTargets->at(2) = Vector3(11.0f, -48.2f, 0.0f);
                     MoveToShow(quickChatPanel, 11.0f, -48.2f, 0.0f);
-                    item->stateText = IText(kStateText0);
+                    item->stateText = game::Text(kStateText0);
                 }
                 else
                 {
-                    item->stateText = IText(kStateText1);
+                    item->stateText = game::Text(kStateText1);
                     quickChatPanel->get_transform()->set_position(Vector3(11.0f, -38.1f, 0.0f));
                     tweenTargets->at(0) = Vector3(11.0f, -3.0f, 0.0f);
                     tweenTargets->at(1) = Vector3(11.0f, -6.4f, 0.0f);
@@ -158,7 +157,7 @@ namespace game::aicard
             case AiCardClick::InfoPanel:
             {
                 const bool off = INumber(item->stateText) == 0;
-                item->stateText = IText(off ? kStateText1 : kStateText0);
+                item->stateText = game::Text(off ? kStateText1 : kStateText0);
                 infoPanel->SetActive(off);
                 break;
             }
@@ -176,7 +175,7 @@ namespace game::aicard
             case AiCardClick::ChoiceYes: rules->SendChoice(1); break;
             case AiCardClick::ChoiceNo: rules->SendChoice(0); break;
             case AiCardClick::Leave:
-                if (Ref<GameRoot> root = GameRoot::get_Instance(); ILive(root))
+                if (Ref<GameRoot> root = GameRoot::get_Instance(); parts::Live(root))
                     root->BeginDelayedAction();
                 if (rules->state.header.phase != AiCardGameRules::kWaiting)
                     ShowLeaveRefusal();  // no leaving while a deal runs
@@ -195,7 +194,7 @@ namespace game::aicard
 
     void AiCardGameView::CloseQuickPanel()
     {
-        if (!ILive(quickChatPanel) || !quickChatPanel->get_activeSelf())
+        if (!parts::Live(quickChatPanel) || !quickChatPanel->get_activeSelf())
             return;
         ISetState(quickChatOpener, kStateText0);
         quickChatPanel->SetActive(false);
@@ -207,14 +206,14 @@ namespace game::aicard
 
     void AiCardGameView::ToggleHandCard(Ref<UiItem> item)
     {
-        if (!ILive(item) || item->parameters.Get() == nullptr || item->parameters->get_Length() == 0 ||
-            !String::op_Equality(item->parameters->at(0), IText(view_texts::kHandCardTag)))
+        if (!parts::Live(item) || item->parameters.Get() == nullptr || item->parameters->get_Length() == 0 ||
+            !String::op_Equality(item->parameters->at(0), game::Text(view_texts::kHandCardTag)))
             return;
         // Nothing in the view holds the press, so this never stops a click.
         if (pointerHeld && (double)pointerHeldTime >= 0.1)
             return;
         Ref<CardItem> card = item->get_gameObject()->GetComponent<CardItem>();
-        if (!ILive(card))
+        if (!parts::Live(card))
             return;
         card->Touched = 1;
         if (card->Locked)
@@ -272,15 +271,15 @@ namespace game::aicard
 
     void AiCardGameView::SetChatHidden(bool hidden)
     {
-        if (ILive(chatToggleItem))
-            if (Ref<UiItem> item = chatToggleItem->get_gameObject()->GetComponent<UiItem>(); ILive(item))
-                item->stateText = IText(hidden ? kStateText0 : kStateText1);
+        if (parts::Live(chatToggleItem))
+            if (Ref<UiItem> item = chatToggleItem->get_gameObject()->GetComponent<UiItem>(); parts::Live(item))
+                item->stateText = game::Text(hidden ? kStateText0 : kStateText1);
         chatSentObject->SetActive(!hidden);
     }
 
     void AiCardGameView::OpenSidePanel(int32_t)
     {
-        if (ILive(sidePanel))
+        if (parts::Live(sidePanel))
             sidePanel->SetActive(true);
     }
 }

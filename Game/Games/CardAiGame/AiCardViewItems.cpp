@@ -5,6 +5,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
+#include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -22,11 +23,10 @@ namespace game::aicard
 
     namespace ai_card_view_items
     {
-        StringRef BText(const char* text) { return StringRef(QuoraxStringNew(text)); }
         StringRef BNum(int64_t n) { return System::ToString(n); }
-        StringRef Signed(int32_t score) { return score >= 1 ? String::Concat(BText(vt::kSignPrefix), BNum(score)) : BNum(score); }
-        StringRef Digit(int32_t n) { return String::Concat(BText(vt::kDigitPrefix), BNum(n), BText(vt::kDigitSuffix)); }
-        StringRef Pair(const char* const (&pair)[2], int32_t value) { return BText(pair[value >= 1 ? 0 : 1]); }
+        StringRef Signed(int32_t score) { return score >= 1 ? String::Concat(game::Text(vt::kSignPrefix), BNum(score)) : BNum(score); }
+        StringRef Digit(int32_t n) { return String::Concat(game::Text(vt::kDigitPrefix), BNum(n), game::Text(vt::kDigitSuffix)); }
+        StringRef Pair(const char* const (&pair)[2], int32_t value) { return game::Text(pair[value >= 1 ? 0 : 1]); }
     }
 
     using namespace ai_card_view_items;
@@ -37,7 +37,7 @@ namespace game::aicard
             return itemKeys;
         Ref<KeyTable> table = New<KeyTable>(kItemKeys);
         for (int32_t i = 0; i < kItemKeys; ++i)
-            table->Add(String::Concat(BText(vt::kItemKeyPrefix), BNum(i)), i);
+            table->Add(String::Concat(game::Text(vt::kItemKeyPrefix), BNum(i)), i);
         return itemKeys = table;
     }
 
@@ -55,7 +55,7 @@ namespace game::aicard
         const RecordHeader& h = rules->state.header;
         Ref<Array<SeatState>> seats = rules->get_SeatStates();
         auto r = [&](int32_t position) { return rules->roundScores->at(position - 1); };
-        auto badge = [&](int32_t position) { return BText(vt::kLandlordBadges[rules->PositionOfSeat(h.landlordSeat) == position ? 0 : 1]); };
+        auto badge = [&](int32_t position) { return game::Text(vt::kLandlordBadges[rules->PositionOfSeat(h.landlordSeat) == position ? 0 : 1]); };
         auto argument = [&]() { return System::Parse<int32_t>(item->parameters->at(0)); };
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
         StringRef s, t;
@@ -106,17 +106,17 @@ namespace game::aicard
             case 17:
             case 22:
             case 27: item->get_gameObject()->SetActive(false); return;
-            case 29: t = BText(h.specialResult == 1 ? vt::kSpecialTexts[0] : vt::kSpecialTexts[1]); break;
+            case 29: t = game::Text(h.specialResult == 1 ? vt::kSpecialTexts[0] : vt::kSpecialTexts[1]); break;
             case 30:
             {
                 const int32_t landlord = rules->PositionOfSeat(h.landlordSeat);
-                t = BText(h.specialResult == 1 && r(landlord) < 0 ? vt::kSpecialTexts[2] : vt::kSpecialTexts[3]);
+                t = game::Text(h.specialResult == 1 && r(landlord) < 0 ? vt::kSpecialTexts[2] : vt::kSpecialTexts[3]);
                 break;
             }
-            case 31: t = h.byte7 == 1 ? BText(vt::kSingleRate) : String::Concat(BText(vt::kRatePrefix), BNum(h.byte7)); break;
-            case 32: t = String::Concat(BText(vt::kTotalPrefix), BNum(h.byte6 * h.byte7 * (h.specialResult == 1 ? 2 : 1))); break;
-            case 33: t = h.byte6 < 2 ? BText(vt::kSingleBase) : String::Concat(BText(vt::kBasePrefix), BNum(h.byte6)); break;
-            case 34: t = String::Concat(BText(vt::kLevelPrefix), BNum(me->GetLevel())); break;
+            case 31: t = h.byte7 == 1 ? game::Text(vt::kSingleRate) : String::Concat(game::Text(vt::kRatePrefix), BNum(h.byte7)); break;
+            case 32: t = String::Concat(game::Text(vt::kTotalPrefix), BNum(h.byte6 * h.byte7 * (h.specialResult == 1 ? 2 : 1))); break;
+            case 33: t = h.byte6 < 2 ? game::Text(vt::kSingleBase) : String::Concat(game::Text(vt::kBasePrefix), BNum(h.byte6)); break;
+            case 34: t = String::Concat(game::Text(vt::kLevelPrefix), BNum(me->GetLevel())); break;
             case 35: t = me->ExtraText; break;
             case 36: t = BNum(me->get_Coins()); break;
             case 37: t = BNum(0); break;  // the rules never write the value after the card counts

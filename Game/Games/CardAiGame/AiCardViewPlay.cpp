@@ -3,6 +3,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
+#include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -19,12 +20,6 @@ namespace game::aicard
 
     namespace ai_card_view_play
     {
-        StringRef PText(const char* text) { return StringRef(QuoraxStringNew(text)); }
-        void PSetActive(const Ref<MorvaEngine::GameObject>& object, bool on)
-        {
-            if (MorvaEngine::Object::op_Implicit(object))
-                object->SetActive(on);
-        }
 
         struct ThrowTiming
         {
@@ -69,7 +64,7 @@ namespace game::aicard
         if (viewIndex < 0 || viewIndex >= kSeats)
             return;
         for (int32_t i = 0; throwAnimObjects.Get() != nullptr && i < throwAnimObjects->get_Length(); ++i)
-            PSetActive(throwAnimObjects->at(i), false);
+            parts::SetActiveIfLive(throwAnimObjects->at(i), false);
         shownCardsText = cards;
         shownSeat = viewIndex;
         if (Rules()->stepFlag || stateFlag)
@@ -77,7 +72,7 @@ namespace game::aicard
         Ref<MorvaEngine::Animator> animator = throwAnimators->at(viewIndex);
         throwRelay = animator;
         throwAnimObjects->at(viewIndex)->SetActive(true);
-        if (kind.Get() == nullptr || !String::op_Equality(kind, PText(texts::kPlayThrowKind)))
+        if (kind.Get() == nullptr || !String::op_Equality(kind, game::Text(texts::kPlayThrowKind)))
             return;
         animator->SetInteger(throwAnimParam, kThrowStart);
         Ref<PlayerInfo> player = RequestApi::get_Instance()->GetPlayerAtView(shownSeat, get_PlayerCount(), true);
