@@ -13,7 +13,7 @@
 //   - Effects and the deal end (AiCardViewEffects.cpp): timed hides run in
 //     DelayedActionRoutine on game time; a deal score of 0 or less is a lost deal.
 //   - Chat: a separator typed in the input is removed, so a text cannot pass for another
-//     name part.
+//     name part. Update plays a chosen voice variant once, then clears variantFlag.
 //   - GetResultLayout gives slot j's home local position and Euler angles of the row of view
 //     position 2 or 3; false for another position or a slot past the row's homes.
 //   - ShowSeatTimer, StartCountdown, ContinueGame and PlayVoiceVariant are the table view
@@ -301,7 +301,6 @@ namespace game::aicard
         ObjectRef quickChatPanel, autoPlayOverlay, quickChatOpener;
         int32_t shownSeat;
         StringRef shownCardsText;
-        ThrowKind throwKind;  // the scene's throw animations
 
     private:
         Ref<AiCardGameRules> Rules();
