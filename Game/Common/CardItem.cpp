@@ -25,6 +25,8 @@ QUORAX_REGISTER(game::CardItem, game::kGameImage)
     QUORAX_FIELD(Shown);
     QUORAX_FIELD(RaiseRequested);
     QUORAX_FIELD(TrumpMark);
+    QUORAX_FIELD(Touched);
+    QUORAX_FIELD(Locked);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_IsRaised);
     QUORAX_METHOD(EmptyHook);

@@ -49,5 +49,7 @@ namespace game
         bool Shown;
         bool RaiseRequested;
         bool TrumpMark;
+        int32_t Touched;  // set when a click reached the card
+        bool Locked;      // a locked card takes no raise request
     };
 }

@@ -8,14 +8,13 @@
 //                  byte, of another kind
 //   type % 5 == 4: the player's side, a byte a step: the tick, playing the raised cards, a
 //                  hint, a pass, a bid and a choice (the next byte their value).
-// The rules are bound to scene objects on the fake engine and to the first-cut view, which
-// records its calls. Whatever came, nothing may raise (a failing phase step is caught and
+// The rules are bound to scene objects on the fake engine and to the table view, which has
+// no scene objects of its own (its displays fail and the rules log it). Whatever came, nothing may raise (a failing phase step is caught and
 // logged by the rules), and the state keeps its arrays and counters at their lengths.
 #include <string.h>
 
 #include <string>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
@@ -240,7 +239,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
         AiCheck(rules);
     }
-    game::CallRecord::Clear();
     AiCardGameRules::SetCurrent(nullptr);
     game::GameBase::current = nullptr;
     game::GameBase::registrationCount = 0;

@@ -1,11 +1,12 @@
 #pragma once
-// The small text helpers the AI card rules' units share: joined texts, numbers, the
-// separator, fixed texts.
+// The small helpers the AI card rules' and view's units share: joined texts, numbers, the
+// separator, fixed texts, live objects.
 
 #include <initializer_list>
 
 #include "Game/Common/GameText.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
+#include "Managed/Api/Core/Object.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::aicard::parts
@@ -22,4 +23,10 @@ namespace game::aicard::parts
     }
     inline StringRef Num(int32_t value) { return System::ToString(value); }
     inline StringRef Sep() { return Text(texts::kSeparatorText); }
+    inline bool Live(const quorax::Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
+    inline void SetActiveIfLive(const quorax::Ref<MorvaEngine::GameObject>& object, bool on)
+    {
+        if (Live(object))
+            object->SetActive(on);
+    }
 }

@@ -72,3 +72,57 @@ namespace game::aicard::texts
     inline constexpr const char* kResultBalance = "AiCardGameRules: balance after the deal ";
     inline constexpr const char* kMatchEnd = "AiCardGameRules: match over at ";
 }
+
+// [SECTION] The table view's texts
+namespace game::aicard::view_texts
+{
+    inline constexpr const char* kAwakeLog = "AiCardGameView: awake";
+    inline constexpr const char* kTickMethod = "Tick";
+    inline constexpr const char* kNoBridgeMenu = "AiCardGameView: the bridge's shared UI has no menu";
+    inline constexpr const char* kNoStandbyMark = "AiCardGameView: no standby mark";
+    inline constexpr const char* kNoPlayer = "AiCardGameView: no player record for the user";
+    inline constexpr const char* kSeatListPrefix = "aicard_seatlist_";
+    inline constexpr const char* kSeatListSuffix = "";
+    inline constexpr const char* kNoSeatList = "AiCardGameView: the seat list prefab has no item list";
+    inline constexpr const char* kSeatLabelPrefix = "seat ";
+    inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
+    inline constexpr const char* kChatSuffix = "";
+    inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
+    // Result sprites: landlord won/lost, other seat won/lost, the special result's second image.
+    inline constexpr const char* kLandlordWon = "aicard_result_lw";
+    inline constexpr const char* kLandlordLost = "aicard_result_ll";
+    inline constexpr const char* kOtherWon = "aicard_result_ow";
+    inline constexpr const char* kOtherLost = "aicard_result_ol";
+    inline constexpr const char* kSpecialWon = "aicard_result_sw";
+    inline constexpr const char* kSpecialLost = "aicard_result_sl";
+    inline constexpr const char* kStatusSprites[2] = { "aicard_status_a", "aicard_status_b" };  // hand types 6, 7
+    inline constexpr const char* kHandEffectSound = "snd_aicard_effect";
+    inline constexpr const char* kSpecialSound = "snd_aicard_special";
+    inline constexpr const char* kShrinkMethod = "ShrinkSeatEffect";
+    inline constexpr const char* kHideMethod = "HideObjectOf";
+    inline constexpr const char* kHandCardTag = "handcard";
+    // Bound items: win/lose sprite pairs (the first for a score of 1 or more), badges, texts.
+    inline constexpr const char* kItemKeyPrefix = "aicard_item_";
+    inline constexpr const char* kResultPairs[3][2] = { { "res_title_win", "res_title_lose" },
+                                                        { "res_face_win", "res_face_lose" },
+                                                        { "res_bg_win", "res_bg_lose" } };
+    inline constexpr const char* kSeatResultPair[2] = { "res_seat_win", "res_seat_lose" };
+    inline constexpr const char* kSecondResultPair[2] = { "res_mark_win", "res_mark_lose" };
+    inline constexpr const char* kLandlordBadges[2] = { "badge_landlord", "badge_farmer" };
+    inline constexpr const char* kSignPrefix = "+";
+    inline constexpr const char* kDigitPrefix = "num_";
+    inline constexpr const char* kDigitSuffix = "";
+    inline constexpr const char* kSpecialTexts[4] = { "Spring", "Normal", "Anti-spring", "" };
+    inline constexpr const char* kSingleRate = "x1";
+    inline constexpr const char* kRatePrefix = "x";
+    inline constexpr const char* kTotalPrefix = "x";
+    inline constexpr const char* kSingleBase = "base 1";
+    inline constexpr const char* kBasePrefix = "base ";
+    inline constexpr const char* kLevelPrefix = "Lv.";
+    inline constexpr const char* kClickNames[23] = {
+        "ai_chat",       "ai_chat_panel", "ai_side_panel", "ai_auto_off", "ai_auto_on", "ai_quick_text", "ai_quick_up",
+        "ai_quick_up2",  "ai_quick_toggle", "ai_info",     "ai_info_close", "ai_refresh", "ai_quick_join", "ai_hint",
+        "ai_screenshot", "ai_play",       "ai_pass",       "ai_bid",      "ai_yes",     "ai_no",         "ai_leave",
+        "ai_view_mode",  "ai_menu",
+    };
+}

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] CardAiLibrary: the card-AI game's calls of the card-AI library "aicard"
 // (Platform/AiCard): "isOK" and "getrecard", each with the caller's CardAiRecord by
-// reference, and the static forwarder to "getrecard". First cut with exactly these members
-// (issue 204 completes it, placing them on its table view). Each call:
+// reference, and the static forwarder to "getrecard"; the table view declares them as its
+// own (AiCardGameView.isOK, getrecard, GetRecard). Each call:
 // resolves the entry (first call only; a missing library or entry raises
 // EntryPointNotFoundException "Unable to find method for p/invoke: '<entry>'" and changes
 // nothing), clears a 1608-byte buffer, converts the record into it (a short array raises

@@ -51,19 +51,19 @@ namespace ai_card_play_tests
         EXPECT_EQ(1, rules->cardCounter->at(13));
         Feed(Play(3, "14,27", 1, 2));
         EXPECT_EQ(2, rules->cardCounter->at(0));
-        EXPECT_EQ(1, CallCount("AiCardGameView.PlayHand(2, 14,27, throw)"));  // the unpacked list
+        EXPECT_EQ(1, CallCount("PlayHand(2, 14,27, throw)"));  // the unpacked list
 
-        game::CallRecord::Clear();
+        Calls().view.clear();
         Feed(Play(2, "", 3, 0));  // a pass
         EXPECT_EQ(2, rules->cardCounter->at(0));
         EXPECT_EQ(0, rules->cardCounter->at(14));
         EXPECT_EQ("pass", Utf8(rules->seatLabels->at(1)->get_Tag()));
-        EXPECT_EQ(1, CallCount("AiCardGameView.PlaySeatEffect(icon1)"));
-        EXPECT_EQ(1, CallCount("AiCardGameView.ShowSeatTimer(2, 4, 4)"));  // a draw of 50 or less: variant 4
-        EXPECT_EQ(0, CallCount("AiCardGameView.PlayHand(1, , throw)"));
+        EXPECT_EQ(1, CallCount("PlaySeatEffect(icon1)"));
+        EXPECT_EQ(1, CallCount("ShowSeatTimer(2, 4, 4)"));  // a draw of 50 or less: variant 4
+        EXPECT_EQ(0, CallCount("PlayHand(1, , throw)"));
         rules->draw = 51;
         Feed(Play(3, "", 1, 0));
-        EXPECT_EQ(1, CallCount("AiCardGameView.ShowSeatTimer(3, 4, 30)"));
+        EXPECT_EQ(1, CallCount("ShowSeatTimer(3, 4, 30)"));
     }
 
     TEST_F(AiCardPlayTest, TheHandIsLaidOutStrongestFirstAroundTheMiddle)
@@ -130,7 +130,7 @@ namespace ai_card_play_tests
             EXPECT_FALSE(Active(rules->landlordMarks->at(i))) << i;
         }
         EXPECT_TRUE(Calls().errors.empty());
-        EXPECT_EQ(1, CallCount("AiCardGameView.PlayHand(1, 5, throw)"));
+        EXPECT_EQ(1, CallCount("PlayHand(1, 5, throw)"));
         EXPECT_EQ(1, rules->playStarted);
     }
 
@@ -166,7 +166,7 @@ namespace ai_card_play_tests
         Calls().sounds.clear();
         Feed(Play(2, "1", 3, 15));
         EXPECT_TRUE(Calls().sounds.empty());
-        EXPECT_EQ(1, CallCount("AiCardGameView.ShowHandEffect(15, 1)"));
+        EXPECT_EQ(1, CallCount("ShowHandEffect(15, 1)"));
 
         // Twos and jokers by their strengths.
         AiCardRecord r = Play(2, "2", 3, 1);

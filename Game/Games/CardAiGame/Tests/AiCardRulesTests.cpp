@@ -80,7 +80,7 @@ namespace ai_card_rules_tests
         EXPECT_NE(nullptr, rules->get_SeatData()->at(2).Get());
         EXPECT_EQ(3, rules->get_SeatStates()->get_Length());
         EXPECT_EQ(1, rules->constOne);
-        EXPECT_EQ(Ref<AiCardGameView>(view).Get(), rules->get_View().Get());
+        EXPECT_EQ(static_cast<AiCardGameView*>(view.Get()), rules->get_View().Get());
 
         AiCardGameRules::SetCurrent(nullptr);
         EXPECT_EQ(nullptr, AiCardGameRules::get_Current().Get());
@@ -190,7 +190,7 @@ namespace ai_card_rules_tests
         EXPECT_EQ(77, rules->state.header.value28);
         EXPECT_EQ(1, rules->state.cardTable.cards->at(0).value);
         EXPECT_EQ(2, rules->state.cardTable.cards->at(17).owner);
-        EXPECT_EQ((std::vector<std::string>{ "AiCardGameView.OnRecordReceived()" }), ViewCalls());
+        EXPECT_EQ((std::vector<std::string>{ "OnRecordReceived()" }), ViewCalls());
         EXPECT_TRUE(Calls().sounds.empty());
         EXPECT_TRUE(Calls().sent.empty());
         EXPECT_FALSE(Active(ComponentRef(rules->handItems->at(0))));
@@ -296,7 +296,7 @@ namespace ai_card_rules_tests
         ASSERT_EQ(1u, Calls().sprites.size());
         EXPECT_EQ("icon1", Calls().sprites[0].first);
         EXPECT_EQ(game::aicard::texts::kRoleSprites[0], Calls().sprites[0].second);
-        EXPECT_EQ(1, CallCount("AiCardGameView.PlaySeatEffect(icon1)"));
+        EXPECT_EQ(1, CallCount("PlaySeatEffect(icon1)"));
 
         Calls().sounds.clear();
         r.header.bidValue = 3;

@@ -1,14 +1,15 @@
 #pragma once
 // The AI card table's test rig: a rules object whose services record (the own seat's room
 // refresh, sent records, effect sounds, applied scores, role sprites, the seat variant's
-// draw), its first-cut view recording in CallRecord, three players at seats 1..3, the scene
+// draw), a view whose displays the rules reach record their calls, three players at seats 1..3, the scene
 // objects bound, and records built and fed as the server sends them (Base64 of 1608 bytes).
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameUtil.h"
@@ -41,6 +42,7 @@ namespace ai_card_rig
         std::vector<std::pair<std::string, std::string>> sprites;  // (object, sprite)
         std::vector<std::string> errors;                   // error-level log lines
         std::vector<std::string> infos;
+        std::vector<std::string> view;  // "PlayHand(1, 3,17, throw)"
     };
     inline RigCalls& Calls()
     {
@@ -71,6 +73,64 @@ namespace ai_card_rig
         int32_t refreshedSeat = 0;
         int32_t draw = 10;
     };
+
+    // The view with the displays the rules reach recorded as "Name(arguments)".
+    class RigView : public AiCardGameView
+    {
+        QUORAX_CLASS(RigView, "", "AiCardRigView", AiCardGameView)
+
+    public:
+        RigView() {}
+        static std::string Flag(bool value) { return value ? "true" : "false"; }
+        static std::string Num(int32_t value) { return std::to_string(value); }
+        void Note(const std::string& call) { Calls().view.push_back(call); }
+        void OnRecordReceived() override { Note("OnRecordReceived()"); }
+        void PlaySeatEffect(ObjectRef icon) override
+        {
+            Note("PlaySeatEffect(" + (MorvaEngine::Object::op_Implicit(icon) ? quorax_test::Utf8(icon->get_name()) : std::string("null")) + ")");
+            if (liveDisplays)
+                AiCardGameView::PlaySeatEffect(icon);
+        }
+        void PlayHand(int32_t index, StringRef cards, StringRef kind) override
+        {
+            Note("PlayHand(" + Num(index) + ", " + quorax_test::Utf8(cards) + ", " + quorax_test::Utf8(kind) + ")");
+            if (liveDisplays)
+                AiCardGameView::PlayHand(index, cards, kind);
+        }
+        void ShowHandEffect(int32_t type, int32_t index) override
+        {
+            Note("ShowHandEffect(" + Num(type) + ", " + Num(index) + ")");
+            if (liveDisplays)
+                AiCardGameView::ShowHandEffect(type, index);
+        }
+        void ShowResultBanner(bool special, bool landlord, bool won) override
+        {
+            Note("ShowResultBanner(" + Flag(special) + ", " + Flag(landlord) + ", " + Flag(won) + ")");
+            if (liveDisplays)
+                AiCardGameView::ShowResultBanner(special, landlord, won);
+        }
+        void ShowSeatTimer(int32_t position, int32_t kind, int32_t turn) override
+        {
+            Note("ShowSeatTimer(" + Num(position) + ", " + Num(kind) + ", " + Num(turn) + ")");
+        }
+        void StartCountdown() override { Note("StartCountdown()"); }
+        void ContinueGame() override { Note("ContinueGame()"); }
+        void ShowTip(StringRef text) override { Note("ShowTip(" + quorax_test::Utf8(text) + ")"); }
+        void SendRequest(StringRef text, int32_t mode) override { Note("SendRequest(" + quorax_test::Utf8(text) + ", " + Num(mode) + ")"); }
+        void PlayVoiceVariant(int32_t n, int32_t flag) override { Note("PlayVoiceVariant(" + Num(n) + ", " + Num(flag) + ")"); }
+        void ShowItemVisual(quorax::Ref<game::UiItem>, StringRef sprite, StringRef text) override
+        {
+            Note("ShowItemVisual(" + (sprite.Get() ? quorax_test::Utf8(sprite) : std::string("-")) + ", " +
+                 (text.Get() ? quorax_test::Utf8(text) : std::string("-")) + ")");
+        }
+        void LeaveRoom() override { Note("LeaveRoom()"); }
+        void ShowLeaveRefusal() override { Note("ShowLeaveRefusal()"); }
+        void PlayQuickText(int32_t n) override { Note("PlayQuickText(" + Num(n) + ")"); }
+        void PlayViewSound(StringRef name) override { Calls().sounds.push_back(quorax_test::Utf8(name)); }
+        int32_t DrawRange(int32_t from, int32_t) override { return from + drawOffset; }
+        bool liveDisplays = false;  // the rules tests read the calls only
+        int32_t drawOffset = 0;
+    };
 }
 
 namespace ai_card_rig
@@ -88,7 +148,6 @@ namespace ai_card_rig
         {
             CardRigTest::SetUp();
             Calls() = RigCalls();
-            game::CallRecord::Clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
                 (level == 2 ? Calls().errors : Calls().infos).push_back(quorax_test::Utf8(text));
             });
@@ -105,7 +164,7 @@ namespace ai_card_rig
                 api->players->Add(player);
             }
             rules = New<RigRules>();
-            view = AddScript<AiCardGameView>("Table");
+            view = AddScript<RigView>("Table");
             rules->set_View(view);
             picker = AddScript<game::CardPicker>("hand");
             picker->MakeCurrent();
@@ -120,7 +179,6 @@ namespace ai_card_rig
             game::SessionController::Instance = nullptr;
             game::LevelLog::sink = nullptr;
             game::CardPicker::Current = nullptr;
-            game::CallRecord::Clear();
             game::GameBase::current = nullptr;
             game::GameBase::registrationCount = 0;
             Engine().transformClass = nullptr;
@@ -260,18 +318,15 @@ namespace ai_card_rig
                 n += Active(row->at(i)) ? 1 : 0;
             return n;
         }
-        static int32_t CallCount(const std::string& call) { return game::CallRecord::Count(S(call.c_str())); }
-        static std::vector<std::string> ViewCalls()
+        static int32_t CallCount(const std::string& call)
         {
-            std::vector<std::string> calls;
-            Ref<game::CallRecord::TextList> list = game::CallRecord::get_Calls();
-            for (int32_t i = 0; i < list->get_Count(); ++i)
-                calls.push_back(quorax_test::Utf8(list->get_Item(i)));
-            return calls;
+            const std::vector<std::string>& calls = Calls().view;
+            return (int32_t)std::count(calls.begin(), calls.end(), call);
         }
+        static std::vector<std::string> ViewCalls() { return Calls().view; }
 
         Ref<RigRules> rules;
-        Ref<AiCardGameView> view;
+        Ref<RigView> view;
         Ref<game::CardPicker> picker;
         Ref<game::MeshUVGrid> atlas;
     };

@@ -240,13 +240,13 @@ namespace ai_card_tick_tests
         std::vector<int32_t> refreshTicks;
         for (int32_t tick = 1; tick <= 13; ++tick)
         {
-            game::CallRecord::Clear();
+            Calls().view.clear();
             rules->Tick();
-            if (CallCount("AiCardGameView.ShowSeatTimer(2, 4, 1)") == 1)
+            if (CallCount("ShowSeatTimer(2, 4, 1)") == 1)
             {
                 refreshTicks.push_back(tick);
-                EXPECT_EQ(1, CallCount("AiCardGameView.ShowSeatTimer(1, 2, 0)"));
-                EXPECT_EQ(1, CallCount("AiCardGameView.ShowSeatTimer(3, 2, 0)"));
+                EXPECT_EQ(1, CallCount("ShowSeatTimer(1, 2, 0)"));
+                EXPECT_EQ(1, CallCount("ShowSeatTimer(3, 2, 0)"));
             }
         }
         EXPECT_EQ((std::vector<int32_t>{ 6, 12 }), refreshTicks);
@@ -266,10 +266,10 @@ namespace ai_card_tick_tests
         std::vector<std::string> steps;
         for (int32_t tick = 0; tick < 5; ++tick)
         {
-            game::CallRecord::Clear();
+            Calls().view.clear();
             rules->Tick();
-            steps.push_back(CallCount("AiCardGameView.ShowResultBanner(false, true, true)") ? "show"
-                            : CallCount("AiCardGameView.StartCountdown()")                 ? "end"
+            steps.push_back(CallCount("ShowResultBanner(false, true, true)") ? "show"
+                            : CallCount("StartCountdown()")                 ? "end"
                                                                                            : "count");
         }
         EXPECT_EQ((std::vector<std::string>{ "count", "show", "count", "count", "end" }), steps);
@@ -285,10 +285,10 @@ namespace ai_card_tick_tests
         }
         EXPECT_EQ("13", labels.front());
         EXPECT_EQ("0", labels.back());
-        EXPECT_EQ(0, CallCount("AiCardGameView.ContinueGame()"));
+        EXPECT_EQ(0, CallCount("ContinueGame()"));
         rules->Tick();
         rules->Tick();
-        EXPECT_EQ(2, CallCount("AiCardGameView.ContinueGame()"));
+        EXPECT_EQ(2, CallCount("ContinueGame()"));
         EXPECT_EQ("0", Utf8(rules->closeCountdownLabel->get_Tag()));
     }
 
@@ -335,7 +335,7 @@ namespace ai_card_tick_tests
         r.header.specialResult = 1;
         rules->state = r;
         rules->ShowResult();
-        EXPECT_EQ(1, CallCount("AiCardGameView.ShowResultBanner(true, false, true)"));
+        EXPECT_EQ(1, CallCount("ShowResultBanner(true, false, true)"));
         EXPECT_EQ(15, ActiveCount(rules->playedRowNext));  // 18 left: the 15 strongest
         EXPECT_EQ(15, ActiveCount(rules->playedRowPrev));  // 16 left
         const MorvaEngine::Vector3 placed = rules->playedRowNext->at(4)->get_transform()->get_localPosition();
@@ -362,7 +362,7 @@ namespace ai_card_tick_tests
         r.header.landlordSeat = 0;
         rules->state = r;
         rules->ShowResult();
-        EXPECT_EQ(1, CallCount("AiCardGameView.ShowResultBanner(false, false, false)"));
+        EXPECT_EQ(1, CallCount("ShowResultBanner(false, false, false)"));
         EXPECT_EQ(15, ActiveCount(rules->playedRowNext));
         EXPECT_EQ(15, ActiveCount(rules->playedRowPrev));
         EXPECT_TRUE(Calls().errors.empty());
