@@ -6,6 +6,7 @@
 #include "Game/Common/SeatData.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
+#include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/String.h"
 
