@@ -268,10 +268,20 @@ namespace game::cardgame2
         void ShowOpenHands();
         int32_t GetSeatPlayerValue(int32_t index, int32_t kind);
 
-        // [SECTION] Play voices and round end: first cuts that do nothing (issue 200 completes
-        // them).
-        virtual void PlayPlayVoice() {}
-        virtual void ShowRoundEnd() {}
+        // [SECTION] Play voices and round end (CardGame2Voices.cpp). Each view position's
+        // cards-left clip plays once while the rules object lives; a play whose position has
+        // no player record plays nothing (no voice kind to name a clip by).
+        static constexpr int32_t kVoiceKindAttribute = 5;
+        static constexpr int32_t kLongestVoicedRank = 19;
+        static constexpr int32_t kUnvoicedRank = 17;
+        static constexpr int32_t kThreeVariants = 4;  // drawn 0..3
+        static constexpr int32_t kAnimLayer = -1;
+        static constexpr int32_t kAnimFromStart = 1;
+        static constexpr int32_t kResultItemState = 1;
+        virtual void PlayPlayVoice();
+        void PlayTeamResultAnims();
+        virtual void ShowRoundEnd();
+        void RefreshSeatTotals();
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
@@ -382,6 +392,7 @@ namespace game::cardgame2
         Ints seatFlags;
         int32_t playCounter;
         int32_t diagnosticValue;
+        int32_t spareCounter;  // nothing writes it; the bindings show it
         int32_t teamButtonCheck;
         Ints seatSums;
         StringRef playLog;
