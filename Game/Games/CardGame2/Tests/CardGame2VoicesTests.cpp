@@ -266,5 +266,22 @@ namespace
             EXPECT_EQ(counting->seatResults->at(0)->roundResult, c.myResult);  // settled
         }
     }
+
+    TEST_F(CardGame2RoundEndTest, AWatcherSeesTheResultAndKeepsTheTotals)
+    {
+        session->set_IsSeated(false);
+        counting->resultObject = Hidden("Result");
+        counting->options.optionA = 1;
+        counting->seatTotals->at(0) = 99;
+        counting->state.options.roundEnded = false;
+        counting->ShowRoundEnd();
+        EXPECT_EQ(counting->seatTotals->at(0), 99);  // totals are a seated user's
+        EXPECT_FALSE(counting->resultObject->get_activeSelf());
+
+        counting->state.options.roundEnded = true;
+        counting->ShowRoundEnd();
+        EXPECT_TRUE(counting->resultObject->get_activeSelf());
+        ExpectTableHidden();
+    }
 }
 }
