@@ -23,7 +23,8 @@
 // hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
 // round start, seat panel layouts), CardGame2Redraw.cpp (the table redraw), CardGame2State.cpp
 // (turn timer, buttons, result, settlement, bottom reveal, auto-play), CardGame2Tick.cpp (the
-// once-per-second tick), CardGame2Messages.cpp (record handling). Main thread only.
+// once-per-second tick), CardGame2Messages.cpp (record handling), CardGame2Voices.cpp (play
+// voices and round end). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -282,6 +283,7 @@ namespace game::cardgame2
         void PlayTeamResultAnims();
         virtual void ShowRoundEnd();
         void RefreshSeatTotals();
+        void ShowBottomOnDealCards();  // option A's two bottom cards, face up on the deal cards
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();

@@ -99,6 +99,19 @@ namespace game::cardgame2
         PlayClip(String::Concat(head, VoiceText(n >= kBombSize && n <= 6 ? texts::kPlayClipFour : texts::kPlayClipLong)));
     }
 
+    void CardGame2Rules::ShowBottomOnDealCards()
+    {
+        ComputeBottomCards();
+        for (int32_t k = 0; k < kBottomCardsOptionA && k < VoiceLength(dealCards) && k < VoiceLength(bottomFaces); ++k)
+        {
+            if (!MorvaEngine::Object::op_Implicit(dealCards->at(k)))
+                continue;
+            Ref<CardMesh> mesh = dealCards->at(k)->GetComponent<CardMesh>();
+            if (MorvaEngine::Object::op_Implicit(mesh))
+                ShowCardFace(System::ToString(bottomFaces->at(k)), mesh, 1, 1, true);
+        }
+    }
+
     void CardGame2Rules::PlayTeamResultAnims()
     {
         Ref<CardGame2View> view = get_TypedView();
@@ -181,17 +194,7 @@ namespace game::cardgame2
         idleTicks = 0;
         hideHints();
         if (options.optionA != 0)
-        {
-            ComputeBottomCards();
-            for (int32_t k = 0; k < kBottomCardsOptionA && k < VoiceLength(dealCards) && k < VoiceLength(bottomFaces); ++k)
-            {
-                if (!MorvaEngine::Object::op_Implicit(dealCards->at(k)))
-                    continue;
-                Ref<CardMesh> mesh = dealCards->at(k)->GetComponent<CardMesh>();
-                if (MorvaEngine::Object::op_Implicit(mesh))
-                    ShowCardFace(System::ToString(bottomFaces->at(k)), mesh, 1, 1, true);
-            }
-        }
+            ShowBottomOnDealCards();
         hideHands();
         const int32_t m = MySeat();
         const bool won = IsSeat(m) && state.seatResult->at(m - 1) >= 1;
