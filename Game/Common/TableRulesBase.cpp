@@ -11,6 +11,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -228,6 +229,16 @@ namespace game
     void TableRulesBase::SetCurrent(Ref<TableRulesBase> rules) { GameBase::SetCurrent(rules); }
 
     void TableRulesBase::PlaySound(StringRef name) { GameSound::get_Instance()->Play(name, GameSound::kEffectsChannel, 1.0f); }
+
+    void TableRulesBase::PlayAnimatorState(ObjectRef object, StringRef stateName, int32_t layer, int32_t flag)
+    {
+        if (!MorvaEngine::Object::op_Implicit(object))
+            return;
+        Ref<MorvaEngine::Animator> animator = object->GetComponent<MorvaEngine::Animator>();
+        if (!MorvaEngine::Object::op_Implicit(animator))
+            return;
+        animator->Play(stateName, layer, flag != 0 ? 0.0f : MorvaEngine::Animator::kNoTime);
+    }
 
     void TableRulesBase::PlayTableSound(int32_t form, int32_t variant, StringRef part, int32_t number, StringRef folder, StringRef name)
     {

@@ -117,6 +117,9 @@ namespace game
         static void SetCurrent(Ref<TableRulesBase> rules);
         static void PlayTableSound(int32_t form, int32_t variant, StringRef part, int32_t number, StringRef folder, StringRef name);
         static void PlaySound(StringRef name);
+        // Plays a state on the object's animator when it has a live one; flag 1 starts the
+        // state from its beginning, 0 keeps its current time.
+        virtual void PlayAnimatorState(ObjectRef object, StringRef stateName, int32_t layer, int32_t flag);
 
         // [SECTION] The word filter and fixed texts
         static StringRef FilterText(StringRef text, StringRef replacement);

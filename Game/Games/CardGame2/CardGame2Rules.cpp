@@ -44,7 +44,7 @@ namespace game::cardgame2
           handVisible(NewInts(kSeatCount)), bigWin(0), bonusScrollSeat(0), bonusScrollTicks(0), seatFlashTicks(NewInts(kSeatCount)),
           bottomRevealStep(-1), bottomFaces(NewInts(kSeatCount)), bottomPoints(0), resumeMark(-1), idleTicks(-1), emptyHandHandled(false),
           myColumnCount(0), columnHintTicks(0), seatTexts(Array<StringRef>::New(kSeatCount)), seatFlags(NewInts(kSeatCount)), playCounter(0),
-          diagnosticValue(0), teamButtonCheck(0), seatSums(NewInts(kSeatCount)), playLog(String::Empty()),
+          diagnosticValue(0), spareCounter(0), teamButtonCheck(0), seatSums(NewInts(kSeatCount)), playLog(String::Empty()),
           handColumns(Array<HandColumn>::New(kSeatCount * kColumns)), seatTotals(NewInts(kSeatCount)), bonusScores(NewInts(kSeatCount)),
           listA(NewInts(kRoundList)), listB(NewInts(kRoundList)), myCardPositions(Array<MorvaEngine::Vector3>::New(kColumns)),
           partnerCardPositions(Array<MorvaEngine::Vector3>::New(kColumns)), roomOptionText(String::Empty()),
@@ -203,4 +203,8 @@ QUORAX_REGISTER(game::cardgame2::CardGame2Rules, game::kGameImage)
     QUORAX_METHOD(ShowStateSaved);
     QUORAX_METHOD(ShowState);
     QUORAX_METHOD(SettleRound);
+    QUORAX_METHOD(PlayPlayVoice);
+    QUORAX_METHOD(PlayTeamResultAnims);
+    QUORAX_METHOD(ShowRoundEnd);
+    QUORAX_METHOD(RefreshSeatTotals);
 }

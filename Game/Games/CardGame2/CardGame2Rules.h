@@ -23,7 +23,8 @@
 // hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
 // round start, seat panel layouts), CardGame2Redraw.cpp (the table redraw), CardGame2State.cpp
 // (turn timer, buttons, result, settlement, bottom reveal, auto-play), CardGame2Tick.cpp (the
-// once-per-second tick), CardGame2Messages.cpp (record handling). Main thread only.
+// once-per-second tick), CardGame2Messages.cpp (record handling), CardGame2Voices.cpp (play
+// voices and round end). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -268,10 +269,21 @@ namespace game::cardgame2
         void ShowOpenHands();
         int32_t GetSeatPlayerValue(int32_t index, int32_t kind);
 
-        // [SECTION] Play voices and round end: first cuts that do nothing (issue 200 completes
-        // them).
-        virtual void PlayPlayVoice() {}
-        virtual void ShowRoundEnd() {}
+        // [SECTION] Play voices and round end (CardGame2Voices.cpp). Each view position's
+        // cards-left clip plays once while the rules object lives; a play whose position has
+        // no player record plays nothing (no voice kind to name a clip by).
+        static constexpr int32_t kVoiceKindAttribute = 5;
+        static constexpr int32_t kLongestVoicedRank = 19;
+        static constexpr int32_t kUnvoicedRank = 17;
+        static constexpr int32_t kThreeVariants = 4;  // drawn 0..3
+        static constexpr int32_t kAnimLayer = -1;
+        static constexpr int32_t kAnimFromStart = 1;
+        static constexpr int32_t kResultItemState = 1;
+        virtual void PlayPlayVoice();
+        void PlayTeamResultAnims();
+        virtual void ShowRoundEnd();
+        void RefreshSeatTotals();
+        void ShowBottomOnDealCards();  // option A's two bottom cards, face up on the deal cards
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
@@ -382,6 +394,7 @@ namespace game::cardgame2
         Ints seatFlags;
         int32_t playCounter;
         int32_t diagnosticValue;
+        int32_t spareCounter;  // nothing writes it; the bindings show it
         int32_t teamButtonCheck;
         Ints seatSums;
         StringRef playLog;

@@ -129,4 +129,28 @@ namespace game::cardgame2::texts
     inline constexpr const char* kBadgeWaitPrefix = "Waiting for your partner: ";
     inline constexpr const char* kBadgeSettlePrefix = "Settling: ";
     inline constexpr const char* kBadgeSuffix = " s";
+
+    // Play voices: P V S a ... with P the prefix, V the voice set, S the list separator and a
+    // the player's voice kind; M between count and rank, X and Y the endings, L1-L5 the
+    // cards-left, pass, three-card (a and b), four-to-six and longer-play parts.
+    inline constexpr const char* kPlayClipPrefix = "cg2_play_";
+    inline constexpr const char* kPlayClipMiddle = "_r";
+    inline constexpr const char* kPlayClipEndX = "_x";
+    inline constexpr const char* kPlayClipEndY = "_y";
+    inline constexpr const char* kPlayClipLeft = "left";
+    inline constexpr const char* kPlayClipPass = "pass";
+    inline constexpr const char* kPlayClipThreeA = "three";
+    inline constexpr const char* kPlayClipThreeB = "three_b";
+    inline constexpr const char* kPlayClipFour = "four";
+    inline constexpr const char* kPlayClipLong = "long";
+    inline constexpr const char* kNoVoicePlayer = "CardGame2Rules: no player record for the play's position ";
+
+    // Round end.
+    inline constexpr const char* kWonClip = "cg2_win";
+    inline constexpr const char* kLostClip = "cg2_lose";
+    inline constexpr const char* kWonState = "won";
+    inline constexpr const char* kLostState = "lost";
+    inline constexpr const char* kRoundEndLog = "CardGame2Rules: round end";
+    inline constexpr const char* kNextRoundLog = "CardGame2Rules: round end, the next round starts";
+    inline constexpr const char* kGameEndLog = "CardGame2Rules: round end, the result is shown";
 }

@@ -62,15 +62,7 @@ namespace game::cardgame2
             }
             if (options.optionA != 0)
             {
-                ComputeBottomCards();
-                for (int32_t k = 0; k < kBottomCardsOptionA && k < Length(dealCards) && k < Length(bottomFaces); ++k)
-                {
-                    if (!MorvaEngine::Object::op_Implicit(dealCards->at(k)))
-                        continue;
-                    Ref<CardMesh> mesh = dealCards->at(k)->GetComponent<CardMesh>();
-                    if (MorvaEngine::Object::op_Implicit(mesh))
-                        ShowCardFace(System::ToString(bottomFaces->at(k)), mesh, 1, 1, true);
-                }
+                ShowBottomOnDealCards();
             }
             else if (view.Get() != nullptr && MorvaEngine::Object::op_Implicit(view->deckRoot))
                 view->MoveCardToA(view->deckRoot->get_gameObject());

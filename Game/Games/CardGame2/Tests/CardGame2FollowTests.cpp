@@ -103,6 +103,15 @@ namespace
         return s;
     }
 
+    CardGame2StateRecord EndState()
+    {
+        CardGame2StateRecord s = PlayState(3);
+        s.options.roundEnded = true;
+        s.seatResult->at(0) = 1;
+        s.seatResult->at(2) = 1;
+        return s;
+    }
+
     std::string ActionLine(int32_t seat, int32_t action, int32_t value)
     {
         return Line(CardGame2ActionRecord{ (uint8_t)seat, (uint8_t)action, (uint8_t)value });
@@ -120,7 +129,7 @@ namespace
         out << "# 6: action 4 of seat 2 (agrees), value 1: seat 2 plays seat 4's hand\n" << ActionLine(2, 4, 1) << "\n";
         out << "# 7: action 5 of seat 4, value 1: seat 4 lays its own hand open\n" << ActionLine(4, 5, 1) << "\n";
         out << "# 8: action 6 of seat 2: the hands go back\n" << ActionLine(2, 6, 1) << "\n";
-        out << "# 9: state, phase 3: the round is over\n" << Line(PlayState(3)) << "\n";
+        out << "# 9: state, phase 3: the game is over, my side (seats 1 and 3) won\n" << Line(EndState()) << "\n";
         out << "# 10: state, phase 0: the next round\n" << Line(PlayState(0)) << "\n";
         return out.str();
     }
@@ -269,11 +278,14 @@ namespace
         EXPECT_EQ(counting->state.handControl->at(1), 0);
         EXPECT_EQ(counting->state.handControl->at(3), 0);
 
-        // 9: the round is over: the state is taken, nothing is reset.
+        // 9: the game is over: the state is taken, the hands are put away and my side's clip plays.
+        s_Lines.clear();
         Feed(lines[8]);
         EXPECT_EQ(counting->state.phase, 3);
         EXPECT_EQ(counting->state.handControl->at(0), 0);  // the server's state holds
-        EXPECT_EQ(ActiveSlots(counting->myHandCards), kHand);
+        EXPECT_EQ(ActiveSlots(counting->myHandCards), 0);
+        EXPECT_EQ(ActiveSlots(counting->prevSeatHandCards), 0);
+        EXPECT_EQ(Clips().back(), game::cardgame2::texts::kWonClip);
 
         // 10: the next round starts: a fresh state and every seat panel compact.
         Feed(lines[9]);

@@ -129,6 +129,7 @@ namespace
         // Outside the play phase the turn seat indexes nothing.
         CardGame2StateRecord waiting = NewState(3, 9);
         waiting.cardsLeft->at(0) = 7;
+        waiting.options.roundEnded = true;  // the result stays: no next round resets the state
         counting->HandleRecord(Encode(waiting));
         EXPECT_EQ(counting->state.cardsLeft->at(0), 7);
         EXPECT_EQ(counting->state.turnSeat, 9);
@@ -138,6 +139,7 @@ namespace
     {
         CardGame2FullStateRecord full = NewFullState(3, 1);
         full.state.referencePlayerId = 999;  // not mine
+        full.state.options.roundEnded = true;  // the result stays: no next round resets the state
         for (int32_t s = 0; s < 4; ++s)
             full.state.cardsLeft->at(s) = 39;
         for (int32_t i = 0; i < 3; ++i)
