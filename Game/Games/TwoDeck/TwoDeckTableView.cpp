@@ -8,6 +8,8 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Math/Random.h"
+#include "Managed/Api/Components/Components.h"
 
 namespace game::twodeck
 {
@@ -39,6 +41,86 @@ namespace game::twodeck
             mesh->SetCard(number - 1);
     }
 
+    void TwoDeckTableView::PlaceSeatCards(int32_t row)
+    {
+        const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        if (row < 1 || row > (int32_t)rules->trickSlots.size())
+            return;
+        const TwoDeckRules::Components& slots = rules->trickSlots[row - 1];
+        const int32_t angleRow = row == 1 ? 0 : shownSeat;
+        for (int32_t i = 0; i < rules->trickSlots[0]->get_Length(); ++i)
+        {
+            Ref<MorvaEngine::Transform> slot = slots->at(i)->get_transform();
+            slot->set_localPosition(cardLocalPositions->at(row - 1)->at(i));
+            slot->set_localEulerAngles(cardLocalAngles->at(angleRow)->at(i));
+        }
+    }
+
+    void TwoDeckTableView::SetNoTrumpMark(int32_t position, bool show)
+    {
+        if (ObjectRef mark = noTrumpMarks->at(position); MorvaEngine::Object::op_Implicit(mark))
+            mark->SetActive(show);
+    }
+
+    void TwoDeckTableView::ShowPlay(int32_t position, const CardList& cards)
+    {
+        if (position > 3)
+            return;
+        for (int32_t i = 0; i < playedSlots->get_Length(); ++i)
+            playedSlots->at(i)->get_gameObject()->SetActive(false);
+        shownCards = cards;
+        shownCardsCount = cards.count;
+        shownSeat = position;
+        if (topView)
+            return;  // the trick layout of the top-down camera comes with the play animation
+        Ref<MorvaEngine::Animator> holder = playedSlots->at(position);
+        holder->get_gameObject()->SetActive(true);
+        int32_t variant = MorvaEngine::Random::Range(1, kPlayVariants + 1);
+        if (variant == kShortPlayVariant && cards.count > kShortPlayCards)
+            variant = MorvaEngine::Random::Range(1, kShortPlayVariant);
+        holder->SetInteger(playAnimHash, variant);
+        if (SeatCount() == TwoDeckRules::kThreePlayers && shownSeat == 3)
+            shownSeat = 2;
+    }
+
+    void TwoDeckTableView::ShowSeatCards(bool show)
+    {
+        if (shownSeat < 0 || shownSeat > 3)
+            return;
+        const Ref<Array<Ref<MorvaEngine::Component>>> slots = seatCardObjects->at(shownSeat);
+        const int32_t slotCount = seatCardObjects->at(0)->get_Length();
+        int32_t j = 0;
+        for (int32_t i = 0; i < slotCount; ++i)
+        {
+            if (show && j < shownCardsCount)
+            {
+                const int32_t image = CardImageIndex(shownCards.cards->at(j++));
+                SetCardFace(System::ToString(image + 1), slots->at(i), true);
+            }
+            else
+                slots->at(i)->get_gameObject()->SetActive(false);
+        }
+    }
+
+    void TwoDeckTableView::SetSeatVariant(int32_t position, bool second, bool show)
+    {
+        if (position < 0 || position > 3)
+            return;
+        const ObjectArray pair = seatVariants->at(position);
+        pair->at(1)->SetActive(show && second);
+        pair->at(0)->SetActive(show && !second);
+    }
+
+    int32_t TwoDeckTableView::SlotRank(int32_t a, int32_t b)
+    {
+        if (a == b)
+            return 1;
+        const auto halfUp = [](int32_t v) { return (v + 1) / 2; };
+        if (b == 1 || b == 2)
+            return halfUp(a);
+        return halfUp(a) - halfUp(b) + 1;
+    }
+
     void TwoDeckTableView::ToggleOwnSeatState(bool compact)
     {
         if (seatGroup.Get() != nullptr)
@@ -64,6 +146,12 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(playAnimHash);
     QUORAX_FIELD(cardLocalPositions);
     QUORAX_FIELD(cardLocalAngles);
+    QUORAX_FIELD(seatCardObjects);
+    QUORAX_FIELD(seatVariants);
+    QUORAX_FIELD(noTrumpMarks);
+    QUORAX_FIELD(shownSeat);
+    QUORAX_FIELD(shownCards);
+    QUORAX_FIELD(shownCardsCount);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
@@ -83,4 +171,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(EndHandState);
     QUORAX_METHOD(ShowHandResult);
     QUORAX_METHOD(ToggleOwnSeatState);
+    QUORAX_METHOD(ShowSeatCards);
+    QUORAX_METHOD(SetSeatVariant);
+    QUORAX_METHOD(SlotRank);
 }

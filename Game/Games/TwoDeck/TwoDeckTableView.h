@@ -6,7 +6,9 @@
 // objects), the operations the rules' record dispatch calls (hand end, seat cards, no-trump
 // marks, the view reset, plays, effects, popups, the hand result, empty here), the camera
 // mode flag, the bid choice with its label and tier image, the record panel and the own
-// seat's state toggle; the view's start, input, animation and buttons come with issue 197.
+// seat's state toggle, and the seat display: a seat's played cards on its card slots, the
+// played-cards holder with a random play variant (variant 4 only for up to 3 cards), the
+// seat badges, the no-trump marks and the trick slots put back at their start-up places.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
@@ -43,7 +45,11 @@ namespace game::twodeck
         static constexpr int32_t kBigJokerImage = 53;
         static constexpr int32_t kCardBackImage = 54;
 
-        TwoDeckTableView() : topView(false), selectedBid(0), playAnimHash(0) {}
+        static constexpr int32_t kPlayVariants = 4;
+        static constexpr int32_t kShortPlayVariant = 4;  // only for plays of up to kShortPlayCards
+        static constexpr int32_t kShortPlayCards = 3;
+
+        TwoDeckTableView() : topView(false), selectedBid(0), playAnimHash(0), shownSeat(0), shownCardsCount(0) {}
 
         using ObjectArray = Ref<Array<Ref<MorvaEngine::GameObject>>>;
 
@@ -52,10 +58,18 @@ namespace game::twodeck
         // (the decimal text of image index + 1).
         static void SetCardFace(StringRef imageNumber, Ref<MorvaEngine::Component> card, bool show);
         virtual void OnHandEnd() {}
-        virtual void PlaceSeatCards(int32_t) {}
-        virtual void SetNoTrumpMark(int32_t, bool) {}  // view position 0-3
+        // The trick slots of row 1-4 back at their start-up places; the angles of rows 2-4 follow
+        // the shown seat.
+        virtual void PlaceSeatCards(int32_t row);
+        virtual void SetNoTrumpMark(int32_t position, bool show);  // view position 0-3
         virtual void ResetTableView() {}
-        virtual void ShowPlay(int32_t, const CardList&) {}  // view position 0-3, the cards played
+        // Shows the holder of view position 0-3 with a random play variant; the top-down camera
+        // lays the cards straight into the trick area instead.
+        virtual void ShowPlay(int32_t position, const CardList& cards);
+        // The shown seat's card slots: the shown cards from the first slot on, the rest hidden.
+        void ShowSeatCards(bool show);
+        void SetSeatVariant(int32_t position, bool second, bool show);
+        static int32_t SlotRank(int32_t a, int32_t b);
         virtual void ShowPointEffect(bool) {}               // false: 40 above the bid, true: 80
         virtual void ShowPlayEffect(int32_t, int32_t) {}    // (1, 0) run of pairs, (0, 1) a trump played
         virtual void ShowSeatPopup(int32_t) {}              // popup number 1-4
@@ -88,5 +102,11 @@ namespace game::twodeck
         // per view position.
         Ref<Array<Ref<Array<MorvaEngine::Vector3>>>> cardLocalPositions;
         Ref<Array<Ref<Array<MorvaEngine::Vector3>>>> cardLocalAngles;
+        Ref<Array<Ref<Array<Ref<MorvaEngine::Component>>>>> seatCardObjects;  // per view position 0-3
+        Ref<Array<ObjectArray>> seatVariants;  // per view position 0-3, two badges
+        ObjectArray noTrumpMarks;              // per view position 0-3
+        int32_t shownSeat;                     // view position 0-3 of the last play shown
+        CardList shownCards;
+        int32_t shownCardsCount;
     };
 }

@@ -1,0 +1,253 @@
+// The 108-card table view's seat display: a seat's card slots, the played-cards holder and its
+// play variant, the seat badges, the no-trump marks, the trick slots' places and slot ranks.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Games/TwoDeck/TwoDeckRules.h"
+#include "Game/Games/TwoDeck/TwoDeckTableView.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+
+namespace two_deck_seat_view_tests
+{
+    using namespace game_test;
+    using game::twodeck::Card;
+    using game::twodeck::CardList;
+    using game::twodeck::TwoDeckRules;
+    using game::twodeck::TwoDeckTableView;
+    using MorvaEngine::Vector3;
+
+    constexpr const char* kSeatSetInteger = "MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)";
+    constexpr const char* kSeatRandomInt = "MorvaEngine.Random::RandomRangeInt(System.Int32,System.Int32)";
+
+    class SeatTestView : public TwoDeckTableView
+    {
+        QUORAX_CLASS(SeatTestView, "", "SeatTestView", TwoDeckTableView)
+
+    public:
+        SeatTestView() {}
+        int32_t SeatCount() override { return seats; }
+        int32_t seats = 4;
+    };
+}
+QUORAX_REGISTER(two_deck_seat_view_tests::SeatTestView, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace two_deck_seat_view_tests
+{
+
+    class TwoDeckSeatViewTest : public GameTest
+    {
+    protected:
+        static constexpr int32_t kSlots = 10;
+
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            view = AddScript<SeatTestView>("Table");
+            rules = New<TwoDeckRules>();
+            TwoDeckRules::SetCurrent(rules);
+            view->seatCardObjects = Array<TwoDeckRules::Components>::New(4);
+            view->seatVariants = Array<TwoDeckRules::Objects>::New(4);
+            view->cardLocalPositions = Array<Ref<Array<Vector3>>>::New(4);
+            view->cardLocalAngles = Array<Ref<Array<Vector3>>>::New(4);
+            view->playedSlots = Array<Ref<MorvaEngine::Animator>>::New(4);
+            view->noTrumpMarks = Parts(4);
+            view->noTrumpMarks->at(2) = nullptr;  // a table without that mark
+            for (int32_t p = 0; p < 4; ++p)
+            {
+                view->seatCardObjects->at(p) = Pieces(kSlots);
+                view->seatVariants->at(p) = Parts(2);
+                view->cardLocalPositions->at(p) = Array<Vector3>::New(kSlots);
+                view->cardLocalAngles->at(p) = Array<Vector3>::New(kSlots);
+                for (int32_t i = 0; i < kSlots; ++i)
+                {
+                    view->cardLocalPositions->at(p)->at(i) = Vector3((float)(p * 100 + i), 1.0f, 0.0f);
+                    view->cardLocalAngles->at(p)->at(i) = Vector3(0.0f, 0.0f, (float)(p * 10 + i));
+                }
+                view->playedSlots->at(p) = As<MorvaEngine::Animator>(Engine().AddComponent(Part("holder"), ClassOf<MorvaEngine::Animator>()));
+                rules->trickSlots[p] = Pieces(kSlots);
+            }
+        }
+        void TearDown() override
+        {
+            TwoDeckRules::SetCurrent(nullptr);
+            view = nullptr;
+            rules = nullptr;
+            GameTest::TearDown();
+        }
+
+        TwoDeckRules::ObjectRef Part(const char* name)
+        {
+            TwoDeckRules::ObjectRef object = Engine().CreateGameObject(name);
+            object->SetActive(false);
+            return object;
+        }
+        TwoDeckRules::Objects Parts(int32_t n)
+        {
+            TwoDeckRules::Objects objects = Array<TwoDeckRules::ObjectRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                objects->at(i) = Part("part");
+            return objects;
+        }
+        TwoDeckRules::Components Pieces(int32_t n)
+        {
+            TwoDeckRules::Components parts = Array<TwoDeckRules::ComponentRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                parts->at(i) = Part("slot")->get_transform();
+            return parts;
+        }
+        static CardList Cards(int32_t n)
+        {
+            CardList list = CardList::Create();
+            for (int32_t i = 0; i < n; ++i)
+                list.cards->at(list.count++) = Card{ 1, (uint8_t)(2 + i), 1, (int8_t)(2 + i) };
+            return list;
+        }
+        static std::string Active(const TwoDeckRules::Components& items)
+        {
+            std::string out;
+            for (int32_t i = 0; i < items->get_Length(); ++i)
+                out += items->at(i)->get_gameObject()->get_activeSelf() ? '1' : '0';
+            return out;
+        }
+        static std::string Holders()
+        {
+            std::string out;
+            for (int32_t i = 0; i < 4; ++i)
+                out += view->playedSlots->at(i)->get_gameObject()->get_activeSelf() ? '1' : '0';
+            return out;
+        }
+
+        static inline Ref<SeatTestView> view;
+        static inline Ref<TwoDeckRules> rules;
+    };
+
+    TEST_F(TwoDeckSeatViewTest, SeatCardsShowTheShownCardsFromTheFirstSlotAndHideTheRest)
+    {
+        for (int32_t i = 0; i < kSlots; ++i)
+            view->seatCardObjects->at(1)->at(i)->get_gameObject()->SetActive(true);
+        view->ShowPlay(1, Cards(3));
+        view->ShowSeatCards(true);
+        EXPECT_EQ("1110000000", Active(view->seatCardObjects->at(1)));
+        EXPECT_EQ("0000000000", Active(view->seatCardObjects->at(0)));
+        view->ShowSeatCards(false);
+        EXPECT_EQ("0000000000", Active(view->seatCardObjects->at(1)));
+
+        view->shownSeat = 4;  // outside the table: no slot is touched
+        view->seatCardObjects->at(3)->at(0)->get_gameObject()->SetActive(true);
+        view->ShowSeatCards(false);
+        EXPECT_EQ("1000000000", Active(view->seatCardObjects->at(3)));
+    }
+
+    TEST_F(TwoDeckSeatViewTest, PlayShowsOnlyTheSeatsHolderAndKeepsTheCards)
+    {
+        view->playedSlots->at(0)->get_gameObject()->SetActive(true);
+        fake_engine::Recorder().SetResult(kSeatRandomInt, (int32_t)2);
+        view->ShowPlay(2, Cards(5));
+        EXPECT_EQ("0010", Holders());
+        EXPECT_EQ(2, view->shownSeat);
+        EXPECT_EQ(5, view->shownCardsCount);
+        const std::optional<fake_engine::RecordedCall> variant = fake_engine::Recorder().Last(kSeatSetInteger);
+        ASSERT_TRUE(variant.has_value());
+        EXPECT_EQ(std::to_string(view->playAnimHash) + ", 2", variant->args.substr(variant->args.find(", ") + 2));
+
+        view->ShowPlay(4, Cards(1));  // no such position: the last play stays
+        EXPECT_EQ("0010", Holders());
+        EXPECT_EQ(5, view->shownCardsCount);
+
+        view->topView = true;  // the top-down camera shows no holder
+        view->ShowPlay(1, Cards(2));
+        EXPECT_EQ("0000", Holders());
+        EXPECT_EQ(1, view->shownSeat);
+        EXPECT_EQ(2, view->shownCardsCount);
+    }
+
+    TEST_F(TwoDeckSeatViewTest, TheShortPlayVariantIsOnlyDrawnForUpToThreeCards)
+    {
+        struct Case
+        {
+            int32_t count;
+            std::vector<std::string> draws;
+        };
+        for (const Case& c : std::vector<Case>{ { 2, { "1, 5" } }, { 3, { "1, 5" } }, { 4, { "1, 5", "1, 4" } }, { 5, { "1, 5", "1, 4" } } })
+        {
+            fake_engine::Recorder().SetResult(kSeatRandomInt, (int32_t)TwoDeckTableView::kShortPlayVariant);
+            const size_t before = fake_engine::Recorder().Count(kSeatRandomInt);
+            view->ShowPlay(0, Cards(c.count));
+            const std::vector<fake_engine::RecordedCall> calls = fake_engine::Recorder().Of(kSeatRandomInt);
+            std::vector<std::string> draws;
+            for (size_t i = before; i < calls.size(); ++i)
+                draws.push_back(calls[i].args);
+            EXPECT_EQ(c.draws, draws) << c.count << " cards";
+        }
+    }
+
+    TEST_F(TwoDeckSeatViewTest, AThreePlayerTableShowsTheFourthPositionsPlayAtTheThird)
+    {
+        view->seats = 3;
+        view->ShowPlay(3, Cards(1));
+        EXPECT_EQ("0001", Holders());
+        EXPECT_EQ(2, view->shownSeat);
+        view->seats = 4;
+        view->ShowPlay(3, Cards(1));
+        EXPECT_EQ(3, view->shownSeat);
+    }
+
+    TEST_F(TwoDeckSeatViewTest, SeatVariantShowsOneBadgeOrNone)
+    {
+        const auto badges = [](int32_t p) {
+            const TwoDeckRules::Objects pair = view->seatVariants->at(p);
+            return std::string() + (pair->at(0)->get_activeSelf() ? '1' : '0') + (pair->at(1)->get_activeSelf() ? '1' : '0');
+        };
+        view->SetSeatVariant(1, true, true);
+        EXPECT_EQ("01", badges(1));
+        view->SetSeatVariant(1, false, true);
+        EXPECT_EQ("10", badges(1));
+        view->SetSeatVariant(1, true, false);
+        EXPECT_EQ("00", badges(1));
+        view->SetSeatVariant(4, true, true);
+        view->SetSeatVariant(-1, true, true);
+        for (int32_t p = 0; p < 4; ++p)
+            EXPECT_EQ("00", badges(p)) << p;
+    }
+
+    TEST_F(TwoDeckSeatViewTest, NoTrumpMarksFollowTheFlagAndAMissingMarkIsSkipped)
+    {
+        view->SetNoTrumpMark(1, true);
+        EXPECT_TRUE(view->noTrumpMarks->at(1)->get_activeSelf());
+        view->SetNoTrumpMark(1, false);
+        EXPECT_FALSE(view->noTrumpMarks->at(1)->get_activeSelf());
+        view->SetNoTrumpMark(2, true);  // no mark there: nothing to show, no fault
+    }
+
+    TEST_F(TwoDeckSeatViewTest, PlacedTrickSlotsTakeTheirRowsPlaceAndTheShownSeatsAngles)
+    {
+        view->shownSeat = 3;
+        for (int32_t row = 1; row <= 4; ++row)
+            view->PlaceSeatCards(row);
+        for (int32_t row = 1; row <= 4; ++row)
+        {
+            Ref<MorvaEngine::Transform> slot = rules->trickSlots[row - 1]->at(4)->get_transform();
+            EXPECT_EQ((float)((row - 1) * 100 + 4), slot->get_localPosition().x) << row;
+            EXPECT_NEAR((float)((row == 1 ? 0 : 3) * 10 + 4), slot->get_localEulerAngles().z, 1e-3f) << row;
+        }
+        const Vector3 before = rules->trickSlots[0]->at(0)->get_transform()->get_localPosition();
+        view->PlaceSeatCards(0);
+        view->PlaceSeatCards(5);
+        EXPECT_EQ(before.x, rules->trickSlots[0]->at(0)->get_transform()->get_localPosition().x);
+    }
+
+    TEST(TwoDeckSeatViewRanks, SlotRankCountsHalvesRoundedUp)
+    {
+        struct Case
+        {
+            int32_t a, b, rank;
+        };
+        for (const Case& c : std::vector<Case>{ { 5, 5, 1 }, { 5, 2, 3 }, { 5, 1, 3 }, { 7, 4, 3 }, { 8, 3, 3 }, { 1, 2, 1 }, { 2, 7, -2 } })
+            EXPECT_EQ(c.rank, TwoDeckTableView::SlotRank(c.a, c.b)) << c.a << "," << c.b;
+    }
+}
