@@ -1,6 +1,8 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 
+#include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
+#include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Game/Common/UiItem.h"
@@ -13,6 +15,48 @@
 
 namespace game::twodeck
 {
+    namespace
+    {
+        constexpr const char* kPlayAnimParameter = "play";
+        constexpr int32_t kStandaloneTableKind = TwoDeckRules::kFourPlayerLowKind;
+        constexpr int32_t kStandaloneFirstSuit = 1, kStandaloneSuitEnd = 5;   // suits 1-4
+        constexpr int32_t kStandaloneFirstFace = 8, kStandaloneFaceEnd = 14;  // faces 8-13
+    }
+
+    TwoDeckTableView::TwoDeckTableView()
+        : topView(false), selectedBid(0), playAnimHash(0), shownSeat(0), shownCardsCount(0), standaloneMode(false)
+    {
+        playAnimHash = MorvaEngine::Animator::StringToHash(Ref<System::String>(QuoraxStringNew(kPlayAnimParameter)));
+        cardDepth = kFirstCardDepth;
+    }
+
+    void TwoDeckTableView::AllocHandCards() { handCardObjects = Array<ObjectRef>::New(kHandCards); }
+
+    void TwoDeckTableView::CreateHandCards()
+    {
+        for (int32_t i = 0; i < handCardObjects->get_Length(); ++i)
+        {
+            ObjectRef card;
+            CreateCard(0, i, kHandCardSpacing, handCardParent, 0.0f, card);
+            handCardObjects->at(i) = card;
+            Ref<CardItem> item = card->GetComponent<CardItem>();
+            item->Shown = false;
+            if (standaloneMode)
+            {
+                RequestApi::get_Instance()->currentRoomKind = kStandaloneTableKind;
+                const int32_t suit = MorvaEngine::Random::Range(kStandaloneFirstSuit, kStandaloneSuitEnd);
+                const int32_t face = MorvaEngine::Random::Range(kStandaloneFirstFace, kStandaloneFaceEnd);
+                item->Suit = suit;
+                item->Face = face;
+                item->Group = suit;
+                item->Order = face;
+                item->TrumpMark = false;
+                item->Shown = true;
+            }
+            item->Used = true;
+        }
+    }
+
     int32_t TwoDeckTableView::CardImageIndex(Card card)
     {
         constexpr int32_t kFacesPerSuit = 13;
@@ -152,6 +196,9 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(shownSeat);
     QUORAX_FIELD(shownCards);
     QUORAX_FIELD(shownCardsCount);
+    QUORAX_FIELD(handCardParent);
+    QUORAX_FIELD(handCardObjects);
+    QUORAX_FIELD(standaloneMode);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
@@ -174,4 +221,6 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(ShowSeatCards);
     QUORAX_METHOD(SetSeatVariant);
     QUORAX_METHOD(SlotRank);
+    QUORAX_METHOD(AllocHandCards);
+    QUORAX_METHOD(CreateHandCards);
 }

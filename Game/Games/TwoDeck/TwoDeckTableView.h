@@ -8,7 +8,9 @@
 // mode flag, the bid choice with its label and tier image, the record panel and the own
 // seat's state toggle, and the seat display: a seat's played cards on its card slots, the
 // played-cards holder with a random play variant (variant 4 only for up to 3 cards), the
-// seat badges, the no-trump marks and the trick slots put back at their start-up places.
+// seat badges, the no-trump marks and the trick slots put back at their start-up places;
+// the 36 hand cards: 25 apart, from depth 3.8 down by 0.1 (the first card is made from 3.9),
+// random faces 8-13 of suits 1-4 when the view runs without a server table.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
@@ -20,6 +22,7 @@
 namespace MorvaEngine
 {
     class Animator;
+    class Transform;
     class Component;
     class GameObject;
     namespace UI
@@ -49,7 +52,16 @@ namespace game::twodeck
         static constexpr int32_t kShortPlayVariant = 4;  // only for plays of up to kShortPlayCards
         static constexpr int32_t kShortPlayCards = 3;
 
-        TwoDeckTableView() : topView(false), selectedBid(0), playAnimHash(0), shownSeat(0), shownCardsCount(0) {}
+        static constexpr int32_t kHandCards = 36;
+        static constexpr int32_t kHandCardSpacing = 25;
+        static constexpr float kFirstCardDepth = 3.9f;
+        static constexpr float kCardDepthReset = 3.5f;
+
+        TwoDeckTableView();
+        float DefaultCardDepth() override { return kCardDepthReset; }
+        MorvaEngine::Vector3 CardScale() override { return MorvaEngine::Vector3(34.0f, 30.0f, 1.0f); }
+        void AllocHandCards();
+        void CreateHandCards();
 
         using ObjectArray = Ref<Array<Ref<MorvaEngine::GameObject>>>;
 
@@ -108,5 +120,8 @@ namespace game::twodeck
         int32_t shownSeat;                     // view position 0-3 of the last play shown
         CardList shownCards;
         int32_t shownCardsCount;
+        Ref<MorvaEngine::Transform> handCardParent;
+        ObjectArray handCardObjects;
+        bool standaloneMode;  // no server table: no rules tick, random hand faces
     };
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/CardItem.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
+#include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
 namespace two_deck_seat_view_tests
@@ -249,5 +251,90 @@ namespace two_deck_seat_view_tests
         };
         for (const Case& c : std::vector<Case>{ { 5, 5, 1 }, { 5, 2, 3 }, { 5, 1, 3 }, { 7, 4, 3 }, { 8, 3, 3 }, { 1, 2, 1 }, { 2, 7, -2 } })
             EXPECT_EQ(c.rank, TwoDeckTableView::SlotRank(c.a, c.b)) << c.a << "," << c.b;
+    }
+}
+
+namespace two_deck_seat_view_tests
+{
+    constexpr const char* kSeatClone = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+
+    class TwoDeckHandCardsTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            view = AddScript<SeatTestView>("Table");
+            view->cardPrefab = Engine().CreateGameObject("Card");
+            view->handCardParent = Engine().CreateGameObject("Hand")->get_transform();
+            game::RequestApi::get_Instance()->currentRoomKind = TwoDeckRules::kFourPlayerKind;
+        }
+        void TearDown() override
+        {
+            game::RequestApi::get_Instance()->currentRoomKind = 0;
+            view = nullptr;
+            GameTest::TearDown();
+        }
+        // Each clone the factory makes is a fresh card object with its card item.
+        void CreateHand()
+        {
+            view->AllocHandCards();
+            for (int32_t i = TwoDeckTableView::kHandCards - 1; i >= 0; --i)
+            {
+                Ref<MorvaEngine::GameObject> clone = Engine().CreateGameObject("Card(Clone)");
+                AddScriptTo<game::CardItem>(clone);
+                fake_engine::Recorder().QueueObjectResult(kSeatClone, clone.GetObject());
+            }
+            view->CreateHandCards();
+        }
+        static Ref<game::CardItem> Item(int32_t i) { return view->handCardObjects->at(i)->GetComponent<game::CardItem>(); }
+
+        static inline Ref<SeatTestView> view;
+    };
+
+    TEST_F(TwoDeckHandCardsTest, HandCardsLie25ApartFromDepth38DownTo03AndStartUnshown)
+    {
+        CreateHand();
+        ASSERT_EQ(TwoDeckTableView::kHandCards, view->handCardObjects->get_Length());
+        for (int32_t i = 0; i < TwoDeckTableView::kHandCards; ++i)
+        {
+            const Vector3 place = view->handCardObjects->at(i)->get_transform()->get_localPosition();
+            EXPECT_EQ(25.0f * (float)i, place.x) << i;
+            EXPECT_NEAR(3.8f - 0.1f * (float)i, place.z, 1e-4f) << i;
+            EXPECT_EQ(34.0f, view->handCardObjects->at(i)->get_transform()->get_localScale().x);
+            EXPECT_FALSE(Item(i)->Shown) << i;
+            EXPECT_TRUE(Item(i)->Used) << i;
+        }
+        EXPECT_EQ(TwoDeckRules::kFourPlayerKind, game::RequestApi::get_Instance()->currentRoomKind);
+        EXPECT_EQ(0u, fake_engine::Recorder().Count(kSeatRandomInt));
+    }
+
+    TEST_F(TwoDeckHandCardsTest, TheDepthStartsAgainAtTheResetDepthBelowMinusTwo)
+    {
+        view->set_CardDepth(-1.95f);
+        CreateHand();
+        EXPECT_EQ(TwoDeckTableView::kCardDepthReset, view->handCardObjects->at(0)->get_transform()->get_localPosition().z);
+        EXPECT_NEAR(3.4f, view->handCardObjects->at(1)->get_transform()->get_localPosition().z, 1e-4f);
+    }
+
+    TEST_F(TwoDeckHandCardsTest, WithoutAServerTableEveryHandCardShowsARandomFaceOfTheLowerHalf)
+    {
+        view->standaloneMode = true;
+        fake_engine::Recorder().SetResult(kSeatRandomInt, (int32_t)9);
+        const size_t before = fake_engine::Recorder().Count(kSeatRandomInt);
+        CreateHand();
+        const std::vector<fake_engine::RecordedCall> calls = fake_engine::Recorder().Of(kSeatRandomInt);
+        ASSERT_EQ(before + 2 * TwoDeckTableView::kHandCards, calls.size());
+        EXPECT_EQ("1, 5", calls[before].args);
+        EXPECT_EQ("8, 14", calls[before + 1].args);
+        EXPECT_EQ(TwoDeckRules::kFourPlayerLowKind, game::RequestApi::get_Instance()->currentRoomKind);
+        for (int32_t i = 0; i < TwoDeckTableView::kHandCards; ++i)
+        {
+            EXPECT_TRUE(Item(i)->Shown) << i;
+            EXPECT_FALSE(Item(i)->TrumpMark) << i;
+            EXPECT_EQ(9, Item(i)->Face) << i;
+            EXPECT_EQ(Item(i)->Suit, Item(i)->Group) << i;
+            EXPECT_EQ(Item(i)->Face, Item(i)->Order) << i;
+        }
     }
 }
