@@ -32,6 +32,12 @@ namespace game::twodeck
 
     void TwoDeckTableView::AllocHandCards() { handCardObjects = Array<ObjectRef>::New(kHandCards); }
 
+    void TwoDeckTableView::Tick()
+    {
+        if (!standaloneMode)
+            TwoDeckRules::get_Current()->Tick();
+    }
+
     void TwoDeckTableView::CreateHandCards()
     {
         for (int32_t i = 0; i < handCardObjects->get_Length(); ++i)
@@ -223,4 +229,5 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(SlotRank);
     QUORAX_METHOD(AllocHandCards);
     QUORAX_METHOD(CreateHandCards);
+    QUORAX_METHOD(Tick);
 }

@@ -61,6 +61,8 @@ namespace game::twodeck
         float DefaultCardDepth() override { return kCardDepthReset; }
         MorvaEngine::Vector3 CardScale() override { return MorvaEngine::Vector3(34.0f, 30.0f, 1.0f); }
         void AllocHandCards();
+        // The repeating one-second tick: the current rules' countdowns, none without a server table.
+        void Tick();
         void CreateHandCards();
 
         using ObjectArray = Ref<Array<Ref<MorvaEngine::GameObject>>>;

@@ -52,6 +52,7 @@ namespace two_deck_seat_view_tests
             view = AddScript<SeatTestView>("Table");
             rules = New<TwoDeckRules>();
             TwoDeckRules::SetCurrent(rules);
+            rules->set_View(view);
             view->seatCardObjects = Array<TwoDeckRules::Components>::New(4);
             view->seatVariants = Array<TwoDeckRules::Objects>::New(4);
             view->cardLocalPositions = Array<Ref<Array<Vector3>>>::New(4);
@@ -241,6 +242,16 @@ namespace two_deck_seat_view_tests
         view->PlaceSeatCards(0);
         view->PlaceSeatCards(5);
         EXPECT_EQ(before.x, rules->trickSlots[0]->at(0)->get_transform()->get_localPosition().x);
+    }
+
+    TEST_F(TwoDeckSeatViewTest, TheTickRunsTheRulesCountdownsOnlyWithAServerTable)
+    {
+        rules->chatCooldown = 5;
+        view->Tick();
+        EXPECT_EQ(4, rules->chatCooldown);
+        view->standaloneMode = true;
+        view->Tick();
+        EXPECT_EQ(4, rules->chatCooldown);
     }
 
     TEST(TwoDeckSeatViewRanks, SlotRankCountsHalvesRoundedUp)
