@@ -2,6 +2,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -31,6 +32,47 @@ namespace game::twodeck
     }
 
     void TwoDeckTableView::AllocHandCards() { handCardObjects = Array<ObjectRef>::New(kHandCards); }
+
+    void TwoDeckTableView::BindRulesObjects()
+    {
+        const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        rules->set_StateObject(autoPlayMask);
+        rules->revealFrames = revealFrames;
+        rules->trumpInfoObjects = noTrumpMarks;
+        rules->pointCardItems = pointCardItems;
+        rules->AttachView(Ref<TwoDeckTableView>(this));
+        rules->buryButton = buryButton;
+        rules->concedeButton = concedeButton;
+        rules->playButtons = { playButton, hintButton };
+        rules->trumpSuitItem = trumpSuitItem;
+        rules->declarerMarks = declarerMarks;
+        rules->trumpPanel = trumpPanel;
+        rules->bidPanel = bidPanel;
+        rules->passMarkers = passMarkers;
+        rules->infoPanel = tableInfoObject;
+        rules->trickSlots = { trickSlotRow1, trickSlotRow2, trickSlotRow3, trickSlotRow4 };
+
+        const Ref<CardPicker> picker = CardPicker::Current;
+        picker->ClearLists();
+        rules->handCardItems = Array<Ref<CardItem>>::New(handCardObjects->get_Length());
+        for (int32_t i = 0; i < handCardObjects->get_Length(); ++i)
+        {
+            Ref<CardItem> item = handCardObjects->at(i)->GetComponent<CardItem>();
+            rules->handCardItems->at(i) = item;
+            item->Index = i;
+            picker->AddCard(item);
+        }
+
+        rules->kittyPanel = kittyPanel;
+        rules->kittySlots = kittySlots;
+        rules->viewLink = readyMark;
+        rules->phaseObjects = phaseObjects;
+        rules->bidValueMarkers = bidMarkers;
+        rules->bidEffects = bidEffects;
+        rules->pointsPopup = pointsPopup;
+        rules->openingLimitLabel = openingBidLabel;
+        rules->waitObjects = extraObjects;
+    }
 
     void TwoDeckTableView::Tick()
     {
@@ -205,6 +247,32 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(handCardParent);
     QUORAX_FIELD(handCardObjects);
     QUORAX_FIELD(standaloneMode);
+    QUORAX_FIELD(autoPlayMask);
+    QUORAX_FIELD(revealFrames);
+    QUORAX_FIELD(pointCardItems);
+    QUORAX_FIELD(buryButton);
+    QUORAX_FIELD(concedeButton);
+    QUORAX_FIELD(playButton);
+    QUORAX_FIELD(hintButton);
+    QUORAX_FIELD(trumpSuitItem);
+    QUORAX_FIELD(declarerMarks);
+    QUORAX_FIELD(trumpPanel);
+    QUORAX_FIELD(bidPanel);
+    QUORAX_FIELD(passMarkers);
+    QUORAX_FIELD(tableInfoObject);
+    QUORAX_FIELD(trickSlotRow1);
+    QUORAX_FIELD(trickSlotRow2);
+    QUORAX_FIELD(trickSlotRow3);
+    QUORAX_FIELD(trickSlotRow4);
+    QUORAX_FIELD(kittyPanel);
+    QUORAX_FIELD(kittySlots);
+    QUORAX_FIELD(readyMark);
+    QUORAX_FIELD(phaseObjects);
+    QUORAX_FIELD(bidMarkers);
+    QUORAX_FIELD(bidEffects);
+    QUORAX_FIELD(pointsPopup);
+    QUORAX_FIELD(openingBidLabel);
+    QUORAX_FIELD(extraObjects);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
@@ -230,4 +298,5 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(AllocHandCards);
     QUORAX_METHOD(CreateHandCards);
     QUORAX_METHOD(Tick);
+    QUORAX_METHOD(BindRulesObjects);
 }

@@ -61,11 +61,15 @@ namespace game::twodeck
         float DefaultCardDepth() override { return kCardDepthReset; }
         MorvaEngine::Vector3 CardScale() override { return MorvaEngine::Vector3(34.0f, 30.0f, 1.0f); }
         void AllocHandCards();
+        // Hands the scene objects to the current rules and the hand cards to the card picker.
+        void BindRulesObjects();
         // The repeating one-second tick: the current rules' countdowns, none without a server table.
         void Tick();
         void CreateHandCards();
 
         using ObjectArray = Ref<Array<Ref<MorvaEngine::GameObject>>>;
+        using ComponentRef = Ref<MorvaEngine::Component>;
+        using ComponentArray = Ref<Array<ComponentRef>>;
 
         static int32_t CardImageIndex(Card card);
         // Shows or hides the card object; a shown one gets the face of image number - 1
@@ -125,5 +129,32 @@ namespace game::twodeck
         Ref<MorvaEngine::Transform> handCardParent;
         ObjectArray handCardObjects;
         bool standaloneMode;  // no server table: no rules tick, random hand faces
+        // Scene objects the rules drive (BindRulesObjects).
+        ObjectRef autoPlayMask;
+        ObjectArray revealFrames;
+        ComponentArray pointCardItems;
+        ComponentRef buryButton;
+        ComponentRef concedeButton;
+        ComponentRef playButton;
+        ComponentRef hintButton;
+        ComponentRef trumpSuitItem;
+        ComponentArray declarerMarks;
+        ObjectRef trumpPanel;
+        ObjectRef bidPanel;
+        ComponentArray passMarkers;
+        ComponentRef tableInfoObject;
+        ComponentArray trickSlotRow1;
+        ComponentArray trickSlotRow2;
+        ComponentArray trickSlotRow3;
+        ComponentArray trickSlotRow4;
+        ComponentRef kittyPanel;
+        ComponentArray kittySlots;
+        ComponentRef readyMark;
+        ObjectArray phaseObjects;
+        ObjectArray bidMarkers;
+        ObjectArray bidEffects;
+        ObjectRef pointsPopup;
+        ComponentRef openingBidLabel;
+        ObjectArray extraObjects;
     };
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -318,6 +319,60 @@ namespace two_deck_seat_view_tests
         }
         EXPECT_EQ(TwoDeckRules::kFourPlayerKind, game::RequestApi::get_Instance()->currentRoomKind);
         EXPECT_EQ(0u, fake_engine::Recorder().Count(kSeatRandomInt));
+    }
+
+    TEST_F(TwoDeckHandCardsTest, BindingHandsTheSceneObjectsAndTheIndexedHandCardsToTheRules)
+    {
+        Ref<TwoDeckRules> rules = New<TwoDeckRules>();
+        TwoDeckRules::SetCurrent(rules);
+        Ref<game::CardPicker> picker = AddScript<game::CardPicker>("picker");
+        picker->MakeCurrent();
+        picker->AddCard(AddScript<game::CardItem>("stale"));
+        const auto part = [this](const char* name) { return Engine().CreateGameObject(name); };
+        const auto parts = [&](int32_t n) {
+            TwoDeckRules::Objects objects = Array<TwoDeckRules::ObjectRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                objects->at(i) = part("part");
+            return objects;
+        };
+        const auto pieces = [&](int32_t n) {
+            TwoDeckRules::Components items = Array<TwoDeckRules::ComponentRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                items->at(i) = part("piece")->get_transform();
+            return items;
+        };
+        view->autoPlayMask = part("auto");
+        view->noTrumpMarks = parts(4);
+        view->playButton = part("play")->get_transform();
+        view->hintButton = part("hint")->get_transform();
+        view->trickSlotRow1 = pieces(3);
+        view->trickSlotRow4 = pieces(3);
+        view->readyMark = part("ready")->get_transform();
+        view->extraObjects = parts(2);
+        view->openingBidLabel = part("limit")->get_transform();
+        CreateHand();
+        rules->typedView = New<SeatTestView>();  // a stale cached view
+
+        view->BindRulesObjects();
+        EXPECT_EQ(view.Get(), rules->get_View108().Get());
+        EXPECT_EQ(view->autoPlayMask.Get(), rules->StateObject.Get());
+        EXPECT_EQ(view->noTrumpMarks.Get(), rules->trumpInfoObjects.Get());
+        EXPECT_EQ(view->playButton.Get(), rules->playButtons[0].Get());
+        EXPECT_EQ(view->hintButton.Get(), rules->playButtons[1].Get());
+        EXPECT_EQ(view->trickSlotRow1.Get(), rules->trickSlots[0].Get());
+        EXPECT_EQ(view->trickSlotRow4.Get(), rules->trickSlots[3].Get());
+        EXPECT_EQ((System::Object*)view->readyMark.Get(), rules->viewLink.Get());
+        EXPECT_EQ(view->extraObjects.Get(), rules->waitObjects.Get());
+        EXPECT_EQ(view->openingBidLabel.Get(), rules->openingLimitLabel.Get());
+        ASSERT_EQ(TwoDeckTableView::kHandCards, rules->handCardItems->get_Length());
+        for (int32_t i = 0; i < TwoDeckTableView::kHandCards; ++i)
+        {
+            EXPECT_EQ(Item(i).Get(), rules->handCardItems->at(i).Get()) << i;
+            EXPECT_EQ(i, Item(i)->Index) << i;
+        }
+        EXPECT_EQ(TwoDeckTableView::kHandCards, picker->All->get_Count());
+        game::CardPicker::Current = nullptr;
+        TwoDeckRules::SetCurrent(nullptr);
     }
 
     TEST_F(TwoDeckHandCardsTest, TheDepthStartsAgainAtTheResetDepthBelowMinusTwo)
