@@ -1,16 +1,15 @@
 #pragma once
-// [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
-// image index, the card face of a card object, the objects the rules' hand flow reads and
-// moves (bid panel labels, bonus hints, the tweened panel and its home, the kitty toggle,
-// the played-cards holders, the trick slots' start-up places, the per-position result
-// objects), the operations the rules' record dispatch calls (hand end, seat cards, no-trump
-// marks, the view reset, plays, effects, popups, the hand result, empty here), the camera
-// mode flag, the bid choice with its label and tier image, the record panel and the own
-// seat's state toggle, and the seat display: a seat's played cards on its card slots, the
-// played-cards holder with a random play variant (variant 4 only for up to 3 cards), the
-// seat badges, the no-trump marks and the trick slots put back at their start-up places;
-// the 36 hand cards: 25 apart, from depth 3.8 down by 0.1 (the first card is made from 3.9),
-// random faces 8-13 of suits 1-4 when the view runs without a server table.
+// [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table: the card image
+// index and card faces, the 36 hand cards, the scene objects it hands to the rules, the
+// one-second tick, and the seat display (a seat's played cards on its card slots, the
+// played-cards holder with a random play variant, seat badges, no-trump marks, the trick
+// slots put back at their start-up places). Still empty here, with the play animation,
+// camera, effects and hand-end sequence to come: the hand end, the view reset, the point
+// and play effects, popups, the bid text, the points popup, seat states, the outcome and
+// the hand result.
+//   - Hand cards lie 25 apart from depth 3.8 down by 0.1 (the first is made from 3.9); the
+//     view without a server table gives them random faces 8-13 of suits 1-4 and table kind 8.
+//   - Play variants 1-4; variant 4 only for plays of up to 3 cards.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
