@@ -288,6 +288,12 @@ namespace game::twodeck
         return typedView;
     }
 
+    void TwoDeckRules::AttachView(Ref<TwoDeckTableView> view)
+    {
+        typedView = nullptr;
+        set_View(view);
+    }
+
     // [SECTION] The table record and its intake
     Ref<System::String> TwoDeckRules::CheckRecord(const TableRecord& r)
     {
@@ -699,6 +705,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(get_Current);
     QUORAX_METHOD(SetCurrent);
     QUORAX_METHOD(get_View108);
+    QUORAX_METHOD(AttachView);
     QUORAX_METHOD(get_RecordPanel);
     QUORAX_METHOD(OnTableData);
     QUORAX_METHOD(DispatchRecord);

@@ -221,6 +221,7 @@ namespace game::twodeck
         static void SetCurrent(Ref<TwoDeckRules> rules);
         static Ref<TwoDeckRules> GetOrCreate();
         Ref<TwoDeckTableView> get_View108();
+        void AttachView(Ref<TwoDeckTableView> view);  // drops the cached typed view first
         ComponentRef get_RecordPanel();  // the view's record panel
         int32_t PlayerCount() override { return playerCount; }
         void SetTableKind(int32_t kind);

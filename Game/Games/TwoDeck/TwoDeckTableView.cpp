@@ -1,6 +1,9 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 
+#include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
+#include "Game/Common/CardPicker.h"
+#include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Game/Common/UiItem.h"
@@ -8,9 +11,100 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Math/Random.h"
+#include "Managed/Api/Components/Components.h"
 
 namespace game::twodeck
 {
+    namespace
+    {
+        constexpr const char* kPlayAnimParameter = "play";
+        constexpr int32_t kStandaloneTableKind = TwoDeckRules::kFourPlayerLowKind;
+        constexpr int32_t kStandaloneFirstSuit = 1, kStandaloneSuitEnd = 5;   // suits 1-4
+        constexpr int32_t kStandaloneFirstFace = 8, kStandaloneFaceEnd = 14;  // faces 8-13
+    }
+
+    TwoDeckTableView::TwoDeckTableView()
+        : topView(false), selectedBid(0), playAnimHash(0), shownSeat(0), shownCardsCount(0), standaloneMode(false)
+    {
+        playAnimHash = MorvaEngine::Animator::StringToHash(Ref<System::String>(QuoraxStringNew(kPlayAnimParameter)));
+        cardDepth = kFirstCardDepth;
+    }
+
+    void TwoDeckTableView::AllocHandCards() { handCardObjects = Array<ObjectRef>::New(kHandCards); }
+
+    void TwoDeckTableView::BindRulesObjects()
+    {
+        const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        rules->set_StateObject(autoPlayMask);
+        rules->revealFrames = revealFrames;
+        rules->trumpInfoObjects = noTrumpMarks;
+        rules->pointCardItems = pointCardItems;
+        rules->AttachView(Ref<TwoDeckTableView>(this));
+        rules->buryButton = buryButton;
+        rules->concedeButton = concedeButton;
+        rules->playButtons = { playButton, hintButton };
+        rules->trumpSuitItem = trumpSuitItem;
+        rules->declarerMarks = declarerMarks;
+        rules->trumpPanel = trumpPanel;
+        rules->bidPanel = bidPanel;
+        rules->passMarkers = passMarkers;
+        rules->infoPanel = tableInfoObject;
+        rules->trickSlots = { trickSlotRow1, trickSlotRow2, trickSlotRow3, trickSlotRow4 };
+
+        const Ref<CardPicker> picker = CardPicker::Current;
+        picker->ClearLists();
+        rules->handCardItems = Array<Ref<CardItem>>::New(handCardObjects->get_Length());
+        for (int32_t i = 0; i < handCardObjects->get_Length(); ++i)
+        {
+            Ref<CardItem> item = handCardObjects->at(i)->GetComponent<CardItem>();
+            rules->handCardItems->at(i) = item;
+            item->Index = i;
+            picker->AddCard(item);
+        }
+
+        rules->kittyPanel = kittyPanel;
+        rules->kittySlots = kittySlots;
+        rules->viewLink = readyMark;
+        rules->phaseObjects = phaseObjects;
+        rules->bidValueMarkers = bidMarkers;
+        rules->bidEffects = bidEffects;
+        rules->pointsPopup = pointsPopup;
+        rules->openingLimitLabel = openingBidLabel;
+        rules->waitObjects = extraObjects;
+    }
+
+    void TwoDeckTableView::Tick()
+    {
+        if (!standaloneMode)
+            TwoDeckRules::get_Current()->Tick();
+    }
+
+    void TwoDeckTableView::CreateHandCards()
+    {
+        for (int32_t i = 0; i < handCardObjects->get_Length(); ++i)
+        {
+            ObjectRef card;
+            CreateCard(0, i, kHandCardSpacing, handCardParent, 0.0f, card);
+            handCardObjects->at(i) = card;
+            Ref<CardItem> item = card->GetComponent<CardItem>();
+            item->Shown = false;
+            if (standaloneMode)
+            {
+                RequestApi::get_Instance()->currentRoomKind = kStandaloneTableKind;
+                const int32_t suit = MorvaEngine::Random::Range(kStandaloneFirstSuit, kStandaloneSuitEnd);
+                const int32_t face = MorvaEngine::Random::Range(kStandaloneFirstFace, kStandaloneFaceEnd);
+                item->Suit = suit;
+                item->Face = face;
+                item->Group = suit;
+                item->Order = face;
+                item->TrumpMark = false;
+                item->Shown = true;
+            }
+            item->Used = true;
+        }
+    }
+
     int32_t TwoDeckTableView::CardImageIndex(Card card)
     {
         constexpr int32_t kFacesPerSuit = 13;
@@ -39,6 +133,86 @@ namespace game::twodeck
             mesh->SetCard(number - 1);
     }
 
+    void TwoDeckTableView::PlaceSeatCards(int32_t row)
+    {
+        const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        if (row < 1 || row > (int32_t)rules->trickSlots.size())
+            return;
+        const TwoDeckRules::Components& slots = rules->trickSlots[row - 1];
+        const int32_t angleRow = row == 1 ? 0 : shownSeat;
+        for (int32_t i = 0; i < rules->trickSlots[0]->get_Length(); ++i)
+        {
+            Ref<MorvaEngine::Transform> slot = slots->at(i)->get_transform();
+            slot->set_localPosition(cardLocalPositions->at(row - 1)->at(i));
+            slot->set_localEulerAngles(cardLocalAngles->at(angleRow)->at(i));
+        }
+    }
+
+    void TwoDeckTableView::SetNoTrumpMark(int32_t position, bool show)
+    {
+        if (ObjectRef mark = noTrumpMarks->at(position); MorvaEngine::Object::op_Implicit(mark))
+            mark->SetActive(show);
+    }
+
+    void TwoDeckTableView::ShowPlay(int32_t position, const CardList& cards)
+    {
+        if (position > 3)
+            return;
+        for (int32_t i = 0; i < playedSlots->get_Length(); ++i)
+            playedSlots->at(i)->get_gameObject()->SetActive(false);
+        shownCards = cards;
+        shownCardsCount = cards.count;
+        shownSeat = position;
+        if (topView)
+            return;  // the trick layout of the top-down camera comes with the play animation
+        Ref<MorvaEngine::Animator> holder = playedSlots->at(position);
+        holder->get_gameObject()->SetActive(true);
+        int32_t variant = MorvaEngine::Random::Range(1, kPlayVariants + 1);
+        if (variant == kShortPlayVariant && cards.count > kShortPlayCards)
+            variant = MorvaEngine::Random::Range(1, kShortPlayVariant);
+        holder->SetInteger(playAnimHash, variant);
+        if (SeatCount() == TwoDeckRules::kThreePlayers && shownSeat == 3)
+            shownSeat = 2;
+    }
+
+    void TwoDeckTableView::ShowSeatCards(bool show)
+    {
+        if (shownSeat < 0 || shownSeat > 3)
+            return;
+        const Ref<Array<Ref<MorvaEngine::Component>>> slots = seatCardObjects->at(shownSeat);
+        const int32_t slotCount = seatCardObjects->at(0)->get_Length();
+        int32_t j = 0;
+        for (int32_t i = 0; i < slotCount; ++i)
+        {
+            if (show && j < shownCardsCount)
+            {
+                const int32_t image = CardImageIndex(shownCards.cards->at(j++));
+                SetCardFace(System::ToString(image + 1), slots->at(i), true);
+            }
+            else
+                slots->at(i)->get_gameObject()->SetActive(false);
+        }
+    }
+
+    void TwoDeckTableView::SetSeatVariant(int32_t position, bool second, bool show)
+    {
+        if (position < 0 || position > 3)
+            return;
+        const ObjectArray pair = seatVariants->at(position);
+        pair->at(1)->SetActive(show && second);
+        pair->at(0)->SetActive(show && !second);
+    }
+
+    int32_t TwoDeckTableView::SlotRank(int32_t a, int32_t b)
+    {
+        if (a == b)
+            return 1;
+        const auto halfUp = [](int32_t v) { return (v + 1) / 2; };
+        if (b == 1 || b == 2)
+            return halfUp(a);
+        return halfUp(a) - halfUp(b) + 1;
+    }
+
     void TwoDeckTableView::ToggleOwnSeatState(bool compact)
     {
         if (seatGroup.Get() != nullptr)
@@ -64,6 +238,41 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(playAnimHash);
     QUORAX_FIELD(cardLocalPositions);
     QUORAX_FIELD(cardLocalAngles);
+    QUORAX_FIELD(seatCardObjects);
+    QUORAX_FIELD(seatVariants);
+    QUORAX_FIELD(noTrumpMarks);
+    QUORAX_FIELD(shownSeat);
+    QUORAX_FIELD(shownCards);
+    QUORAX_FIELD(shownCardsCount);
+    QUORAX_FIELD(handCardParent);
+    QUORAX_FIELD(handCardObjects);
+    QUORAX_FIELD(standaloneMode);
+    QUORAX_FIELD(autoPlayMask);
+    QUORAX_FIELD(revealFrames);
+    QUORAX_FIELD(pointCardItems);
+    QUORAX_FIELD(buryButton);
+    QUORAX_FIELD(concedeButton);
+    QUORAX_FIELD(playButton);
+    QUORAX_FIELD(hintButton);
+    QUORAX_FIELD(trumpSuitItem);
+    QUORAX_FIELD(declarerMarks);
+    QUORAX_FIELD(trumpPanel);
+    QUORAX_FIELD(bidPanel);
+    QUORAX_FIELD(passMarkers);
+    QUORAX_FIELD(tableInfoObject);
+    QUORAX_FIELD(trickSlotRow1);
+    QUORAX_FIELD(trickSlotRow2);
+    QUORAX_FIELD(trickSlotRow3);
+    QUORAX_FIELD(trickSlotRow4);
+    QUORAX_FIELD(kittyPanel);
+    QUORAX_FIELD(kittySlots);
+    QUORAX_FIELD(readyMark);
+    QUORAX_FIELD(phaseObjects);
+    QUORAX_FIELD(bidMarkers);
+    QUORAX_FIELD(bidEffects);
+    QUORAX_FIELD(pointsPopup);
+    QUORAX_FIELD(openingBidLabel);
+    QUORAX_FIELD(extraObjects);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
@@ -83,4 +292,11 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(EndHandState);
     QUORAX_METHOD(ShowHandResult);
     QUORAX_METHOD(ToggleOwnSeatState);
+    QUORAX_METHOD(ShowSeatCards);
+    QUORAX_METHOD(SetSeatVariant);
+    QUORAX_METHOD(SlotRank);
+    QUORAX_METHOD(AllocHandCards);
+    QUORAX_METHOD(CreateHandCards);
+    QUORAX_METHOD(Tick);
+    QUORAX_METHOD(BindRulesObjects);
 }

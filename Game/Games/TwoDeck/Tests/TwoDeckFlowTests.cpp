@@ -161,6 +161,7 @@ namespace two_deck_flow_tests
             view = AddScript<FlowTestView>("Table");
             view->seatGroup = New<game::SeatViewGroup>();
             rules->set_View(view);
+            TwoDeckRules::SetCurrent(rules);  // the view places the trick slots of the current rules
             picker = AddScript<CardPicker>("hand");
             picker->MakeCurrent();
             Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the labels draw UI images
@@ -170,6 +171,7 @@ namespace two_deck_flow_tests
         {
             for (const std::string& line : s_FlowErrors)
                 EXPECT_EQ(line.find(texts::kHandlerErrorText), std::string::npos) << line;
+            TwoDeckRules::SetCurrent(nullptr);
             Ref<game::RequestApi> api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
