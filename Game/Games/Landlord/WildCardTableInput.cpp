@@ -21,6 +21,7 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatPanel.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/TablePanel.h"
