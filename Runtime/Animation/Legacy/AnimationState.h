@@ -91,7 +91,6 @@ public:
     void SetEnabled(bool enabled);
     // Moves the time from outside: the wrapped time follows and the next event is searched again.
     void SetTime(double time);
-    void SetSpeed(float speed);
 
     void SetFade(bool stopWhenFaded, float target, float length);
     bool AdvanceFade(bool force, float dt);
