@@ -224,6 +224,7 @@ namespace game
     // [SECTION] Table messages
     void GameBase::SendBytes(Ref<Array<uint8_t>> bytes) { SendText(System::Convert::ToBase64String(bytes)); }
     void GameBase::SendText(Ref<String> text) { Api()->SendTableText(text); }
+    void GameBase::SendRecordTo(int32_t, Ref<Array<uint8_t>>) { Debug::LogError(Ref<String>(QuoraxStringNew(kRecordPathMissing))); }
 
     void GameBase::SendTableQuery()
     {
@@ -384,6 +385,7 @@ QUORAX_REGISTER(game::GameBase, game::kGameImage)
     QUORAX_METHOD(HasTableValue);
     QUORAX_METHOD(ApplyScore);
     QUORAX_METHOD(SendBytes);
+    QUORAX_METHOD(SendRecordTo);
     QUORAX_METHOD(SendText);
     QUORAX_METHOD(SendTableQuery);
     QUORAX_METHOD(HandleExitCode);

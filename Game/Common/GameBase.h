@@ -61,6 +61,9 @@ namespace game
         template<class T>
         static void SendStruct(const T& record);
         static void SendBytes(Ref<Array<uint8_t>> bytes);
+        // The record path to one seat (-1: the table): logs kRecordPathMissing, sends nothing.
+        static void SendRecordTo(int32_t target, Ref<Array<uint8_t>> bytes);
+        static constexpr const char* kRecordPathMissing = "GameBase.SendRecordTo: no record path; the record is not sent.";
         static void SendText(StringRef text);
         static void SendTableQuery();
         static void HandleExitCode(int32_t code);

@@ -33,7 +33,8 @@ namespace
 
     using FuzzRecords = RecordList<
         CardAiRecord, CardAiHeader, CardAiCardList, TableGame1ARecord1304, TableGame1ARecord656, TableGame1ADeckTable, TableGame1ANameBlock,
-        TableGame1BRecord1176, TableGame1BRecord528, ChipGameARecord268, ChipGameAHandTable, ChipGameARecord108, ChipGameARecord8,
+        TableGame1BRecord1176, TableGame1BRecord528, ChipTableRecord, ChipSeatEntry, ChipTableState, ChipRoomOptions, ChipLookRecord, ChipFoldRecord, ChipShowRecord,
+        ChipStakeRecord, ChipCompareRecord,
         ChipGameBRecord268, ChipGameBSeatList, ChipGameBSeat28, ChipGameBRecord128, TableGame2Record2728, TableGame2Record784,
         TableGame2NameBlock, TableGame2FlagBlock, TableGame2DeckTable, TableGame2Record3, TableGame3Record8168,
         TableGame3Record968, TableGame3Pair36, TableGame3Record8004, TableGame3Entry40, TableGame3Record3404,

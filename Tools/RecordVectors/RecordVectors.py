@@ -147,14 +147,25 @@ TABLES.update({
     'TableGame1ARecord1304': (1304, [(0, 'TableGame1ARecord656', 1, 'state', 'r'), (656, 'TableGame1ADeckTable', 1, 'cardSet', 'r')]),
     'TableGame1BRecord1176': (1176, [(0, 'TableGame1BRecord528', 1, 'state', 'r'), (528, 'TableGame1ADeckTable', 1, 'cardSet', 'r')]),
     'RawEntry32': (32, [(4 * k, I32, 1, 'w%d' % k, 'v') for k in range(8)]),
-    'ChipGameAHandTable': (160, [(0, 'RawEntry32', 5, 'v0', 'r')]),
-    'ChipGameARecord108': (108, [
-        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, U8, 1, 'v8', 'v'), (9, U8, 25, 'v9', 'v'), (34, U8, 25, 'v34', 'v'),
-        (59, U8, 5, 'v59', 'v'), (64, U8, 5, 'v64', 'v'), (69, U8, 3, '', 'pad'), (72, I32, 5, 'v72', 'v'), (92, I32, 1, 'v92', 'v'),
-        (96, I32, 1, 'v96', 'v'), (100, I32, 1, 'v100', 'v'), (104, I32, 1, 'v104', 'v')]),
-    'ChipGameARecord268': (268, [(0, 'ChipGameAHandTable', 1, 'v0', 'r'), (160, 'ChipGameARecord108', 1, 'v160', 'r')]),
-    'ChipGameARecord8': (8, [(0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 1, 'v2', 'v'), (3, U8, 1, 'v3', 'v'),
-                             (4, U8, 3, 'v4', 'v'), (7, U8, 1, 'v7', 'v')]),
+    'ChipSeatEntry': (32, [
+        (0, I32, 1, 'reserved0', 'v'), (4, I32, 1, 'reserved4', 'v'), (8, I32, 1, 'total', 'v'), (12, I32, 1, 'reserved12', 'v'),
+        (16, I32, 1, 'lastStake', 'v'), (20, I32, 1, 'scoreChange', 'v'), (24, U8, 1, 'compared', 'v'), (25, U8, 1, 'reserved25', 'v'),
+        (26, U8, 1, 'looked', 'v'), (27, U8, 1, 'reserved27', 'v'), (28, U8, 1, 'compareResult', 'v'), (29, U8, 1, 'folded', 'v'),
+        (30, U8, 1, 'reserved30', 'v'), (31, U8, 1, 'reserved31', 'v')]),
+    'ChipTableState': (108, [
+        (0, U8, 1, 'phase', 'v'), (1, U8, 1, 'reserved1', 'v'), (2, U8, 1, 'reserved2', 'v'), (3, U8, 1, 'turnSeat', 'v'),
+        (4, U8, 1, 'reserved4', 'v'), (5, U8, 1, 'reserved5', 'v'), (6, U8, 1, 'round', 'v'), (7, U8, 1, 'winnerSeat', 'v'),
+        (8, U8, 1, 'finishing', 'v'), (9, U8, 25, 'ownCards', 'v'), (34, U8, 25, 'cards', 'v'), (59, U8, 5, 'handTypes', 'v'),
+        (64, U8, 5, 'reserved64', 'v'), (69, U8, 3, '', 'pad'), (72, I32, 5, 'seatBase', 'v'), (92, I32, 1, 'anteAmount', 'v'),
+        (96, I32, 1, 'stakeLevel', 'v'), (100, I32, 1, 'step', 'v'), (104, I32, 1, 'reserved104', 'v')]),
+    'ChipTableRecord': (268, [(0, 'ChipSeatEntry', 5, 'seats', 'r'), (160, 'ChipTableState', 1, 'state', 'r')]),
+    'ChipRoomOptions': (8, [(0, U8, 1, 'mode', 'v'), (1, U8, 1, 'optionB1', 'v'), (2, U8, 1, 'optionB2', 'v'),
+                            (3, U8, 1, 'optionB3', 'v'), (4, U8, 3, 'pickedBytes', 'v'), (7, U8, 1, 'optionB4', 'v')]),
+    'ChipStakeRecord': (24, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'amount', 'v'), (8, I32, 1, 'total', 'v'), (12, I32, 1, 'round', 'v'),
+                             (16, I32, 1, 'step', 'v'), (20, I32, 1, 'nextSeat', 'v')]),
+    'ChipCompareRecord': (36, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'target', 'v'), (8, I32, 1, 'amount', 'v'),
+                               (12, I32, 1, 'total', 'v'), (16, I32, 1, 'step', 'v'), (20, I32, 1, 'mode', 'v'),
+                               (24, I32, 1, 'winner', 'v'), (28, I32, 1, 'nextSeat', 'v'), (32, I32, 1, 'finishing', 'v')]),
     'ChipGameBSeat28': (28, [(0, I32, 1, 'v0', 'v'), (4, I32, 4, 'v4', 'v'), (20, U8, 4, 'v20', 'v'), (24, U8, 1, 'v24', 'v'),
                              (25, U8, 1, 'v25', 'v'), (26, U8, 1, 'v26', 'v'), (27, U8, 1, '', 'pad')]),
     'ChipGameBSeatList': (140, [(0, 'ChipGameBSeat28', 5, 'v0', 'r')]),
@@ -166,7 +177,8 @@ TABLES.update({
     'ChipGameBRecord268': (268, [(0, 'ChipGameBSeatList', 1, 'v0', 'r'), (140, 'ChipGameBRecord128', 1, 'v140', 'r')]),
 })
 VECTORS += ['TableGame1ARecord1304', 'TableGame1ARecord656', 'TableGame1ADeckTable', 'TableGame1BRecord528',
-            'TableGame1BRecord1176', 'ChipGameARecord268', 'ChipGameARecord8', 'ChipGameBRecord268']
+            'TableGame1BRecord1176', 'ChipTableRecord', 'ChipRoomOptions', 'ChipStakeRecord', 'ChipCompareRecord',
+            'ChipGameBRecord268']
 
 
 def by_offset(rows):

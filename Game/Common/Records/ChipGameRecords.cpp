@@ -2,32 +2,41 @@
 
 namespace game
 {
-    void ChipGameAHandTable::Init(ChipGameAHandTable& record) { record.v0 = Array<RawEntry32>::New(kEntryCount); }
-
-    void ChipGameARecord108::Init(ChipGameARecord108& record)
+    void ChipTableState::Init(ChipTableState& record)
     {
-        record.v9 = Array<uint8_t>::New(kRowBytes);
-        record.v34 = Array<uint8_t>::New(kRowBytes);
-        record.v59 = Array<uint8_t>::New(kSeatCount);
-        record.v64 = Array<uint8_t>::New(kSeatCount);
-        record.v72 = Array<int32_t>::New(kSeatCount);
+        record.ownCards = Array<uint8_t>::New(kRowBytes);
+        record.cards = Array<uint8_t>::New(kRowBytes);
+        record.handTypes = Array<uint8_t>::New(kSeatCount);
+        record.reserved64 = Array<uint8_t>::New(kSeatCount);
+        record.seatBase = Array<int32_t>::New(kSeatCount);
     }
 
-    void ChipGameARecord8::Init(ChipGameARecord8& record) { record.v4 = Array<uint8_t>::New(kDigitCount); }
+    void ChipTableRecord::Init(ChipTableRecord& record)
+    {
+        record.seats = Array<ChipSeatEntry>::New(kSeatCount);
+        ChipTableState::Init(record.state);
+    }
+
+    void ChipRoomOptions::Init(ChipRoomOptions& record) { record.pickedBytes = Array<uint8_t>::New(kPickedCount); }
 }
 
-QUORAX_REGISTER(game::ChipGameAHandTable, game::kGameImage)
+QUORAX_REGISTER(game::ChipLookRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::ChipFoldRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::ChipShowRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::ChipStakeRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::ChipCompareRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::ChipSeatEntry, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::ChipTableState, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::ChipGameARecord108, game::kGameImage)
+QUORAX_REGISTER(game::ChipTableRecord, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::ChipGameARecord268, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::ChipGameARecord8, game::kGameImage)
+QUORAX_REGISTER(game::ChipRoomOptions, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);

@@ -178,24 +178,25 @@ namespace record_conversion_tests
 
     TEST(RecordConversionTest, TheChipGameInitialisers)
     {
-        ChipGameARecord268 a{};
-        ChipGameAHandTable::Init(a.v0);
-        ChipGameARecord108::Init(a.v160);
-        EXPECT_EQ(5, a.v0.v0->get_Length());
-        EXPECT_EQ(25, a.v160.v9->get_Length());
-        EXPECT_EQ(25, a.v160.v34->get_Length());
-        EXPECT_EQ(5, a.v160.v59->get_Length());
-        EXPECT_EQ(5, a.v160.v64->get_Length());
-        EXPECT_EQ(5, a.v160.v72->get_Length());
-        a.v160.v72->at(4) = -1;
+        ChipTableRecord a{};
+        ChipTableRecord::Init(a);
+        EXPECT_EQ(5, a.seats->get_Length());
+        EXPECT_EQ(25, a.state.ownCards->get_Length());
+        EXPECT_EQ(25, a.state.cards->get_Length());
+        EXPECT_EQ(5, a.state.handTypes->get_Length());
+        EXPECT_EQ(5, a.state.reserved64->get_Length());
+        EXPECT_EQ(5, a.state.seatBase->get_Length());
+        a.state.seatBase->at(4) = -1;
+        a.seats->at(4).folded = 1;
         const Bytes bytes = GameUtil::StructToBytes(a);
         ASSERT_EQ(268, bytes->get_Length());
         EXPECT_EQ("ffffffff", Hex(bytes, 160 + 72 + 16, 4));
+        EXPECT_EQ("01", Hex(bytes, 4 * 32 + 29, 1));
 
-        ChipGameARecord8 eight{};
-        ChipGameARecord8::Init(eight);
-        EXPECT_EQ(3, eight.v4->get_Length());
-        eight.v4->at(2) = 9;
+        ChipRoomOptions eight{};
+        ChipRoomOptions::Init(eight);
+        EXPECT_EQ(3, eight.pickedBytes->get_Length());
+        eight.pickedBytes->at(2) = 9;
         EXPECT_EQ("0000000000000900", Hex(GameUtil::StructToBytes(eight), 0, 8));
     }
 
@@ -246,8 +247,11 @@ namespace record_conversion_tests
         EXPECT_EQ(4, b.v0.v0->at(4).v20->get_Length());
         EXPECT_EQ(2, b.v140.v86->get_Length());
         EXPECT_EQ(5, b.v140.v122->get_Length());
-        const ChipGameARecord8 eight = GameUtil::BytesToStruct<ChipGameARecord8>(Array<uint8_t>::New(8));
-        EXPECT_EQ(3, eight.v4->get_Length());
+        const ChipRoomOptions eight = GameUtil::BytesToStruct<ChipRoomOptions>(Array<uint8_t>::New(8));
+        EXPECT_EQ(3, eight.pickedBytes->get_Length());
+        const ChipTableRecord a = GameUtil::BytesToStruct<ChipTableRecord>(Array<uint8_t>::New(268));
+        EXPECT_EQ(5, a.seats->get_Length());
+        EXPECT_EQ(25, a.state.cards->get_Length());
     }
 
     TEST(RecordConversionTest, AZeroBufferMakesAFreshRecordAndAShortOneIsRefused)

@@ -93,10 +93,15 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableGame1ANameBlock>(116);
         ExpectLayoutMatchesMarshal<TableGame1BRecord1176>(1176);
         ExpectLayoutMatchesMarshal<TableGame1BRecord528>(528);
-        ExpectLayoutMatchesMarshal<ChipGameARecord268>(268);
-        ExpectLayoutMatchesMarshal<ChipGameAHandTable>(160);
-        ExpectLayoutMatchesMarshal<ChipGameARecord108>(108);
-        ExpectLayoutMatchesMarshal<ChipGameARecord8>(8);
+        ExpectLayoutMatchesMarshal<ChipLookRecord>(4);
+        ExpectLayoutMatchesMarshal<ChipFoldRecord>(8);
+        ExpectLayoutMatchesMarshal<ChipShowRecord>(12);
+        ExpectLayoutMatchesMarshal<ChipStakeRecord>(24);
+        ExpectLayoutMatchesMarshal<ChipCompareRecord>(36);
+        ExpectLayoutMatchesMarshal<ChipTableRecord>(268);
+        ExpectLayoutMatchesMarshal<ChipSeatEntry>(32);
+        ExpectLayoutMatchesMarshal<ChipTableState>(108);
+        ExpectLayoutMatchesMarshal<ChipRoomOptions>(8);
         ExpectLayoutMatchesMarshal<ChipGameBRecord268>(268);
         ExpectLayoutMatchesMarshal<ChipGameBSeatList>(140);
         ExpectLayoutMatchesMarshal<ChipGameBSeat28>(28);
@@ -294,11 +299,35 @@ namespace record_layout_tests
 
     TEST(RecordLayoutTest, TheChipGameRecordsOfOneSizeDivideApart)
     {
-        const ChipGameARecord268 a = CheckVector<ChipGameARecord268>("ChipGameARecord268");
-        EXPECT_EQ(Marker32(4 * 32 + 28), a.v0.v0->at(4).w7);
-        EXPECT_EQ(Marker(160 + 8), a.v160.v8);
-        EXPECT_EQ(Marker(160 + 64 + 4), a.v160.v64->at(4));
-        EXPECT_EQ(Marker32(160 + 104), a.v160.v104);
+        const ChipTableRecord a = CheckVector<ChipTableRecord>("ChipTableRecord");
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            const ChipSeatEntry& seat = a.seats->at(k);
+            EXPECT_EQ(Marker32(32 * k), seat.reserved0) << k;
+            EXPECT_EQ(Marker32(32 * k + 8), seat.total) << k;
+            EXPECT_EQ(Marker32(32 * k + 16), seat.lastStake) << k;
+            EXPECT_EQ(Marker32(32 * k + 20), seat.scoreChange) << k;
+            EXPECT_EQ(Marker(32 * k + 24), seat.compared) << k;
+            EXPECT_EQ(Marker(32 * k + 26), seat.looked) << k;
+            EXPECT_EQ(Marker(32 * k + 28), seat.compareResult) << k;
+            EXPECT_EQ(Marker(32 * k + 29), seat.folded) << k;
+            EXPECT_EQ(Marker(32 * k + 31), seat.reserved31) << k;
+        }
+        const ChipTableState& state = a.state;
+        EXPECT_EQ(Marker(160), state.phase);
+        EXPECT_EQ(Marker(160 + 3), state.turnSeat);
+        EXPECT_EQ(Marker(160 + 6), state.round);
+        EXPECT_EQ(Marker(160 + 7), state.winnerSeat);
+        EXPECT_EQ(Marker(160 + 8), state.finishing);
+        EXPECT_EQ(Marker(160 + 9 + 24), state.ownCards->at(24));
+        EXPECT_EQ(Marker(160 + 34), state.cards->at(0));
+        EXPECT_EQ(Marker(160 + 59 + 4), state.handTypes->at(4));
+        EXPECT_EQ(Marker(160 + 64 + 4), state.reserved64->at(4));
+        EXPECT_EQ(Marker32(160 + 72 + 16), state.seatBase->at(4));
+        EXPECT_EQ(Marker32(160 + 92), state.anteAmount);
+        EXPECT_EQ(Marker32(160 + 96), state.stakeLevel);
+        EXPECT_EQ(Marker32(160 + 100), state.step);
+        EXPECT_EQ(Marker32(160 + 104), state.reserved104);
 
         const ChipGameBRecord268 b = CheckVector<ChipGameBRecord268>("ChipGameBRecord268");
         for (int32_t k = 0; k < 5; ++k)
@@ -310,9 +339,19 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(140 + 60), b.v140.v60->at(0));
         EXPECT_EQ(Marker(140 + 127), b.v140.v127);
 
-        const ChipGameARecord8 eight = CheckVector<ChipGameARecord8>("ChipGameARecord8");
-        EXPECT_EQ(Marker(6), eight.v4->at(2));
-        EXPECT_EQ(Marker(7), eight.v7);
+        const ChipRoomOptions eight = CheckVector<ChipRoomOptions>("ChipRoomOptions");
+        EXPECT_EQ(Marker(0), eight.mode);
+        EXPECT_EQ(Marker(3), eight.optionB3);
+        EXPECT_EQ(Marker(6), eight.pickedBytes->at(2));
+        EXPECT_EQ(Marker(7), eight.optionB4);
+
+        const ChipStakeRecord stake = CheckVector<ChipStakeRecord>("ChipStakeRecord");
+        EXPECT_EQ(Marker32(4), stake.amount);
+        EXPECT_EQ(Marker32(20), stake.nextSeat);
+        const ChipCompareRecord compare = CheckVector<ChipCompareRecord>("ChipCompareRecord");
+        EXPECT_EQ(Marker32(4), compare.target);
+        EXPECT_EQ(Marker32(24), compare.winner);
+        EXPECT_EQ(Marker32(32), compare.finishing);
     }
 
     TEST(RecordLayoutTest, TheSecondAndThirdCardGamesVectorsLandInTheirFields)
