@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace fuzz_cloud_rest_response;
     using namespace MorvaEngine::CloudWebService;
-    const uint8_t* split = (const uint8_t*)memchr(data, 0xFF, size);
+    const uint8_t* split = size != 0 ? (const uint8_t*)memchr(data, 0xFF, size) : nullptr;
     const size_t headerSize = split != nullptr ? (size_t)(split - data) : size;
     g_Headers.assign((const char*)data, headerSize);
     g_Error = split != nullptr ? std::string((const char*)split + 1, size - headerSize - 1) : std::string();

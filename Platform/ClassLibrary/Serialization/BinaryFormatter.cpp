@@ -549,7 +549,8 @@ namespace binary_formatter
                 const int32_t length = Count(sizeof(char16_t), "a string length");
                 const uint8_t* units = Take((size_t)length * sizeof(char16_t));
                 std::vector<char16_t> chars((size_t)length);
-                memcpy(chars.data(), units, chars.size() * sizeof(char16_t));
+                if (length > 0)  // an empty vector may have no storage
+                    memcpy(chars.data(), units, chars.size() * sizeof(char16_t));
                 return QuoraxStringNewUTF16(chars.data(), length);
             }
             if (!IsSerializable(klass))
