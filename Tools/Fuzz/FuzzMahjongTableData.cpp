@@ -32,6 +32,8 @@
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
@@ -226,7 +228,8 @@ QUORAX_REGISTER(FuzzTable, "FuzzMahjongTableData.dll") { QUORAX_CONSTRUCTOR(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0]);
+    // A table and its hub make thousands of engine allocations per input.
+    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0], false);
     QuoraxAddInternalCall("MorvaEngine.DebugLogHandler::Internal_Log(MorvaEngine.LogType,System.String,MorvaEngine.Object)",
                           reinterpret_cast<const void*>(&IgnoreLog));
     return 0;
@@ -276,6 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         resume->Callback = nullptr;
         game::SessionController::Instance = nullptr;
     }
+    fake_engine::Recorder().Reset();  // the recorded calls would pile up over a run
+    fake_engine::SpatialFakes::Get().Reset();  // the placements keep every position written
     fake_engine::FakeEngine::Get().Reset();
     fuzz::ReleaseFreedShadow();
     return 0;

@@ -17,6 +17,7 @@
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/Tests/FakeGui/FakeGui.h"
 #include "Platform/ClassLibrary/String.h"
@@ -56,6 +57,7 @@ namespace
         game::PanelRegistry::ResetForTests();
         fake_gui::FakeGui::Get().Reset();
         fake_engine::SpatialFakes::Get().Reset();
+        fake_engine::Recorder().Reset();  // the recorded calls would pile up over a run
         fake_engine::FakeEngine::Get().Reset();
     }
 }

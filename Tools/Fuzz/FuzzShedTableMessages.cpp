@@ -24,6 +24,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -259,6 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     api->players = New<game::RequestApi::PlayerList>();
     api->currentTable = nullptr;
     game::SessionController::Instance = nullptr;
+    fake_engine::Recorder().Reset();  // the recorded calls would pile up over a run
+    fake_engine::SpatialFakes::Get().Reset();  // the placements keep every position written
     fake_engine::FakeEngine::Get().Reset();
     fuzz::ReleaseFreedShadow();
     return 0;

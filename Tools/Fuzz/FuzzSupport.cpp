@@ -24,14 +24,14 @@ namespace
     bool Quiet(int, const char*, va_list) { return false; }
 }
 
-void fuzz::StartEngine(StartLevel level, const char* program)
+void fuzz::StartEngine(StartLevel level, const char* program, bool guardPages)
 {
     if (s_Started)
         return;
     s_Started = true;
     s_Arguments[0] = program;
     s_Arguments[1] = "-debugallocator";
-    SetupArgv(2, s_Arguments);
+    SetupArgv(guardPages ? 2 : 1, s_Arguments);
     GetMemoryManager().AttachThread(1024 * 1024);
     if (getenv("MORVA_FUZZ_VERBOSE") == nullptr)
         SetPrintfConsoleHook(&Quiet);

@@ -24,8 +24,11 @@ namespace fuzz
     };
 
     // Once per process; argv[0] names the program. Console output of the engine is silenced
-    // unless MORVA_FUZZ_VERBOSE is set: parsers log every refusal.
-    void StartEngine(StartLevel level, const char* program);
+    // unless MORVA_FUZZ_VERBOSE is set: parsers log every refusal. guardPages false runs the
+    // engine's own heaps instead of the guard-page allocator: for targets whose inputs make
+    // so many engine allocations that one mapping each exhausts the process's mapping limit
+    // within a short run.
+    void StartEngine(StartLevel level, const char* program, bool guardPages = true);
 
     // At the end of a run of a target that allocates much: the debug allocator never maps an
     // address twice, and the address sanitizer writes the shadow of every mapping it sees

@@ -16,6 +16,8 @@
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Tests/FakeEngine/FakeAudio.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -105,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     manager->playQueue->Clear();
     manager->samples = nullptr;
+    fake_engine::Recorder().Reset();  // the recorded calls would pile up over a run
+    fake_engine::SpatialFakes::Get().Reset();  // the placements keep every position written
     fake_engine::FakeEngine::Get().Reset();  // the clips made go with their records
     fuzz::ReleaseFreedShadow();
     return 0;
