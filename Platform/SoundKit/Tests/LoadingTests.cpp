@@ -171,9 +171,18 @@ TEST_F(LoadingTest, ACallbackThatStaysNotReadyIsPolledUntilThirtySecondsOfKitTim
     EXPECT_GE(stall.opens.load(), 2) << "polled as the clock moves";
     EXPECT_LE(stall.opens.load(), 1001) << "at most once per 10 ms of kit time";
     EXPECT_EQ(StateOf(sound), kOpenStateLoading);
-    // Past thirty seconds without progress the open fails.
+    // Past thirty seconds without progress the open fails. The loader may be between polls
+    // when the clock jumps: it sees the time at its next poll, which a clock step brings.
     ASSERT_EQ(m_System->advanceClock(48000 * 21), kOk);
-    EXPECT_EQ(SettledState(sound), kOpenStateError);
+    OpenState state = StateOf(sound);
+    for (int i = 0; i < 20000 && state == kOpenStateLoading; ++i)
+    {
+        if (i % 10 == 9)
+            ASSERT_EQ(m_System->advanceClock(480), kOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state = StateOf(sound);
+    }
+    EXPECT_EQ(state, kOpenStateError);
     EXPECT_EQ(StateOf(sound), kOpenStateError);
 }
 

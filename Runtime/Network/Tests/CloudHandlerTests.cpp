@@ -40,7 +40,11 @@ namespace cloud_handler_tests
         void OnFileDownloaded(const core::string& fileName, const core::string& tag, bool changed, int status) override
         {
             downloads.push_back({fileName.c_str(), tag.c_str(), changed, status});
+            if (server != nullptr && downloads.size() == 1)
+                requestsAtFirstReport = server->RequestCount();  // the next download starts after this
         }
+        const httptest::HttpTestServer* server = nullptr;
+        size_t requestsAtFirstReport = 0;
         void OnFileRead(const CloudFileReadRequest& request, const core::string& content, bool success) override
         {
             readFile = request.fileName.c_str();
@@ -184,14 +188,12 @@ namespace cloud_handler_tests
         ASSERT_TRUE(handler->DownloadFile("config", (server.BaseUrl() + "/config").c_str(), &same, ""));
         ASSERT_TRUE(handler->DownloadFile("values", (server.BaseUrl() + "/values").c_str(), nullptr, "{\"post\":1}"));
         EXPECT_EQ(handler->GetPendingDownloadCount(), 2u);
-        size_t requestsAtFirstReport = 0;
+        listener.server = &server;
         ASSERT_TRUE(network_test::PumpUntil([&] {
             Frame();
-            if (listener.downloads.size() == 1 && requestsAtFirstReport == 0)
-                requestsAtFirstReport = server.RequestCount();
             return listener.downloads.size() == 2;
         }));
-        EXPECT_EQ(requestsAtFirstReport, 1u);  // the second waited for the first's report
+        EXPECT_EQ(listener.requestsAtFirstReport, 1u);  // the second waited for the first's report
         EXPECT_EQ(listener.downloads[0].file, "config");
         EXPECT_EQ(listener.downloads[0].tag, "\"v1\"");
         EXPECT_FALSE(listener.downloads[0].changed);
