@@ -220,11 +220,13 @@ namespace
         ASSERT_NE(view->order.Get(), nullptr);
         ASSERT_NE(view->order->address.Get(), nullptr);
         EXPECT_TRUE(controller->pageStepButtons->at(1)->get_gameObject()->get_activeSelf());
-        // Until each of the five requests has arrived (the goods count comes again and again).
+        // Until each of the five requests has arrived and the goods count twice (it comes again
+        // and again; its second copy races the others).
         ASSERT_TRUE(LoopbackWebHost::Pump([&] {
             std::vector<std::string> all = host.RequestArgs();
             std::sort(all.begin(), all.end());
-            return std::unique(all.begin(), all.end()) - all.begin() == 5;
+            const auto counts = std::count(all.begin(), all.end(), "60015:[]");
+            return counts >= 2 && std::unique(all.begin(), all.end()) - all.begin() == 5;
         }));
         CoroutineDriver::StopAll();  // the periodic count (the fake driver does not wait its 300 s)
         std::vector<std::string> sent = SentSorted();
