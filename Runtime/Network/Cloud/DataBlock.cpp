@@ -53,27 +53,31 @@ namespace CloudWebService
         return value;
     }
 
+    // The length of a leading "(digits)" flags prefix that fits 32 bits, else 0.
+    size_t FlagsPrefixLength(const char* line, size_t length, uint32_t& flags)
+    {
+        if (length < 3 || line[0] != '(')
+            return 0;
+        uint64_t value = 0;
+        size_t at = 1;
+        for (; at < length && line[at] >= '0' && line[at] <= '9'; ++at)
+        {
+            value = value * 10 + (uint64_t)(line[at] - '0');
+            if (value > UINT32_MAX)
+                return 0;
+        }
+        if (at == 1 || at == length || line[at] != ')')
+            return 0;
+        flags = (uint32_t)value;
+        return at + 1;
+    }
+
     void ParseEventLine(const char* line, size_t length, int32_t& flags, core::string& text)
     {
-        flags = 0;
-        if (length >= 3 && line[0] == '(')
-        {
-            uint64_t value = 0;
-            size_t at = 1;
-            for (; at < length && line[at] >= '0' && line[at] <= '9'; ++at)
-            {
-                value = value * 10 + (uint64_t)(line[at] - '0');
-                if (value > UINT32_MAX)
-                    break;
-            }
-            if (at > 1 && at < length && line[at] == ')' && value <= UINT32_MAX)
-            {
-                flags = (int32_t)(uint32_t)value;
-                text.assign(line + at + 1, length - at - 1);
-                return;
-            }
-        }
-        text.assign(line, length);
+        uint32_t value = 0;
+        const size_t prefix = FlagsPrefixLength(line, length, value);
+        flags = (int32_t)value;
+        text.assign(line + prefix, length - prefix);
     }
 
     bool WriteCloudFile(const char* path, const void* bytes, size_t length)
@@ -147,8 +151,11 @@ namespace CloudWebService
         core::string text(kMemCloudService);
         for (CloudEventRecord* record : events)
         {
-            if (record->flags != 0)
-                text += Format("(%d)", record->flags);
+            // Unflagged text that itself opens with a flags prefix keeps an explicit "(0)", or
+            // it would read back flagged.
+            uint32_t unused = 0;
+            if (record->flags != 0 || FlagsPrefixLength(record->text.c_str(), record->text.size(), unused) != 0)
+                text += Format("(%u)", (uint32_t)record->flags);  // the reader takes 32 unsigned bits
             text += record->text;
             text += "\n";
         }
@@ -236,7 +243,11 @@ namespace CloudWebService
                     {
                         CloudEventRecord* record = CloudEventRecord::Create();
                         ParseEventLine(line, length, record->flags, record->text);
-                        events.push_back(record);
+                        // "(0)" alone is an empty line, as an empty event would be written.
+                        if (record->flags == 0 && record->text.empty())
+                            record->Release();
+                        else
+                            events.push_back(record);
                     }
                     carried.resize(0);
                     dropping = false;

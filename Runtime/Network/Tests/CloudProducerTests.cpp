@@ -298,6 +298,34 @@ namespace cloud_producer_tests
         EXPECT_FALSE(empty.Load(name.c_str(), nullptr, 0) && !empty.events.empty());
     }
 
+    TEST(DataBlockLoad, AZeroFlagWithoutTextIsAnEmptyLineAndFlagsReadBackAsWritten)
+    {
+        ScratchFolder folder;
+        const std::string name = "3.z";
+        WriteFileText(folder.Path() + "/" + name + "/e", "(0)\n(0)(3)x\n(4294967295)\n");
+        DataBlock block;
+        block.archiveFolder = folder.Path().c_str();
+        char buffer[64];
+        ASSERT_TRUE(block.Load(name.c_str(), buffer, sizeof(buffer)));
+        ASSERT_EQ(block.events.size(), 2u);
+        EXPECT_EQ(block.events[0]->flags, 0);
+        EXPECT_STREQ(block.events[0]->text.c_str(), "(3)x");
+        EXPECT_EQ(block.events[1]->flags, -1);
+        EXPECT_STREQ(block.events[1]->text.c_str(), "");
+
+        // Saved and read again, the unflagged text does not turn into a flag.
+        block.folderName = "4.z";
+        block.headerDirty = true;
+        ASSERT_TRUE(block.Save());
+        DataBlock again;
+        again.archiveFolder = folder.Path().c_str();
+        ASSERT_TRUE(again.Load("4.z", buffer, sizeof(buffer)));
+        ASSERT_EQ(again.events.size(), 2u);
+        EXPECT_EQ(again.events[0]->flags, 0);
+        EXPECT_STREQ(again.events[0]->text.c_str(), "(3)x");
+        EXPECT_EQ(again.events[1]->flags, -1) << "the top bit set";
+    }
+
     TEST(DataBlockDelete, RemovesTheFolderAndEmptiesTheEvents)
     {
         ScratchFolder folder;
