@@ -124,28 +124,14 @@ namespace
         return options;
     }
 
-    bool LandlordExpected(const std::string& line)
-    {
-        for (const char* text : kLandlordExpectedErrors)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool LandlordExpected(const std::string& line) { return game_scenario::HoldsAny(line, kLandlordExpectedErrors); }
 
     // Frames of 1/30 s with the socket client's main-thread work until done; false past the
     // frame budget.
     template<class F>
     bool LandlordUntil(F done)
     {
-        for (int frame = 0; !done(); ++frame)
-        {
-            if (frame > kLandlordFrameBudget)
-                return false;
-            scenario::Frame(kLandlordFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
+        return game_scenario::PumpFrames(done, kLandlordFrame, kLandlordFrameBudget);
     }
 
     size_t LandlordSent(const loopback::LoopbackGameServer& server)
@@ -159,11 +145,7 @@ namespace
     // [SECTION] The table scene
     GameObjectRef LandlordObject(const std::string& name, const GameObjectRef& parent = GameObjectRef(), bool active = false)
     {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(LandlordText(name));
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent->get_transform(), false);
-        go->SetActive(active);
-        return go;
+        return game_scenario::NamedObject(name, parent, active);
     }
 
     // A graphic on an inactive object of its own: the view writes it and never shows it.
@@ -173,21 +155,7 @@ namespace
         return LandlordObject(name)->AddComponent<T>();
     }
 
-    Ref<MorvaEngine::Mesh> LandlordQuad(bool atlasUvs)
-    {
-        Ref<MorvaEngine::Mesh> mesh = quorax::New<MorvaEngine::Mesh>();
-        auto vertices = quorax::New<System::Collections::Generic::List<Vector3>>();
-        auto uvs = quorax::New<game::MeshUVGrid::UVList>();
-        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
-        for (const auto& c : corners)
-        {
-            vertices->Add(Vector3(c[0], c[1], 0));
-            uvs->Add(MorvaEngine::Vector2(atlasUvs ? c[0] : 0.0f, atlasUvs ? c[1] : 0.0f));
-        }
-        mesh->SetVertices(vertices);
-        mesh->SetUVs(0, uvs);
-        return mesh;
-    }
+    Ref<MorvaEngine::Mesh> LandlordQuad(bool atlasUvs) { return game_scenario::QuadMesh(atlasUvs); }
 
     struct LandlordScene
     {
