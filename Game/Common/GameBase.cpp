@@ -306,7 +306,9 @@ namespace game
         Ref<ResumeState> resume = ResumeState::get_Instance();
         resume->dealIndex = -1;
         resume->isPlayback = false;
-        SessionController::Instance->set_IsSeated(false);
+        // A table torn down outside a room session (no session controller) has no seat to clear.
+        if (Ref<SessionController> session = SessionController::Instance; session.Get() != nullptr)
+            session->set_IsSeated(false);
         System::GC::Collect();
         MorvaEngine::Resources::UnloadUnusedAssets();
         InvokeIfSet(PlatformBridge::get_Instance()->onTableReleased);

@@ -13,6 +13,7 @@
 #include "Game/Lobby/LobbySignIn.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -379,6 +380,11 @@ namespace game
         }
         if (api->tableView.Get() != nullptr)
             return api->tableView->OnTableMessage(body);
+        // Card tables without a table view take their texts through their game object, once
+        // it is bound as the table (before that they wait, and the binding replays them).
+        Ref<CardTableGameBase> cardGame = CardTableGameBase::get_Current();
+        if (cardGame.Get() != nullptr && api->get_CurrentTable().Get() == static_cast<GameBase*>(cardGame.Get()))
+            return cardGame->OnTableData(body);
         LevelLog::Info(String::Concat(Text(app::kTableQueued), System::ToString(api->pendingMessages->get_Count())));
         api->pendingMessages->Add(New<ReceivedMessage>(RequestApi::NewHead(api->get_IdBase() + kTableMessageCode), body));
         api->queuedPlayerId = me->PlayerId;

@@ -240,6 +240,24 @@ namespace
         EXPECT_EQ(seen, (std::vector<std::string>{ "no table", "resume reset", "not seated", "unloads 1" }));
     }
 
+    TEST_F(GameBaseTest, ReleasingWithoutASessionControllerStillReleasesTheTable)
+    {
+        Ref<game::SessionController> kept = game::SessionController::Instance;
+        game::SessionController::Instance = nullptr;
+        api->currentTable = New<GameBase>();
+        game::ResumeState::get_Instance()->dealIndex = 3;
+        fake_engine::Recorder().Reset();
+        int32_t told = 0;
+        game::PlatformBridge::get_Instance()->onTableReleased = System::Action<>::Create([&told] { ++told; });
+        GameBase::ReleaseTable();
+        game::PlatformBridge::get_Instance()->onTableReleased = nullptr;
+        game::SessionController::Instance = kept;
+        EXPECT_EQ(api->currentTable.Get(), nullptr);
+        EXPECT_EQ(game::ResumeState::get_Instance()->dealIndex, -1);
+        EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Resources::UnloadUnusedAssets()"), 1);
+        EXPECT_EQ(told, 1);
+    }
+
     TEST_F(GameBaseTest, FinishingUnseatedForgetsThePlayersOfAnotherSecondaryId)
     {
         Ref<game::SessionController> controller = AddScript<game::SessionController>("Session");

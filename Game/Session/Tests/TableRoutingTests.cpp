@@ -2,7 +2,9 @@
 // by kind, and the removal of a table player's record.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
+#include "Game/Common/GameBase.h"
 #include "Game/Common/Services/AppTexts.h"
+#include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -35,6 +37,16 @@ namespace
         }
     };
 
+    // A card-table game object that keeps the texts it is handed.
+    class RecordingCardGame : public game::CardTableGameBase
+    {
+        QUORAX_CLASS(RecordingCardGame, "", "RecordingCardGame", game::CardTableGameBase)
+
+    public:
+        RecordingCardGame() {}
+        void OnTableData(StringRef text) override { RecordingTableView::Received().push_back("game:" + Utf8(text)); }
+    };
+
     class TableRoutingTest : public RoomTest
     {
     protected:
@@ -49,6 +61,9 @@ namespace
         }
         void TearDown() override
         {
+            game::GameBase::current = nullptr;
+            game::GameBase::registrationCount = 0;
+            api->set_CurrentTable(nullptr);
             api->pendingMessages->Clear();
             api->tableConfig = nullptr;
             RoomTest::TearDown();
@@ -85,6 +100,73 @@ namespace
         EXPECT_TRUE(Logged(0, queued + "0"));
         EXPECT_TRUE(Logged(0, queued + "1"));
         EXPECT_FALSE(Logged(0, queued + "2"));
+    }
+
+    TEST_F(TableRoutingTest, ATableMessageGoesToTheViewElseToTheBoundCardGameElseToTheQueue)
+    {
+        enum class Game
+        {
+            None,
+            Bound,      // current and bound as the table
+            Unbound,    // current, not yet bound
+            OtherKind,  // a current game that is no card-table game
+        };
+        struct Case
+        {
+            const char* name;
+            bool view;
+            Game game;
+            const char* received;  // nullptr: queued
+        };
+        const Case cases[] = {
+            { "view and bound game", true, Game::Bound, "table:body" },
+            { "view only", true, Game::None, "table:body" },
+            { "bound card game only", false, Game::Bound, "game:body" },
+            { "card game not bound yet", false, Game::Unbound, nullptr },
+            { "another kind of game", false, Game::OtherKind, nullptr },
+            { "neither", false, Game::None, nullptr },
+        };
+        for (const Case& c : cases)
+        {
+            RecordingTableView::Received().clear();
+            api->pendingMessages->Clear();
+            api->myPlayer->State = 4;
+            api->tableView = nullptr;
+            if (c.view)
+                UseRecordingView();
+            Ref<game::GameBase> current;
+            if (c.game == Game::OtherKind)
+                current = New<game::GameBase>();
+            else if (c.game != Game::None)
+                current = New<RecordingCardGame>();
+            game::GameBase::current = current;
+            api->set_CurrentTable(c.game == Game::Bound || c.game == Game::OtherKind ? current : Ref<game::GameBase>());
+            MessageRouter::OnTableMessage(Str("body"));
+            if (c.received != nullptr)
+            {
+                EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ c.received }) << c.name;
+                EXPECT_EQ(api->pendingMessages->get_Count(), 0) << c.name;
+            }
+            else
+            {
+                EXPECT_TRUE(RecordingTableView::Received().empty()) << c.name;
+                ASSERT_EQ(api->pendingMessages->get_Count(), 1) << c.name;
+                EXPECT_EQ(Utf8(api->pendingMessages->get_Item(0)->Body), "body") << c.name;
+            }
+        }
+    }
+
+    TEST_F(TableRoutingTest, TheMessagesQueuedBeforeTheCardGameIsBoundReachItInOrderBeforeTheLiveOnes)
+    {
+        api->tableView = nullptr;
+        api->myPlayer->State = 4;
+        Ref<RecordingCardGame> cardGame = New<RecordingCardGame>();
+        game::GameBase::SetCurrent(cardGame);
+        MessageRouter::OnTableMessage(Str("early"));
+        cardGame->BindTable();
+        MessageRouter::OnTableMessage(Str("live"));
+        EXPECT_EQ(RecordingTableView::Received(), (std::vector<std::string>{ "game:early", "game:live" }));
+        EXPECT_EQ(api->pendingMessages->get_Count(), 0);
     }
 
     TEST_F(TableRoutingTest, BeforeTheTableStateTheSwitchDropsEntersOrLeavesTheState)
@@ -215,3 +297,4 @@ namespace
 }
 
 QUORAX_REGISTER(table_routing_tests::RecordingTableView, "GameTests") {}
+QUORAX_REGISTER(table_routing_tests::RecordingCardGame, "GameTests") {}

@@ -1,16 +1,23 @@
 #pragma once
-// Helpers of the game's player scenarios: objects with rect transforms built from code, the
-// request API pointed at one loopback game server, HttpApi at the HTTP test server's frame
-// gate, and player frames pumped with the socket client's main-thread work until a condition
-// holds.
+// Helpers of the game's player scenarios: objects (plain or with rect transforms) and quad
+// meshes built from code, the request API pointed at one loopback game server, HttpApi at the
+// HTTP test server's frame gate, player frames pumped with the socket client's main-thread
+// work until a condition holds (for a time or a number of virtual-clock frames), and the
+// filter of the error lines a run makes on purpose.
 
+#include <stddef.h>
 #include <time.h>
 
+#include <string>
+
+#include "Game/Common/MeshUVGrid.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Mesh.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
@@ -30,6 +37,43 @@ namespace game_scenario
             rect->SetParent(parent, false);
         rect->set_sizeDelta(size);
         return go;
+    }
+
+    // A new object of that name, under parent when given, active or not.
+    inline GameObjectRef NamedObject(const std::string& name, const GameObjectRef& parent = GameObjectRef(), bool active = false)
+    {
+        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew(name.c_str())));
+        if (parent.Get() != nullptr)
+            go->get_transform()->SetParent(parent->get_transform(), false);
+        go->SetActive(active);
+        return go;
+    }
+
+    // A quad of four corners; its UVs are the corners (atlasUvs) or all 0.
+    inline Ref<MorvaEngine::Mesh> QuadMesh(bool atlasUvs)
+    {
+        Ref<MorvaEngine::Mesh> mesh = quorax::New<MorvaEngine::Mesh>();
+        auto vertices = quorax::New<System::Collections::Generic::List<MorvaEngine::Vector3>>();
+        auto uvs = quorax::New<game::MeshUVGrid::UVList>();
+        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+        for (const auto& c : corners)
+        {
+            vertices->Add(MorvaEngine::Vector3(c[0], c[1], 0));
+            uvs->Add(MorvaEngine::Vector2(atlasUvs ? c[0] : 0.0f, atlasUvs ? c[1] : 0.0f));
+        }
+        mesh->SetVertices(vertices);
+        mesh->SetUVs(0, uvs);
+        return mesh;
+    }
+
+    // Whether line holds one of the texts (the error lines a run makes on purpose).
+    template<size_t N>
+    bool HoldsAny(const std::string& line, const char* const (&texts)[N])
+    {
+        for (const char* text : texts)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
     }
 
     // The request API's one server: the loopback game server at 127.0.0.1:port, for game gameId.
@@ -64,6 +108,22 @@ namespace game_scenario
         timespec t;
         clock_gettime(CLOCK_MONOTONIC, &t);
         return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    }
+
+    // Frames of frameSeconds on the virtual clock with the socket client's main-thread work
+    // until done; false past budget frames.
+    template<class F>
+    bool PumpFrames(F done, double frameSeconds, int budget)
+    {
+        for (int frame = 0; !done(); ++frame)
+        {
+            if (frame > budget)
+                return false;
+            scenario::Frame(frameSeconds);
+            game::SocketClient::get_Instance()->DispatchReceived();
+            ::Thread::Sleep(0.001);
+        }
+        return true;
     }
 
     // Player frames with the socket client's main-thread work until done or 5 s passed.

@@ -162,28 +162,14 @@ namespace
         return options;
     }
 
-    bool RoundExpected(const std::string& line)
-    {
-        for (const char* text : kRoundExpectedErrors)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool RoundExpected(const std::string& line) { return game_scenario::HoldsAny(line, kRoundExpectedErrors); }
 
     // Frames of 1/30 s with the socket client's main-thread work until done; false past the
     // frame budget.
     template<class F>
     bool RoundUntil(F done)
     {
-        for (int frame = 0; !done(); ++frame)
-        {
-            if (frame > kRoundFrameBudget)
-                return false;
-            scenario::Frame(kRoundFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
+        return game_scenario::PumpFrames(done, kRoundFrame, kRoundFrameBudget);
     }
     void RoundFrames(float seconds)
     {
@@ -194,28 +180,10 @@ namespace
     // [SECTION] The table scene
     GameObjectRef RoundChild(const std::string& name, const GameObjectRef& parent, bool active = false)
     {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(RoundText(name));
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent->get_transform(), false);
-        go->SetActive(active);
-        return go;
+        return game_scenario::NamedObject(name, parent, active);
     }
 
-    Ref<MorvaEngine::Mesh> RoundQuad(bool atlasUvs)
-    {
-        Ref<MorvaEngine::Mesh> mesh = quorax::New<MorvaEngine::Mesh>();
-        auto vertices = quorax::New<System::Collections::Generic::List<Vector3>>();
-        auto uvs = quorax::New<game::MeshUVGrid::UVList>();
-        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
-        for (const auto& c : corners)
-        {
-            vertices->Add(Vector3(c[0], c[1], 0));
-            uvs->Add(MorvaEngine::Vector2(atlasUvs ? c[0] : 0.0f, atlasUvs ? c[1] : 0.0f));
-        }
-        mesh->SetVertices(vertices);
-        mesh->SetUVs(0, uvs);
-        return mesh;
-    }
+    Ref<MorvaEngine::Mesh> RoundQuad(bool atlasUvs) { return game_scenario::QuadMesh(atlasUvs); }
 
     struct RoundScene
     {
