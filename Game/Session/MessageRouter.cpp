@@ -419,7 +419,9 @@ namespace game
                 parts->at(0) = coded->Value;
             text = String::Concat(String::Concat(parts->at(0), separator, parts->at(1)), separator, parts->at(2));
         }
-        api->tableView->OnCodedText(text, coded->Kind);
+        // Card tables without a table view (the landlord's) show no coded texts.
+        if (api->tableView.Get() != nullptr)
+            api->tableView->OnCodedText(text, coded->Kind);
     }
 
     void MessageRouter::OnPlayerRemoved(Ref<String> body)
@@ -470,7 +472,8 @@ namespace game
                     room->CurrentRound = room->FinishedRounds + 1;
                     SessionController::Instance->RoomStatusItem->Refresh();
                 }
-                api->tableView->OnRoundEnd();
+                if (api->tableView.Get() != nullptr)
+                    api->tableView->OnRoundEnd();
                 api->RefreshTable();
                 return;
             }
@@ -502,7 +505,8 @@ namespace game
                     player->Kind = change->Kind;
                     if (change->Kind == 3)
                         player->Slots->at(5) = -1;
-                    api->tableView->OnPlayerState(change->Key);
+                    if (api->tableView.Get() != nullptr)
+                        api->tableView->OnPlayerState(change->Key);
                     return;
                 }
                 return;

@@ -387,6 +387,23 @@ namespace
         EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([&] { Route(kBase + 5038, R"([{},{},{},{"Kind":1}])"); }));
     }
 
+    TEST_F(RoomTest, WithoutATableViewTheRoundEndAndStateChangesStillApply)
+    {
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        players->Add(Player(kMe, 42));
+        RequestApi::get_Instance()->get_MyPlayer()->Slots->at(2) = 6;
+        RequestApi::get_Instance()->get_MyPlayer()->State = 4;
+        RequestApi::get_Instance()->tableView = nullptr;
+        Route(kBase + 5008, "");
+        EXPECT_EQ(players->get_Item(0)->Kind, 4);
+        EXPECT_TRUE(Called("RequestApi.RefreshTable()"));
+        Route(kBase + 5010, R"({"Key":42,"Kind":3})");
+        EXPECT_EQ(players->get_Item(0)->Kind, 3);
+        Route(kBase + 5030, R"({"Kind":100,"Value":"v","Text":"t"})");
+        EXPECT_FALSE(Called("TableViewBase.OnRoundEnd()"));
+        EXPECT_FALSE(Called("TableViewBase.OnPlayerState(42)"));
+    }
+
     TEST_F(RoomTest, RoomCodesReachTheDispatcher)
     {
         UseRoom(FourRoom());
