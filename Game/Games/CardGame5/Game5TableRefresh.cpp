@@ -473,6 +473,8 @@ namespace game::cardgame5
         if (Ref<PlayerInfo> me = api->get_MyPlayer(); me.Get() != nullptr)
             MyCoins = (int32_t)me->get_Coins();
         const int32_t p = SeatToView(r.Seat);
+        if (p < 1)
+            return;  // my own seat is unknown or outside the table
         const int32_t amount = r.ValueC + r.ValueA + r.ValueD - State.ScoreOffset;
         Ref<Game5ResultLine> line = ResultLines->at(p - 1);
         if (line.Get() == nullptr)

@@ -320,6 +320,11 @@ namespace game5_rules_tests
         EXPECT_EQ(0, CountCalls("Game5TableView.ShowSeatRecordText"));
         EXPECT_EQ(2 * (1 + 1 + 1 - 1), rules->ResultLines->at(3)->Score);
         EXPECT_EQ(1, rules->State.Settled->at(0));
+
+        // Seated outside the table, no seat has a view position: nothing is applied.
+        rules->MySeat = Game5Rules::kSeatCount + 1;
+        rules->OnTableMessage(Encode(Game5SeatRecord{ 2, 9, 9, 9, 9 }));
+        EXPECT_EQ(0, rules->State.Settled->at(1));
     }
 
     TEST_F(Game5RulesTest, AFailureWhileDrawingIsLoggedWithThePhase)
