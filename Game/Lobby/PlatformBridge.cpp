@@ -17,6 +17,7 @@
 #include "Game/Games/ChipGame/EntryStore.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Lobby/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ChannelConfig.h"

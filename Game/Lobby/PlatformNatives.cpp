@@ -1,8 +1,5 @@
 #include "Game/Lobby/PlatformNatives.h"
 
-#include "Platform/ClassLibrary/InteropServices/Marshal.h"
-#include "Platform/ClassLibrary/String.h"
-
 namespace game
 {
     namespace
@@ -13,16 +10,4 @@ namespace game
 
     void InstallPlatformNatives(const PlatformNatives& natives) { s_PlatformNatives = natives; }
     const PlatformNatives& GetPlatformNatives() { return s_PlatformNatives; }
-
-    NativeText::NativeText(const quorax::Ref<System::String>& text)
-    {
-        if (text.Get() == nullptr)
-            return;
-        const size_t bytes = QuoraxUTF16ToUTF8(text->Chars(), (size_t)text->get_Length(), nullptr);
-        m_Text = static_cast<char*>(System::Runtime::InteropServices::Marshal::AllocHGlobal((int32_t)bytes + 1));
-        QuoraxUTF16ToUTF8(text->Chars(), (size_t)text->get_Length(), m_Text);
-        m_Text[bytes] = '\0';
-    }
-
-    NativeText::~NativeText() { System::Runtime::InteropServices::Marshal::FreeHGlobal(m_Text); }
 }

@@ -10,15 +10,6 @@
 
 #include <stdint.h>
 
-namespace quorax
-{
-    template<class T> class Ref;
-}
-namespace System
-{
-    class String;
-}
-
 namespace game
 {
     struct PlatformNatives
@@ -48,19 +39,4 @@ namespace game
     // Copies the table; every later call goes to its entries.
     void InstallPlatformNatives(const PlatformNatives& natives);
     const PlatformNatives& GetPlatformNatives();
-
-    // A NUL-terminated UTF-8 copy of a managed text for one native call, freed after it (null
-    // for a null text).
-    class NativeText
-    {
-    public:
-        explicit NativeText(const quorax::Ref<System::String>& text);
-        ~NativeText();
-        NativeText(const NativeText&) = delete;
-        NativeText& operator=(const NativeText&) = delete;
-        const char* get() const { return m_Text; }
-
-    private:
-        char* m_Text = nullptr;
-    };
 }

@@ -5,6 +5,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Application/Application.h"
@@ -68,7 +69,7 @@ namespace game
     {
         instance = nullptr;
         markerExists = false;
-        markerPath = String::Concat(MorvaEngine::Application::get_persistentDataPath(), SavedText(texts::kTestModeMarker));
+        markerPath = SavedDataPath(texts::kTestModeMarker);
         instance = New<SavedLogin>();
         markerExists = System::IO::File::Exists(markerPath);
     }

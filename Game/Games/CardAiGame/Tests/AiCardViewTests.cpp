@@ -113,6 +113,71 @@ namespace ai_card_view_tests
         EXPECT_TRUE(view->chatSentObject->get_activeSelf());
     }
 
+    TEST_F(AiCardViewTest, ReturnOrKeypadEnterSendsATypedChatFromTheFrame)
+    {
+        view->chatInput = AddScriptTo<MorvaEngine::UI::InputField>(Part("input"));
+        view->chatButton = Part("chat");
+        ItemOn(view->chatButton);
+        rules->get_SeatStates()->at(0).nickname = S("ann");
+        const struct
+        {
+            int32_t key;
+            const char* text;
+            bool sends;
+        } cases[] = {
+            { AiCardGameView::kReturnKey, "", false },
+            { AiCardGameView::kKeypadEnterKey, "", false },
+            { AiCardGameView::kReturnKey, "hello", true },
+            { AiCardGameView::kKeypadEnterKey, "hey", true },
+            { 'a', "typed", false },  // another key sends nothing
+        };
+        for (const auto& c : cases)
+        {
+            Calls().view.clear();
+            rules->chatCooldown = 0;
+            view->chatInput->set_text(S(c.text));
+            Engine().keysDown.reset();
+            Engine().keysDown.set((size_t)c.key);
+            view->Update();
+            const std::string sent = std::string("SendRequest(ann,") + c.text + ", 0)";
+            EXPECT_EQ(c.sends ? 1 : 0, CallCount(sent)) << c.key << " " << c.text;
+            EXPECT_EQ(c.sends ? 15 : 0, rules->chatCooldown) << c.key << " " << c.text;
+        }
+        Engine().keysDown.reset();
+    }
+
+    TEST_F(AiCardViewTest, TheRightButtonsReleasePlaysTheSelectionOnlyOnMyTurn)
+    {
+        Bind();
+        Ref<game::CardItem> raised = rules->handItems->at(2);
+        raised->Value = 17;
+        raised->get_gameObject()->SetActive(true);
+        picker->Raise(raised);
+        ASSERT_TRUE(raised->get_IsRaised());
+        const int32_t right = 323 + AiCardGameView::kRightButton, left = 323;
+        const struct
+        {
+            int32_t key;
+            bool myTurn;
+            bool plays;
+        } cases[] = { { right, true, true }, { right, false, false }, { left, true, false } };
+        for (const auto& c : cases)
+        {
+            Calls().sent.clear();
+            rules->state.header.turnSeat = c.myTurn ? rules->MySeat() : rules->MySeat() % 3 + 1;
+            Engine().keysUp.reset();
+            Engine().keysUp.set((size_t)c.key);
+            view->Update();
+            ASSERT_EQ(c.plays ? 1u : 0u, Calls().sent.size()) << c.key << " " << c.myTurn;
+            if (c.plays)
+            {
+                EXPECT_EQ(rules->MySeat(), Calls().sent[0].header.play.seat);
+                EXPECT_EQ("17", Utf8(game::GameUtil::UnpackText(Calls().sent[0].header.play.cards)));
+            }
+        }
+        Engine().keysUp.reset();
+    }
+
     TEST_F(AiCardViewTest, AChosenVoiceVariantPlaysOnceOverManyFrames)
     {
         view->variantFlag = true;
