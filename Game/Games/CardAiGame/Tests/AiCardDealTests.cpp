@@ -162,13 +162,22 @@ namespace ai_card_deal_tests
             EXPECT_EQ(sound.find("phrase"), std::string::npos) << sound;
         EXPECT_TRUE(Active(rules->playButton));
 
-        // A touch raises my 1; the play key sends it.
+        // A touch on my 1 (the card's click marks it, the picker's press and release on it
+        // raise it); the play key sends it.
         Ref<game::CardItem> one;
         for (int32_t i = 0; i < rules->handItems->get_Length(); ++i)
             if (Active(ComponentRef(rules->handItems->at(i))) && rules->handItems->at(i)->Value == deal::kMyCard)
                 one = rules->handItems->at(i);
         ASSERT_NE(one.Get(), nullptr);
-        picker->Raise(one);
+        Ref<game::UiItem> face = AddScriptTo<game::UiItem>(one->get_gameObject());
+        face->actionName = S("card");
+        face->parameters = Array<Ref<System::String>>::New(1);
+        face->parameters->at(0) = S(game::aicard::view_texts::kHandCardTag);
+        view->OnClick(face, nullptr);
+        EXPECT_EQ(one->Touched, 1);
+        picker->DragStart = one->Index;
+        picker->EndAt(false, one->Index);
+        ASSERT_TRUE(one->get_IsRaised());
         Click("ai_play");
         ASSERT_TRUE(Pump([&] { return rules->state.header.play.seat == 3 && rules->state.header.turnSeat == deal::kMySeat; }));
         EXPECT_EQ(Utf8(rules->state.header.lead.cards).substr(1), "17");
