@@ -5,10 +5,7 @@
 // driver bids, chooses, plays a card and passes through the view's clicks; every 5004 the
 // client sends is the script's expected record byte for byte; the result, the match's end and
 // the close countdown run on the rules' tick.
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "Game/Common/GameRoot.h"
@@ -116,12 +113,7 @@ namespace ai_card_deal_tests
     {
         const std::string generated = deal::ScriptText();
         ASSERT_FALSE(generated.empty());
-        if (const char* write = std::getenv("MORVA_WRITE_FIXTURES"); write != nullptr && std::string(write) == "1")
-            std::ofstream(FixturePath(), std::ios::binary) << generated;
-        std::ifstream in(FixturePath(), std::ios::binary);
-        std::stringstream kept;
-        kept << in.rdbuf();
-        EXPECT_EQ(kept.str(), generated) << "deal.tablescript is out of date";
+        EXPECT_EQ(game_test::KeptFixture(FixturePath(), generated), generated) << "deal.tablescript is out of date";
         EXPECT_EQ(script.scripts.size(), 5u);
         EXPECT_EQ(script.expected.size(), 4u);
     }

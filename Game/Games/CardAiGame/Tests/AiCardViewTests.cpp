@@ -154,7 +154,8 @@ namespace ai_card_view_tests
         raised->get_gameObject()->SetActive(true);
         picker->Raise(raised);
         ASSERT_TRUE(raised->get_IsRaised());
-        const int32_t right = 323 + AiCardGameView::kRightButton, left = 323;
+        constexpr int32_t kMouseKeys = 323;  // the fake engine's key of mouse button 0
+        const int32_t right = kMouseKeys + AiCardGameView::kRightButton, left = kMouseKeys;
         const struct
         {
             int32_t key;
