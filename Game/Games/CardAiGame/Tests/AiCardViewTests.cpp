@@ -1,5 +1,8 @@
 // The AI card table view: the rules binding, the chat send and the voice variant, the played
-// rows and the throw monitors, the hand effects, the result banner and the deal end.
+// rows and the throw monitors, the hand effects, the result banner and the deal end; the
+// frame's keys and buttons; the binding table by reflection.
+#include <utility>
+
 #include "Game/Common/ItemList.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
@@ -9,6 +12,7 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/Quorax/QuoraxApi.h"
 
 namespace ai_card_view_tests
 {
@@ -83,6 +87,57 @@ namespace ai_card_view_tests
         ASSERT_EQ(3, view->throwAnimators->get_Length());
         EXPECT_EQ(view->throwAnimObjects->at(2).Get(), view->throwAnimators->at(2)->get_gameObject().Get());
         EXPECT_EQ(0, rules->handItems->get_Length());
+    }
+
+    // Every row of the binding table, found by reflection: the view's field and the rules'
+    // field it fills.
+    TEST_F(AiCardViewTest, BindingFillsEveryReferenceOfTheTable)
+    {
+        const std::pair<const char*, const char*> rows[] = {
+            { "winPanel", "winPanel" },
+            { "losePanel", "losePanel" },
+            { "specialResultPanel", "specialResultPanel" },
+            { "redealNotice", "redealNotice" },
+            { "closeLabelStart", "closeCountdownLabel" },
+            { "choiceButtonYes", "choiceButtonYes" },
+            { "choiceButtonNo", "choiceButtonNo" },
+            { "passButton", "passButton" },
+            { "playButton", "playButton" },
+            { "actionItemHint", "actionItemHint" },
+            { "landlordMarks", "landlordMarks" },
+            { "bidButtons", "bidButtons" },
+            { "seatLabels", "seatLabels" },
+            { "roleIcons", "roleIcons" },
+            { "bottomCardItems", "bottomCardItems" },
+            { "playedRowSelf", "playedRowSelf" },
+            { "playedRowNext", "playedRowNext" },
+            { "playedRowPrev", "playedRowPrev" },
+            { "readyPanel", "readyPanel" },
+            { "playPhaseObjects", "playPhaseObjects" },
+        };
+        auto slot = [](System::Object* owner, const char* name) -> QuoraxObject** {
+            const QuoraxField* field = QuoraxClassGetFieldFromName(QuoraxObjectGetClass(reinterpret_cast<QuoraxObject*>(owner)), name);
+            return field != nullptr ? reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(owner) + QuoraxFieldGetOffset(field)) : nullptr;
+        };
+        // The rig's scene objects go into the view's fields; the rules' are emptied.
+        Bind();
+        for (const auto& [viewName, rulesName] : rows)
+        {
+            QuoraxObject** from = slot(rules.Get(), rulesName);
+            QuoraxObject** to = slot(view.Get(), viewName);
+            ASSERT_TRUE(from != nullptr && to != nullptr) << viewName;
+            ASSERT_NE(*from, nullptr) << rulesName;
+            *to = *from;
+            *from = nullptr;
+        }
+        view->autoPlayOverlay = Part("overlay");
+        view->BindRules();
+        for (const auto& [viewName, rulesName] : rows)
+        {
+            EXPECT_NE(*slot(rules.Get(), rulesName), nullptr) << rulesName;
+            EXPECT_EQ(*slot(rules.Get(), rulesName), *slot(view.Get(), viewName)) << rulesName;
+        }
+        EXPECT_EQ(rules->get_StateObject().Get(), view->autoPlayOverlay.Get());
     }
 
     // [SECTION] Chat and the voice variant
