@@ -24,7 +24,7 @@ namespace
     void SetConnectPreference(const char* key, const char* value) { PlayerPrefs::SetString(core::string(key), core::string(value)); }
     void SyncConnectPreferences() { PlayerPrefs::Sync(); }
 
-    // The host address comes from the shell's strdup.
+    // The host address and the credential store's values come from the shell's strdup.
     void FreeShellText(char* text) { free(text); }
 }
 
@@ -58,6 +58,9 @@ int main(int argc, char** argv)
     natives.ignoreTextA = &BridgeIgnoreStringA;
     natives.ignoreTwoTexts = &BridgeIgnoreTwoStrings;
     natives.ignoreTextB = &BridgeIgnoreStringB;
+    natives.credentialGet = &BridgeCredentialGet;
+    natives.credentialPut = &BridgeCredentialPut;
+    natives.credentialDelete = &BridgeCredentialDelete;
     game::InstallPlatformNatives(natives);
     return ProcessEntry(argc, argv);
 }

@@ -15,6 +15,7 @@
 #include "Classes/PlatformBridge/WXApiRequestHandler.h"
 #include "Platform/Host/HostAlertView.h"
 #include "Platform/Host/HostBundle.h"
+#include "Platform/Host/HostCredentialStore.h"
 #include "Platform/PushService/PushService.h"
 
 #define BRIDGE_EXPORT __attribute__((visibility("default"), used))
@@ -128,6 +129,15 @@ BRIDGE_EXPORT char* BridgeResolveHostAddress(const char* host, const char*)
     // The caller frees it with the system allocator.
     return strdup(text.c_str());
 }
+
+// [SECTION] The protected store
+BRIDGE_EXPORT char* BridgeCredentialGet(const char* item)
+{
+    core::string value;
+    return host::GetCredentialStore().Get(item, value) ? strdup(value.c_str()) : nullptr;
+}
+BRIDGE_EXPORT int32_t BridgeCredentialPut(const char* item, const char* value) { return host::GetCredentialStore().Put(item, value) ? 1 : 0; }
+BRIDGE_EXPORT int32_t BridgeCredentialDelete(const char* item) { return host::GetCredentialStore().Delete(item) ? 1 : 0; }
 
 // [SECTION] Fixed answers
 BRIDGE_EXPORT void BridgeNoOp() {}

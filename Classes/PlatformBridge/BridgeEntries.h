@@ -21,6 +21,13 @@ extern "C"
     // frees with free(); null for a null host or a failed resolution.
     char* BridgeResolveHostAddress(const char* host, const char* unused);
 
+    // The protected store (Platform/Host/HostCredentialStore.h) by item name: Get answers a copy
+    // the caller frees with free(), or null when the item is absent; Put and Delete answer 1 on
+    // success.
+    char* BridgeCredentialGet(const char* item);
+    int32_t BridgeCredentialPut(const char* item, const char* value);
+    int32_t BridgeCredentialDelete(const char* item);
+
     void BridgeNoOp();
     [[noreturn]] void BridgeExitProcess(const char* a, const char* b, const char* c);
     int32_t BridgeReturnTrue();

@@ -17,6 +17,7 @@
 #include "Game/Games/ChipGame/EntryStore.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Lobby/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ChannelConfig.h"
@@ -35,7 +36,6 @@
 #include "Managed/Api/Networking/WWW.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Encoding.h"
-#include "Platform/ClassLibrary/InteropServices/Marshal.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -60,28 +60,6 @@ namespace game
             separators->at(0) = BridgeText(separator);
             return text->Split(separators, System::StringSplitOptions::None);
         }
-
-        // A NUL-terminated UTF-8 copy of a managed text for one native call, freed after it.
-        class NativeText
-        {
-        public:
-            explicit NativeText(const StringRef& text)
-            {
-                if (text.Get() == nullptr)
-                    return;
-                const size_t bytes = QuoraxUTF16ToUTF8(text->Chars(), (size_t)text->get_Length(), nullptr);
-                m_Text = static_cast<char*>(System::Runtime::InteropServices::Marshal::AllocHGlobal((int32_t)bytes + 1));
-                QuoraxUTF16ToUTF8(text->Chars(), (size_t)text->get_Length(), m_Text);
-                m_Text[bytes] = '\0';
-            }
-            ~NativeText() { System::Runtime::InteropServices::Marshal::FreeHGlobal(m_Text); }
-            NativeText(const NativeText&) = delete;
-            NativeText& operator=(const NativeText&) = delete;
-            const char* get() const { return m_Text; }
-
-        private:
-            char* m_Text = nullptr;
-        };
 
         const PlatformNatives& Natives() { return GetPlatformNatives(); }
 

@@ -4,6 +4,9 @@
 // HostRequestQuit), so the game never links the shell; tests install a stand-in. Texts are
 // NUL-terminated UTF-8 copies the bridge makes for the call and frees after it; a null text
 // is passed as null. An entry left null does nothing and answers false or null. Main thread.
+// The credential entries reach the protected store (Platform/Host/HostCredentialStore.h): item
+// names are the game's fixed ones; credentialGet answers a copy the caller gives back to
+// freeText, or null when the item is absent.
 
 #include <stdint.h>
 
@@ -28,6 +31,9 @@ namespace game
         void (*ignoreTextA)(const char* text);
         void (*ignoreTwoTexts)(const char* a, const char* b);
         void (*ignoreTextB)(const char* text);
+        char* (*credentialGet)(const char* item);
+        int32_t (*credentialPut)(const char* item, const char* value);
+        int32_t (*credentialDelete)(const char* item);
     };
 
     // Copies the table; every later call goes to its entries.

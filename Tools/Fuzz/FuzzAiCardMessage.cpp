@@ -207,7 +207,9 @@ QUORAX_REGISTER(QuietAiCardRules, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0]);
+    // The bound table makes thousands of engine allocations per input: the guard-page
+    // allocator's one mapping each would exhaust the mapping limit within seconds.
+    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0], false);
     QuoraxAddInternalCall("MorvaEngine.DebugLogHandler::Internal_Log(MorvaEngine.LogType,System.String,MorvaEngine.Object)",
                           reinterpret_cast<const void*>(&AiIgnoreLog));
     return 0;

@@ -124,6 +124,10 @@ namespace game::aicard
         if (parts::Live(settingsMenu))
             settingsMenu->SetLabelText(GameBase::GetRoomText(0));
         rules->OnTableStart();
+        // Bound and started: the records that came before the table was bound, then the
+        // router's table traffic from now on.
+        rules->OnQueuedMessages();
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
     }
 
     void AiCardGameView::BindRules()
@@ -256,12 +260,26 @@ namespace game::aicard
             rules->Tick();
     }
 
+    void AiCardGameView::OnTableMessage(StringRef text)
+    {
+        if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTableMessage(text);
+    }
+
+    void AiCardGameView::OnCodedText(StringRef text, int32_t kind)
+    {
+        if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTextMessage(text, kind);
+    }
+
     void AiCardGameView::OnDestroy()
     {
         if (m_SeatedHandler.Get() != nullptr)
             GameBase::remove_SeatedStateChanged(m_SeatedHandler);
         m_SeatedHandler = nullptr;
         CancelInvoke(game::Text(vt::kTickMethod));
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
             rules->Release();
     }
@@ -459,6 +477,8 @@ QUORAX_REGISTER(game::aicard::AiCardGameView, game::kGameImage)
     QUORAX_METHOD(RefreshSeatUi);
     QUORAX_METHOD(Tick);
     QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(LoadSeatList);
     QUORAX_METHOD(ShowSeatRecordsWhenStanding);
     QUORAX_METHOD(ResetDeal);

@@ -19,6 +19,9 @@
 //   - ShowSeatTimer, StartCountdown, ContinueGame and PlayVoiceVariant are the table view
 //     base's displays; the base has none of them yet, so they are empty virtuals here that a
 //     subclass supplies, as are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
+//   - The router's table records (5004) and coded texts (5030) go to the current rules: Start
+//     replays the records queued before the table was bound and makes the view the request
+//     API's table view; OnDestroy ends that.
 //   - Bound items (AiCardViewItems.cpp): the item's action name is its key, kItemKeyPrefix
 //     and the row number 0..54; its first parameter is the index of keys 42 to 44.
 //   - Clicks (AiCardViewInput.cpp): the name up to the first '/' through a 23-name table;
@@ -153,6 +156,9 @@ namespace game::aicard
         void ResetDefaults();
         void OnSeatedChanged();  // GameBase's stored callback
         void OnTableColour() {}  // the colour service's callback: the cloth keeps its colour
+        // The router's table traffic goes to the current rules.
+        void OnTableMessage(StringRef text) override;
+        void OnCodedText(StringRef text, int32_t kind) override;
         MorvaEngine::Vector3 get_LayoutVector() { return MorvaEngine::Vector3(38.0f, 33.5f, 1.0f); }
         float get_LayoutScale() { return 3.5f; }
         int32_t SeatCount() override { return kSeats; }

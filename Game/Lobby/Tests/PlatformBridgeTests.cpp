@@ -17,6 +17,7 @@
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Format.h"
 
 namespace
 {
@@ -86,9 +87,10 @@ namespace
         EXPECT_EQ(api->externalKind, texts::kWxSignIn);
         EXPECT_EQ(service->loginNumber, 42);
         EXPECT_EQ(Utf8(service->loginText), "Shown Name");
-        // A number part that is no number changes nothing.
-        bridge->wx_login_state(S("other|nick|x|a|b|c|d|Name"));
-        EXPECT_EQ(Utf8(api->externalId), "open-id");
+        // A number part that is no number fails the operation with the format error: no sign-in.
+        heard = 0;
+        EXPECT_TRUE(Raises<System::FormatException>([&] { bridge->wx_login_state(S("other|nick|x|a|b|c|d|Name")); }));
+        EXPECT_EQ(heard, 0);
         service->useCallback = false;
         service->resultCallback = nullptr;
         api->externalKind = 0;

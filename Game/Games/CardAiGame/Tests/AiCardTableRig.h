@@ -60,8 +60,15 @@ namespace ai_card_rig
         {
             ++Calls().refreshes;
             mySeatValue = refreshedSeat;
+            if (refreshedRate > 0)
+                levelRate = refreshedRate;
         }
-        void SendRecord(const AiCardRecord& record) override { Calls().sent.push_back(record); }
+        void SendRecord(const AiCardRecord& record) override
+        {
+            Calls().sent.push_back(record);
+            if (sendsToServer)
+                AiCardGameRules::SendRecord(record);
+        }
         void PlayEffect(StringRef name) override { Calls().sounds.push_back(quorax_test::Utf8(name)); }
         void PlayCue(int32_t kind) override { Calls().cues.push_back(kind); }
         void ApplyPlayerScore(int32_t index, int32_t score) override { Calls().scores.push_back({ index, score }); }
@@ -72,6 +79,8 @@ namespace ai_card_rig
         }
         int32_t refreshedSeat = 0;
         int32_t draw = 10;
+        int32_t refreshedRate = 0;   // the room's rate, when the test gives one
+        bool sendsToServer = false;  // also over the connection
     };
 
     // The view with the displays the rules reach recorded as "Name(arguments)".
@@ -176,6 +185,7 @@ namespace ai_card_rig
             Ref<game::RequestApi> api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
+            api->tableView = nullptr;
             game::SessionController::Instance = nullptr;
             game::LevelLog::sink = nullptr;
             game::CardPicker::Current = nullptr;

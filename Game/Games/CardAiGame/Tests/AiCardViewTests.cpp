@@ -1,5 +1,8 @@
 // The AI card table view: the rules binding, the chat send and the voice variant, the played
-// rows and the throw monitors, the hand effects, the result banner and the deal end.
+// rows and the throw monitors, the hand effects, the result banner and the deal end; the
+// frame's keys and buttons; the binding table by reflection.
+#include <utility>
+
 #include "Game/Common/ItemList.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
@@ -9,6 +12,7 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/Quorax/QuoraxApi.h"
 
 namespace ai_card_view_tests
 {
@@ -85,6 +89,57 @@ namespace ai_card_view_tests
         EXPECT_EQ(0, rules->handItems->get_Length());
     }
 
+    // Every row of the binding table, found by reflection: the view's field and the rules'
+    // field it fills.
+    TEST_F(AiCardViewTest, BindingFillsEveryReferenceOfTheTable)
+    {
+        const std::pair<const char*, const char*> rows[] = {
+            { "winPanel", "winPanel" },
+            { "losePanel", "losePanel" },
+            { "specialResultPanel", "specialResultPanel" },
+            { "redealNotice", "redealNotice" },
+            { "closeLabelStart", "closeCountdownLabel" },
+            { "choiceButtonYes", "choiceButtonYes" },
+            { "choiceButtonNo", "choiceButtonNo" },
+            { "passButton", "passButton" },
+            { "playButton", "playButton" },
+            { "actionItemHint", "actionItemHint" },
+            { "landlordMarks", "landlordMarks" },
+            { "bidButtons", "bidButtons" },
+            { "seatLabels", "seatLabels" },
+            { "roleIcons", "roleIcons" },
+            { "bottomCardItems", "bottomCardItems" },
+            { "playedRowSelf", "playedRowSelf" },
+            { "playedRowNext", "playedRowNext" },
+            { "playedRowPrev", "playedRowPrev" },
+            { "readyPanel", "readyPanel" },
+            { "playPhaseObjects", "playPhaseObjects" },
+        };
+        auto slot = [](System::Object* owner, const char* name) -> QuoraxObject** {
+            const QuoraxField* field = QuoraxClassGetFieldFromName(QuoraxObjectGetClass(reinterpret_cast<QuoraxObject*>(owner)), name);
+            return field != nullptr ? reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(owner) + QuoraxFieldGetOffset(field)) : nullptr;
+        };
+        // The rig's scene objects go into the view's fields; the rules' are emptied.
+        Bind();
+        for (const auto& [viewName, rulesName] : rows)
+        {
+            QuoraxObject** from = slot(rules.Get(), rulesName);
+            QuoraxObject** to = slot(view.Get(), viewName);
+            ASSERT_TRUE(from != nullptr && to != nullptr) << viewName;
+            ASSERT_NE(*from, nullptr) << rulesName;
+            *to = *from;
+            *from = nullptr;
+        }
+        view->autoPlayOverlay = Part("overlay");
+        view->BindRules();
+        for (const auto& [viewName, rulesName] : rows)
+        {
+            EXPECT_NE(*slot(rules.Get(), rulesName), nullptr) << rulesName;
+            EXPECT_EQ(*slot(rules.Get(), rulesName), *slot(view.Get(), viewName)) << rulesName;
+        }
+        EXPECT_EQ(rules->get_StateObject().Get(), view->autoPlayOverlay.Get());
+    }
+
     // [SECTION] Chat and the voice variant
     TEST_F(AiCardViewTest, ChatSendsOnceWithinTheCooldownAndClearsTheInputEitherWay)
     {
@@ -111,6 +166,72 @@ namespace ai_card_view_tests
         EXPECT_EQ("", Utf8(view->chatInput->get_text()));
         EXPECT_EQ(game::TableViewBase::kStateText1, Utf8(chat->stateText));
         EXPECT_TRUE(view->chatSentObject->get_activeSelf());
+    }
+
+    TEST_F(AiCardViewTest, ReturnOrKeypadEnterSendsATypedChatFromTheFrame)
+    {
+        view->chatInput = AddScriptTo<MorvaEngine::UI::InputField>(Part("input"));
+        view->chatButton = Part("chat");
+        ItemOn(view->chatButton);
+        rules->get_SeatStates()->at(0).nickname = S("ann");
+        const struct
+        {
+            int32_t key;
+            const char* text;
+            bool sends;
+        } cases[] = {
+            { AiCardGameView::kReturnKey, "", false },
+            { AiCardGameView::kKeypadEnterKey, "", false },
+            { AiCardGameView::kReturnKey, "hello", true },
+            { AiCardGameView::kKeypadEnterKey, "hey", true },
+            { 'a', "typed", false },  // another key sends nothing
+        };
+        for (const auto& c : cases)
+        {
+            Calls().view.clear();
+            rules->chatCooldown = 0;
+            view->chatInput->set_text(S(c.text));
+            Engine().keysDown.reset();
+            Engine().keysDown.set((size_t)c.key);
+            view->Update();
+            const std::string sent = std::string("SendRequest(ann,") + c.text + ", 0)";
+            EXPECT_EQ(c.sends ? 1 : 0, CallCount(sent)) << c.key << " " << c.text;
+            EXPECT_EQ(c.sends ? 15 : 0, rules->chatCooldown) << c.key << " " << c.text;
+        }
+        Engine().keysDown.reset();
+    }
+
+    TEST_F(AiCardViewTest, TheRightButtonsReleasePlaysTheSelectionOnlyOnMyTurn)
+    {
+        Bind();
+        Ref<game::CardItem> raised = rules->handItems->at(2);
+        raised->Value = 17;
+        raised->get_gameObject()->SetActive(true);
+        picker->Raise(raised);
+        ASSERT_TRUE(raised->get_IsRaised());
+        constexpr int32_t kMouseKeys = 323;  // the fake engine's key of mouse button 0
+        const int32_t right = kMouseKeys + AiCardGameView::kRightButton, left = kMouseKeys;
+        const struct
+        {
+            int32_t key;
+            bool myTurn;
+            bool plays;
+        } cases[] = { { right, true, true }, { right, false, false }, { left, true, false } };
+        for (const auto& c : cases)
+        {
+            Calls().sent.clear();
+            rules->state.header.turnSeat = c.myTurn ? rules->MySeat() : rules->MySeat() % 3 + 1;
+            Engine().keysUp.reset();
+            Engine().keysUp.set((size_t)c.key);
+            view->Update();
+            ASSERT_EQ(c.plays ? 1u : 0u, Calls().sent.size()) << c.key << " " << c.myTurn;
+            if (c.plays)
+            {
+                EXPECT_EQ(rules->MySeat(), Calls().sent[0].header.play.seat);
+                EXPECT_EQ("17", Utf8(game::GameUtil::UnpackText(Calls().sent[0].header.play.cards)));
+            }
+        }
+        Engine().keysUp.reset();
     }
 
     TEST_F(AiCardViewTest, AChosenVoiceVariantPlaysOnceOverManyFrames)

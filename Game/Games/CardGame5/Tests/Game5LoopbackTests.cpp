@@ -6,10 +6,7 @@
 // reaching the rules through the router and the view.
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "Game/Common/GameRoot.h"
@@ -176,12 +173,7 @@ namespace game5_loopback_tests
     {
         const std::string generated = game5_round_script::ScriptText();
         ASSERT_FALSE(generated.empty());
-        if (const char* write = std::getenv("MORVA_WRITE_FIXTURES"); write != nullptr && std::string(write) == "1")
-            std::ofstream(FixturePath(), std::ios::binary) << generated;
-        std::ifstream in(FixturePath(), std::ios::binary);
-        std::stringstream kept;
-        kept << in.rdbuf();
-        EXPECT_EQ(kept.str(), generated) << "round.tablescript is out of date";
+        EXPECT_EQ(game_test::KeptFixture(FixturePath(), generated), generated) << "round.tablescript is out of date";
         EXPECT_EQ(script.scripts.size(), 4u);
         EXPECT_EQ(script.expected.size(), 6u);
     }

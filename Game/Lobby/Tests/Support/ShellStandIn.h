@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in of the shell's C functions for the lobby's tests: installed as the platform
 // bridge's natives, it records every call with the texts it received (copied during the
-// call, "<null>" for a null text) and answers as the test scripts it.
+// call, "<null>" for a null text) and answers as the test scripts it. The credential entries
+// keep their items in the host's in-memory store (not recorded: they carry the secrets).
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Game/Lobby/PlatformNatives.h"
+#include "Platform/Host/HostCredentialStore.h"
 
 namespace lobby_test
 {
@@ -46,6 +48,12 @@ namespace lobby_test
             natives.secondLogin = [] { Add("secondLogin", {}); };
             natives.requestQuit = [] { Add("requestQuit", {}); };
             natives.isAvailable = [] { return 1; };
+            natives.credentialGet = [](const char* item) -> char* {
+                core::string value;
+                return State().credentials.Get(item, value) ? strdup(value.c_str()) : nullptr;
+            };
+            natives.credentialPut = [](const char* item, const char* value) { return State().credentials.Put(item, value) ? 1 : 0; };
+            natives.credentialDelete = [](const char* item) { return State().credentials.Delete(item) ? 1 : 0; };
             game::InstallPlatformNatives(natives);
         }
         ~ShellStandIn() { game::InstallPlatformNatives(game::PlatformNatives{}); }
@@ -69,6 +77,7 @@ namespace lobby_test
             State().address = answer != nullptr ? answer : "";
         }
         int Freed() const { return State().freed; }
+        host::MemoryCredentialStore& Credentials() { return State().credentials; }
 
     private:
         struct Recorded
@@ -78,6 +87,7 @@ namespace lobby_test
             bool hasAddress = false;
             std::string address;
             int freed = 0;
+            host::MemoryCredentialStore credentials;
         };
         static Recorded& State()
         {

@@ -1,6 +1,13 @@
 #pragma once
 // The request API's server list pointing at a loopback game server: entries servers of ids
-// 41, 42, ... on 127.0.0.1 at port (both ports), the first to be tried next.
+// 41, 42, ... on 127.0.0.1 at port (both ports), the first to be tried next. And the kept
+// table-script fixtures: KeptFixture answers a fixture file's text, written first from the
+// generator's text when the environment has MORVA_WRITE_FIXTURES=1.
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -22,5 +29,15 @@ namespace game_test
         }
         api->serverIndex = 0;
         api->currentServer = nullptr;
+    }
+
+    inline std::string KeptFixture(const std::string& path, const std::string& generated)
+    {
+        if (const char* write = std::getenv("MORVA_WRITE_FIXTURES"); write != nullptr && std::string(write) == "1")
+            std::ofstream(path, std::ios::binary) << generated;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        return kept.str();
     }
 }
