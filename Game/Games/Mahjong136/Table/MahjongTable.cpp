@@ -398,6 +398,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(noSeatText);
     QUORAX_FIELD(storedBlock);
     QUORAX_FIELD(resultValues);
+    QUORAX_FIELD(declareLimit);
+    QUORAX_FIELD(declareCodeLimit);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -465,6 +467,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(OnDelayedOperation);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(GetRoundData);
+    QUORAX_METHOD(get_TileState);
+    QUORAX_METHOD(ShowHintMarkers);
     QUORAX_METHOD(set_RoundData);
     QUORAX_METHOD(GetController);
     QUORAX_METHOD(get_MySeat);

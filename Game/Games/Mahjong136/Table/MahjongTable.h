@@ -319,6 +319,9 @@ namespace game
         // [SECTION] Core operations
         void ResetTable();
         Ref<MahjongRoundState> GetRoundData();
+        // The tile state the panels read is the board's round state (its names for the claim
+        // offers: MahjongRoundState.h).
+        Ref<MahjongRoundState> get_TileState() { return GetRoundData(); }
         void set_RoundData(Ref<MahjongRoundState> value);
         Ref<TableController> GetController();
         Ref<TableSound> GetSound();  // the controller's; null without a controller
@@ -456,6 +459,10 @@ namespace game
         bool IsSelfDrawnWin();
         bool HasEntryKind(uint8_t kind);
         MorvaEngine::Vector3 ScreenPointAbove(Ref<PieceView> piece);
+        // The hint markers: on, one above each own hand piece (and the extra piece) showing a
+        // hint tile, placed through the camera rig's marker camera; off, or with no such
+        // piece, none. They are the action panel's marker set.
+        void ShowHintMarkers(bool on);
 
         // [SECTION] Hand results (MahjongTableResults.cpp). A seat's entry in a section of the
         // result's values is at the section start + its result slot: (viewSeat - position + 4)
@@ -809,6 +816,8 @@ namespace game
         uint8_t noSeatText;               // 1: the result's seat item text is off
         Ref<Array<int32_t>> storedBlock;  // one 20-integer tally block of the result, or null
         Ref<Array<int32_t>> resultValues; // the last hand-result record's values
+        int8_t declareLimit;              // declares a hand may make; below 2 none
+        uint8_t declareCodeLimit;         // declare codes from this one on are refused
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
