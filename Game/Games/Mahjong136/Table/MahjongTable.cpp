@@ -132,6 +132,8 @@ namespace game
             game->onTableLeft = System::Action<>::Bind<&MahjongTable::OnTableLeft>(self);
             game->BindTable(game);
         }
+        else if (Ref<MahjongGame> variant = get_Current(); variant.Get() != nullptr && !IsResuming())
+            variant->rawDataHandler = System::Action<Bytes>::Bind<&MahjongTable::ReceiveTableRecord>(self);
         const bool atTable = GameBase::HasTableValue();
         if (game.Get() != nullptr)
         {
@@ -521,6 +523,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(CycleSpeed);
     QUORAX_METHOD(SeekReplay);
     QUORAX_METHOD(ReceiveTableData);
+    QUORAX_METHOD(ReceiveTableRecord);
     QUORAX_METHOD(PrecheckEvent);
     QUORAX_METHOD(ShowQuickBarFor);
     QUORAX_METHOD(SetQuickBarVisible);

@@ -22,7 +22,7 @@
 //     ApplyViewRect(GetViewRect()).
 //   - Start: a log line, the settings, the table texture's mipmap bias; during a resume the
 //     session controller rebuilds its room state, otherwise the five tile-game handlers and
-//     GameBase.BindTable; with a tile game: the seated handler (at a table), the start hook,
+//     GameBase.BindTable, or with a variant's game object its raw table data handler; with a tile game: the seated handler (at a table), the start hook,
 //     the bubble areas, the board's clock warning and preload, SetWaiting(true) and a log
 //     line; at a table the voice button and the voice callback; the view-style button and
 //     the chat panel; during a resume the recorded hand; the room restart check; the board's
@@ -583,6 +583,9 @@ namespace game
 
         // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
         void ReceiveTableData(Bytes bytes, int32_t offset);
+        // A variant's game object hands its table data here (its raw data handler, bound by
+        // Start when the variant's game object is the current game).
+        void ReceiveTableRecord(Bytes bytes) { ReceiveTableData(bytes, 0); }
         bool PrecheckEvent(TableEvent& event);
         void ShowQuickBarFor(TableEvent& event);
         void SetQuickBarVisible(bool visible);
