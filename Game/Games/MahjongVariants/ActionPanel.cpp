@@ -8,6 +8,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
@@ -142,7 +143,7 @@ namespace game
         shown[kHint] = state->DeclareBlocked() == 0 && !state->HandLocked() && state->HintCount() > 0;
         shown[kWin] = state->WinOffered();
         const int32_t next = SeatUtil::NextSeat(state->get_SourcePosition());
-        shown[kSequence] = state->SequenceOptionCount() > 0 && SeatUtil::RelativeSeat(next, own) == 0;
+        shown[kSequence] = state->SequenceOptionCount() > 0 && mahjong136::ResultPanel::Position(next, own) == 0;
         shown[kTriplet] = own == SeatUtil::ToTableSeat(state->get_TripletSeat());
         shown[kQuad] = (state->get_ClaimTile() != -1 && state->get_QuadSeat() == scaled) ||
                        (state->QuadOptionCount() > 0 && !state->HandLocked());
