@@ -2,7 +2,7 @@
 // table script (Tests/Fixtures/hand.tablescript, written by Tests/Support/MahjongHandScript.h;
 // MORVA_WRITE_FIXTURES=1 writes it again): the configuration and the discards arrive as 5004
 // records over the connection, the action panel offers the sequence (confirmed in its box)
-// and then the win, and the hand's result comes back. Every command the client sends is the
+// and then the win, the hand's result comes back and the result panel shows its row. Every command the client sends is the
 // script's expected record byte for byte, and an error line the run does not expect fails it.
 // The session's router keeps a 136-tile table's messages queued (it hands table messages only
 // to a card table's view): the driver hands the queued ones to the registered game object as
@@ -24,7 +24,9 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -248,6 +250,20 @@ namespace mahjong_hand_loopback_tests
         ASSERT_TRUE(Deliver(1));
         EXPECT_EQ(hand::kWinTile, table->result.winTile);
         EXPECT_EQ(hand::kMySeat, table->result.winnerSeat);
+        // The result panel shows the result's row: my seat's column and seat 2's.
+        Ref<game::mahjong136::ResultPanel> result = AddScript<game::mahjong136::ResultPanel>("ResultPanel");
+        result->ownerView = table->view;
+        table->seatPanels->frozen = true;
+        table->seatPanels->frozenRate = 1;
+        for (int32_t i = 0; i < 4; ++i)
+            table->seatPanels->seats->at(i)->playerId = 200 + i;
+        result->Show(table->seatPanels, nullptr, hand::kMySeat, hand::kMySeat, false, nullptr, table->result);
+        ASSERT_EQ(1, result->rows->get_Length());
+        Ref<game::mahjong136::TileRecord> row = result->rows->at(0);
+        EXPECT_EQ(hand::kWinRow, row->codes->at(0));
+        EXPECT_EQ(hand::kWinValue, row->records->at(hand::kMySeat)->amount);
+        EXPECT_EQ(-hand::kWinValue, row->records->at(2)->amount);
+        EXPECT_EQ(hand::kWinValue, result->headerCells->at(hand::kMySeat)->total);
 
         // The continue countdown ends by itself.
         table->StartCoroutine(panel->Countdown());

@@ -7,7 +7,8 @@
 //     makes the table a dealt one) and seat 1's discard of 15, which offers me the sequence
 //     13-14 (14 is a wild tile, so the claim asks for confirmation);
 //   - my sequence command is answered with seat 2's discard of 27, which offers me the win;
-//   - my win command is answered with the hand's result.
+//   - my win command is answered with the hand's result: 6 for me and -6 for seat 2 in the
+//     result panel's -2 row.
 // No event carries a serial, so the client acknowledges none. Programs that use this link the
 // game library and run in its class library.
 
@@ -40,6 +41,8 @@ namespace mahjong_hand_script
     constexpr uint8_t kClaimTile = 15, kTileA = 13, kTileB = 14, kWildTile = 14, kWinTile = 27;
     constexpr uint8_t kNoSeat = 255;
     constexpr int16_t kClaimMilliseconds = 8000;
+    // The result's row of the win (the panel's -2 row, values 95 + column) and my header value.
+    constexpr int32_t kWinRowValues = 95, kHeaderValues = 90, kWinValue = 6, kWinRow = -2;
     constexpr const char* kSequenceCommand = "cmd:5,0,15,13,14,|0";
     constexpr const char* kWinCommand = "cmd:8,0,|0";
 
@@ -113,6 +116,9 @@ namespace mahjong_hand_script
         result.winnerSeat = kMySeat;
         result.winTile = kWinTile;
         result.winSource = (int8_t)kWinSeat;
+        result.detail.values->at(kWinRowValues + kMySeat) = kWinValue;      // my column
+        result.detail.values->at(kWinRowValues + 2) = -kWinValue;            // seat 2's column
+        result.detail.values->at(kHeaderValues + kMySeat) = kWinValue;
         return result;
     }
 
