@@ -112,6 +112,7 @@ namespace game
     Ref<Array<int8_t>> SeatUtil::RotateBySeat(Ref<Array<int8_t>> values, int32_t seat) { return Rotate(values, seat); }
     Ref<Array<int16_t>> SeatUtil::RotateBySeat(Ref<Array<int16_t>> values, int32_t seat) { return Rotate(values, seat); }
     Ref<Array<uint8_t>> SeatUtil::RotateBySeat(Ref<Array<uint8_t>> values, int32_t seat) { return Rotate(values, seat); }
+    Ref<Array<int32_t>> SeatUtil::RotateBySeat(Ref<Array<int32_t>> values, int32_t seat) { return Rotate(values, seat); }
 
     int32_t SeatUtil::NextSeat(int32_t seat)
     {

@@ -41,6 +41,7 @@ namespace game
         static Ref<Array<int8_t>> RotateBySeat(Ref<Array<int8_t>> values, int32_t seat);
         static Ref<Array<int16_t>> RotateBySeat(Ref<Array<int16_t>> values, int32_t seat);
         static Ref<Array<uint8_t>> RotateBySeat(Ref<Array<uint8_t>> values, int32_t seat);
+        static Ref<Array<int32_t>> RotateBySeat(Ref<Array<int32_t>> values, int32_t seat);
         static int32_t NextSeat(int32_t seat);
         static int32_t ScaleForMode(int32_t value);       // halved (toward zero) with 2 players
         static int32_t SeatDistance(int32_t mode, int32_t b, int32_t c);

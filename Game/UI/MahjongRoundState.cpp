@@ -164,6 +164,49 @@ namespace game
 
     bool MahjongRoundState::FirstFlagIsOne() { return m_FlagBytes->at(0) == 1; }
 
+    namespace
+    {
+        template<class E>
+        E EntryOr0(Ref<Array<E>> values, int32_t index)
+        {
+            return values.Get() != nullptr && index >= 0 && index < values->get_Length() ? values->at(index) : E(0);
+        }
+    }
+
+    int32_t MahjongRoundState::SequenceOptionCount()
+    {
+        if (m_Pairs.Get() == nullptr || m_Pairs->Pairs.Get() == nullptr)
+            return 0;
+        const int32_t count = m_Pairs->Count;
+        return count < 0 ? 0 : count > m_Pairs->Pairs->get_Length() ? m_Pairs->Pairs->get_Length() : count;
+    }
+
+    int8_t MahjongRoundState::SequenceTile(int32_t option, int32_t column) { return m_Pairs->Pairs->at(option)->at(column); }
+
+    int32_t MahjongRoundState::QuadOptionCount() { return m_NumberPairs.Get() != nullptr ? m_NumberPairs->get_Count() : 0; }
+
+    bool MahjongRoundState::WinOffered() { return EntryOr0(m_FlagBytes, 0) == 1; }
+
+    bool MahjongRoundState::HandLocked() { return EntryOr0(m_SeatBytesA, 0) != 0; }
+
+    int32_t MahjongRoundState::HintCount()
+    {
+        const int32_t listed = m_Entries.Get() != nullptr ? m_Entries->get_Count() : 0;
+        return m_EntryCount < 0 ? 0 : m_EntryCount > listed ? listed : m_EntryCount;
+    }
+
+    int8_t MahjongRoundState::HintTile(int32_t index) { return static_cast<int8_t>(m_Entries->get_Item(index)->first); }
+
+    uint8_t MahjongRoundState::DeclareBlocked() { return EntryOr0(m_SeatBytesC, 0); }
+
+    uint8_t MahjongRoundState::DeclareCount() { return EntryOr0(m_SeatBytesH, 0); }
+
+    int32_t MahjongRoundState::DeclareCode() { return EntryOr0(m_DeclareCodes, 0); }
+
+    int16_t MahjongRoundState::SeatCode(int32_t index) { return EntryOr0(m_Shorts20, index); }
+
+    int8_t MahjongRoundState::MarkedSuit(int32_t position) { return EntryOr0(m_SeatBytesB, position); }
+
     void MahjongRoundState::ClearDerived()
     {
         DiceMatrixCache = nullptr;
@@ -235,6 +278,7 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_FIELD(m_Bytes4, QUORAX_PRIVATE);
     QUORAX_FIELD(m_SeatBytesF, QUORAX_PRIVATE);
     QUORAX_FIELD(m_SeatBytesH, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_DeclareCodes, QUORAX_PRIVATE);
     QUORAX_METHOD(get_SeatMarks);
     QUORAX_METHOD(set_SeatMarks);
     QUORAX_METHOD(get_Codes);
@@ -317,6 +361,11 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_METHOD(set_SeatBytesF);
     QUORAX_METHOD(get_SeatBytesH);
     QUORAX_METHOD(set_SeatBytesH);
+    QUORAX_METHOD(get_DeclareCodes);
+    QUORAX_METHOD(set_DeclareCodes);
+    QUORAX_METHOD(WinOffered);
+    QUORAX_METHOD(HandLocked);
+    QUORAX_METHOD(HintCount);
     QUORAX_METHOD(GetDiceMatrix);
     QUORAX_METHOD(GetDicePairSum);
     QUORAX_METHOD(SplitDiceTotal);

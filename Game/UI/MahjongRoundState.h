@@ -12,6 +12,17 @@
 //   negative dice value still lands on a slot of the wall. Tile totals and the player count
 //   are SeatUtil's.
 //   A null or short DiceValues, or a null wall side, raises the platform's error.
+// The round state is also the table's tile state (MahjongTable.get_TileState): the claim
+// offers and declare state of the own seat are names over the event fields it keeps, in the
+// event's own order (actSeat, actTile, pairs, flagA, flagB, numberPairs, the seat bytes):
+//   claim tile = ActTile (-1 none); the source seat = ActPosition (seen from the own seat);
+//   sequence options = Pairs (rows of the two hand tiles, Count); triplet seat = FlagA and
+//   quad seat = FlagB (server seats as sent); quad options = NumberPairs (tile, kind);
+//   confirm tiles = WildTiles; win flags = FlagBytes (seatBytesD); hand locked = SeatBytesA;
+//   marked suits = SeatBytesB; declare blocked = SeatBytesC; declare count = SeatBytesH;
+//   declare codes = DeclareCodes (seatNumbers); the per-seat arrays by position, entry 0 the
+//   own seat. Hint tiles = the first EntryCount entries' first bytes; seat codes = Shorts20,
+//   five per server seat as sent. A missing array reads as 0 (none offered).
 
 #include "Game/GameImages.h"
 
@@ -150,6 +161,29 @@ namespace game
         void set_SeatBytesF(Ref<Array<uint8_t>> value) { m_SeatBytesF = value; }
         Ref<Array<uint8_t>> get_SeatBytesH() { return m_SeatBytesH; }
         void set_SeatBytesH(Ref<Array<uint8_t>> value) { m_SeatBytesH = value; }
+        Ref<Array<int32_t>> get_DeclareCodes() { return m_DeclareCodes; }
+        void set_DeclareCodes(Ref<Array<int32_t>> value) { m_DeclareCodes = value; }
+
+        // [SECTION] The tile state's names (see the header)
+        int8_t get_ClaimTile() { return m_ActTile; }
+        int32_t get_SourcePosition() { return m_ActPosition; }
+        Ref<BytePairRecord> get_SequenceOptions() { return m_Pairs; }
+        int32_t SequenceOptionCount();
+        int8_t SequenceTile(int32_t option, int32_t column);
+        Ref<Array<int8_t>> get_ConfirmTiles() { return m_WildTiles; }
+        int8_t get_TripletSeat() { return m_FlagA; }
+        int8_t get_QuadSeat() { return m_FlagB; }
+        Ref<System::Collections::Generic::List<Ref<NumberPair>>> get_QuadOptions() { return m_NumberPairs; }
+        int32_t QuadOptionCount();
+        bool WinOffered();
+        bool HandLocked();
+        int32_t HintCount();
+        int8_t HintTile(int32_t index);
+        uint8_t DeclareBlocked();
+        uint8_t DeclareCount();
+        int32_t DeclareCode();
+        int16_t SeatCode(int32_t index);  // 0 outside Shorts20
+        int8_t MarkedSuit(int32_t position);
 
         // [SECTION] Derived values
         Ref<Array<Ref<Array<int32_t>>>> GetDiceMatrix();
@@ -222,6 +256,7 @@ namespace game
         Ref<Array<uint8_t>> m_Bytes4;
         Ref<Array<uint8_t>> m_SeatBytesF;
         Ref<Array<uint8_t>> m_SeatBytesH;
+        Ref<Array<int32_t>> m_DeclareCodes;
     };
 
     // A queued event's pairs as the controller converts them: rows of (first, second) bytes

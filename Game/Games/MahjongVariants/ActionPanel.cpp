@@ -1,13 +1,19 @@
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -55,12 +61,67 @@ namespace game
             Ref<ResumeState> resume = ResumeState::get_Instance();
             return resume.Get() != nullptr && resume->isPlayback;
         }
+
+        Ref<System::String> PanelText(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
+
+        bool NamePart(Ref<UiItem> item, int32_t index, Ref<System::String>& part)
+        {
+            Ref<Array<Ref<System::String>>> parts = item->get_NameParts();
+            if (parts.Get() == nullptr || parts->get_Length() <= index)
+                return false;
+            part = parts->at(index);
+            return true;
+        }
+
+        bool Contains(Ref<Array<int8_t>> tiles, int8_t tile)
+        {
+            if (tiles.Get() == nullptr)
+                return false;
+            for (int32_t i = 0; i < tiles->get_Length(); ++i)
+                if (tiles->at(i) == tile)
+                    return true;
+            return false;
+        }
+    }
+
+    void ActionOption::ShowSequence(int8_t claim, int8_t a, int8_t b, int32_t option)
+    {
+        tiles = Array<int32_t>::New(3);
+        tiles->at(0) = claim;
+        tiles->at(1) = a;
+        tiles->at(2) = b;
+        index = option;
+        quad = false;
+    }
+
+    void ActionOption::ShowQuad(int32_t tile, int32_t option)
+    {
+        tiles = Array<int32_t>::New(1);
+        tiles->at(0) = tile;
+        index = option;
+        quad = true;
+    }
+
+    void MarkerSet::ShowAt(Ref<System::Collections::Generic::List<MorvaEngine::Vector3>> points)
+    {
+        if (markers.Get() == nullptr)
+            return;
+        const int32_t shown = points.Get() != nullptr ? points->get_Count() : 0;
+        for (int32_t i = 0; i < markers->get_Length(); ++i)
+        {
+            Ref<MorvaEngine::GameObject> marker = markers->at(i);
+            if (!MorvaEngine::Object::op_Implicit(marker))
+                continue;
+            marker->SetActive(i < shown);
+            if (i < shown)
+                marker->get_transform()->set_position(points->get_Item(i));
+        }
     }
 
     ActionPanel::ActionPanel()
     {
         items = Array<Ref<MorvaEngine::GameObject>>::New(kButtonCount);
-        optionItems = New<System::Collections::Generic::List<Ref<MorvaEngine::GameObject>>>();
+        optionItems = Array<Ref<ActionOption>>::New(kOptionSlots);
         layoutStart = kLayoutStart;
         layoutSpacing = kLayoutSpacing;
     }
@@ -75,22 +136,29 @@ namespace game
 
     bool ActionPanel::Refresh()
     {
+        Ref<MahjongRoundState> state = table->get_TileState();
+        const int32_t own = table->viewSeat;
+        const int32_t scaled = SeatUtil::ScaleForMode(own);
+        bool shown[kPass] = {};
+        shown[kHint] = state->DeclareBlocked() == 0 && !state->HandLocked() && state->HintCount() > 0;
+        shown[kWin] = state->WinOffered();
+        const int32_t next = SeatUtil::NextSeat(state->get_SourcePosition());
+        shown[kSequence] = state->SequenceOptionCount() > 0 && mahjong136::ResultPanel::Position(next, own) == 0;
+        shown[kTriplet] = own == SeatUtil::ToTableSeat(state->get_TripletSeat());
+        shown[kQuad] = (state->get_ClaimTile() != -1 && state->get_QuadSeat() == scaled) ||
+                       (state->QuadOptionCount() > 0 && !state->HandLocked());
         MorvaEngine::Vector3 at = layoutStart;
         claimShown = false;
         for (int32_t kind = 0; kind < kPass && kind < items->get_Length(); ++kind)
         {
-            Ref<MorvaEngine::GameObject> button = items->at(kind);
-            if (!MorvaEngine::Object::op_Implicit(button))
-                continue;
-            const bool shown = table->HasEntryKind(static_cast<uint8_t>(kind));
-            button->SetActive(shown);
-            claimShown = claimShown || shown;
-            PlaceButton(button, at);
+            SetActiveIfLive(items->at(kind), shown[kind]);
+            PlaceButton(items->at(kind), at);
+            claimShown = claimShown || (shown[kind] && MorvaEngine::Object::op_Implicit(items->at(kind)));
         }
         if (claimShown)
         {
             if (Ref<TableSound> sound = table->GetSound())
-                sound->PlayEffect(Ref<System::String>(QuoraxStringNew(kShownSound)));
+                sound->PlayEffect(PanelText(kShownSound));
             table->passValue = table->passSource;
         }
         if (kPass < items->get_Length())
@@ -112,8 +180,214 @@ namespace game
     void ActionPanel::HideOptions()
     {
         SetActiveIfLive(options, false);
-        optionItems->Clear();
+        for (int32_t i = 0; optionItems.Get() != nullptr && i < optionItems->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(optionItems->at(i)))
+                optionItems->at(i)->get_gameObject()->SetActive(false);
     }
+
+    void ActionPanel::ShowOptions(bool sequence)
+    {
+        Ref<MahjongRoundState> state = table->get_TileState();
+        const int32_t count = sequence ? state->SequenceOptionCount() : state->QuadOptionCount();
+        const int32_t offset = count == kOptionSlots ? 0 : 1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t slot = offset + i;
+            if (optionItems.Get() == nullptr || slot >= optionItems->get_Length() || !MorvaEngine::Object::op_Implicit(optionItems->at(slot)))
+                continue;
+            Ref<ActionOption> item = optionItems->at(slot);
+            item->get_gameObject()->SetActive(true);
+            if (sequence)
+                item->ShowSequence(state->get_ClaimTile(), state->SequenceTile(i, 0), state->SequenceTile(i, 1), i);
+            else
+                item->ShowQuad(state->get_QuadOptions()->get_Item(i)->first, i);
+        }
+        SetActiveIfLive(options, true);
+    }
+
+    Ref<Array<int32_t>> ActionPanel::SequenceAction(int8_t tileA, int8_t tileB)
+    {
+        Ref<Array<int32_t>> action = SeatAction(kSequenceAction, 5);
+        action->at(2) = table->get_TileState()->get_ClaimTile();
+        action->at(3) = tileA;
+        action->at(4) = tileB;
+        return action;
+    }
+
+    Ref<Array<int32_t>> ActionPanel::QuadOptionAction(int32_t option)
+    {
+        Ref<NumberPair> pair = table->get_TileState()->get_QuadOptions()->get_Item(option);
+        Ref<Array<int32_t>> action = SeatAction(kQuadAction, 4);
+        action->at(2) = pair->first;
+        action->at(3) = pair->second;
+        return action;
+    }
+
+    void ActionPanel::SendPass()
+    {
+        Ref<Array<int32_t>> action = SeatAction(kPassAction, 3);
+        action->at(2) = table->passValue;
+        table->SendAction(action);
+    }
+
+    void ActionPanel::StartConfirm(Ref<UiItem> button, int32_t option)
+    {
+        Ref<MahjongRoundState> state = table->get_TileState();
+        Ref<System::Collections::IEnumerator> routine = ConfirmSequence(button, state->SequenceTile(option, 0), state->SequenceTile(option, 1));
+        Ref<GameRoot> runner = GameRoot::get_Instance();
+        if (MorvaEngine::Object::op_Implicit(runner))
+            runner->StartCoroutine(routine);
+        else
+            StartCoroutine(routine);
+    }
+
+    void ActionPanel::OnActionClick(Ref<UiItem> button)
+    {
+        Ref<System::String> name;
+        if (!NamePart(button, 1, name) || ViewOnly())
+            return;
+        int32_t action = kButtonCount;
+        for (int32_t i = 0; i < kButtonCount && name.Get() != nullptr; ++i)
+            if (System::String::op_Equality(name, PanelText(kActionNames[i])))
+                action = i;
+        if (action != kPass)
+            if (Ref<TableSound> sound = table->GetSound())
+                sound->PlayEffect(PanelText(kClickSound));
+        Ref<MahjongRoundState> state = table->get_TileState();
+        switch (action)
+        {
+        case kHint:
+            SetHintsShown(true);
+            break;
+        case kWin:
+            table->SendAction(SeatAction(kWinAction, 2));
+            break;
+        case kSequence:
+            if (state->SequenceOptionCount() != 1)
+                ShowOptions(true);
+            else
+                StartConfirm(button, 0);
+            break;
+        case kTriplet:
+        {
+            Ref<Array<int32_t>> triplet = SeatAction(kTripletAction, 3);
+            triplet->at(2) = state->get_ClaimTile();
+            table->SendAction(triplet);
+            break;
+        }
+        case kQuad:
+            if (state->get_ClaimTile() != -1)
+            {
+                Ref<Array<int32_t>> quad = SeatAction(kQuadAction, 4);
+                quad->at(2) = state->get_ClaimTile();
+                table->SendAction(quad);
+            }
+            else if (state->QuadOptionCount() != 1)
+                ShowOptions(false);
+            else
+                table->SendAction(QuadOptionAction(0));
+            break;
+        case kPass:
+            SendPass();
+            break;
+        default:
+            break;
+        }
+        HideActions();
+    }
+
+    Ref<System::Collections::IEnumerator> ActionPanel::ConfirmSequence(Ref<UiItem> button, int8_t tileA, int8_t tileB)
+    {
+        Ref<ActionPanel> self(this);
+        Ref<Array<int8_t>> confirm = table->get_TileState()->get_ConfirmTiles();
+        if (!Contains(confirm, tileA) && !Contains(confirm, tileB))
+        {
+            table->SendAction(SequenceAction(tileA, tileB));
+            co_return;
+        }
+        confirmAnswer = kAnswerNone;
+        if (MahjongTable::get_Current().Get() == nullptr)
+            co_return;
+        Ref<TileBoard> board = table->GetBoard();
+        GameUi::ObjectArray arguments = Array<Ref<System::Object>>::New(1);
+        arguments->at(0) = Box(1);
+        GameUi::ShowMessageBoxFor(button, PanelText(kConfirmTitle), PanelText(kConfirmTitle), PanelText(kConfirmText),
+                                  MorvaEngine::Object::op_Implicit(board) ? board->claimSeconds : 0, kBoxMode, arguments);
+        while (true)
+        {
+            switch (confirmAnswer)
+            {
+            case kAnswerConfirm:
+                table->SendAction(SequenceAction(tileA, tileB));
+                co_return;
+            case kAnswerCancel:
+                if (table->get_TileState()->SequenceOptionCount() != 1)
+                    ShowOptions(true);
+                else
+                    SendPass();
+                co_return;
+            case kAnswerRefused:
+                LevelLog::Error(PanelText(kRefusedLog));
+                SendPass();
+                co_return;
+            default:
+                co_yield Ref<System::Object>();
+            }
+        }
+    }
+
+    bool ActionPanel::OnConfirmAnswer(int32_t index, Ref<MessageBoxArgs> box)
+    {
+        if (box.Get() == nullptr || !System::String::op_Equality(box->title, PanelText(kConfirmTitle)))
+            return false;
+        Ref<System::String> first = box->arguments.Get() != nullptr && box->arguments->get_Length() > 0
+                                        ? quorax::As<System::String>(box->arguments->at(0))
+                                        : Ref<System::String>();
+        if (index == 1 && first.Get() != nullptr && System::String::op_Equality(first, PanelText(kRefusedText)))
+        {
+            LevelLog::Error(PanelText(kRefusedLog));
+            confirmAnswer = kAnswerRefused;
+        }
+        else
+            confirmAnswer = index + 1;
+        return true;
+    }
+
+    void ActionPanel::SetHintsShown(bool on)
+    {
+        if (on == hintsShown)
+            return;
+        table->ShowHintMarkers(on);
+        hintsShown = on;
+    }
+
+    bool ActionPanel::CanDeclare()
+    {
+        if (table->declareLimit < kMinDeclareLimit)
+            return false;
+        LevelLog::Info(System::String::Concat(PanelText(kDeclareLog), System::ToString((int32_t)table->declareLimit), PanelText(" "),
+                                              System::ToString((int32_t)table->declareCodeLimit)));
+        Ref<MahjongRoundState> state = table->get_TileState();
+        if (state->HandLocked() || (items->get_Length() > kWin && ShownIfLive(items->at(kWin))))
+            return false;
+        if (state->DeclareCode() >= table->declareCodeLimit || state->DeclareCount() >= table->declareLimit || HasOwnFlaggedTile())
+            return false;
+        return state->DeclareBlocked() == 0;
+    }
+
+    bool ActionPanel::HasOwnFlaggedTile()
+    {
+        Ref<MahjongRoundState> state = table->get_TileState();
+        const int32_t code = state->DeclareCode();
+        if (code == 0)
+            return state->DeclareCount() != 0;
+        for (int32_t i = 0; i < kSeatCodesPerSeat; ++i)
+            if (state->SeatCode(kSeatCodesPerSeat * table->viewSeat + i) == code)
+                return true;
+        return false;
+    }
+
+    void ActionPanel::RefreshDeclareButton() { SetActiveIfLive(declareButton, CanDeclare()); }
 
     void ActionPanel::HideActions()
     {
@@ -144,21 +418,34 @@ namespace game
     {
         if (!MorvaEngine::Object::op_Implicit(item))
             return false;
-        Ref<Array<Ref<System::String>>> parts = item->get_NameParts();
-        if (parts.Get() == nullptr || parts->get_Length() == 0 || System::String::IsNullOrEmpty(parts->at(0)))
+        Ref<System::String> name;
+        if (!NamePart(item, 0, name) || System::String::IsNullOrEmpty(name))
             return false;
         int32_t command = 0;
-        if (!ActionCommands()->TryGetValue(parts->at(0), command))
+        if (!ActionCommands()->TryGetValue(name, command))
             return false;
-        if ((command == kCommandPass || command == kCommandDeclare) && ViewOnly())
+        if (command <= kCommandDeclare && ViewOnly())
             return true;
         switch (command)
         {
+        case kCommandAction:
+            OnActionClick(item);
+            break;
         case kCommandPass:
+            SendPass();
+            HideAll();
+            RefreshDeclareButton();
+            break;
+        case kCommandOption:
         {
-            Ref<Array<int32_t>> action = SeatAction(kPassAction, 3);
-            action->at(2) = table->passValue;
-            table->SendAction(action);
+            Ref<ActionOption> option = item->GetComponent<ActionOption>();
+            if (MorvaEngine::Object::op_Implicit(option))
+            {
+                if (option->quad)
+                    table->SendAction(QuadOptionAction(option->index));
+                else
+                    StartConfirm(item, option->index);
+            }
             HideAll();
             break;
         }
@@ -302,6 +589,7 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_FIELD(marks);
     QUORAX_FIELD(options);
     QUORAX_FIELD(optionItems);
+    QUORAX_FIELD(hintMarkers);
     QUORAX_FIELD(countdown);
     QUORAX_FIELD(countdownB);
     QUORAX_FIELD(tensDigit);
@@ -314,6 +602,8 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_FIELD(layoutStart);
     QUORAX_FIELD(layoutSpacing);
     QUORAX_FIELD(claimShown);
+    QUORAX_FIELD(hintsShown);
+    QUORAX_FIELD(confirmAnswer);
     QUORAX_FIELD(countdownRunning);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(ShowStopped);
@@ -323,6 +613,15 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_METHOD(OnSliderChanged);
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(RefreshMarks);
+    QUORAX_METHOD(ShowOptions);
+    QUORAX_METHOD(OnActionClick);
+    QUORAX_METHOD(ConfirmSequence);
+    QUORAX_METHOD(OnConfirmAnswer);
+    QUORAX_METHOD(get_HintsShown);
+    QUORAX_METHOD(SetHintsShown);
+    QUORAX_METHOD(CanDeclare);
+    QUORAX_METHOD(HasOwnFlaggedTile);
+    QUORAX_METHOD(RefreshDeclareButton);
     QUORAX_METHOD(HideOptions);
     QUORAX_METHOD(HideActions);
     QUORAX_METHOD(HideAll);
@@ -332,4 +631,21 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_METHOD(EndCountdown);
     QUORAX_METHOD(HideCountdown);
     QUORAX_METHOD(ShowDigits);
+}
+
+QUORAX_REGISTER(game::ActionOption, game::kGameImage)
+{
+    QUORAX_FIELD(index);
+    QUORAX_FIELD(quad);
+    QUORAX_FIELD(tiles);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(ShowSequence);
+    QUORAX_METHOD(ShowQuad);
+}
+
+QUORAX_REGISTER(game::MarkerSet, game::kGameImage)
+{
+    QUORAX_FIELD(markers);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(ShowAt);
 }

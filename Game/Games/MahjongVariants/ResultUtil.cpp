@@ -2,8 +2,10 @@
 
 #include "Game/Common/ScreenSnapshot.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -65,6 +67,13 @@ namespace game
         const int32_t q = SeatUtil::ToTableSeat(p < result_util::kSeatCodes ? p : p - result_util::kMeldSourceBase);
         return q == r ? kPayer : kNoRole;
     }
+
+    int32_t ResultUtil::GetSeatValue(int32_t seat, int32_t viewpoint, mahjong136::TableResult& result)
+    {
+        return result.detail.values->at(kSeatValues + mahjong136::ResultPanel::Column(seat, viewpoint));
+    }
+
+    int32_t ResultUtil::ScaleByBase(Ref<TileSeatBoard> seats, int32_t value) { return value * seats->GetRate(); }
 }
 
 QUORAX_REGISTER(game::ResultUtil, game::kGameImage)
@@ -73,4 +82,6 @@ QUORAX_REGISTER(game::ResultUtil, game::kGameImage)
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(ShareScreenshot);
     QUORAX_METHOD(SeatRole);
+    QUORAX_METHOD(GetSeatValue);
+    QUORAX_METHOD(ScaleByBase);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // [SECTION] ResultUtil: the result utility panel of the 136-tile tables. First cut (issue 196
-// completes it) with its buttons and the seat roles; the result rows and seat values come
-// with the result displays.
+// completes it) with its buttons, the seat roles and values; the row writer of the brief
+// result is still to come.
+//   - GetSeatValue (seat i, viewpoint, result): the result's values[90 + r], r the seat's
+//     column (ResultPanel.Column); ScaleByBase (seats, x): x times the seats' base score.
 //   - OnClick: an item named kCloseName hides the panel, kShareName starts ShareScreenshot;
 //     anything else (or an item without a name) is not handled.
 //   - ShareScreenshot: kShotDelaySeconds later (the panel just opened is on the picture) the
@@ -22,6 +24,7 @@ namespace System::Collections
 
 namespace game
 {
+    class TileSeatBoard;
     class UiItem;
 
     class ResultUtil : public TablePanelBase
@@ -39,5 +42,8 @@ namespace game
         bool OnClick(Ref<UiItem> item);
         Ref<System::Collections::IEnumerator> ShareScreenshot();
         static int32_t SeatRole(int32_t viewpoint, int32_t position, mahjong136::TableResult& result);
+        static constexpr int32_t kSeatValues = 90;
+        static int32_t GetSeatValue(int32_t seat, int32_t viewpoint, mahjong136::TableResult& result);
+        static int32_t ScaleByBase(Ref<TileSeatBoard> seats, int32_t value);
     };
 }

@@ -1,6 +1,10 @@
 #include "Game/Games/MahjongVariants/TallyTable.h"
 
+#include "Game/Common/PieceGroupSet.h"
+#include "Game/Common/SeatTiles.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
@@ -8,6 +12,8 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
@@ -85,6 +91,66 @@ namespace game
         NoticeService::get_Instance()->ShowTimed(Ref<System::String>(QuoraxStringNew(found ? kSweepFoundText : kSweepNoneText)), kSweepNoticeSeconds);
         co_yield New<MorvaEngine::WaitForSeconds>(kSweepNoticeSeconds);
     }
+
+    // [SECTION] Seat pieces
+    bool TallyTable::Contains(Ref<Array<int32_t>> values, int32_t value)
+    {
+        for (int32_t i = 0; values.Get() != nullptr && i < values->get_Length(); ++i)
+            if (values->at(i) == value)
+                return true;
+        return false;
+    }
+
+    Ref<TallyTable::PieceList> TallyTable::PickSeatPieces(int32_t seat, Ref<Array<int32_t>> codes, bool shuffle)
+    {
+        Ref<TileBoard> board = GetScene()->board;
+        if (seat != 0 && shuffle)
+        {
+            Ref<System::Collections::Generic::List<int8_t>> hand = get_TileState()->get_SeatTiles()->at(seat)->hand;
+            const int32_t n = hand->get_Count();
+            for (int32_t i = 0; i < kShuffleSwaps; ++i)
+            {
+                const int32_t p = BaseFun::RandomRange(0, n);
+                const int32_t q = BaseFun::RandomRange(0, n);
+                const int8_t held = hand->get_Item(p);
+                hand->set_Item(p, hand->get_Item(q));
+                hand->set_Item(q, held);
+            }
+            board->RefreshSeat(0, seat);
+        }
+        Ref<PieceList> picked = New<PieceList>();
+        Ref<Array<Ref<PieceGroup>>> groups = board->get_Seats()->at(seat)->groups;
+        Ref<PieceList> handPieces = groups->at(TileBoard::kHand)->pieces;
+        for (int32_t i = 0; i < handPieces->get_Count(); ++i)
+            if (Contains(codes, handPieces->get_Item(i)->GetValue()))
+                picked->Add(handPieces->get_Item(i));
+        Ref<PieceList> extra = groups->at(TileBoard::kDrawn)->pieces;
+        if (extra->get_Count() > 0 && Contains(codes, extra->get_Item(0)->GetValue()))
+            picked->Add(extra->get_Item(0));
+        return picked;
+    }
+
+    void TallyTable::PlaceSeatPieces(int32_t seat, Ref<PieceList> pieces)
+    {
+        const int32_t n = pieces->get_Count();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            int32_t least = i;
+            for (int32_t j = i + 1; j < n; ++j)
+                if (pieces->get_Item(j)->GetValue() < pieces->get_Item(least)->GetValue())
+                    least = j;
+            Ref<PieceView> held = pieces->get_Item(i);
+            pieces->set_Item(i, pieces->get_Item(least));
+            pieces->set_Item(least, held);
+        }
+        Ref<PieceList> row = GetScene()->board->get_Seats()->at(seat)->groups->at(TileBoard::kDiscards)->pieces;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const int32_t slot = j < kRowSlots ? j : j % kRowSlots + kSecondRowSlot;
+            row->get_Item(slot)->SetValue(pieces->get_Item(j)->GetValue());
+            pieces->get_Item(j)->SetValue(-1);
+        }
+    }
 }
 
 QUORAX_REGISTER(game::TallyTable, game::kGameImage)
@@ -96,4 +162,7 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_METHOD(HasHeavyTile);
     QUORAX_METHOD(SweepKinds);
     QUORAX_METHOD(RevealTally);
+    QUORAX_METHOD(Contains);
+    QUORAX_METHOD(PickSeatPieces);
+    QUORAX_METHOD(PlaceSeatPieces);
 }

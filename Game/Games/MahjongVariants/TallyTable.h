@@ -10,12 +10,19 @@
 // start, its current round, kSweepLogLiteral, the kind's position; BaseFun.WriteFile, so
 // the file holds the last line), kSweepNoticeMode ends with the found or none-found notice
 // for kSweepNoticeSeconds. RevealTally is a first cut that ends at once (issue 196 completes
-// it). Main thread only.
+// it).
+// Seat pieces: PickSeatPieces (seat, codes, shuffle) takes the seat's hand pieces (group 0),
+// then its extra piece (group 6), that show one of the codes; before, a seat other than 0
+// with shuffle swaps two random hand tiles of the tile state five times (BaseFun.RandomRange)
+// and redraws its groups. PlaceSeatPieces sorts them by value (selection sort) and moves each
+// into the display row (group 2): slots 0-5, then 18 on ((j mod 6) + 18), hiding the piece.
+// Main thread only.
 
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 namespace game
 {
+    class PieceView;
     class TileTally;
 
     class TallyTable : public MahjongTable
@@ -43,6 +50,14 @@ namespace game
         static constexpr const char* kSweepNoneText = "No heavy tiles this hand";
         Ref<System::Collections::IEnumerator> SweepKinds(int32_t start);
         virtual Ref<System::Collections::IEnumerator> RevealTally(Ref<TileTally> tally, bool flag);
+
+        using PieceList = System::Collections::Generic::List<Ref<PieceView>>;
+        static constexpr int32_t kShuffleSwaps = 5;
+        static constexpr int32_t kRowSlots = 6;
+        static constexpr int32_t kSecondRowSlot = 18;
+        static bool Contains(Ref<Array<int32_t>> values, int32_t value);
+        Ref<PieceList> PickSeatPieces(int32_t seat, Ref<Array<int32_t>> codes, bool shuffle);
+        void PlaceSeatPieces(int32_t seat, Ref<PieceList> pieces);
 
         Ref<Array<uint8_t>> kindTable;
 

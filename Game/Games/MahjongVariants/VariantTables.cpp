@@ -1,9 +1,13 @@
 #include "Game/Games/MahjongVariants/VariantTables.h"
 
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/SeatTiles.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -124,6 +128,54 @@ namespace game
     // [SECTION] The phrase tables
     void VariantTableC::InitPhrases() { ReplacePhrases(*this, kPhrasesC); }
     void VariantTableE::InitPhrases() { ReplacePhrases(*this, kPhrasesE); }
+
+    namespace
+    {
+        constexpr int32_t kSuitDivisor = 10;
+        bool ValidMark(int32_t mark) { return mark >= 1 && mark <= 9; }
+    }
+
+    bool VariantTableE::CheckMarkedHand(int32_t tileCode)
+    {
+        Ref<MahjongRoundState> state = get_TileState();
+        const int32_t mark = state->MarkedSuit(0);
+        if (ruleCode != kMarkedSuitRule || !ValidMark(mark) || tileCode / kSuitDivisor != mark)
+            return true;
+        Ref<SeatTiles> own = state->get_SeatTiles()->at(0);
+        bool other = own->drawnTile != SeatTiles::kNoTile && static_cast<int8_t>(own->drawnTile) / kSuitDivisor != mark;
+        for (int32_t i = own->hand->get_Count() - 1; i >= 0 && !other; --i)
+            other = own->hand->get_Item(i) / kSuitDivisor != mark;
+        if (!other)
+            return true;
+        NoticeService::get_Instance()->Show(Ref<System::String>(QuoraxStringNew(kMarkedSuitNotice)));
+        return false;
+    }
+
+    void VariantTableE::MarkHand(int32_t seat)
+    {
+        Ref<MahjongRoundState> state = get_TileState();
+        if (!ValidMark(state->MarkedSuit(0)))
+            return;
+        const int32_t mark = state->MarkedSuit(seat);
+        Ref<System::Collections::Generic::List<int8_t>> hand = state->get_SeatTiles()->at(seat)->hand;
+        const int32_t n = hand->get_Count();
+        for (int32_t i = 0; i < n; ++i)
+            if (hand->get_Item(i) / kSuitDivisor == mark)
+                hand->set_Item(i, static_cast<int8_t>(hand->get_Item(i) + kMarkShift));
+        for (int32_t i = 0; i < n; ++i)
+        {
+            int32_t least = i;
+            for (int32_t j = i + 1; j < n; ++j)
+                if (hand->get_Item(j) < hand->get_Item(least))
+                    least = j;
+            const int8_t held = hand->get_Item(i);
+            hand->set_Item(i, hand->get_Item(least));
+            hand->set_Item(least, held);
+        }
+        for (int32_t i = 0; i < n; ++i)
+            if (hand->get_Item(i) < 0)
+                hand->set_Item(i, static_cast<int8_t>(hand->get_Item(i) + kMarkRestore));
+    }
     void VariantTableF::InitPhrases() { ReplacePhrases(*this, kPhrasesF); }
 }
 
@@ -169,6 +221,9 @@ QUORAX_REGISTER(game::VariantTableE, game::kGameImage)
 {
     MORVA_REGISTER_VARIANT_TABLE(VariantTableE)
     QUORAX_METHOD(InitPhrases);
+    QUORAX_METHOD(CheckMarkedHand);
+    QUORAX_METHOD(MarkHand);
+    QUORAX_FIELD(ruleCode);
 }
 QUORAX_REGISTER(game::VariantTableF, game::kGameImage)
 {

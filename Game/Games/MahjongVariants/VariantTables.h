@@ -94,12 +94,25 @@ public:                                                                  \
         Ref<MorvaEngine::Sprite> LoadKindAsset(int32_t index);
     };
 
+    // The marked-suit rule (ruleCode kMarkedSuitRule): with the own mark m (the tile state's
+    // marked suit of position 0, 1..9), a tile of group m may not leave while the own hand or
+    // extra tile holds another group (CheckMarkedHand: a notice, false). MarkHand orders a
+    // hand with the tiles of the seat's marked group first, each part ascending, by the signed
+    // byte shift +156, a selection sort, +100 on the negatives. ruleCode is the rule byte of the
+    // game information, 0 until the table sets it (the record is not kept).
     class VariantTableE final : public MahjongTable
     {
         QUORAX_CLASS(VariantTableE, "", "VariantTableE", MahjongTable)
         MORVA_VARIANT_TABLE_MEMBERS(6, 1, 16)
+        static constexpr uint8_t kMarkedSuitRule = 11;
+        static constexpr int32_t kMarkShift = 156;
+        static constexpr int32_t kMarkRestore = 100;
+        static constexpr const char* kMarkedSuitNotice = "Play the tiles outside your marked suit first";
         VariantTableE() {}
         void InitPhrases();
+        bool CheckMarkedHand(int32_t tileCode);
+        void MarkHand(int32_t seat);
+        uint8_t ruleCode;
     };
 
     class VariantTableF final : public MahjongTable

@@ -310,6 +310,7 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_FIELD(clockRenderers);
     QUORAX_FIELD(clockTickTime);
     QUORAX_FIELD(clockSeconds);
+    QUORAX_FIELD(claimSeconds);
     QUORAX_FIELD(clockVisible);
     QUORAX_FIELD(clockWarnArmed);
     QUORAX_FIELD(onClockWarning);

@@ -380,6 +380,7 @@ namespace game
         Ref<Array<Ref<MorvaEngine::Renderer>>> clockRenderers;
         float clockTickTime;
         int32_t clockSeconds;
+        int32_t claimSeconds;  // the last countdown's length, the claim time limit
         bool clockVisible;
         bool clockWarnArmed;
         Ref<System::Action<>> onClockWarning;

@@ -75,6 +75,7 @@ namespace game
         if (milliseconds != kKeepClockSeconds)
         {
             clockSeconds = milliseconds / 1000;
+            claimSeconds = clockSeconds;
             clockWarnArmed = true;  // one warning per countdown
             SetClockVisible(true);
         }

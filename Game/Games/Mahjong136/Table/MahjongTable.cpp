@@ -132,6 +132,8 @@ namespace game
             game->onTableLeft = System::Action<>::Bind<&MahjongTable::OnTableLeft>(self);
             game->BindTable(game);
         }
+        else if (Ref<MahjongGame> variant = get_Current(); variant.Get() != nullptr && !IsResuming())
+            variant->rawDataHandler = System::Action<Bytes>::Bind<&MahjongTable::ReceiveTableRecord>(self);
         const bool atTable = GameBase::HasTableValue();
         if (game.Get() != nullptr)
         {
@@ -398,6 +400,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(noSeatText);
     QUORAX_FIELD(storedBlock);
     QUORAX_FIELD(resultValues);
+    QUORAX_FIELD(declareLimit);
+    QUORAX_FIELD(declareCodeLimit);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -465,6 +469,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(OnDelayedOperation);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(GetRoundData);
+    QUORAX_METHOD(get_TileState);
+    QUORAX_METHOD(ShowHintMarkers);
     QUORAX_METHOD(set_RoundData);
     QUORAX_METHOD(GetController);
     QUORAX_METHOD(get_MySeat);
@@ -517,6 +523,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(CycleSpeed);
     QUORAX_METHOD(SeekReplay);
     QUORAX_METHOD(ReceiveTableData);
+    QUORAX_METHOD(ReceiveTableRecord);
     QUORAX_METHOD(PrecheckEvent);
     QUORAX_METHOD(ShowQuickBarFor);
     QUORAX_METHOD(SetQuickBarVisible);

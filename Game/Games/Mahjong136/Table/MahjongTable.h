@@ -22,7 +22,7 @@
 //     ApplyViewRect(GetViewRect()).
 //   - Start: a log line, the settings, the table texture's mipmap bias; during a resume the
 //     session controller rebuilds its room state, otherwise the five tile-game handlers and
-//     GameBase.BindTable; with a tile game: the seated handler (at a table), the start hook,
+//     GameBase.BindTable, or with a variant's game object its raw table data handler; with a tile game: the seated handler (at a table), the start hook,
 //     the bubble areas, the board's clock warning and preload, SetWaiting(true) and a log
 //     line; at a table the voice button and the voice callback; the view-style button and
 //     the chat panel; during a resume the recorded hand; the room restart check; the board's
@@ -319,6 +319,9 @@ namespace game
         // [SECTION] Core operations
         void ResetTable();
         Ref<MahjongRoundState> GetRoundData();
+        // The tile state the panels read is the board's round state (its names for the claim
+        // offers: MahjongRoundState.h).
+        Ref<MahjongRoundState> get_TileState() { return GetRoundData(); }
         void set_RoundData(Ref<MahjongRoundState> value);
         Ref<TableController> GetController();
         Ref<TableSound> GetSound();  // the controller's; null without a controller
@@ -456,6 +459,10 @@ namespace game
         bool IsSelfDrawnWin();
         bool HasEntryKind(uint8_t kind);
         MorvaEngine::Vector3 ScreenPointAbove(Ref<PieceView> piece);
+        // The hint markers: on, one above each own hand piece (and the extra piece) showing a
+        // hint tile, placed through the camera rig's marker camera; off, or with no such
+        // piece, none. They are the action panel's marker set.
+        void ShowHintMarkers(bool on);
 
         // [SECTION] Hand results (MahjongTableResults.cpp). A seat's entry in a section of the
         // result's values is at the section start + its result slot: (viewSeat - position + 4)
@@ -576,6 +583,9 @@ namespace game
 
         // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
         void ReceiveTableData(Bytes bytes, int32_t offset);
+        // A variant's game object hands its table data here (its raw data handler, bound by
+        // Start when the variant's game object is the current game).
+        void ReceiveTableRecord(Bytes bytes) { ReceiveTableData(bytes, 0); }
         bool PrecheckEvent(TableEvent& event);
         void ShowQuickBarFor(TableEvent& event);
         void SetQuickBarVisible(bool visible);
@@ -809,6 +819,8 @@ namespace game
         uint8_t noSeatText;               // 1: the result's seat item text is off
         Ref<Array<int32_t>> storedBlock;  // one 20-integer tally block of the result, or null
         Ref<Array<int32_t>> resultValues; // the last hand-result record's values
+        int8_t declareLimit;              // declares a hand may make; below 2 none
+        uint8_t declareCodeLimit;         // declare codes from this one on are refused
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;

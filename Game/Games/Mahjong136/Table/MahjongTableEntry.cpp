@@ -2,6 +2,7 @@
 // its end), the routing of an event into the queue, and what the table sends back (event
 // acknowledgements and command texts).
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -257,7 +258,7 @@ namespace game
         record.text = Array<uint8_t>::New(mahjong136::CommandRecord::kTextBytes);
         PackText(record.text, text->ToString(), false);
         Bytes bytes = GameUtil::StructToBytes(record);
-        if (TileGameBase::get_Current().Get() != nullptr)
+        if (TileGameBase::get_Current().Get() != nullptr || get_Current().Get() != nullptr)
             GameBase::SendBytes(bytes);
     }
 

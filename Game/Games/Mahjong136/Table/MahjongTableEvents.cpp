@@ -139,6 +139,8 @@ namespace game
         state->set_SeatBytesA(SeatUtil::RotateBySeat(event.seatBytesA, viewSeat));
         state->set_SeatBytesB(SeatUtil::RotateBySeat(event.seatBytesB, viewSeat));
         state->set_SeatBytesC(SeatUtil::RotateBySeat(event.seatBytesC, viewSeat));
+        state->set_FlagBytes(SeatUtil::RotateBySeat(event.seatBytesD, viewSeat));
+        state->set_DeclareCodes(SeatUtil::RotateBySeat(event.seatNumbers, viewSeat));
         state->set_Counters(event.counters);
         state->set_DrawnTile((int8_t)event.drawnTile);
         state->set_DrawPosition((int8_t)ToPosition((int8_t)event.drawSeat));

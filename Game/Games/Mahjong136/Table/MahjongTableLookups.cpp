@@ -10,6 +10,9 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/CameraRig.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -228,5 +231,44 @@ namespace game
         Vector3 point = camera->WorldToViewportPoint(piece->get_transform()->get_position());
         point.y += kPointLift;
         return camera->ViewportToScreenPoint(point);
+    }
+
+    void MahjongTable::ShowHintMarkers(bool on)
+    {
+        Ref<TableUiHub> hud = GetHud();
+        if (!Object::op_Implicit(hud) || !Object::op_Implicit(hud->actionPanel) || !Object::op_Implicit(hud->actionPanel->hintMarkers))
+            return;
+        Ref<System::Collections::Generic::List<Vector3>> points;
+        Ref<TableScene> scene = GetScene();
+        Ref<MorvaEngine::Camera> camera = Object::op_Implicit(scene) && Object::op_Implicit(scene->cameraRig) ? scene->cameraRig->markerCamera
+                                                                                                                 : Ref<MorvaEngine::Camera>();
+        Ref<MahjongRoundState> state = get_TileState();
+        if (on && Object::op_Implicit(camera) && state.Get() != nullptr)
+        {
+            points = New<System::Collections::Generic::List<Vector3>>();
+            auto isHint = [&](Ref<PieceView> piece) {
+                if (!Object::op_Implicit(piece))
+                    return false;
+                for (int32_t i = 0; i < state->HintCount(); ++i)
+                    if (piece->GetValue() == state->HintTile(i))
+                        return true;
+                return false;
+            };
+            auto addAbove = [&](Ref<PieceView> piece) {
+                Vector3 point = camera->WorldToViewportPoint(piece->get_transform()->get_position());
+                point.y += kPointLift;
+                points->Add(camera->ViewportToScreenPoint(point));
+            };
+            Ref<PieceGroup::PieceList> hand = BoardGroup(0, TileBoard::kHand)->pieces;
+            for (int32_t i = 0; i < hand->get_Count(); ++i)
+                if (isHint(hand->get_Item(i)))
+                    addAbove(hand->get_Item(i));
+            Ref<PieceGroup::PieceList> extra = BoardGroup(0, TileBoard::kDrawn)->pieces;
+            if (extra->get_Count() > 0 && isHint(extra->get_Item(0)))
+                addAbove(extra->get_Item(0));
+            if (points->get_Count() == 0)
+                points = nullptr;
+        }
+        hud->actionPanel->hintMarkers->ShowAt(points);
     }
 }

@@ -71,6 +71,52 @@ namespace mahjong136_test
         return group;
     }
 
+    // A board whose seats hold a wall side of codes and 13 hand codes in seven groups of
+    // pieces, with the centre clock, pointer, break marker and direction lights its displays use.
+    inline void FillPlayBoard(Ref<game::TileBoard> board)
+    {
+        Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(4);
+        for (int32_t seat = 0; seat < 4; ++seat)
+        {
+            Ref<game::SeatTiles> tiles = New<game::SeatTiles>();
+            tiles->wallSegment = Array<int8_t>::New(kPerSide);
+            for (int32_t p = 0; p < kPerSide; ++p)
+                tiles->wallSegment->at(p) = (int8_t)(11 + p % 9);
+            tiles->hand = New<System::Collections::Generic::List<int8_t>>();
+            for (int32_t k = 0; k < 13; ++k)
+                tiles->hand->Add((int8_t)(seat * 10 + 11 + k % 9));
+            tiles->tableTiles = New<System::Collections::Generic::List<uint8_t>>();
+            tiles->drawnTile = 255;
+            records->at(seat) = tiles;
+            for (int32_t slot = 0; slot < 7; ++slot)
+                board->get_Seats()->at(seat)->groups->at(slot) =
+                    MakePlayGroup(slot == game::TileBoard::kWall ? kPerSide : kHandPieces, slot == game::TileBoard::kWall ? "Wall" : "Group");
+        }
+        board->round->set_SeatTiles(records);
+        // The centre clock, as its displays need it.
+        Ref<game::DigitSet> digits = New<game::DigitSet>();
+        digits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
+        for (int32_t d = 0; d < 10; ++d)
+            digits->digits->at(d) = New<MorvaEngine::Texture2D>(1, 1);
+        board->clockDigits = digits;
+        board->clockMaterials = Array<Ref<MorvaEngine::Material>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+            board->clockMaterials->at(i) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
+        board->clockObject = FakeEngine::Get().CreateGameObject("Clock");
+        board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+        board->pointer = FakeEngine::Get().CreateGameObject("Pointer")->get_transform();
+        Ref<MorvaEngine::GameObject> marker = FakeEngine::Get().CreateGameObject("Marker");
+        board->breakMarker = quorax::Cast<game::PieceView>(FakeEngine::Get().AddComponent(marker, quorax::ClassOf<game::PieceView>()));
+        GameTest::Construct(board->breakMarker);
+        board->breakMarker->get_transform()->SetParent(FakeEngine::Get().CreateGameObject("MarkerParent")->get_transform());
+        board->SaveBreakMarkerPose();
+        board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            board->directionLights->at(i) =
+                quorax::Cast<MorvaEngine::Renderer>(FakeEngine::Get().AddComponent(FakeEngine::Get().CreateGameObject("Light"), quorax::ClassOf<MorvaEngine::Renderer>()));
+        board->round->set_Codes(Array<int32_t>::New(20));
+    }
+
     template<class Table>
     class PlayFixture : public GameTest
     {
@@ -104,44 +150,7 @@ namespace mahjong136_test
             table->scene = scene;
             scene->board = board;
             board->scene = scene;
-            Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(4);
-            for (int32_t seat = 0; seat < 4; ++seat)
-            {
-                Ref<game::SeatTiles> tiles = New<game::SeatTiles>();
-                tiles->wallSegment = Array<int8_t>::New(kPerSide);
-                for (int32_t p = 0; p < kPerSide; ++p)
-                    tiles->wallSegment->at(p) = (int8_t)(11 + p % 9);
-                tiles->hand = New<System::Collections::Generic::List<int8_t>>();
-                for (int32_t k = 0; k < 13; ++k)
-                    tiles->hand->Add((int8_t)(seat * 10 + 11 + k % 9));
-                tiles->tableTiles = New<System::Collections::Generic::List<uint8_t>>();
-                tiles->drawnTile = 255;
-                records->at(seat) = tiles;
-                for (int32_t slot = 0; slot < 7; ++slot)
-                    board->get_Seats()->at(seat)->groups->at(slot) =
-                        MakePlayGroup(slot == game::TileBoard::kWall ? kPerSide : kHandPieces, slot == game::TileBoard::kWall ? "Wall" : "Group");
-            }
-            board->round->set_SeatTiles(records);
-            // The centre clock, as its displays need it.
-            Ref<game::DigitSet> digits = New<game::DigitSet>();
-            digits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
-            for (int32_t d = 0; d < 10; ++d)
-                digits->digits->at(d) = New<MorvaEngine::Texture2D>(1, 1);
-            board->clockDigits = digits;
-            board->clockMaterials = Array<Ref<MorvaEngine::Material>>::New(2);
-            for (int32_t i = 0; i < 2; ++i)
-                board->clockMaterials->at(i) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
-            board->clockObject = Engine().CreateGameObject("Clock");
-            board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
-            board->pointer = Engine().CreateGameObject("Pointer")->get_transform();
-            board->breakMarker = AddScript<game::PieceView>("Marker");
-            board->breakMarker->get_transform()->SetParent(Engine().CreateGameObject("MarkerParent")->get_transform());
-            board->SaveBreakMarkerPose();
-            board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(4);
-            for (int32_t i = 0; i < 4; ++i)
-                board->directionLights->at(i) =
-                    quorax::Cast<MorvaEngine::Renderer>(Engine().AddComponent(Engine().CreateGameObject("Light"), quorax::ClassOf<MorvaEngine::Renderer>()));
-            board->round->set_Codes(Array<int32_t>::New(20));
+            FillPlayBoard(board);
         }
         void TearDown() override
         {

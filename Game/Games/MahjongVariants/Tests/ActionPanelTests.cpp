@@ -1,17 +1,27 @@
-// The action panel: the claim buttons laid out right to left with the pass button, the
-// commands and their action arrays, the continue countdown and the two-digit display.
+// The action panel: the claim buttons by the tile state laid out right to left with the pass
+// button, the options and the sequence confirmation, the hint markers and the declare test,
+// the commands and their action arrays, the continue countdown and the two-digit display.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Common/PieceGroupSet.h"
+#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Tests/RecordingHost.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
@@ -35,6 +45,7 @@ namespace action_panel_tests
     public:
         ActionTable() {}
         Ref<game::TableScene> GetScene() override { return scene; }
+        Ref<game::TableUiHub> GetHud() override { return hud; }
         void SendAction(Ref<Array<int32_t>> action) override
         {
             std::string text;
@@ -44,6 +55,7 @@ namespace action_panel_tests
         }
         void Continue() override { ++continues; }
         Ref<game::TableScene> scene;
+        Ref<game::TableUiHub> hud;
         std::vector<std::string> sent;
         int32_t continues = 0;
     };
@@ -59,9 +71,11 @@ namespace action_panel_tests
     using MorvaEngine::Vector3;
     using Strings = std::vector<std::string>;
 
+    Ref<System::String> S(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
+
     class ActionPanelTest : public GameTest
     {
-    protected:
+    public:
         void SetUp() override
         {
             GameTest::SetUp();
@@ -73,6 +87,7 @@ namespace action_panel_tests
             table->scene = AddScript<game::TableScene>("Scene");
             table->scene->board = AddScript<game::TileBoard>("Board");
             Round()->set_Entries(New<System::Collections::Generic::List<Ref<game::RoundEntry>>>());
+            NoOffer();
             table->viewSeat = 3;
             panel = AddScript<ActionPanel>("Actions");
             panel->table = table;
@@ -82,6 +97,13 @@ namespace action_panel_tests
                 panel->items->at(i)->SetActive(false);
             }
             panel->options = Engine().CreateGameObject("Options");
+            for (int32_t i = 0; i < ActionPanel::kOptionSlots; ++i)
+            {
+                // Each option is a clickable item named for the option command.
+                Ref<game::UiItem> item = AddScript<game::UiItem>("option");
+                panel->optionItems->at(i) = item->get_gameObject()->AddComponent<game::ActionOption>();
+                item->get_gameObject()->SetActive(false);
+            }
             panel->declareButton = Engine().CreateGameObject("Declare");
             panel->countdownBox = Engine().CreateGameObject("Continue");
             panel->countdownBox->SetActive(false);
@@ -89,21 +111,86 @@ namespace action_panel_tests
         }
         void TearDown() override
         {
+            game::GameBase::current = nullptr;
             game::ResumeState::get_Instance()->isPlayback = false;
             game::SeatUtil::set_playerCount(4);
             GameTest::TearDown();
         }
         Ref<game::MahjongRoundState> Round() { return table->scene->board->round; }
-        void Offer(std::vector<uint8_t> kinds)
+        template<class E>
+        static Ref<Array<E>> Bytes(std::vector<int32_t> values)
+        {
+            Ref<Array<E>> array = Array<E>::New((int32_t)values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                array->at((int32_t)i) = (E)values[i];
+            return array;
+        }
+        // A round state that offers nothing.
+        void NoOffer()
+        {
+            Round()->set_ActTile(-1);
+            Round()->set_ActPosition(0);
+            Round()->set_FlagA(-1);
+            Round()->set_FlagB(-1);
+            Round()->set_Pairs(New<game::BytePairRecord>());
+            Round()->set_NumberPairs(New<System::Collections::Generic::List<Ref<game::NumberPair>>>());
+            Round()->set_WildTiles(Bytes<int8_t>({ -1, -1 }));
+            Round()->set_FlagBytes(Bytes<uint8_t>({ 0, 0, 0, 0 }));
+            Round()->set_SeatBytesA(Bytes<int8_t>({ 0, 0, 0, 0 }));
+            Round()->set_SeatBytesC(Bytes<uint8_t>({ 0, 0, 0, 0 }));
+            Round()->set_SeatBytesH(Bytes<uint8_t>({ 0, 0, 0, 0 }));
+            Round()->set_DeclareCodes(Bytes<int32_t>({ 0, 0, 0, 0 }));
+            Round()->set_Shorts20(Array<int16_t>::New(20));
+            Hints({});
+        }
+        void Hints(std::vector<int8_t> tiles)
         {
             Round()->get_Entries()->Clear();
-            for (uint8_t kind : kinds)
+            for (int8_t tile : tiles)
             {
                 Ref<game::RoundEntry> entry = New<game::RoundEntry>();
-                entry->first = kind;
+                entry->first = (uint8_t)tile;
                 Round()->get_Entries()->Add(entry);
             }
-            Round()->set_EntryCount((int32_t)kinds.size());
+            Round()->set_EntryCount((int32_t)tiles.size());
+        }
+        void Sequences(std::vector<std::pair<int8_t, int8_t>> rows)
+        {
+            Ref<game::BytePairRecord> pairs = New<game::BytePairRecord>();
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                pairs->Pairs->at((int32_t)i)->at(0) = rows[i].first;
+                pairs->Pairs->at((int32_t)i)->at(1) = rows[i].second;
+            }
+            pairs->Count = (int32_t)rows.size();
+            Round()->set_Pairs(pairs);
+        }
+        void Quads(std::vector<std::pair<int32_t, int32_t>> options)
+        {
+            Round()->get_NumberPairs()->Clear();
+            for (auto [tile, kind] : options)
+            {
+                Ref<game::NumberPair> pair = New<game::NumberPair>();
+                pair->first = tile;
+                pair->second = kind;
+                Round()->get_NumberPairs()->Add(pair);
+            }
+        }
+        // The option items in use as "slot:tiles/index".
+        Strings ShownOptions()
+        {
+            Strings shown;
+            for (int32_t i = 0; i < ActionPanel::kOptionSlots; ++i)
+            {
+                Ref<game::ActionOption> item = panel->optionItems->at(i);
+                if (!item->get_gameObject()->get_activeSelf())
+                    continue;
+                std::string text = std::to_string(i) + ":";
+                for (int32_t k = 0; k < item->tiles->get_Length(); ++k)
+                    text += (k ? "," : "") + std::to_string(item->tiles->at(k));
+                shown.push_back(text + "/" + std::to_string(item->index) + (item->quad ? "q" : ""));
+            }
+            return shown;
         }
         // The shown buttons as "button@x", right to left.
         Strings Shown()
@@ -125,34 +212,286 @@ namespace action_panel_tests
         Ref<ActionPanel> panel;
     };
 
-    TEST_F(ActionPanelTest, ShownButtonsLineUpLeftwardsFromTheStartAndThePassButtonComesWithAnyClaim)
+    TEST_F(ActionPanelTest, TheTileStateShowsButtonsLinedUpLeftwardsAndThePassButtonComesWithAnyClaim)
     {
+        // The own seat is 3 (scaled 3); a sequence needs the source position whose next seat is 3.
         const struct
         {
-            std::vector<uint8_t> kinds;
+            const char* name;
+            void (*offer)(ActionPanelTest&);
             Strings shown;
         } cases[] = {
-            { { 1, 3 }, { "1@141", "3@56", "5@-29" } },       // win and triplet, then pass
-            { { 0 }, { "0@141", "5@56" } },                  // the hint button alone brings pass too
-            { { 4, 2, 1 }, { "1@141", "2@56", "4@-29", "5@-114" } },
-            { {}, {} },
+            { "win and triplet", [](ActionPanelTest& t) { t.Round()->get_FlagBytes()->at(0) = 1; t.Round()->set_FlagA(3); },
+              { "1@141", "3@56", "5@-29" } },
+            { "the hint alone brings pass too", [](ActionPanelTest& t) { t.Hints({ 12 }); }, { "0@141", "5@56" } },
+            { "sequence, quad on the claim tile and win",
+              [](ActionPanelTest& t) {
+                  t.Sequences({ { 13, 14 } });
+                  t.Round()->set_ActPosition(2);
+                  t.Round()->set_ActTile(12);
+                  t.Round()->set_FlagB(3);
+                  t.Round()->get_FlagBytes()->at(0) = 1;
+              },
+              { "1@141", "2@56", "4@-29", "5@-114" } },
+            { "a sequence from a seat that does not precede", [](ActionPanelTest& t) { t.Sequences({ { 13, 14 } }); t.Round()->set_ActPosition(1); }, {} },
+            { "own quad options", [](ActionPanelTest& t) { t.Quads({ { 21, 2 } }); }, { "4@141", "5@56" } },
+            { "a locked hand: no hint, no own quad", [](ActionPanelTest& t) { t.Hints({ 12 }); t.Quads({ { 21, 2 } }); t.Round()->get_SeatBytesA()->at(0) = 1; }, {} },
+            { "a declare block hides the hint", [](ActionPanelTest& t) { t.Hints({ 12 }); t.Round()->get_SeatBytesC()->at(0) = 1; }, {} },
+            { "a quad claim for another seat", [](ActionPanelTest& t) { t.Round()->set_ActTile(12); t.Round()->set_FlagB(1); }, {} },
+            { "nothing", [](ActionPanelTest&) {}, {} },
         };
         for (const auto& c : cases)
         {
-            Offer(c.kinds);
+            NoOffer();
+            c.offer(*this);
             table->passSource = 7;
             table->passValue = 0;
-            EXPECT_EQ(!c.shown.empty(), panel->Refresh()) << c.shown.size();
-            EXPECT_EQ(c.shown, Shown()) << c.shown.size();
-            EXPECT_EQ(!c.shown.empty(), panel->claimShown);
-            EXPECT_EQ(c.shown.empty() ? 0 : 7, table->passValue) << c.shown.size();
+            EXPECT_EQ(!c.shown.empty(), panel->Refresh()) << c.name;
+            EXPECT_EQ(c.shown, Shown()) << c.name;
+            EXPECT_EQ(!c.shown.empty(), panel->claimShown) << c.name;
+            EXPECT_EQ(c.shown.empty() ? 0 : 7, table->passValue) << c.name;
             EXPECT_EQ(0, panel->items->at(1)->get_transform()->get_localPosition().z);
+        }
+    }
+
+    TEST_F(ActionPanelTest, TheTripletSeatIsATableSeatWithTwoPlayers)
+    {
+        game::SeatUtil::set_playerCount(2);
+        table->viewSeat = 2;
+        Round()->set_FlagA(1);  // server seat 1 is table seat 2
+        Round()->set_ActTile(25);
+        EXPECT_TRUE(panel->Refresh());
+        EXPECT_TRUE(panel->items->at(ActionPanel::kTriplet)->get_activeSelf());
+        EXPECT_TRUE(Click("action#triplet"));
+        EXPECT_EQ(Strings{ "6,1,25" }, table->sent);
+    }
+
+    TEST_F(ActionPanelTest, ActionButtonsSendTheirArraysAndHideTheButtons)
+    {
+        Round()->set_ActTile(25);
+        const struct
+        {
+            const char* click;
+            Strings sent;
+        } cases[] = {
+            { "action#win", { "8,3" } },
+            { "action#triplet", { "6,3,25" } },
+            { "action#quad", { "7,3,25,0" } },  // on the offered tile
+            { "action#pass", { "13,3,4" } },
+            { "action#unknown", {} },
+            { "action", {} },  // no second part: ignored
+        };
+        for (const auto& c : cases)
+        {
+            table->sent.clear();
+            table->passValue = 4;
+            panel->items->at(ActionPanel::kWin)->SetActive(true);
+            EXPECT_TRUE(Click(c.click)) << c.click;
+            EXPECT_EQ(c.sent, table->sent) << c.click;
+            if (std::string(c.click) != "action")
+                EXPECT_TRUE(Shown().empty()) << c.click;
+        }
+        game::ResumeState::get_Instance()->isPlayback = true;
+        table->sent.clear();
+        EXPECT_TRUE(Click("action#win"));  // handled, refused while view-only
+        EXPECT_TRUE(table->sent.empty());
+    }
+
+    TEST_F(ActionPanelTest, OptionsUseItemsZeroToTwoForThreeAndFromOneForFewer)
+    {
+        Round()->set_ActTile(15);
+        Sequences({ { 13, 14 }, { 14, 16 }, { 16, 17 } });
+        panel->ShowOptions(true);
+        EXPECT_EQ((Strings{ "0:15,13,14/0", "1:15,14,16/1", "2:15,16,17/2" }), ShownOptions());
+        EXPECT_TRUE(panel->options->get_activeSelf());
+        panel->HideOptions();
+        EXPECT_TRUE(ShownOptions().empty());
+        EXPECT_FALSE(panel->options->get_activeSelf());
+
+        Sequences({ { 13, 14 }, { 16, 17 } });
+        panel->ShowOptions(true);
+        EXPECT_EQ((Strings{ "1:15,13,14/0", "2:15,16,17/1" }), ShownOptions());
+        panel->HideOptions();
+        Quads({ { 21, 2 } });
+        panel->ShowOptions(false);
+        EXPECT_EQ((Strings{ "1:21/0q" }), ShownOptions());
+
+        // An option click: the quad option's array, then everything hidden.
+        Quads({ { 21, 2 }, { 33, 3 } });
+        panel->ShowOptions(false);
+        Ref<game::UiItem> second = panel->optionItems->at(2)->GetComponent<game::UiItem>();
+        EXPECT_TRUE(panel->OnClick(second));
+        EXPECT_EQ(Strings{ "7,3,33,3" }, table->sent);
+        EXPECT_TRUE(ShownOptions().empty());
+        EXPECT_TRUE(Click("option"));  // no option component: only hides
+        EXPECT_EQ(1u, table->sent.size());
+    }
+
+    TEST_F(ActionPanelTest, ASequenceClickWithOneUnflaggedOptionSendsAtOnceAndSeveralShowTheList)
+    {
+        Round()->set_ActTile(15);
+        Sequences({ { 13, 14 } });
+        EXPECT_TRUE(Click("action#sequence"));
+        ScriptRunner::Frame(0.02f);
+        EXPECT_EQ(Strings{ "5,3,15,13,14" }, table->sent);
+        EXPECT_TRUE(ShownOptions().empty());
+
+        table->sent.clear();
+        Sequences({ { 13, 14 }, { 16, 17 } });
+        EXPECT_TRUE(Click("action#sequence"));
+        EXPECT_EQ(2u, ShownOptions().size());
+        EXPECT_TRUE(table->sent.empty());
+
+        // A quad click without a claim tile: one own option is sent, two are listed.
+        Round()->set_ActTile(-1);
+        Quads({ { 21, 2 } });
+        EXPECT_TRUE(Click("action#quad"));
+        EXPECT_EQ(Strings{ "7,3,21,2" }, table->sent);
+    }
+
+    TEST_F(ActionPanelTest, AFlaggedSequenceWaitsForTheConfirmationAnswer)
+    {
+        game_test::RecordingHost::Install(game_test::RecordingHost::kNever);
+        game::GameBase::current = New<game::MahjongGame>();
+        Round()->set_ActTile(15);
+        Round()->set_WildTiles(Bytes<int8_t>({ 14, -1 }));
+        table->scene->board->claimSeconds = 8;
+        table->passValue = 2;
+        const struct
+        {
+            const char* name;
+            int32_t index;
+            const char* argument;
+            int32_t options;
+            Strings sent;
+            size_t shownOptions;
+        } cases[] = {
+            { "confirmed", 0, nullptr, 1, { "5,3,15,13,14" }, 0 },
+            { "cancelled with one option passes", 1, nullptr, 1, { "13,3,2" }, 0 },
+            { "cancelled with two shows the list", 1, nullptr, 2, {}, 2 },
+            { "refused", 1, ActionPanel::kRefusedText, 1, { "13,3,2" }, 0 },
+        };
+        for (const auto& c : cases)
+        {
+            table->sent.clear();
+            panel->HideOptions();
+            if (c.options == 1)
+                Sequences({ { 13, 14 } });
+            else
+                Sequences({ { 13, 14 }, { 16, 17 } });
+            table->StartCoroutine(panel->ConfirmSequence(nullptr, 13, 14));
+            ScriptRunner::Frame(0.02f);
+            EXPECT_TRUE(table->sent.empty()) << c.name;
+            Ref<game::PanelRecord> record = game::PanelRegistry::Find(S(game::GameUi::kSecondBoxPanel));
+            ASSERT_NE(record.Get(), nullptr);
+            Ref<game::MessageBoxArgs> box = Cast<game::MessageBoxArgs>(record->Payload);
+            EXPECT_EQ(8, box->countdown);
+            EXPECT_EQ(ActionPanel::kConfirmTitle, Utf8(box->title));
+            if (c.argument != nullptr)
+                box->arguments->at(0) = S(c.argument);
+            Ref<game::MessageBoxArgs> other = New<game::MessageBoxArgs>();
+            other->title = S("another");
+            EXPECT_FALSE(panel->OnConfirmAnswer(0, other));
+            for (int32_t i = 0; i < 3; ++i)
+                ScriptRunner::Frame(0.02f);
+            EXPECT_TRUE(table->sent.empty()) << c.name;  // still waiting
+            EXPECT_TRUE(panel->OnConfirmAnswer(c.index, box));
+            ScriptRunner::Frame(0.02f);
+            EXPECT_EQ(c.sent, table->sent) << c.name;
+            EXPECT_EQ(c.shownOptions, ShownOptions().size()) << c.name;
+            EXPECT_EQ(0, ScriptRunner::RunningCoroutines()) << c.name;
+        }
+
+        game::GameBase::current = nullptr;  // without a current game nothing is sent
+        table->sent.clear();
+        table->StartCoroutine(panel->ConfirmSequence(nullptr, 13, 14));
+        ScriptRunner::Frame(0.02f);
+        EXPECT_TRUE(table->sent.empty());
+        EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
+    }
+
+    TEST_F(ActionPanelTest, HintMarkersStandAboveTheHandPiecesShowingAHintTile)
+    {
+        table->hud = AddScript<game::TableUiHub>("Hud");
+        table->hud->actionPanel = panel;
+        panel->hintMarkers = AddScript<game::MarkerSet>("Markers");
+        panel->hintMarkers->markers = Array<Ref<MorvaEngine::GameObject>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            panel->hintMarkers->markers->at(i) = Engine().CreateGameObject("Marker");
+        table->scene->cameraRig = AddScript<game::CameraRig>("Rig");
+        table->scene->cameraRig->markerCamera = AddScript<MorvaEngine::Camera>("MarkerCamera");
+        Ref<game::PieceGroup> hand = AddScript<game::PieceGroup>("Hand");
+        Ref<game::PieceGroup> drawn = AddScript<game::PieceGroup>("Drawn");
+        table->scene->board->get_Seats()->at(0)->groups->at(game::TileBoard::kHand) = hand;
+        table->scene->board->get_Seats()->at(0)->groups->at(game::TileBoard::kDrawn) = drawn;
+        for (int32_t code : { 12, 15, 12 })
+        {
+            Ref<game::PieceView> piece = AddScript<game::PieceView>("Piece");
+            piece->SetValue(code);
+            hand->pieces->Add(piece);
+        }
+        Ref<game::PieceView> extra = AddScript<game::PieceView>("Extra");
+        extra->SetValue(15);
+        drawn->pieces->Add(extra);
+        auto shown = [&] {
+            int32_t n = 0;
+            for (int32_t i = 0; i < 3; ++i)
+                n += panel->hintMarkers->markers->at(i)->get_activeSelf() ? 1 : 0;
+            return n;
+        };
+
+        Hints({ 12, 15 });
+        panel->SetHintsShown(true);
+        EXPECT_TRUE(panel->get_HintsShown());
+        EXPECT_EQ(3, shown());  // markers run out before the fourth point
+        Hints({ 12 });
+        table->ShowHintMarkers(true);
+        EXPECT_EQ(2, shown());
+        Hints({ 33 });
+        table->ShowHintMarkers(true);
+        EXPECT_EQ(0, shown());  // no listed tile in the hand
+        Hints({ 12 });
+        table->ShowHintMarkers(true);
+        panel->SetHintsShown(false);
+        EXPECT_EQ(0, shown());
+    }
+
+    TEST_F(ActionPanelTest, DeclaringNeedsTheLimitsAndNoFlaggedOwnTile)
+    {
+        table->declareLimit = 2;
+        table->declareCodeLimit = 5;
+        const struct
+        {
+            const char* name;
+            void (*state)(ActionPanelTest&);
+            bool can;
+        } cases[] = {
+            { "free", [](ActionPanelTest&) {}, true },
+            { "limit below 2", [](ActionPanelTest& t) { t.table->declareLimit = 1; }, false },
+            { "locked hand", [](ActionPanelTest& t) { t.Round()->get_SeatBytesA()->at(0) = 1; }, false },
+            { "win button shown", [](ActionPanelTest& t) { t.panel->items->at(ActionPanel::kWin)->SetActive(true); }, false },
+            { "code at the code limit", [](ActionPanelTest& t) { t.Round()->get_DeclareCodes()->at(0) = 5; }, false },
+            { "count at the limit", [](ActionPanelTest& t) { t.Round()->get_SeatBytesH()->at(0) = 2; }, false },
+            { "one declare made, no code", [](ActionPanelTest& t) { t.Round()->get_SeatBytesH()->at(0) = 1; }, false },
+            { "own seat code matches", [](ActionPanelTest& t) { t.Round()->get_DeclareCodes()->at(0) = 4; t.Round()->get_Shorts20()->at(17) = 4; }, false },
+            { "another seat's code matches", [](ActionPanelTest& t) { t.Round()->get_DeclareCodes()->at(0) = 4; t.Round()->get_Shorts20()->at(2) = 4; }, true },
+            { "blocked", [](ActionPanelTest& t) { t.Round()->get_SeatBytesC()->at(0) = 1; }, false },
+        };
+        for (const auto& c : cases)
+        {
+            NoOffer();
+            table->declareLimit = 2;
+            panel->HideActions();
+            c.state(*this);
+            EXPECT_EQ(c.can, panel->CanDeclare()) << c.name;
+            panel->RefreshDeclareButton();
+            EXPECT_EQ(c.can, panel->declareButton->get_activeSelf()) << c.name;
         }
     }
 
     TEST_F(ActionPanelTest, PassAndDeclareSendTheirArraysWithTheScaledSeatUnlessARecordingPlays)
     {
-        Offer({ 1 });
+        Round()->get_FlagBytes()->at(0) = 1;
         panel->Refresh();
         table->passValue = 9;
         EXPECT_TRUE(Click("pass"));
