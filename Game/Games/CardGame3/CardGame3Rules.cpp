@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUi.h"
@@ -13,7 +14,10 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -314,6 +318,26 @@ namespace game::cardgame3
                                   String::Concat(Text(texts::kCardSpritePrefix), System::ToString(number)), false, nullptr, kSpriteKind);
     }
 
+    void CardGame3Rules::ShowCardTexture(StringRef text, Ref<MorvaEngine::GameObject> card)
+    {
+        if (!MorvaEngine::Object::op_Implicit(card))
+            return;
+        const int32_t number = CardSpriteNumber(GameUtil::ParseIntOr(text, 0));
+        StringRef name = String::Concat(Text(texts::kCardTexturePrefix), System::ToString(number), Text(texts::kCardTextureSuffix));
+        SetRendererTexture(card, name, true);
+    }
+
+    void CardGame3Rules::SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible)
+    {
+        if (!MorvaEngine::Object::op_Implicit(target))
+            return;
+        Ref<MorvaEngine::Texture> texture = As<MorvaEngine::Texture>(AssetLoader::Load(name, nullptr, kSpriteKind, false));
+        Ref<MorvaEngine::Renderer> renderer = target->GetComponent<MorvaEngine::Renderer>();
+        if (MorvaEngine::Object::op_Implicit(renderer))
+            renderer->get_material()->SetTexture(Text(texts::kTextureProperty), texture);
+        target->SetActive(visible);
+    }
+
     // [SECTION] Records and card faces
     void CardGame3Rules::ResetRecords()
     {
@@ -548,6 +572,11 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(SelectTab);
     QUORAX_METHOD(ParseCodeNumber);
     QUORAX_METHOD(HidePanelsFor);
+    QUORAX_METHOD(ShowCardOnMesh);
+    QUORAX_METHOD(ShowCardSprite);
+    QUORAX_METHOD(ShowCardTexture);
+    QUORAX_METHOD(SetRendererTexture);
+    QUORAX_METHOD(MarkDealingActive);
     QUORAX_METHOD(CreateChipButtons);
     QUORAX_METHOD(ShowChipBar);
     QUORAX_METHOD(ShowBetMarks);

@@ -186,6 +186,9 @@ namespace game::cardgame3
         static StringRef GetPlayerText(int32_t id, int32_t kind) { return GameBase::GetPlayerText(id, kind); }
         void ShowCardOnMesh(StringRef text, Ref<MorvaEngine::GameObject> card);
         void ShowCardSprite(StringRef text, Ref<MorvaEngine::GameObject> card);
+        void ShowCardTexture(StringRef text, Ref<MorvaEngine::GameObject> card);
+        void SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible);
+        void MarkDealingActive() { dealingActive = true; }
 
         // [SECTION] Records and card faces
         void ResetRecords();

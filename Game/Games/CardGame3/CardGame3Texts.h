@@ -16,6 +16,7 @@ namespace game::cardgame3::texts
     inline constexpr const char* kCardSpritePrefix = "cardgame3_card_";
     inline constexpr const char* kCardTexturePrefix = "cardgame3/tex_card_";
     inline constexpr const char* kCardTextureSuffix = "";
+    inline constexpr const char* kTextureProperty = "_MainTex";
     inline constexpr const char* kNameTable[40] = {
         "name_00", "name_01", "name_02", "name_03", "name_04", "name_05", "name_06", "name_07", "name_08", "name_09",
         "name_10", "name_11", "name_12", "name_13", "name_14", "name_15", "name_16", "name_17", "name_18", "name_19",

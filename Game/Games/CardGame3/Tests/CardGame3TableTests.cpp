@@ -300,4 +300,45 @@ namespace card_game3_table_tests
         rules->ShowMultiBetChips(multi);  // 5 more reach 300: the totals again
         EXPECT_EQ(10, rules->chipCount2);
     }
+
+    TEST_F(CardGame3TableTest, StartBindsTheTableAndMakesThePools)
+    {
+        Ref<game::GameBase> keptTable = api->get_CurrentTable();
+        rules->chipPool = nullptr;
+        rules->autoBetRounds = 3;
+        rules->Start();
+        EXPECT_EQ(rules.Get(), api->get_CurrentTable().Get());
+        EXPECT_EQ(5, rules->handScores->get_Length());
+        EXPECT_EQ(300, rules->chipPool->get_Length());
+        EXPECT_EQ(300, rules->chipPool2->get_Length());
+        EXPECT_EQ(-1, rules->autoBetRounds);  // the display was reset
+        api->set_CurrentTable(keptTable);
+    }
+
+    TEST_F(CardGame3TableTest, BetsAreCountedWhileTheSessionCounterIsNotPositive)
+    {
+        rules->selectedChipKind = 1;
+        rules->SendBet(1);
+        rules->SendBet(2);
+        EXPECT_EQ(2, rules->betSendCount);
+        api->set_SessionCounter(4);
+        rules->SendBet(3);
+        EXPECT_EQ(2, rules->betSendCount);
+        EXPECT_EQ(3u, rules->sent.size());
+    }
+
+    TEST_F(CardGame3TableTest, SmallHelpersReadTheirTexts)
+    {
+        EXPECT_EQ(-5, rules->ParseCodeNumber(99, -5));  // no text for the code
+        rules->names->at(2) = S("42");
+        EXPECT_EQ(42, rules->ParseCodeNumber(2, -5));
+        rules->names->at(3) = S("x");
+        EXPECT_EQ(-5, rules->ParseCodeNumber(3, -5));
+        Ref<MorvaEngine::GameObject> card = Object("card");
+        card->SetActive(false);
+        rules->ShowCardSprite(S("55"), card);
+        EXPECT_TRUE(Active(card));
+        rules->MarkDealingActive();
+        EXPECT_TRUE(rules->dealingActive);
+    }
 }
