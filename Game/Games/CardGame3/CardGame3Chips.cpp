@@ -229,29 +229,29 @@ namespace game::cardgame3
         }
     }
 
-    void CardGame3Rules::ShowBetChips(const BetRecord& bet)
+    namespace
     {
-        Ints counts = SplitIntoChips(bet.amount);
-        if (chipCount2 + SumFrom(counts, 1) < kPoolSize)
+        // One bet's chips into its pool while they fit below 300; else both pools are
+        // cleared and the four area totals laid out again.
+        void ShowOneBet(CardGame3Rules& rules, const BetRecord& bet, bool mine)
         {
-            PlaceChips(counts, bet.area, ChipKindOf(bet.amount));
-            return;
+            CardGame3Rules::Ints counts = CardGame3Rules::SplitIntoChips(bet.amount);
+            if ((mine ? rules.chipCount : rules.chipCount2) + CardGame3Rules::SumFrom(counts, 1) < CardGame3Rules::kPoolSize)
+            {
+                if (mine)
+                    rules.PlaceMyChips(counts, bet.area, CardGame3Rules::ChipKindOf(bet.amount));
+                else
+                    rules.PlaceChips(counts, bet.area, CardGame3Rules::ChipKindOf(bet.amount));
+                return;
+            }
+            rules.ClearChipPools();
+            PlaceAmounts(rules, rules.State().areaTotals);
         }
-        ClearChipPools();
-        PlaceAmounts(*this, State().areaTotals);
     }
 
-    void CardGame3Rules::ShowMyBetChips(const BetRecord& bet)
-    {
-        Ints counts = SplitIntoChips(bet.amount);
-        if (chipCount + SumFrom(counts, 1) < kPoolSize)
-        {
-            PlaceMyChips(counts, bet.area, ChipKindOf(bet.amount));
-            return;
-        }
-        ClearChipPools();
-        PlaceAmounts(*this, State().areaTotals);
-    }
+    void CardGame3Rules::ShowBetChips(const BetRecord& bet) { ShowOneBet(*this, bet, false); }
+
+    void CardGame3Rules::ShowMyBetChips(const BetRecord& bet) { ShowOneBet(*this, bet, true); }
 
     void CardGame3Rules::ShowMultiBetChips(const MultiBetRecord& record)
     {
