@@ -15,6 +15,7 @@
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
+#include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::cardgame3
@@ -402,4 +403,8 @@ namespace game::cardgame3
         if (kind == kCoinsOfSeat && value != -1)
             get_SeatStates()->at(kPositions - 1).score = value;
     }
+
+    void CardGame3Rules::SetNumberSprite(Ref<MorvaEngine::GameObject> target, int32_t n) { SetSprite(target, Named(texts::kHandTypeSpritePrefix, n)); }
+
+    CardGame3Rules::Bytes CardGame3Rules::TextToBytes(StringRef text) { return System::Text::Encoding::get_Default()->GetBytes(text); }
 }

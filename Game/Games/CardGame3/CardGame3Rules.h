@@ -277,6 +277,8 @@ namespace game::cardgame3
         StringRef GetSeatText(int32_t index, int32_t kind);
         int32_t GetMyNumber(int32_t kind);
         void RefreshMyValue(int32_t kind);
+        void SetNumberSprite(Ref<MorvaEngine::GameObject> target, int32_t n);
+        static Bytes TextToBytes(StringRef text);  // the runtime's default encoding
 
         // [SECTION] The apply step (CardGame3Apply.cpp)
         void ApplyMessage(int32_t kind);
