@@ -3,14 +3,21 @@
 // players betting on four areas against a banker; five hands of five cards (one per area,
 // hand 5 the banker's) are valued by the bull rule. The object keeps the last record of each
 // kind the server sent (TableGame3Records.h) and the live table (liveTable: 200 seat records
-// and the round state). Construction, registration, the record reset and the card faces
-// (CardGame3Rules.cpp); hand values, hand layout, area rotation and the number and text
-// helpers (CardGame3Hands.cpp).
+// and the round state). Construction, registration, start, the display reset, the record
+// reset and the card faces (CardGame3Rules.cpp); hand values, hand layout, area rotation and
+// the number and text helpers (CardGame3Hands.cpp); bet limits and requests (CardGame3Bets.cpp);
+// chip buttons, thrown chips and the two 300-chip pools (CardGame3Chips.cpp); panels, auto-bet
+// and seat helpers (CardGame3Panels.cpp); the apply step of the stored records
+// (CardGame3Apply.cpp).
 //   - My index is my 1-based seat record in liveTable (the base's mySeatValue); while it is 0
 //     or less the seat look-up (RefreshMySeat) runs first.
 //   - Card face index: value - 9946 for 10000..10002 (54 the back, 55, 56), else r = value mod
 //     54 gives r - 1, and 53 for r = 0. Sprite number: value - 9945 for 10000..10002, else r,
 //     54 for r = 0.
+//   - Chip pools: chipPool holds my chips (thrown and placed), chipPool2 the other players';
+//     a slot is cloned from chipPrefab only while empty, and no pool grows past 300.
+//   - The apply step checks server seat numbers (1..200), areas (1..4) and counts before they
+//     index anything; an entry out of range is skipped with a log line.
 //   - A hand text is the hand's five card values joined by '/'. Bull rule: the first three
 //     cards' points sum to a multiple of 10, the last two's sum mod 10 gives the hand; a text
 //     without five numbers has no bull.
