@@ -152,6 +152,20 @@ namespace card_game3_panels_tests
         EXPECT_TRUE(rules->sent.empty());
     }
 
+    TEST_F(CardGame3AutoBetTest, TheLargestAmountStartsWhenTheBankerRaisesTheLimit)
+    {
+        rules->areaBetFlags->at(3) = 1;
+        Allow(200000000);
+        rules->State().bankerValues->at(2) = 250000000;  // the cap of 30000000
+        rules->autoBetAmountField->set_text(S("30000001"));
+        rules->StartAutoBet();
+        EXPECT_EQ("30000000", Amount());
+        EXPECT_TRUE(rules->autoBetOn);
+        EXPECT_FALSE(Active(rules->timedObjectB));
+        EXPECT_TRUE(rules->sent.empty());  // the toggle is off: the bet waits for its fourth tick
+        EXPECT_EQ(2, rules->autoBetRounds);
+    }
+
     TEST_F(CardGame3AutoBetTest, StartingSendsAtOnceWithTheToggleOnAndStoppingUndoesIt)
     {
         rules->areaBetFlags->at(1) = 1;
