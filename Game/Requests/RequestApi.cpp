@@ -890,6 +890,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(platformCode);
     QUORAX_FIELD(gameListDirty);
     QUORAX_FIELD(gameListChanges);
+    QUORAX_FIELD(sessionCounter);
     QUORAX_FIELD(dailyRecords);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();

@@ -206,6 +206,9 @@ namespace game
         bool get_GameListDirty() { return gameListDirty; }
         void set_GameListDirty(bool value);
         int32_t get_GameListChanges() { return gameListChanges; }
+        // The session's counter: 0 (not positive) until a session numbers its requests.
+        int32_t get_SessionCounter() { return sessionCounter; }
+        void set_SessionCounter(int32_t value) { sessionCounter = value; }
         Ref<Array<StringRef>> get_DailyRecords() { return dailyRecords; }
         void set_DailyRecords(Ref<Array<StringRef>> value) { dailyRecords = value; }
 
@@ -374,6 +377,7 @@ namespace game
         int32_t platformCode;
         bool gameListDirty;
         int32_t gameListChanges;
+        int32_t sessionCounter;
         Ref<Array<StringRef>> dailyRecords;
         // The sign-in's record lists (AppEvents.TakeRecordLists): entries (kind 1), groups
         // (kind 2) and the notice text that came with them.

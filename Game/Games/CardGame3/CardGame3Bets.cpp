@@ -109,6 +109,8 @@ namespace game::cardgame3
         SeatRecord* mine = MySeatRecord();
         bet.flag = mine != nullptr && mine->flags7->at(6) != 0 ? 1 : 0;
         bet.reserved = selectedChipKind;
+        if (RequestApi::get_Instance()->get_SessionCounter() <= 0)
+            ++betSendCount;
         SendRecordBytes(GameUtil::StructToBytes(bet));
     }
 
@@ -197,6 +199,13 @@ namespace game::cardgame3
     void CardGame3Rules::SendRecordBytes(Bytes bytes) { GameBase::SendBytes(bytes); }
 
     void CardGame3Rules::PassExitCode(int32_t code) { GameBase::HandleExitCode(code); }
+
+    void CardGame3Rules::SendRequestText(StringRef text, int32_t number) { GameUtil::SendTableRequest(text, number); }
+
+    void CardGame3Rules::ShowPrompt(StringRef text)
+    {
+        GameUtil::ShowMessageBox(Text(texts::kLeaveBox), Text(texts::kLeaveTitle), text, kPromptMode, 0, nullptr);
+    }
 
     int64_t CardGame3Rules::MyPlayerCoins()
     {

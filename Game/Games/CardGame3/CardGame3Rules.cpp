@@ -2,11 +2,27 @@
 
 #include <iterator>
 
+#include "Game/Common/AssetLoader.h"
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/GameText.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
+#include "Game/Common/SeatState.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
+#include "Game/Lobby/TextLabel.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Rendering/Texture.h"
+#include "Managed/UI/Core/Graphic.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Toggle.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::cardgame3
 {
@@ -33,6 +49,18 @@ namespace game::cardgame3
         template<class R> void ZeroRecord(R& record)
         {
             record = GameUtil::BytesToStruct<R>(Array<uint8_t>::New(records::LayoutOf<R>::kSize));
+        }
+
+        void Show(Ref<MorvaEngine::GameObject> object, bool visible)
+        {
+            if (MorvaEngine::Object::op_Implicit(object))
+                object->SetActive(visible);
+        }
+
+        void ShowAll(Ref<Array<Ref<MorvaEngine::GameObject>>> objects, bool visible, int32_t from = 0)
+        {
+            for (int32_t i = from; objects.Get() != nullptr && i < objects->get_Length(); ++i)
+                Show(objects->at(i), visible);
         }
 
         Ref<Array<Ref<Array<int32_t>>>> IntGrid(int32_t rows, int32_t columns)
@@ -120,6 +148,194 @@ namespace game::cardgame3
         if (mySeatValue <= 0)
             RefreshMySeat();
         return mySeatValue > 0 ? mySeatValue : 0;
+    }
+
+    // [SECTION] Start, the display reset and the small operations
+    void CardGame3Rules::Start()
+    {
+        SetLabelMode(Text(texts::kStartText));
+        handScores = Array<int32_t>::New(kHandCount);
+        chipPool = Array<ObjectRef>::New(kPoolSize);
+        chipPool2 = Array<ObjectRef>::New(kPoolSize);
+        BindTable(Ref<GameBase>(this));
+        StartTable();
+        ResetTable();
+    }
+
+    CardGame3Rules::Objects CardGame3Rules::HandCards(int32_t hand)
+    {
+        switch (hand)
+        {
+        case 1: return handCards1;
+        case 2: return handCards2;
+        case 3: return handCards3;
+        case 4: return handCards4;
+        case 5: return handCards5;
+        default: return nullptr;
+        }
+    }
+
+    CardGame3Rules::Transforms CardGame3Rules::HandAnchors(int32_t hand, bool open)
+    {
+        switch (hand)
+        {
+        case 1: return open ? cardAnchorsOpen1 : cardAnchorsClosed1;
+        case 2: return open ? cardAnchorsOpen2 : cardAnchorsClosed2;
+        case 3: return open ? cardAnchorsOpen3 : cardAnchorsClosed3;
+        case 4: return open ? cardAnchorsOpen4 : cardAnchorsClosed4;
+        case 5: return open ? cardAnchorsOpen5 : cardAnchorsClosed5;
+        default: return nullptr;
+        }
+    }
+
+    void CardGame3Rules::ResetTable()
+    {
+        // A missing card object stops the reset there, as every missing reference does.
+        for (int32_t i = 0; handCards1.Get() != nullptr && i < handCards1->get_Length(); ++i)
+            for (int32_t hand = 1; hand <= kHandCount; ++hand)
+            {
+                Objects cards = HandCards(hand);
+                if (cards.Get() == nullptr || i >= cards->get_Length() || !MorvaEngine::Object::op_Implicit(cards->at(i)))
+                    return;
+                cards->at(i)->SetActive(false);
+            }
+        Ref<CardGame3View> view = get_View();
+        if (view.Get() != nullptr)
+            view->HideRevealObjects();
+        ShowAll(countdownViews, false);
+        Show(resetObjectA, false);
+        ShowAll(areaMarkers, false, 1);
+        for (int32_t i = 0; i < kAreaCount; ++i)
+        {
+            if (areaTotalLabels.Get() != nullptr && i < areaTotalLabels->get_Length() && MorvaEngine::Object::op_Implicit(areaTotalLabels->at(i)))
+                areaTotalLabels->at(i)->SetText(Text(texts::kAreaTotalReset));
+            State().areaTotals2->at(i) = 0;
+        }
+        ShowAll(resetObjectList, false);
+        ShowAll(resultObjects, false);
+        ShowAll(betAreaObjects, false);
+        Show(offerPanel, false);
+        LevelLog::Info(Text(texts::kOfferHiddenLog));
+        Show(resultPanel, false);
+        Show(resetObjectC, false);
+        Show(resetObjectD, false);
+        ShowAll(diceObjects, false);
+        chipCount = 0;
+        chipCount2 = 0;
+        ShowAll(chipPool, false);
+        ShowAll(chipPool2, false);
+        for (int32_t hand = 1; hand <= kHandCount; ++hand)
+        {
+            LayOutHand(hand, 0);
+            if (handPanels.Get() != nullptr && hand - 1 < handPanels->get_Length())
+                Show(handPanels->at(hand - 1), false);
+        }
+        offerDismissed = 0;
+        if (view.Get() != nullptr)
+            view->revealCounter = 0;
+        ShowChipBar(false);
+        if (view.Get() != nullptr)
+            view->ResetTabs();
+        Show(dealFlyCard, false);
+        dealPause = false;
+        if (view.Get() != nullptr)
+        {
+            view->ResetFaceCards();
+            Show(view->viewMarker, false);
+        }
+        for (int32_t i = 0; i < betErrorTimers->get_Length(); ++i)
+            betErrorTimers->at(i) = -1;
+        roundFlagB = false;
+        roundReview.cards->at(0) = kReviewNoneByte;
+        hideTicksB = -1;
+        tabCycleIndex = 0;
+        tabCycleStopped = false;
+        autoPlayOn = false;
+        Show(resetObjectE, false);
+        Show(timedObjectA, false);
+        Show(countdownPanelB, false);
+        for (int32_t i = 0; i < handFlags->get_Length(); ++i)
+            handFlags->at(i) = 0;
+        autoBetRounds = -1;
+    }
+
+    void CardGame3Rules::LayOutHand(int32_t hand, int32_t open)
+    {
+        Objects cards = HandCards(hand);
+        Transforms anchors = HandAnchors(hand, open > 0);
+        if (cards.Get() == nullptr || anchors.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < kHandCount && i < cards->get_Length() && i < anchors->get_Length(); ++i)
+        {
+            if (!MorvaEngine::Object::op_Implicit(cards->at(i)) || !MorvaEngine::Object::op_Implicit(anchors->at(i)))
+                return;
+            const MorvaEngine::Vector3 at = anchors->at(i)->get_localPosition();
+            const float depth = open > 0 ? kOpenDepths[i] : i * kClosedDepthStep;
+            cards->at(i)->get_transform()->set_localPosition(MorvaEngine::Vector3(at.x, at.y, depth));
+        }
+    }
+
+    void CardGame3Rules::ApplyScoreChange(int32_t seat, int32_t x, int32_t y, bool silent)
+    {
+        GameBase::ApplyScore(seat - 1, y, x);
+        if (!silent)
+            get_SeatStates()->at(kPositions - 1).score = GetSeatAttribute(MyIndex() - 1, kCoinsOfSeat);
+    }
+
+    void CardGame3Rules::SelectTab(int32_t index)
+    {
+        ShowAll(tabMarks, false);
+        if (tabMarks.Get() != nullptr && index >= 1 && index <= tabMarks->get_Length())
+            Show(tabMarks->at(index - 1), true);
+        selectedTab = index;
+    }
+
+    int32_t CardGame3Rules::ParseCodeNumber(int32_t code, int32_t fallback) { return GameUtil::ParseIntOr(GetName(code), fallback); }
+
+    void CardGame3Rules::HidePanelsFor(int32_t kind)
+    {
+        if (kind == kHidePanelKinds[0] || kind == kHidePanelKinds[1])
+            GameBase::HidePanels2(nullptr, nullptr);
+    }
+
+    void CardGame3Rules::ShowCardOnMesh(StringRef text, Ref<MorvaEngine::GameObject> card)
+    {
+        if (!MorvaEngine::Object::op_Implicit(card))
+            return;
+        card->SetActive(true);
+        Ref<CardMesh> mesh = card->GetComponent<CardMesh>();
+        if (MorvaEngine::Object::op_Implicit(mesh))
+            mesh->SetCard(CardIndex(GameUtil::ParseIntOr(text, 0)));
+    }
+
+    void CardGame3Rules::ShowCardSprite(StringRef text, Ref<MorvaEngine::GameObject> card)
+    {
+        if (!MorvaEngine::Object::op_Implicit(card))
+            return;
+        card->SetActive(true);
+        const int32_t number = CardSpriteNumber(GameUtil::ParseIntOr(text, 0));
+        GameUi::SetRendererSprite(card->GetComponent<MorvaEngine::SpriteRenderer>(),
+                                  String::Concat(Text(texts::kCardSpritePrefix), System::ToString(number)), false, nullptr, kSpriteKind);
+    }
+
+    void CardGame3Rules::ShowCardTexture(StringRef text, Ref<MorvaEngine::GameObject> card)
+    {
+        if (!MorvaEngine::Object::op_Implicit(card))
+            return;
+        const int32_t number = CardSpriteNumber(GameUtil::ParseIntOr(text, 0));
+        StringRef name = String::Concat(Text(texts::kCardTexturePrefix), System::ToString(number), Text(texts::kCardTextureSuffix));
+        SetRendererTexture(card, name, true);
+    }
+
+    void CardGame3Rules::SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible)
+    {
+        if (!MorvaEngine::Object::op_Implicit(target))
+            return;
+        Ref<MorvaEngine::Texture> texture = As<MorvaEngine::Texture>(AssetLoader::Load(name, nullptr, kSpriteKind, false));
+        Ref<MorvaEngine::Renderer> renderer = target->GetComponent<MorvaEngine::Renderer>();
+        if (MorvaEngine::Object::op_Implicit(renderer))
+            renderer->get_material()->SetTexture(Text(texts::kTextureProperty), texture);
+        target->SetActive(visible);
     }
 
     // [SECTION] Records and card faces
@@ -295,4 +511,96 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(SendFixedBet);
     QUORAX_METHOD(SendMultiBet);
     QUORAX_METHOD(AutoBetTick);
+    QUORAX_FIELD(handCards1);
+    QUORAX_FIELD(handCards2);
+    QUORAX_FIELD(handCards3);
+    QUORAX_FIELD(handCards4);
+    QUORAX_FIELD(handCards5);
+    QUORAX_FIELD(cardAnchorsClosed1);
+    QUORAX_FIELD(cardAnchorsClosed2);
+    QUORAX_FIELD(cardAnchorsClosed3);
+    QUORAX_FIELD(cardAnchorsClosed4);
+    QUORAX_FIELD(cardAnchorsClosed5);
+    QUORAX_FIELD(cardAnchorsOpen1);
+    QUORAX_FIELD(cardAnchorsOpen2);
+    QUORAX_FIELD(cardAnchorsOpen3);
+    QUORAX_FIELD(cardAnchorsOpen4);
+    QUORAX_FIELD(cardAnchorsOpen5);
+    QUORAX_FIELD(handPanels);
+    QUORAX_FIELD(chipButtons);
+    QUORAX_FIELD(chipBar);
+    QUORAX_FIELD(chipPrefab);
+    QUORAX_FIELD(chipButtonParent);
+    QUORAX_FIELD(chipParent);
+    QUORAX_FIELD(chipPool);
+    QUORAX_FIELD(chipPool2);
+    QUORAX_FIELD(diceObjects);
+    QUORAX_FIELD(areaTotalLabels);
+    QUORAX_FIELD(areaMarkers);
+    QUORAX_FIELD(betAreaObjects);
+    QUORAX_FIELD(areaChipMarksA);
+    QUORAX_FIELD(areaChipMarksB);
+    QUORAX_FIELD(areaChipSlots);
+    QUORAX_FIELD(areaChipSlots2);
+    QUORAX_FIELD(countdownViews);
+    QUORAX_FIELD(countdownPanelB);
+    QUORAX_FIELD(noticeLabel);
+    QUORAX_FIELD(timedObjectA);
+    QUORAX_FIELD(timedObjectB);
+    QUORAX_FIELD(dealFlyCard);
+    QUORAX_FIELD(tabMarks);
+    QUORAX_FIELD(offerPanel);
+    QUORAX_FIELD(resultObjects);
+    QUORAX_FIELD(resultPanel);
+    QUORAX_FIELD(resetObjectA);
+    QUORAX_FIELD(resetObjectC);
+    QUORAX_FIELD(resetObjectD);
+    QUORAX_FIELD(resetObjectE);
+    QUORAX_FIELD(resetObjectList);
+    QUORAX_FIELD(viewRefA);
+    QUORAX_FIELD(viewRefE);
+    QUORAX_FIELD(viewRefF);
+    QUORAX_FIELD(viewRefG);
+    QUORAX_FIELD(viewRefH);
+    QUORAX_FIELD(viewRefI);
+    QUORAX_FIELD(viewRefT);
+    QUORAX_FIELD(viewRefU);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(ResetTable);
+    QUORAX_METHOD(LayOutHand);
+    QUORAX_METHOD(ApplyScoreChange);
+    QUORAX_METHOD(SelectTab);
+    QUORAX_METHOD(ParseCodeNumber);
+    QUORAX_METHOD(HidePanelsFor);
+    QUORAX_METHOD(ShowCardOnMesh);
+    QUORAX_METHOD(ShowCardSprite);
+    QUORAX_METHOD(ShowCardTexture);
+    QUORAX_METHOD(SetRendererTexture);
+    QUORAX_METHOD(MarkDealingActive);
+    QUORAX_METHOD(CreateChipButtons);
+    QUORAX_METHOD(ShowChipBar);
+    QUORAX_METHOD(ShowBetMarks);
+    QUORAX_METHOD(SelectChipKind);
+    QUORAX_METHOD(ThrowChip);
+    QUORAX_METHOD(ThrowChips);
+    QUORAX_METHOD(SetChipFace);
+    QUORAX_METHOD(ToggleReviewPanel);
+    QUORAX_METHOD(ToggleReviewPanelAnimated);
+    QUORAX_METHOD(ToggleTrendPanel);
+    QUORAX_METHOD(ToggleAutoBetPanel);
+    QUORAX_METHOD(ToggleAutoBetArea);
+    QUORAX_METHOD(StartAutoBet);
+    QUORAX_METHOD(StopAutoBet);
+    QUORAX_METHOD(RestoreAutoBet);
+    QUORAX_METHOD(ShowPlayerList);
+    QUORAX_METHOD(RequestExit);
+    QUORAX_METHOD(OnExitClicked);
+    QUORAX_METHOD(IsSeatTaken);
+    QUORAX_METHOD(ApplyMessage);
+    QUORAX_METHOD(ApplyTableSnapshot);
+    QUORAX_METHOD(ApplySeatFlag);
+    QUORAX_METHOD(ApplyBet);
+    QUORAX_METHOD(ApplyWinnerList);
+    QUORAX_METHOD(ApplyNameList);
+    QUORAX_METHOD(ApplySeatAmounts);
 }

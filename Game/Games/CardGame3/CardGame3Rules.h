@@ -3,14 +3,21 @@
 // players betting on four areas against a banker; five hands of five cards (one per area,
 // hand 5 the banker's) are valued by the bull rule. The object keeps the last record of each
 // kind the server sent (TableGame3Records.h) and the live table (liveTable: 200 seat records
-// and the round state). Construction, registration, the record reset and the card faces
-// (CardGame3Rules.cpp); hand values, hand layout, area rotation and the number and text
-// helpers (CardGame3Hands.cpp).
+// and the round state). Construction, registration, start, the display reset, the record
+// reset and the card faces (CardGame3Rules.cpp); hand values, hand layout, area rotation and
+// the number and text helpers (CardGame3Hands.cpp); bet limits and requests (CardGame3Bets.cpp);
+// chip buttons, thrown chips and the two 300-chip pools (CardGame3Chips.cpp); panels, auto-bet
+// and seat helpers (CardGame3Panels.cpp); the apply step of the stored records
+// (CardGame3Apply.cpp).
 //   - My index is my 1-based seat record in liveTable (the base's mySeatValue); while it is 0
 //     or less the seat look-up (RefreshMySeat) runs first.
 //   - Card face index: value - 9946 for 10000..10002 (54 the back, 55, 56), else r = value mod
 //     54 gives r - 1, and 53 for r = 0. Sprite number: value - 9945 for 10000..10002, else r,
 //     54 for r = 0.
+//   - Chip pools: chipPool holds my chips (thrown and placed), chipPool2 the other players';
+//     a slot is cloned from chipPrefab only while empty, and no pool grows past 300.
+//   - The apply step checks server seat numbers (1..200), areas (1..4) and counts before they
+//     index anything; an entry out of range is skipped with a log line.
 //   - A hand text is the hand's five card values joined by '/'. Bull rule: the first three
 //     cards' points sum to a multiple of 10, the last two's sum mod 10 gives the hand; a text
 //     without five numbers has no bull.
@@ -18,6 +25,7 @@
 
 #include "Game/Common/Records/TableGame3Records.h"
 #include "Game/Common/TableRulesBase.h"
+#include "Managed/Api/Components/Components.h"
 
 namespace game
 {
@@ -27,11 +35,19 @@ namespace game
 namespace MorvaEngine
 {
     class GameObject;
+    class Transform;
     namespace UI
     {
+        class Graphic;
         class InputField;
+        class Text;
         class Toggle;
     }
+}
+
+namespace game
+{
+    class TextLabel;
 }
 
 namespace game::cardgame3
@@ -53,6 +69,19 @@ namespace game::cardgame3
         StringRef name;
         int32_t value;
         int64_t value64;
+    };
+
+    // The component of a chip object: the area it was bet on (or the value it was thrown
+    // with), whether its slot was used before, and the chip-button mark.
+    class BetChip : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(BetChip, "CardGame3", "BetChip", MorvaEngine::ManagedBehaviour)
+
+    public:
+        BetChip() {}
+        int32_t value;
+        bool reused;
+        bool isButton;
     };
 
     class CardGame3Rules : public NamedRulesBase
@@ -101,6 +130,40 @@ namespace game::cardgame3
         static constexpr int32_t kAutoPlayExitCode = 3;
         static constexpr int32_t kBannerTicks = 2;
         static constexpr int32_t kSeatFlagManual = 1, kSeatFlagAuto = 2;
+        static constexpr float kChipX[6] = { -110.5f, -113.2f, -115.9f, -118.6f, -121.3f, -124.0f };
+        static constexpr float kThrownChipY = -140.54f, kPlacedChipY = -141.0f, kChipZ = 4.73f;
+        static constexpr float kThrownChipScale = 20.0f, kPlacedChipScale = 12.0f;
+        static constexpr float kButtonX = -110.5f, kButtonStep = 1.1f, kButtonY = -143.0f, kButtonZ = 5.78f, kButtonScale = 40.0f;
+        static constexpr float kSelectedScale = 1.3f;
+        static constexpr float kClosedDepthStep = -0.01f;
+        static constexpr float kOpenDepths[5] = { 0.0f, -0.01f, -0.02f, 0.02f, 0.01f };
+        static constexpr int32_t kSpriteKind = 3, kEffectChannel = 1, kPromptMode = 2;
+        static constexpr float kPanelStartScale = 0.1f, kAutoBetPanelScale = 1.1f, kGreyTint = 0.7f;
+        static constexpr int32_t kBettingPhase = 2, kBetweenRounds = 0;
+        static constexpr int32_t kCoinsOfSeat = 4, kLevelKind = 7, kFlagKindA = 5, kFlagKindB = 6, kStateKind = 3;
+        static constexpr int32_t kAutoPlayKind = 19, kExitBanker = 2, kExitPlayer = 1, kBankerState = 2;
+        static constexpr int32_t kNoticeTicks = 6, kWarningTicks = 2;
+        static constexpr int32_t kMaxAutoBet = 30000000;
+        static constexpr int32_t kHidePanelKinds[2] = { 100, 2 };
+        static constexpr int32_t kAnnouncementUnit = 10000;
+        static constexpr int32_t kRequestNumber = 2;
+        static constexpr int32_t kPhaseEight = 8, kFlags3Mark = 2;
+        static constexpr int32_t kFeaturedMine = 4, kFeaturedShown = 4;
+        enum ApplyKind : int32_t
+        {
+            kNoApply = 0,
+            kApplySnapshot = 1,
+            kApplySeatFlag = 2,
+            kApplyBet = 3,
+            kApplyMultiBet = 4,
+            kApplyTotals = 5,
+            kApplyWinners = 6,
+            kApplyNames = 7,
+            kApplyPhaseEight = 8,
+            kApplySeatAmounts = 9,
+            kApplyPairMark = 10,
+            kApplyCounter = 11,
+        };
         enum BetError : int32_t
         {
             kOverLimit = 0,
@@ -118,6 +181,21 @@ namespace game::cardgame3
         void set_View(Ref<System::Object> view);
         int32_t PlayerCount() override { return kPositions; }
         int32_t MyIndex();  // my 1-based seat record, after the look-up when unknown; 0 none
+
+        // [SECTION] Start, the display reset and the small operations
+        void Start();  // binds the table and resets the display
+        void ResetTable();
+        void LayOutHand(int32_t hand, int32_t open);  // the closed (open <= 0) or the open layout
+        void ApplyScoreChange(int32_t seat, int32_t x, int32_t y, bool silent);
+        void SelectTab(int32_t index);
+        int32_t ParseCodeNumber(int32_t code, int32_t fallback);
+        void HidePanelsFor(int32_t kind);
+        static StringRef GetPlayerText(int32_t id, int32_t kind) { return GameBase::GetPlayerText(id, kind); }
+        void ShowCardOnMesh(StringRef text, Ref<MorvaEngine::GameObject> card);
+        void ShowCardSprite(StringRef text, Ref<MorvaEngine::GameObject> card);
+        void ShowCardTexture(StringRef text, Ref<MorvaEngine::GameObject> card);
+        void SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible);
+        void MarkDealingActive() { dealingActive = true; }
 
         // [SECTION] Records and card faces
         void ResetRecords();
@@ -157,6 +235,22 @@ namespace game::cardgame3
         void ShowBetError();
         SeatRecord* MySeatRecord();  // none while I have no index
 
+        // [SECTION] Chip buttons and chip objects (CardGame3Chips.cpp)
+        void CreateChipButtons(bool visible);
+        void ShowChipBar(bool visible);
+        void ShowBetMarks(bool visible);
+        void SelectChipKind(int32_t kind);
+        void ThrowChip(int32_t value);
+        // counts[1 .. counts[0]] chips of kind, kind - 1, ...; it stops at 300 as ThrowChip does.
+        void ThrowChips(Ints counts, int32_t value, int32_t kind);
+        void SetChipFace(int32_t kind, Ref<MorvaEngine::GameObject> chip);
+        void PlaceChips(Ints counts, int32_t area, int32_t kind);
+        void PlaceMyChips(Ints counts, int32_t area, int32_t kind);
+        void ShowBetChips(const BetRecord& bet);
+        void ShowMyBetChips(const BetRecord& bet);
+        void ShowMultiBetChips(const MultiBetRecord& record);
+        void ClearChipPools();
+
         // [SECTION] Chip stacks (CardGame3Chips.cpp)
         static Ints SplitIntoChips(int32_t amount);  // [0] values used, [1..5] counts of 1000000 .. 100
         static int32_t SumFrom(Ints list, int32_t index);
@@ -174,11 +268,55 @@ namespace game::cardgame3
         void SendSeatPair();
         void SendSeatTriple();
         bool IsMeBanker();
+        void ToggleReviewPanel();
+        void ToggleReviewPanelAnimated();
+        void ToggleTrendPanel();
+        void ToggleAutoBetPanel();
+        void ShowRoundReview(const RoundReviewRecord& record);
+        void ToggleAutoBetArea(int32_t area);
+        void StartAutoBet();
+        void StopAutoBet();
+        void RestoreAutoBet();
+        void ShowPlayerList(bool show);
+        void RequestExit();
+        void OnExitClicked();
+        bool IsSeatTaken(int32_t index);
+        StringRef GetSeatText(int32_t index, int32_t kind);
+        int32_t GetMyNumber(int32_t kind);
+        void RefreshMyValue(int32_t kind);
+        void SetNumberSprite(Ref<MorvaEngine::GameObject> target, int32_t n);
+        static Bytes TextToBytes(StringRef text);  // the runtime's default encoding
+
+        // [SECTION] The apply step (CardGame3Apply.cpp)
+        void ApplyMessage(int32_t kind);
+        void ApplyTableSnapshot() { ApplyMessage(kApplySnapshot); }
+        void ApplySeatFlag() { ApplyMessage(kApplySeatFlag); }
+        void ApplyBet() { ApplyMessage(kApplyBet); }
+        void ApplyWinnerList()
+        {
+            snapshotApplied = false;
+            ApplyMessage(kApplyWinners);
+        }
+        void ApplyNameList() { ApplyMessage(kApplyNames); }
+        void ApplySeatAmounts() { ApplyMessage(kApplySeatAmounts); }
+        // The apply kind of a table message of that many bytes; kNoApply for a size the
+        // table ignores (16 bytes) or does not know.
+        static int32_t ApplyKindFor(int32_t byteCount);
+        SeatRecord* SeatBySeatNumber(int32_t seat);  // none, and a log line, outside 1..200
+        void ApplySnapshotRecord();
+        void ApplyBetRecord();
+        void ApplyMultiBetRecord();
+        void ApplyWinners();
+        void ApplyNamedCounter();
 
         // [SECTION] Where the rules reach the services (tests replace them)
         virtual void SendRecordBytes(Bytes bytes);
         virtual void PassExitCode(int32_t code);
         virtual int64_t MyPlayerCoins();
+        virtual void SendRequestText(StringRef text, int32_t number);
+        virtual void ShowPrompt(StringRef text);
+        virtual void PlayEffectClip(StringRef clip);
+        virtual int32_t MyPlayerId();
 
         // Static tables.
         static inline Texts chipButtonNames, textsB, textsC, textsD;
@@ -242,9 +380,40 @@ namespace game::cardgame3
         Ref<CardGame3View> typedView;
 
         // View references.
-        Ref<Array<Ref<MorvaEngine::GameObject>>> betErrorBanners;
+        using Objects = Ref<Array<Ref<MorvaEngine::GameObject>>>;
+        using Transforms = Ref<Array<Ref<MorvaEngine::Transform>>>;
+        using ObjectRef = Ref<MorvaEngine::GameObject>;
+        Objects handCards1, handCards2, handCards3, handCards4, handCards5;
+        Transforms cardAnchorsClosed1, cardAnchorsClosed2, cardAnchorsClosed3, cardAnchorsClosed4, cardAnchorsClosed5;
+        Transforms cardAnchorsOpen1, cardAnchorsOpen2, cardAnchorsOpen3, cardAnchorsOpen4, cardAnchorsOpen5;
+        Objects handPanels, chipButtons;
+        ObjectRef chipBar, chipPrefab;
+        Ref<MorvaEngine::Transform> chipButtonParent, chipParent;
+        Objects chipPool, chipPool2;
+        Objects diceObjects;
+        Ref<Array<Ref<game::TextLabel>>> areaTotalLabels;
+        Objects areaMarkers, betAreaObjects, areaChipMarksA, areaChipMarksB, areaChipSlots, areaChipSlots2;
+        Objects betErrorBanners;
+        Objects countdownViews;
+        ObjectRef countdownPanelB;
+        Ref<MorvaEngine::UI::Text> noticeLabel;
+        ObjectRef timedObjectA, timedObjectB, dealFlyCard;
+        Objects tabMarks;
         Ref<MorvaEngine::UI::Toggle> autoBetToggle, autoPlayToggle;
         Ref<MorvaEngine::UI::InputField> autoBetAmountField;
+        ObjectRef offerPanel;
+        Objects resultObjects;
+        ObjectRef resultPanel, resetObjectA, resetObjectC, resetObjectD, resetObjectE;
+        Objects resetObjectList;
+        Objects viewRefA;                      // shown when the first snapshot arrives
+        ObjectRef viewRefE, viewRefF, viewRefG;  // the review, trend and auto-bet panels
+        Objects viewRefH;                      // the four auto-bet area buttons
+        Ref<MorvaEngine::UI::Graphic> viewRefI;  // the auto-bet button's graphic
+        Objects viewRefT;                      // the review's content [0] and its waiting object [1]
+        Objects viewRefU;                      // the five hand-type cells of the review
+
+        Objects HandCards(int32_t hand);  // hands 1..5, else none
+        Transforms HandAnchors(int32_t hand, bool open);
 
         TableState& State() { return liveTable.state; }
     };

@@ -16,6 +16,7 @@ namespace game::cardgame3::texts
     inline constexpr const char* kCardSpritePrefix = "cardgame3_card_";
     inline constexpr const char* kCardTexturePrefix = "cardgame3/tex_card_";
     inline constexpr const char* kCardTextureSuffix = "";
+    inline constexpr const char* kTextureProperty = "_MainTex";
     inline constexpr const char* kNameTable[40] = {
         "name_00", "name_01", "name_02", "name_03", "name_04", "name_05", "name_06", "name_07", "name_08", "name_09",
         "name_10", "name_11", "name_12", "name_13", "name_14", "name_15", "name_16", "name_17", "name_18", "name_19",
@@ -44,5 +45,26 @@ namespace game::cardgame3::texts
     inline constexpr const char* kAutoBetLog = "CardGame3Rules.AutoBetTick";
     inline constexpr const char* kAutoBetStateLog = "CardGame3Rules.AutoBetTick: amount, areas, rounds ";
     inline constexpr const char* kAutoBetSendLog = "CardGame3Rules.AutoBetTick: sends ";
+    inline constexpr const char* kAreaTotalReset = "0";
+    inline constexpr const char* kOfferHiddenLog = "CardGame3Rules.ResetTable: offer hidden";
+    inline constexpr const char* kHandTypeSpritePrefix = "cardgame3_type_";
+    inline constexpr const char* kAreaSprite = "cardgame3_area_";
+    inline constexpr const char* kAreaSelectedSprite = "cardgame3_area_on_";
+    inline constexpr const char* kRestoreAutoBetLog = "CardGame3Rules.RestoreAutoBet";
+    inline constexpr const char* kListOpenText = "players";
+    inline constexpr const char* kListClosedText = "";
+    inline constexpr const char* kLeaveBox = "cardgame3_leave";
+    inline constexpr const char* kLeaveTitle = "leave";
+    inline constexpr const char* kLeavePrompt = "The round is running: leave when it is over.";
+    inline constexpr const char* kExitLog = "CardGame3Rules.OnExitClicked";
+    inline constexpr const char* kSkippedLog = "CardGame3Rules.ApplyMessage: skipped ";
+    inline constexpr const char* kSeatWord = "seat";
+    inline constexpr const char* kAreaWord = "area";
+    inline constexpr const char* kCountWord = "count";
+    inline constexpr const char* kBetSound = "snd_chip";
+    inline constexpr const char* kWinnerText = " wins ";
+    inline constexpr const char* kWinnerUnit = "w on ";
+    inline constexpr const char* kAreaNames[4] = { "area 1", "area 2", "area 3", "area 4" };
+    inline constexpr const char* kCounterText = ":";
     inline constexpr const char* kRecordTypeError = "CardGame3Rules.ResetRecords: the conversion gave another record type";
 }

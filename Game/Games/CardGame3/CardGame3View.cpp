@@ -2,6 +2,8 @@
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameText.h"
+#include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -12,9 +14,56 @@ namespace game
           extraParamHash(MorvaEngine::Animator::StringToHash(game::Text(kExtraParameter))),
           positionParamHash(MorvaEngine::Animator::StringToHash(game::Text(kPositionParameter))),
           positionValues(Array<int32_t>::New(kPositionCount)),
-          panelHiddenPosition(11.2f, -37.8f, 0.0f)
+          panelHiddenPosition(11.2f, -37.8f, 0.0f), revealCounter(0)
     {
     }
+
+    namespace
+    {
+        void RecordCall(const char* name, Ref<System::String> arguments = nullptr)
+        {
+            Ref<System::String> call = System::String::Concat(QUORAX_STR("CardGame3View."), game::Text(name), QUORAX_STR("("));
+            if (arguments.Get() != nullptr)
+                call = System::String::Concat(call, arguments);
+            CallRecord::Add(System::String::Concat(call, QUORAX_STR(")")));
+        }
+
+        Ref<System::String> NameOf(Ref<MorvaEngine::GameObject> object)
+        {
+            return MorvaEngine::Object::op_Implicit(object) ? object->get_name() : QUORAX_STR("null");
+        }
+    }
+
+    void CardGame3View::HideRevealObjects() { RecordCall("HideRevealObjects"); }
+
+    void CardGame3View::ResetTabs()
+    {
+        Ref<cardgame3::CardGame3Rules> rules = cardgame3::CardGame3Rules::get_Current();
+        if (rules.Get() == nullptr)
+            return;
+        rules->selectedTab = 0;
+        for (int32_t i = 0; rules->tabMarks.Get() != nullptr && i < rules->tabMarks->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(rules->tabMarks->at(i)))
+                rules->tabMarks->at(i)->SetActive(false);
+    }
+
+    void CardGame3View::ResetFaceCards() { RecordCall("ResetFaceCards"); }
+
+    void CardGame3View::Announce(Ref<System::String> text) { RecordCall("Announce", text); }
+
+    void CardGame3View::ShowNameList(Ref<Array<Ref<System::String>>> names)
+    {
+        RecordCall("ShowNameList", System::ToString(names.Get() != nullptr ? names->get_Length() : 0));
+    }
+
+    void CardGame3View::HideNameList() { RecordCall("HideNameList"); }
+
+    void CardGame3View::OpenPanel(Ref<MorvaEngine::GameObject> panel, MorvaEngine::Vector3 targetScale)
+    {
+        RecordCall("OpenPanel", System::String::Concat(NameOf(panel), QUORAX_STR(", "), System::ToString(targetScale.x)));
+    }
+
+    void CardGame3View::ClosePanel(Ref<MorvaEngine::GameObject> panel) { RecordCall("ClosePanel", NameOf(panel)); }
 
     void CardGame3View::OnPickAction(int32_t number)
     {
@@ -29,6 +78,16 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(positionParamHash);
     QUORAX_FIELD(positionValues);
     QUORAX_FIELD(panelHiddenPosition);
+    QUORAX_FIELD(viewMarker);
+    QUORAX_FIELD(revealCounter);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(OnPickAction);
+    QUORAX_METHOD(HideRevealObjects);
+    QUORAX_METHOD(ResetTabs);
+    QUORAX_METHOD(ResetFaceCards);
+    QUORAX_METHOD(Announce);
+    QUORAX_METHOD(ShowNameList);
+    QUORAX_METHOD(HideNameList);
+    QUORAX_METHOD(OpenPanel);
+    QUORAX_METHOD(ClosePanel);
 }

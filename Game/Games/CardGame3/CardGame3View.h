@@ -4,7 +4,11 @@
 //     slots, the two animator parameter hashes, five position values of 0, the hidden place
 //     of the base's sliding phrase panel); it loads nothing and looks up no scene object.
 //   - OnPickAction: the table's pick objects hand their number (1 to 6) over; recorded as
-//     "CardGame3View.OnPickAction(<number>)" until the table's rules land.
+//     "CardGame3View.OnPickAction(<number>)" until the table's clicks land.
+//   - First cuts: the operations the rules call on their view (HideRevealObjects,
+//     ResetFaceCards, Announce, ShowNameList, HideNameList, OpenPanel, ClosePanel) record
+//     "CardGame3View.<name>(<arguments>)" until the view's reveal, lists and tweens land.
+//   - ResetTabs: the rules' selected tab 0 and every tab mark hidden.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -14,6 +18,7 @@
 namespace MorvaEngine
 {
     class Animator;
+    class GameObject;
 }
 
 namespace game
@@ -30,10 +35,22 @@ namespace game
         CardGame3View();
         static void OnPickAction(int32_t number);
 
+        // [SECTION] What the rules call
+        void HideRevealObjects();
+        void ResetTabs();
+        void ResetFaceCards();  // the face cards of hands 1 to 4
+        void Announce(Ref<System::String> text);
+        void ShowNameList(Ref<Array<Ref<System::String>>> names);
+        void HideNameList();
+        void OpenPanel(Ref<MorvaEngine::GameObject> panel, MorvaEngine::Vector3 targetScale);
+        void ClosePanel(Ref<MorvaEngine::GameObject> panel);
+
         Ref<Array<Ref<MorvaEngine::Animator>>> positionAnimators;  // by table position, filled by the view
         int32_t extraParamHash;                                    // set to 1 on the view's own animator
         int32_t positionParamHash;                                 // set on positionAnimators from positionValues
         Ref<Array<int32_t>> positionValues;                        // by table position, from the rules
         MorvaEngine::Vector3 panelHiddenPosition;                  // where MoveToShow slides the phrase panel
+        Ref<MorvaEngine::GameObject> viewMarker;                   // hidden by the rules' display reset
+        int32_t revealCounter;                                     // hands revealed this round
     };
 }

@@ -26,6 +26,7 @@
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/TableGame2Records.h"
+#include "Game/Common/Records/TableGame3Records.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -1966,6 +1967,152 @@ namespace
                         { kExact, Exact(1, Bytes{ 1, 0, 0, 0 }) } }));
     }
 
+    // [SECTION] The bull table's records and the player's steps (FuzzBullRecords.cpp)
+    namespace bull_seeds
+    {
+        using game::records::LayoutOf;
+        using shed_seeds::Put32;
+        namespace cg3 = game::cardgame3;
+        enum : uint8_t
+        {
+            kRecord = 0,
+            kPlayer = 1,
+            // The size choices, in the target's order.
+            kNotice = 0, kPair, kTriple, kCounter, kBet, kSeatAmounts, kTotals, kMultiBet, kReview, kBatch, kNames, kWinners, kSnapshot,
+            // The player's steps.
+            kDoReset = 0, kDoStartAutoBet, kDoAutoBetTick, kDoToggleArea, kDoReview, kDoTrend, kDoPlayerList, kDoBet, kDoThrow, kDoOtherChips, kDoExit,
+        };
+
+        Bytes Record(uint8_t choice, Bytes body)
+        {
+            body.insert(body.begin(), choice);
+            return body;
+        }
+
+        Bytes Bet(int seat, int area, int amount, int total)
+        {
+            using L = LayoutOf<cg3::BetRecord>;
+            Bytes m(L::kSize, 0);
+            m[L::OffsetOf("seat")] = (uint8_t)seat;
+            m[L::OffsetOf("area")] = (uint8_t)area;
+            Put32(m, L::OffsetOf("amount"), amount);
+            Put32(m, L::OffsetOf("seatAreaBets") + 4 * (size_t)(area > 0 && area <= 4 ? area - 1 : 0), amount);
+            Put32(m, L::OffsetOf("areaTotal"), total);
+            Put32(m, L::OffsetOf("betRoom"), 50000000);
+            m[L::OffsetOf("phase")] = 2;
+            return m;
+        }
+
+        Bytes MultiBet(int seat, std::initializer_list<int> amounts)
+        {
+            using L = LayoutOf<cg3::MultiBetRecord>;
+            Bytes m(L::kSize, 0);
+            m[L::OffsetOf("seat")] = (uint8_t)seat;
+            size_t k = 0;
+            for (int amount : amounts)
+            {
+                Put32(m, L::OffsetOf("areaAmounts") + 4 * k, amount);
+                Put32(m, L::OffsetOf("areaTotals") + 4 * k, amount * 3);
+                ++k;
+            }
+            m[L::OffsetOf("seatFlag")] = 1;
+            m[L::OffsetOf("phase")] = 2;
+            return m;
+        }
+
+        // A snapshot in phase 2: seats 1..8 with bets, mine featured in slot 2.
+        Bytes Snapshot(int mySeat)
+        {
+            using L = LayoutOf<cg3::TableSnapshot>;
+            using Seat = LayoutOf<cg3::SeatSnapshot>;
+            using State = LayoutOf<cg3::TableState>;
+            Bytes m(L::kSize, 0);
+            for (int s = 0; s < 8; ++s)
+            {
+                Put32(m, (size_t)s * Seat::kSize + Seat::OffsetOf("areaBets"), 100 * (s + 1));
+                Put32(m, (size_t)s * Seat::kSize + Seat::OffsetOf("counters"), 100 * (s + 1));
+            }
+            const size_t state = L::OffsetOf("state");
+            m[state + State::OffsetOf("phase")] = 2;
+            Put32(m, state + State::OffsetOf("featuredSeats") + 8, mySeat);
+            Put32(m, state + State::OffsetOf("featuredSeats") + 16, 11);
+            Put32(m, state + State::OffsetOf("betRoom"), 50000000);
+            return m;
+        }
+
+        Bytes Winners(int count, const char* name, std::initializer_list<int> wins)
+        {
+            using L = LayoutOf<cg3::WinnerList>;
+            using Entry = LayoutOf<cg3::WinnerEntry>;
+            Bytes m(L::kSize, 0);
+            Put32(m, L::OffsetOf("count"), count);
+            memcpy(&m[Entry::OffsetOf("name")], name, strlen(name));
+            size_t k = 0;
+            for (int win : wins)
+                Put32(m, Entry::OffsetOf("areaWins") + 4 * k++, win);
+            return m;
+        }
+
+        Bytes Names(int count)
+        {
+            using L = LayoutOf<cg3::NameListRecord>;
+            Bytes m(L::kSize, 0);
+            for (int i = 0; i < 3; ++i)
+                m[(size_t)i * 17] = (uint8_t)('a' + i);
+            m[17 * 3] = 0xB0;  // a double-byte name cut after its first byte
+            Put32(m, L::OffsetOf("count"), count);
+            return m;
+        }
+
+        Bytes Batch(int count)
+        {
+            using L = LayoutOf<cg3::BetBatch>;
+            using Entry = LayoutOf<cg3::BetEntry>;
+            Bytes m(L::kSize, 0);
+            Put32(m, L::OffsetOf("count"), count);
+            m[L::OffsetOf("entries")] = 3;
+            Put32(m, L::OffsetOf("entries") + Entry::OffsetOf("areaAmounts"), 1000);
+            Put32(m, L::OffsetOf("entries") + Entry::OffsetOf("areaAmounts") + 8, 200);
+            m[L::OffsetOf("entries") + Entry::kSize] = 250;  // a seat outside the table
+            Put32(m, L::OffsetOf("entries") + Entry::kSize + Entry::OffsetOf("areaAmounts") + 4, 25000000);
+            return m;
+        }
+    }
+
+    void BullRecordSeeds()
+    {
+        using namespace bull_seeds;
+        using shed_seeds::Input;
+        Seed("bull_records", "snapshot-bets-and-wins",
+             Input(7, { { kRecord, Record(kSnapshot, Snapshot(7)) },
+                        { kRecord, Record(kBet, Bet(3, 2, 12345, 50000)) },
+                        { kRecord, Record(kBet, Bet(7, 1, 1000, 2000)) },
+                        { kRecord, Record(kMultiBet, MultiBet(7, { 100, 0, 500, 0 })) },
+                        { kRecord, Record(kTotals, Bytes(64, 1)) },
+                        { kRecord, Record(kWinners, Winners(1, "ab/c", { 600000, 0, 499999, 500000 })) },
+                        { kRecord, Record(kNames, Names(4)) },
+                        { kRecord, Record(kCounter, Bytes{ 'b', 'o', 'b' }) },
+                        { kRecord, Record(kReview, Bytes(88, 3)) } }));
+        Seed("bull_records", "seats-outside-the-table",
+             Input(2, { { kRecord, Record(kNotice, Bytes{ 250, 0, 0, 0 }) },
+                        { kRecord, Record(kBet, Bet(0, 9, 100, 100)) },
+                        { kRecord, Record(kBatch, Batch(2)) },
+                        { kRecord, Record(kWinners, Winners(99999, "x", { 900000, 900000, 900000, 900000 })) },
+                        { kRecord, Record(kNames, Names(-1)) },
+                        { kRecord, Record(kSeatAmounts, Bytes(48, 0xFF)) },
+                        { kRecord, Record(kPair, Bytes{}) },
+                        { kRecord, Record(kTriple, Bytes{}) } }));
+        Seed("bull_records", "player-steps-without-a-seat",
+             Input(0, { { kPlayer, Bytes{ kDoReset, kDoStartAutoBet, 5, kDoToggleArea, 1, kDoStartAutoBet, 5, kDoAutoBetTick, kDoReview, kDoTrend, kDoPlayerList, 1,
+                                          kDoBet, 6, kDoThrow, 3, kDoExit } } }));
+        Seed("bull_records", "full-pools-and-auto-bet",
+             Input(4, { { kRecord, Record(kSnapshot, Snapshot(4)) },
+                        { kPlayer, Bytes{ kDoOtherChips, 240, kDoToggleArea, 1, kDoToggleArea, 3, kDoStartAutoBet, 2, kDoAutoBetTick, kDoAutoBetTick } },
+                        { kRecord, Record(kBet, Bet(2, 3, 25000000, 90000000)) },
+                        { kRecord, Record(kMultiBet, MultiBet(5, { 999999, 999999, 999999, 999999 })) },
+                        { kPlayer, Bytes{ kDoBet, 2, kDoBet, 6, kDoThrow, 1, kDoReset, kDoExit } } }));
+    }
+
     // [SECTION] The AI card table's messages: my seat, then chunks (FuzzAiCardMessage.cpp)
     namespace ai_card_seeds
     {
@@ -2851,6 +2998,7 @@ int main(int argc, char** argv)
     Game5TableSeeds();
     AiCardSeeds();
     CardGame2RecordSeeds();
+    BullRecordSeeds();
     PictureIndexSeeds();
     RecordScreenSeeds();
     TwoDeckRecordSeeds();

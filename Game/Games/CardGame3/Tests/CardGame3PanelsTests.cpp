@@ -1,6 +1,10 @@
 // The bull table's panels and small requests: trend pages, the review request, the even
-// auto-bet amount, the player names with mine first, the seat notice guard and the banker.
+// auto-bet amount, the player names with mine first, the seat notice guard and the banker;
+// the panel toggles, the review display, auto-bet start, stop and restore, and the exit.
+#include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Toggle.h"
 
 namespace card_game3_panels_tests
 {
@@ -99,5 +103,195 @@ namespace card_game3_panels_tests
         EXPECT_TRUE(rules->IsMeBanker());
         rules->State().bankerId = 4712;
         EXPECT_FALSE(rules->IsMeBanker());
+    }
+
+    class CardGame3AutoBetTest : public CardGame3RulesTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CardGame3RulesTest::SetUp();
+            SeatPlayers(4, 3);
+            rules->autoBetAmountField = AddScript<MorvaEngine::UI::InputField>("amount");
+            rules->autoBetToggle = AddScript<MorvaEngine::UI::Toggle>("auto");
+            rules->viewRefG = Object("autoBetPanel");
+            rules->viewRefG->SetActive(false);
+            rules->timedObjectB = Object("warning");
+            rules->timedObjectB->SetActive(false);
+            view = AddScript<game::CardGame3View>("View");
+            Attach(view);
+        }
+        // My coins in my seat record allow a bet of a fifth of them, up to the bet limit.
+        void Allow(int32_t coins) { rules->MySeatRecord()->counters->at(0) = coins; }
+        std::string Amount() { return Utf8(rules->autoBetAmountField->get_text()); }
+        Ref<game::CardGame3View> view;
+    };
+
+    TEST_F(CardGame3AutoBetTest, TheAmountIsRoundedAndCheckedAgainstTheLimit)
+    {
+        struct Case
+        {
+            const char* text;
+            const char* written;
+        };
+        for (const Case& c : { Case{ "150", "100" }, Case{ "0", "100" }, Case{ "30000001", "30000000" }, Case{ "x", "100" } })
+        {
+            rules->autoBetAmountField->set_text(S(c.text));
+            rules->StartAutoBet();  // no area selected: only the amount is written
+            EXPECT_EQ(c.written, Amount()) << c.text;
+            EXPECT_FALSE(rules->autoBetOn);
+        }
+        rules->areaBetFlags->at(0) = 1;
+        rules->areaBetFlags->at(2) = 1;
+        Allow(1250);  // a limit of 250 for two areas: 125 each, below 200
+        rules->autoBetAmountField->set_text(S("200"));
+        rules->StartAutoBet();
+        EXPECT_TRUE(Active(rules->timedObjectB));
+        EXPECT_EQ(2, rules->hideTicksB);
+        EXPECT_FALSE(rules->autoBetOn);
+        EXPECT_TRUE(rules->sent.empty());
+    }
+
+    TEST_F(CardGame3AutoBetTest, TheLargestAmountStartsWhenTheBankerRaisesTheLimit)
+    {
+        rules->areaBetFlags->at(3) = 1;
+        Allow(200000000);
+        rules->State().bankerValues->at(2) = 250000000;  // the cap of 30000000
+        rules->autoBetAmountField->set_text(S("30000001"));
+        rules->StartAutoBet();
+        EXPECT_EQ("30000000", Amount());
+        EXPECT_TRUE(rules->autoBetOn);
+        EXPECT_FALSE(Active(rules->timedObjectB));
+        EXPECT_TRUE(rules->sent.empty());  // the toggle is off: the bet waits for its fourth tick
+        EXPECT_EQ(2, rules->autoBetRounds);
+    }
+
+    TEST_F(CardGame3AutoBetTest, StartingSendsAtOnceWithTheToggleOnAndStoppingUndoesIt)
+    {
+        rules->areaBetFlags->at(1) = 1;
+        Allow(100000);
+        rules->autoBetToggle->set_isOn(true);
+        rules->viewRefG->SetActive(true);
+        rules->autoBetAmountField->set_text(S("1000"));
+        rules->StartAutoBet();
+        EXPECT_TRUE(rules->autoBetOn);
+        EXPECT_FALSE(rules->autoBetAmountField->get_interactable());
+        EXPECT_FALSE(rules->autoBetToggle->get_interactable());
+        ASSERT_EQ(1u, rules->sent.size());
+        const game::cardgame3::MultiBetRecord bet = Sent<game::cardgame3::MultiBetRecord>(0);
+        EXPECT_EQ(1000, bet.areaAmounts->at(1));
+        EXPECT_EQ(-100, rules->autoBetRounds);
+        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.ClosePanel(autoBetPanel)")));
+        rules->StartAutoBet();  // already on: nothing
+        EXPECT_EQ(1u, rules->sent.size());
+
+        rules->StopAutoBet();
+        EXPECT_FALSE(rules->autoBetOn);
+        EXPECT_TRUE(rules->autoBetAmountField->get_interactable());
+        EXPECT_TRUE(rules->exitCodes.empty());  // my auto-play flag is off
+        api->get_MyPlayer()->AutoPlay = true;
+        rules->autoBetOn = true;
+        rules->StopAutoBet();
+        EXPECT_EQ(std::vector<int32_t>{ 3 }, rules->exitCodes);
+    }
+
+    TEST_F(CardGame3AutoBetTest, ASnapshotRestoresMyAutoBet)
+    {
+        rules->lastFive->at(1) = 300;
+        rules->lastFive->at(3) = 700;
+        rules->RestoreAutoBet();  // my auto-play flag is off: nothing
+        EXPECT_FALSE(rules->autoBetOn);
+        api->get_MyPlayer()->AutoPlay = true;
+        rules->RestoreAutoBet();
+        EXPECT_TRUE(rules->autoBetOn);
+        EXPECT_EQ((std::vector<int32_t>{ 0, 1, 0, 1 }),
+                  std::vector<int32_t>(rules->areaBetFlags->data(), rules->areaBetFlags->data() + 4));
+        EXPECT_EQ("700", Amount());
+        EXPECT_TRUE(rules->autoBetToggle->get_isOn());
+        EXPECT_FALSE(rules->autoBetToggle->get_enabled());  // lastFive[4] is 0
+        EXPECT_FALSE(Active(rules->viewRefG));
+    }
+
+    TEST_F(CardGame3AutoBetTest, AreasToggleAndTheTrendPanelOpensAtTheLastRound)
+    {
+        rules->ToggleAutoBetArea(2);
+        rules->ToggleAutoBetArea(2);
+        rules->ToggleAutoBetArea(4);
+        rules->ToggleAutoBetArea(5);  // no such area
+        EXPECT_EQ((std::vector<int32_t>{ 0, 0, 0, 1 }),
+                  std::vector<int32_t>(rules->areaBetFlags->data(), rules->areaBetFlags->data() + 4));
+        rules->viewRefE = Object("review");
+        rules->viewRefF = Object("trend");
+        rules->viewRefF->SetActive(false);
+        rules->State().roundCount = 25;
+        rules->ToggleTrendPanel();
+        EXPECT_EQ(3, rules->pageIndex);
+        EXPECT_TRUE(Active(rules->viewRefF));
+        EXPECT_FALSE(Active(rules->viewRefE));
+        EXPECT_FLOAT_EQ(0.1f, rules->viewRefF->get_transform()->get_localScale().x);
+        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.OpenPanel(trend, 1)")));
+        rules->viewRefG->SetActive(false);
+        rules->ToggleAutoBetPanel();
+        EXPECT_FALSE(Active(rules->viewRefF));
+        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.OpenPanel(autoBetPanel, 1.1)")));
+    }
+
+    TEST_F(CardGame3AutoBetTest, TheReviewPanelAsksForAReviewUntilOneIsStored)
+    {
+        rules->viewRefE = Object("review");
+        rules->viewRefE->SetActive(false);
+        rules->viewRefT = Objects("content", 2);
+        rules->viewRefT->at(1)->SetActive(false);
+        rules->ToggleReviewPanel();
+        EXPECT_TRUE(Active(rules->viewRefE));
+        EXPECT_TRUE(Active(rules->viewRefT->at(1)));
+        ASSERT_EQ(1u, rules->sent.size());
+        EXPECT_EQ(88u, rules->sent[0].size());
+        rules->ToggleReviewPanel();
+        EXPECT_FALSE(Active(rules->viewRefE));
+
+        rules->roundReview.cards->at(0) = 13;
+        rules->ToggleReviewPanel();
+        EXPECT_EQ(1u, rules->sent.size());  // a stored review is shown
+        EXPECT_FALSE(Active(rules->viewRefT->at(1)));
+        EXPECT_TRUE(Active(rules->viewRefT->at(0)));
+        rules->roundReview.cards->at(0) = 0;
+        rules->ShowRoundReview(rules->roundReview);
+        EXPECT_FALSE(Active(rules->viewRefT->at(0)));
+        EXPECT_TRUE(Active(rules->viewRefT->at(1)));
+    }
+
+    TEST_F(CardGame3AutoBetTest, ExitOnlyBetweenRoundsAndThePlayerList)
+    {
+        rules->State().phase = 2;
+        rules->RequestExit();
+        EXPECT_EQ(1u, rules->prompts.size());
+        EXPECT_TRUE(rules->exitCodes.empty());
+        rules->State().phase = 0;
+        rules->RequestExit();
+        EXPECT_EQ(std::vector<int32_t>{ 1 }, rules->exitCodes);  // a seated player, not the banker
+
+        rules->ShowPlayerList(true);  // no names: nothing
+        EXPECT_EQ(-1, rules->noticeClearTicks);
+        rules->playerNames->at(0) = S("ann");
+        rules->playerNameCount = 2;
+        rules->ShowPlayerList(true);
+        EXPECT_EQ(6, rules->noticeClearTicks);
+        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.ShowNameList(2)")));
+        rules->ShowPlayerList(false);
+        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.HideNameList()")));
+    }
+
+    TEST_F(CardGame3AutoBetTest, SeatHelpersAnswerFromThePlayers)
+    {
+        EXPECT_TRUE(rules->IsSeatTaken(2));  // mine
+        EXPECT_TRUE(rules->IsSeatTaken(0));
+        EXPECT_FALSE(rules->IsSeatTaken(10));
+        EXPECT_EQ(3000, rules->GetMyNumber(4));
+        rules->RefreshMyValue(4);
+        EXPECT_EQ(3000, rules->get_SeatStates()->at(4).score);
+        rules->foundSeat = 0;
+        rules->mySeatValue = 0;
+        EXPECT_EQ(-1, rules->GetMyNumber(4));
     }
 }
