@@ -1,0 +1,34 @@
+#pragma once
+// [SECTION] The chip-betting game's fixed texts: sound clips, sprite and animation names, the
+// table texts' pieces. Game data; the scene and the assets use the same names.
+
+namespace game::chipgame::texts
+{
+    constexpr const char* kBannerSound = "snd_compare_result";
+    constexpr const char* kTurnSound = "snd_turn";
+    constexpr const char* kDealSound = "snd_deal";
+    constexpr const char* kChipSound = "snd_chip";
+    constexpr const char* kAnteSound = "snd_ante";
+    constexpr const char* kWinSound = "snd_win";
+    constexpr const char* kLoseSound = "snd_lose";
+    constexpr const char* kTimerDigitPrefix = "chip_timer_";
+    constexpr const char* kCardSpritePrefix = "chip_card_";
+    constexpr const char* kBigCardSpritePrefix = "chip_bigcard_";
+    constexpr const char* kCardSpriteFolder = "chipcards";
+    constexpr const char* kHandTypePrefix = "handtype_";
+    constexpr const char* kReadyAnimation = "seat_ready";
+    constexpr const char* kPassedStakeAnimation = "stake_passed";
+    constexpr const char* kStakeAnimationPrefix = "stake_";
+    constexpr const char* kNormalButtonAnimation = "button_normal";
+    constexpr const char* kEnabledButtonAnimation = "button_enabled";
+    constexpr const char* kDisabledButtonAnimation = "button_disabled";
+    constexpr const char* kSeatedLog = "ChipGameRules: seated changed, state ";
+    constexpr const char* kTableTextSeparator = "|";
+    constexpr const char* kTableTextEnding = "";
+    constexpr const char* kPhraseVoicePrefix = "voice_";
+    constexpr const char* kPhraseVoiceMiddle = "_phrase";
+    constexpr const char* kPhraseVoiceEnding = "";
+    constexpr const char* kPhraseLineEnding = "";
+    constexpr const char* kComposedSeparator = "_";
+    constexpr int kComposedTagPart = 3;
+}
