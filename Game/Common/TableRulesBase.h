@@ -90,7 +90,7 @@ namespace game
         // A seat's object shown or hidden (a missing object is skipped).
         virtual void SetSeatObject(ObjectRef object, bool shown) { SetActiveSafe(object, shown); }
         // The ready animation of the seat view at that view position index, by the view's value.
-        void ShowSeatReady(int32_t positionIndex, int32_t value);
+        virtual void ShowSeatReady(int32_t positionIndex, int32_t value);
         // A fixed-length text field as shown: up to its first NUL.
         virtual StringRef DecodeText(StringRef text) { return TrimFixedText(text); }
         virtual void RestartTable(int32_t) {}      // a restart request with its code

@@ -240,6 +240,8 @@ namespace game::chipgame
         void ShowAnte();
         void FlyChips(int32_t viewPos, int32_t amount);
         Ints AmountToChips(int32_t amount);
+        // One step of the breakdown: the kind taken for the remaining amount and the part one chip covers.
+        static void ChipBreakdownStep(int32_t amount, Ints thresholds, int32_t& kind, int32_t& unit);
         static int32_t TopChipKind(int32_t amount);
         static int32_t FindNthKind(Ints counts, int32_t n, int32_t fromKind);
         void SpawnChips(Ints counts, int32_t viewPos, int32_t fromKind);

@@ -276,28 +276,34 @@ namespace game::chipgame
         PlaySound(StakeText(texts::kChipSound));
     }
 
+    void ChipGameRules::ChipBreakdownStep(int32_t amount, Ints thresholds, int32_t& kind, int32_t& unit)
+    {
+        const int32_t digits = DigitCount(amount);
+        kind = kLongAmountKind;
+        unit = kLongAmountUnit;
+        for (const BreakdownRow& row : kBreakdown)
+            if (row.digits == digits && (row.threshold < 0 || amount < thresholds->at(row.threshold)))
+            {
+                kind = row.kind;
+                unit = row.unit;
+                return;
+            }
+    }
+
     ChipGameRules::Ints ChipGameRules::AmountToChips(int32_t amount)
     {
         Ints counts = Array<int32_t>::New(kChipKinds + 1);
         bool used[kChipKinds + 1] = {};
-        int32_t a = amount;
-        while (a > 0)
+        for (int32_t a = amount; a > 0;)
         {
-            const int32_t digits = DigitCount(a);
-            int32_t kind = kLongAmountKind, unit = kLongAmountUnit;
-            for (const BreakdownRow& row : kBreakdown)
-                if (row.digits == digits && (row.threshold < 0 || a < chipThresholds->at(row.threshold)))
-                {
-                    kind = row.kind;
-                    unit = row.unit;
-                    break;
-                }
+            int32_t kind = 0, unit = 1;
+            ChipBreakdownStep(a, chipThresholds, kind, unit);
             const int32_t n = a / unit;
+            if (n == 0)
+                break;  // thresholds that cover nothing would loop forever
             counts->at(kind) += n;
             used[kind] = true;
             a -= n * unit;
-            if (n == 0)
-                break;  // thresholds that cover nothing would loop forever
         }
         for (int32_t k = 1; k <= kChipKinds; ++k)
             counts->at(0) += used[k] ? 1 : 0;

@@ -45,7 +45,9 @@ namespace chip_table_fixture
     public:
         CountingChipRules() {}
         void TimeoutWarning(int32_t level) override { warnings.push_back(level); }
+        void ShowSeatReady(int32_t positionIndex, int32_t value) override { readyShown.push_back(positionIndex * 10 + value); }
         std::vector<int32_t> warnings;
+        std::vector<int32_t> readyShown;  // position index x 10 + value
     };
 }
 
@@ -102,7 +104,7 @@ namespace chip_table_fixture
             // Every chip the rules copy from the prefab is this one object.
             clonedChip = MakeCard(atlas, "ChipCopy");
             AddScriptTo<game::chipgame::ChipToken>(clonedChip->get_gameObject());
-            fake_engine::Recorder().SetObjectResult(kCloneCall, clonedChip->get_gameObject().GetObject());
+            ResetCalls();
             log.Clear();
         }
         void TearDown() override
@@ -121,6 +123,12 @@ namespace chip_table_fixture
             CardRigTest::TearDown();
         }
 
+        // Forgets the engine calls made so far; the copies of the chip prefab stay the one chip.
+        void ResetCalls()
+        {
+            fake_engine::Recorder().Reset();
+            fake_engine::Recorder().SetObjectResult(kCloneCall, clonedChip->get_gameObject().GetObject());
+        }
         void SetMySeat(int32_t seat) { api->myPlayer = api->players->get_Item(seat - 1); }
         void SetState(int32_t seat, int32_t state, int32_t subState = 0)
         {
