@@ -248,6 +248,10 @@ namespace game::chipgame
         void SetChipKind(int32_t kind, ObjectRef chip);
         void CollectChips();
         void UpdateLabels();
+        // The two looks of a toggled button: the value stored in the item; -2 takes clicks.
+        static constexpr int32_t kShadowClickable = -2;
+        void SetShadowOn(Ref<UiItem> item, StringRef animation, int32_t value);
+        void SetShadowOff(Ref<UiItem> item, StringRef animation, int32_t value);
 
         // [SECTION] Seats, marks, results and table texts (ChipGameSeats.cpp)
         static constexpr int32_t kSettleTicks = 3;
@@ -273,6 +277,13 @@ namespace game::chipgame
         void ShowRoundOverPanel(bool show);
         void HideRoundOverPanel();
         static void SetObjectActive(ObjectRef object, bool show);
+        // [SECTION] Small item operations (ChipGameSeats.cpp)
+        void SetItemByType(Ref<UiItem> item, int32_t type);
+        void SetItemByName(Ref<UiItem> item, int32_t index, bool show);
+        static StringRef GetCodeText(int32_t code);
+        void ShowSeatTimer40(int32_t viewPosition);
+        void ForwardToView(int32_t index);
+        static constexpr int32_t kLongTimerTicks = 40;
 
         // [SECTION] The view's scene objects (handed over when the view binds)
         MeshRow cardsAtPos1, cardsAtPos2, cardsAtPos3, cardsAtPos4, cardsAtPos5;

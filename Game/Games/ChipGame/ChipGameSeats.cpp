@@ -3,6 +3,8 @@
 // and the table texts.
 #include "Game/Games/ChipGame/ChipGameRules.h"
 
+#include <utility>
+
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
@@ -421,6 +423,62 @@ namespace game::chipgame
 
     void ChipGameRules::ShowRoundOverPanel(bool show) { SetObjectActive(roundOverPanel, show); }
     void ChipGameRules::HideRoundOverPanel() { SetObjectActive(roundOverPanel, false); }
+
+    // [SECTION] Small item operations
+    void ChipGameRules::SetItemByType(Ref<UiItem> item, int32_t type)
+    {
+        if (!Alive(item))
+            return;
+        item->get_gameObject()->SetActive(true);
+        int32_t visual = -1;
+        if (type >= 1 && type <= 3)
+            visual = type - 1;
+        else if (type >= 4 && type <= 7)
+            visual = 3;
+        else if (type == 8 || type == 9)
+            visual = type - 4;
+        GameUtil::SetItemVisual(item, visual < 0 ? String::Empty() : SeatText(texts::kItemTypeVisuals[visual]), nullptr, false, nullptr);
+    }
+
+    void ChipGameRules::SetItemByName(Ref<UiItem> item, int32_t index, bool show)
+    {
+        if (!Alive(item))
+            return;
+        item->get_gameObject()->SetActive(show);
+        if (show)
+            GameUtil::SetItemVisual(item, NamedRulesBase::GetFixedName(index), nullptr, false, nullptr);
+    }
+
+    ChipGameRules::StringRef ChipGameRules::GetCodeText(int32_t code)
+    {
+        for (int32_t i = 0; i < 5; ++i)
+            if (texts::kCodeTextCodes[i] == code)
+                return SeatText(texts::kCodeTexts[i]);
+        return String::Empty();
+    }
+
+    void ChipGameRules::ShowSeatTimer40(int32_t viewPosition)
+    {
+        Ref<ChipGameView> view = get_ChipView();
+        if (viewPosition < 1 || viewPosition > kSeats || view.Get() == nullptr || view->seatCountdownDigits.Get() == nullptr ||
+            viewPosition * ChipGameView::kGridColumns > view->seatCountdownDigits->get_Length())
+            return;
+        const SeatState& s = StateAtView(viewPosition);
+        if (s.timerTicks >= kLongTimerTicks)
+            return;
+        int32_t tens = 0, units = 0;
+        SplitTensUnits(kLongTimerTicks - s.timerTicks, tens, units);
+        const int32_t at = (viewPosition - 1) * ChipGameView::kGridColumns;
+        for (const auto& [image, digit] : { std::pair{ view->seatCountdownDigits->at(at), units }, std::pair{ view->seatCountdownDigits->at(at + 1), tens } })
+            if (Alive(image))
+                SetImageSprite(image, SeatText(texts::kTimerDigitPrefix), digit, true);
+    }
+
+    void ChipGameRules::ForwardToView(int32_t index)
+    {
+        if (Ref<ChipGameView> view = get_ChipView(); view.Get() != nullptr)
+            view->OnIndexedCall(index);
+    }
 
     // [SECTION] Table texts
     void ChipGameRules::OnTextMessage(StringRef text, int32_t kind)

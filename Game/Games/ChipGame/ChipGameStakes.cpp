@@ -244,6 +244,38 @@ namespace game::chipgame
             SetObjectActive(seatCardCovers->at(i), false);
     }
 
+    namespace chip_game_stakes
+    {
+        // The toggled look: animation, the value kept in the item, clicks and colours.
+        void ApplyShadowLook(ChipGameRules& rules, const Ref<UiItem>& item, const Ref<String>& animation, int32_t value, Color onText,
+                             Color onShadow)
+        {
+            if (!Alive(item))
+                return;
+            rules.PlayAnimatorState(item->get_gameObject(), animation, -1, 1);
+            item->index = value;
+            const bool clickable = value == ChipGameRules::kShadowClickable;
+            if (Ref<MorvaEngine::UI::Button> click = item->GetComponent<MorvaEngine::UI::Button>(); Alive(click))
+                click->set_enabled(clickable);
+            Ref<MorvaEngine::UI::Text> text = item->GetComponentInChildren<MorvaEngine::UI::Text>(true);
+            if (Alive(text))
+                text->set_color(clickable ? onText : Color(0.18f, 0.18f, 0.18f, 1.0f));
+            Ref<MorvaEngine::UI::Shadow> shadow = item->GetComponentInChildren<MorvaEngine::UI::Shadow>(true);
+            if (Alive(shadow))
+                shadow->set_effectColor(clickable ? onShadow : Color(0.85f, 0.85f, 0.85f, 1.0f));
+        }
+    }
+
+    void ChipGameRules::SetShadowOn(Ref<UiItem> item, StringRef animation, int32_t value)
+    {
+        ApplyShadowLook(*this, item, animation, value, Color(0.035f, 0.149f, 0.372f, 1.0f), Color(0.235f, 0.835f, 0.949f, 1.0f));
+    }
+
+    void ChipGameRules::SetShadowOff(Ref<UiItem> item, StringRef animation, int32_t value)
+    {
+        ApplyShadowLook(*this, item, animation, value, Color(0.313f, 0.098f, 0.0f, 1.0f), Color(0.992f, 0.933f, 0.411f, 1.0f));
+    }
+
     // [SECTION] The ante and the labels
     void ChipGameRules::ShowAnte()
     {

@@ -31,4 +31,7 @@ namespace game::chipgame::texts
     constexpr const char* kPhraseLineEnding = "";
     constexpr const char* kComposedSeparator = "_";
     constexpr int kComposedTagPart = 3;
+    constexpr const char* kItemTypeVisuals[6] = { "item_type_1", "item_type_2", "item_type_3", "item_type_4", "item_type_8", "item_type_9" };
+    constexpr const char* kCodeTexts[5] = { "code_1", "code_2", "code_3", "code_4", "code_255" };
+    constexpr int kCodeTextCodes[5] = { 1, 2, 3, 4, 255 };
 }

@@ -128,6 +128,34 @@ namespace
         EXPECT_FLOAT_EQ(shadow->get_effectColor().a, 0.317f);
     }
 
+    TEST_F(ChipStakesTest, TheToggledLooksTakeClicksOnlyForTheirValue)
+    {
+        Ref<game::UiItem> item = AddScript<game::UiItem>("Toggle");
+        Ref<MorvaEngine::UI::Button> click = AddScriptTo<MorvaEngine::UI::Button>(item->get_gameObject());
+        Ref<MorvaEngine::UI::Text> text = AddScript<MorvaEngine::UI::Text>("ToggleText");
+        Engine().SetParent(text->get_gameObject(), item->get_gameObject());
+        struct Case
+        {
+            bool on;
+            int32_t value;
+            bool clicks;
+            float textRed;
+        };
+        const Case cases[] = { { true, -2, true, 0.035f }, { false, -2, true, 0.313f }, { true, 4, false, 0.18f }, { false, 0, false, 0.18f } };
+        for (const Case& c : cases)
+        {
+            if (c.on)
+                rules->SetShadowOn(item, Str("toggle"), c.value);
+            else
+                rules->SetShadowOff(item, Str("toggle"), c.value);
+            EXPECT_EQ(item->index, c.value);
+            EXPECT_EQ(click->get_enabled(), c.clicks) << c.on << " " << c.value;
+            EXPECT_FLOAT_EQ(text->get_color().r, c.textRed) << c.on << " " << c.value;
+        }
+        EXPECT_EQ(Utf8(ChipGameRules::GetCodeText(255)), "code_255");
+        EXPECT_EQ(Utf8(ChipGameRules::GetCodeText(5)), "");
+    }
+
     TEST_F(ChipStakesTest, TheLabelsShowTheAnteTheLimitAndTheRound)
     {
         rules->table.state.anteAmount = 5;
