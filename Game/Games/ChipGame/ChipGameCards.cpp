@@ -52,20 +52,11 @@ namespace game::chipgame
     using namespace scene;
 
     // [SECTION] Card faces
-    int32_t ChipGameRules::CardMeshIndex(int32_t value)
-    {
-        if (value == kBackValue)
-            return kFaces;
-        const int32_t r = value % kFaces;
-        return r == 0 ? kFaces - 1 : r - 1;
-    }
+    int32_t ChipGameRules::CardMeshIndex(int32_t value) { return CardIndex::FromValue(value); }
 
     int32_t ChipGameRules::CardSpriteNumber(int32_t value)
     {
-        if (value == kBackValue)
-            return kBackSprite;
-        const int32_t r = value % kFaces;
-        return r == 0 ? kFaces : r;
+        return value == kBackValue ? kBackSprite : CardIndex::FromValueMod54(value) + 1;  // 1..54
     }
 
     int32_t ChipGameRules::BigCardIndex(int32_t value)
