@@ -5,6 +5,7 @@
 
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Tests/Support/RoomFixture.h"
+#include "Game/UI/SeatViewGroup.h"
 
 namespace chip_game_results_tests
 {
@@ -220,6 +221,21 @@ namespace
         rules->OnTextMessage(Str("a|b"), ChipGameRules::kTextTable);  // a chat line, shown nowhere in this variant
         rules->OnTextMessage(Str("plain"), ChipGameRules::kTextChat);
         EXPECT_EQ(ClipCount("_phrase"), 1);
+    }
+
+    TEST_F(ChipResultsTest, TheSeatDisplayShowsEveryOccupiedSeatInItsSlot)
+    {
+        view->seatGroup = New<game::SeatViewGroup>();
+        view->seatGroup->Views = Array<Ref<game::SeatView>>::New(kSeats);
+        for (int32_t i = 0; i < kSeats; ++i)
+            view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
+        SetMySeat(2);
+        RemovePlayer(4);
+        rules->ShowSeatDisplay();
+        // Own seat 2 in slot 0; seat 4 (slot 2) has no player.
+        EXPECT_EQ(view->seatGroup->Views->at(0)->shownRecord.Get(), api->players->get_Item(1).Get());
+        EXPECT_EQ(view->seatGroup->Views->at(4)->shownRecord.Get(), api->players->get_Item(0).Get());
+        EXPECT_EQ(view->seatGroup->Views->at(2)->shownRecord.Get(), nullptr);
     }
 
     TEST_F(ChipResultsTest, ASeatedChangeResetsTheTableAndTheSeatGridCell)
