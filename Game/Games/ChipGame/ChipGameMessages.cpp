@@ -304,7 +304,8 @@ namespace game::chipgame
             --resultCountdown;
             if (resultCountdown == kBannerAt)
             {
-                const bool lost = SeatEntry(compareRecord.seat).compareResult == kCompareLost;
+                // An own compare click since the result may have replaced the record's seat.
+                const bool lost = IsSeat(compareRecord.seat) && SeatEntry(compareRecord.seat).compareResult == kCompareLost;
                 ShowAt(compareBanners, lost ? 0 : 1, true);
                 PlaySound(MessageText(texts::kBannerSound));
             }

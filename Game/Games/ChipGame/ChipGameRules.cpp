@@ -265,7 +265,9 @@ namespace game::chipgame
     {
         const int32_t own = OwnSeat();
         stakeRecord.seat = own;
-        stakeRecord.amount = table.seats->at(own - 1).looked != 0 ? amount * 2 : amount;
+        // Without a seat of our own (logged above) there is no look to double the stake.
+        const bool looked = own >= 1 && own <= kSeats && table.seats->at(own - 1).looked != 0;
+        stakeRecord.amount = looked ? amount * 2 : amount;
         stakeRecord.step = table.state.step;
         stakeRecord.nextSeat = System::Convert::ToByte(own);
         GameBase::SendRecordTo(kSendTarget, GameUtil::StructToBytes(stakeRecord));
