@@ -9,6 +9,7 @@
 #include "Game/Games/ChipGame/ChipSceneSteps.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

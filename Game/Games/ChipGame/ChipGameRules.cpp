@@ -1,15 +1,18 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/ChipGame/ChipTableParts.h"
 #include "Game/Common/SeatData.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/ChipGame/ChipGameView.h"
+#include "Game/Games/ChipGame/ChipTableParts.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/String.h"
@@ -147,7 +150,7 @@ namespace game::chipgame
 
     void ChipGameRules::OnChatText(StringRef text) { OnTextMessage(text, kTextChat); }
 
-    StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
+    ChipGameRules::StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
 
     int32_t ChipGameRules::OwnSeat()
     {

@@ -3,6 +3,8 @@
 // marks, the turn clock, and the life cycle that binds the table and its text handler.
 #include "Game/Games/ChipGame/Tests/Support/ChipTableFixture.h"
 
+#include <string.h>
+
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
