@@ -3,6 +3,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/ChipGameView.h"
@@ -91,6 +92,15 @@ namespace game::chipgame
     void ChipGameRules::SetCardImage(StringRef text, ImageRef image)
     {
         SetSpriteFrom(image, texts::kCardSpritePrefix, CardSpriteNumber(CardValue(text)));
+    }
+
+    void ChipGameRules::SetCardSprite(StringRef text, Ref<MorvaEngine::SpriteRenderer> renderer)
+    {
+        if (!Alive(renderer))
+            return;
+        Ref<String> name = String::Concat(CardText(texts::kCardSpriteFolder), CardText("/"), CardText(texts::kCardSpritePrefix),
+                                          System::ToString(CardSpriteNumber(CardValue(text))));
+        GameUi::SetRendererSprite(renderer, name, false, nullptr, kSpriteKind);
     }
 
     void ChipGameRules::SetBigCardImage(int32_t value, ImageRef image)

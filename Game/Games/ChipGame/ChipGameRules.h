@@ -33,6 +33,7 @@
 namespace MorvaEngine
 {
     class Component;
+    class SpriteRenderer;
     class TextMesh;
     class Transform;
     namespace UI
@@ -220,6 +221,7 @@ namespace game::chipgame
         static void ShowCard(StringRef text, Ref<CardMesh> slot);
         static void ShowCardTinted(StringRef text, Ref<CardMesh> slot, bool dim);
         static void SetCardImage(StringRef text, ImageRef image);
+        static void SetCardSprite(StringRef text, Ref<MorvaEngine::SpriteRenderer> renderer);
         static void SetBigCardImage(int32_t value, ImageRef image);
         MeshRow SlotsAt(int32_t viewPosition);
         void PrepareDeal(int32_t rounds);
