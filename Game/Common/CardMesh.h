@@ -54,6 +54,10 @@ namespace game
         void SetCellAndColor(int32_t column, int32_t row, bool forceCell, bool forceColor, MorvaEngine::Color colour);
         void SetTileCode(int32_t code);
         void SetSevenColumnIndex(int32_t n);
+        // The chip atlas's cell of a chip kind (index = kind - 1): column index mod 7, row index / 6.
+        void SetChipCell(int32_t index) { SetCell(index % kChipColumns, index / kChipRowDivisor, false); }
+        static constexpr int32_t kChipColumns = 7;
+        static constexpr int32_t kChipRowDivisor = 6;
         Ref<MorvaEngine::Mesh> GetMesh(bool assignTemplate);
         void Refresh(bool assignTemplate);
         void RefreshMesh() { Refresh(true); }

@@ -9,6 +9,8 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/TableViewBase.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -76,7 +78,7 @@ namespace game
         wordListAsset = Text(kWordListAsset);
     }
 
-    TableRulesBase::TableRulesBase() : myPlayerId(-1), myPlayerValue(-1), baseCounter(0), voiceSet(String::Empty()), mySeatCache(-1), mySeatValue(0), roundMark(-1), levelRate(0), stepFlag(true)
+    TableRulesBase::TableRulesBase() : myPlayerId(-1), myPlayerValue(-1), baseCounter(0), voiceSet(String::Empty()), mySeatCache(-1), mySeatValue(0), roundMark(-1), levelRate(0), stepFlag(true), baseScore(0)
     {
         TypeInit<TableRulesBase>();
         activeFlag = true;
@@ -112,6 +114,24 @@ namespace game
     int32_t TableRulesBase::get_MySeatNumber() { return RequestApi::get_Instance()->get_MyPlayer()->Place + 1; }
 
     void TableRulesBase::RefreshMySeat() { mySeatValue = GameBase::GetMySeatValue(); }
+
+    void TableRulesBase::ShowSeatDisplay()
+    {
+        Ref<TableViewBase> view = As<TableViewBase>(View);
+        if (view.Get() == nullptr || view->seatGroup.Get() == nullptr)
+            return;
+        const int32_t mySeat = get_MySeatNumber() - 1;
+        for (int32_t i = 0; i < PlayerCount(); ++i)
+            if (GameBase::GetPlayerIdAt(i) >= 0)
+                view->seatGroup->ShowPlayer(mySeat, i);
+    }
+
+    void TableRulesBase::ShowSeatReady(int32_t positionIndex, int32_t value)
+    {
+        Ref<TableViewBase> view = As<TableViewBase>(View);
+        if (view.Get() != nullptr && view->seatGroup.Get() != nullptr)
+            view->seatGroup->SetAnimInt(positionIndex, view->seatAnimHash, value);
+    }
 
     void TableRulesBase::LoadLevelRate()
     {
@@ -386,6 +406,9 @@ QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
     QUORAX_METHOD(set_Attachment);
     QUORAX_METHOD(get_MySeatNumber);
     QUORAX_METHOD(RefreshMySeat);
+    QUORAX_METHOD(ShowSeatDisplay);
+    QUORAX_METHOD(ShowSeatReady);
+    QUORAX_METHOD(DecodeText);
     QUORAX_METHOD(AfterSeatSync);
     QUORAX_METHOD(OnWaitingShown);
     QUORAX_METHOD(PlayerStep);

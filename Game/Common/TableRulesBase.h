@@ -85,6 +85,14 @@ namespace game
         void set_Attachment(Ref<System::Object> value) { Attachment = value; }
         int32_t get_MySeatNumber();
         virtual void RefreshMySeat();  // mySeatValue from the player records
+        // The seat views show the player of every occupied seat (nothing without a view or seats).
+        virtual void ShowSeatDisplay();
+        // A seat's object shown or hidden (a missing object is skipped).
+        virtual void SetSeatObject(ObjectRef object, bool shown) { SetActiveSafe(object, shown); }
+        // The ready animation of the seat view at that view position index, by the view's value.
+        virtual void ShowSeatReady(int32_t positionIndex, int32_t value);
+        // A fixed-length text field as shown: up to its first NUL.
+        virtual StringRef DecodeText(StringRef text) { return TrimFixedText(text); }
         virtual void RestartTable(int32_t) {}      // a restart request with its code
         virtual void TimeoutWarning(int32_t) {}    // a seat timer's warning, level 1 or 2
         virtual void OnResultClosed() {}           // the round result was closed
@@ -146,6 +154,7 @@ namespace game
         Ref<Array<int32_t>> SeatValues;
         Ref<Array<SeatState>> SeatStates;
         Ref<Array<Ref<game::SeatData>>> SeatData;
+        int32_t baseScore;  // the room's base score; 0 until the table's room sets it
 
         static inline StringRef wordList;
         static inline Ref<Array<StringRef>> stripTexts;

@@ -1,13 +1,21 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/ChipGame/ChipGameView.h"
+#include "Game/Games/ChipGame/ChipTableParts.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/String.h"
 
 namespace game::chipgame
 {
@@ -18,16 +26,27 @@ namespace game::chipgame
 
     ChipGameRules::ChipGameRules()
         : chipThresholds(Array<int32_t>::New(kThresholdCount)), roundOver(false), roundOverTimerOn(false), showcaseCountdown(0),
-          settleCountdown(0), spareFlag(false), chipCount(0), optionB3(0), optionB2(0), optionsLoaded(false)
+          settleCountdown(0), spareFlag(false), chipCount(0), dealing(false), dealRoundPending(false), dealOrder(System::String::Empty()),
+          dealSeatCount(0), dealIndex(0), dealRound(0), dealRounds(0), dealCardSlot(0), dealSkipTick(false), tickCounter(-1),
+          needsRestore(false), ownKind14Number(0), seatFlags(Array<int32_t>::New(kSeats)), seatBeeped(Array<int32_t>::New(kSeats)),
+          effectsMutedCopy(0), viewLevel(1), viewCountdown(0), refreshCount(0), selectedStake(0), optionB3(0), optionB2(0),
+          readyAllowed(true), optionsLoaded(false), handVoicePlayed(Array<int32_t>::New(kSeats)), seatTexts(Array<StringRef>::New(kSeats)),
+          seatScores(Array<int32_t>::New(kSeats)), optionsReadsLeft(kOptionsReads), delayedFlag2(0), delayedFlag1(0),
+          readyPlayed(Array<int32_t>::New(kSeats)), compareNameA(System::String::Empty()), compareNameB(System::String::Empty()),
+          resultCountdown(0)
     {
         EnsureType();
         for (int32_t i = 0; i < kThresholdCount; ++i)
             chipThresholds->at(i) = kChipThresholds[i];
+        for (int32_t i = 0; i < kSeats; ++i)
+            seatTexts->at(i) = System::String::Empty();
         lookRecord = {};
         foldRecord = {};
         stakeRecord = {};
         compareRecord = {};
         showRecord = {};
+        turnTimer = {};
+        roundOverTimer = SeatState();
         ChipTableRecord::Init(table);
         ChipRoomOptions::Init(roomOptions);
         Ref<Array<Ref<game::SeatData>>> data = get_SeatData();
@@ -56,7 +75,82 @@ namespace game::chipgame
         TableRulesBase::SetCurrent(rules);
     }
 
-    StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
+    void ChipGameRules::EnsureCurrent()
+    {
+        if (get_Instance().Get() == nullptr)
+            Register(New<ChipGameRules>());
+    }
+
+    Ref<ChipGameView> ChipGameRules::get_ChipView()
+    {
+        if (!MorvaEngine::Object::op_Implicit(chipView))
+            chipView = As<ChipGameView>(get_View());
+        return chipView;
+    }
+
+    void ChipGameRules::set_ChipView(Ref<ChipGameView> view)
+    {
+        chipView = nullptr;
+        set_View(view);
+    }
+
+    void ChipGameRules::Enter()
+    {
+        SetLabelMode(ChipText(kGameName));
+        BindTable(Ref<GameBase>(this));
+        ResetRecords();
+        ReadRoomOptions();
+        Unsubscribe();  // entering twice keeps one subscription
+        m_TextHandler = System::Action<StringRef>::Bind<&ChipGameRules::OnChatText>(Ref<ChipGameRules>(this));
+        RequestApi::get_Instance()->AddTextHandler(m_TextHandler);
+        Ref<ChipGameView> view = get_ChipView();
+        if (view.Get() != nullptr && MorvaEngine::Object::op_Implicit(view->voiceButton))
+            view->voiceButton->SetEnabled(true);
+    }
+
+    void ChipGameRules::Resume()
+    {
+        if (chipPool.Get() == nullptr)
+        {
+            chipPool = Array<ObjectRef>::New(kChipsMax);
+            chipCount = 0;
+        }
+        RefreshSeats(kRefreshReasonRestart);
+        if (!needsRestore)
+        {
+            optionsReadsLeft = kOptionsReads;
+            return;
+        }
+        if (table.state.phase == kPhaseWaiting)
+        {
+            needsRestore = false;
+            for (int32_t i = 0; seatPlayerPanels.Get() != nullptr && i < seatPlayerPanels->get_Length(); ++i)
+                if (MorvaEngine::Object::op_Implicit(seatPlayerPanels->at(i)))
+                    seatPlayerPanels->at(i)->get_transform()->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
+        }
+        else
+            ApplyTableState();
+        GameUtil::HideAllPanels();
+    }
+
+    void ChipGameRules::Release()
+    {
+        Register(nullptr);
+        GameBase::ReleaseTable();
+        Unsubscribe();
+    }
+
+    void ChipGameRules::Unsubscribe()
+    {
+        if (m_TextHandler.Get() == nullptr)
+            return;
+        RequestApi::get_Instance()->RemoveTextHandler(m_TextHandler);
+        m_TextHandler = nullptr;
+    }
+
+    void ChipGameRules::OnChatText(StringRef text) { OnTextMessage(text, kTextChat); }
+
+    ChipGameRules::StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
 
     int32_t ChipGameRules::OwnSeat()
     {
@@ -112,6 +206,8 @@ namespace game::chipgame
             myPlayerId = GameBase::GetMyPlayerId();
         GameBase::HandleExitCode(GameBase::GetPlayerNumber(myPlayerId, kKindPlayState) == kPlayStateLeaving ? kExitAuto : kExitLeave);
     }
+
+    int32_t ChipGameRules::OwnPlayState() { return GameBase::GetPlayerNumber(GameBase::GetMyPlayerId(), kKindPlayState); }
 
     void ChipGameRules::ClearRoundFlags()
     {
@@ -172,7 +268,9 @@ namespace game::chipgame
     {
         const int32_t own = OwnSeat();
         stakeRecord.seat = own;
-        stakeRecord.amount = table.seats->at(own - 1).looked != 0 ? amount * 2 : amount;
+        // Without a seat of our own (logged above) there is no look to double the stake.
+        const bool looked = own >= 1 && own <= kSeats && table.seats->at(own - 1).looked != 0;
+        stakeRecord.amount = looked ? amount * 2 : amount;
         stakeRecord.step = table.state.step;
         stakeRecord.nextSeat = System::Convert::ToByte(own);
         GameBase::SendRecordTo(kSendTarget, GameUtil::StructToBytes(stakeRecord));
@@ -216,23 +314,63 @@ namespace game::chipgame
     }
 }
 
+QUORAX_REGISTER(game::chipgame::ChipTurnTimer, game::kGameImage)
+{
+    QUORAX_FIELD(active);
+    QUORAX_FIELD(seconds);
+}
+QUORAX_REGISTER(game::chipgame::ChipCardFlight, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(cardSlot);
+    QUORAX_FIELD(targetPosition);
+    QUORAX_FIELD(targetMesh);
+    QUORAX_FIELD(cardText);
+    QUORAX_FIELD(lastCard);
+    QUORAX_FIELD(started);
+}
+QUORAX_REGISTER(game::chipgame::ChipToken, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(moving);
+    QUORAX_FIELD(sourcePosition);
+}
 QUORAX_REGISTER(game::chipgame::ChipGameRules, game::kGameImage)
 {
     QUORAX_FIELD(s_TypeReady);
     QUORAX_FIELD(chipThresholds);
-    QUORAX_FIELD(compareChoosePanel);
+    QUORAX_FIELD(table);
+    QUORAX_FIELD(roomOptions);
     QUORAX_FIELD(roundOver);
     QUORAX_FIELD(roundOverTimerOn);
     QUORAX_FIELD(showcaseCountdown);
     QUORAX_FIELD(settleCountdown);
     QUORAX_FIELD(chipCount);
+    QUORAX_FIELD(dealOrder);
+    QUORAX_FIELD(tickCounter);
+    QUORAX_FIELD(needsRestore);
+    QUORAX_FIELD(viewCountdown);
+    QUORAX_FIELD(viewLevel);
+    QUORAX_FIELD(effectsMutedCopy);
+    QUORAX_FIELD(delayedFlag1);
+    QUORAX_FIELD(delayedFlag2);
+    QUORAX_FIELD(readyAllowed);
     QUORAX_FIELD(optionB3);
     QUORAX_FIELD(optionB2);
     QUORAX_FIELD(optionsLoaded);
+    QUORAX_FIELD(resultCountdown);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(Register);
+    QUORAX_METHOD(EnsureCurrent);
     QUORAX_METHOD(GetGameName);
+    QUORAX_METHOD(get_ChipView);
+    QUORAX_METHOD(set_ChipView);
+    QUORAX_METHOD(Enter);
+    QUORAX_METHOD(Resume);
+    QUORAX_METHOD(Release);
+    QUORAX_METHOD(Unsubscribe);
+    QUORAX_METHOD(OnChatText);
     QUORAX_METHOD(SeatToView);
     QUORAX_METHOD(ViewToSeat);
     QUORAX_METHOD(IsSeatTaken);
@@ -248,4 +386,36 @@ QUORAX_REGISTER(game::chipgame::ChipGameRules, game::kGameImage)
     QUORAX_METHOD(SendShow);
     QUORAX_METHOD(SendTable);
     QUORAX_METHOD(DigitCount);
+    QUORAX_METHOD(HandleQueuedMessage);
+    QUORAX_METHOD(HandleMessage);
+    QUORAX_METHOD(ApplyTableState);
+    QUORAX_METHOD(ResetToWaiting);
+    QUORAX_METHOD(OnSecondTick);
+    QUORAX_METHOD(OnTurnTick);
+    QUORAX_METHOD(ArmTurnTimer);
+    QUORAX_METHOD(QuitTable);
+    QUORAX_METHOD(PrepareDeal);
+    QUORAX_METHOD(PrepareDealN);
+    QUORAX_METHOD(DealFive);
+    QUORAX_METHOD(DealStep);
+    QUORAX_METHOD(ShowStakeButtons);
+    QUORAX_METHOD(OnStakeButton);
+    QUORAX_METHOD(ShowStakingTurn);
+    QUORAX_METHOD(HideActions);
+    QUORAX_METHOD(ShowAnte);
+    QUORAX_METHOD(UpdateLabels);
+    QUORAX_METHOD(CollectChips);
+    QUORAX_METHOD(RefreshSeats);
+    QUORAX_METHOD(ResetTable);
+    QUORAX_METHOD(ShowSeatMarks);
+    QUORAX_METHOD(ShowSettlement);
+    QUORAX_METHOD(OnRoundEnd);
+    QUORAX_METHOD(ShowRoundOver);
+    QUORAX_METHOD(ApplyScores);
+    QUORAX_METHOD(SetSeatCamerasBack);
+    QUORAX_METHOD(SetSeatCamerasFront);
+    QUORAX_METHOD(OnSeatedChanged);
+    QUORAX_METHOD(OnTextMessage);
+    QUORAX_METHOD(ShowRoundOverPanel);
+    QUORAX_METHOD(HideRoundOverPanel);
 }

@@ -24,6 +24,7 @@
 #include "Game/Games/CardGame1/ShedRecords.h"
 #include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/CardGameRecords.h"
+#include "Game/Common/Records/ChipGameRecords.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/Records/TableGame3Records.h"
@@ -2079,6 +2080,65 @@ namespace
         }
     }
 
+    // [SECTION] The chip-betting table's messages: my seat, then chunks (FuzzChipGameRecords.cpp)
+    namespace chip_seeds
+    {
+        using game::records::LayoutOf;
+        using shed_seeds::Put32;
+        using Table = LayoutOf<game::ChipTableRecord>;
+        using State = LayoutOf<game::ChipTableState>;
+        using Entry = LayoutOf<game::ChipSeatEntry>;
+        enum : uint8_t
+        {
+            kBytes = 0,
+            kText = 1,
+            kExact = 2,
+            kPlayer = 3,
+            kPickLook = 0,
+            kPickFold = 1,
+            kPickShow = 2,
+            kPickStake = 3,
+            kPickCompare = 4,
+            kTick = 0,
+            kDeal = 1,
+            kTurn = 2,
+            kStake = 3 + 7,  // a stake button of level 1
+            kRoundEnd = 4,
+            kTableText = 5,
+            kQueued = 6,
+        };
+
+        Bytes Ints(std::initializer_list<int32_t> values)
+        {
+            Bytes m(values.size() * 4, 0);
+            size_t at = 0;
+            for (int32_t v : values)
+                Put32(m, (at++) * 4, v);
+            return m;
+        }
+
+        // A table in that phase: every seat staked 2, seat 2 looked, the turn at seat 1, cards 1..25.
+        Bytes TableBytes(uint8_t phase, uint8_t winner)
+        {
+            Bytes m(Table::kSize, 0);
+            const size_t state = Table::OffsetOf("state");
+            for (int s = 0; s < 5; ++s)
+            {
+                Put32(m, (size_t)s * Entry::kSize + Entry::OffsetOf("total"), 2);
+                Put32(m, (size_t)s * Entry::kSize + Entry::OffsetOf("scoreChange"), s == 0 ? 5 : -1);
+            }
+            m[Entry::kSize + Entry::OffsetOf("looked")] = 1;
+            m[state + State::OffsetOf("phase")] = phase;
+            m[state + State::OffsetOf("turnSeat")] = 1;
+            m[state + State::OffsetOf("winnerSeat")] = winner;
+            for (int i = 0; i < 25; ++i)
+                m[state + State::OffsetOf("cards") + (size_t)i] = (uint8_t)(i + 1);
+            Put32(m, state + State::OffsetOf("anteAmount"), 1234567);
+            Put32(m, state + State::OffsetOf("stakeLevel"), 2);
+            return m;
+        }
+    }
+
     void BullRecordSeeds()
     {
         using namespace bull_seeds;
@@ -2111,6 +2171,42 @@ namespace
                         { kRecord, Record(kBet, Bet(2, 3, 25000000, 90000000)) },
                         { kRecord, Record(kMultiBet, MultiBet(5, { 999999, 999999, 999999, 999999 })) },
                         { kPlayer, Bytes{ kDoBet, 2, kDoBet, 6, kDoThrow, 1, kDoReset, kDoExit } } }));
+    }
+
+    void ChipRecordSeeds()
+    {
+        using namespace chip_seeds;
+        using shed_seeds::Exact;
+        using shed_seeds::Input;
+        Seed("chipgame_records", "ante-deal-and-stakes",
+             Input(1, { { kBytes, TableBytes(1, 0) },
+                        { kBytes, TableBytes(2, 0) },
+                        { kPlayer, Bytes{ kDeal, kDeal, kDeal, kDeal, kDeal, kDeal, kDeal, kTick, kTurn } },
+                        { kBytes, TableBytes(3, 0) },
+                        { kExact, Exact(kPickLook, Ints({ 1 })) },
+                        { kExact, Exact(kPickStake, Ints({ 2, 4, 6, 1, 3, 1 })) },
+                        { kPlayer, Bytes{ kStake } } }));
+        Seed("chipgame_records", "compare-and-showcase",
+             Input(2, { { kBytes, TableBytes(3, 2) },
+                        { kExact, Exact(kPickCompare, Ints({ 2, 0, 0, 0, 0, 1, 0, 0, 0 })) },
+                        { kExact, Exact(kPickCompare, Ints({ 2, 3, 4, 6, 2, 0, 3, 1, 0 })) },
+                        { kPlayer, Bytes{ kTick, kTick, kTick, kTick, kTick } },
+                        { kExact, Exact(kPickShow, Ints({ 2, 7, 0 })) },
+                        { kBytes, TableBytes(4, 2) },
+                        { kPlayer, Bytes{ kRoundEnd, kTick, kTick, kTick } } }));
+        Seed("chipgame_records", "seats-outside-the-table",
+             Input(0, { { kExact, Exact(kPickLook, Ints({ 6 })) },
+                        { kExact, Exact(kPickFold, Ints({ 1, 300 })) },
+                        { kExact, Exact(kPickCompare, Ints({ 1, 2, 0, 0, 0, 0, 9, 0, 0 })) },
+                        { kBytes, TableBytes(3, 9) },
+                        { kExact, Exact(kPickShow, Ints({ 3, 1, 0 })) },
+                        { kText, Bytes{ 'n', 'o', 't', ' ', 'b', '6', '4', '!' } } }));
+        Seed("chipgame_records", "texts-and-queue",
+             Input(3, { { kBytes, TableBytes(0, 0) },
+                        { kPlayer, Bytes{ kTableText, 2, '3', '_', '7', '_', 'A', 'n', 'n' } },
+                        { kPlayer, Bytes{ kTableText, 100, 'a', '|', 'b' } },
+                        { kPlayer, Bytes{ kTableText, 2, 'x', '_', '9', '9', '9' } },
+                        { kPlayer, Bytes{ kQueued, 1, 0, 0, 0 } } }));
     }
 
     // [SECTION] The AI card table's messages: my seat, then chunks (FuzzAiCardMessage.cpp)
@@ -2999,6 +3095,7 @@ int main(int argc, char** argv)
     AiCardSeeds();
     CardGame2RecordSeeds();
     BullRecordSeeds();
+    ChipRecordSeeds();
     PictureIndexSeeds();
     RecordScreenSeeds();
     TwoDeckRecordSeeds();
