@@ -1,5 +1,8 @@
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 
+#include <string>
+
+
 #include "Game/Common/ListView.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Common/debug/LevelLog.h"
