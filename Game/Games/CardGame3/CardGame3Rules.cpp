@@ -7,6 +7,7 @@
 #include "Game/Common/SeatData.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
+#include "Managed/UI/Widgets/Toggle.h"
 
 namespace game::cardgame3
 {
