@@ -30,7 +30,6 @@ namespace
         {
             CardGame2Scene::SetUp();
             fake_engine::ScriptedAnimator::Get().Install();
-            view->deckRoot = Engine().CreateGameObject("DeckRoot")->get_transform();
             view->delayedHideObject = Engine().CreateGameObject("DelayedHide");
             for (auto* effects : { &view->comboEffects1, &view->comboEffects2, &view->comboEffects34 })
             {

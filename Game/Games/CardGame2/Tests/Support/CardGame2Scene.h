@@ -1,7 +1,7 @@
 #pragma once
 // Card table game 2's table scene, built headless on the rules fixture: the eight row parents,
 // 4 x 12 play slots (CardMesh, slot j at x = j), the reveal rows, four seat animators, the
-// bonus panels (a Text child each), the deck cards and their badge, the hand-over objects,
+// bonus panels (a Text child each), the deck cards, their root and badge, the hand-over objects,
 // a table prefab served by the resource loader and a cardPrefab carrying a HandCard. The
 // fixture's rules object is the current table; a player record with table value 1 is mine.
 
@@ -87,6 +87,7 @@ namespace card_game2_scene
             for (auto* row : { &view->revealRow1, &view->revealRow2, &view->revealRow3, &view->revealRow4 })
                 *row = Meshes("Reveal", kSlots);
             view->deckCards = Meshes("Deck", 4);
+            view->deckRoot = Engine().CreateGameObject("DeckRoot")->get_transform();
             view->seatAnimators = Array<Ref<MorvaEngine::Animator>>::New(4);
             view->bonusPanels = Array<ObjectRef>::New(4);
             view->seatDealAnchors = Array<ObjectRef>::New(4);
