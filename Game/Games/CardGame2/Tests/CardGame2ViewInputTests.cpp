@@ -10,6 +10,9 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/InputField.h"
 
@@ -236,6 +239,73 @@ namespace
             input->Update();
             Engine().keysUp.reset();
             EXPECT_EQ(counting->sent.size(), c.sent) << c.turn;
+        }
+    }
+
+    // A touch through the table camera: the hit card's parent names the hand it belongs to.
+    class CardGame2TouchTest : public CardGame2ViewInputTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CardGame2ViewInputTest::SetUp();
+            fake_engine::SpatialFakes::Get().Install();
+            root = game::GameRoot::get_Instance();
+            if (root.Get() == nullptr)
+            {
+                root = AddScript<game::GameRoot>("Root");
+                game::GameRoot::SetInstanceForTests(root);
+            }
+            savedCamera = root->uiCamera;
+            root->uiCamera = Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject("Camera"), ClassOf<MorvaEngine::Camera>()));
+            SetMySeat(1);
+        }
+        void TearDown() override
+        {
+            root->uiCamera = savedCamera;
+            fake_engine::SpatialFakes::Get().Reset();
+            Engine().keysDown.reset();
+            CardGame2ViewInputTest::TearDown();
+        }
+        // Touches the card under a parent of that name.
+        void Touch(const Ref<HandCard>& card, const char* parentName)
+        {
+            ObjectRef parent = Engine().CreateGameObject(parentName);
+            Engine().SetParent(card->get_gameObject(), parent);
+            Ref<MorvaEngine::Collider> collider = Cast<MorvaEngine::Collider>(Engine().AddComponent(card->get_gameObject(), ClassOf<MorvaEngine::Collider>()));
+            fake_engine::SpatialFakes::Get().Reset();
+            fake_engine::SpatialFakes::Get().AddHit(Vector3(0, 0, 0), Vector3(0, 1, 0), 1.0f, collider);
+            Engine().keysDown.set(kMouseKey);
+            input->Update();
+            Engine().keysDown.reset();
+        }
+        Ref<game::GameRoot> root;
+        Ref<MorvaEngine::Camera> savedCamera;
+    };
+
+    TEST_F(CardGame2TouchTest, ATouchPicksInTheHandItsParentNames)
+    {
+        struct Case
+        {
+            const char* parent;
+            int32_t control;
+            bool mine, partners;
+        };
+        const Case cases[] = {
+            { texts::kMyCardParent, 0, true, false },
+            { texts::kMyCardParent, CardGame2Rules::kControlledHand, false, false },
+            { texts::kPartnerCardParent, 0, false, false },
+            { texts::kPartnerCardParent, CardGame2Rules::kPartnerControl, false, true },
+            { "SomethingElse", CardGame2Rules::kPartnerControl, false, false },
+        };
+        for (const Case& c : cases)
+        {
+            Column(counting->myHandCards, counting->myCardPositions, 0, 1, 9, 1);
+            Column(counting->partnerHandCards, counting->partnerCardPositions, 0, 1, 9, 1);
+            counting->state.handControl->at(0) = (uint8_t)c.control;
+            Touch(c.parent == texts::kPartnerCardParent ? counting->partnerHandCards->at(0) : Mine(0), c.parent);
+            EXPECT_EQ(Mine(0)->selected, c.mine ? 1 : 0) << c.parent << " " << c.control;
+            EXPECT_EQ(counting->partnerHandCards->at(0)->selected, c.partners ? 1 : 0) << c.parent << " " << c.control;
         }
     }
 
