@@ -251,7 +251,7 @@ namespace
             CardGame2ViewInputTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();
             root = game::GameRoot::get_Instance();
-            if (root.Get() == nullptr)
+            if (!MorvaEngine::Object::op_Implicit(root))  // none, or one an earlier test destroyed
             {
                 root = AddScript<game::GameRoot>("Root");
                 game::GameRoot::SetInstanceForTests(root);
@@ -317,7 +317,7 @@ namespace
         {
             CardGame2ViewInputTest::SetUp();
             root = game::GameRoot::get_Instance();
-            if (root.Get() == nullptr)
+            if (!MorvaEngine::Object::op_Implicit(root))  // none, or one an earlier test destroyed
             {
                 root = AddScript<game::GameRoot>("Root");
                 game::GameRoot::SetInstanceForTests(root);
