@@ -463,6 +463,10 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_FIELD(pickSpread2);
     QUORAX_FIELD(cardSpacing);
     QUORAX_FIELD(skipPlayAnimation);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(OnEnable);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(SetUp);
     QUORAX_METHOD(BindRules);
     QUORAX_METHOD(InitPanels);

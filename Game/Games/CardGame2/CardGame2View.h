@@ -3,8 +3,8 @@
 // position arrays are indexed view position - 1 (0 my seat, 1 the next seat, 2 my partner,
 // 3 the previous seat). The card rows of the hands hold 40 card objects, the bonus rows 39.
 // The rules object reads the hand-over references and the panels below.
-//   - Life cycle, called by the engine in this order: SetUp (awake), BindRules (enable),
-//     InitPanels (start), Update every frame, TearDown (destroy). Set-up makes the rules
+//   - Life cycle, reached by the engine's messages in this order: SetUp (Awake), BindRules
+//     (OnEnable), InitPanels (Start), Update every frame, TearDown (OnDestroy). Set-up makes the rules
 //     object when my player record has a table and none is current; without a table
 //     (noTable) the timers and the start do no rules work.
 //   - Card objects: 4 hand rows of 40 (spaced 50 mine and my partner's, 25 the side seats')
@@ -82,7 +82,11 @@ namespace game::cardgame2
 
         CardGame2View();
 
-        // [SECTION] Life cycle
+        // [SECTION] Life cycle. The engine's messages hand over to the operations.
+        void Awake() { SetUp(); }
+        void OnEnable() { BindRules(); }
+        void Start() { InitPanels(); }
+        void OnDestroy() { TearDown(); }
         void SetUp();
         void BindRules();
         void InitPanels();
