@@ -42,6 +42,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/TableScenarioSupport.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
@@ -107,43 +108,12 @@ namespace
 
     Ref<System::String> HandText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    // [SECTION] The animator's stand-ins
-    // The animation area's internal calls are not bound in the player yet: an animator set to a
-    // non-zero integer plays one unit of normalized time a second of game time from then.
-    std::map<int32_t, float>& HandAnimationStarts()
-    {
-        static std::map<int32_t, float> starts;  // by the animator's instance id
-        return starts;
-    }
-    int32_t HandStringToHash(QuoraxObject* name)
-    {
-        uint32_t hash = 2166136261u;
-        for (char c : name != nullptr ? Utf8(Ref<System::String>::FromObject(name)) : std::string())
-            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-        return static_cast<int32_t>(hash);
-    }
-    int32_t HandInstanceId(QuoraxObject* animator) { return Ref<MorvaEngine::Object>::FromObject(animator)->GetInstanceID(); }
-    void HandSetInteger(QuoraxObject* animator, int32_t, int32_t value)
-    {
-        if (value != 0)
-            HandAnimationStarts()[HandInstanceId(animator)] = MorvaEngine::Time::get_time();
-        else
-            HandAnimationStarts().erase(HandInstanceId(animator));
-    }
-    MorvaEngine::AnimatorStateInfo HandStateInfo(QuoraxObject* animator, int32_t)
-    {
-        MorvaEngine::AnimatorStateInfo info{};
-        auto found = HandAnimationStarts().find(HandInstanceId(animator));
-        if (found != HandAnimationStarts().end())
-            info.m_NormalizedTime = MorvaEngine::Time::get_time() - found->second;
-        return info;
-    }
+    // The animator's stand-ins (TableScenarioSupport.h), and a state play that does nothing
+    // (the round end plays the result objects' states).
     void HandPlayState(QuoraxObject*, int32_t, int32_t, float) {}
     void InstallHandAnimator()
     {
-        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&HandStringToHash));
-        QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&HandSetInteger));
-        QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&HandStateInfo));
+        table_scenario::InstallAnimatorStandIns();
         QuoraxAddInternalCall("MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<const void*>(&HandPlayState));
     }
 
@@ -190,15 +160,7 @@ namespace
     template<class F>
     bool HandUntil(F done)
     {
-        for (int frame = 0; !done(); ++frame)
-        {
-            if (frame > kHandFrameBudget)
-                return false;
-            scenario::Frame(kHandFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
+        return table_scenario::FramesUntil(kHandFrame, kHandFrameBudget, done);
     }
 
     // [SECTION] The table scene
@@ -211,21 +173,7 @@ namespace
         return go;
     }
 
-    Ref<MorvaEngine::Mesh> HandQuad(bool atlasUvs)
-    {
-        Ref<MorvaEngine::Mesh> mesh = quorax::New<MorvaEngine::Mesh>();
-        auto vertices = quorax::New<System::Collections::Generic::List<Vector3>>();
-        auto uvs = quorax::New<game::MeshUVGrid::UVList>();
-        const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
-        for (const auto& c : corners)
-        {
-            vertices->Add(Vector3(c[0], c[1], 0));
-            uvs->Add(MorvaEngine::Vector2(atlasUvs ? c[0] : 0.0f, atlasUvs ? c[1] : 0.0f));
-        }
-        mesh->SetVertices(vertices);
-        mesh->SetUVs(0, uvs);
-        return mesh;
-    }
+    Ref<MorvaEngine::Mesh> HandQuad(bool atlasUvs) { return table_scenario::Quad(atlasUvs); }
 
     struct HandScene
     {

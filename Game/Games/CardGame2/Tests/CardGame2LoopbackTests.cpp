@@ -18,14 +18,13 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
-#include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Game/Common/SeatView.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Convert.h"
-#include "Platform/ClassLibrary/Threading/ThreadPool.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
 
@@ -59,63 +58,34 @@ namespace
             real = New<CardGame2Rules>();
             real->ResetRecords();
             CardGame2Rules::SetCurrent(real);
-            if (game::GameRoot::get_Instance().Get() == nullptr)
+            if (!MorvaEngine::Object::op_Implicit(game::GameRoot::get_Instance()))  // none, or one an earlier test destroyed
                 AddScript<game::GameRoot>("Root")->Awake();
             root = game::GameRoot::get_Instance();
-            client = game::SocketClient::get_Instance();
-            client->Close(false);
-            DrainRoot(root);
-            client->BinaryFrames = true;
+            connection = std::make_unique<game_test::LoopbackConnection>(root);
             api->sessionText = nullptr;
             api->gameId = hand::kGameId;
-            loopback::ServerOptions options;
-            options.maxSeconds = 60;
-            server = std::make_unique<loopback::LoopbackGameServer>(options);
-            server->AddScripts(loopback::TableEntryScripts(0, "s-2"));
             ASSERT_TRUE(loopback::ReadTableScriptFile(FixturePath(), &script, &error)) << error;
-            for (const loopback::Script& s : script.scripts)
-                server->AddScript(s);
-            ASSERT_TRUE(server->Start());
-            UseLoopbackServers(server->Port(), 1);
         }
         void TearDown() override
         {
-            client->Close(false);
-            DrainRoot(root);
-            api->servers = nullptr;
-            api->currentServer = nullptr;
-            api->serverIndex = -1;
+            connection.reset();
+            root = nullptr;
             api->sessionText = nullptr;
             api->gameId = 0;
-            server.reset();
-            System::Threading::ThreadPool::Shutdown();
-            client = nullptr;
-            root = nullptr;
             real = nullptr;
             CardGame2Scene::TearDown();
         }
-        std::vector<loopback::Frame> FramesOf(int32_t msgId)
+        bool Connect()
         {
-            std::vector<loopback::Frame> out;
-            for (const loopback::Frame& f : server->Frames())
-                if (f.msgId == msgId)
-                    out.push_back(f);
-            return out;
+            std::vector<loopback::Script> scripts = loopback::TableEntryScripts(0, "s-2");
+            scripts.insert(scripts.end(), script.scripts.begin(), script.scripts.end());
+            return connection->Connect(scripts);
         }
-        bool WaitForFrames(int32_t msgId, size_t count)
-        {
-            for (int i = 0; i < 60; ++i)
-            {
-                if (FramesOf(msgId).size() >= count)
-                    return true;
-                server->WaitForFrames(server->Frames().size() + 1, 50);
-            }
-            return false;
-        }
+        std::vector<loopback::Frame> FramesOf(int32_t msgId, size_t count) { return connection->FramesOf(msgId, count, 3000); }
         template<class F>
         bool Pump(F done)
         {
-            return game_test::PumpUntil(root, client, 5000, done);
+            return game_test::PumpUntil(root, connection->client, 5000, done);
         }
         Ref<game::UiItem> Item(const char* action, const char* state = game::TableViewBase::kStateText0)
         {
@@ -137,10 +107,7 @@ namespace
         {
             view->SetUp();
             view->BindRules();
-            view->seatGroup = New<game::SeatViewGroup>();
-            view->seatGroup->Views = Array<Ref<game::SeatView>>::New(4);
-            for (int32_t i = 0; i < 4; ++i)
-                view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
+            AddSeatViews();
             real->openHandMarks = Array<ObjectRef>::New(4);
             for (int32_t i = 0; i < 4; ++i)
                 real->openHandMarks->at(i) = Hidden("OpenMark");
@@ -157,13 +124,12 @@ namespace
 
         static std::string FixturePath() { return std::string(CARDGAME2_FIXTURE_DIR) + "/" + hand::kFile; }
 
-        std::unique_ptr<loopback::LoopbackGameServer> server;
+        Ref<game::GameRoot> root;
+        std::unique_ptr<game_test::LoopbackConnection> connection;
         loopback::TableScript script;
         std::string error;
         Ref<MorvaEngine::UI::InputField> field;
         static inline Ref<CardGame2Rules> real;
-        static inline Ref<game::GameRoot> root;
-        static inline Ref<game::SocketClient> client;
     };
 
     TEST_F(CardGame2LoopbackTest, TheKeptHandScriptIsTheGenerators)
@@ -189,8 +155,7 @@ namespace
         game::MessageRouter::Install();
         StartTable();
         ASSERT_EQ(api->tableView.Get(), static_cast<game::TableViewBase*>(view.Get()));
-        client->Connect();
-        ASSERT_TRUE(client->get_IsConnected());
+        ASSERT_TRUE(Connect());
 
         // The deal, then my lead.
         ASSERT_TRUE(Pump([&] { return real->state.phase == CardGame2Rules::kPlayPhase && real->state.turnSeat == hand::kMySeat; }));
@@ -245,11 +210,10 @@ namespace
         EXPECT_EQ(real->state.phase, 0);
 
         // The client's records, byte for byte, and the two table requests.
-        ASSERT_TRUE(WaitForFrames(kTableRequest, 2));
-        ASSERT_TRUE(WaitForFrames(kTableText, script.expected.size()));
-        for (const std::string& line : loopback::CheckExpected(script, server->Frames()))
+        ASSERT_EQ(FramesOf(kTableRequest, 2).size(), 2u);
+        const std::vector<loopback::Frame> sent = FramesOf(kTableText, script.expected.size());
+        for (const std::string& line : loopback::CheckExpected(script, connection->server->Frames()))
             ADD_FAILURE() << line;
-        const std::vector<loopback::Frame> sent = FramesOf(kTableText);
         EXPECT_EQ(sent.size(), script.expected.size());
         for (size_t i = 0; i < sent.size() && i < script.expected.size(); ++i)
             if (sent[i].body != script.expected[i].body)
@@ -260,7 +224,7 @@ namespace
                         ADD_FAILURE() << "5004 #" << i + 1 << " byte " << b << ": " << (int)got[b] << " expected " << (int)want[b];
             }
         std::vector<std::string> requests;
-        for (const loopback::Frame& f : FramesOf(kTableRequest))
+        for (const loopback::Frame& f : FramesOf(kTableRequest, 2))
             if (Ref<game::ReqG5030> r = game::PackUtil::FromJson<game::ReqG5030>(Str(f.body.c_str())); r.Get() != nullptr)
                 requests.push_back(std::to_string(r->Int1) + " " + Utf8(As<System::String>(r->Ref1)));
         EXPECT_EQ(requests, (std::vector<std::string>{ std::string("0 ann_goodgame") + texts::kChatClosing, "2 3_2_ann" }));

@@ -13,11 +13,13 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/ItemList.h"
 #include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/SeatView.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
@@ -167,6 +169,14 @@ namespace card_game2_scene
             if (atlas.Get() == nullptr)
                 atlas = AddScript<game::MeshUVGrid>("Atlas");
             return atlas;
+        }
+        // The four seat views of the table (the scene's seat group prefab does not load here).
+        void AddSeatViews()
+        {
+            view->seatGroup = New<game::SeatViewGroup>();
+            view->seatGroup->Views = Array<Ref<game::SeatView>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
         }
         Ref<MorvaEngine::Component> Shown(const char* name) { return Engine().CreateGameObject(name)->get_transform(); }
         static bool Active(const Ref<MorvaEngine::Component>& c) { return c->get_gameObject()->get_activeSelf(); }
