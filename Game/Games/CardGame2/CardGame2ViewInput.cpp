@@ -109,10 +109,10 @@ namespace game::cardgame2
     void CardGame2View::Update()
     {
         RefreshSeats();
-        if (noTable)
-            return;
         if (pendingPage && pendingPageIndex >= 1)
             OpenDeferredPage(pendingPageIndex - 1, true);
+        if (noTable)
+            return;  // the rest works on the rules object, which a table without one lacks
         OnChatKeys();
         Ref<CardGame2Rules> rules = CardGame2Rules::get_Current();
         if (rules.Get() == nullptr)
