@@ -98,6 +98,7 @@ namespace game
         virtual void OnSeatedChanged() {}
         virtual void ResetState() {}  // a replay is reset
         virtual void StartTable() { ReplayQueued(); }  // the view's start, once the table is bound
+        virtual void OnActionButton() {}  // a view's one named button runs it before hiding itself
 
         static void add_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Add(handler); }
         static void remove_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Remove(handler); }

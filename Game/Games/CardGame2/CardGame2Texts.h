@@ -153,4 +153,42 @@ namespace game::cardgame2::texts
     inline constexpr const char* kRoundEndLog = "CardGame2Rules: round end";
     inline constexpr const char* kNextRoundLog = "CardGame2Rules: round end, the next round starts";
     inline constexpr const char* kGameEndLog = "CardGame2Rules: round end, the result is shown";
+
+    // Played cards and deck cards.
+    inline constexpr const char* kComboSoundA = "cg2_combo_a";
+    inline constexpr const char* kComboSoundB = "cg2_combo_b";
+    inline constexpr const char* kDeckCardFace = "0";  // the back shown on the deck cards
+
+    // Picking and chat: the two card parents, the chat's closing text and the cooldown tip.
+    inline constexpr const char* kMyCardParent = "MyHandCards";
+    inline constexpr const char* kPartnerCardParent = "PartnerHandCards";
+    inline constexpr const char* kChatClosing = "|";
+    inline constexpr const char* kChatTip = "Please wait a moment before you speak again.";
+    inline constexpr const char* kTestSendRefused = "CardGame2View: a byte block has no record layout; the test send was not sent";
+
+    // The 39 click names, by action number.
+    inline constexpr const char* kClickNames[39] = {
+        "cg2_test_a",      "cg2_test_b",      "cg2_deck_reset",   "cg2_deck_deal",   "cg2_chat_send",    "cg2_chat_toggle",
+        "cg2_seat_bubble", "cg2_level",       "cg2_chat_slide",   "cg2_phrase_close", "cg2_screenshot",  "cg2_phrase",
+        "cg2_phrase_low",  "cg2_phrases",     "cg2_none",         "cg2_back",        "cg2_panel_toggle", "cg2_panel_close",
+        "cg2_auto_on",     "cg2_auto_off",    "cg2_base_action",  "cg2_quick_join",  "cg2_leave",        "cg2_play",
+        "cg2_partner_play", "cg2_pass",       "cg2_partner_pass", "cg2_next_hand",   "cg2_call_1",       "cg2_call_2",
+        "cg2_decide_1",    "cg2_decide_2",    "cg2_open_2",       "cg2_open_1",      "cg2_take_back",    "cg2_call_panel_1",
+        "cg2_marks_1",     "cg2_marks_2",     "cg2_call_panel_2",
+    };
+
+    // The 20 bind keys, by key number, and the bound texts.
+    inline constexpr const char* kBindKeys[20] = {
+        "cg2_data",        "cg2_coded",       "cg2_data_index",  "cg2_spare",      "cg2_name",     "cg2_coins",     "cg2_seat_sum",
+        "cg2_my_text",     "cg2_my_level",    "cg2_saved",       "cg2_team_pair",  "cg2_result",   "cg2_bonus",     "cg2_points",
+        "cg2_counter_b",   "cg2_team_pair_2", "cg2_score_row",   "cg2_round",      "cg2_result_line", "cg2_bonus_score",
+    };
+    inline constexpr const char* kLevelPrefix = "Lv.";
+    inline constexpr const char* kPairSeparator = ":";
+    inline constexpr const char* kBonusPrefix = "x";
+    inline constexpr const char* kPlusSign = "+";
+    inline constexpr const char* kResultTextA = "Won ";
+    inline constexpr const char* kResultTextB = ", bonus ";
+    inline constexpr const char* kResultTextC = ", total ";
+    inline constexpr const char* kResultTextD = "Points ";
 }

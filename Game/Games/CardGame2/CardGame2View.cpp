@@ -93,7 +93,8 @@ namespace game::cardgame2
         : noTable(false), animFirstMarkDone(false), animCardsShown(false),
           playAnimHash(MorvaEngine::Animator::StringToHash(Ref<System::String>(QuoraxStringNew(kPlayAnimParameter)))),
           raiseHeightMine(kRaiseHeight), raiseHeightPartner(-kRaiseHeight), pickSpread(kPickSpread), pickSpread2(-kPickSpread),
-          cardSpacing(kCardSpacing), pickedRankMine(0), pickedRankPartner(0)
+          cardSpacing(kCardSpacing), pickedRankMine(0), pickedRankPartner(0), pendingPage(false), pendingPageIndex(0),
+          skipPlayAnimation(false), showSeat(0), showCardsText(String::Empty()), boundText(String::Empty()), boundPos(0)
     {
         cardDepth = kFirstCardDepth;
     }
@@ -278,8 +279,6 @@ namespace game::cardgame2
             rules->HandleRecord(text);
     }
 
-    void CardGame2View::Update() { RefreshSeats(); }
-
     void CardGame2View::RefreshSeats()
     {
         if (seatGroup.Get() == nullptr)
@@ -463,6 +462,11 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_FIELD(pickSpread);
     QUORAX_FIELD(pickSpread2);
     QUORAX_FIELD(cardSpacing);
+    QUORAX_FIELD(skipPlayAnimation);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(OnEnable);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(SetUp);
     QUORAX_METHOD(BindRules);
     QUORAX_METHOD(InitPanels);
@@ -479,4 +483,17 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_METHOD(SlideIn);
     QUORAX_METHOD(SnapTo);
     QUORAX_METHOD(HideColourPanel);
+    QUORAX_METHOD(ShowPlayedCards);
+    QUORAX_METHOD(PollSeatAnimation);
+    QUORAX_METHOD(SetRevealRowVisible);
+    QUORAX_METHOD(PlaceSeatAnimator);
+    QUORAX_METHOD(LayOutShownCards);
+    QUORAX_METHOD(PlaceDeckCards);
+    QUORAX_METHOD(DealDeckCards);
+    QUORAX_METHOD(MoveCardToA);
+    QUORAX_METHOD(MoveCardToB);
+    QUORAX_METHOD(OnCardMovedA);
+    QUORAX_METHOD(OnCardMovedB);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItem);
 }

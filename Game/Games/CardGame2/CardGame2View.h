@@ -3,8 +3,8 @@
 // position arrays are indexed view position - 1 (0 my seat, 1 the next seat, 2 my partner,
 // 3 the previous seat). The card rows of the hands hold 40 card objects, the bonus rows 39.
 // The rules object reads the hand-over references and the panels below.
-//   - Life cycle, called by the engine in this order: SetUp (awake), BindRules (enable),
-//     InitPanels (start), Update every frame, TearDown (destroy). Set-up makes the rules
+//   - Life cycle, reached by the engine's messages in this order: SetUp (Awake), BindRules
+//     (OnEnable), InitPanels (Start), Update every frame, TearDown (OnDestroy). Set-up makes the rules
 //     object when my player record has a table and none is current; without a table
 //     (noTable) the timers and the start do no rules work.
 //   - Card objects: 4 hand rows of 40 (spaced 50 mine and my partner's, 25 the side seats')
@@ -18,6 +18,7 @@
 
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Math/Vector.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 
 namespace System::Collections
 {
@@ -40,6 +41,7 @@ namespace MorvaEngine
 namespace game
 {
     class CardMesh;
+    class HandCard;
     class ItemList;
     class UiItem;
 }
@@ -80,7 +82,11 @@ namespace game::cardgame2
 
         CardGame2View();
 
-        // [SECTION] Life cycle
+        // [SECTION] Life cycle. The engine's messages hand over to the operations.
+        void Awake() { SetUp(); }
+        void OnEnable() { BindRules(); }
+        void Start() { InitPanels(); }
+        void OnDestroy() { TearDown(); }
         void SetUp();
         void BindRules();
         void InitPanels();
@@ -100,12 +106,35 @@ namespace game::cardgame2
         // [SECTION] What the rules ask of the view
         void SetDeckCardsVisible(bool visible);
         void ShowDeckCountBadge(int32_t n);
-        // The played-card animation, the deck cards and the card move: first cuts that do
-        // nothing (issue 200 completes them).
-        virtual void ShowPlayedCards(int32_t, StringRef, StringRef) {}
-        virtual void PlaceDeckCards() {}
-        virtual void MoveCardToA(ObjectRef) {}
         void ShowRoundOver(bool) {}
+
+        // [SECTION] Played cards and deck cards (CardGame2ViewPlays.cpp). A play is shown at
+        // once (the rules' stepFlag, the quick display, or skipPlayAnimation) or after the
+        // seat's animation: frames 1-11 of its 30 show the reveal row, frames 16-18 lay the
+        // cards into the play slots; each mark fires once per show (PlaceSeatAnimator clears
+        // them). A list lays out its first kRowWidth cards; a part that is not a number is
+        // skipped. Hand kinds by card count: 4-5 kind 1, 6 kind 2, 7-8 kind 3, 9-15 kind 4.
+        static constexpr int32_t kAnimFrames = 30;
+        static constexpr int32_t kFirstMarkFrom = 1, kFirstMarkTo = 11;
+        static constexpr int32_t kSecondMarkFrom = 16, kSecondMarkTo = 18;
+        static constexpr int32_t kPlayAnimOn = 3;
+        static constexpr float kAnchorLift = 2.0f;
+        static constexpr float kDepthJitter = 0.02f;
+        static constexpr float kSlideTime = 0.2f;
+        static constexpr float kComboHideDelay = 2.0f;
+        virtual void ShowPlayedCards(int32_t position, StringRef cards, StringRef kind);
+        void PollSeatAnimation();
+        virtual void SetRevealRowVisible(bool visible);
+        void PlaceSeatAnimator();
+        void LayOutShownCards();
+        void PlayComboEffect(int32_t position, int32_t kind);
+        static int32_t HandKindOf(int32_t n);  // 0: no effect
+        virtual void PlaceDeckCards();
+        void DealDeckCards();
+        virtual void MoveCardToA(ObjectRef object);
+        void MoveCardToB(ObjectRef object);
+        void OnCardMovedA(ObjectRef) {}  // the two moves' completion calls
+        void OnCardMovedB(ObjectRef) {}
 
         // [SECTION] Timers, panels, the round reset and leaving
         void TickSecond();
@@ -122,8 +151,63 @@ namespace game::cardgame2
         // A coroutine that waits `delay` seconds once, then performs the action of `code`;
         // made, not started.
         Ref<System::Collections::IEnumerator> MakeDelayedAction(int32_t code, int32_t index, float delay);
-        // The delayed actions by code (the click actions' issue fills these in).
-        virtual void PerformDelayedAction(int32_t, int32_t) {}
+        void StartDelayedAction(int32_t code, int32_t index, float delay);
+        // The delayed actions by code (CardGame2ViewPlays.cpp); an unknown code does nothing.
+        enum DelayedCode : int32_t
+        {
+            kHideDelayed = 5,
+            kHideCombo = 8,
+            kChatScrollTop = 99,
+            kBottomCards = 100,
+            kDeckHomeA = 101,
+            kDeckHomeB = 102,
+            kDeckCardHome0 = 103,  // ... 106: one deck card
+            kDeckCardHome3 = 106,
+            kSeatAnimEnd = 200,
+        };
+        virtual void PerformDelayedAction(int32_t code, int32_t index);
+
+        // [SECTION] Per frame: picking, the play buttons and the chat keys
+        // (CardGame2ViewInput.cpp). A touch picks in my hand (the card parent named
+        // texts::kMyCardParent) or in my partner's laid-open hand (kPartnerCardParent).
+        static constexpr int32_t kReturnKey = 13, kKeypadEnterKey = 271;
+        static constexpr int32_t kPrimaryButton = 0, kSecondaryButton = 1;
+        static constexpr int32_t kChatCooldown = 15;
+        static constexpr int32_t kColumnHintFrom = 14;  // my columns that start the hint
+        static constexpr int32_t kColumnHintTicks = 10;
+        static constexpr int32_t kKeptColumn = 13;  // a picked column this long stays picked
+        static constexpr float kJokerStepDepth = 0.1f;
+        void PickMyCard(Ref<HandCard> card);
+        void PickPartnerCard(Ref<HandCard> card);
+        void OnChatKeys();
+        // Typed chat: the separator and the closing text are taken out (they would forge the
+        // name part at the receivers); what is empty afterwards sends nothing.
+        void SendChat();
+        void SendPhrase(Ref<UiItem> item);
+        // The table-view services this view asks for: a short tip, the deferred page, the own
+        // seat's quick phrase and the level window.
+        virtual void ShowTip(StringRef text);
+        virtual void OpenDeferredPage(int32_t, bool) {}
+        virtual void ShowPhrase(int32_t) {}
+        virtual void ShowLevel(int32_t) {}
+
+        // [SECTION] Clicks (CardGame2ViewInput.cpp): the first '/'-part of the item's action
+        // name looked up in the class-wide click table, built on first use. The test sends
+        // (actions 0 and 1) log a warning and send nothing: a byte block has no record layout.
+        using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        static constexpr int32_t kClickCount = 39;
+        static constexpr int32_t kChatKind = 0, kPhraseKind = 2;
+        static constexpr int32_t kVoiceAttribute = 5;
+        void OnClick(Ref<UiItem> item, StringRef argument);
+        static Ref<KeyTable> ClickTable();
+        static inline Ref<KeyTable> clickTable;
+
+        // [SECTION] Bindings (CardGame2ViewBinds.cpp): the item's bind key (its action name)
+        // looked up in the class-wide 20-key table, built on first use.
+        static constexpr int32_t kBindCount = 20;
+        void BindItem(Ref<UiItem> item);
+        static Ref<KeyTable> BindTable();
+        static inline Ref<KeyTable> bindTable;
 
         static constexpr int32_t kSeatCount = 4;
 
@@ -160,6 +244,9 @@ namespace game::cardgame2
         ObjectArray seatResultAnimObjects, bonusShowObjects;
         ObjectRef takeBackObject;
         ObjectArray seatResultLines;
+        ObjectRef chatInput, chatPanel;  // chatInput carries the InputField
+        ObjectRef delayedHideObject, phraseButton, phraseCloseItem;
+        ObjectRef togglePanel, togglePanelButton, chatScrollRoot;
 
         // [SECTION] Hand-over references: copied into the rules object when the view binds
         ComponentArray cardsLeftLabels, extraSeatMarks;
@@ -193,5 +280,13 @@ namespace game::cardgame2
         int32_t pickSpread, pickSpread2;
         float cardSpacing;
         int32_t pickedRankMine, pickedRankPartner;
+        bool pendingPage;
+        int32_t pendingPageIndex;  // 1-based
+        bool skipPlayAnimation;
+        int32_t showSeat;  // view position - 1 of the cards shown
+        StringRef showCardsText;
+        Ref<MorvaEngine::Animator> animTarget;  // the target animTargetHolder holds
+        StringRef boundText;
+        int32_t boundPos;
     };
 }

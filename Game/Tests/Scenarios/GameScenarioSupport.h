@@ -4,10 +4,15 @@
 // HTTP test server's frame gate, player frames pumped with the socket client's main-thread
 // work until a condition holds (for a time or a number of virtual-clock frames), and the
 // filter of the error lines a run makes on purpose.
+//   - Stand-ins for the animator's internal calls (not bound in the player yet): StringToHash
+//     is FNV-1a over the name's UTF-8; an animator set to a non-zero integer plays one unit of
+//     normalized time a second of game time from then (0 stops it), and its current state
+//     reports that time. Install them before the data folder's build makes a view.
 
 #include <stddef.h>
 #include <time.h>
 
+#include <map>
 #include <string>
 
 #include "Game/Common/MeshUVGrid.h"
@@ -15,7 +20,9 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -140,5 +147,41 @@ namespace game_scenario
             ::Thread::Sleep(0.001);
         }
         return true;
+    }
+
+    // [SECTION] Animator stand-ins
+    inline std::map<int32_t, float>& AnimationStarts()
+    {
+        static std::map<int32_t, float> starts;  // by the animator's instance id
+        return starts;
+    }
+    inline int32_t AnimatorStringToHash(QuoraxObject* name)
+    {
+        uint32_t hash = 2166136261u;
+        for (char c : name != nullptr ? scenario::Utf8(Ref<System::String>::FromObject(name)) : std::string())
+            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+        return static_cast<int32_t>(hash);
+    }
+    inline int32_t AnimatorInstanceId(QuoraxObject* animator) { return Ref<MorvaEngine::Object>::FromObject(animator)->GetInstanceID(); }
+    inline void AnimatorSetInteger(QuoraxObject* animator, int32_t, int32_t value)
+    {
+        if (value != 0)
+            AnimationStarts()[AnimatorInstanceId(animator)] = MorvaEngine::Time::get_time();
+        else
+            AnimationStarts().erase(AnimatorInstanceId(animator));
+    }
+    inline MorvaEngine::AnimatorStateInfo AnimatorStateInfo(QuoraxObject* animator, int32_t)
+    {
+        MorvaEngine::AnimatorStateInfo info{};
+        auto found = AnimationStarts().find(AnimatorInstanceId(animator));
+        if (found != AnimationStarts().end())
+            info.m_NormalizedTime = MorvaEngine::Time::get_time() - found->second;
+        return info;
+    }
+    inline void InstallAnimatorStandIns()
+    {
+        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&AnimatorStringToHash));
+        QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&AnimatorSetInteger));
+        QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&AnimatorStateInfo));
     }
 }

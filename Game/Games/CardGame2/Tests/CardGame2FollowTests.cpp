@@ -152,10 +152,7 @@ namespace
             CardGame2Scene::SetUp();
             view->SetUp();
             view->BindRules();
-            view->seatGroup = New<game::SeatViewGroup>();
-            view->seatGroup->Views = Array<Ref<game::SeatView>>::New(4);
-            for (int32_t i = 0; i < 4; ++i)
-                view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
+            AddSeatViews();
             counting->openHandMarks = Array<ObjectRef>::New(4);
             for (int32_t i = 0; i < 4; ++i)
                 counting->openHandMarks->at(i) = Hidden("OpenMark");

@@ -11,6 +11,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/SocketClient.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/UI/Widgets/Text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Card table game 2's table scene, built headless on the rules fixture: the eight row parents,
 // 4 x 12 play slots (CardMesh, slot j at x = j), the reveal rows, four seat animators, the
-// bonus panels (a Text child each), the deck cards and their badge, the hand-over objects,
+// bonus panels (a Text child each), the deck cards, their root and badge, the hand-over objects,
 // a table prefab served by the resource loader and a cardPrefab carrying a HandCard. The
 // fixture's rules object is the current table; a player record with table value 1 is mine.
 
@@ -13,11 +13,13 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/ItemList.h"
 #include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/SeatView.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
@@ -87,6 +89,7 @@ namespace card_game2_scene
             for (auto* row : { &view->revealRow1, &view->revealRow2, &view->revealRow3, &view->revealRow4 })
                 *row = Meshes("Reveal", kSlots);
             view->deckCards = Meshes("Deck", 4);
+            view->deckRoot = Engine().CreateGameObject("DeckRoot")->get_transform();
             view->seatAnimators = Array<Ref<MorvaEngine::Animator>>::New(4);
             view->bonusPanels = Array<ObjectRef>::New(4);
             view->seatDealAnchors = Array<ObjectRef>::New(4);
@@ -166,6 +169,14 @@ namespace card_game2_scene
             if (atlas.Get() == nullptr)
                 atlas = AddScript<game::MeshUVGrid>("Atlas");
             return atlas;
+        }
+        // The four seat views of the table (the scene's seat group prefab does not load here).
+        void AddSeatViews()
+        {
+            view->seatGroup = New<game::SeatViewGroup>();
+            view->seatGroup->Views = Array<Ref<game::SeatView>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
         }
         Ref<MorvaEngine::Component> Shown(const char* name) { return Engine().CreateGameObject(name)->get_transform(); }
         static bool Active(const Ref<MorvaEngine::Component>& c) { return c->get_gameObject()->get_activeSelf(); }
