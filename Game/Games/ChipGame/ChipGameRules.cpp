@@ -56,7 +56,7 @@ namespace game::chipgame
         TableRulesBase::SetCurrent(rules);
     }
 
-    StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
+    ChipGameRules::StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
 
     int32_t ChipGameRules::OwnSeat()
     {
