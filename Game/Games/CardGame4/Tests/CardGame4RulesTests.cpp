@@ -11,6 +11,8 @@ namespace card_game4_rules_tests
 
     class CardGame4RulesTest : public CardGame4Test
     {
+    protected:
+        static QuoraxObject* UnloadNothing() { return nullptr; }
     };
 
     TEST_F(CardGame4RulesTest, SeatsMapToViewPositionsFromMySeat)
@@ -69,7 +71,11 @@ namespace card_game4_rules_tests
         rules->set_View(New<System::Object>());
         EXPECT_EQ(nullptr, rules->get_View().Get());
         EXPECT_EQ(rules.Get(), CardGame4Rules::get_Current().Get());
+        // The table's release unloads the unused assets, which the fake engine has no call for.
+        constexpr const char* kUnload = "MorvaEngine.Resources::UnloadUnusedAssets()";
+        QuoraxAddInternalCall(kUnload, reinterpret_cast<const void*>(&UnloadNothing));
         rules->Release();
+        Engine().Reinstall(kUnload);
         EXPECT_EQ(nullptr, CardGame4Rules::get_Current().Get());
     }
 

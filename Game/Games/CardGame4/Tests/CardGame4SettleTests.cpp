@@ -3,6 +3,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
 namespace card_game4_settle_tests
 {
@@ -256,18 +257,26 @@ namespace card_game4_settle_tests
         EXPECT_EQ("climb_room", Utf8(rules->GetModeName()));
     }
 
-    TEST_F(CardGame4SettleTest, MeshCardsShowTheirFaceTintAndTheCountBadgeOnTheLastOfSeveral)
+    TEST_F(CardGame4SettleTest, MeshCardsShowTheirFaceAndTheCountBadgeOnTheLastOfSeveral)
     {
+        constexpr const char* kSetEnabled = "MorvaEngine.Renderer::set_enabled(System.Boolean)";
         Ref<game::CardMesh> slot = rules->playedCardSlots->at(0)->at(0);
-        Ref<MorvaEngine::SpriteRenderer> badge = slot->GetComponentInChildren<MorvaEngine::SpriteRenderer>(true);
-        ASSERT_TRUE(badge.Get() != nullptr);
-        CardGame4Rules::ShowMeshCard(S("1"), slot, 2, 3, true);
-        EXPECT_TRUE(Active(slot->get_gameObject()));
-        EXPECT_TRUE(badge->get_enabled());
-        CardGame4Rules::ShowMeshCard(S("1"), slot, 1, 3, false);
-        EXPECT_FALSE(badge->get_enabled());
-        CardGame4Rules::ShowMeshCard(S("1"), slot, 0, 1, true);
-        EXPECT_FALSE(badge->get_enabled());
+        const auto badgeShown = [&] {
+            auto last = fake_engine::Recorder().Last(kSetEnabled);
+            return last.has_value() && last->args.size() >= 4 && last->args.substr(last->args.size() - 4) == "true";
+        };
+        struct Case
+        {
+            int32_t index, count;
+            bool badge;
+        };
+        for (const Case& c : { Case{ 2, 3, true }, Case{ 1, 3, false }, Case{ 0, 1, false }, Case{ 1, 2, true } })
+        {
+            slot->get_gameObject()->SetActive(false);
+            CardGame4Rules::ShowMeshCard(S("1"), slot, c.index, c.count, c.index == 0);
+            EXPECT_TRUE(Active(slot->get_gameObject()));
+            EXPECT_EQ(c.badge, badgeShown()) << c.index << " of " << c.count;
+        }
     }
 
     TEST_F(CardGame4SettleTest, LayoutHelpersCentreRowsAndNameNotices)

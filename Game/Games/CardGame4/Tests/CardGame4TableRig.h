@@ -267,8 +267,7 @@ namespace card_game4_rig
         template<class R>
         void Feed(const R& record)
         {
-            try { rules->OnTableMessage(Base64(record)); }
-            catch (const QuoraxExceptionWrapper& w) { char name[256]; QuoraxClassGetFullName(w.Exception()->QuoraxGetClass(), name, sizeof(name)); printf("DEBUG %s %s\n", name, quorax_test::Utf8(w.Exception()->get_Message()).c_str()); throw; }
+            rules->OnTableMessage(Base64(record));
         }
         // The last sent state, decoded.
         game::CardGame4State LastSent()
