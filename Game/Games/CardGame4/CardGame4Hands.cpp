@@ -2,6 +2,7 @@
 // the card table, sorted by rank and grouped into the seat's row of the group table, the joker
 // bonus, the strength order, and which play beats the lead.
 #include "Game/Common/debug/LevelLog.h"
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Game/Games/CardGame4/CardGame4Parts.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 
@@ -11,11 +12,11 @@ namespace game::cardgame4
 
     namespace
     {
-        constexpr int32_t kIdDigits = 3;  // ids are at most 325
+        constexpr int32_t kIdChars = 11;  // any int32 the card table holds, sign included
         constexpr int32_t kBigBonus = 3, kMixedBonus = 2, kMixedBonusFrom = 5;
 
         // Appends id in decimal to buffer at at; the new end.
-        int32_t HandsPutId(const Ref<Array<char16_t>>& buffer, int32_t at, int32_t id)
+        int32_t HandsPutId(char16_t* buffer, int32_t at, int32_t id)
         {
             char16_t digits[12];
             int32_t n = 0;
@@ -28,8 +29,44 @@ namespace game::cardgame4
             if (id < 0)
                 digits[n++] = u'-';
             while (n > 0)
-                buffer->at(at++) = digits[--n];
+                buffer[at++] = digits[--n];
             return at;
+        }
+
+        // A counting sort of the positions by rank, highest first; equal ranks keep their order.
+        void HandsSortByRank(const uint8_t* ranks, int32_t* order, int32_t n)
+        {
+            int32_t low = 255, high = 0;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                low = ranks[i] < low ? ranks[i] : low;
+                high = ranks[i] > high ? ranks[i] : high;
+            }
+            int32_t starts[257];  // by high - rank: where the next card of that rank goes
+            for (int32_t r = 0; r <= high - low + 1; ++r)
+                starts[r] = 0;
+            for (int32_t i = 0; i < n; ++i)
+                ++starts[high - ranks[i] + 1];
+            for (int32_t r = 1; r <= high - low; ++r)
+                starts[r] += starts[r - 1];
+            for (int32_t i = 0; i < n; ++i)
+                order[starts[high - ranks[i]]++] = i;
+        }
+
+        // A stable insertion sort of the columns by strength (a row holds a few groups).
+        void HandsInsertionSort(const int32_t* strength, int32_t* columns, int32_t n, bool strongestFirst)
+        {
+            for (int32_t i = 1; i < n; ++i)
+            {
+                const int32_t c = columns[i];
+                int32_t j = i;
+                while (j > 0 && (strongestFirst ? strength[columns[j - 1]] < strength[c] : strength[columns[j - 1]] > strength[c]))
+                {
+                    columns[j] = columns[j - 1];
+                    --j;
+                }
+                columns[j] = c;
+            }
         }
 
         bool HandsIsJoker(int32_t rank) { return rank == CardGame4Rules::kSmallJoker || rank == CardGame4Rules::kBigJoker; }
@@ -50,8 +87,6 @@ namespace game::cardgame4
         if (!InSeatRange(seat))
             return;
         Ref<Array<CardGame4Card>> work = m_WorkList;
-        for (int32_t i = 0; i < kHandLimit; ++i)
-            work->at(i) = CardGame4Card{};
         ClearGroupRow(seat);
         int32_t n = 0, jokers = 0;
         for (int32_t i = 0; i < kCardIds; ++i)
@@ -67,26 +102,28 @@ namespace game::cardgame4
             work->at(n++) = card;
             jokers += HandsIsJoker(card.rank) ? 1 : 0;
         }
+        // By rank, highest first; equal ranks keep their card-table order, so a group lists its
+        // ids in that order.
+        int32_t order[kHandLimit];
+        uint8_t ranks[kHandLimit];
+        for (int32_t i = 0; i < n; ++i)
+        {
+            order[i] = i;
+            ranks[i] = work->at(i).rank;
+        }
         if (n >= 2)
-            for (int32_t a = 0; a < n; ++a)
-                for (int32_t b = a + 1; b < n; ++b)
-                    if (work->at(b).rank > work->at(a).rank)
-                    {
-                        const CardGame4Card swap = work->at(a);
-                        work->at(a) = work->at(b);
-                        work->at(b) = swap;
-                    }
+            HandsSortByRank(ranks, order, n);
         // Grouping: one text per group, written into one buffer.
-        Ref<Array<char16_t>> buffer = Array<char16_t>::New(n * (kIdDigits + 1) + 1);
+        char16_t buffer[kHandLimit * (kIdChars + 1)];
         int32_t group = -1, from = 0, at = 0, previousRank = 0;
         const bool jokerBomb = jokers >= kJokerBombFrom;
         const auto closeGroup = [&] {
             if (group >= 0)
-                GroupAt(seat, group).cards = System::String::Create(buffer, from, at - from);
+                GroupAt(seat, group).cards = StringRef(QuoraxStringNewUTF16(buffer + from, at - from));
         };
-        for (int32_t i = 0; i < n && work->at(i).id != 0; ++i)
+        for (int32_t i = 0; i < n && work->at(order[i]).id != 0; ++i)
         {
-            const CardGame4Card& card = work->at(i);
+            const CardGame4Card& card = work->at(order[i]);
             const bool opens = i == 0 || (card.rank != previousRank && !(jokerBomb && HandsIsJoker(card.rank)));
             if (opens)
             {
@@ -95,7 +132,7 @@ namespace game::cardgame4
                 from = at;
             }
             else
-                buffer->at(at++) = texts::kCardSeparator;
+                buffer[at++] = texts::kCardSeparator;
             CardGame4Group& g = GroupAt(seat, group);
             g.rank = card.rank;
             at = HandsPutId(buffer, at, card.id);
@@ -119,17 +156,24 @@ namespace game::cardgame4
                     g.rank = kBoostedRank;
                 break;
             }
-        for (int32_t a = 0; a < kGroupColumns; ++a)
-            for (int32_t b = a + 1; b < kGroupColumns; ++b)
-            {
-                const int32_t sa = GroupAt(seat, a).Strength(), sb = GroupAt(seat, b).Strength();
-                if (strongestFirst ? sb > sa : sb < sa)
-                {
-                    const CardGame4Group swap = GroupAt(seat, a);
-                    GroupAt(seat, a) = GroupAt(seat, b);
-                    GroupAt(seat, b) = swap;
-                }
-            }
+        // The groups by strength; equal strengths keep their order. The empty cells follow the
+        // groups strongest first and come before them weakest first.
+        const int32_t groupTotal = group + 1;
+        int32_t columns[kGroupColumns], strength[kGroupColumns];
+        CardGame4Group cells[kGroupColumns];
+        for (int32_t c = 0; c < groupTotal; ++c)
+        {
+            cells[c] = GroupAt(seat, c);
+            strength[c] = cells[c].Strength();
+            columns[c] = c;
+        }
+        HandsInsertionSort(strength, columns, groupTotal, strongestFirst);
+        const int32_t first = strongestFirst ? 0 : kGroupColumns - groupTotal;
+        const StringRef empty = System::String::Empty();
+        for (int32_t c = 0; c < first && c < groupTotal; ++c)
+            GroupAt(seat, c) = CardGame4Group{ 0, 0, 0, empty };
+        for (int32_t c = 0; c < groupTotal; ++c)
+            GroupAt(seat, first + c) = cells[columns[c]];
     }
 
     int32_t CardGame4Rules::CountJokers(StringRef cards, bool big)

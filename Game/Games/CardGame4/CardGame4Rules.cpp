@@ -176,12 +176,9 @@ namespace game::cardgame4
 
     void CardGame4Rules::ClearGroupRow(int32_t seat)
     {
+        const StringRef empty = System::String::Empty();
         for (int32_t c = 0; c < kGroupColumns; ++c)
-        {
-            CardGame4Group& g = GroupAt(seat, c);
-            g.rank = g.count = g.groupNumber = 0;
-            g.cards = System::String::Empty();
-        }
+            GroupAt(seat, c) = CardGame4Group{ 0, 0, 0, empty };
     }
 
     void CardGame4Rules::ResetRound()

@@ -32,6 +32,7 @@
 
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/TableRulesBase.h"
+#include "Platform/ClassLibrary/Action.h"  // GameBase.h's seated-state event
 
 namespace MorvaEngine
 {

@@ -65,7 +65,7 @@ namespace card_game4_hand_tests
         rules->AnalyseHand(3, true);
         EXPECT_EQ(10, Cell(0).rank);
         EXPECT_EQ(3, Cell(0).count);
-        EXPECT_EQ("3/4/2", Utf8(Cell(0).cards));  // the order the exchange sort leaves: the 10 it first swapped went last
+        EXPECT_EQ(tens, Utf8(Cell(0).cards));  // card-table order within a rank
         EXPECT_EQ(14, Cell(1).rank);
         EXPECT_EQ(1, Cell(1).count);
         EXPECT_EQ("5", Utf8(Cell(1).cards));
