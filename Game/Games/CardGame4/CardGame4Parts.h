@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "Game/Common/GameText.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
 #include "Managed/Api/Core/Object.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -13,7 +14,7 @@ namespace game::cardgame4::parts
 {
     using StringRef = quorax::Ref<System::String>;
 
-    inline StringRef T(const char* text) { return StringRef(QuoraxStringNew(text)); }
+    inline StringRef T(const char* text) { return Text(text); }
     inline StringRef Num(int32_t value) { return System::ToString(value); }
     inline StringRef Join(std::initializer_list<StringRef> values)
     {
