@@ -1,5 +1,6 @@
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -11,6 +12,8 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Random.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Sprite.h"
 
 namespace game::cardgame4
 {
