@@ -57,13 +57,19 @@ TABLES = {
         (0, I32, 1, 'winnerSeat', 'v'), (4, U8, 1, 'winTile', 'v'), (5, U8, 1, 'v5', 'v'), (6, U8, 1, 'v6', 'v'), (7, U8, 1, 'v7', 'v'),
         (8, U8, 1, 'winSource', 'v'), (9, U8, 1, 'plainResult', 'v'), (10, U8, 1, 'v10', 'v'), (11, U8, 1, 'v11', 'v'),
         (12, 'TableResultDetail', 1, 'detail', 'r'), (6436, U8, 1, 'v6436', 'v'), (6437, U8, 3, '', 'pad')]),
-    'TableGame4Record808': (808, [
-        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'v'), (12, U8, 100, 'v12', 't'), (112, I32, 1, 'v112', 'v'),
-        (116, I32, 1, 'v116', 'v'), (120, I32, 1, 'v120', 'v'), (124, U8, 100, 'v124', 't'), (224, U8, 500, 'v224', 'v'),
-        (724, U8, 1, 'v724', 'v'), (725, U8, 3, '', 'pad'), (728, I32, 5, 'v728', 'v'), (748, U8, 1, 'v748', 'v'),
-        (749, U8, 1, 'v749', 'v'), (750, U8, 1, 'v750', 'v'), (751, U8, 1, 'v751', 'v'), (752, I32, 1, 'v752', 'v'),
-        (756, I32, 1, 'v756', 'v'), (760, I32, 5, 'v760', 'v'), (780, U8, 5, 'v780', 'v'), (785, U8, 5, 'v785', 'v'),
-        (790, U8, 5, 'v790', 'v'), (795, U8, 5, 'v795', 'v'), (800, U8, 5, 'v800', 'v'), (805, U8, 3, '', 'pad')]),
+    'CardGame4Play': (112, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'count', 'v'), (8, I32, 1, 'rank', 'v'), (12, U8, 100, 'cards', 't')]),
+    'CardGame4State': (808, [
+        (0, 'CardGame4Play', 1, 'play', 'r'), (112, 'CardGame4Play', 1, 'lead', 'r'), (224, U8, 500, 'seatTexts', 'v'),
+        (724, U8, 1, 'phase', 'v'), (725, U8, 3, '', 'pad'), (728, I32, 5, 'seatPlayers', 'v'), (748, U8, 1, 'playerCount', 'v'),
+        (749, U8, 1, 'turnMode', 'v'), (750, U8, 1, 'currentSeat', 'v'), (751, U8, 1, 'v751', 'v'), (752, I32, 1, 'tableInfo1', 'v'),
+        (756, I32, 1, 'tableInfo2', 'v'), (760, I32, 5, 'points', 'v'), (780, U8, 5, 'tally', 'v'), (785, U8, 5, 'place', 'v'),
+        (790, U8, 5, 'finished', 'v'), (795, U8, 5, 'cardsLeft', 'v'), (800, U8, 5, 'scored', 'v'), (805, U8, 3, '', 'pad')]),
+    'CardGame4Card': (12, [(0, I32, 1, 'id', 'v'), (4, U8, 1, 'v4', 'v'), (5, U8, 1, 'v5', 'v'), (6, U8, 1, 'v6', 'v'),
+                           (7, U8, 1, 'rank', 'v'), (8, U8, 1, 'seat', 'v'), (9, U8, 1, 'state', 'v'), (10, U8, 1, 'v10', 'v'),
+                           (11, U8, 1, '', 'pad')]),
+    'CardGame4Deck': (3900, [(0, 'CardGame4Card', 325, 'cards', 'r')]),
+    'CardGame4Snapshot': (4708, [(0, 'CardGame4State', 1, 'state', 'r'), (808, 'CardGame4Deck', 1, 'deck', 'r')]),
+    'CardGame4Settle': (16, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'points', 'v'), (8, I32, 1, 'place', 'v'), (12, I32, 1, 'tally', 'v')]),
     'Game5Play': (108, [(0, U8, 1, 'Seat', 'v'), (1, U8, 1, 'Level', 'v'), (2, U8, 1, 'Rank', 'v'), (3, U8, 2, 'v3', 'v'),
                         (5, U8, 1, 'SmallJokers', 'v'), (6, U8, 1, 'CaptionCount', 'v'), (7, U8, 1, 'v7', 'v'),
                         (8, U8, 100, 'CardText', 'v')]),
@@ -109,7 +115,7 @@ TABLES = {
         (7908, I32, 1, 'v7908', 'v'), (7912, I32, 1, 'v7912', 'v'), (7916, I32, 1, 'v7916', 'v'), (7920, I32, 1, 'v7920', 'v')]),
 }
 # The records a vector is written for.
-VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'Game5TableState', 'Game5FullState', 'Game5SeatRecord',
+VECTORS = ['TableEvent', 'TableResult', 'CardGame4State', 'CardGame4Snapshot', 'CardGame4Settle', 'Game5TableState', 'Game5FullState', 'Game5SeatRecord',
            'Game5AutoPlayRecord', 'TwoDeckTableRecord', 'Mahjong108Record7924']
 
 

@@ -2,6 +2,23 @@
 
 namespace game
 {
+    void CardGame4State::Init(CardGame4State& record)
+    {
+        record.seatTexts = Array<uint8_t>::New(kSeats * kSeatTextBytes);
+        record.seatPlayers = Array<int32_t>::New(kSeats);
+        record.points = Array<int32_t>::New(kSeats);
+        for (ByteValues* values : { &record.tally, &record.place, &record.finished, &record.cardsLeft, &record.scored })
+            *values = Array<uint8_t>::New(kSeats);
+    }
+
+    void CardGame4Deck::Init(CardGame4Deck& record) { record.cards = Array<CardGame4Card>::New(kCardCount); }
+
+    void CardGame4Snapshot::Init(CardGame4Snapshot& record)
+    {
+        CardGame4State::Init(record.state);
+        CardGame4Deck::Init(record.deck);
+    }
+
     void Game5Play::Init(Game5Play& record)
     {
         record.v3 = Array<uint8_t>::New(2);
@@ -32,9 +49,25 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::TableGame4Record808, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame4DeckTable, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame4Record4708, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::CardGame4Play, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::CardGame4State, game::kGameImage)
+{
+    FIXED_LAYOUT_FIELDS();
+    QUORAX_METHOD(Init);
+}
+QUORAX_REGISTER(game::CardGame4Card, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::CardGame4Deck, game::kGameImage)
+{
+    FIXED_LAYOUT_FIELDS();
+    QUORAX_METHOD(Init);
+}
+QUORAX_REGISTER(game::CardGame4Snapshot, game::kGameImage)
+{
+    FIXED_LAYOUT_FIELDS();
+    QUORAX_METHOD(Init);
+}
+QUORAX_REGISTER(game::CardGame4Settle, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::CardGame4Seat, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::Game5Play, game::kGameImage)
 {
     QUORAX_SERIALIZABLE();

@@ -1,15 +1,18 @@
 #pragma once
-// [SECTION] The fixed-layout records of card table games 4 and 5, under their catalogue
-// names (fields unnamed in the layout are named by their offset). Layout rules: FixedLayout.h.
-//   - TableGame4Record4708 = TableGame4Record808 + TableGame4DeckTable (325 raw 12-byte
-//     entries); the game receives all three by payload length.
+// [SECTION] The fixed-layout records of card table games 4 and 5 under the names their table
+// code uses (the catalogue's names are aliases; fields the layout leaves unnamed are named by
+// their offset). Layout rules: FixedLayout.h.
+//   - Game 4: CardGame4Snapshot = CardGame4State (two 112-byte plays first) + CardGame4Deck
+//     (325 CardGame4Card); CardGame4Settle (16 bytes) and CardGame4Seat (4) travel alone.
+//     The game tells all five apart by payload length.
 //   - Game 5's records under the names its table code uses (the catalogue's names are
 //     aliases): Game5FullState = Game5TableState + Game5CardTable (540 Game5CardRecord,
 //     ten 54-card decks); Game5TableState holds seven 108-byte plays, two alone, then five in
 //     an array; Game5SeatRecord and Game5AutoPlayRecord travel alone. They are
 //     serializable, so AmountFormat.DeepCopy copies them through the binary formatter.
 //   - Init (record by reference) gives every array its declared length, nested plays
-//     included, so a new record converts and its arrays can be written at once.
+//     included, so a new record converts and its arrays can be written at once; texts stay
+//     null (converted as zeros).
 
 #include "Game/Common/Records/RecordParts.h"
 
@@ -18,43 +21,90 @@ namespace game
     using Int32Values = Ref<Array<int32_t>>;
     using ByteValues = Ref<Array<uint8_t>>;
 
-    struct TableGame4Record808
+    // One play of card table game 4: the seat (0 none), the count (0 a pass or no play), the
+    // rank (3..17, 2 a boosted joker group) and the card ids joined by "/", as the peers send
+    // it: the first character's code the text's length, then the text.
+    struct CardGame4Play
     {
-        QUORAX_STRUCT(TableGame4Record808, "", "TableGame4Record808")
-        static constexpr int32_t kNameBytes = 100;
-        int32_t v0, v4, v8;
-        Ref<System::String> v12;
-        int32_t v112, v116, v120;
-        Ref<System::String> v124;
-        ByteValues v224;
-        uint8_t v724;
-        Int32Values v728;
-        uint8_t v748, v749, v750, v751;
-        int32_t v752, v756;
-        Int32Values v760;
-        ByteValues v780, v785, v790, v795, v800;
-        FIXED_LAYOUT(TableGame4Record808, FIXED_VALUE(v0), FIXED_VALUE(v4), FIXED_VALUE(v8), FIXED_TEXT(v12, kNameBytes), FIXED_VALUE(v112),
-                     FIXED_VALUE(v116), FIXED_VALUE(v120), FIXED_TEXT(v124, kNameBytes), FIXED_ARRAY(v224, 500), FIXED_VALUE(v724),
-                     FIXED_ARRAY(v728, 5), FIXED_VALUE(v748), FIXED_VALUE(v749), FIXED_VALUE(v750), FIXED_VALUE(v751), FIXED_VALUE(v752),
-                     FIXED_VALUE(v756), FIXED_ARRAY(v760, 5), FIXED_ARRAY(v780, 5), FIXED_ARRAY(v785, 5), FIXED_ARRAY(v790, 5),
-                     FIXED_ARRAY(v795, 5), FIXED_ARRAY(v800, 5))
+        QUORAX_STRUCT(CardGame4Play, "", "CardGame4Play")
+        static constexpr int32_t kCardsBytes = 100;
+        int32_t seat, count, rank;
+        Ref<System::String> cards;
+        FIXED_LAYOUT(CardGame4Play, FIXED_VALUE(seat), FIXED_VALUE(count), FIXED_VALUE(rank), FIXED_TEXT(cards, kCardsBytes))
     };
 
-    struct TableGame4DeckTable
+    // Game 4's table state; the per-seat arrays are seat 1 first, seatTexts five 100-byte
+    // texts (each seat's last play). phase: 0 waiting, 1 dealing, 2 playing, 3 settlement.
+    struct CardGame4State
     {
-        QUORAX_STRUCT(TableGame4DeckTable, "", "TableGame4DeckTable")
-        static constexpr int32_t kEntryCount = 325;
-        Ref<Array<RawEntry12>> v0;
-        FIXED_LAYOUT(TableGame4DeckTable, FIXED_ENTRIES(v0, kEntryCount))
+        QUORAX_STRUCT(CardGame4State, "", "CardGame4State")
+        static constexpr int32_t kSeats = 5;
+        static constexpr int32_t kSeatTextBytes = 100;
+        static void Init(CardGame4State& record);
+        CardGame4Play play, lead;
+        ByteValues seatTexts;
+        uint8_t phase;
+        Int32Values seatPlayers;  // index in the table's player list; negative: empty seat
+        uint8_t playerCount, turnMode, currentSeat, v751;
+        int32_t tableInfo1, tableInfo2;
+        Int32Values points;
+        ByteValues tally, place, finished, cardsLeft, scored;
+        FIXED_LAYOUT(CardGame4State, FIXED_RECORD(play), FIXED_RECORD(lead), FIXED_ARRAY(seatTexts, kSeats * kSeatTextBytes),
+                     FIXED_VALUE(phase), FIXED_ARRAY(seatPlayers, kSeats), FIXED_VALUE(playerCount), FIXED_VALUE(turnMode),
+                     FIXED_VALUE(currentSeat), FIXED_VALUE(v751), FIXED_VALUE(tableInfo1), FIXED_VALUE(tableInfo2),
+                     FIXED_ARRAY(points, kSeats), FIXED_ARRAY(tally, kSeats), FIXED_ARRAY(place, kSeats), FIXED_ARRAY(finished, kSeats),
+                     FIXED_ARRAY(cardsLeft, kSeats), FIXED_ARRAY(scored, kSeats))
     };
 
-    struct TableGame4Record4708
+    // One physical card: rank 3..15, 16 the small and 17 the big joker; state 0 in the
+    // owner's hand, 11 the owner's last play on the table, 20 played earlier.
+    struct CardGame4Card
     {
-        QUORAX_STRUCT(TableGame4Record4708, "", "TableGame4Record4708")
-        TableGame4Record808 v0;
-        TableGame4DeckTable v808;
-        FIXED_LAYOUT(TableGame4Record4708, FIXED_RECORD(v0), FIXED_RECORD(v808))
+        QUORAX_STRUCT(CardGame4Card, "", "CardGame4Card")
+        int32_t id;
+        uint8_t v4, v5, v6, rank, seat, state, v10;
+        FIXED_LAYOUT(CardGame4Card, FIXED_VALUE(id), FIXED_VALUE(v4), FIXED_VALUE(v5), FIXED_VALUE(v6), FIXED_VALUE(rank),
+                     FIXED_VALUE(seat), FIXED_VALUE(state), FIXED_VALUE(v10))
     };
+
+    // The card table: entry i is card id i + 1.
+    struct CardGame4Deck
+    {
+        QUORAX_STRUCT(CardGame4Deck, "", "CardGame4Deck")
+        static constexpr int32_t kCardCount = 325;
+        static void Init(CardGame4Deck& record);
+        Ref<Array<CardGame4Card>> cards;
+        FIXED_LAYOUT(CardGame4Deck, FIXED_RECORDS(cards, kCardCount))
+    };
+
+    struct CardGame4Snapshot
+    {
+        QUORAX_STRUCT(CardGame4Snapshot, "", "CardGame4Snapshot")
+        static void Init(CardGame4Snapshot& record);
+        CardGame4State state;
+        CardGame4Deck deck;
+        FIXED_LAYOUT(CardGame4Snapshot, FIXED_RECORD(state), FIXED_RECORD(deck))
+    };
+
+    // One seat's settlement: the three score parts.
+    struct CardGame4Settle
+    {
+        QUORAX_STRUCT(CardGame4Settle, "", "CardGame4Settle")
+        int32_t seat, points, place, tally;
+        FIXED_LAYOUT(CardGame4Settle, FIXED_VALUE(seat), FIXED_VALUE(points), FIXED_VALUE(place), FIXED_VALUE(tally))
+    };
+
+    // A seat number alone (the dealer's seat).
+    struct CardGame4Seat
+    {
+        QUORAX_STRUCT(CardGame4Seat, "", "CardGame4Seat")
+        int32_t seat;
+        FIXED_LAYOUT(CardGame4Seat, FIXED_VALUE(seat))
+    };
+
+    using TableGame4Record808 = CardGame4State;
+    using TableGame4DeckTable = CardGame4Deck;
+    using TableGame4Record4708 = CardGame4Snapshot;
 
     // One play: the seat, the group's level and rank (a pass has level 0), the caption's two
     // numbers and the card text, a length byte then the ids joined by the separator text.
@@ -149,12 +199,19 @@ namespace game
     using TableGame5DeckTable = Game5CardTable;
     using TableGame5Record7428 = Game5FullState;
 
-    static_assert(records::LayoutOf<TableGame4Record808>::kSize == 808);
-    static_assert(records::LayoutOf<TableGame4Record808>::OffsetOf("v224") == 224);
-    static_assert(records::LayoutOf<TableGame4Record808>::OffsetOf("v780") == 780);
-    static_assert(records::LayoutOf<TableGame4Record808>::OffsetOf("v800") == 800);
-    static_assert(records::LayoutOf<TableGame4DeckTable>::kSize == 3900);
-    static_assert(records::LayoutOf<TableGame4Record4708>::kSize == 4708);
+    static_assert(records::LayoutOf<CardGame4Play>::kSize == 112 && records::LayoutOf<CardGame4Play>::OffsetOf("cards") == 12);
+    static_assert(records::LayoutOf<CardGame4State>::kSize == 808);
+    static_assert(records::LayoutOf<CardGame4State>::OffsetOf("lead") == 112);
+    static_assert(records::LayoutOf<CardGame4State>::OffsetOf("seatTexts") == 224);
+    static_assert(records::LayoutOf<CardGame4State>::OffsetOf("seatPlayers") == 728);
+    static_assert(records::LayoutOf<CardGame4State>::OffsetOf("tableInfo1") == 752);
+    static_assert(records::LayoutOf<CardGame4State>::OffsetOf("tally") == 780);
+    static_assert(records::LayoutOf<CardGame4State>::OffsetOf("scored") == 800);
+    static_assert(records::LayoutOf<CardGame4Card>::kSize == 12 && records::LayoutOf<CardGame4Card>::OffsetOf("rank") == 7 &&
+                  records::LayoutOf<CardGame4Card>::OffsetOf("state") == 9);
+    static_assert(records::LayoutOf<CardGame4Deck>::kSize == 3900);
+    static_assert(records::LayoutOf<CardGame4Snapshot>::kSize == 4708 && records::LayoutOf<CardGame4Snapshot>::OffsetOf("deck") == 808);
+    static_assert(records::LayoutOf<CardGame4Settle>::kSize == 16 && records::LayoutOf<CardGame4Seat>::kSize == 4);
     static_assert(records::LayoutOf<Game5Play>::kSize == 108 && records::LayoutOf<Game5Play>::OffsetOf("CardText") == 8);
     static_assert(records::LayoutOf<Game5TableState>::kSize == 948);
     static_assert(records::LayoutOf<Game5TableState>::OffsetOf("SeatPlays") == 216);

@@ -2279,6 +2279,81 @@ namespace
                         { kTextMessage, Bytes{ '.', '.', ',', '1' } }, { kRecord, Record(3, 9, 7, "x", 40) } }));
     }
 
+    // [SECTION] Card table game 4's messages: my seat, then chunks (FuzzClimbingMessage.cpp)
+    namespace climbing_seeds
+    {
+        using game::records::LayoutOf;
+        using State = LayoutOf<game::CardGame4State>;
+        using Play = LayoutOf<game::CardGame4Play>;
+        using Card = LayoutOf<game::CardGame4Card>;
+        enum : uint8_t
+        {
+            kBytes = 0,
+            kText = 1,
+            kSeat = 2,
+            kSettle = 3,
+            kState = 4,
+            kDeck = 5,
+            kSnapshot = 6,
+            kRoom = 8,
+        };
+
+        // A state of phase with the turn at seat, five players, and a play of seat with the
+        // prefixed card text.
+        Bytes StateBytes(uint8_t phase, uint8_t turnSeat, int32_t playSeat, int32_t count, int32_t rank, const std::string& cards)
+        {
+            Bytes r(State::kSize, 0);
+            r[State::OffsetOf("phase")] = phase;
+            r[State::OffsetOf("playerCount")] = 5;
+            r[State::OffsetOf("currentSeat")] = turnSeat;
+            for (int32_t i = 0; i < 5; ++i)
+                shed_seeds::Put32(r, State::OffsetOf("seatPlayers") + 4 * (size_t)i, i);
+            shed_seeds::Put32(r, Play::OffsetOf("seat"), playSeat);
+            shed_seeds::Put32(r, Play::OffsetOf("count"), count);
+            shed_seeds::Put32(r, Play::OffsetOf("rank"), rank);
+            r[Play::OffsetOf("cards")] = (uint8_t)cards.size();
+            memcpy(&r[Play::OffsetOf("cards") + 1], cards.data(), cards.size());
+            memcpy(&r[State::OffsetOf("seatTexts") + 100 * (size_t)(playSeat > 0 ? playSeat - 1 : 0)], cards.data(), cards.size());
+            r[State::OffsetOf("cardsLeft") + 2] = 10;
+            return r;
+        }
+        // The card table: 100 cards round the five seats in hand, ranks 3..17.
+        Bytes DeckBytes()
+        {
+            Bytes r(LayoutOf<game::CardGame4Deck>::kSize, 0);
+            for (int32_t k = 0; k < 325; ++k)
+            {
+                const size_t at = (size_t)k * Card::kSize;
+                shed_seeds::Put32(r, at + Card::OffsetOf("id"), k + 1);
+                r[at + Card::OffsetOf("rank")] = (uint8_t)(3 + k % 15);
+                r[at + Card::OffsetOf("seat")] = (uint8_t)(k % 5 + 1);
+                r[at + Card::OffsetOf("state")] = k < 100 ? 0 : 20;
+            }
+            return r;
+        }
+        Bytes Concat(Bytes a, const Bytes& b)
+        {
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        }
+    }
+
+    void ClimbingSeeds()
+    {
+        using namespace climbing_seeds;
+        using shed_seeds::Input;
+        const Bytes settle = { 3, 0, 0, 0, 40, 0, 0, 0, 10, 0, 0, 0, 30, 0, 0, 0 };
+        Seed("climbing_message", "deal-and-play",
+             Input(3, { { kSnapshot, Concat(StateBytes(1, 3, 0, 0, 0, ""), DeckBytes()) }, { kState, StateBytes(2, 4, 3, 2, 9, "3/18") },
+                        { kState, StateBytes(2, 3, 2, 0, 0, "") }, { kSeat, Bytes{ 2, 0, 0, 0 } } }));
+        Seed("climbing_message", "room-settlement",
+             Input(kRoom | 2, { { kDeck, DeckBytes() }, { kState, StateBytes(3, 2, 1, 4, 10, "1/6/11/16") }, { kSettle, settle },
+                                { kState, StateBytes(0, 0, 0, 0, 0, "") } }));
+        Seed("climbing_message", "texts-and-odd-lengths",
+             Input(0, { { kText, Bytes{ 'n', 'o', 't', '!' } }, { kBytes, Bytes(12, 7) }, { kState, StateBytes(2, 9, 7, 3, 40, "400/x") },
+                        { kBytes, Bytes(3899, 1) } }));
+    }
+
     // [SECTION] The 108-card table's records: Base64 texts, one a line (FuzzTwoDeckRecord.cpp)
     // [SECTION] The tile game's 168-byte records: Base64 texts, one a line (FuzzMahjongRecord.cpp)
     void MahjongRecordSeeds()
@@ -3093,6 +3168,7 @@ int main(int argc, char** argv)
     ShedTableSeeds();
     Game5TableSeeds();
     AiCardSeeds();
+    ClimbingSeeds();
     CardGame2RecordSeeds();
     BullRecordSeeds();
     ChipRecordSeeds();

@@ -51,9 +51,13 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<RawEntry12>(12);
         ExpectLayoutMatchesMarshal<RawEntry20>(20);
         ExpectLayoutMatchesMarshal<RawEntry32>(32);
-        ExpectLayoutMatchesMarshal<TableGame4Record4708>(4708);
-        ExpectLayoutMatchesMarshal<TableGame4Record808>(808);
-        ExpectLayoutMatchesMarshal<TableGame4DeckTable>(3900);
+        ExpectLayoutMatchesMarshal<CardGame4Snapshot>(4708);
+        ExpectLayoutMatchesMarshal<CardGame4State>(808);
+        ExpectLayoutMatchesMarshal<CardGame4Play>(112);
+        ExpectLayoutMatchesMarshal<CardGame4Deck>(3900);
+        ExpectLayoutMatchesMarshal<CardGame4Card>(12);
+        ExpectLayoutMatchesMarshal<CardGame4Settle>(16);
+        ExpectLayoutMatchesMarshal<CardGame4Seat>(4);
         ExpectLayoutMatchesMarshal<Game5FullState>(7428);
         ExpectLayoutMatchesMarshal<Game5TableState>(948);
         ExpectLayoutMatchesMarshal<Game5Play>(108);
@@ -236,11 +240,19 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(5232), result.detail.itemCounts->at(0));
         EXPECT_EQ(Marker(6436), result.v6436);
 
-        const TableGame4Record808 four = CheckVector<TableGame4Record808>("TableGame4Record808");
-        EXPECT_EQ(Marker(224), four.v224->at(0));
-        EXPECT_EQ(Marker(780), four.v780->at(0));
-        EXPECT_EQ(Marker(804), four.v800->at(4));
-        EXPECT_EQ(99, four.v12->get_Length());  // 100 bytes: 99 letters and the zero
+        const CardGame4State four = CheckVector<CardGame4State>("CardGame4State");
+        EXPECT_EQ(Marker32(112 + 8), four.lead.rank);
+        EXPECT_EQ(Marker(224), four.seatTexts->at(0));
+        EXPECT_EQ(Marker(750), four.currentSeat);
+        EXPECT_EQ(Marker(780), four.tally->at(0));
+        EXPECT_EQ(Marker(804), four.scored->at(4));
+        EXPECT_EQ(99, four.play.cards->get_Length());  // 100 bytes: 99 letters and the zero
+        const CardGame4Snapshot snapshot = CheckVector<CardGame4Snapshot>("CardGame4Snapshot");
+        EXPECT_EQ(Marker(795 + 2), snapshot.state.cardsLeft->at(2));  // the state comes first
+        EXPECT_EQ(Marker32(808 + 324 * 12), snapshot.deck.cards->at(324).id);
+        EXPECT_EQ(Marker(808 + 12 + 7), snapshot.deck.cards->at(1).rank);
+        EXPECT_EQ(Marker(808 + 12 + 9), snapshot.deck.cards->at(1).state);
+        EXPECT_EQ(Marker32(12), CheckVector<CardGame4Settle>("CardGame4Settle").tally);
 
         const Game5TableState five = CheckVector<Game5TableState>("Game5TableState");
         EXPECT_EQ(Marker(108 + 8), five.LastPlay.CardText->at(0));

@@ -1,0 +1,66 @@
+#pragma once
+// The fixed texts of card table game 4's rules: log lines, voice and sprite name parts, the
+// badge and notice texts and the settlement line's parts.
+
+namespace game::cardgame4::texts
+{
+    inline constexpr char16_t kCardSeparator = u'/';
+    inline constexpr const char* kCardSeparatorText = "/";
+    inline constexpr const char* kZeroDigit = "0";
+    inline constexpr const char* kDefaultVoiceSet = "climb";
+    inline constexpr const char* kModeNames[2] = { "climb_room", "climb_coins" };
+    // Log lines
+    inline constexpr const char* kEnterValue = "CardGame4: entered, value ";
+    inline constexpr const char* kNoSeat = "CardGame4: my seat is not known";
+    inline constexpr const char* kPhaseFailed = "CardGame4: the step of phase ";
+    inline constexpr const char* kPhaseFailedReason = " failed: ";
+    inline constexpr const char* kBadMessage = "CardGame4: a table message that is not Base64 was dropped";
+    inline constexpr const char* kNothingToSend = "CardGame4: nothing to send: ";
+    inline constexpr const char* kNothingToSendLeft = "CardGame4: cards left: ";
+    inline constexpr const char* kLogSeparator = "|";
+    inline constexpr const char* kPlayTooLong = "CardGame4: the play's card text does not fit the record; nothing sent";
+    inline constexpr const char* kMixedRanks = "CardGame4: the selected cards are of more than one rank";
+    inline constexpr const char* kMissingPlayer = "CardGame4: no player at view position ";
+    inline constexpr const char* kBadCardId = "CardGame4: a card id outside the card table: ";
+    inline constexpr const char* kTooManyCards = "CardGame4: more cards in hand than a seat holds, seat ";
+    inline constexpr const char* kLayoutLog = "CardGame4: laying out my hand";
+    inline constexpr const char* kShownAgain = "CardGame4: the seat's text is shown again: ";
+    inline constexpr const char* kRoomSettlement = "CardGame4: room settlement";
+    inline constexpr const char* kReadyLog = "CardGame4: ready";
+    inline constexpr const char* kExitWithVoice = "CardGame4: leaving with the greeting";
+    inline constexpr const char* kPhraseDropped = "CardGame4: a quick text that names no voice was dropped: ";
+    // Voices: folder, voice set, "/", the avatar kind, then a part
+    inline constexpr const char* kVoiceHead = "voice/";
+    inline constexpr const char* kVoiceSlash = "/";
+    inline constexpr const char* kVoiceSuffix = ".ogg";
+    inline constexpr const char* kFewCardsPart = "/left_";
+    inline constexpr const char* kPassEnding = "pass.ogg";
+    inline constexpr const char* kGroupSeparator = "x";
+    inline constexpr const char* kCardSuffix = "_card.ogg";
+    inline constexpr const char* kTripleEnding = "triple.ogg";
+    inline constexpr const char* kTriplePart = "triple_";
+    inline constexpr const char* kBombEnding = "bomb.ogg";
+    inline constexpr const char* kBigBombEnding = "bomb_big.ogg";
+    inline constexpr const char* kGreetingEnding = "/greeting.ogg";
+    inline constexpr const char* kPhrasePart = "/phrase_";
+    // Table texts
+    inline constexpr const char* kPassText = "pass";  // a seat text that shows a pass
+    inline constexpr const char* kPassSprites[2] = { "pass_male", "pass_female" };
+    inline constexpr const char* kPlayStyle = "flat";
+    inline constexpr const char* kLastPlaceText = "last";
+    inline constexpr const char* kPlacePrefix = "No.";
+    inline constexpr const char* kPlaceSuffix = "";
+    inline constexpr const char* kNoticeTexts[5] = { "notice_11", "notice_12", "notice_13", "notice_14", "notice_15" };
+    // Settlement line
+    inline constexpr const char* kLinePartSeparator = " ";
+    inline constexpr const char* kLineLossHead = "";
+    inline constexpr const char* kLineGainHead = "+";
+    // Sprites and textures
+    inline constexpr const char* kCardFolder = "cards";
+    inline constexpr const char* kFacePrefix = "face_";
+    inline constexpr const char* kCountSuffix = "_count";
+    inline constexpr const char* kTexturePrefix = "tex_";
+    inline constexpr const char* kTextureSuffix = "_card";
+    inline constexpr const char* kJokerAlias = "j";    // CountJokers reads this part as kJokerAliasId
+    inline constexpr const char* kJokerAliasId = "54";
+}
