@@ -13,7 +13,10 @@
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 
 namespace two_deck_seat_view_tests
 {
@@ -50,6 +53,17 @@ namespace two_deck_seat_view_tests
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the random play variants
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+                p->Place = i;
+                p->UserId = 500 + i;
+                api->players->Add(p);
+            }
+            api->myPlayer = api->players->get_Item(0);
             view = AddScript<SeatTestView>("Table");
             rules = New<TwoDeckRules>();
             TwoDeckRules::SetCurrent(rules);
@@ -75,9 +89,12 @@ namespace two_deck_seat_view_tests
                 view->playedSlots->at(p) = As<MorvaEngine::Animator>(Engine().AddComponent(Part("holder"), ClassOf<MorvaEngine::Animator>()));
                 rules->trickSlots[p] = Pieces(kSlots);
             }
+            view->trickSlotRow1 = rules->trickSlots[0];
         }
         void TearDown() override
         {
+            game::RequestApi::get_Instance()->players = nullptr;
+            game::RequestApi::get_Instance()->myPlayer = nullptr;
             TwoDeckRules::SetCurrent(nullptr);
             view = nullptr;
             rules = nullptr;
@@ -163,10 +180,11 @@ namespace two_deck_seat_view_tests
         EXPECT_EQ("0010", Holders());
         EXPECT_EQ(5, view->shownCardsCount);
 
-        view->topView = true;  // the top-down camera shows no holder
+        view->topView = true;  // the top-down camera shows no holder: the cards go straight to the trick row
         view->ShowPlay(1, Cards(2));
         EXPECT_EQ("0000", Holders());
         EXPECT_EQ(1, view->shownSeat);
+        EXPECT_EQ("0001100000", Active(rules->trickSlots[1]));
         EXPECT_EQ(2, view->shownCardsCount);
     }
 
@@ -276,6 +294,7 @@ namespace two_deck_seat_view_tests
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the random standalone faces
             view = AddScript<SeatTestView>("Table");
             view->cardPrefab = Engine().CreateGameObject("Card");
             view->handCardParent = Engine().CreateGameObject("Hand")->get_transform();
