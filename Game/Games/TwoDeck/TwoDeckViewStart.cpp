@@ -154,7 +154,7 @@ namespace game::twodeck
 
         Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
         rules->showAllowed = true;
-        rules->ResetAll();
+        rules->ResetDeal();  // a fresh deal state: no record, the history closed
         InitView();
         historyCardObjects = Array<Ref<Array<ComponentRef>>>::New(TwoDeckRules::kSeats);
         const int32_t columns = historyCards.Get() != nullptr && historyCards->get_Length() > 0 ? historyCards->at(0)->get_Length() : 0;
