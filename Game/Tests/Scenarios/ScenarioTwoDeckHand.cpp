@@ -522,8 +522,19 @@ namespace
         // The reveal and the result.
         CHECK(HandUntil([&] { return rules->record.recordType == hand::kResult; }));
         HandFrames(4.0f);
+        // The seat results: the declarer made the contract, the totals sum to zero.
+        int32_t sum = 0;
+        for (int32_t k = 0; k < hand::kSeats; ++k)
+            sum += rules->dealTotals->at(k);
+        CHECK(sum == 0);
+        CHECK(rules->dealTotals->at(0) > 0);
+        // The outcome effect of a made contract under 40 points: the two-part effect's marker.
+        CHECK(HandShown(view->extraObjects->at(0)) && !HandShown(view->extraObjects->at(1)));
+        // The hand-end sequence of an open table: the hand state ended and the result shown.
         CHECK(rules->clearSeatMarks);
-        CHECK(HandShown(view->extraObjects->at(0)) || HandShown(view->extraObjects->at(1)));
+        CHECK(!rules->autoPlay);
+        CHECK(HandShown(view->tableRoot) && rules->waitingPanel.Get() == view->tableRoot.Get());
+        CHECK(HandShown(view->fourthSeatObject));
 
         // The client's records, byte for byte.
         const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());
