@@ -7,6 +7,7 @@
 #include "Game/Common/ListView.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Text/TextGenerator.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -332,6 +333,10 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(tiltViewAnchors);
     QUORAX_FIELD(settingsPanel);
     QUORAX_FIELD(unseatedPanel);
+    QUORAX_FIELD(resultSpritesA);
+    QUORAX_FIELD(resultSpritesB);
+    QUORAX_FIELD(bidValueLabel);
+    QUORAX_FIELD(multiplierLabel);
     QUORAX_FIELD(pickLock);
     QUORAX_FIELD(pickLockTime);
     QUORAX_FIELD(summaryPanel);
@@ -405,6 +410,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(LayOutShownCards);
     QUORAX_METHOD(AppendChatLine);
     QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItem);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(QueryRecords);
     QUORAX_METHOD(PageHistory);

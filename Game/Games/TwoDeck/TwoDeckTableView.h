@@ -35,6 +35,7 @@ namespace MorvaEngine
     class Component;
     class GameObject;
     class TextMesh;
+    class Sprite;
     namespace UI
     {
         class InputField;
@@ -177,6 +178,10 @@ namespace game::twodeck
         void CloseHistory();
         void SendPhrase(Ref<UiItem> item);
 
+        // [SECTION] Item binding (TwoDeckViewBinding.cpp): by the item's key (its action name),
+        // argument 0 the view position or index
+        void BindItem(Ref<UiItem> item);
+
         // [SECTION] Effects, delayed actions and the hand end (TwoDeckViewEffects.cpp)
         enum DelayKind : int32_t
         {
@@ -227,7 +232,7 @@ namespace game::twodeck
         virtual void ShowPointEffect(bool second);                // false: 40 above the bid, true: 80
         virtual void ShowPlayEffect(int32_t pairRun, int32_t trumpPlay);  // the run of pairs wins
         virtual void ShowSeatPopup(int32_t position);             // view position 1-4, for 3.2 s
-        virtual void ShowBidText() {}
+        virtual void ShowBidText();  // the attackers' points on the bid label
         virtual void ShowPointsPopup();
         virtual void ResetSeatItemAnims();
         virtual void SetSeatState(int32_t, int32_t, bool) {}  // view position 1-4, state, on turn
@@ -338,6 +343,10 @@ namespace game::twodeck
         ComponentArray tiltViewAnchors;
         ObjectRef settingsPanel;
         ComponentRef unseatedPanel;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> resultSpritesA;  // lost, won
+        Ref<Array<Ref<MorvaEngine::Sprite>>> resultSpritesB;  // won, lost
+        ComponentRef bidValueLabel;
+        ComponentRef multiplierLabel;
         bool pickLock;
         float pickLockTime;
         ObjectRef summaryPanel;

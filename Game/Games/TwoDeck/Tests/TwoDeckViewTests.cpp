@@ -20,7 +20,10 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace two_deck_view_tests
@@ -564,5 +567,80 @@ namespace two_deck_view_tests
         EXPECT_TRUE(view->chatPanel->get_activeSelf());
         ASSERT_EQ(TwoDeckTableView::chatLines->get_Count(), 1);
         EXPECT_EQ(quorax_test::Utf8(TwoDeckTableView::chatLines->get_Item(0)), texts::kChatCooldownText);
+    }
+
+    // [SECTION] Item binding
+    class TwoDeckBindingTest : public TwoDeckViewTest
+    {
+    protected:
+        Ref<game::UiItem> Bound(const char* key, const char* arg)
+        {
+            Ref<game::UiItem> item = Item(key);
+            AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = quorax_test::Str(arg);
+            view->BindItem(item);
+            return item;
+        }
+        static std::string Shown(const Ref<game::UiItem>& item)
+        {
+            Ref<MorvaEngine::UI::Text> text = item->GetComponent<MorvaEngine::UI::Text>();
+            return text.Get() != nullptr ? quorax_test::Utf8(text->get_text()) : std::string();
+        }
+    };
+
+    TEST_F(TwoDeckBindingTest, ResultNamesFollowTheThreePlayerMapping)
+    {
+        rules->playerCount = TwoDeckRules::kThreePlayers;
+        for (int32_t i = 0; i < 4; ++i)
+            rules->resultNames->at(i) = quorax_test::Str(("name" + std::to_string(i)).c_str());
+        EXPECT_EQ(Shown(Bound("td_result_name", "2")), "name3");
+        EXPECT_EQ(Shown(Bound("td_result_name", "1")), "name1");
+    }
+
+    TEST_F(TwoDeckBindingTest, TheBonusNetIsSignedAndZeroPlain)
+    {
+        rules->bonusTotals->at(1) = 30;
+        rules->dealPartC->at(1) = 10;
+        rules->dealPartB->at(1) = 5;
+        EXPECT_EQ(Shown(Bound("td_bonus", "1")), "+15");
+        rules->bonusTotals->at(1) = 15;
+        EXPECT_EQ(Shown(Bound("td_bonus", "1")), "0");
+        EXPECT_EQ(Shown(Bound("td_bonus", "x")), "");  // an argument that is not a number binds nothing
+    }
+
+    TEST_F(TwoDeckBindingTest, WinIconsPickTheirSpritesByTheSignOfTheDealTotal)
+    {
+        view->resultSpritesA = Array<Ref<MorvaEngine::Sprite>>::New(2);
+        view->resultSpritesB = Array<Ref<MorvaEngine::Sprite>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            view->resultSpritesA->at(i) = New<MorvaEngine::Sprite>();
+            view->resultSpritesB->at(i) = New<MorvaEngine::Sprite>();
+        }
+        rules->dealTotals->at(0) = 0;
+        auto icon = [&](const char* key) {
+            Ref<game::UiItem> item = Item(key);
+            item->image = AddScriptTo<MorvaEngine::UI::Image>(item->get_gameObject());
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = quorax_test::Str("0");
+            view->BindItem(item);
+            return item->image->get_sprite().Get();
+        };
+        EXPECT_EQ(icon("td_win_icon"), view->resultSpritesA->at(1).Get());
+        EXPECT_EQ(icon("td_win_icon_b"), view->resultSpritesB->at(0).Get());
+        rules->dealTotals->at(0) = -5;
+        EXPECT_EQ(icon("td_win_icon"), view->resultSpritesA->at(0).Get());
+        EXPECT_EQ(icon("td_win_icon_b"), view->resultSpritesB->at(1).Get());
+    }
+
+    TEST_F(TwoDeckBindingTest, AMissingSeatResultLeavesTheItem)
+    {
+        rules->seatResults->at(2) = nullptr;
+        Ref<game::UiItem> item = Bound("td_seat_bonus", "2");
+        EXPECT_EQ(Shown(item), "");
+        rules->seatResults->at(2) = New<game::twodeck::SeatResult>();
+        rules->seatResults->at(2)->bonusA = 4;
+        EXPECT_EQ(Shown(Bound("td_seat_bonus", "2")), "A 4 B 0 C 0 contract 0");
     }
 }
