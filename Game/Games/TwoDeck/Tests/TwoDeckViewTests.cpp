@@ -53,6 +53,7 @@ namespace two_deck_view_tests
         }
         void PlayLine(StringRef) override {}
         void OnHandResult() override { calls.push_back("hand result"); }
+        void SendRecord() override { calls.push_back("sent " + std::to_string((int)record.recordType)); }
         static inline std::vector<std::string> calls;
     };
 
@@ -642,5 +643,74 @@ namespace two_deck_view_tests
         rules->seatResults->at(2) = New<game::twodeck::SeatResult>();
         rules->seatResults->at(2)->bonusA = 4;
         EXPECT_EQ(Shown(Bound("td_seat_bonus", "2")), "A 4 B 0 C 0 contract 0");
+    }
+
+    // [SECTION] Per frame
+    class TwoDeckFrameTest : public TwoDeckViewTest
+    {
+    protected:
+        static constexpr size_t kMouse0 = 323;
+        void SetUp() override
+        {
+            TwoDeckViewTest::SetUp();
+            view->readyMarkUnseated = Part("ready unseated");
+            rules->handCardItems = Array<Ref<game::CardItem>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                Ref<game::CardItem> item = AddScript<game::CardItem>("card");
+                item->Suit = 2;
+                item->Face = 5;
+                item->IsRaised = true;
+                rules->handCardItems->at(i) = item;
+            }
+            rules->record.recordType = TwoDeckRules::kPlay;
+        }
+        void TearDown() override
+        {
+            Engine().keysDown.reset();
+            Engine().keysUp.reset();
+            TwoDeckViewTest::TearDown();
+        }
+        int Sends() const
+        {
+            int n = 0;
+            for (const std::string& call : ViewTestRules::calls)
+                n += call.rfind("sent", 0) == 0 ? 1 : 0;
+            return n;
+        }
+    };
+
+    TEST_F(TwoDeckFrameTest, ARightClickSubmitsTheRaisedCardsOnlyAtTheUsersTurn)
+    {
+        Engine().keysUp.set(kMouse0 + TwoDeckTableView::kRightButton);
+        rules->record.turnSeat = 2;
+        view->Update();
+        EXPECT_EQ(Sends(), 0);
+        rules->record.turnSeat = 1;
+        view->Update();
+        EXPECT_EQ(Sends(), 1);
+        EXPECT_EQ(rules->record.actorCards.count, 2);
+        // In the burial only all eight go: two raised cards send nothing.
+        rules->record.recordType = TwoDeckRules::kBurial;
+        view->Update();
+        EXPECT_EQ(Sends(), 1);
+    }
+
+    TEST_F(TwoDeckFrameTest, EnterWithAnEmptyChatSendsNothingAndWithTextRunsTheCooldown)
+    {
+        for (int32_t key : { TwoDeckTableView::kReturnKey, TwoDeckTableView::kKeypadEnterKey })
+        {
+            Engine().keysDown.reset();
+            Engine().keysDown.set((size_t)key);
+            TwoDeckTableView::chatLines->Clear();
+            view->chatInput->set_text(System::String::Empty());
+            rules->chatCooldown = 3;
+            view->Update();
+            EXPECT_EQ(TwoDeckTableView::chatLines->get_Count(), 0) << key;
+            view->chatInput->set_text(quorax_test::Str("hi"));
+            view->Update();
+            EXPECT_EQ(TwoDeckTableView::chatLines->get_Count(), 1) << key;  // the cooldown line
+            EXPECT_TRUE(System::String::IsNullOrEmpty(view->chatInput->get_text())) << key;
+        }
     }
 }
