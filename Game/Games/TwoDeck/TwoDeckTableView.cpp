@@ -26,7 +26,6 @@ namespace game::twodeck
 {
     namespace
     {
-        constexpr const char* kPlayAnimParameter = "play";
         constexpr int32_t kStandaloneTableKind = TwoDeckRules::kFourPlayerLowKind;
         constexpr int32_t kStandaloneFirstSuit = 1, kStandaloneSuitEnd = 5;   // suits 1-4
         constexpr int32_t kStandaloneFirstFace = 8, kStandaloneFaceEnd = 14;  // faces 8-13
