@@ -296,6 +296,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(chatInput);
     QUORAX_FIELD(phraseList);
     QUORAX_FIELD(chatList);
+    QUORAX_FIELD(chatScroll);
     QUORAX_FIELD(slidePanel);
     QUORAX_FIELD(slideToggleItem);
     QUORAX_FIELD(tableCamera);

@@ -307,6 +307,7 @@ namespace game::twodeck
         Ref<MorvaEngine::UI::InputField> chatInput;
         Ref<ListView> phraseList;
         Ref<ListView> chatList;
+        ObjectRef chatScroll;  // carries the chat list's scroll bar
         ObjectRef slidePanel;
         ObjectRef slideToggleItem;
         Ref<MorvaEngine::Camera> tableCamera;

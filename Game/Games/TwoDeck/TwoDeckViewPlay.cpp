@@ -25,6 +25,8 @@
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Scrollbar.h"
+#include "Game/Common/ListView.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -198,6 +200,16 @@ namespace game::twodeck
         if (chatLines.Get() == nullptr)
             chatLines = New<TextList>();
         chatLines->Add(text);
+        if (PlayLive(chatList))
+        {
+            Ref<Array<Ref<System::Object>>> lines = Array<Ref<System::Object>>::New(chatLines->get_Count());
+            for (int32_t i = 0; i < chatLines->get_Count(); ++i)
+                lines->at(i) = chatLines->get_Item(i);
+            ListViewUtil::Fill(chatList, lines, nullptr, 1);
+        }
+        if (PlayLive(chatScroll))
+            if (Ref<MorvaEngine::UI::Scrollbar> bar = chatScroll->GetComponent<MorvaEngine::UI::Scrollbar>(); PlayLive(bar))
+                bar->set_value(0.0f);
     }
 
     // [SECTION] The play animation
