@@ -42,6 +42,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/AnimatorStandIns.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
@@ -103,44 +104,6 @@ namespace
 
     Ref<System::String> RoundText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    // [SECTION] The animator's stand-ins
-    // The animation area's internal calls are not bound in the player yet. The view reads the
-    // play animation's frame from the animator's state: here an animator set to a non-zero
-    // integer plays one unit of normalized time a second of game time, from where it was set.
-    std::map<int32_t, float>& RoundAnimationStarts()
-    {
-        static std::map<int32_t, float> starts;  // by the animator's instance id
-        return starts;
-    }
-    int32_t RoundStringToHash(QuoraxObject* name)
-    {
-        uint32_t hash = 2166136261u;
-        for (char c : name != nullptr ? Utf8(Ref<System::String>::FromObject(name)) : std::string())
-            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-        return static_cast<int32_t>(hash);
-    }
-    int32_t RoundInstanceId(QuoraxObject* animator) { return Ref<MorvaEngine::Object>::FromObject(animator)->GetInstanceID(); }
-    void RoundSetInteger(QuoraxObject* animator, int32_t, int32_t value)
-    {
-        if (value != 0)
-            RoundAnimationStarts()[RoundInstanceId(animator)] = MorvaEngine::Time::get_time();
-        else
-            RoundAnimationStarts().erase(RoundInstanceId(animator));
-    }
-    MorvaEngine::AnimatorStateInfo RoundStateInfo(QuoraxObject* animator, int32_t)
-    {
-        MorvaEngine::AnimatorStateInfo info{};
-        auto found = RoundAnimationStarts().find(RoundInstanceId(animator));
-        if (found != RoundAnimationStarts().end())
-            info.m_NormalizedTime = MorvaEngine::Time::get_time() - found->second;
-        return info;
-    }
-    void InstallRoundAnimator()
-    {
-        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&RoundStringToHash));
-        QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&RoundSetInteger));
-        QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&RoundStateInfo));
-    }
 
     DataFolderOptions RoundOptions()
     {
@@ -156,7 +119,7 @@ namespace
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
         // The table's root with its view, stored inactive: the round wires its scene and wakes it.
         // The build makes the view's instance (its constructor asks for the animator hashes).
-        InstallRoundAnimator();
+        scenario_animator::Install();
         options.m_ScriptComponents.push_back(scenario::ScriptComponent(kRoundTableRoot, kRoundViewScript));
         options.m_InactiveGameObjects.push_back(kRoundTableRoot);
         return options;
@@ -364,7 +327,7 @@ namespace
     // [SECTION] The round
     void PlayGame5Round(const std::string& bundle, int argc, char** argv)
     {
-        InstallRoundAnimator();  // before "level0" makes the view
+        scenario_animator::Install();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
             [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {

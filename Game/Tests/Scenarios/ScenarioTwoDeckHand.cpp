@@ -35,6 +35,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/AnimatorStandIns.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -102,42 +103,6 @@ namespace
 
     Ref<System::String> HandText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    // [SECTION] The animator's stand-ins
-    std::map<int32_t, float>& HandAnimationStarts()
-    {
-        static std::map<int32_t, float> starts;  // by the animator's instance id
-        return starts;
-    }
-    int32_t HandStringToHash(QuoraxObject* name)
-    {
-        uint32_t hash = 2166136261u;
-        for (char c : name != nullptr ? Utf8(Ref<System::String>::FromObject(name)) : std::string())
-            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-        return static_cast<int32_t>(hash);
-    }
-    int32_t HandInstanceId(QuoraxObject* animator) { return Ref<MorvaEngine::Object>::FromObject(animator)->GetInstanceID(); }
-    void HandSetInteger(QuoraxObject* animator, int32_t, int32_t value)
-    {
-        if (value != 0)
-            HandAnimationStarts()[HandInstanceId(animator)] = MorvaEngine::Time::get_time();
-        else
-            HandAnimationStarts().erase(HandInstanceId(animator));
-    }
-    MorvaEngine::AnimatorStateInfo HandStateInfo(QuoraxObject* animator, int32_t)
-    {
-        MorvaEngine::AnimatorStateInfo info{};
-        auto found = HandAnimationStarts().find(HandInstanceId(animator));
-        if (found != HandAnimationStarts().end())
-            info.m_NormalizedTime = MorvaEngine::Time::get_time() - found->second;
-        return info;
-    }
-    void HandPlayState(QuoraxObject*, QuoraxObject*, int32_t, float) {}
-    void InstallHandAnimator()
-    {
-        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&HandStringToHash));
-        QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&HandSetInteger));
-        QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&HandStateInfo));
-    }
 
     DataFolderOptions HandOptions()
     {
@@ -152,7 +117,7 @@ namespace
             options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
         // The table's root with its view, stored inactive: the run wires its scene and wakes it.
-        InstallHandAnimator();
+        scenario_animator::Install();
         options.m_ScriptComponents.push_back(scenario::ScriptComponent(kHandTableRoot, kHandViewScript));
         options.m_InactiveGameObjects.push_back(kHandTableRoot);
         return options;
@@ -378,7 +343,7 @@ namespace
     // [SECTION] The hand
     void PlayTwoDeckHand(const std::string& bundle, int argc, char** argv)
     {
-        InstallHandAnimator();  // before "level0" makes the view
+        scenario_animator::Install();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
             [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
