@@ -14,6 +14,8 @@
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Common/SeatView.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -712,5 +714,29 @@ namespace two_deck_view_tests
             EXPECT_EQ(TwoDeckTableView::chatLines->get_Count(), 1) << key;  // the cooldown line
             EXPECT_TRUE(System::String::IsNullOrEmpty(view->chatInput->get_text())) << key;
         }
+    }
+
+    TEST_F(TwoDeckFrameTest, TheTableValueShowsOnlyInTheTiltedCameraAndWhenNotNegative)
+    {
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the label draws UI images
+        view->seatGroup = New<game::SeatViewGroup>();
+        view->seatGroup->Views = Array<Ref<game::SeatView>>::New(1);
+        view->seatGroup->Views->at(0) = AddScript<game::SeatView>("seat view");
+        view->tableValueLabel = AddScript<game::TextLabel>("table value");
+        Ref<game::PlayerInfo> me = game::RequestApi::get_Instance()->get_MyPlayer();
+        struct Case
+        {
+            bool topView;
+            int32_t value;
+            bool shown;
+        };
+        for (const Case& c : { Case{ true, 5, false }, Case{ false, -1, false }, Case{ false, 0, true }, Case{ false, 5, true } })
+        {
+            view->topView = c.topView;
+            me->TableValue = c.value;
+            view->RefreshSeatDisplay();
+            EXPECT_EQ(view->tableValueLabel->get_gameObject()->get_activeSelf(), c.shown) << c.topView << " " << c.value;
+        }
+        Engine().transformClass = nullptr;
     }
 }
