@@ -42,7 +42,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
-#include "Game/Tests/Scenarios/AnimatorStandIns.h"
+#include "Game/Tests/Scenarios/TableScenarioSupport.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
@@ -76,8 +76,6 @@ namespace
     using N = game::cardgame5::Game5ViewNumbers;
     using MorvaEngine::Vector3;
 
-    constexpr double kRoundFrame = 1.0 / 30.0;
-    constexpr int kRoundFrameBudget = 30 * 30;  // thirty seconds of play for any one wait
     constexpr int32_t kRoundTableState = 4;    // the router hands table texts over in this player state
     constexpr int32_t kRoundTableRequest = round::kGameId * 10000 + 5030;
     constexpr int32_t kRoundSlots = 16;
@@ -95,15 +93,6 @@ namespace
                                                      "The player's level index is not valid: ",
                                                      "Closing the game connection; lost: False",
                                                      "GameRoot: disconnected, state " };
-
-    std::vector<std::string>& RoundErrorLines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    Ref<System::String> RoundText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
-
 
     DataFolderOptions RoundOptions()
     {
@@ -125,44 +114,7 @@ namespace
         return options;
     }
 
-    bool RoundExpected(const std::string& line)
-    {
-        for (const char* text : kRoundExpectedErrors)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
-    // frame budget.
-    template<class F>
-    bool RoundUntil(F done)
-    {
-        for (int frame = 0; !done(); ++frame)
-        {
-            if (frame > kRoundFrameBudget)
-                return false;
-            scenario::Frame(kRoundFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
-    }
-    void RoundFrames(float seconds)
-    {
-        int left = (int)(seconds * 30.0f + 0.5f);
-        RoundUntil([&] { return left-- <= 0; });
-    }
-
     // [SECTION] The table scene
-    GameObjectRef RoundChild(const std::string& name, const GameObjectRef& parent, bool active = false)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(RoundText(name));
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent->get_transform(), false);
-        go->SetActive(active);
-        return go;
-    }
 
     Ref<MorvaEngine::Mesh> RoundQuad(bool atlasUvs)
     {
@@ -188,7 +140,7 @@ namespace
 
         Ref<game::CardMesh> Card(const std::string& name, const GameObjectRef& parent)
         {
-            GameObjectRef go = RoundChild(name, parent);
+            GameObjectRef go = table_scenario::Child(name, parent);
             Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
             filter->set_mesh(RoundQuad(false));
             Ref<game::CardMesh> card = go->AddComponent<game::CardMesh>();
@@ -209,16 +161,16 @@ namespace
         {
             Ref<Array<GameObjectRef>> row = Array<GameObjectRef>::New(n);
             for (int32_t i = 0; i < n; ++i)
-                row->at(i) = RoundChild(name + std::to_string(i), root);
+                row->at(i) = table_scenario::Child(name + std::to_string(i), root);
             return row;
         }
         // A clickable item (its text stays inactive: the player binds no white texture).
         Ref<game::UiItem> Item(const char* key, const char* state = "0")
         {
-            GameObjectRef go = RoundChild(key, root);
+            GameObjectRef go = table_scenario::Child(key, root);
             Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
-            item->actionName = RoundText(key);
-            item->stateText = RoundText(state);
+            item->actionName = table_scenario::Text(key);
+            item->stateText = table_scenario::Text(state);
             go->AddComponent<MorvaEngine::UI::Text>();
             return item;
         }
@@ -235,7 +187,7 @@ namespace
             settings->cellWidth = kRoundCellPixels;
             settings->cellHeight = kRoundCellPixels;
             settings->mesh = RoundQuad(true);
-            scene.atlas = RoundChild("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
+            scene.atlas = table_scenario::Child("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
             scene.atlas->settings = settings;
             scene.atlas->mode = game::CardMesh::kThirteenColumns;
             scene.atlas->Init();
@@ -245,10 +197,10 @@ namespace
                 return scene;
             // The hand-card prefab (without its collider: the box collider has not landed; the
             // driver clicks the cards as the raycast would hand them over).
-            GameObjectRef prefab = RoundChild("HandCard", nullptr);
+            GameObjectRef prefab = table_scenario::Child("HandCard", nullptr);
             prefab->AddComponent<HandCard>();
             v->handCardPrefab = prefab;
-            v->handCardParent = RoundChild("Hand", scene.root, true)->get_transform();
+            v->handCardParent = table_scenario::Child("Hand", scene.root, true)->get_transform();
             v->playedSlotRows = Array<Ref<Array<Ref<game::CardMesh>>>>::New(N::kSeats);
             v->seatCardRows = Array<Ref<Array<Ref<game::CardMesh>>>>::New(N::kSeats);
             v->playAnimObjects = Array<Ref<MorvaEngine::Animator>>::New(N::kSeats);
@@ -256,7 +208,7 @@ namespace
             {
                 v->playedSlotRows->at(s) = scene.Cards(("Slot" + std::to_string(s) + "_").c_str(), kRoundSlots);
                 v->seatCardRows->at(s) = scene.Cards(("FaceUp" + std::to_string(s) + "_").c_str(), kRoundSlots);
-                GameObjectRef anim = RoundChild("PlayAnim" + std::to_string(s), scene.root);
+                GameObjectRef anim = table_scenario::Child("PlayAnim" + std::to_string(s), scene.root);
                 anim->get_transform()->set_localPosition(Vector3((float)s, 0.0f, 0.0f));
                 v->playAnimObjects->at(s) = quorax::Cast<MorvaEngine::Animator>(anim->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
             }
@@ -276,28 +228,28 @@ namespace
             v->seatInfoTop = scene.Objects("InfoTop", N::kSeats);
             v->seatInfoTilt = scene.Objects("InfoTilt", N::kSeats);
             v->rulesObjects = scene.Objects("RulesObject", N::kRulesObjects);
-            v->winBanner = RoundChild("Win", scene.root);
-            v->loseBanner = RoundChild("Lose", scene.root);
-            v->resultPanel = RoundChild("ResultPanel", scene.root);
-            v->resultLabel = RoundChild("ResultLabel", scene.root);
-            v->autoPlayOverlay = RoundChild("AutoPlay", scene.root);
-            v->chatLogPanel = RoundChild("ChatLog", scene.root);
-            v->phrasePanel = RoundChild("Phrases", scene.root);
-            v->delayHideObject = RoundChild("DelayHide", scene.root, true);
-            v->extraToggleTarget = RoundChild("Extra", scene.root);
-            v->confirmButton = RoundChild("Confirm", scene.root)->AddComponent<game::UiItem>();
+            v->winBanner = table_scenario::Child("Win", scene.root);
+            v->loseBanner = table_scenario::Child("Lose", scene.root);
+            v->resultPanel = table_scenario::Child("ResultPanel", scene.root);
+            v->resultLabel = table_scenario::Child("ResultLabel", scene.root);
+            v->autoPlayOverlay = table_scenario::Child("AutoPlay", scene.root);
+            v->chatLogPanel = table_scenario::Child("ChatLog", scene.root);
+            v->phrasePanel = table_scenario::Child("Phrases", scene.root);
+            v->delayHideObject = table_scenario::Child("DelayHide", scene.root, true);
+            v->extraToggleTarget = table_scenario::Child("Extra", scene.root);
+            v->confirmButton = table_scenario::Child("Confirm", scene.root)->AddComponent<game::UiItem>();
             v->chatToggleItem = scene.Item("ChatToggle");
             v->phraseToggleItem = scene.Item("PhraseToggle");
             v->extraToggleItem = scene.Item("ExtraToggle");
-            v->chatInput = RoundChild("ChatInput", scene.root)->AddComponent<MorvaEngine::UI::InputField>();
+            v->chatInput = table_scenario::Child("ChatInput", scene.root)->AddComponent<MorvaEngine::UI::InputField>();
             v->drawCard = scene.Card("DrawCard", scene.root);
-            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(RoundChild("Camera", scene.root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
+            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(table_scenario::Child("Camera", scene.root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
             // The table item the view loads from its prefab (which this data folder lacks).
-            GameObjectRef tableItem = RoundChild("TableItem", scene.root);
+            GameObjectRef tableItem = table_scenario::Child("TableItem", scene.root);
             Ref<game::ItemList> items = tableItem->AddComponent<game::ItemList>();
             tableItem->AddComponent<game::TableItem>();
             items->items = Array<Ref<game::SeatView>>::New(1);
-            items->items->at(0) = RoundChild("TableItemView", tableItem)->AddComponent<game::SeatView>();
+            items->items->at(0) = table_scenario::Child("TableItemView", tableItem)->AddComponent<game::SeatView>();
             items->items->at(0)->objects = scene.Objects("TableItemChild", 1);
             v->tableItems = items;
             v->seatTextStacks = Array<Ref<game::UiItem>>::New(N::kSeats);
@@ -329,12 +281,8 @@ namespace
     {
         scenario_animator::Install();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
-        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
-            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
-                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
-                    RoundErrorLines().push_back(Utf8(text));
-            }));
-        scenario::Frame(kRoundFrame);
+        table_scenario::CaptureErrorLines();
+        scenario::Frame(table_scenario::kFrame);
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
 
         // The game server: the table entry's scripts, then the kept round.
@@ -363,13 +311,13 @@ namespace
             Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
             p->Place = i;
             p->UserId = 100 + i;
-            p->Nickname = RoundText("player" + std::to_string(i));
+            p->Nickname = table_scenario::Text("player" + std::to_string(i));
             api->players->Add(p);
         }
         api->myPlayer = api->players->get_Item(round::kMySeat - 1);
         api->myPlayer->State = kRoundTableState;
         api->myPlayer->Experience = 1;
-        GameObjectRef services = RoundChild("Services", nullptr);
+        GameObjectRef services = table_scenario::Child("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
@@ -388,7 +336,7 @@ namespace
         if (scene.view.Get() == nullptr)
             return;
         scene.root->SetActive(true);
-        scenario::Frame(kRoundFrame);
+        scenario::Frame(table_scenario::kFrame);
         Ref<Game5TableView> view = scene.view;
         Ref<Game5Rules> rules = Game5Rules::get_Current();
         CHECK(rules.Get() != nullptr);
@@ -402,10 +350,10 @@ namespace
 
         // The seat record; the deal and my turn come back with the first-player draw.
         view->OnClick(scene.Item("g5_seat_record"), nullptr);
-        CHECK(RoundUntil([&] { return rules->State.Phase == round::kPlayPhase && rules->State.TurnSeat == round::kMySeat; }));
+        CHECK(table_scenario::Until([&] { return rules->State.Phase == round::kPlayPhase && rules->State.TurnSeat == round::kMySeat; }));
         CHECK(RoundShown(rules->HandCards->at(2)->get_gameObject()) && !RoundShown(rules->HandCards->at(3)->get_gameObject()));
         CHECK(RoundShown(view->drawCard->get_gameObject()));
-        RoundFrames(3.1f);
+        table_scenario::Frames(3.1f);
         CHECK(view->drawCard->get_Row() * game::CardMesh::kSuitColumns + view->drawCard->get_Column() == round::kDealCount - 1);
         // The flight's end (a tween completion in the scene; no tween runs the flight here).
         view->EndFirstPlayerDraw(1);
@@ -421,17 +369,17 @@ namespace
             return;
         view->OnHandCardClicked(nine);
         view->OnClick(scene.Item("g5_play"), nullptr);
-        CHECK(RoundUntil([&] { return rules->State.LastPlay.Seat == round::kTenSeat; }));
+        CHECK(table_scenario::Until([&] { return rules->State.LastPlay.Seat == round::kTenSeat; }));
         CHECK(RoundSent(server, round::kTableText) == 2);
         // Its play animation runs to its end: the ten lies at column 7 of seat 4's row.
-        CHECK(RoundUntil([&] { return System::String::IsNullOrEmpty(view->playText); }));
+        CHECK(table_scenario::Until([&] { return System::String::IsNullOrEmpty(view->playText); }));
         Ref<game::CardMesh> column7 = rules->SlotGrid->at(1)->at(7);
         CHECK(column7->get_Row() * game::CardMesh::kSuitColumns + column7->get_Column() == round::kTenId - 1);
-        RoundFrames(1.2f);
-        CHECK(RoundUntil([&] { return RoundSent(server, round::kTableText) == 3; }));
+        table_scenario::Frames(1.2f);
+        CHECK(table_scenario::Until([&] { return RoundSent(server, round::kTableText) == 3; }));
 
         // Seat 2's fours: the hint's fives, raised by a click on one, played by the play key.
-        CHECK(RoundUntil([&] { return rules->State.LastPlay.Seat == round::kPairSeat && rules->State.TurnSeat == round::kMySeat; }));
+        CHECK(table_scenario::Until([&] { return rules->State.LastPlay.Seat == round::kPairSeat && rules->State.TurnSeat == round::kMySeat; }));
         const game::Game5Play hint = rules->FindHint(round::kMySeat);
         CHECK(round::Wire(hint) == round::Wire(round::Play(round::kMySeat, round::kFives, round::kPair, round::kFive)));
         Ref<HandCard> offered;
@@ -447,10 +395,10 @@ namespace
             raised += rules->HandCards->at(i)->cardId != 0 && rules->HandCards->at(i)->selected == 1 ? 1 : 0;
         CHECK(raised == round::kPair);
         view->OnClick(scene.Item("g5_play"), nullptr);
-        CHECK(RoundUntil([&] { return RoundSent(server, round::kTableText) == 4; }));
+        CHECK(table_scenario::Until([&] { return RoundSent(server, round::kTableText) == 4; }));
 
         // A typed chat and a phrase.
-        view->chatInput->set_text(RoundText("well/played"));
+        view->chatInput->set_text(table_scenario::Text("well/played"));
         view->OnClick(scene.Item("g5_chat_send"), nullptr);
         rules->ChatCooldown = 0;
         view->OnClick(scene.Item("g5_phrase", "4"), nullptr);
@@ -458,17 +406,17 @@ namespace
         // Automatic play on and off; the round's end and the coin result.
         view->OnClick(scene.Item("g5_auto_on"), nullptr);
         view->OnClick(scene.Item("g5_auto_off"), nullptr);
-        CHECK(RoundUntil([&] { return rules->State.Phase == round::kResultPhase; }));
+        CHECK(table_scenario::Until([&] { return rules->State.Phase == round::kResultPhase; }));
         CHECK(rules->GameResultShown);
         CHECK(RoundShown(view->resultPanel));
         CHECK(rules->ResultLines->at(0).Get() != nullptr);
 
         // The countdown on the view's own tick, into the next deal's reset.
-        CHECK(RoundUntil([&] { return rules->Countdown; }));
-        CHECK(RoundUntil([&] { return !rules->GameResultShown && rules->State.Phase == 0; }));
+        CHECK(table_scenario::Until([&] { return rules->Countdown; }));
+        CHECK(table_scenario::Until([&] { return !rules->GameResultShown && rules->State.Phase == 0; }));
 
         // The client's records, byte for byte, and the two table requests.
-        CHECK(RoundUntil([&] { return RoundSent(server, kRoundTableRequest) == 2; }));
+        CHECK(table_scenario::Until([&] { return RoundSent(server, kRoundTableRequest) == 2; }));
         const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());
         CHECK(off.empty());
         if (!off.empty())
@@ -477,7 +425,7 @@ namespace
         std::vector<std::string> requests;
         for (const loopback::Frame& f : server.Frames())
             if (f.msgId == kRoundTableRequest)
-                if (Ref<game::ReqG5030> r = game::PackUtil::FromJson<game::ReqG5030>(RoundText(f.body)); r.Get() != nullptr)
+                if (Ref<game::ReqG5030> r = game::PackUtil::FromJson<game::ReqG5030>(table_scenario::Text(f.body)); r.Get() != nullptr)
                     requests.push_back(std::to_string(r->Int1) + " " + Utf8(quorax::As<System::String>(r->Ref1)));
         CHECK((requests == std::vector<std::string>{ "0 player2/wellplayed", "2 0/4/player2" }));
         if (requests.size() != 2)
@@ -485,17 +433,14 @@ namespace
 
         // The table goes: the view is no longer the table view.
         MorvaEngine::Object::Destroy(scene.root);
-        scenario::Frame(kRoundFrame);
+        scenario::Frame(table_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = RoundScene();
         client->Close(false);
         server.Stop();
-        scenario::Frame(kRoundFrame);
+        scenario::Frame(table_scenario::kFrame);
 
-        std::vector<std::string> unexpected;
-        for (const std::string& line : RoundErrorLines())
-            if (!RoundExpected(line))
-                unexpected.push_back(line);
+        const std::vector<std::string> unexpected = table_scenario::Unexpected(kRoundExpectedErrors);
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);

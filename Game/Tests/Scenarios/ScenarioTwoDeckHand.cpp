@@ -35,7 +35,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
-#include "Game/Tests/Scenarios/AnimatorStandIns.h"
+#include "Game/Tests/Scenarios/TableScenarioSupport.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -71,8 +71,6 @@ namespace
     using Components = TwoDeckRules::Components;
     using Objects = TwoDeckRules::Objects;
 
-    constexpr double kHandFrame = 1.0 / 30.0;
-    constexpr int kHandFrameBudget = 30 * 30;  // thirty seconds of play for any one wait
     constexpr int32_t kHandTableState = 4;     // the router hands table texts over in this player state
     constexpr int32_t kHandTrickSlots = 12;
     constexpr int32_t kHandSeatSlots = 10;
@@ -95,15 +93,6 @@ namespace
                                                     "Closing the game connection; lost: False",
                                                     "GameRoot: disconnected, state " };
 
-    std::vector<std::string>& HandErrorLines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    Ref<System::String> HandText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
-
-
     DataFolderOptions HandOptions()
     {
         DataFolderOptions options;
@@ -123,51 +112,16 @@ namespace
         return options;
     }
 
-    bool HandExpected(const std::string& line)
-    {
-        for (const char* text : kHandExpectedErrors)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    template<class F>
-    bool HandUntil(F done)
-    {
-        for (int frame = 0; !done(); ++frame)
-        {
-            if (frame > kHandFrameBudget)
-                return false;
-            scenario::Frame(kHandFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
-    }
-    void HandFrames(float seconds)
-    {
-        int left = (int)(seconds * 30.0f + 0.5f);
-        HandUntil([&] { return left-- <= 0; });
-    }
-
     // A right click: the button held for one frame, released on the next.
     void RightClick()
     {
         GetInputManager().RecordKey(kKeyCodeMouse0 + TwoDeckTableView::kRightButton, true);
-        HandFrames(2.0f / 30.0f);
+        table_scenario::Frames(2.0f / 30.0f);
         GetInputManager().RecordKey(kKeyCodeMouse0 + TwoDeckTableView::kRightButton, false);
-        HandFrames(2.0f / 30.0f);
+        table_scenario::Frames(2.0f / 30.0f);
     }
 
     // [SECTION] The table scene
-    GameObjectRef HandChild(const std::string& name, const GameObjectRef& parent, bool active = false)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(HandText(name));
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent->get_transform(), false);
-        go->SetActive(active);
-        return go;
-    }
 
     struct HandScene
     {
@@ -179,7 +133,7 @@ namespace
         {
             Objects row = Array<GameObjectRef>::New(n);
             for (int32_t i = 0; i < n; ++i)
-                row->at(i) = HandChild(name + std::to_string(i), root);
+                row->at(i) = table_scenario::Child(name + std::to_string(i), root);
             return row;
         }
         Components Parts(const std::string& name, int32_t n)
@@ -187,22 +141,22 @@ namespace
             Components row = Array<TwoDeckRules::ComponentRef>::New(n);
             for (int32_t i = 0; i < n; ++i)
             {
-                GameObjectRef go = HandChild(name + std::to_string(i), root);
+                GameObjectRef go = table_scenario::Child(name + std::to_string(i), root);
                 go->get_transform()->set_localPosition(Vector3((float)i, 0.0f, 0.0f));
                 row->at(i) = go->get_transform();
             }
             return row;
         }
-        TwoDeckRules::ComponentRef Part(const std::string& name) { return HandChild(name, root)->get_transform(); }
+        TwoDeckRules::ComponentRef Part(const std::string& name) { return table_scenario::Child(name, root)->get_transform(); }
         Ref<game::UiItem> Item(const char* key, const char* state = "0")
         {
-            GameObjectRef go = HandChild(key, root);
+            GameObjectRef go = table_scenario::Child(key, root);
             Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
-            item->actionName = HandText(key);
-            item->stateText = HandText(state);
+            item->actionName = table_scenario::Text(key);
+            item->stateText = table_scenario::Text(state);
             return item;
         }
-        Ref<game::TextLabel> Label(const std::string& name) { return HandChild(name, root)->AddComponent<game::TextLabel>(); }
+        Ref<game::TextLabel> Label(const std::string& name) { return table_scenario::Child(name, root)->AddComponent<game::TextLabel>(); }
 
         static HandScene Build(const GameObjectRef& root)
         {
@@ -211,19 +165,19 @@ namespace
             Ref<TwoDeckTableView> v = s.view = root->GetComponent<TwoDeckTableView>();
             if (v.Get() == nullptr)
                 return s;
-            s.picker = HandChild("Picker", nullptr, true)->AddComponent<game::CardPicker>();
+            s.picker = table_scenario::Child("Picker", nullptr, true)->AddComponent<game::CardPicker>();
             s.picker->MakeCurrent();
-            GameObjectRef prefab = HandChild("Card", nullptr);
+            GameObjectRef prefab = table_scenario::Child("Card", nullptr);
             prefab->AddComponent<game::CardItem>();
             v->cardPrefab = prefab;
-            v->handCardParent = HandChild("Hand", root, true)->get_transform();
+            v->handCardParent = table_scenario::Child("Hand", root, true)->get_transform();
             // The seat views the rules drive (the data folder has no seat group prefab).
             v->seatGroup = quorax::New<game::SeatViewGroup>();
             v->seatGroup->Views = Array<Ref<game::SeatView>>::New(hand::kSeats);
             for (int32_t i = 0; i < hand::kSeats; ++i)
-                v->seatGroup->Views->at(i) = HandChild("SeatView" + std::to_string(i), root)->AddComponent<game::SeatView>();
+                v->seatGroup->Views->at(i) = table_scenario::Child("SeatView" + std::to_string(i), root)->AddComponent<game::SeatView>();
 
-            v->autoPlayMask = HandChild("AutoPlay", root);
+            v->autoPlayMask = table_scenario::Child("AutoPlay", root);
             v->revealFrames = s.Objs("Reveal", hand::kSeats);
             v->noTrumpMarks = s.Objs("NoTrump", hand::kSeats);
             v->pointCardItems = s.Parts("PointCard", TwoDeckRules::kMaxPointCards);
@@ -233,8 +187,8 @@ namespace
             v->hintButton = s.Part("Hint");
             v->trumpSuitItem = s.Part("TrumpSuit");
             v->declarerMarks = s.Parts("Declarer", hand::kSeats);
-            v->trumpPanel = HandChild("TrumpPanel", root);
-            v->bidPanel = HandChild("BidPanel", root);
+            v->trumpPanel = table_scenario::Child("TrumpPanel", root);
+            v->bidPanel = table_scenario::Child("BidPanel", root);
             v->passMarkers = s.Parts("Pass", hand::kSeats);
             v->tableInfoObject = s.Part("Info");
             v->trickSlotRow1 = s.Parts("Trick1_", kHandTrickSlots);
@@ -247,7 +201,7 @@ namespace
             v->phaseObjects = s.Objs("Phase", 3);
             v->bidMarkers = s.Objs("BidMarker", hand::kSeats);
             v->bidEffects = s.Objs("BidEffect", 3);
-            v->pointsPopup = HandChild("PointsPopup", root);
+            v->pointsPopup = table_scenario::Child("PointsPopup", root);
             v->openingBidLabel = s.Label("OpeningLimit");
             v->extraObjects = s.Objs("Extra", 2);
 
@@ -258,41 +212,41 @@ namespace
             v->bidValueText = s.Label("BidValue");
             v->bidTierImage = s.Item("BidTier");
             v->bonusHints = s.Objs("BonusHint", 2);
-            v->tweenTarget = HandChild("TweenTarget", root, true);
-            v->tweenHome = HandChild("TweenHome", root, true);
-            v->tweenGoal = HandChild("TweenGoal", root, true);
-            v->kittyToggleObject = HandChild("KittyToggle", root);
+            v->tweenTarget = table_scenario::Child("TweenTarget", root, true);
+            v->tweenHome = table_scenario::Child("TweenHome", root, true);
+            v->tweenGoal = table_scenario::Child("TweenGoal", root, true);
+            v->kittyToggleObject = table_scenario::Child("KittyToggle", root);
             v->playedSlots = Array<Ref<MorvaEngine::Animator>>::New(hand::kSeats);
             v->seatCardObjects = Array<Components>::New(hand::kSeats);
             v->seatVariants = Array<Objects>::New(hand::kSeats);
             v->historyCards = Array<Components>::New(hand::kSeats);
             for (int32_t p = 0; p < hand::kSeats; ++p)
             {
-                GameObjectRef holder = HandChild("Holder" + std::to_string(p), root);
+                GameObjectRef holder = table_scenario::Child("Holder" + std::to_string(p), root);
                 v->playedSlots->at(p) = quorax::Cast<MorvaEngine::Animator>(holder->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
                 v->seatCardObjects->at(p) = s.Parts("SeatCard" + std::to_string(p) + "_", kHandSeatSlots);
                 v->seatVariants->at(p) = s.Objs("Variant" + std::to_string(p) + "_", 2);
                 v->historyCards->at(p) = s.Parts("History" + std::to_string(p) + "_", kHandHistorySlots);
             }
-            v->historyPanel = HandChild("HistoryPanel", root);
+            v->historyPanel = table_scenario::Child("HistoryPanel", root);
             v->historyExtra = s.Objs("HistoryExtra", 3);
-            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(HandChild("Camera", root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
+            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(table_scenario::Child("Camera", root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
             v->topViewAnchors = s.Parts("TopAnchor", hand::kSeats);
             v->tiltViewAnchors = s.Parts("TiltAnchor", hand::kSeats);
             v->seatPopups = s.Objs("SeatPopup", hand::kSeats);
             v->outcomeGroupA = s.Objs("OutcomeA", 3);
             v->outcomeGroupB = s.Objs("OutcomeB", 2);
             v->pointEffects = s.Objs("PointEffect", 2);
-            v->pairRunEffect = HandChild("PairRun", root);
-            v->trumpPlayEffect = HandChild("TrumpPlay", root);
-            v->chatPanel = HandChild("ChatPanel", root);
+            v->pairRunEffect = table_scenario::Child("PairRun", root);
+            v->trumpPlayEffect = table_scenario::Child("TrumpPlay", root);
+            v->chatPanel = table_scenario::Child("ChatPanel", root);
             v->chatToggleItem = s.Item("ChatToggle")->get_gameObject();
-            v->chatInput = HandChild("ChatInput", root)->AddComponent<MorvaEngine::UI::InputField>();
-            v->tableRoot = HandChild("TableRoot", root);
-            v->fourthSeatObject = HandChild("FourthSeat", root);
-            v->summaryPanel = HandChild("Summary", root);
-            v->concedePanel = HandChild("ConcedePanel", root);
-            v->markerObject = HandChild("Marker", root);
+            v->chatInput = table_scenario::Child("ChatInput", root)->AddComponent<MorvaEngine::UI::InputField>();
+            v->tableRoot = table_scenario::Child("TableRoot", root);
+            v->fourthSeatObject = table_scenario::Child("FourthSeat", root);
+            v->summaryPanel = table_scenario::Child("Summary", root);
+            v->concedePanel = table_scenario::Child("ConcedePanel", root);
+            v->markerObject = table_scenario::Child("Marker", root);
             return s;
         }
     };
@@ -345,12 +299,8 @@ namespace
     {
         scenario_animator::Install();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
-        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
-            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
-                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
-                    HandErrorLines().push_back(Utf8(text));
-            }));
-        scenario::Frame(kHandFrame);
+        table_scenario::CaptureErrorLines();
+        scenario::Frame(table_scenario::kFrame);
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
 
         loopback::TableScript script;
@@ -376,7 +326,7 @@ namespace
             p->Place = i;
             p->UserId = 100 + i;
             p->SecondaryId = 1;
-            p->Nickname = HandText("player" + std::to_string(i + 1));
+            p->Nickname = table_scenario::Text("player" + std::to_string(i + 1));
             api->players->Add(p);
         }
         api->myPlayer = api->players->get_Item(hand::kMySeat - 1);
@@ -393,7 +343,7 @@ namespace
         api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
         api->tableConfig->levelRecords->at(0) = quorax::New<game::LevelRecord>();
         api->tableConfig->levelRecords->at(0)->rate = hand::kMySeat;
-        GameObjectRef services = HandChild("Services", nullptr);
+        GameObjectRef services = table_scenario::Child("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
 
         // The table scene, woken by the engine before the client connects.
@@ -407,7 +357,7 @@ namespace
         if (scene.view.Get() == nullptr)
             return;
         scene.root->SetActive(true);
-        scenario::Frame(kHandFrame);
+        scenario::Frame(table_scenario::kFrame);
         Ref<TwoDeckTableView> view = scene.view;
         Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
         CHECK(rules.Get() != nullptr);
@@ -429,7 +379,7 @@ namespace
         CHECK(client->get_IsConnected());
 
         // The deal and my bidding prompt: the proposal 95 stays below the bid's 100, 90 is sent.
-        CHECK(HandUntil([&] { return rules->record.recordType == hand::kBidding && rules->record.turnSeat == hand::kMySeat; }));
+        CHECK(table_scenario::Until([&] { return rules->record.recordType == hand::kBidding && rules->record.turnSeat == hand::kMySeat; }));
         CHECK(HandShown(rules->bidPanel));
         CHECK(view->selectedBid == hand::kOpeningBid - TwoDeckRules::kBidStep);
         view->OnClick(scene.Item("td_bid_up"), nullptr);
@@ -439,12 +389,12 @@ namespace
         view->OnClick(scene.Item("td_bid_send"), nullptr);
 
         // The trump choice.
-        CHECK(HandUntil([&] { return rules->record.recordType == hand::kTrumpChoice; }));
+        CHECK(table_scenario::Until([&] { return rules->record.recordType == hand::kTrumpChoice; }));
         CHECK(HandShown(rules->trumpPanel));
         view->OnClick(scene.Item("td_trump", "1"), nullptr);
 
         // The burial: the eight sixes raised through the picker, then buried.
-        CHECK(HandUntil([&] { return rules->record.recordType == hand::kBurial; }));
+        CHECK(table_scenario::Until([&] { return rules->record.recordType == hand::kBurial; }));
         const std::vector<Ref<game::CardItem>> sixes = CardsOf(rules, 4, 6);
         CHECK(sixes.size() == (size_t)TwoDeckRules::kKittySize);
         for (const Ref<game::CardItem>& six : sixes)
@@ -454,7 +404,7 @@ namespace
         view->OnClick(scene.Item("td_bury"), nullptr);
 
         // My lead: the pair raised and played by a right click.
-        CHECK(HandUntil([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat; }));
+        CHECK(table_scenario::Until([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat; }));
         for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
             if (rules->handCardItems->at(i)->IsRaised)
                 Tap(scene.picker, rules->handCardItems->at(i));
@@ -466,7 +416,7 @@ namespace
         RightClick();
 
         // The first trick and seat 2's lead come back; the history shows the first trick.
-        CHECK(HandUntil([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat && rules->record.leadCount == 1; }));
+        CHECK(table_scenario::Until([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat && rules->record.leadCount == 1; }));
         CHECK(rules->trickIndex == 1);
         view->OnClick(scene.Item("td_history_back"), nullptr);
         CHECK(rules->historyPage == 0);
@@ -485,8 +435,8 @@ namespace
         RightClick();
 
         // The reveal and the result.
-        CHECK(HandUntil([&] { return rules->record.recordType == hand::kResult; }));
-        HandFrames(4.0f);
+        CHECK(table_scenario::Until([&] { return rules->record.recordType == hand::kResult; }));
+        table_scenario::Frames(4.0f);
         // The seat results: the declarer made the contract, the totals sum to zero.
         int32_t sum = 0;
         for (int32_t k = 0; k < hand::kSeats; ++k)
@@ -511,17 +461,14 @@ namespace
 
         // The table goes: the view is no longer the table view.
         MorvaEngine::Object::Destroy(scene.root);
-        scenario::Frame(kHandFrame);
+        scenario::Frame(table_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = HandScene();
         client->Close(false);
         server.Stop();
-        scenario::Frame(kHandFrame);
+        scenario::Frame(table_scenario::kFrame);
 
-        std::vector<std::string> unexpected;
-        for (const std::string& line : HandErrorLines())
-            if (!HandExpected(line))
-                unexpected.push_back(line);
+        const std::vector<std::string> unexpected = table_scenario::Unexpected(kHandExpectedErrors);
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);
