@@ -536,6 +536,8 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(PulseScale);
     QUORAX_METHOD(PulseScaleBack);
     QUORAX_METHOD(OnShown);
+    QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(PlayerCount);
     QUORAX_METHOD(OnShown2);
     QUORAX_METHOD(GoBack);
     QUORAX_METHOD(ToggleSidePanel);

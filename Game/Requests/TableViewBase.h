@@ -76,6 +76,7 @@ namespace game
         static constexpr const char* kStateText0 = "0";
         static constexpr const char* kStateText1 = "1";
         static constexpr const char* kSeatAnimParameter = "seat_anim";
+        static constexpr const char* kPlayAnimParameter = "play";  // the play animators' variant
         static constexpr const char* kVariantError = "TableViewBase: no seat group for the variant";
         static constexpr const char* kEffectBase = "fx_banner";
         static constexpr const char* kEffectSuffixes[7] = { "_1", "_2", "_3", "_4", "_5", "_6", "_7" };
@@ -99,6 +100,7 @@ namespace game
 
         // [SECTION] What the games supply (the base bodies do nothing)
         virtual int32_t SeatCount() { return GetRoomSeatCount(); }
+        virtual int32_t PlayerCount() { return SeatCount(); }
         virtual float DefaultCardDepth() { return kDefaultCardDepth; }
         virtual float get_CardDepth() { return cardDepth; }
         virtual void set_CardDepth(float value) { cardDepth = value; }
@@ -152,6 +154,7 @@ namespace game
         void MoveToShow2(ObjectRef object, float x, float y, float z);
         void PulseScale(ObjectRef object, MorvaEngine::Vector3 first, MorvaEngine::Vector3 second);
         void PulseScaleBack(Ref<System::Collections::Hashtable> table);
+        void EmptyHook() {}  // the last step of some games' per-frame updates
         void OnShown(ObjectRef) {}
         void OnShown2(ObjectRef) {}
 

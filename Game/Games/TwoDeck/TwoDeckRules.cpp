@@ -803,6 +803,11 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(SuggestPlay);
     QUORAX_METHOD(PlayCardsVoice);
     QUORAX_METHOD(PlayOutcomeLine);
+    QUORAX_METHOD(KittyPoints);
+    QUORAX_METHOD(ApplyToAllSeats);
+    QUORAX_METHOD(IsLastTrickTrumpedByOpponents);
+    QUORAX_METHOD(IsUserDeclarer);
+    QUORAX_METHOD(Rebind);
     QUORAX_METHOD(RoomHistorySum);
     QUORAX_METHOD(Tick);
     QUORAX_METHOD(ShowKittyAgain);

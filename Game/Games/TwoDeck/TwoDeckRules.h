@@ -296,6 +296,13 @@ namespace game::twodeck
 
         // [SECTION] Deal-end reveal and outcome voice lines (TwoDeckReveal.cpp)
         void PlayOutcomeLine(int32_t kind);  // kind 1-6
+        // [SECTION] The hand end's queries (TwoDeckViewEffects.cpp)
+        int32_t KittyPoints();  // 5 for a five, 10 for a ten or a king
+        void ApplyToAllSeats(bool active);  // every trick slot of the four rows
+        // The user's hand is empty and an opponent took the last trick with a trump.
+        bool IsLastTrickTrumpedByOpponents();
+        bool IsUserDeclarer();
+        void Rebind();
 
         // [SECTION] Play voices (TwoDeckVoices.cpp); chat phrases are the base's seat-text mode 2
         // n: seats with cards in the trick, pairs and neighbours of the played cards, the

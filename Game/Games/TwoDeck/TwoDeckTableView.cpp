@@ -3,6 +3,14 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/CardPicker.h"
+#include "Game/Common/ItemList.h"
+#include "Game/Common/ListView.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Text/TextGenerator.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Game/Common/GameBase.h"
+#include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -18,15 +26,18 @@ namespace game::twodeck
 {
     namespace
     {
-        constexpr const char* kPlayAnimParameter = "play";
         constexpr int32_t kStandaloneTableKind = TwoDeckRules::kFourPlayerLowKind;
         constexpr int32_t kStandaloneFirstSuit = 1, kStandaloneSuitEnd = 5;   // suits 1-4
         constexpr int32_t kStandaloneFirstFace = 8, kStandaloneFaceEnd = 14;  // faces 8-13
     }
 
     TwoDeckTableView::TwoDeckTableView()
-        : topView(false), selectedBid(0), playAnimHash(0), shownSeat(0), shownCardsCount(0), standaloneMode(false)
+        : topView(false), selectedBid(0), playAnimHash(0), shownSeat(0), shownCardsCount(0), standaloneMode(false), playStartFired(false),
+          playSettleFired(false), pickLock(false), pickLockTime(0.0f), kittyPoints(0), kittyFactor(0), basePoints(0), lastRecordQuery(-300.0f),
+          recordQueryInterval(300.0f), recordListFilled(false)
     {
+        slidePositions = Array<MorvaEngine::Vector3>::New(3);
+        clickSoundName = Ref<System::String>(QuoraxStringNew(kClickSound));
         playAnimHash = MorvaEngine::Animator::StringToHash(Ref<System::String>(QuoraxStringNew(kPlayAnimParameter)));
         cardDepth = kFirstCardDepth;
     }
@@ -164,8 +175,10 @@ namespace game::twodeck
         shownCardsCount = cards.count;
         shownSeat = position;
         if (topView)
-            return;  // the trick layout of the top-down camera comes with the play animation
+            return LayOutShownCards();
         Ref<MorvaEngine::Animator> holder = playedSlots->at(position);
+        if (MorvaEngine::Object::op_Implicit(actorFocus))
+            actorFocus->target = holder;
         holder->get_gameObject()->SetActive(true);
         int32_t variant = MorvaEngine::Random::Range(1, kPlayVariants + 1);
         if (variant == kShortPlayVariant && cards.count > kShortPlayCards)
@@ -173,6 +186,8 @@ namespace game::twodeck
         holder->SetInteger(playAnimHash, variant);
         if (SeatCount() == TwoDeckRules::kThreePlayers && shownSeat == 3)
             shownSeat = 2;
+        if (Ref<PlayerInfo> player = RequestApi::get_Instance()->GetPlayerAtView(shownSeat, SeatCount(), true); player.Get() != nullptr)
+            SetSeatVariant(shownSeat, GameBase::GetPlayerNumber(player->UserId, kVoiceSetKind) != 0, true);
     }
 
     void TwoDeckTableView::ShowSeatCards(bool show)
@@ -273,6 +288,68 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(pointsPopup);
     QUORAX_FIELD(openingBidLabel);
     QUORAX_FIELD(extraObjects);
+    QUORAX_FIELD(chatPanel);
+    QUORAX_FIELD(waitingMark);
+    QUORAX_FIELD(readyMarkUnseated);
+    QUORAX_FIELD(seatNumberMesh);
+    QUORAX_FIELD(actorFocus);
+    QUORAX_FIELD(chatInput);
+    QUORAX_FIELD(phraseList);
+    QUORAX_FIELD(chatList);
+    QUORAX_FIELD(chatScroll);
+    QUORAX_FIELD(slidePanel);
+    QUORAX_FIELD(slideToggleItem);
+    QUORAX_FIELD(tableCamera);
+    QUORAX_FIELD(historyCards);
+    QUORAX_FIELD(historyCardObjects);
+    QUORAX_FIELD(historyPanel);
+    QUORAX_FIELD(historyExtra);
+    QUORAX_FIELD(tableRoot);
+    QUORAX_FIELD(fourthSeatObject);
+    QUORAX_FIELD(trumpPlayEffect);
+    QUORAX_FIELD(tableValueLabel);
+    QUORAX_FIELD(seatListParent);
+    QUORAX_FIELD(seatItems);
+    QUORAX_FIELD(scorePanel);
+    QUORAX_FIELD(playStartFired);
+    QUORAX_FIELD(playSettleFired);
+    QUORAX_FIELD(slidePositions);
+    QUORAX_FIELD(tweenGoal);
+    QUORAX_FIELD(pointsPopupText);
+    QUORAX_FIELD(outcomeGroupA);
+    QUORAX_FIELD(outcomeGroupB);
+    QUORAX_FIELD(markerObject);
+    QUORAX_FIELD(concedePanel);
+    QUORAX_FIELD(playAnimPositions);
+    QUORAX_FIELD(playAnimAngles);
+    QUORAX_FIELD(pointEffects);
+    QUORAX_FIELD(seatPopups);
+    QUORAX_FIELD(pairRunEffect);
+    QUORAX_FIELD(scoreToggleItem);
+    QUORAX_FIELD(chatToggleItem);
+    QUORAX_FIELD(slideToggleItem2);
+    QUORAX_FIELD(bidLabel);
+    QUORAX_FIELD(topViewAnchors);
+    QUORAX_FIELD(tiltViewAnchors);
+    QUORAX_FIELD(settingsPanel);
+    QUORAX_FIELD(unseatedPanel);
+    QUORAX_FIELD(resultSpritesA);
+    QUORAX_FIELD(resultSpritesB);
+    QUORAX_FIELD(bidValueLabel);
+    QUORAX_FIELD(multiplierLabel);
+    QUORAX_FIELD(pickLock);
+    QUORAX_FIELD(pickLockTime);
+    QUORAX_FIELD(summaryPanel);
+    QUORAX_FIELD(summaryText);
+    QUORAX_FIELD(cardCountPanel);
+    QUORAX_FIELD(seatNumberText);
+    QUORAX_FIELD(kittyPoints);
+    QUORAX_FIELD(kittyFactor);
+    QUORAX_FIELD(basePoints);
+    QUORAX_FIELD(clickSoundName);
+    QUORAX_FIELD(lastRecordQuery);
+    QUORAX_FIELD(recordQueryInterval);
+    QUORAX_FIELD(recordListFilled);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
@@ -298,5 +375,57 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(AllocHandCards);
     QUORAX_METHOD(CreateHandCards);
     QUORAX_METHOD(Tick);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(LoadSeatList);
+    QUORAX_METHOD(StartRoomTimer);
+    QUORAX_METHOD(ShowWaitingMark);
+    QUORAX_METHOD(RunHandEndStep);
+    QUORAX_METHOD(SetSeatItemAnims);
+    QUORAX_METHOD(SetSeatItemStates);
+    QUORAX_METHOD(ShowSeatPlayers);
+    QUORAX_METHOD(SetAllSeatStates);
+    QUORAX_METHOD(ClearSeatStates);
+    QUORAX_METHOD(ToggleCameraButton);
+    QUORAX_METHOD(MoveToSlidePosition1);
+    QUORAX_METHOD(TweenToGoal);
+    QUORAX_METHOD(MoveMarker);
+    QUORAX_METHOD(CheckRoomQuota);
+    QUORAX_METHOD(ToggleCameraMode);
+    QUORAX_METHOD(RefreshSeatDisplay);
+    QUORAX_METHOD(BeginPlayAnim1);
+    QUORAX_METHOD(BeginPlayAnim2);
+    QUORAX_METHOD(BeginPlayAnim3);
+    QUORAX_METHOD(BeginPlayAnim4);
+    QUORAX_METHOD(WatchPlayAnim1);
+    QUORAX_METHOD(WatchPlayAnim2);
+    QUORAX_METHOD(WatchPlayAnim3);
+    QUORAX_METHOD(WatchPlayAnim4);
+    QUORAX_METHOD(EndPlayAnim1);
+    QUORAX_METHOD(EndPlayAnim2);
+    QUORAX_METHOD(EndPlayAnim3);
+    QUORAX_METHOD(EndPlayAnim4);
+    QUORAX_METHOD(LayOutShownCards);
+    QUORAX_METHOD(AppendChatLine);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItem);
+    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(QueryRecords);
+    QUORAX_METHOD(PageHistory);
+    QUORAX_METHOD(CloseHistory);
+    QUORAX_METHOD(DelayedAction);
+    QUORAX_METHOD(ShowOutcomeEffect);
+    QUORAX_METHOD(ShowSeatHint);
+    QUORAX_METHOD(HideSeatHint);
+    QUORAX_METHOD(BeginHandEnd);
+    QUORAX_METHOD(ShowPointSummary);
+    QUORAX_METHOD(ComputeKittyPoints);
     QUORAX_METHOD(BindRulesObjects);
+}
+QUORAX_REGISTER(game::twodeck::ActorFocus, game::kGameImage)
+{
+    QUORAX_FIELD(target);
+    QUORAX_CONSTRUCTOR();
 }

@@ -3,7 +3,9 @@
 // meshes built from code, the request API pointed at one loopback game server, HttpApi at the
 // HTTP test server's frame gate, player frames pumped with the socket client's main-thread
 // work until a condition holds (for a time or a number of virtual-clock frames), and the
-// filter of the error lines a run makes on purpose.
+// filter of the error lines a run makes on purpose; frames of 1/30 s until a condition holds
+// (thirty seconds of play for any one wait) and the run's error lines captured with those it
+// makes on purpose left out.
 //   - Stand-ins for the animator's internal calls (not bound in the player yet): StringToHash
 //     is FNV-1a over the name's UTF-8; an animator set to a non-zero integer plays one unit of
 //     normalized time a second of game time from then (0 stops it), and its current state
@@ -14,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Common/MeshUVGrid.h"
 #include "Game/Requests/HttpApi.h"
@@ -21,6 +24,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Mesh.h"
@@ -147,6 +151,49 @@ namespace game_scenario
             ::Thread::Sleep(0.001);
         }
         return true;
+    }
+
+    // [SECTION] Frames of 1/30 s and the run's error lines
+    inline constexpr double kFrame = 1.0 / 30.0;
+    inline constexpr int kFrameBudget = 30 * 30;
+
+    inline Ref<System::String> Text(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
+
+    // Frames until done; false past the frame budget.
+    template<class F>
+    bool Until(F done)
+    {
+        return PumpFrames(done, kFrame, kFrameBudget);
+    }
+    inline void Frames(float seconds)
+    {
+        int left = (int)(seconds * 30.0f + 0.5f);
+        Until([&] { return left-- <= 0; });
+    }
+
+    inline std::vector<std::string>& ErrorLines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    // From now on every error, exception and assert line of the log goes to ErrorLines.
+    inline void CaptureErrorLines()
+    {
+        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
+            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
+                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
+                    ErrorLines().push_back(scenario::Utf8(text));
+            }));
+    }
+    // The captured lines that hold none of the expected texts.
+    template<size_t N>
+    std::vector<std::string> Unexpected(const char* const (&expected)[N])
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : ErrorLines())
+            if (!HoldsAny(line, expected))
+                out.push_back(line);
+        return out;
     }
 
     // [SECTION] Animator stand-ins

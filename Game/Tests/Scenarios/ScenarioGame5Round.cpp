@@ -75,8 +75,6 @@ namespace
     using N = game::cardgame5::Game5ViewNumbers;
     using MorvaEngine::Vector3;
 
-    constexpr double kRoundFrame = 1.0 / 30.0;
-    constexpr int kRoundFrameBudget = 30 * 30;  // thirty seconds of play for any one wait
     constexpr int32_t kRoundTableState = 4;    // the router hands table texts over in this player state
     constexpr int32_t kRoundTableRequest = round::kGameId * 10000 + 5030;
     constexpr int32_t kRoundSlots = 16;
@@ -95,18 +93,6 @@ namespace
                                                      "Closing the game connection; lost: False",
                                                      "GameRoot: disconnected, state " };
 
-    std::vector<std::string>& RoundErrorLines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    Ref<System::String> RoundText(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
-
-    // The animator's stand-ins (GameScenarioSupport.h): the view reads the play animation's
-    // frame from the animator's state.
-    void InstallRoundAnimator() { game_scenario::InstallAnimatorStandIns(); }
-
     DataFolderOptions RoundOptions()
     {
         DataFolderOptions options;
@@ -121,7 +107,7 @@ namespace
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
         // The table's root with its view, stored inactive: the round wires its scene and wakes it.
         // The build makes the view's instance (its constructor asks for the animator hashes).
-        InstallRoundAnimator();
+        game_scenario::InstallAnimatorStandIns();
         options.m_ScriptComponents.push_back(scenario::ScriptComponent(kRoundTableRoot, kRoundViewScript));
         options.m_InactiveGameObjects.push_back(kRoundTableRoot);
         return options;
@@ -129,25 +115,14 @@ namespace
 
     bool RoundExpected(const std::string& line) { return game_scenario::HoldsAny(line, kRoundExpectedErrors); }
 
-    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
-    // frame budget.
+    // Frames of 1/30 s with the socket client's main-thread work until done (GameScenarioSupport.h).
     template<class F>
     bool RoundUntil(F done)
     {
-        return game_scenario::PumpFrames(done, kRoundFrame, kRoundFrameBudget);
-    }
-    void RoundFrames(float seconds)
-    {
-        int left = (int)(seconds * 30.0f + 0.5f);
-        RoundUntil([&] { return left-- <= 0; });
+        return game_scenario::Until(done);
     }
 
     // [SECTION] The table scene
-    GameObjectRef RoundChild(const std::string& name, const GameObjectRef& parent, bool active = false)
-    {
-        return game_scenario::NamedObject(name, parent, active);
-    }
-
     Ref<MorvaEngine::Mesh> RoundQuad(bool atlasUvs) { return game_scenario::QuadMesh(atlasUvs); }
 
     struct RoundScene
@@ -158,7 +133,7 @@ namespace
 
         Ref<game::CardMesh> Card(const std::string& name, const GameObjectRef& parent)
         {
-            GameObjectRef go = RoundChild(name, parent);
+            GameObjectRef go = game_scenario::NamedObject(name, parent);
             Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
             filter->set_mesh(RoundQuad(false));
             Ref<game::CardMesh> card = go->AddComponent<game::CardMesh>();
@@ -179,16 +154,16 @@ namespace
         {
             Ref<Array<GameObjectRef>> row = Array<GameObjectRef>::New(n);
             for (int32_t i = 0; i < n; ++i)
-                row->at(i) = RoundChild(name + std::to_string(i), root);
+                row->at(i) = game_scenario::NamedObject(name + std::to_string(i), root);
             return row;
         }
         // A clickable item (its text stays inactive: the player binds no white texture).
         Ref<game::UiItem> Item(const char* key, const char* state = "0")
         {
-            GameObjectRef go = RoundChild(key, root);
+            GameObjectRef go = game_scenario::NamedObject(key, root);
             Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
-            item->actionName = RoundText(key);
-            item->stateText = RoundText(state);
+            item->actionName = game_scenario::Text(key);
+            item->stateText = game_scenario::Text(state);
             go->AddComponent<MorvaEngine::UI::Text>();
             return item;
         }
@@ -205,7 +180,7 @@ namespace
             settings->cellWidth = kRoundCellPixels;
             settings->cellHeight = kRoundCellPixels;
             settings->mesh = RoundQuad(true);
-            scene.atlas = RoundChild("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
+            scene.atlas = game_scenario::NamedObject("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
             scene.atlas->settings = settings;
             scene.atlas->mode = game::CardMesh::kThirteenColumns;
             scene.atlas->Init();
@@ -215,10 +190,10 @@ namespace
                 return scene;
             // The hand-card prefab (without its collider: the box collider has not landed; the
             // driver clicks the cards as the raycast would hand them over).
-            GameObjectRef prefab = RoundChild("HandCard", nullptr);
+            GameObjectRef prefab = game_scenario::NamedObject("HandCard", nullptr);
             prefab->AddComponent<HandCard>();
             v->handCardPrefab = prefab;
-            v->handCardParent = RoundChild("Hand", scene.root, true)->get_transform();
+            v->handCardParent = game_scenario::NamedObject("Hand", scene.root, true)->get_transform();
             v->playedSlotRows = Array<Ref<Array<Ref<game::CardMesh>>>>::New(N::kSeats);
             v->seatCardRows = Array<Ref<Array<Ref<game::CardMesh>>>>::New(N::kSeats);
             v->playAnimObjects = Array<Ref<MorvaEngine::Animator>>::New(N::kSeats);
@@ -226,7 +201,7 @@ namespace
             {
                 v->playedSlotRows->at(s) = scene.Cards(("Slot" + std::to_string(s) + "_").c_str(), kRoundSlots);
                 v->seatCardRows->at(s) = scene.Cards(("FaceUp" + std::to_string(s) + "_").c_str(), kRoundSlots);
-                GameObjectRef anim = RoundChild("PlayAnim" + std::to_string(s), scene.root);
+                GameObjectRef anim = game_scenario::NamedObject("PlayAnim" + std::to_string(s), scene.root);
                 anim->get_transform()->set_localPosition(Vector3((float)s, 0.0f, 0.0f));
                 v->playAnimObjects->at(s) = quorax::Cast<MorvaEngine::Animator>(anim->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
             }
@@ -246,28 +221,28 @@ namespace
             v->seatInfoTop = scene.Objects("InfoTop", N::kSeats);
             v->seatInfoTilt = scene.Objects("InfoTilt", N::kSeats);
             v->rulesObjects = scene.Objects("RulesObject", N::kRulesObjects);
-            v->winBanner = RoundChild("Win", scene.root);
-            v->loseBanner = RoundChild("Lose", scene.root);
-            v->resultPanel = RoundChild("ResultPanel", scene.root);
-            v->resultLabel = RoundChild("ResultLabel", scene.root);
-            v->autoPlayOverlay = RoundChild("AutoPlay", scene.root);
-            v->chatLogPanel = RoundChild("ChatLog", scene.root);
-            v->phrasePanel = RoundChild("Phrases", scene.root);
-            v->delayHideObject = RoundChild("DelayHide", scene.root, true);
-            v->extraToggleTarget = RoundChild("Extra", scene.root);
-            v->confirmButton = RoundChild("Confirm", scene.root)->AddComponent<game::UiItem>();
+            v->winBanner = game_scenario::NamedObject("Win", scene.root);
+            v->loseBanner = game_scenario::NamedObject("Lose", scene.root);
+            v->resultPanel = game_scenario::NamedObject("ResultPanel", scene.root);
+            v->resultLabel = game_scenario::NamedObject("ResultLabel", scene.root);
+            v->autoPlayOverlay = game_scenario::NamedObject("AutoPlay", scene.root);
+            v->chatLogPanel = game_scenario::NamedObject("ChatLog", scene.root);
+            v->phrasePanel = game_scenario::NamedObject("Phrases", scene.root);
+            v->delayHideObject = game_scenario::NamedObject("DelayHide", scene.root, true);
+            v->extraToggleTarget = game_scenario::NamedObject("Extra", scene.root);
+            v->confirmButton = game_scenario::NamedObject("Confirm", scene.root)->AddComponent<game::UiItem>();
             v->chatToggleItem = scene.Item("ChatToggle");
             v->phraseToggleItem = scene.Item("PhraseToggle");
             v->extraToggleItem = scene.Item("ExtraToggle");
-            v->chatInput = RoundChild("ChatInput", scene.root)->AddComponent<MorvaEngine::UI::InputField>();
+            v->chatInput = game_scenario::NamedObject("ChatInput", scene.root)->AddComponent<MorvaEngine::UI::InputField>();
             v->drawCard = scene.Card("DrawCard", scene.root);
-            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(RoundChild("Camera", scene.root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
+            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(game_scenario::NamedObject("Camera", scene.root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
             // The table item the view loads from its prefab (which this data folder lacks).
-            GameObjectRef tableItem = RoundChild("TableItem", scene.root);
+            GameObjectRef tableItem = game_scenario::NamedObject("TableItem", scene.root);
             Ref<game::ItemList> items = tableItem->AddComponent<game::ItemList>();
             tableItem->AddComponent<game::TableItem>();
             items->items = Array<Ref<game::SeatView>>::New(1);
-            items->items->at(0) = RoundChild("TableItemView", tableItem)->AddComponent<game::SeatView>();
+            items->items->at(0) = game_scenario::NamedObject("TableItemView", tableItem)->AddComponent<game::SeatView>();
             items->items->at(0)->objects = scene.Objects("TableItemChild", 1);
             v->tableItems = items;
             v->seatTextStacks = Array<Ref<game::UiItem>>::New(N::kSeats);
@@ -297,14 +272,10 @@ namespace
     // [SECTION] The round
     void PlayGame5Round(const std::string& bundle, int argc, char** argv)
     {
-        InstallRoundAnimator();  // before "level0" makes the view
+        game_scenario::InstallAnimatorStandIns();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
-        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
-            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
-                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
-                    RoundErrorLines().push_back(Utf8(text));
-            }));
-        scenario::Frame(kRoundFrame);
+        game_scenario::CaptureErrorLines();
+        scenario::Frame(game_scenario::kFrame);
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
 
         // The game server: the table entry's scripts, then the kept round.
@@ -333,13 +304,13 @@ namespace
             Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
             p->Place = i;
             p->UserId = 100 + i;
-            p->Nickname = RoundText("player" + std::to_string(i));
+            p->Nickname = game_scenario::Text("player" + std::to_string(i));
             api->players->Add(p);
         }
         api->myPlayer = api->players->get_Item(round::kMySeat - 1);
         api->myPlayer->State = kRoundTableState;
         api->myPlayer->Experience = 1;
-        GameObjectRef services = RoundChild("Services", nullptr);
+        GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
@@ -358,7 +329,7 @@ namespace
         if (scene.view.Get() == nullptr)
             return;
         scene.root->SetActive(true);
-        scenario::Frame(kRoundFrame);
+        scenario::Frame(game_scenario::kFrame);
         Ref<Game5TableView> view = scene.view;
         Ref<Game5Rules> rules = Game5Rules::get_Current();
         CHECK(rules.Get() != nullptr);
@@ -372,10 +343,10 @@ namespace
 
         // The seat record; the deal and my turn come back with the first-player draw.
         view->OnClick(scene.Item("g5_seat_record"), nullptr);
-        CHECK(RoundUntil([&] { return rules->State.Phase == round::kPlayPhase && rules->State.TurnSeat == round::kMySeat; }));
+        CHECK(game_scenario::Until([&] { return rules->State.Phase == round::kPlayPhase && rules->State.TurnSeat == round::kMySeat; }));
         CHECK(RoundShown(rules->HandCards->at(2)->get_gameObject()) && !RoundShown(rules->HandCards->at(3)->get_gameObject()));
         CHECK(RoundShown(view->drawCard->get_gameObject()));
-        RoundFrames(3.1f);
+        game_scenario::Frames(3.1f);
         CHECK(view->drawCard->get_Row() * game::CardMesh::kSuitColumns + view->drawCard->get_Column() == round::kDealCount - 1);
         // The flight's end (a tween completion in the scene; no tween runs the flight here).
         view->EndFirstPlayerDraw(1);
@@ -391,17 +362,17 @@ namespace
             return;
         view->OnHandCardClicked(nine);
         view->OnClick(scene.Item("g5_play"), nullptr);
-        CHECK(RoundUntil([&] { return rules->State.LastPlay.Seat == round::kTenSeat; }));
+        CHECK(game_scenario::Until([&] { return rules->State.LastPlay.Seat == round::kTenSeat; }));
         CHECK(RoundSent(server, round::kTableText) == 2);
         // Its play animation runs to its end: the ten lies at column 7 of seat 4's row.
-        CHECK(RoundUntil([&] { return System::String::IsNullOrEmpty(view->playText); }));
+        CHECK(game_scenario::Until([&] { return System::String::IsNullOrEmpty(view->playText); }));
         Ref<game::CardMesh> column7 = rules->SlotGrid->at(1)->at(7);
         CHECK(column7->get_Row() * game::CardMesh::kSuitColumns + column7->get_Column() == round::kTenId - 1);
-        RoundFrames(1.2f);
-        CHECK(RoundUntil([&] { return RoundSent(server, round::kTableText) == 3; }));
+        game_scenario::Frames(1.2f);
+        CHECK(game_scenario::Until([&] { return RoundSent(server, round::kTableText) == 3; }));
 
         // Seat 2's fours: the hint's fives, raised by a click on one, played by the play key.
-        CHECK(RoundUntil([&] { return rules->State.LastPlay.Seat == round::kPairSeat && rules->State.TurnSeat == round::kMySeat; }));
+        CHECK(game_scenario::Until([&] { return rules->State.LastPlay.Seat == round::kPairSeat && rules->State.TurnSeat == round::kMySeat; }));
         const game::Game5Play hint = rules->FindHint(round::kMySeat);
         CHECK(round::Wire(hint) == round::Wire(round::Play(round::kMySeat, round::kFives, round::kPair, round::kFive)));
         Ref<HandCard> offered;
@@ -417,10 +388,10 @@ namespace
             raised += rules->HandCards->at(i)->cardId != 0 && rules->HandCards->at(i)->selected == 1 ? 1 : 0;
         CHECK(raised == round::kPair);
         view->OnClick(scene.Item("g5_play"), nullptr);
-        CHECK(RoundUntil([&] { return RoundSent(server, round::kTableText) == 4; }));
+        CHECK(game_scenario::Until([&] { return RoundSent(server, round::kTableText) == 4; }));
 
         // A typed chat and a phrase.
-        view->chatInput->set_text(RoundText("well/played"));
+        view->chatInput->set_text(game_scenario::Text("well/played"));
         view->OnClick(scene.Item("g5_chat_send"), nullptr);
         rules->ChatCooldown = 0;
         view->OnClick(scene.Item("g5_phrase", "4"), nullptr);
@@ -428,17 +399,17 @@ namespace
         // Automatic play on and off; the round's end and the coin result.
         view->OnClick(scene.Item("g5_auto_on"), nullptr);
         view->OnClick(scene.Item("g5_auto_off"), nullptr);
-        CHECK(RoundUntil([&] { return rules->State.Phase == round::kResultPhase; }));
+        CHECK(game_scenario::Until([&] { return rules->State.Phase == round::kResultPhase; }));
         CHECK(rules->GameResultShown);
         CHECK(RoundShown(view->resultPanel));
         CHECK(rules->ResultLines->at(0).Get() != nullptr);
 
         // The countdown on the view's own tick, into the next deal's reset.
-        CHECK(RoundUntil([&] { return rules->Countdown; }));
-        CHECK(RoundUntil([&] { return !rules->GameResultShown && rules->State.Phase == 0; }));
+        CHECK(game_scenario::Until([&] { return rules->Countdown; }));
+        CHECK(game_scenario::Until([&] { return !rules->GameResultShown && rules->State.Phase == 0; }));
 
         // The client's records, byte for byte, and the two table requests.
-        CHECK(RoundUntil([&] { return RoundSent(server, kRoundTableRequest) == 2; }));
+        CHECK(game_scenario::Until([&] { return RoundSent(server, kRoundTableRequest) == 2; }));
         const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());
         CHECK(off.empty());
         if (!off.empty())
@@ -447,7 +418,7 @@ namespace
         std::vector<std::string> requests;
         for (const loopback::Frame& f : server.Frames())
             if (f.msgId == kRoundTableRequest)
-                if (Ref<game::ReqG5030> r = game::PackUtil::FromJson<game::ReqG5030>(RoundText(f.body)); r.Get() != nullptr)
+                if (Ref<game::ReqG5030> r = game::PackUtil::FromJson<game::ReqG5030>(game_scenario::Text(f.body)); r.Get() != nullptr)
                     requests.push_back(std::to_string(r->Int1) + " " + Utf8(quorax::As<System::String>(r->Ref1)));
         CHECK((requests == std::vector<std::string>{ "0 player2/wellplayed", "2 0/4/player2" }));
         if (requests.size() != 2)
@@ -455,17 +426,14 @@ namespace
 
         // The table goes: the view is no longer the table view.
         MorvaEngine::Object::Destroy(scene.root);
-        scenario::Frame(kRoundFrame);
+        scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = RoundScene();
         client->Close(false);
         server.Stop();
-        scenario::Frame(kRoundFrame);
+        scenario::Frame(game_scenario::kFrame);
 
-        std::vector<std::string> unexpected;
-        for (const std::string& line : RoundErrorLines())
-            if (!RoundExpected(line))
-                unexpected.push_back(line);
+        const std::vector<std::string> unexpected = game_scenario::Unexpected(kRoundExpectedErrors);
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);

@@ -13,7 +13,11 @@
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 
 namespace two_deck_seat_view_tests
 {
@@ -50,6 +54,17 @@ namespace two_deck_seat_view_tests
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the random play variants
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+                p->Place = i;
+                p->UserId = 500 + i;
+                api->players->Add(p);
+            }
+            api->myPlayer = api->players->get_Item(0);
             view = AddScript<SeatTestView>("Table");
             rules = New<TwoDeckRules>();
             TwoDeckRules::SetCurrent(rules);
@@ -75,9 +90,12 @@ namespace two_deck_seat_view_tests
                 view->playedSlots->at(p) = As<MorvaEngine::Animator>(Engine().AddComponent(Part("holder"), ClassOf<MorvaEngine::Animator>()));
                 rules->trickSlots[p] = Pieces(kSlots);
             }
+            view->trickSlotRow1 = rules->trickSlots[0];
         }
         void TearDown() override
         {
+            game::RequestApi::get_Instance()->players = nullptr;
+            game::RequestApi::get_Instance()->myPlayer = nullptr;
             TwoDeckRules::SetCurrent(nullptr);
             view = nullptr;
             rules = nullptr;
@@ -163,10 +181,11 @@ namespace two_deck_seat_view_tests
         EXPECT_EQ("0010", Holders());
         EXPECT_EQ(5, view->shownCardsCount);
 
-        view->topView = true;  // the top-down camera shows no holder
+        view->topView = true;  // the top-down camera shows no holder: the cards go straight to the trick row
         view->ShowPlay(1, Cards(2));
         EXPECT_EQ("0000", Holders());
         EXPECT_EQ(1, view->shownSeat);
+        EXPECT_EQ("0001100000", Active(rules->trickSlots[1]));
         EXPECT_EQ(2, view->shownCardsCount);
     }
 
@@ -276,6 +295,7 @@ namespace two_deck_seat_view_tests
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the random standalone faces
             view = AddScript<SeatTestView>("Table");
             view->cardPrefab = Engine().CreateGameObject("Card");
             view->handCardParent = Engine().CreateGameObject("Hand")->get_transform();
@@ -402,5 +422,101 @@ namespace two_deck_seat_view_tests
             EXPECT_EQ(Item(i)->Suit, Item(i)->Group) << i;
             EXPECT_EQ(Item(i)->Face, Item(i)->Order) << i;
         }
+    }
+
+    // [SECTION] Start-up and tear-down
+    class TwoDeckStartTest : public TwoDeckHandCardsTest
+    {
+    protected:
+        static constexpr const char* kInvokeRepeating = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
+        static constexpr const char* kCancelInvoke = "MorvaEngine.ManagedBehaviour::CancelInvoke(System.String)";
+
+        void SetUp() override
+        {
+            TwoDeckHandCardsTest::SetUp();
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+            me->UserId = 77;
+            me->SecondaryId = 1;  // attribute 12: a server table
+            api->players->Add(me);
+            api->myPlayer = me;
+            picker = AddScript<game::CardPicker>("picker");
+            picker->MakeCurrent();
+            game::SessionController::Instance = AddScript<game::SessionController>("session");
+            TwoDeckRules::SetCurrent(nullptr);
+        }
+        void TearDown() override
+        {
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = nullptr;
+            api->myPlayer = nullptr;
+            TwoDeckRules::SetCurrent(nullptr);
+            game::CardPicker::Current = nullptr;
+            game::SessionController::Instance = nullptr;
+            picker = nullptr;
+            TwoDeckHandCardsTest::TearDown();
+        }
+        // Awake with a fresh clone for each of the 36 hand cards.
+        void Wake(const Ref<SeatTestView>& v)
+        {
+            for (int32_t i = 0; i < TwoDeckTableView::kHandCards; ++i)
+            {
+                Ref<MorvaEngine::GameObject> clone = Engine().CreateGameObject("Card(Clone)");
+                AddScriptTo<game::CardItem>(clone);
+                fake_engine::Recorder().QueueObjectResult(kSeatClone, clone.GetObject());
+            }
+            v->Awake();
+        }
+        static inline Ref<game::CardPicker> picker;
+    };
+
+    TEST_F(TwoDeckStartTest, AwakeMakesTheRulesBindsThemAndStartsTheTickAndASecondViewReusesThem)
+    {
+        game::RequestApi::get_Instance()->currentRoomKind = TwoDeckRules::kRoomRuleKind;
+        Wake(view);
+        Ref<TwoDeckRules> made = TwoDeckRules::get_Current();
+        ASSERT_NE(made.Get(), nullptr);
+        EXPECT_FALSE(made->readyFlag);
+        EXPECT_FALSE(view->standaloneMode);
+        EXPECT_EQ(made->playerCount, TwoDeckRules::kThreePlayers);  // kind 9 outside a seated room
+        EXPECT_EQ(made->get_View108().Get(), static_cast<TwoDeckTableView*>(view.Get()));
+        ASSERT_NE(made->handCardItems.Get(), nullptr);
+        EXPECT_EQ(made->handCardItems->get_Length(), TwoDeckTableView::kHandCards);
+        EXPECT_EQ(picker->All->get_Count(), TwoDeckTableView::kHandCards);
+        const auto tick = fake_engine::Recorder().Last(kInvokeRepeating);
+        ASSERT_TRUE(tick.has_value());
+        EXPECT_EQ(tick->args, R"(<SeatTestView>, "Tick", 0.100000001, 1)");
+        EXPECT_EQ(TwoDeckTableView::chatLines->get_Count(), 0);
+
+        Ref<SeatTestView> second = AddScript<SeatTestView>("Second");
+        second->cardPrefab = view->cardPrefab;
+        second->handCardParent = view->handCardParent;
+        Wake(second);
+        EXPECT_EQ(TwoDeckRules::get_Current().Get(), made.Get());
+
+        second->OnDestroy();
+        const auto cancel = fake_engine::Recorder().Last(kCancelInvoke);
+        ASSERT_TRUE(cancel.has_value());
+        EXPECT_EQ(cancel->args, R"(<SeatTestView>, "Tick")");
+        EXPECT_EQ(TwoDeckRules::get_Current().Get(), nullptr);
+    }
+
+    TEST_F(TwoDeckStartTest, WithoutAServerTableThereIsNoKindNoRulesTickAndStartStopsAfterThePhrases)
+    {
+        game::RequestApi::get_Instance()->get_MyPlayer()->SecondaryId = 0;
+        game::RequestApi::get_Instance()->currentRoomKind = TwoDeckRules::kRoomRuleKind;
+        Wake(view);
+        Ref<TwoDeckRules> made = TwoDeckRules::get_Current();
+        ASSERT_NE(made.Get(), nullptr);
+        EXPECT_TRUE(view->standaloneMode);
+        EXPECT_EQ(game::RequestApi::get_Instance()->currentRoomKind, TwoDeckRules::kFourPlayerLowKind);
+        const int32_t countdown = made->chatCooldown = 5;
+        view->Tick();
+        EXPECT_EQ(made->chatCooldown, countdown);  // the rules' tick would count it down
+        view->Start();
+        EXPECT_EQ(view->cardLocalPositions.Get(), nullptr);
+        EXPECT_FALSE(view->topView);
+        EXPECT_EQ(game::RequestApi::get_Instance()->tableView.Get(), nullptr);
     }
 }

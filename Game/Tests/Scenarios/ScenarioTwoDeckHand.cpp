@@ -1,0 +1,481 @@
+// The two-deck table, one whole hand in the headless player (one frame = 1/30 s on the virtual
+// clock) against the loopback game server playing the kept table script
+// (Game/Games/TwoDeck/Tests/Fixtures/hand.tablescript, its generator
+// Game/Games/TwoDeck/Tests/Support/TwoDeckHandScript.h):
+//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
+//     root, stored inactive, with its TwoDeckTableView; the round wires the view's scene
+//     references from code and activates it: Awake makes the rules, the 36 hand cards and binds
+//     the rules; Start opens the top-down camera and makes the view the table view;
+//   - four players, the user at seat 1 and the declarer: the seat sync, the deal and the
+//     bidding prompt on connecting; the bid buttons (raise stops at the limit, lower once,
+//     send), the trump button, eight cards raised through the card picker and buried, the
+//     user's lead raised and played by a right click, the history browsed once, the eight
+//     raised and played by a right click; the reveal and the result with its outcome effect;
+//   - every 5004 the client sends is the script's expected record byte for byte.
+// The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// The animator's internal calls are stand-ins (not bound in the player yet).
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Game/Common/CardItem.h"
+#include "Game/Common/CardMesh.h"
+#include "Game/Common/CardPicker.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/SeatView.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/TwoDeck/Tests/Support/TwoDeckHandScript.h"
+#include "Game/Games/TwoDeck/TwoDeckRules.h"
+#include "Game/Games/TwoDeck/TwoDeckTableView.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Selectable.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Core/Managers/KeyNames.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
+
+using quorax::Array;
+using quorax::Ref;
+using scenario::Utf8;
+using GameObjectRef = Ref<MorvaEngine::GameObject>;
+
+namespace
+{
+    namespace hand = two_deck_hand_script;
+    using game::twodeck::TwoDeckRules;
+    using game::twodeck::TwoDeckTableView;
+    using MorvaEngine::Vector3;
+    using Components = TwoDeckRules::Components;
+    using Objects = TwoDeckRules::Objects;
+
+    constexpr int32_t kHandTableState = 4;     // the router hands table texts over in this player state
+    constexpr int32_t kHandTrickSlots = 12;
+    constexpr int32_t kHandSeatSlots = 10;
+    constexpr int32_t kHandHistorySlots = 18;
+    constexpr const char* kHandTableRoot = "TwoDeckTable";  // in "level0", with the view
+    constexpr int kHandViewScript = 8;                      // its index in the data folder's scripts
+
+    // The error lines this run makes on purpose: the data folder has no seat group, seat list,
+    // card pictures, label sprites or sound clips; the bid proposal is logged at error level; the play phase's
+    // panel move in the top-down camera is logged at error level; the landed session code logs
+    // as errors the player's level index and the connection's close at the end.
+    constexpr const char* kHandExpectedErrors[] = { "TableViewBase: no seat group",
+                                                    "TwoDeckTableView: no seat views",
+                                                    "AssetLoader: no asset",
+                                                    "GameSound: no sound clip",
+                                                    "TwoDeckRules: proposed bid ",
+                                                    "TextLabel: no character sprites",
+                                                    "TwoDeckTableView: the panel moved for the top view",
+                                                    "The player's level index is not valid: ",
+                                                    "Closing the game connection; lost: False",
+                                                    "GameRoot: disconnected, state " };
+
+    DataFolderOptions HandOptions()
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        for (const char* name : { "SessionController", "UiItem", "SeatView", "CardItem", "CardPicker", "TextLabel", "CardMesh" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        static_assert(kHandViewScript == 8, "the view's script follows the root's and the seven shared ones");
+        for (const char* name : { "TwoDeckTableView", "ActorFocus" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "TwoDeck", game::kGameImage, 0 });
+        for (const char* name : { "Text", "InputField" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        // The table's root with its view, stored inactive: the run wires its scene and wakes it.
+        game_scenario::InstallAnimatorStandIns();
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kHandTableRoot, kHandViewScript));
+        options.m_InactiveGameObjects.push_back(kHandTableRoot);
+        return options;
+    }
+
+    // A right click: the button held for one frame, released on the next.
+    void RightClick()
+    {
+        GetInputManager().RecordKey(kKeyCodeMouse0 + TwoDeckTableView::kRightButton, true);
+        game_scenario::Frames(2.0f / 30.0f);
+        GetInputManager().RecordKey(kKeyCodeMouse0 + TwoDeckTableView::kRightButton, false);
+        game_scenario::Frames(2.0f / 30.0f);
+    }
+
+    // [SECTION] The table scene
+
+    struct HandScene
+    {
+        GameObjectRef root;
+        Ref<TwoDeckTableView> view;
+        Ref<game::CardPicker> picker;
+
+        Objects Objs(const std::string& name, int32_t n)
+        {
+            Objects row = Array<GameObjectRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                row->at(i) = game_scenario::NamedObject(name + std::to_string(i), root);
+            return row;
+        }
+        Components Parts(const std::string& name, int32_t n)
+        {
+            Components row = Array<TwoDeckRules::ComponentRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                GameObjectRef go = game_scenario::NamedObject(name + std::to_string(i), root);
+                go->get_transform()->set_localPosition(Vector3((float)i, 0.0f, 0.0f));
+                row->at(i) = go->get_transform();
+            }
+            return row;
+        }
+        TwoDeckRules::ComponentRef Part(const std::string& name) { return game_scenario::NamedObject(name, root)->get_transform(); }
+        Ref<game::UiItem> Item(const char* key, const char* state = "0")
+        {
+            GameObjectRef go = game_scenario::NamedObject(key, root);
+            Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
+            item->actionName = game_scenario::Text(key);
+            item->stateText = game_scenario::Text(state);
+            return item;
+        }
+        Ref<game::TextLabel> Label(const std::string& name) { return game_scenario::NamedObject(name, root)->AddComponent<game::TextLabel>(); }
+
+        static HandScene Build(const GameObjectRef& root)
+        {
+            HandScene s;
+            s.root = root;
+            Ref<TwoDeckTableView> v = s.view = root->GetComponent<TwoDeckTableView>();
+            if (v.Get() == nullptr)
+                return s;
+            s.picker = game_scenario::NamedObject("Picker", nullptr, true)->AddComponent<game::CardPicker>();
+            s.picker->MakeCurrent();
+            GameObjectRef prefab = game_scenario::NamedObject("Card", nullptr);
+            prefab->AddComponent<game::CardItem>();
+            v->cardPrefab = prefab;
+            v->handCardParent = game_scenario::NamedObject("Hand", root, true)->get_transform();
+            // The seat views the rules drive (the data folder has no seat group prefab).
+            v->seatGroup = quorax::New<game::SeatViewGroup>();
+            v->seatGroup->Views = Array<Ref<game::SeatView>>::New(hand::kSeats);
+            for (int32_t i = 0; i < hand::kSeats; ++i)
+                v->seatGroup->Views->at(i) = game_scenario::NamedObject("SeatView" + std::to_string(i), root)->AddComponent<game::SeatView>();
+
+            v->autoPlayMask = game_scenario::NamedObject("AutoPlay", root);
+            v->revealFrames = s.Objs("Reveal", hand::kSeats);
+            v->noTrumpMarks = s.Objs("NoTrump", hand::kSeats);
+            v->pointCardItems = s.Parts("PointCard", TwoDeckRules::kMaxPointCards);
+            v->buryButton = s.Part("Bury");
+            v->concedeButton = s.Part("Concede");
+            v->playButton = s.Part("Play");
+            v->hintButton = s.Part("Hint");
+            v->trumpSuitItem = s.Part("TrumpSuit");
+            v->declarerMarks = s.Parts("Declarer", hand::kSeats);
+            v->trumpPanel = game_scenario::NamedObject("TrumpPanel", root);
+            v->bidPanel = game_scenario::NamedObject("BidPanel", root);
+            v->passMarkers = s.Parts("Pass", hand::kSeats);
+            v->tableInfoObject = s.Part("Info");
+            v->trickSlotRow1 = s.Parts("Trick1_", kHandTrickSlots);
+            v->trickSlotRow2 = s.Parts("Trick2_", kHandTrickSlots);
+            v->trickSlotRow3 = s.Parts("Trick3_", kHandTrickSlots);
+            v->trickSlotRow4 = s.Parts("Trick4_", kHandTrickSlots);
+            v->kittyPanel = s.Part("KittyPanel");
+            v->kittySlots = s.Parts("Kitty", TwoDeckRules::kKittySize);
+            v->readyMark = s.Part("Ready");
+            v->phaseObjects = s.Objs("Phase", 3);
+            v->bidMarkers = s.Objs("BidMarker", hand::kSeats);
+            v->bidEffects = s.Objs("BidEffect", 3);
+            v->pointsPopup = game_scenario::NamedObject("PointsPopup", root);
+            v->openingBidLabel = s.Label("OpeningLimit");
+            v->extraObjects = s.Objs("Extra", 2);
+
+            v->seatResultObjects = s.Objs("SeatResult", hand::kSeats);
+            v->bidChoiceButtons = Array<Ref<game::TextLabel>>::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+                v->bidChoiceButtons->at(i) = s.Label("BidChoice" + std::to_string(i));
+            v->bidValueText = s.Label("BidValue");
+            v->bidTierImage = s.Item("BidTier");
+            v->bonusHints = s.Objs("BonusHint", 2);
+            v->tweenTarget = game_scenario::NamedObject("TweenTarget", root, true);
+            v->tweenHome = game_scenario::NamedObject("TweenHome", root, true);
+            v->tweenGoal = game_scenario::NamedObject("TweenGoal", root, true);
+            v->kittyToggleObject = game_scenario::NamedObject("KittyToggle", root);
+            v->playedSlots = Array<Ref<MorvaEngine::Animator>>::New(hand::kSeats);
+            v->seatCardObjects = Array<Components>::New(hand::kSeats);
+            v->seatVariants = Array<Objects>::New(hand::kSeats);
+            v->historyCards = Array<Components>::New(hand::kSeats);
+            for (int32_t p = 0; p < hand::kSeats; ++p)
+            {
+                GameObjectRef holder = game_scenario::NamedObject("Holder" + std::to_string(p), root);
+                v->playedSlots->at(p) = quorax::Cast<MorvaEngine::Animator>(holder->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
+                v->seatCardObjects->at(p) = s.Parts("SeatCard" + std::to_string(p) + "_", kHandSeatSlots);
+                v->seatVariants->at(p) = s.Objs("Variant" + std::to_string(p) + "_", 2);
+                v->historyCards->at(p) = s.Parts("History" + std::to_string(p) + "_", kHandHistorySlots);
+            }
+            v->historyPanel = game_scenario::NamedObject("HistoryPanel", root);
+            v->historyExtra = s.Objs("HistoryExtra", 3);
+            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(game_scenario::NamedObject("Camera", root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
+            v->topViewAnchors = s.Parts("TopAnchor", hand::kSeats);
+            v->tiltViewAnchors = s.Parts("TiltAnchor", hand::kSeats);
+            v->seatPopups = s.Objs("SeatPopup", hand::kSeats);
+            v->outcomeGroupA = s.Objs("OutcomeA", 3);
+            v->outcomeGroupB = s.Objs("OutcomeB", 2);
+            v->pointEffects = s.Objs("PointEffect", 2);
+            v->pairRunEffect = game_scenario::NamedObject("PairRun", root);
+            v->trumpPlayEffect = game_scenario::NamedObject("TrumpPlay", root);
+            v->chatPanel = game_scenario::NamedObject("ChatPanel", root);
+            v->chatToggleItem = s.Item("ChatToggle")->get_gameObject();
+            v->chatInput = game_scenario::NamedObject("ChatInput", root)->AddComponent<MorvaEngine::UI::InputField>();
+            v->tableRoot = game_scenario::NamedObject("TableRoot", root);
+            v->fourthSeatObject = game_scenario::NamedObject("FourthSeat", root);
+            v->summaryPanel = game_scenario::NamedObject("Summary", root);
+            v->concedePanel = game_scenario::NamedObject("ConcedePanel", root);
+            v->markerObject = game_scenario::NamedObject("Marker", root);
+            return s;
+        }
+    };
+
+    HandScene& TheHandScene()
+    {
+        static HandScene scene;
+        return scene;
+    }
+
+    size_t HandSent(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == id ? 1 : 0;
+        return n;
+    }
+
+    bool HandShown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+
+    // The user's hand cards showing this card, in hand order.
+    std::vector<Ref<game::CardItem>> CardsOf(const Ref<TwoDeckRules>& rules, int32_t suit, int32_t face)
+    {
+        std::vector<Ref<game::CardItem>> found;
+        for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
+        {
+            Ref<game::CardItem> item = rules->handCardItems->at(i);
+            if (item->get_gameObject()->get_activeSelf() && item->Suit == suit && item->Face == face)
+                found.push_back(item);
+        }
+        return found;
+    }
+    int32_t RaisedCount(const Ref<TwoDeckRules>& rules)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
+            n += rules->handCardItems->at(i)->IsRaised && rules->handCardItems->at(i)->get_gameObject()->get_activeSelf() ? 1 : 0;
+        return n;
+    }
+    // A press and a release on the card through the card picker, as a tap on the card does.
+    void Tap(const Ref<game::CardPicker>& picker, const Ref<game::CardItem>& card)
+    {
+        const int32_t index = picker->All->IndexOf(card);
+        picker->BeginAt(false, index);
+        picker->EndAt(false, index);
+    }
+
+    // [SECTION] The hand
+    void PlayTwoDeckHand(const std::string& bundle, int argc, char** argv)
+    {
+        game_scenario::InstallAnimatorStandIns();  // before "level0" makes the view
+        scenario::StartPlayer(bundle, argc, argv);
+        game_scenario::CaptureErrorLines();
+        scenario::Frame(game_scenario::kFrame);
+        CHECK(game::GameRoot::get_Instance().Get() != nullptr);
+
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(TWODECK_FIXTURE_DIR) + "/" + hand::kFile, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        loopback::ServerOptions serverOptions;
+        serverOptions.maxSeconds = 120;
+        loopback::LoopbackGameServer server(serverOptions);
+        server.AddScripts(loopback::TableEntryScripts(0, "s-td"));
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), hand::kGameId);
+        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+
+        // Four players, I am seat 1 (Place 0), at a server table (attribute 12 positive).
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = quorax::New<game::RequestApi::PlayerList>();
+        for (int32_t i = 0; i < hand::kSeats; ++i)
+        {
+            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
+            p->Place = i;
+            p->UserId = 100 + i;
+            p->SecondaryId = 1;
+            p->Nickname = game_scenario::Text("player" + std::to_string(i + 1));
+            api->players->Add(p);
+        }
+        api->myPlayer = api->players->get_Item(hand::kMySeat - 1);
+        api->myPlayer->State = kHandTableState;
+        api->myPlayer->Experience = 1;
+        api->currentRoomKind = TwoDeckRules::kFourPlayerKind;
+        // The open table's seat count: the level's title part (level 0).
+        api->tableConfig = quorax::New<game::TableConfig>();
+        api->tableConfig->titleParts = quorax::New<System::Collections::Generic::List<Ref<game::TitlePart>>>();
+        Ref<game::TitlePart> level = quorax::New<game::TitlePart>();
+        level->valueB = hand::kSeats;
+        api->tableConfig->titleParts->Add(level);
+        // The user's seat value is the level record's rate (GameBase.GetMySeatValue).
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+        api->tableConfig->levelRecords->at(0) = quorax::New<game::LevelRecord>();
+        api->tableConfig->levelRecords->at(0)->rate = hand::kMySeat;
+        GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
+        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+
+        // The table scene, woken by the engine before the client connects.
+        GameObject* tableRoot = scenario::FindGameObject(kHandTableRoot);
+        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
+        if (tableRoot == nullptr)
+            return;
+        HandScene& scene = TheHandScene();
+        scene = HandScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        CHECK(scene.view.Get() != nullptr);
+        if (scene.view.Get() == nullptr)
+            return;
+        scene.root->SetActive(true);
+        scenario::Frame(game_scenario::kFrame);
+        Ref<TwoDeckTableView> view = scene.view;
+        Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        CHECK(rules.Get() != nullptr);
+        if (rules.Get() == nullptr)
+            return;
+        CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
+        CHECK(view->topView);  // a new table opens in the top-down camera
+        CHECK(rules->handCardItems.Get() != nullptr && rules->handCardItems->get_Length() == TwoDeckTableView::kHandCards);
+        if (rules->handCardItems.Get() == nullptr)
+            return;
+        // Each hand card's mesh, which the picker tints and lifts (the prefab here has none).
+        for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
+            rules->handCardItems->at(i)->Mesh = rules->handCardItems->at(i)->get_gameObject()->AddComponent<game::CardMesh>();
+
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->BinaryFrames = true;
+        game::MessageRouter::Install();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+
+        // The deal and my bidding prompt: the proposal 95 stays below the bid's 100, 90 is sent.
+        CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kBidding && rules->record.turnSeat == hand::kMySeat; }));
+        CHECK(HandShown(rules->bidPanel));
+        CHECK(view->selectedBid == hand::kOpeningBid - TwoDeckRules::kBidStep);
+        view->OnClick(scene.Item("td_bid_up"), nullptr);
+        CHECK(view->selectedBid == hand::kOpeningBid - TwoDeckRules::kBidStep);
+        view->OnClick(scene.Item("td_bid_down"), nullptr);
+        CHECK(view->selectedBid == hand::kMyBid);
+        view->OnClick(scene.Item("td_bid_send"), nullptr);
+
+        // The trump choice.
+        CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kTrumpChoice; }));
+        CHECK(HandShown(rules->trumpPanel));
+        view->OnClick(scene.Item("td_trump", "1"), nullptr);
+
+        // The burial: the eight sixes raised through the picker, then buried.
+        CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kBurial; }));
+        const std::vector<Ref<game::CardItem>> sixes = CardsOf(rules, 4, 6);
+        CHECK(sixes.size() == (size_t)TwoDeckRules::kKittySize);
+        for (const Ref<game::CardItem>& six : sixes)
+            Tap(scene.picker, six);
+        CHECK(RaisedCount(rules) == TwoDeckRules::kKittySize);
+        CHECK(rules->HasEightRaised());
+        view->OnClick(scene.Item("td_bury"), nullptr);
+
+        // My lead: the pair raised and played by a right click.
+        CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat; }));
+        for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
+            if (rules->handCardItems->at(i)->IsRaised)
+                Tap(scene.picker, rules->handCardItems->at(i));
+        const std::vector<Ref<game::CardItem>> pair = CardsOf(rules, 2, 4);
+        CHECK(pair.size() == 2u);
+        for (const Ref<game::CardItem>& card : pair)
+            Tap(scene.picker, card);
+        CHECK(RaisedCount(rules) == 2);
+        RightClick();
+
+        // The first trick and seat 2's lead come back; the history shows the first trick.
+        CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat && rules->record.leadCount == 1; }));
+        CHECK(rules->trickIndex == 1);
+        view->OnClick(scene.Item("td_history_back"), nullptr);
+        CHECK(rules->historyPage == 0);
+        CHECK(HandShown(view->historyPanel));
+        CHECK(view->historyCardObjects->at(1)->at(0)->get_gameObject()->get_activeSelf());  // seat 2's pair
+        view->OnClick(scene.Item("td_history_end"), nullptr);
+        CHECK(rules->historyPage == -1 && !HandShown(view->historyPanel));
+
+        // My follow: a single lead suggests nothing; the eight raised by a tap, played by a right click.
+        CHECK(RaisedCount(rules) == 0);
+        const std::vector<Ref<game::CardItem>> eight = CardsOf(rules, 3, 8);
+        CHECK(eight.size() == 1u);
+        if (eight.size() == 1u)
+            Tap(scene.picker, eight[0]);
+        CHECK(RaisedCount(rules) == 1);
+        RightClick();
+
+        // The reveal and the result.
+        CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kResult; }));
+        game_scenario::Frames(4.0f);
+        // The seat results: the declarer made the contract, the totals sum to zero.
+        int32_t sum = 0;
+        for (int32_t k = 0; k < hand::kSeats; ++k)
+            sum += rules->dealTotals->at(k);
+        CHECK(sum == 0);
+        CHECK(rules->dealTotals->at(0) > 0);
+        // The outcome effect of a made contract under 40 points: the two-part effect's marker.
+        CHECK(HandShown(view->extraObjects->at(0)) && !HandShown(view->extraObjects->at(1)));
+        // The hand-end sequence of an open table: the hand state ended and the result shown.
+        CHECK(rules->clearSeatMarks);
+        CHECK(!rules->autoPlay);
+        CHECK(HandShown(view->tableRoot) && rules->waitingPanel.Get() == view->tableRoot.Get());
+        CHECK(HandShown(view->fourthSeatObject));
+
+        // The client's records, byte for byte.
+        const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());
+        CHECK(off.empty());
+        if (!off.empty())
+            scenario::Print("client records off the script", off);
+
+        CHECK(HandSent(server, hand::kTableText) == script.expected.size());
+
+        // The table goes: the view is no longer the table view.
+        MorvaEngine::Object::Destroy(scene.root);
+        scenario::Frame(game_scenario::kFrame);
+        CHECK(api->tableView.Get() == nullptr);
+        scene = HandScene();
+        client->Close(false);
+        server.Stop();
+        scenario::Frame(game_scenario::kFrame);
+
+        const std::vector<std::string> unexpected = game_scenario::Unexpected(kHandExpectedErrors);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        game::SessionController::Instance = nullptr;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv, { "morva_two_deck_hand", &HandOptions, &PlayTwoDeckHand, "two-deck hand scenario passed" });
+}
