@@ -98,6 +98,7 @@ namespace game
         virtual void OnSeatedChanged() {}
         virtual void ResetState() {}  // a replay is reset
         virtual void StartTable() { ReplayQueued(); }  // the view's start, once the table is bound
+        virtual void OnActionButton() {}  // a view's named button; nothing in the base
 
         static void add_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Add(handler); }
         static void remove_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Remove(handler); }
