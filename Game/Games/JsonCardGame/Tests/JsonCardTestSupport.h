@@ -11,7 +11,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGameTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Tests/GameTestSupport.h"
+#include "Game/Common/Tests/Support/CardRig.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace json_card_test
@@ -87,14 +87,14 @@ namespace json_card_test
                "," + Member(t::kSeats, list) + "," + Member(t::kLastSeat, std::to_string(lastSeat)) + "}";
     }
 
-    class JsonCardTest : public game_test::GameTest
+    class JsonCardTest : public game_test::CardRigTest
     {
     protected:
         static constexpr int32_t kPlayers = 4;
 
         void SetUp() override
         {
-            GameTest::SetUp();
+            CardRigTest::SetUp();
             api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             for (int32_t i = 0; i < kPlayers; ++i)
@@ -118,7 +118,7 @@ namespace json_card_test
             api->myPlayer = nullptr;
             api->players = New<game::RequestApi::PlayerList>();
             table = nullptr;
-            GameTest::TearDown();
+            CardRigTest::TearDown();
         }
         void SetMySeat(int32_t seat) { api->myPlayer = api->players->get_Item(seat); }
         void Feed(const std::string& json) { table->OnTableMessage(quorax_test::Str(json.c_str())); }
