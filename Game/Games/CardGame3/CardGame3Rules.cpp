@@ -7,6 +7,8 @@
 #include "Game/Common/SeatData.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Toggle.h"
 
 namespace game::cardgame3
 {
