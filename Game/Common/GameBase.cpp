@@ -411,6 +411,7 @@ QUORAX_REGISTER(game::GameBase, game::kGameImage)
     QUORAX_METHOD(OnRoomStateChanged);
     QUORAX_METHOD(OnTableText);
     QUORAX_METHOD(OnTableData);
+    QUORAX_METHOD(OnActionButton);
     QUORAX_METHOD(OnPlayerText);
     QUORAX_METHOD(OnCode);
     QUORAX_METHOD(OnSeatedChanged);

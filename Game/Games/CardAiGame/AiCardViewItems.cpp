@@ -19,6 +19,7 @@
 namespace game::aicard
 {
     using System::String;
+    using StringRef = Ref<String>;
     namespace vt = view_texts;
 
     namespace ai_card_view_items

@@ -2513,6 +2513,34 @@ namespace
             Seed("landlord_message", "message-" + std::to_string(n++), std::string(text));
     }
 
+    // [SECTION] JSON card table states (FuzzJsonCardGame.cpp): my seat, then texts each after
+    // a 16-bit length
+    void JsonCardGameSeeds()
+    {
+        auto input = [](uint8_t seat, std::initializer_list<const char*> texts) {
+            std::string out(1, (char)seat);
+            for (const char* text : texts)
+            {
+                const size_t n = strlen(text);
+                out += (char)(n & 0xff);
+                out += (char)(n >> 8);
+                out += text;
+            }
+            return out;
+        };
+        const char* running = "{\"stateKind\":1,\"phase\":3,\"turnSeat\":0,\"lastSeat\":-1,\"seats\":[{\"seatValue\":0,"
+                              "\"hand\":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16],\"shownCard\":0},{\"seatValue\":3,\"hand\":[20],"
+                              "\"shownCard\":20},null,{\"seatValue\":-1,\"done\":true}]}";
+        const char* finished = "{\"phase\":4,\"seats\":[{\"seatValue\":-1,\"hand\":[1]},{\"seatValue\":5},{\"seatValue\":-2},"
+                               "{\"seatValue\":-3}]}";
+        Seed("json_card_game", "running-then-finished", input(0, { running, finished }));
+        Seed("json_card_game", "seat-2-long-hand",
+             input(2, { "{\"phase\":3,\"turnSeat\":2,\"lastSeat\":2,\"seats\":[null,null,{\"hand\":[0,53,54,-1,1,2,3,4,5,6,7,8,9,10,11,"
+                        "12,13,14,15,16,17,18,19,20,21,22,23,24,25,26],\"shownCard\":99}]}" }));
+        Seed("json_card_game", "short-seats-and-junk",
+             input(4, { "{\"phase\":3,\"turnSeat\":9}", "{\"phase\":4,\"seats\":[{\"seatValue\":1}]}", "not json", "{\"phase\":\"x\"}" }));
+    }
+
     // [SECTION] Message bodies (the first byte picks the record class, FuzzPackJson.cpp)
     void PackJsonSeeds()
     {
@@ -3160,6 +3188,7 @@ int main(int argc, char** argv)
     ProgramBlobSeeds();
     PackJsonSeeds();
     LandlordMessageSeeds();
+    JsonCardGameSeeds();
     TextureBlockSeeds();
     WwwHeaderSeeds();
     RoomRuleSeeds();
