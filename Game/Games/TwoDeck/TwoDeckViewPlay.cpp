@@ -38,7 +38,7 @@ namespace game::twodeck
         using StringRef = TableViewBase::StringRef;
         using MorvaEngine::Vector3;
 
-        StringRef PlayText(const char* text) { return StringRef(QuoraxStringNew(text)); }
+        StringRef ViewPlayText(const char* text) { return StringRef(QuoraxStringNew(text)); }
         bool PlayLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
 
         // One play variant's clip: frames per unit of normalized time, the start and settle
@@ -99,7 +99,7 @@ namespace game::twodeck
             MorvaEngine::RaycastHit hit{};
             if (MorvaEngine::Physics::Raycast(tableCamera->ScreenPointToRay(MorvaEngine::Input::get_mousePosition()), hit))
                 if (Ref<MorvaEngine::Collider> collider = hit.get_collider(); PlayLive(collider) &&
-                                                                             System::String::Equals(collider->get_gameObject()->get_name(), PlayText(texts::kKittyObjectName)))
+                                                                             System::String::Equals(collider->get_gameObject()->get_name(), ViewPlayText(texts::kKittyObjectName)))
                     rules->ShowKittyAgain();
         }
         if (!MorvaEngine::Input::GetMouseButtonUp(kLeftButton) || record.turnSeat != mySeat)
@@ -126,7 +126,7 @@ namespace game::twodeck
         if (PlayLive(collider->get_gameObject()->GetComponent<CardItem>()))
             rules->RefreshPlayButton();
         else
-            LevelLog::Error(System::String::Concat(PlayText(texts::kNotACardError), collider->get_gameObject()->get_name()));
+            LevelLog::Error(System::String::Concat(ViewPlayText(texts::kNotACardError), collider->get_gameObject()->get_name()));
     }
 
     void TwoDeckTableView::RefreshSeatDisplay()
@@ -141,7 +141,7 @@ namespace game::twodeck
         else
         {
             if (!PlayLive(readyMarkUnseated))
-                LevelLog::Error(PlayText(texts::kNoReadyMarkError));
+                LevelLog::Error(ViewPlayText(texts::kNoReadyMarkError));
             else
                 readyMarkUnseated->SetActive(state == kReadyState);
             if (state != kWaitingState && PlayLive(waitingMark))
@@ -150,7 +150,7 @@ namespace game::twodeck
         if (seatGroup.Get() == nullptr)
             return;
         if (me.Get() == nullptr)
-            LevelLog::Info(PlayText(texts::kNoPlayerInfo));
+            LevelLog::Info(ViewPlayText(texts::kNoPlayerInfo));
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
         {
             seatGroup->ShowPlayer(me.Get() != nullptr ? me->Place : -1, i);
@@ -177,17 +177,17 @@ namespace game::twodeck
         if (rules->chatCooldown < 1)
         {
             Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-            StringRef message = System::String::Concat(me.Get() != nullptr ? me->Nickname : StringRef(), PlayText(texts::kChatSeparator), text,
-                                                       PlayText(texts::kChatEnd));
+            StringRef message = System::String::Concat(me.Get() != nullptr ? me->Nickname : StringRef(), ViewPlayText(texts::kChatSeparator), text,
+                                                       ViewPlayText(texts::kChatEnd));
             GameUtil::SendTableRequest(message, 0);
             rules->chatCooldown = kChatCooldown;
         }
         else
-            AppendChatLine(PlayText(texts::kChatCooldownText));
+            AppendChatLine(ViewPlayText(texts::kChatCooldownText));
         chatInput->set_text(System::String::Empty());
         if (PlayLive(chatToggleItem))
             if (Ref<UiItem> toggle = chatToggleItem->GetComponent<UiItem>(); PlayLive(toggle))
-                toggle->stateText = PlayText(texts::kOnText);
+                toggle->stateText = ViewPlayText(texts::kOnText);
         if (PlayLive(chatPanel))
             chatPanel->SetActive(true);
         if (rules->wideLayoutLimit < rules->laidOutCount)
@@ -301,7 +301,7 @@ namespace game::twodeck
         const int32_t slots = trickSlotRow1->get_Length();
         const int32_t count = std::min(shownCardsCount, slots);
         if (rules->endFlag)
-            LevelLog::Error(System::String::Concat(PlayText(texts::kEndFlagError), System::DateTime::get_Now().ToString()));
+            LevelLog::Error(System::String::Concat(ViewPlayText(texts::kEndFlagError), System::DateTime::get_Now().ToString()));
         const TwoDeckRules::Components& row = rules->trickSlots[s];
         for (int32_t i = 0; i < slots && i < row->get_Length(); ++i)
         {

@@ -49,7 +49,7 @@ namespace game::twodeck
                                     Vector3(-1137.7f, -117.9f, -21.3f) };
         const CameraSetUp kTilted{ Vector3(-11435.0f, -1100.0f, -180.0f), Vector3(58.6846f, -180.0f, 0.0f), 50.0f,
                                    Vector3(-1137.7f, -117.7f, -21.3f) };
-        constexpr float kPanelMoveTime = 0.5f;
+        constexpr float kStartPanelMoveTime = 0.5f;
         const Vector3 kMarkerLeft(-47.0f, -23.1f, 0.0f);
         const Vector3 kMarkerRight(-36.0f, -23.1f, 0.0f);
         constexpr int32_t kThirdSeatView = 2;
@@ -294,7 +294,7 @@ namespace game::twodeck
         const Vector3 goal = tweenGoal->get_transform()->get_position();
         LevelLog::Error(System::String::Concat(StartText(texts::kTweenGoalError), System::ToString(goal.x), StartText(","),
                                                System::ToString(goal.y)));
-        Tween::MoveToPosition(tweenTarget, goal, kPanelMoveTime);
+        Tween::MoveToPosition(tweenTarget, goal, kStartPanelMoveTime);
     }
 
     void TwoDeckTableView::MoveMarker(bool left) { markerObject->get_transform()->set_position(left ? kMarkerLeft : kMarkerRight); }
@@ -337,7 +337,7 @@ namespace game::twodeck
         }
         if (rules->record.recordType == TwoDeckRules::kPlay && StartLive(tweenTarget))
         {
-            Tween::MoveToPosition(tweenTarget, setUp.panelInPlay, kPanelMoveTime);
+            Tween::MoveToPosition(tweenTarget, setUp.panelInPlay, kStartPanelMoveTime);
             if (topView)
                 LevelLog::Error(StartText(texts::kTopPanelMoved));
         }
