@@ -8,6 +8,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LobbySignIn.h"
@@ -385,6 +386,11 @@ namespace game
         Ref<CardTableGameBase> cardGame = CardTableGameBase::get_Current();
         if (cardGame.Get() != nullptr && api->get_CurrentTable().Get() == static_cast<GameBase*>(cardGame.Get()))
             return cardGame->OnTableData(body);
+        // A 136-tile variant table takes them through its game object once its start has
+        // installed the record handler.
+        Ref<MahjongGame> tileGame = GameBase::CurrentAs<MahjongGame>();
+        if (tileGame.Get() != nullptr && tileGame->rawDataHandler.Get() != nullptr)
+            return tileGame->OnTableData(body);
         LevelLog::Info(String::Concat(Text(app::kTableQueued), System::ToString(api->pendingMessages->get_Count())));
         api->pendingMessages->Add(New<ReceivedMessage>(RequestApi::NewHead(api->get_IdBase() + kTableMessageCode), body));
         api->queuedPlayerId = me->PlayerId;

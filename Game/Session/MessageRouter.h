@@ -11,7 +11,8 @@
 //     access: an index outside raises and nothing after it is written.
 //   - Logged: the bodies of ids 2 and 5020 (levelled log, level 0); never the session text.
 //   - Table messages (5004) go to the table view; without one, to the current card-table
-//     game (CardTableGameBase) once it is bound as the table; else they wait in
+//     game (CardTableGameBase) once it is bound as the table, or to a 136-tile variant's game
+//     object (MahjongGame) once its table installed the record handler; else they wait in
 //     RequestApi.pendingMessages. Before the own state is 4 the table's switch decides
 //     (1: enter state 4, 0: drop).
 //   - Coded texts (5030) are rebuilt by kind (100 whole with a prefix; 0 and 2 put the value

@@ -4,11 +4,13 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/Services/AppTexts.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Platform/ClassLibrary/Action.h"
 
 namespace table_routing_tests
 {
@@ -102,7 +104,7 @@ namespace
         EXPECT_FALSE(Logged(0, queued + "2"));
     }
 
-    TEST_F(TableRoutingTest, ATableMessageGoesToTheViewElseToTheBoundCardGameElseToTheQueue)
+    TEST_F(TableRoutingTest, ATableMessageGoesToTheViewElseToTheBoundCardGameOrTheReadyTileGameElseToTheQueue)
     {
         enum class Game
         {
@@ -110,6 +112,8 @@ namespace
             Bound,      // current and bound as the table
             Unbound,    // current, not yet bound
             OtherKind,  // a current game that is no card-table game
+            TileReady,  // a 136-tile variant's game whose table installed its record handler
+            TileEarly,  // that game before its table started
         };
         struct Case
         {
@@ -119,13 +123,17 @@ namespace
             const char* received;  // nullptr: queued
         };
         const Case cases[] = {
-            { "view and bound game", true, Game::Bound, "table:body" },
-            { "view only", true, Game::None, "table:body" },
-            { "bound card game only", false, Game::Bound, "game:body" },
+            { "view and bound game", true, Game::Bound, "table:Ym9keQ==" },
+            { "view only", true, Game::None, "table:Ym9keQ==" },
+            { "bound card game only", false, Game::Bound, "game:Ym9keQ==" },
             { "card game not bound yet", false, Game::Unbound, nullptr },
             { "another kind of game", false, Game::OtherKind, nullptr },
             { "neither", false, Game::None, nullptr },
+            { "view and tile game", true, Game::TileReady, "table:Ym9keQ==" },
+            { "tile game with its handler", false, Game::TileReady, "tile:body" },
+            { "tile game before its table", false, Game::TileEarly, nullptr },
         };
+        // Table texts are Base64 here: the tile game decodes them before its handler.
         for (const Case& c : cases)
         {
             RecordingTableView::Received().clear();
@@ -137,11 +145,20 @@ namespace
             Ref<game::GameBase> current;
             if (c.game == Game::OtherKind)
                 current = New<game::GameBase>();
+            else if (c.game == Game::TileReady || c.game == Game::TileEarly)
+            {
+                Ref<game::MahjongGame> tile = New<game::MahjongGame>();
+                if (c.game == Game::TileReady)
+                    tile->rawDataHandler = System::Action<Ref<Array<uint8_t>>>::Create([](Ref<Array<uint8_t>> bytes) {
+                        RecordingTableView::Received().push_back("tile:" + std::string(bytes->begin(), bytes->end()));
+                    });
+                current = tile;
+            }
             else if (c.game != Game::None)
                 current = New<RecordingCardGame>();
             game::GameBase::current = current;
             api->set_CurrentTable(c.game == Game::Bound || c.game == Game::OtherKind ? current : Ref<game::GameBase>());
-            MessageRouter::OnTableMessage(Str("body"));
+            MessageRouter::OnTableMessage(Str("Ym9keQ=="));
             if (c.received != nullptr)
             {
                 EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ c.received }) << c.name;
@@ -151,7 +168,7 @@ namespace
             {
                 EXPECT_TRUE(RecordingTableView::Received().empty()) << c.name;
                 ASSERT_EQ(api->pendingMessages->get_Count(), 1) << c.name;
-                EXPECT_EQ(Utf8(api->pendingMessages->get_Item(0)->Body), "body") << c.name;
+                EXPECT_EQ(Utf8(api->pendingMessages->get_Item(0)->Body), "Ym9keQ==") << c.name;
             }
         }
     }

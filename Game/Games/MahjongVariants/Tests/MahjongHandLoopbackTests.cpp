@@ -4,10 +4,10 @@
 // records over the connection, the action panel offers the sequence (confirmed in its box)
 // and then the win, the hand's result comes back and the result panel shows its row. Every command the client sends is the
 // script's expected record byte for byte, and an error line the run does not expect fails it.
-// The session's router keeps a 136-tile table's messages queued (it hands table messages only
-// to a card table's view): the driver hands the queued ones to the registered game object as
-// they come, which passes them to the table.
+// The session's router hands the table messages to the variant's game object once the
+// table's Start installed its record handler, which passes them to the table.
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -146,17 +146,12 @@ namespace mahjong_hand_loopback_tests
         }
         static std::string FixturePath() { return std::string(MAHJONG_FIXTURE_DIR) + "/" + hand::kFile; }
 
-        // Pumps the connection until the router has queued count table messages, then hands
-        // them to the game object.
-        bool Deliver(int32_t count)
+        // Pumps the connection until done; nothing may wait in the router's queue.
+        bool Deliver(std::function<bool()> done)
         {
-            if (!game_test::PumpUntil(root, connection->client, 5000, [&] { return api->pendingMessages->get_Count() >= count; }))
-                return false;
-            Ref<game::GameBase> game = game::GameBase::current;
-            for (int32_t i = 0; i < api->pendingMessages->get_Count(); ++i)
-                game->OnTableData(api->pendingMessages->get_Item(i)->Body);
-            api->pendingMessages->Clear();
-            return true;
+            const bool reached = game_test::PumpUntil(root, connection->client, 5000, done);
+            EXPECT_EQ(0, api->pendingMessages->get_Count());
+            return reached;
         }
         bool FramesUntil(std::function<bool()> done)
         {
@@ -217,7 +212,7 @@ namespace mahjong_hand_loopback_tests
         ASSERT_TRUE(connection->Connect(script.scripts));
 
         // The configuration, the deal's dealer tile and seat 1's discard: the sequence offer.
-        ASSERT_TRUE(Deliver(3));
+        ASSERT_TRUE(Deliver([&] { return table->get_TileState()->get_ClaimTile() == hand::kClaimTile; }));
         EXPECT_EQ(1, table->config.wildOptions->at(0));
         EXPECT_EQ(hand::kDealerTile, board->dealerTile);
         EXPECT_EQ(game::MahjongTable::kStateDealt, table->tableState);
@@ -240,14 +235,14 @@ namespace mahjong_hand_loopback_tests
         fake_engine::ScriptRunner::Frame(0.02f);
 
         // Seat 2's discard: the win offer.
-        ASSERT_TRUE(Deliver(1));
+        ASSERT_TRUE(Deliver([&] { return table->get_TileState()->get_ClaimTile() == hand::kWinTile; }));
         ASSERT_TRUE(FramesUntil([&] { return Shown(ActionPanel::kWin); }));
         EXPECT_FALSE(Shown(ActionPanel::kSequence));
         EXPECT_TRUE(Click("action#win"));
         EXPECT_FALSE(Shown(ActionPanel::kWin));
 
         // The hand's result.
-        ASSERT_TRUE(Deliver(1));
+        ASSERT_TRUE(Deliver([&] { return table->result.winTile == hand::kWinTile; }));
         EXPECT_EQ(hand::kWinTile, table->result.winTile);
         EXPECT_EQ(hand::kMySeat, table->result.winnerSeat);
         // The result panel shows the result's row: my seat's column and seat 2's.

@@ -1,0 +1,407 @@
+// The 136-tile table, one hand in the headless player (one frame = 1/30 s on the virtual clock)
+// against the loopback game server playing the kept table script
+// (Game/Games/MahjongVariants/Tests/Fixtures/hand.tablescript, its generator
+// Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h):
+//   - the table's scene is built from code under an inactive root (a VariantTableB with its
+//     controller, seat plates, action panel and hub; the table scene and its board with seven
+//     piece groups a seat) and woken: Awake registers the variant's game object, Start installs
+//     its record handler;
+//   - the client connects; with no table view and no card-table game the router hands every
+//     table text to the variant's game object, which passes the record to the table;
+//   - the configuration, the deal and seat 1's discard offer the sequence: claimed through the
+//     action panel and confirmed in its box; seat 2's discard offers the win: claimed; the
+//     result comes back and the result panel shows its row; the continue countdown ends;
+//   - every 5004 the client sends is the script's expected command byte for byte.
+// The run fails on an error log line it does not expect; any wait fails past its frame budget.
+#include <string>
+#include <vector>
+
+#include "Game/Common/AppMain.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/PieceGroupSet.h"
+#include "Game/Common/SeatTiles.h"
+#include "Game/Common/SmallHelpers.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
+#include "Game/Games/MahjongVariants/VariantTables.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TableSettings.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Game/UI/PanelRegistry.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Shader.h"
+#include "Managed/Api/Rendering/Texture.h"
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
+
+using quorax::Array;
+using quorax::Ref;
+using GameObjectRef = Ref<MorvaEngine::GameObject>;
+using scenario::Utf8;
+
+// The panel host of the run: a panel's scene load is left pending (the data folder has no
+// panel scenes), so an opened box stays open with its payload.
+class ScenarioMahjongPanelHost : public game::PanelRegistry
+{
+    QUORAX_CLASS(ScenarioMahjongPanelHost, "", "ScenarioMahjongPanelHost", game::PanelRegistry)
+
+public:
+    ScenarioMahjongPanelHost() {}
+    void LoadPanel(StringRef, Ref<game::LoadResult>, int32_t) override {}
+};
+QUORAX_REGISTER(ScenarioMahjongPanelHost, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace
+{
+    namespace hand = mahjong_hand_script;
+    using game::ActionPanel;
+    using game_scenario::NamedObject;
+
+    constexpr int32_t kMahjongTableState = 4;  // the router hands table texts over in this player state
+    constexpr int32_t kMahjongSeats = 4;
+    constexpr int32_t kMahjongWallSide = 34;
+    constexpr int32_t kMahjongGroupPieces = 14;
+    constexpr int32_t kMahjongGroups = 7;
+
+    // The error lines this run makes on purpose: the landed session code logs the connection's
+    // close at the end as errors.
+    constexpr const char* kMahjongExpectedErrors[] = { "Closing the game connection; lost: False", "GameRoot: disconnected, state " };
+
+    DataFolderOptions MahjongOptions()
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        for (const char* name : { "SessionController", "AppMain", "UiItem", "ScreenBase", "ControllerBase", "TableController", "MahjongTable",
+                                  "VariantTableB", "TableUiHub", "ActionPanel", "SeatInfoList", "SeatInfoView", "NumberRow", "TableScene",
+                                  "TileBoard", "PieceGroup", "PieceView", "PieceMover" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "ResultPanel", "Mahjong136", game::kGameImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "Text", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        return options;
+    }
+
+    // [SECTION] The table scene
+    struct MahjongScene
+    {
+        GameObjectRef root;
+        Ref<game::AppMain> app;
+        Ref<game::VariantTableB> table;
+        Ref<ActionPanel> panel;
+        Ref<game::TableScene> scene;
+        Ref<game::TileBoard> board;
+
+        template<class T>
+        Ref<T> Part(const std::string& name, bool active = false)
+        {
+            return NamedObject(name, root, active)->AddComponent<T>();
+        }
+        Ref<game::PieceGroup> Group(int32_t pieces, const std::string& name)
+        {
+            GameObjectRef go = NamedObject(name, root, true);
+            Ref<game::PieceGroup> group = go->AddComponent<game::PieceGroup>();
+            for (int32_t i = 0; i < pieces; ++i)
+            {
+                GameObjectRef tile = NamedObject("Tile", go, true);
+                Ref<game::PieceView> piece = tile->AddComponent<game::PieceView>();
+                piece->value = -1;
+                piece->renderers = Array<Ref<MorvaEngine::Renderer>>::New(1);
+                piece->renderers->at(0) = quorax::Cast<MorvaEngine::Renderer>(tile->AddComponent(quorax::TypeOf<MorvaEngine::MeshRenderer>()));
+                group->pieces->Add(piece);
+                group->movers->Add(tile->AddComponent<game::PieceMover>());
+            }
+            return group;
+        }
+        // The board's seats (a wall side and 13 hand codes in seven groups), clock, pointer,
+        // break marker and direction lights.
+        void FillBoard()
+        {
+            Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(kMahjongSeats);
+            for (int32_t seat = 0; seat < kMahjongSeats; ++seat)
+            {
+                Ref<game::SeatTiles> tiles = quorax::New<game::SeatTiles>();
+                tiles->wallSegment = Array<int8_t>::New(kMahjongWallSide);
+                for (int32_t p = 0; p < kMahjongWallSide; ++p)
+                    tiles->wallSegment->at(p) = (int8_t)(11 + p % 9);
+                tiles->hand = quorax::New<System::Collections::Generic::List<int8_t>>();
+                for (int32_t k = 0; k < 13; ++k)
+                    tiles->hand->Add((int8_t)(seat * 10 + 11 + k % 9));
+                tiles->tableTiles = quorax::New<System::Collections::Generic::List<uint8_t>>();
+                tiles->drawnTile = 255;
+                records->at(seat) = tiles;
+                for (int32_t slot = 0; slot < kMahjongGroups; ++slot)
+                    board->get_Seats()->at(seat)->groups->at(slot) =
+                        Group(slot == game::TileBoard::kWall ? kMahjongWallSide : kMahjongGroupPieces, slot == game::TileBoard::kWall ? "Wall" : "Group");
+            }
+            board->round->set_SeatTiles(records);
+            Ref<game::DigitSet> digits = quorax::New<game::DigitSet>();
+            digits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
+            for (int32_t d = 0; d < 10; ++d)
+                digits->digits->at(d) = quorax::New<MorvaEngine::Texture2D>(1, 1);
+            board->clockDigits = digits;
+            board->clockMaterials = Array<Ref<MorvaEngine::Material>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                board->clockMaterials->at(i) = quorax::New<MorvaEngine::Material>(MorvaEngine::Shader::Find(game_scenario::Text("UI/Default")));
+            board->clockObject = NamedObject("Clock", root);
+            board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+            board->pointer = NamedObject("Pointer", root)->get_transform();
+            GameObjectRef marker = NamedObject("Marker", NamedObject("MarkerParent", root, true), true);
+            board->breakMarker = marker->AddComponent<game::PieceView>();
+            board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(kMahjongSeats);
+            for (int32_t i = 0; i < kMahjongSeats; ++i)
+                board->directionLights->at(i) = quorax::Cast<MorvaEngine::Renderer>(
+                    NamedObject("Light", root, true)->AddComponent(quorax::TypeOf<MorvaEngine::MeshRenderer>()));
+            board->round->set_Codes(Array<int32_t>::New(20));
+            board->label = NamedObject("Label", root);
+            board->labelText = Part<MorvaEngine::UI::Text>("LabelText");
+        }
+
+        static MahjongScene Build()
+        {
+            MahjongScene s;
+            s.root = NamedObject("MahjongTable");
+            s.app = s.Part<game::AppMain>("AppMain");  // its launch slots only: it never wakes
+            game::AppMain::set_Instance(s.app);
+            s.app->ActionsA = Array<Ref<game::LaunchHandler>>::New(game::MahjongTable::kAppSlot + 1);
+
+            GameObjectRef tableObject = NamedObject("Table", s.root, true);
+            Ref<game::VariantTableB> t = s.table = tableObject->AddComponent<game::VariantTableB>();
+            Ref<game::TableUiHub> hud = tableObject->AddComponent<game::TableUiHub>();
+            s.panel = s.Part<ActionPanel>("Actions", true);
+            s.panel->table = t;
+            hud->actionPanel = s.panel;
+            hud->seatViews = s.Part<game::SeatInfoList>("Plates", true);
+            hud->seatViews->owner = t;
+            hud->seatViews->views = Array<Ref<game::SeatInfoView>>::New(kMahjongSeats);
+            for (int32_t i = 0; i < kMahjongSeats; ++i)
+            {
+                hud->seatViews->views->at(i) = s.Part<game::SeatInfoView>("Plate" + std::to_string(i));
+                hud->seatViews->views->at(i)->root = NamedObject("PlateRoot", s.root);
+            }
+            hud->seatNumbers = s.Part<game::NumberRow>("Numbers", true);
+            hud->seatNumbers->Digits = Array<Ref<game::SpriteNumber>>::New(0);
+            for (int32_t i = 0; i < ActionPanel::kButtonCount; ++i)
+                s.panel->items->at(i) = NamedObject("Button" + std::to_string(i), s.root);
+            s.panel->options = NamedObject("Options", s.root);
+            s.panel->countdownBox = NamedObject("Continue", s.root);
+            s.panel->countdownText = s.Part<MorvaEngine::UI::Text>("Seconds");
+            // The controller's own table is this one (its Awake would attach another).
+            Ref<game::TableController> controller = s.Part<game::TableController>("Controller");
+            t->view = controller;
+            controller->sound->table = t;
+            t->settings = quorax::New<game::TableSettings>();
+            t->seatPanels = quorax::New<game::TileSeatBoard>();
+            t->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(kMahjongSeats);
+            for (int32_t i = 0; i < kMahjongSeats; ++i)
+                t->seatPanels->seats->at(i) = quorax::New<game::SeatPlayer>();
+            s.scene = s.Part<game::TableScene>("Scene", true);
+            s.board = s.Part<game::TileBoard>("Board", true);
+            s.scene->table = t;
+            s.scene->board = s.board;
+            s.board->scene = s.scene;
+            s.FillBoard();
+            t->viewSeat = hand::kMySeat;
+            t->mySeat = hand::kMySeat;
+            return s;
+        }
+    };
+
+    // The scene's objects: static storage is a root for the collector.
+    MahjongScene& TheMahjongScene()
+    {
+        static MahjongScene scene;
+        return scene;
+    }
+
+    bool MahjongShown(const Ref<ActionPanel>& panel, int32_t button) { return panel->items->at(button)->get_activeSelf(); }
+
+    bool MahjongClick(const MahjongScene& s, const char* name)
+    {
+        return s.panel->OnClick(NamedObject(name, s.root)->AddComponent<game::UiItem>());
+    }
+
+    size_t MahjongSent(const loopback::LoopbackGameServer& server)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == hand::kTableText ? 1 : 0;
+        return n;
+    }
+
+    // [SECTION] The hand
+    void PlayMahjongHandSteps(const std::string& bundle, int argc, char** argv)
+    {
+        scenario::StartPlayer(bundle, argc, argv);
+        game_scenario::CaptureErrorLines();
+        scenario::Frame(game_scenario::kFrame);
+        CHECK(game::GameRoot::get_Instance().Get() != nullptr);
+
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(MAHJONG_FIXTURE_DIR) + "/" + hand::kFile, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        loopback::ServerOptions serverOptions;
+        serverOptions.maxSeconds = 120;
+        loopback::LoopbackGameServer server(serverOptions);
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), hand::kGameId);
+
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->myPlayer = quorax::New<game::PlayerInfo>();
+        api->myPlayer->State = kMahjongTableState;
+        api->myPlayer->Experience = 1;
+        api->pendingMessages->Clear();
+        game::SeatUtil::set_wallTileCount(136);
+        game::SeatUtil::set_playerCount(kMahjongSeats);
+        game::ResumeState::get_Instance()->isPlayback = false;
+        game::BaseFun::SeedRandom(7);
+        game::PanelRegistry::Host = quorax::New<ScenarioMahjongPanelHost>();
+        GameObjectRef services = NamedObject("Services", nullptr);
+        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+
+        // The table wakes: the variant's game object registers, its record handler goes in.
+        MahjongScene& s = TheMahjongScene();
+        s = MahjongScene::Build();
+        s.root->SetActive(true);
+        scenario::Frame(game_scenario::kFrame);
+        Ref<game::MahjongGame> game = game::GameBase::CurrentAs<game::MahjongGame>();
+        CHECK(game.Get() != nullptr && game->rawDataHandler.Get() != nullptr);
+        CHECK(api->tableView.Get() == nullptr);
+        if (game.Get() == nullptr)
+            return;
+
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->BinaryFrames = true;
+        game::MessageRouter::Install();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+
+        // The configuration, the deal's dealer tile and seat 1's discard: the sequence offer.
+        CHECK(game_scenario::Until([&] { return s.table->get_TileState()->get_ClaimTile() == hand::kClaimTile; }));
+        CHECK(api->pendingMessages->get_Count() == 0);  // the live path reached the table
+        CHECK(s.table->config.wildOptions->at(0) == 1);
+        CHECK(s.board->dealerTile == hand::kDealerTile);
+        CHECK(s.table->tableState == game::MahjongTable::kStateDealt);
+        CHECK(game_scenario::Until([&] { return MahjongShown(s.panel, ActionPanel::kSequence); }));
+        CHECK(MahjongShown(s.panel, ActionPanel::kPass));
+        CHECK(!MahjongShown(s.panel, ActionPanel::kWin));
+
+        // A wild tile in the sequence: the box asks first, nothing leaves before the answer.
+        CHECK(MahjongClick(s, "action#sequence"));
+        scenario::Frame(game_scenario::kFrame);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Find(game_scenario::Text(game::GameUi::kSecondBoxPanel));
+        CHECK(record.Get() != nullptr);
+        if (record.Get() == nullptr)
+            return;
+        Ref<game::MessageBoxArgs> box = quorax::Cast<game::MessageBoxArgs>(record->Payload);
+        CHECK(box->countdown == s.board->claimSeconds && s.board->claimSeconds > 0);
+        CHECK(MahjongSent(server) == 0);
+        CHECK(s.panel->OnConfirmAnswer(0, box));
+
+        // Seat 2's discard: the win offer, claimed.
+        CHECK(game_scenario::Until([&] { return MahjongShown(s.panel, ActionPanel::kWin); }));
+        CHECK(!MahjongShown(s.panel, ActionPanel::kSequence));
+        CHECK(MahjongClick(s, "action#win"));
+        CHECK(!MahjongShown(s.panel, ActionPanel::kWin));
+
+        // The hand's result and its row in the result panel.
+        CHECK(game_scenario::Until([&] { return s.table->result.winTile == hand::kWinTile; }));
+        CHECK(s.table->result.winnerSeat == hand::kMySeat);
+        Ref<game::mahjong136::ResultPanel> result = s.Part<game::mahjong136::ResultPanel>("ResultPanel");
+        result->ownerView = s.table->view;
+        s.table->seatPanels->frozen = true;
+        s.table->seatPanels->frozenRate = 1;
+        for (int32_t i = 0; i < kMahjongSeats; ++i)
+            s.table->seatPanels->seats->at(i)->playerId = 200 + i;
+        result->Show(s.table->seatPanels, nullptr, hand::kMySeat, hand::kMySeat, false, nullptr, s.table->result);
+        CHECK(result->rows.Get() != nullptr && result->rows->get_Length() == 1);
+        if (result->rows.Get() != nullptr && result->rows->get_Length() == 1)
+        {
+            Ref<game::mahjong136::TileRecord> row = result->rows->at(0);
+            CHECK(row->codes->at(0) == hand::kWinRow);
+            CHECK(row->records->at(hand::kMySeat)->amount == hand::kWinValue);
+            CHECK(row->records->at(2)->amount == -hand::kWinValue);
+            CHECK(result->headerCells->at(hand::kMySeat)->total == hand::kWinValue);
+        }
+
+        // The continue countdown ends by itself.
+        s.table->StartCoroutine(s.panel->Countdown());
+        CHECK(game_scenario::Until([&] { return !s.panel->countdownRunning; }));
+        CHECK(!s.panel->countdownBox->get_activeSelf());
+
+        // The client's commands, byte for byte.
+        CHECK(game_scenario::Until([&] { return MahjongSent(server) >= script.expected.size(); }));
+        const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());
+        CHECK(off.empty());
+        if (!off.empty())
+            scenario::Print("client commands off the script", off);
+        CHECK(MahjongSent(server) == script.expected.size());
+
+        // The table goes: the variant's game object is no longer current.
+        MorvaEngine::Object::Destroy(s.root);
+        scenario::Frame(game_scenario::kFrame);
+        CHECK(game::GameBase::CurrentAs<game::MahjongGame>().Get() == nullptr);
+        s = MahjongScene();
+        client->Close(false);
+        server.Stop();
+        scenario::Frame(game_scenario::kFrame);
+
+        const std::vector<std::string> unexpected = game_scenario::Unexpected(kMahjongExpectedErrors);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        game::AppMain::set_Instance(nullptr);
+        game::PanelRegistry::Host = nullptr;
+        game::SessionController::Instance = nullptr;
+    }
+
+    // An exception out of the hand fails the run with its text.
+    void PlayMahjongHand(const std::string& bundle, int argc, char** argv)
+    {
+        try
+        {
+            PlayMahjongHandSteps(bundle, argc, argv);
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            CHECK(w.Exception().Get() == nullptr);
+            scenario::Print("exception", { Utf8(w.Exception()->ToString()) });
+        }
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv, { "morva_mahjong_hand", &MahjongOptions, &PlayMahjongHand, "136-tile hand scenario passed" });
+}
