@@ -52,7 +52,7 @@ namespace game::twodeck
         constexpr float kStartPanelMoveTime = 0.5f;
         const Vector3 kMarkerLeft(-47.0f, -23.1f, 0.0f);
         const Vector3 kMarkerRight(-36.0f, -23.1f, 0.0f);
-        constexpr int32_t kThirdSeatView = 2;
+        constexpr int32_t kStartThirdSeatView = 2;
     }
 
     // [SECTION] Start-up and tear-down
@@ -353,7 +353,7 @@ namespace game::twodeck
         rules->record.recordType = TwoDeckRules::kSeatSync;
         rules->clearSeatMarks = false;
         if (rules->playerCount == TwoDeckRules::kFourPlayers && seatGroup.Get() != nullptr)
-            seatGroup->SetStateAt(kThirdSeatView, 1);
+            seatGroup->SetStateAt(kStartThirdSeatView, 1);
         rules->RefreshMySeat();
         if (Ref<Array<Ref<Array<int32_t>>>> grid = get_SeatGrid(); grid.Get() != nullptr && grid->get_Length() == TwoDeckRules::kSeats)
             grid->at(3)->at(3) = 0;
