@@ -79,7 +79,8 @@ namespace
     constexpr int kDealViewScript = 9;                     // its index in the data folder's scripts
 
     // The error lines this run makes on purpose: the data folder has no seat group, seat list,
-    // sprites, label sprites or sound clips; the rules log the table's start at error level;
+    // sprites, label sprites or sound clips; the rules log the table's start and the bid's
+    // check at error level;
     // the landed session code logs as errors the player's level index and the connection's
     // close at the end.
     constexpr const char* kDealExpectedErrors[] = { "TableViewBase: no seat group",
@@ -88,6 +89,7 @@ namespace
                                                     "TextLabel: no character sprites",
                                                     texts::kTableStartError,
                                                     texts::kTableStarted,
+                                                    texts::kBidCheck[0],
                                                     "The player's level index is not valid: ",
                                                     "Closing the game connection; lost: False",
                                                     "GameRoot: disconnected, state " };
@@ -271,13 +273,16 @@ namespace
 
     bool DealShown(ComponentRef c) { return c.Get() != nullptr && c->get_gameObject()->get_activeSelf(); }
 
-    size_t DealInfos(const char* text)
+    size_t DealLines(const std::vector<std::string>& lines, const std::string& text)
     {
         size_t n = 0;
-        for (const std::string& line : DealInfoLines())
+        for (const std::string& line : lines)
             n += line.find(text) != std::string::npos ? 1 : 0;
         return n;
     }
+    size_t DealInfos(const char* text) { return DealLines(DealInfoLines(), text); }
+    // The sounds asked for by name (the data folder has none: each is an error line).
+    size_t DealSounds(const std::string& name) { return DealLines(game_scenario::ErrorLines(), "GameSound: no sound clip named " + name); }
 
     // [SECTION] The deal
     void PlayAiCardDeal(const std::string& bundle, int argc, char** argv)
@@ -285,12 +290,14 @@ namespace
         game_scenario::InstallAnimatorStandIns();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
         game_scenario::CaptureErrorLines();
-        // The game's log as before, its information lines also kept.
-        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
-            if (level == 0)
-                DealInfoLines().push_back(Utf8(text));
-            game::LevelLog::EngineSink(level, text);
-        });
+        // The game's levelled log goes to the engine's log (the player has no resource service
+        // to install it); its information and warning lines are kept too (the dropped phrase is one).
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { game::LevelLog::EngineSink(level, text); });
+        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
+            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
+                if (type == MorvaEngine::LogType::Log || type == MorvaEngine::LogType::Warning)
+                    DealInfoLines().push_back(Utf8(text));
+            }));
         scenario::Frame(game_scenario::kFrame);
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
 
@@ -429,6 +436,9 @@ namespace
         CHECK(game_scenario::Until([&] { return rules->resultShown; }));
         CHECK(view->losePanel->get_activeSelf() && !view->winPanel->get_activeSelf() && !view->specialResultPanel->get_activeSelf());
         CHECK(game_scenario::Until([&] { return rules->matchOver; }));
+        CHECK(DealSounds(texts::kLoseSound) == 2);  // the banner's and the match end's
+        CHECK(DealSounds(texts::kWinSound) == 0);
+        CHECK(DealSounds(texts::kPhraseHead) == 0);  // the dropped phrase plays nothing
         CHECK(game_scenario::Until([&] { return rules->closeCountdown == 0; }));
         game_scenario::Frames(2.0f);
         CHECK(rules->matchOver && rules->closeCountdown == 0);
@@ -454,8 +464,8 @@ namespace
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);
-        game::LevelLog::sink = nullptr;
         game::SessionController::Instance = nullptr;
+        game::LevelLog::sink = nullptr;
     }
 }
 
