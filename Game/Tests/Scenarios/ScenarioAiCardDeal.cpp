@@ -16,6 +16,7 @@
 //     the match's end and the close countdown on the view's own tick;
 //   - every 5004 the client sends is the script's expected record byte for byte.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// The engine's random numbers are seeded.
 // The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
 // carry no collider: the run picks them as a touch would hand them over.
 #include <string>
@@ -37,7 +38,6 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
-#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
@@ -48,6 +48,7 @@
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Math/Random.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
@@ -77,6 +78,7 @@ namespace
     constexpr int32_t kDealAtlasColumns = 13, kDealAtlasRows = 5, kDealCellPixels = 10;
     constexpr const char* kDealTableRoot = "AiCardTable";  // in "level0", with the view
     constexpr int kDealViewScript = 9;                     // its index in the data folder's scripts
+    constexpr uint32_t kDealSeed = 205;                    // the engine's random numbers (the cards' jitter, the voice draw)
 
     // The error lines this run makes on purpose: the data folder has no seat group, seat list,
     // sprites, label sprites or sound clips; the rules log the table's start and the bid's
@@ -289,6 +291,7 @@ namespace
     {
         game_scenario::InstallAnimatorStandIns();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
+        GetGlobalRandomGenerator().SetSeed(kDealSeed);
         game_scenario::CaptureErrorLines();
         // The game's levelled log goes to the engine's log (the player has no resource service
         // to install it); its information and warning lines are kept too (the dropped phrase is one).
