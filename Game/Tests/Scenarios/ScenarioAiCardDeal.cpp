@@ -274,6 +274,13 @@ namespace
     }
 
     bool DealShown(ComponentRef c) { return c.Get() != nullptr && c->get_gameObject()->get_activeSelf(); }
+    int32_t DealShownCount(const Components& row)
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < row->get_Length(); ++i)
+            n += DealShown(row->at(i)) ? 1 : 0;
+        return n;
+    }
 
     size_t DealLines(const std::vector<std::string>& lines, const std::string& text)
     {
@@ -421,10 +428,12 @@ namespace
         // My 1 lies on my row; seat 2's 17 on the next seat's; seat 3 passes.
         CHECK(game_scenario::Until([&] { return rules->state.header.play.seat == 3 && rules->state.header.turnSeat == deal::kMySeat; }));
         CHECK(Utf8(rules->state.header.lead.cards).substr(1) == "17");
-        int32_t nextShown = 0;
-        for (int32_t i = 0; i < rules->playedRowNext->get_Length(); ++i)
-            nextShown += DealShown(rules->playedRowNext->at(i)) ? 1 : 0;
-        CHECK(nextShown == 1);
+        // One card of the next seat's row: the middle slot, drawn with the 17's atlas cell.
+        CHECK(DealShownCount(rules->playedRowNext) == 1);
+        CHECK(DealShown(rules->playedRowNext->at(AiCardGameView::PlayedSlot(1, 0, 1))));
+        Ref<game::CardMesh> seventeen = rules->playedRowNext->at(AiCardGameView::PlayedSlot(1, 0, 1))->GetComponent<game::CardMesh>();
+        const int32_t cell = AiCardGameRules::CardImageIndex(deal::kSeat2Card);
+        CHECK(seventeen->get_Row() == cell / game::CardMesh::kSuitColumns && seventeen->get_Column() == cell % game::CardMesh::kSuitColumns);
         CHECK(DealShown(rules->passButton));
 
         view->OnClick(scene.Clicked(AiCardClick::Pass), nullptr);
@@ -438,6 +447,9 @@ namespace
         // countdown run out.
         CHECK(game_scenario::Until([&] { return rules->resultShown; }));
         CHECK(view->losePanel->get_activeSelf() && !view->winPanel->get_activeSelf() && !view->specialResultPanel->get_activeSelf());
+        // The two other seats' remaining hands, at most fifteen each (seat 2 kept 15, seat 3 16).
+        CHECK(DealShownCount(rules->playedRowNext) == AiCardGameRules::kShownResultCards);
+        CHECK(DealShownCount(rules->playedRowPrev) == AiCardGameRules::kShownResultCards);
         CHECK(game_scenario::Until([&] { return rules->matchOver; }));
         CHECK(DealSounds(texts::kLoseSound) == 2);  // the banner's and the match end's
         CHECK(DealSounds(texts::kWinSound) == 0);
