@@ -7,8 +7,8 @@
 //   - three players, the user at seat 1: the client connects before the table is there, so the
 //     waiting record and the bidding's start wait in the request API's queue; the run then
 //     wires the view's scene from code (hand cards and played rows with card meshes on one
-//     atlas) and wakes it: Awake makes the rules, the table set-up's BindRules binds them, and
-//     Start replays the two records and makes the view the table view;
+//     atlas) and wakes it: Awake makes the rules, BindRules binds them (as the table set-up will;
+//     it has not landed), and Start replays the two records and makes the view the table view;
 //   - the user bids 3, says yes to the choice, plays the card 1 (the card's click marks it, the
 //     picker's press and release raise it, the play button sends it) and passes; the server's
 //     quick phrase with a voice part that is no number is dropped;
@@ -360,7 +360,7 @@ namespace
         CHECK(client->get_IsConnected());
         CHECK(game_scenario::Until([&] { return api->pendingMessages->get_Count() == 2; }));
 
-        // The table scene, wired, woken, bound as the table set-up does, started by the engine.
+        // The table scene, wired, woken, bound as the table set-up will, started by the engine.
         GameObject* tableRoot = scenario::FindGameObject(kDealTableRoot);
         CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
         if (tableRoot == nullptr)
