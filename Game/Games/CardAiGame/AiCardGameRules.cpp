@@ -97,6 +97,15 @@ namespace game::aicard
         return mySeatValue;
     }
 
+    void AiCardGameRules::RefreshMySeat()
+    {
+        TableRulesBase::RefreshMySeat();
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<PlayerInfo> me = api->get_MyPlayer();
+        if (Ref<LevelRecord> level = me.Get() != nullptr ? api->GetLevelRecord(me->LevelIndex) : Ref<LevelRecord>(); level.Get() != nullptr)
+            levelRate = level->rate;
+    }
+
     int32_t AiCardGameRules::PositionOfSeat(int32_t seat)
     {
         const int32_t mine = MySeat();

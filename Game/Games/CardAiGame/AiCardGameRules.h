@@ -10,7 +10,8 @@
 //   - Seats 1..3 (0 none). View position 1 is the user, 2 the next seat, 3 the previous one;
 //     per-position arrays are indexed position - 1, seatScores seat - 1. The own seat is the
 //     base's mySeatValue; while it is 0 every conversion first runs RefreshMySeat, and an
-//     unknown seat converts to 0. With own seat 1 a seat outside 1..3 stays as it is (so
+//     unknown seat converts to 0. The same refresh takes the room's rate (levelRate, which the
+//     deal's scores are multiplied by) from the user's level record when there is one. With own seat 1 a seat outside 1..3 stays as it is (so
 //     indexing with it fails the step); with own seat 2 or 3 it gives 0.
 //   - Card values 1..54, 10000 face down. Image index: 54 for face down, else (v mod 54) - 1
 //     with 0 giving 53; sprite number: 55 for face down, else v mod 54 with 0 giving 54.
@@ -137,6 +138,7 @@ namespace game::aicard
 
         // [SECTION] Seats and cards
         int32_t MySeat();
+        void RefreshMySeat() override;  // the base's seat, and the room's rate from the user's level
         int32_t PositionOfSeat(int32_t seat);
         int32_t SeatOfPosition(int32_t position);
         static int32_t CardImageIndex(int32_t value);

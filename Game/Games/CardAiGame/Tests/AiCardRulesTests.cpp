@@ -49,6 +49,28 @@ namespace ai_card_rules_tests
         EXPECT_EQ(4, Calls().refreshes);
     }
 
+    TEST_F(AiCardRulesTest, TheRoomRefreshTakesTheRoomsRateFromTheUsersLevel)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<AiCardGameRules> plain = New<AiCardGameRules>();
+        api->tableConfig = New<game::TableConfig>();
+        api->myPlayer->LevelIndex = 1;
+        plain->RefreshMySeat();  // no level records: the rate stays unknown
+        EXPECT_EQ(0, plain->levelRate);
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(2);
+        api->tableConfig->levelRecords->at(0) = New<game::LevelRecord>();
+        api->tableConfig->levelRecords->at(1) = New<game::LevelRecord>();
+        api->tableConfig->levelRecords->at(0)->rate = 5;
+        api->tableConfig->levelRecords->at(1)->rate = 2;
+        plain->RefreshMySeat();
+        EXPECT_EQ(2, plain->levelRate);
+        api->myPlayer->LevelIndex = 2;  // past the records: the rate kept
+        plain->RefreshMySeat();
+        EXPECT_EQ(2, plain->levelRate);
+        api->tableConfig = nullptr;
+        api->myPlayer->LevelIndex = 0;
+    }
+
     TEST_F(AiCardRulesTest, CardNumbersForImagesSpritesAndTheCounter)
     {
         struct Case

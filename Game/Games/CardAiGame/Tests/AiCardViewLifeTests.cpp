@@ -63,4 +63,24 @@ namespace ai_card_view_life_tests
         EXPECT_TRUE(rules->objectsBound);
         EXPECT_FALSE(rules->matchOver);
     }
+
+    TEST_F(AiCardLifeTest, SeatedAtTheTableHidesTheSeatLabelAndMarksStandby)
+    {
+        AiCardGameRules::SetCurrent(rules);
+        Bind();
+        view->seatNumberLabel = AddScriptTo<MorvaEngine::TextMesh>(Part("seatNumber", true));
+        view->myStateMark = Part("myState")->get_transform();
+        // A live controller (the rig's is a plain object, which the view takes for none).
+        game::SessionController::Instance = AddScript<game::SessionController>("session");
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        for (int32_t state : { (int32_t)AiCardGameView::kStateStandby, (int32_t)AiCardGameView::kStateWaiting })
+        {
+            api->myPlayer->State = state;
+            game::SessionController::Instance->set_IsSeated(true);  // the start's seat refresh clears it
+            view->Start();
+            EXPECT_FALSE(view->seatNumberLabel->get_gameObject()->get_activeSelf()) << state;
+            EXPECT_EQ(state == AiCardGameView::kStateStandby, view->myStateMark->get_gameObject()->get_activeSelf()) << state;
+        }
+        api->myPlayer->State = 0;
+    }
 }
