@@ -15,6 +15,7 @@
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/Tests/LitPixelTestSupport.h"
 #include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
@@ -181,11 +182,17 @@ namespace particle_render_modules_gles_tests
             return system;
         }
 
-        // Every system played from its start to t.
+        // Every system played from its start to t. Simulate leaves a system paused and off the
+        // manager's list, where the light culling does not look: a lit one is listed again, as
+        // a playing one would be.
         void PlayTo(float t)
         {
             for (ParticleSystem* s : m_Systems)
+            {
                 s->Simulate(kParticleSimulateRestart | kParticleSimulateFixedStep, t);
+                if (s->GetModules().lights.enabled)
+                    s->AddToManager();
+            }
         }
 
         pixel_test::Image Draw() { return Frame({m_Camera}); }
@@ -328,33 +335,36 @@ namespace particle_render_modules_gles_tests
 
     TEST_F(ParticleRenderModulesGLES, CubesTakeTheCustomStreamOverTheirFootprint)
     {
-        ASSERT_NE(nullptr, MakeCubeSystem());
-        PlayTo(1.0f);
-        ASSERT_EQ(1u, m_Systems[0]->GetParticleCount());
-        const pixel_test::Image image = Draw();
-        // The reference: the cube of side kCubeSize seen face-on covers [1 - s/2, 1 + s/2]
-        // on both axes, coloured start colour x stream; every other pixel there is the slab.
-        const int r = (int)lroundf(kCubeColor.r * kCustom[0]), g = (int)lroundf(kCubeColor.g * kCustom[1]),
-                  b = (int)lroundf(kCubeColor.b * kCustom[2]);
-        const int first = Px(1.0f - kCubeSize * 0.5f), last = Px(1.0f + kCubeSize * 0.5f) - 1;
-        int inside = 0, outside = 0;
-        for (int y = first - 3; y <= last + 3; ++y)
-            for (int x = first - 3; x <= last + 3; ++x)
-            {
-                const bool in = x >= first && x <= last && y >= first && y <= last;
-                // The edge pixels may go either way under rasterisation rules.
-                const bool edge = x == first || x == last || y == first || y == last;
-                if (edge)
-                    continue;
-                if (in)
-                    inside += Is(image, x, y, r, g, b);
-                else
-                    outside += !Is(image, x, y, r, g, b);
-            }
-        const int span = last - first - 1;
-        EXPECT_EQ(span * span, inside) << "every inner pixel of the footprint";
-        const int ring = (span + 10) * (span + 10) - (span + 2) * (span + 2);
-        EXPECT_EQ(ring, outside) << "nothing of the cube colour outside it";
+        ParticleSystem* system = MakeCubeSystem();
+        ASSERT_NE(nullptr, system);
+        const float other[4] = {0.0f, 1.0f, 0.5f, 1.0f};
+        for (const float* stream : {kCustom, other})
+        {
+            for (int c = 0; c < 4; ++c)
+                system->GetModules().customData.vectors[0][c].SetConstant(stream[c]);
+            PlayTo(1.0f);
+            ASSERT_EQ(1u, system->GetParticleCount());
+            const pixel_test::Image image = Draw();
+            // The reference: the cube of side kCubeSize seen face-on covers [1 - s/2, 1 + s/2]
+            // on both axes, coloured start colour x stream; around it lies the slab.
+            const int r = (int)lroundf(kCubeColor.r * stream[0]), g = (int)lroundf(kCubeColor.g * stream[1]),
+                      b = (int)lroundf(kCubeColor.b * stream[2]);
+            const int first = Px(1.0f - kCubeSize * 0.5f), last = Px(1.0f + kCubeSize * 0.5f) - 1;
+            int inside = 0, outside = 0;
+            for (int y = first - 3; y <= last + 3; ++y)
+                for (int x = first - 3; x <= last + 3; ++x)
+                {
+                    const bool in = x >= first && x <= last && y >= first && y <= last;
+                    if (in)
+                        inside += Is(image, x, y, r, g, b);
+                    else
+                        outside += !Is(image, x, y, r, g, b);
+                }
+            const int side = last - first + 1, around = side + 6;
+            EXPECT_EQ(8, side) << "0.5 at 16 pixels a unit";
+            EXPECT_EQ(side * side, inside) << "every pixel of the footprint, stream " << stream[0];
+            EXPECT_EQ(around * around - side * side, outside) << "nothing of the cube colour outside it";
+        }
     }
 
     TEST_F(ParticleRenderModulesGLES, TheTrailCoversTheEmittersPath)
@@ -378,18 +388,39 @@ namespace particle_render_modules_gles_tests
     TEST_F(ParticleRenderModulesGLES, TheSlabIsBrighterUnderTheLitParticles)
     {
         ParticleSystem* system = MakeLightSystem();
+        LightsModule& lights = system->GetModules().lights;
         PlayTo(1.0f);
         const pixel_test::Image lit = Draw();
-        EXPECT_EQ(1u, system->GetModules().lights.GetActiveLights().count);
-        system->GetModules().lights.enabled = false;
+        ASSERT_EQ(1u, lights.GetActiveLights().count);
+        const SharedLightData& node = *ParticleLightData(lights.GetActiveLights().first);
+        const Vector3f at = node.GetPosition();
+        EXPECT_EQ(Vector3f(1, -1, 0.5f), at);
+        const Vector4f& c = node.m_LightSourceData.color;
+        const Vector3f color(c.x, c.y, c.z);
+        const float range = node.m_Range;
+        lights.enabled = false;
         PlayTo(1.0f);
-        system->GetModules().lights.ClearLights();
+        lights.ClearLights();
         const pixel_test::Image unlit = Draw();
-        // Under the light at (1, -1): pixel (48, 16); far from it (16, 48) stays the same.
+
+        // The reference: the base pass's vertex light on the slab's front face (z 0.95,
+        // facing the camera) over the flat ambient light, along the row under the light.
+        const Vector3f n(0, 0, -1);
+        const Vector3f ambient = lightingtest::EvaluateAmbient(m_Settings->GetAmbientProbeInUse(), n);
+        const int y = Px(-1.0f);
+        for (int x = 4; x < kSize; x += 4)
+        {
+            const Vector3f p(((float)x + 0.5f - 32.0f) / 16.0f, ((float)y + 0.5f - 32.0f) / 16.0f, 0.95f);
+            const Vector3f to = at - p;
+            const float lengthSq = Dot(to, to);
+            const float ndotl = fmaxf(0.0f, Dot(n, to) / sqrtf(lengthSq));
+            EXPECT_TRUE(lightingtest::TexelIs(lit, x, y, ambient + color * (ndotl / (1.0f + lengthSq * 25.0f / (range * range)))));
+            EXPECT_TRUE(lightingtest::TexelIs(unlit, x, y, ambient)) << "the module off";
+        }
+        // Under the light at (1, -1): pixel (48, 16); far from it (16, 48) stays as it was.
         EXPECT_GT(Brightness(lit, 48, 16), Brightness(unlit, 48, 16) + 30);
         EXPECT_GT(Brightness(lit, 48, 16), Brightness(lit, 16, 48) + 30);
-        EXPECT_NEAR(Brightness(lit, 16, 48), Brightness(unlit, 16, 48), 3) << "beyond the range";
-        EXPECT_GT(Brightness(unlit, 48, 16), 0) << "the slab is drawn in both";
+        EXPECT_NEAR(Brightness(lit, 16, 48), Brightness(unlit, 16, 48), 3) << "far from the light";
     }
 
     // All four in one frame: each keeps its own pixels.
@@ -402,7 +433,9 @@ namespace particle_render_modules_gles_tests
         PlayTo(2.5f);
         const pixel_test::Image image = Draw();
         EXPECT_TRUE(Is(image, 16, 48, kTiles[2][0], kTiles[2][1], kTiles[2][2])) << "tile 2";
-        EXPECT_TRUE(Is(image, 48, 48, 255, 128, 64)) << "the cube";
+        EXPECT_TRUE(Is(image, 48, 48, (int)lroundf(255 * kCustom[0]), (int)lroundf(255 * kCustom[1]),
+                       (int)lroundf(255 * kCustom[2])))
+            << "the cube";
         EXPECT_TRUE(Is(image, Px(-1.0f), Px(-1.0f), kTrailColor.r, kTrailColor.g, kTrailColor.b)) << "the trail";
         EXPECT_EQ(1u, lights->GetModules().lights.GetActiveLights().count);
         EXPECT_GT(Brightness(image, 48, 16), Brightness(image, 16, 32) + 30) << "under the light";
