@@ -36,20 +36,6 @@
 
 namespace particle_render_modules_gles_tests
 {
-    // The vertex colour times the texel at texcoord 0, point sampled.
-    const char kSheetProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec2 in_TEXCOORD0;\n"
-        "out mediump vec4 vs_COLOR0;\nout highp vec2 vs_UV;\n"
-        "void main()\n{\n    vs_COLOR0 = in_COLOR0;\n    vs_UV = in_TEXCOORD0;\n"
-        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
-        "in mediump vec4 vs_COLOR0;\nin highp vec2 vs_UV;\nout mediump vec4 morva_FragColor;\n"
-        "void main()\n{\n    morva_FragColor = vs_COLOR0 * texture(_MainTex, vs_UV);\n}\n#endif\n";
-
     // Mesh particles of position, colour and custom stream 0 (four components, texcoord 0):
     // the vertex colour times the stream.
     const char kCustomProgram[] =
@@ -59,19 +45,6 @@ namespace particle_render_modules_gles_tests
         "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec4 in_TEXCOORD0;\n"
         "out mediump vec4 vs_COLOR0;\n"
         "void main()\n{\n    vs_COLOR0 = in_COLOR0 * in_TEXCOORD0;\n"
-        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
-        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
-
-    // Trails: position, colour and one texture coordinate.
-    const char kTrailProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec2 in_TEXCOORD0;\n"
-        "out mediump vec4 vs_COLOR0;\n"
-        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-1.0, in_TEXCOORD0.x);\n"
         "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
         "#endif\n"
         "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
@@ -211,24 +184,13 @@ namespace particle_render_modules_gles_tests
         // [SECTION] The four systems
         ParticleSystem* MakeSheetSystem()
         {
-            Material* material = MaterialOf("Test/ModulesSheet", kSheetProgram, sizeof(kSheetProgram) - 1);
-            if (material == nullptr)
+            // Depth written, so that the slab drawn after it stays behind.
+            Material* material = MaterialOf("Test/ModulesSheet", particletest::SheetParticleProgram(false),
+                                            strlen(particletest::SheetParticleProgram(false)));
+            Texture2D* sheet = particletest::MakeSheetTexture(2, 2, kTiles);
+            if (material == nullptr || sheet == nullptr)
                 return nullptr;
-            Texture2D* sheet = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-            sheet->AssignNewInstanceID();
             objects.push_back(sheet->GetInstanceID());
-            EXPECT_TRUE(sheet->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1, 0));
-            sheet->SetFilterMode(0);
-            ImageView level;
-            EXPECT_TRUE(sheet->GetWritableImage(level, 0, 0));
-            for (int i = 0; i < 4; ++i)
-            {
-                // Texture row 1 is the top (v 0.5 .. 1): frames 0 and 1.
-                uint8_t* p = level.GetRowPtr(1 - i / 2) + 4 * (i % 2);
-                memcpy(p, kTiles[i], 3);
-                p[3] = 255;
-            }
-            sheet->Apply(false, false);
             material->SetTexture(PropertyNameToIndex("_MainTex"), sheet);
             ParticleSystem* system = MakeSystem("Sheet", Vector3f(-1, 1, 0), material, 1.0f, ColorRGBA32(255, 255, 255, 255));
             UVModule& uv = system->GetModules().uv;
@@ -267,7 +229,8 @@ namespace particle_render_modules_gles_tests
         // only the trail is drawn.
         ParticleSystem* MakeTrailSystem()
         {
-            Material* material = MaterialOf("Test/ModulesTrail", kTrailProgram, sizeof(kTrailProgram) - 1);
+            Material* material = MaterialOf("Test/ModulesTrail", particletest::TrailParticleProgram(),
+                                            strlen(particletest::TrailParticleProgram()));
             if (material == nullptr)
                 return nullptr;
             ParticleSystem* system = MakeSystem("Trail", Vector3f(kTrailStartX, -1, 0), nullptr, 0.1f, kTrailColor);
