@@ -25,36 +25,9 @@
 
 namespace legacy_particle_render_gles_tests
 {
-    // The vertex colour times the sheet's texel at texcoord 0, point sampled.
-    const char* SheetProgram(bool es2)
-    {
-        return es2 ? "#ifdef VERTEX\n"
-                     "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-                     "attribute highp vec4 in_POSITION0;\nattribute mediump vec4 in_COLOR0;\n"
-                     "attribute highp vec2 in_TEXCOORD0;\n"
-                     "varying mediump vec4 vs_COLOR0;\nvarying highp vec2 vs_UV;\n"
-                     "void main()\n{\n    vs_COLOR0 = in_COLOR0;\n    vs_UV = in_TEXCOORD0;\n"
-                     "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-                     "#endif\n"
-                     "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
-                     "varying mediump vec4 vs_COLOR0;\nvarying highp vec2 vs_UV;\n"
-                     "void main()\n{\n    gl_FragColor = vs_COLOR0 * texture2D(_MainTex, vs_UV);\n}\n#endif\n"
-                   : "#version 300 es\n"
-                     "#ifdef VERTEX\n"
-                     "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-                     "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec2 in_TEXCOORD0;\n"
-                     "out mediump vec4 vs_COLOR0;\nout highp vec2 vs_UV;\n"
-                     "void main()\n{\n    vs_COLOR0 = in_COLOR0;\n    vs_UV = in_TEXCOORD0;\n"
-                     "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-                     "#endif\n"
-                     "#ifdef FRAGMENT\nprecision mediump float;\nuniform sampler2D _MainTex;\n"
-                     "in mediump vec4 vs_COLOR0;\nin highp vec2 vs_UV;\nout mediump vec4 morva_FragColor;\n"
-                     "void main()\n{\n    morva_FragColor = vs_COLOR0 * texture(_MainTex, vs_UV);\n}\n#endif\n";
-    }
-
     Shader* BuildSheetShader(bool es2)
     {
-        return particletest::BuildParticleShader("Test/LegacySheet", SheetProgram(es2), es2, true);
+        return particletest::BuildParticleShader("Test/LegacySheet", particletest::SheetParticleProgram(es2), es2, true);
     }
 
     // The sheet's texels, left to right in each row, top row first (the frames' order).
@@ -213,21 +186,9 @@ namespace legacy_particle_render_gles_tests
     {
         Material* material = MakeMaterial(BuildSheetShader(IsES2()));
         ASSERT_NE(material, nullptr);
-        Texture2D* sheet = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        sheet->AssignNewInstanceID();
+        Texture2D* sheet = particletest::MakeSheetTexture(4, 2, kSheet);
+        ASSERT_NE(sheet, nullptr);
         objects.push_back(sheet->GetInstanceID());
-        ASSERT_TRUE(sheet->InitTexture(4, 2, kTexFormatRGBA32, 0, 1, 1, 0));
-        sheet->SetFilterMode(0);
-        ImageView level;
-        ASSERT_TRUE(sheet->GetWritableImage(level, 0, 0));
-        for (int i = 0; i < 8; ++i)
-        {
-            // Texture row 1 is the top (v 0.5 .. 1): frames 0..3.
-            uint8_t* p = level.GetRowPtr(1 - i / 4) + 4 * (i % 4);
-            memcpy(p, kSheet[i], 3);
-            p[3] = 255;
-        }
-        sheet->Apply(false, false);
         material->SetTexture(PropertyNameToIndex("_MainTex"), sheet);
 
         Camera* camera = MakeFrontCamera();

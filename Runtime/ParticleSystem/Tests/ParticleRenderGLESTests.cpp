@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <vector>
 
@@ -247,22 +248,10 @@ namespace particle_render_gles_tests
         EXPECT_TRUE(Is(after, 16, 32, 0, 0, 0)) << "a destroyed mesh is never drawn again";
     }
 
-    // Trails: position, colour and one texture coordinate.
-    const char kTrailProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec2 in_TEXCOORD0;\n"
-        "out mediump vec4 vs_COLOR0;\n"
-        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-1.0, in_TEXCOORD0.x);\n"
-        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
-        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
-
     TEST_F(ParticleRenderGLES, RenderModeFiveDrawsOnlyTheTrails)
     {
-        Shader* trailShader = cameratest::MakeProgramShader("Test/TrailColor", kTrailProgram, sizeof(kTrailProgram) - 1);
+        Shader* trailShader = cameratest::MakeProgramShader("Test/TrailColor", particletest::TrailParticleProgram(),
+                                                             strlen(particletest::TrailParticleProgram()));
         ASSERT_NE(trailShader, nullptr);
         objects.push_back(trailShader->GetInstanceID());
         Material* trailMaterial = Material::CreateMaterial(trailShader, 0);
