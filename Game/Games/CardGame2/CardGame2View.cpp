@@ -6,6 +6,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
@@ -115,6 +116,12 @@ namespace game::cardgame2
         prefabComponent = table->GetComponent<ItemList>();
         if (seatGroup.Get() == nullptr)
             Debug::LogError(ViewText(texts::kNoSeatViews));
+        // The room's state with its callback starts the room timer.
+        if (Ref<SessionController> session = SessionController::Instance; Alive(session))
+        {
+            roomTimerHandler = System::Action<>::Bind<&CardGame2View::CheckRoomTimer>(Ref<CardGame2View>(this));
+            session->add_Code5025Callback(roomTimerHandler);
+        }
         Ref<PlayerInfo> me = MyPlayer();
         noTable = me.Get() == nullptr || me->TableValue < 1;
         if (!noTable && CardGame2Rules::get_Current().Get() == nullptr)
@@ -243,6 +250,7 @@ namespace game::cardgame2
     void CardGame2View::InitPanels()
     {
         Debug::Log(ViewText(texts::kStartTrace));
+        FillPhrases();
         InitView();
         if (noTable)
             return;
@@ -269,6 +277,21 @@ namespace game::cardgame2
             sharedMenu->SetLabelText(rules->get_MenuLabel());
         rules->StartTable();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void CardGame2View::FillPhrases()
+    {
+        SetShown(phrasePanel, true);  // the list lays out only while its panel is active
+        if (Alive(phraseList))
+        {
+            Ref<Array<StringRef>> names = GameUtil::get_Names();
+            const int32_t n = LengthOf(names);
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                phrases->at(i) = names->at(i);
+            ListViewUtil::Fill(phraseList, phrases, nullptr, kPhraseRebuild);
+        }
+        SetShown(phrasePanel, false);
     }
 
     void CardGame2View::OnTableMessage(StringRef text)
@@ -304,6 +327,9 @@ namespace game::cardgame2
 
     void CardGame2View::TearDown()
     {
+        if (Ref<SessionController> session = SessionController::Instance; Alive(session) && roomTimerHandler.Get() != nullptr)
+            session->remove_Code5025Callback(roomTimerHandler);
+        roomTimerHandler = nullptr;
         CancelInvoke(ViewText(kTickMethod));
         CancelInvoke(ViewText(kStepMethod));
         if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
@@ -453,6 +479,7 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_FIELD(clothRenderer);
     QUORAX_FIELD(animTargetHolder);
     QUORAX_FIELD(phrasePanel);
+    QUORAX_FIELD(phraseList);
     QUORAX_FIELD(readyButtonRef);
     QUORAX_FIELD(stateOneMark);
     QUORAX_FIELD(stateTwoMark);
@@ -557,6 +584,7 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_METHOD(TickSecond);
     QUORAX_METHOD(TickStep);
     QUORAX_METHOD(CheckRoomTimer);
+    QUORAX_METHOD(FillPhrases);
     QUORAX_METHOD(ShowBonusPanel);
     QUORAX_METHOD(HideBonusPanel);
     QUORAX_METHOD(ResetRound);
