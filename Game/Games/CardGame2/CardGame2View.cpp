@@ -173,6 +173,7 @@ namespace game::cardgame2
         rules->SetView(Ref<System::Object>(this));
         if (Alive(clothRenderer))
             MaterialColorUtil::ApplySavedColor(clothRenderer);
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Bind<&CardGame2View::OnColourChanged>(Ref<CardGame2View>(this));
         rules->myHandCards = HandCardsOf(myHandObjects);
         rules->partnerHandCards = HandCardsOf(partnerHandObjects);
         rules->prevSeatHandCards = HandCardsOf(prevSeatHandObjects);
@@ -585,6 +586,7 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_METHOD(TickStep);
     QUORAX_METHOD(CheckRoomTimer);
     QUORAX_METHOD(FillPhrases);
+    QUORAX_METHOD(OnColourChanged);
     QUORAX_METHOD(ShowBonusPanel);
     QUORAX_METHOD(HideBonusPanel);
     QUORAX_METHOD(ResetRound);

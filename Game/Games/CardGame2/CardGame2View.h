@@ -20,6 +20,7 @@
 // Main thread only.
 
 #include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
@@ -101,6 +102,9 @@ namespace game::cardgame2
         void InitPanels();
         // Fills phraseList with the shared phrase names while phrasePanel is shown, then hides it.
         void FillPhrases();
+        // The colour picker's class-wide listener while this table is bound: this table keeps
+        // its cloth's saved colour, so a change does nothing here.
+        void OnColourChanged(MorvaEngine::Color) {}
         static constexpr int32_t kPhraseRebuild = 1;
         void Update();
         void RefreshSeats();

@@ -8,6 +8,7 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -195,6 +196,18 @@ namespace
         EXPECT_EQ(counting->seatedObjects.Get(), view->seatedObjects.Get());
         EXPECT_EQ(counting->teamButtonC.Get(), view->teamButtonC.Get());
         EXPECT_EQ(counting->panelD.Get(), view->panelD.Get());
+    }
+
+    TEST_F(CardGame2ViewTest, BindingTakesTheColourPickersClassWideListener)
+    {
+        int32_t heard = 0;
+        game::MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Create([&heard](MorvaEngine::Color) { ++heard; });
+        Bound();
+        Ref<System::Action<MorvaEngine::Color>> listener = game::MaterialColorUtil::colorChanged;
+        ASSERT_NE(listener.Get(), nullptr);
+        listener->Invoke(MorvaEngine::Color(1.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(heard, 0) << "the earlier table's listener is replaced";
+        game::MaterialColorUtil::colorChanged = nullptr;
     }
 
     TEST_F(CardGame2ViewTest, AShorterSlotRowLeavesItsLastCellsEmptyAndALongerOneIsCut)
