@@ -139,6 +139,16 @@ namespace game
         levelRate = api->get_TableConfig()->levelRecords->at(api->get_MyPlayer()->LevelIndex)->rate;
     }
 
+    void TableRulesBase::LoadSeatInfo()
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<PlayerInfo> me = api->get_MyPlayer();
+        if (me.Get() == nullptr)
+            return;
+        if (Ref<LevelRecord> level = api->GetLevelRecord(me->LevelIndex); level.Get() != nullptr)
+            baseCounter = level->rate;
+    }
+
     void TableRulesBase::Release() { GameBase::ReleaseTable(); }
 
     int32_t TableRulesBase::ApplySeatScore(int32_t seatNumber, int32_t amount, int32_t kind, bool fromRoomRecord)
@@ -416,6 +426,7 @@ QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
     QUORAX_METHOD(ResetAll);
     QUORAX_METHOD(SetLabelMode);
     QUORAX_METHOD(LoadLevelRate);
+    QUORAX_METHOD(LoadSeatInfo);
     QUORAX_METHOD(Release);
     QUORAX_METHOD(ApplySeatScore);
     QUORAX_METHOD(SetNamedSprite);

@@ -106,6 +106,9 @@ namespace game
         virtual void ResetAll() {}
         virtual void SetLabelMode(StringRef name) { labelMode = name; }
         void LoadLevelRate();
+        // baseCounter := the rate of my level record (my player record's level index in the
+        // room table); a missing record leaves it as it is.
+        void LoadSeatInfo();
         virtual void Release();  // the view's release when it is destroyed
         virtual void ResetForRound() {}
         virtual void OnRoundOver() {}

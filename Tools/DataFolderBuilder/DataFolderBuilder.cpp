@@ -873,19 +873,24 @@ bool AddNativeObjects(SerializedFileWriter& writer, int file, const char* fileNa
     return true;
 }
 
-// The script components of the level, after its other objects.
+// The script components of the level, after its other objects. assetsFile is the writer's
+// entry for the scripts' file, -1 until the first components of the writer add it (a writer
+// holds each script as a reference target once, however many prefabs it writes).
 bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
                          GameObject* const* gameObjects, int gameObjectCount, const std::vector<PathedObject>& pathed,
-                         const LevelContent& content, const ScriptBuild& scripts, core::string& error)
+                         const LevelContent& content, const ScriptBuild& scripts, int& assetsFile, core::string& error)
 {
     const std::vector<DataFolderScriptComponent>& components = *content.components;
     if (components.empty())
         return true;
-    const int assetsFile = writer.AddFile(kGlobalAssetsFile);
-    if (!scripts.AddScriptsAsReferenceTargets(writer, assetsFile))
+    if (assetsFile < 0)
     {
-        error = Format("could not refer to the scripts of '%s'", kGlobalAssetsFile);
-        return false;
+        assetsFile = writer.AddFile(kGlobalAssetsFile);
+        if (!scripts.AddScriptsAsReferenceTargets(writer, assetsFile))
+        {
+            error = Format("could not refer to the scripts of '%s'", kGlobalAssetsFile);
+            return false;
+        }
     }
     // New roots first, so that every game object precedes its components.
     struct NamedRoot
@@ -1032,10 +1037,11 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     static const std::vector<DataFolderRectObject> kNoRects;
     std::vector<PathedObject> pathed;
     static const std::vector<DataFolderNativeObject> kNoNatives;
+    int assetsFile = -1;
     if (!AddRectObjects(writer, file, fileName, localID, made, content.rects != nullptr ? *content.rects : kNoRects, pathed, error) ||
         !AddNativeObjects(writer, file, fileName, localID, made, content.natives != nullptr ? *content.natives : kNoNatives, pathed,
                           error) ||
-        !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, error))
+        !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, assetsFile, error))
         return false;
     return folder.Write(writer, file, fileName, error);
 }
@@ -1079,6 +1085,7 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
     SerializedFileWriter writer;
     const int file = writer.AddFile(kResourcesFile);
     int64_t localID = 1;
+    int assetsFile = -1;
     static const std::vector<core::string> kNone;
     for (const DataFolderResource& resource : options.m_Resources)
     {
@@ -1137,7 +1144,7 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
             }
         }
         const LevelContent content{false, &resource.m_ScriptComponents, &kNone};
-        if (!AddScriptComponents(writer, file, kResourcesFile, localID, made, nullptr, 0, pathed, content, scripts, error))
+        if (!AddScriptComponents(writer, file, kResourcesFile, localID, made, nullptr, 0, pathed, content, scripts, assetsFile, error))
             return false;
         core::string key = resource.path;
         for (char& c : key)

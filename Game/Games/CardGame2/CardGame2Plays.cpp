@@ -30,6 +30,7 @@ namespace game::cardgame2
     // [SECTION] Seat arithmetic
     void CardGame2Rules::ComputeNeighbourSeats()
     {
+        LoadSeatInfo();
         const int32_t m = MySeat();
         prevSeat = PrevSeatOf(m);
         nextSeat = NextSeatOf(m);

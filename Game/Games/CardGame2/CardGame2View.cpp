@@ -6,6 +6,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
@@ -115,6 +116,12 @@ namespace game::cardgame2
         prefabComponent = table->GetComponent<ItemList>();
         if (seatGroup.Get() == nullptr)
             Debug::LogError(ViewText(texts::kNoSeatViews));
+        // The room's state with its callback starts the room timer.
+        if (Ref<SessionController> session = SessionController::Instance; Alive(session))
+        {
+            roomTimerHandler = System::Action<>::Bind<&CardGame2View::CheckRoomTimer>(Ref<CardGame2View>(this));
+            session->add_Code5025Callback(roomTimerHandler);
+        }
         Ref<PlayerInfo> me = MyPlayer();
         noTable = me.Get() == nullptr || me->TableValue < 1;
         if (!noTable && CardGame2Rules::get_Current().Get() == nullptr)
@@ -166,6 +173,7 @@ namespace game::cardgame2
         rules->SetView(Ref<System::Object>(this));
         if (Alive(clothRenderer))
             MaterialColorUtil::ApplySavedColor(clothRenderer);
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Bind<&CardGame2View::OnColourChanged>(Ref<CardGame2View>(this));
         rules->myHandCards = HandCardsOf(myHandObjects);
         rules->partnerHandCards = HandCardsOf(partnerHandObjects);
         rules->prevSeatHandCards = HandCardsOf(prevSeatHandObjects);
@@ -243,6 +251,7 @@ namespace game::cardgame2
     void CardGame2View::InitPanels()
     {
         Debug::Log(ViewText(texts::kStartTrace));
+        FillPhrases();
         InitView();
         if (noTable)
             return;
@@ -269,6 +278,21 @@ namespace game::cardgame2
             sharedMenu->SetLabelText(rules->get_MenuLabel());
         rules->StartTable();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void CardGame2View::FillPhrases()
+    {
+        SetShown(phrasePanel, true);  // the list lays out only while its panel is active
+        if (Alive(phraseList))
+        {
+            Ref<Array<StringRef>> names = GameUtil::get_Names();
+            const int32_t n = LengthOf(names);
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                phrases->at(i) = names->at(i);
+            ListViewUtil::Fill(phraseList, phrases, nullptr, kPhraseRebuild);
+        }
+        SetShown(phrasePanel, false);
     }
 
     void CardGame2View::OnTableMessage(StringRef text)
@@ -304,6 +328,9 @@ namespace game::cardgame2
 
     void CardGame2View::TearDown()
     {
+        if (Ref<SessionController> session = SessionController::Instance; Alive(session) && roomTimerHandler.Get() != nullptr)
+            session->remove_Code5025Callback(roomTimerHandler);
+        roomTimerHandler = nullptr;
         CancelInvoke(ViewText(kTickMethod));
         CancelInvoke(ViewText(kStepMethod));
         if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
@@ -448,13 +475,96 @@ namespace game::cardgame2
 QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
+    // The scene references: stored with the table scene.
+    QUORAX_FIELD(colourPanel);
+    QUORAX_FIELD(clothRenderer);
+    QUORAX_FIELD(animTargetHolder);
+    QUORAX_FIELD(phrasePanel);
+    QUORAX_FIELD(phraseList);
+    QUORAX_FIELD(readyButtonRef);
+    QUORAX_FIELD(stateOneMark);
+    QUORAX_FIELD(stateTwoMark);
+    QUORAX_FIELD(seatValueLabel);
     QUORAX_FIELD(playSlots1);
     QUORAX_FIELD(playSlots2);
     QUORAX_FIELD(playSlots3);
     QUORAX_FIELD(playSlots4);
     QUORAX_FIELD(deckCards);
+    QUORAX_FIELD(myHandParent);
+    QUORAX_FIELD(partnerHandParent);
+    QUORAX_FIELD(prevSeatHandParent);
+    QUORAX_FIELD(nextSeatHandParent);
+    QUORAX_FIELD(bonusCardParent1);
+    QUORAX_FIELD(bonusCardParent2);
+    QUORAX_FIELD(bonusCardParent3);
+    QUORAX_FIELD(bonusCardParent4);
+    QUORAX_FIELD(playButton);
+    QUORAX_FIELD(partnerPlayButton);
+    QUORAX_FIELD(chatButton);
+    QUORAX_FIELD(comboEffects1);
+    QUORAX_FIELD(comboEffects2);
+    QUORAX_FIELD(comboEffects34);
+    QUORAX_FIELD(seatAnimators);
+    QUORAX_FIELD(revealRow1);
+    QUORAX_FIELD(revealRow2);
+    QUORAX_FIELD(revealRow3);
+    QUORAX_FIELD(revealRow4);
     QUORAX_FIELD(bonusPanels);
+    QUORAX_FIELD(deckCountBadge);
+    QUORAX_FIELD(deckRoot);
+    QUORAX_FIELD(seatDealAnchors);
+    QUORAX_FIELD(prefabParent);
+    QUORAX_FIELD(cardsLeftBacks);
     QUORAX_FIELD(autoPlayOverlay);
+    QUORAX_FIELD(callPanel1);
+    QUORAX_FIELD(callPanel2);
+    QUORAX_FIELD(resultObjectA);
+    QUORAX_FIELD(resultObjectB);
+    QUORAX_FIELD(bonusMarkers);
+    QUORAX_FIELD(pointsMarkers);
+    QUORAX_FIELD(counterMark);
+    QUORAX_FIELD(bigWinObject);
+    QUORAX_FIELD(seatResultAnimObjects);
+    QUORAX_FIELD(bonusShowObjects);
+    QUORAX_FIELD(takeBackObject);
+    QUORAX_FIELD(seatResultLines);
+    QUORAX_FIELD(chatInput);
+    QUORAX_FIELD(chatPanel);
+    QUORAX_FIELD(delayedHideObject);
+    QUORAX_FIELD(phraseButton);
+    QUORAX_FIELD(phraseCloseItem);
+    QUORAX_FIELD(togglePanel);
+    QUORAX_FIELD(togglePanelButton);
+    QUORAX_FIELD(chatScrollRoot);
+    QUORAX_FIELD(cardsLeftLabels);
+    QUORAX_FIELD(extraSeatMarks);
+    QUORAX_FIELD(playButtonRef);
+    QUORAX_FIELD(blockingPanel);
+    QUORAX_FIELD(passButton);
+    QUORAX_FIELD(hintLabel1);
+    QUORAX_FIELD(hintLabel2);
+    QUORAX_FIELD(optionButtonsA);
+    QUORAX_FIELD(optionButtonsB);
+    QUORAX_FIELD(teamButtonA);
+    QUORAX_FIELD(teamButtonB);
+    QUORAX_FIELD(teamButtonC);
+    QUORAX_FIELD(panelA);
+    QUORAX_FIELD(panelB);
+    QUORAX_FIELD(panelC);
+    QUORAX_FIELD(panelD);
+    QUORAX_FIELD(badgePanel);
+    QUORAX_FIELD(openHandMarks);
+    QUORAX_FIELD(finishBadges);
+    QUORAX_FIELD(resultObject);
+    QUORAX_FIELD(seatTimers);
+    QUORAX_FIELD(seatBadges);
+    QUORAX_FIELD(countdownLabel);
+    QUORAX_FIELD(partnerPlayButtonRef);
+    QUORAX_FIELD(partnerPassButton);
+    QUORAX_FIELD(readyPanel);
+    QUORAX_FIELD(dealCards);
+    QUORAX_FIELD(seatedObjects);
+    QUORAX_FIELD(teamButtonCObject);
     QUORAX_FIELD(noTable);
     QUORAX_FIELD(playAnimHash);
     QUORAX_FIELD(raiseHeightMine);
@@ -475,6 +585,8 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_METHOD(TickSecond);
     QUORAX_METHOD(TickStep);
     QUORAX_METHOD(CheckRoomTimer);
+    QUORAX_METHOD(FillPhrases);
+    QUORAX_METHOD(OnColourChanged);
     QUORAX_METHOD(ShowBonusPanel);
     QUORAX_METHOD(HideBonusPanel);
     QUORAX_METHOD(ResetRound);

@@ -11,14 +11,23 @@
 //     and 4 bonus rows of 39 (spaced 25), each made hidden at scale (38, 33.5, 1); their
 //     depth steps down by 0.1 from 5.5 and starts again below -2.
 //   - Two repeating calls from set-up to teardown: TickSecond (0.1 s, then every 1 s) and
-//     TickStep (0.01 s, then every 0.1 s).
+//     TickStep (0.01 s, then every 0.1 s). Over the same span the session controller's
+//     room-state callback (code 5025) runs CheckRoomTimer.
+//   - The start fills the quick-phrase list (phraseList) from the shared phrase names.
+//   - Every scene reference is a stored field, so a scene file holds the whole table.
 //   - From the start to teardown the view is the request API's table view: the router hands
 //     it the live table messages, which go to the rules' HandleRecord.
 // Main thread only.
 
 #include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
 
 namespace System::Collections
 {
@@ -43,6 +52,7 @@ namespace game
     class CardMesh;
     class HandCard;
     class ItemList;
+    class ListView;
     class UiItem;
 }
 
@@ -90,6 +100,12 @@ namespace game::cardgame2
         void SetUp();
         void BindRules();
         void InitPanels();
+        // Fills phraseList with the shared phrase names while phrasePanel is shown, then hides it.
+        void FillPhrases();
+        // The colour picker's class-wide listener while this table is bound: this table keeps
+        // its cloth's saved colour, so a change does nothing here.
+        void OnColourChanged(MorvaEngine::Color) {}
+        static constexpr int32_t kPhraseRebuild = 1;
         void Update();
         void RefreshSeats();
         void TearDown();
@@ -216,6 +232,7 @@ namespace game::cardgame2
         Ref<MorvaEngine::Renderer> clothRenderer;
         ComponentRef animTargetHolder;
         ObjectRef phrasePanel;
+        Ref<ListView> phraseList;  // the quick phrases, filled at the start
         ComponentRef readyButtonRef, stateOneMark;
         ObjectRef stateTwoMark;
         Ref<MorvaEngine::TextMesh> seatValueLabel;
@@ -286,6 +303,7 @@ namespace game::cardgame2
         int32_t showSeat;  // view position - 1 of the cards shown
         StringRef showCardsText;
         Ref<MorvaEngine::Animator> animTarget;  // the target animTargetHolder holds
+        Ref<System::Action<>> roomTimerHandler;  // on the session controller from set-up to teardown
         StringRef boundText;
         int32_t boundPos;
     };

@@ -2,11 +2,16 @@
 // clock) against the loopback game server playing the kept table script
 // (Game/Games/CardGame2/Tests/Fixtures/hand.tablescript, written by its generator
 // Tests/Support/CardGame2HandScript.h):
-//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
-//     root, stored inactive, with its CardGame2View; "resources.assets" the table prefab with its
-//     item list. The hand wires the view's scene references from code under that root and
-//     activates it: Awake makes the rules, loads the prefab and clones the 316 card objects,
-//     OnEnable binds the rules, Start makes the view the table view;
+//   - the data folder (Tools/DataFolderBuilder; "--build <folder>" writes it alone, for a manual
+//     run): "level0" holds the game's root and the whole table scene under the table's root,
+//     stored inactive: the row parents, 4 x 12 play slots, the reveal rows, the deck cards, the
+//     seat animators, panels, badges, buttons, the chat input and the card prefab with its
+//     HandCard, every one of them stored in the view's fields; "resources.assets" the table
+//     prefab with its item list and the four-seat group of seat views. The hand checks that the
+//     loaded view holds every reference, gives the card meshes their art (a quad each and an
+//     atlas: the folder has no mesh asset) and activates the root: Awake loads both prefabs,
+//     makes the rules and clones the 316 card objects, OnEnable binds the rules, Start makes the
+//     view the table view;
 //   - the client connects, the table entry's scripts answer, the server deals and opens the
 //     play; the router hands the table texts to the rules through the view;
 //   - the driver plays by picks and clicks: a lead, a beat, a pass, a call, two chats (the second
@@ -17,10 +22,12 @@
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 // The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
 // carry no collider: the driver picks them as the touch would hand them over.
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/HandCard.h"
@@ -82,17 +89,20 @@ namespace
     constexpr int32_t kHandSlots = 12;
     constexpr int32_t kHandAtlasColumns = 13, kHandAtlasRows = 5, kHandCellPixels = 10;
     constexpr const char* kHandTableRoot = "CardGame2Table";  // in "level0", with the view
-    constexpr int kHandItemListScript = 3;                    // indexes in the data folder's scripts
-    constexpr int kHandViewScript = 8;
+    // Indexes in the data folder's scripts.
+    constexpr int kHandUiItemScript = 2, kHandItemListScript = 3, kHandSeatViewScript = 4, kHandCardMeshScript = 5;
+    constexpr int kHandHandCardScript = 7, kHandViewScript = 8;
+    constexpr int kHandTextScript = 9, kHandInputFieldScript = 10, kHandButtonScript = 11;
+    constexpr int32_t kHandPrefabKind = 3;  // the asset kind the view and its base load prefabs as
+    // The seat group the table view's base loads for four seats.
+    const std::string kHandSeatGroup = std::string(game::TableViewBase::kSeatGroupFirst) + "4" + game::TableViewBase::kSeatGroupLast;
 
-    // The error lines this run makes on purpose: the data folder has no seat group, sound clips
-    // or assets but the table prefab; the view logs its set-up as an error line; the landed
+    // The error lines this run makes on purpose: the data folder has no sound clips
+    // or assets but the two prefabs; the view logs its set-up as an error line; the landed
     // session code logs as errors the player's level index and the connection's close.
-    constexpr const char* kHandExpectedErrors[] = { "TableViewBase: no seat group",
-                                                    "AssetLoader: no asset",
+    constexpr const char* kHandExpectedErrors[] = { "AssetLoader: no asset",
                                                     "GameSound: no sound clip",
                                                     "CardGame2View: set up",
-                                                    "CardGame2View: the table has no seat views",
                                                     "CardGame2Rules: round end",
                                                     "The player's level index is not valid: ",
                                                     "Closing the game connection; lost: False",
@@ -126,23 +136,227 @@ namespace
         return prefab;
     }
 
+    // The seat group the table view's base loads for four seats: four seat views under its root.
+    DataFolderResource HandSeatGroupPrefab()
+    {
+        DataFolderResource prefab;
+        Ref<System::String> path = HandText(kHandSeatGroup);
+        game::AssetLoader::ResolveName(path, kHandPrefabKind);  // the name the base asks the loader for
+        prefab.path = Utf8(path).c_str();
+        prefab.m_RectObjects.push_back({ kHandSeatGroup.c_str(), 0, 0, 100, 100 });
+        for (int32_t i = 0; i < CardGame2View::kSeatCount; ++i)
+        {
+            const std::string seat = kHandSeatGroup + "/Seat" + std::to_string(i);
+            prefab.m_RectObjects.push_back({ seat.c_str(), 0, 0, 10, 10 });
+            prefab.m_ScriptComponents.push_back(scenario::ScriptComponent(seat.c_str(), kHandSeatViewScript));
+        }
+        return prefab;
+    }
+
+    // [SECTION] The table scene of "level0": every object under the table's root, stored inactive
+    // (a run sets up its server and resources first, then wakes it); the view's setter wires its
+    // scene references to them, so the folder alone holds the whole scene.
+    std::map<std::string, GameObject*>& HandMade()
+    {
+        static std::map<std::string, GameObject*> made;
+        return made;
+    }
+    std::deque<std::string>& HandNames()  // the setters' user data: stable addresses
+    {
+        static std::deque<std::string> names;
+        return names;
+    }
+    void HandKeepShown(GameObject& go, void* name) { HandMade()[*static_cast<std::string*>(name)] = &go; }
+    void HandKeepHidden(GameObject& go, void* name)
+    {
+        HandKeepShown(go, name);
+        go.SetActive(false);
+    }
+
+    struct HandSceneWriter
+    {
+        DataFolderOptions& options;
+
+        // A game object under the table's root ("" the root itself) with native components.
+        void Node(const std::string& path, bool active, std::vector<core::string> natives = {}, Vector3 at = Vector3(0.0f, 0.0f, 0.0f))
+        {
+            DataFolderNativeObject node;
+            node.path = Full(path).c_str();
+            node.x = at.x, node.y = at.y, node.z = at.z;
+            node.components = std::move(natives);
+            node.setFields = active ? &HandKeepShown : &HandKeepHidden;
+            HandNames().push_back(Full(path));
+            node.userData = &HandNames().back();
+            options.m_NativeObjects.push_back(node);
+        }
+        void Script(const std::string& path, int script) { options.m_ScriptComponents.push_back(scenario::ScriptComponent(Full(path).c_str(), script)); }
+        // name0 .. name(n - 1), hidden.
+        void Row(const std::string& name, int32_t n, bool active = false)
+        {
+            for (int32_t i = 0; i < n; ++i)
+                Node(name + std::to_string(i), active);
+        }
+        // A card row: slot i at (i, 1, 0.5), each a mesh filter with its card mesh.
+        void Cards(const std::string& name, int32_t n)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                Node(name + std::to_string(i), false, { "MeshFilter" }, Vector3((float)i, 1.0f, 0.5f));
+                Script(name + std::to_string(i), kHandCardMeshScript);
+            }
+        }
+        // A holder with its text item on a hidden child (the seat badges, the badge panel).
+        void Badge(const std::string& name)
+        {
+            Node(name, true);
+            Node(name + "/" + name + "Text", false);  // a text wakes without a canvas
+            Script(name + "/" + name + "Text", kHandUiItemScript);
+            Script(name + "/" + name + "Text", kHandTextScript);
+        }
+        static std::string Full(const std::string& path) { return path.empty() ? kHandTableRoot : std::string(kHandTableRoot) + "/" + path; }
+    };
+
+    void WriteHandScene(DataFolderOptions& options)
+    {
+        HandSceneWriter w{ options };
+        w.Node("", false);
+        for (const char* name : { "PrefabParent", texts::kMyCardParent, texts::kPartnerCardParent, "PrevSeatCards", "NextSeatCards", "Bonus1", "Bonus2",
+                                  "Bonus3", "Bonus4", "DeckRoot", "TeamA", "TeamB", "TeamC", "PanelA", "PanelB", "PanelC", "PanelD", "PlayHolder",
+                                  "PassHolder", "StateTwoMark", "ColourPanel" })
+            w.Node(name, true);
+        for (int32_t r = 1; r <= CardGame2View::kSeatCount; ++r)
+        {
+            w.Cards("Slot" + std::to_string(r) + "_", kHandSlots);
+            w.Cards("Reveal" + std::to_string(r) + "_", kHandSlots);
+        }
+        w.Cards("Deck", CardGame2View::kSeatCount);
+        w.Node("DeckBadge", false);
+        w.Node("DeckBadge/DeckBadgeText", true);
+        w.Script("DeckBadge/DeckBadgeText", kHandUiItemScript);
+        for (int32_t i = 0; i < CardGame2View::kSeatCount; ++i)
+        {
+            const std::string n = std::to_string(i);
+            w.Node("SeatAnim" + n, false, { "Animator" });
+            w.Node("BonusPanel" + n, false);
+            w.Node("BonusPanel" + n + "/BonusText", false);
+            w.Script("BonusPanel" + n + "/BonusText", kHandTextScript);
+            w.Badge("SeatBadge" + n);
+        }
+        w.Row("Anchor", CardGame2View::kSeatCount, true);
+        for (const char* row : { "Combo1_", "Combo2_", "Combo34_", "Timer", "OpenMark" })
+            w.Row(row, CardGame2View::kSeatCount);
+        w.Badge("BadgePanel");
+        for (const char* name : { "PlayButton", "ResultA", "ResultB", "ChatPanel", "Phrases", "ChatInput", "HandCard" })
+            w.Node(name, false);
+        w.Script("PlayButton", kHandButtonScript);
+        // Hidden: the input field wakes with no text component of its own.
+        w.Script("ChatInput", kHandInputFieldScript);
+        w.Script("HandCard", kHandHandCardScript);
+    }
+
+    GameObjectRef HandObject(const std::string& path)
+    {
+        GameObject* go = HandMade()[HandSceneWriter::Full(path)];
+        return go != nullptr ? GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(go))) : GameObjectRef();
+    }
+    Ref<MorvaEngine::Transform> HandTransform(const std::string& path) { return HandObject(path)->get_transform(); }
+    Ref<MorvaEngine::Component> HandHolder(const std::string& path) { return HandTransform(path); }
+    Ref<Array<GameObjectRef>> HandObjects(const std::string& name, int32_t n)
+    {
+        Ref<Array<GameObjectRef>> row = Array<GameObjectRef>::New(n);
+        for (int32_t i = 0; i < n; ++i)
+            row->at(i) = HandObject(name + std::to_string(i));
+        return row;
+    }
+    Ref<Array<Ref<game::CardMesh>>> HandCards(const std::string& name, int32_t n)
+    {
+        Ref<Array<Ref<game::CardMesh>>> row = Array<Ref<game::CardMesh>>::New(n);
+        for (int32_t i = 0; i < n; ++i)
+            row->at(i) = HandObject(name + std::to_string(i))->GetComponent<game::CardMesh>();
+        return row;
+    }
+
+    // The view's scene references, as the folder stores them.
+    void SetHandViewFields(ScriptingObjectPtr instance, void*)
+    {
+        Ref<CardGame2View> v = Ref<CardGame2View>::FromObject(reinterpret_cast<QuoraxObject*>(instance));
+        v->cardPrefab = HandObject("HandCard");
+        v->prefabParent = HandObject("PrefabParent");
+        v->myHandParent = HandTransform(texts::kMyCardParent);
+        v->partnerHandParent = HandTransform(texts::kPartnerCardParent);
+        v->prevSeatHandParent = HandTransform("PrevSeatCards");
+        v->nextSeatHandParent = HandTransform("NextSeatCards");
+        v->bonusCardParent1 = HandTransform("Bonus1");
+        v->bonusCardParent2 = HandTransform("Bonus2");
+        v->bonusCardParent3 = HandTransform("Bonus3");
+        v->bonusCardParent4 = HandTransform("Bonus4");
+        v->playSlots1 = HandCards("Slot1_", kHandSlots);
+        v->playSlots2 = HandCards("Slot2_", kHandSlots);
+        v->playSlots3 = HandCards("Slot3_", kHandSlots);
+        v->playSlots4 = HandCards("Slot4_", kHandSlots);
+        v->revealRow1 = HandCards("Reveal1_", kHandSlots);
+        v->revealRow2 = HandCards("Reveal2_", kHandSlots);
+        v->revealRow3 = HandCards("Reveal3_", kHandSlots);
+        v->revealRow4 = HandCards("Reveal4_", kHandSlots);
+        v->deckCards = HandCards("Deck", CardGame2View::kSeatCount);
+        v->deckRoot = HandTransform("DeckRoot");
+        v->deckCountBadge = HandObject("DeckBadge");
+        v->seatAnimators = Array<Ref<MorvaEngine::Animator>>::New(CardGame2View::kSeatCount);
+        v->seatBadges = Array<Ref<MorvaEngine::Component>>::New(CardGame2View::kSeatCount);
+        for (int32_t i = 0; i < CardGame2View::kSeatCount; ++i)
+        {
+            v->seatAnimators->at(i) = quorax::Cast<MorvaEngine::Animator>(
+                HandObject("SeatAnim" + std::to_string(i))->GetComponent(quorax::TypeOf<MorvaEngine::Animator>()));
+            v->seatBadges->at(i) = HandHolder("SeatBadge" + std::to_string(i));
+        }
+        v->bonusPanels = HandObjects("BonusPanel", CardGame2View::kSeatCount);
+        v->seatDealAnchors = HandObjects("Anchor", CardGame2View::kSeatCount);
+        v->comboEffects1 = HandObjects("Combo1_", CardGame2View::kSeatCount);
+        v->comboEffects2 = HandObjects("Combo2_", CardGame2View::kSeatCount);
+        v->comboEffects34 = HandObjects("Combo34_", CardGame2View::kSeatCount);
+        v->seatTimers = HandObjects("Timer", CardGame2View::kSeatCount);
+        v->openHandMarks = HandObjects("OpenMark", CardGame2View::kSeatCount);
+        v->teamButtonA = HandHolder("TeamA");
+        v->teamButtonB = HandHolder("TeamB");
+        v->teamButtonC = HandHolder("TeamC");
+        v->panelA = HandHolder("PanelA");
+        v->panelB = HandHolder("PanelB");
+        v->panelC = HandHolder("PanelC");
+        v->panelD = HandHolder("PanelD");
+        v->badgePanel = HandHolder("BadgePanel");
+        v->playButtonRef = HandHolder("PlayHolder");
+        v->passButton = HandHolder("PassHolder");
+        v->playButton = HandObject("PlayButton")->GetComponent<MorvaEngine::UI::Button>();
+        v->stateTwoMark = HandObject("StateTwoMark");
+        v->colourPanel = HandObject("ColourPanel");
+        v->resultObjectA = HandObject("ResultA");
+        v->resultObjectB = HandObject("ResultB");
+        v->chatInput = HandObject("ChatInput");
+        v->chatPanel = HandObject("ChatPanel");
+        v->phrasePanel = HandObject("Phrases");
+    }
+
     DataFolderOptions HandOptions()
     {
         DataFolderOptions options;
         options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
         for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "CardMesh", "MeshUVGrid", "HandCard" })
             options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        static_assert(kHandItemListScript == 3 && kHandViewScript == 8, "the item list is the third shared script, the view follows them");
+        static_assert(kHandUiItemScript == 2 && kHandItemListScript == 3 && kHandSeatViewScript == 4 && kHandCardMeshScript == 5 &&
+                          kHandHandCardScript == 7 && kHandViewScript == 8,
+                      "the shared scripts in this order, the view after them");
         options.m_Scripts.push_back(DataFolderScript{ "CardGame2View", "CardGame2", game::kGameImage, 0 });
+        static_assert(kHandTextScript == 9 && kHandInputFieldScript == 10 && kHandButtonScript == 11, "the UI scripts last");
         for (const char* name : { "Text", "InputField", "Button" })
             options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        // The table's root with its view, stored inactive: the hand wires its scene and wakes it.
-        // The build makes the view's instance (its constructor asks for the animator hash).
+        WriteHandScene(options);
+        // The view last: its setter refers to the components before it. The build makes the
+        // view's instance (its constructor asks for the animator hash).
         InstallHandAnimator();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kHandTableRoot, kHandViewScript));
-        options.m_InactiveGameObjects.push_back(kHandTableRoot);
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kHandTableRoot, kHandViewScript, &SetHandViewFields));
         options.m_Resources.push_back(HandTablePrefab());
+        options.m_Resources.push_back(HandSeatGroupPrefab());
         return options;
     }
 
@@ -172,50 +386,14 @@ namespace
         return go;
     }
 
-    Ref<MorvaEngine::Mesh> HandQuad(bool atlasUvs) { return game_scenario::QuadMesh(atlasUvs); }
-
+    // The stored table scene in the player, and the card art the folder has no asset for.
     struct HandScene
     {
         GameObjectRef root;
         Ref<CardGame2View> view;
         Ref<game::MeshUVGrid> atlas;
 
-        Ref<game::CardMesh> Card(const std::string& name)
-        {
-            GameObjectRef go = HandChild(name, root, false);
-            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
-            filter->set_mesh(HandQuad(false));
-            Ref<game::CardMesh> card = go->AddComponent<game::CardMesh>();
-            card->atlas = atlas;
-            return card;
-        }
-        Ref<Array<Ref<game::CardMesh>>> Cards(const std::string& name, int32_t n)
-        {
-            Ref<Array<Ref<game::CardMesh>>> row = Array<Ref<game::CardMesh>>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                row->at(i) = Card(name + std::to_string(i));
-                row->at(i)->get_transform()->set_localPosition(Vector3((float)i, 1.0f, 0.5f));
-            }
-            return row;
-        }
-        Ref<Array<GameObjectRef>> Objects(const std::string& name, int32_t n, bool active = false)
-        {
-            Ref<Array<GameObjectRef>> row = Array<GameObjectRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i) = HandChild(name + std::to_string(i), root, active);
-            return row;
-        }
-        Ref<MorvaEngine::Component> Holder(const std::string& name, bool active = true) { return HandChild(name, root, active)->get_transform(); }
-        // A holder with its text item on a child (the seat badges, the badge panel).
-        Ref<MorvaEngine::Component> Badge(const std::string& name)
-        {
-            GameObjectRef holder = HandChild(name, root);
-            GameObjectRef text = HandChild(name + "Text", holder, false);  // a text wakes without a canvas
-            text->AddComponent<game::UiItem>();
-            text->AddComponent<MorvaEngine::UI::Text>();
-            return holder->get_transform();
-        }
+        // A click's sender.
         Ref<game::UiItem> Item(const char* key, const char* state = "0")
         {
             GameObjectRef go = HandChild(key, root);
@@ -225,87 +403,49 @@ namespace
             return item;
         }
 
-        // The references of the view that "level0" holds on root.
-        static HandScene Build(const GameObjectRef& root)
+        // The references "level0" stored on the view; false when one is missing.
+        bool Stored() const
         {
-            HandScene scene;
-            scene.root = root;
+            const CardGame2View& v = *view.Get();
+            bool ok = v.cardPrefab.Get() != nullptr && v.cardPrefab->GetComponent<HandCard>().Get() != nullptr && v.prefabParent.Get() != nullptr;
+            for (const auto& parent : { v.myHandParent, v.partnerHandParent, v.prevSeatHandParent, v.nextSeatHandParent, v.bonusCardParent1,
+                                        v.bonusCardParent2, v.bonusCardParent3, v.bonusCardParent4, v.deckRoot })
+                ok = ok && parent.Get() != nullptr;
+            for (const auto& row : { v.playSlots1, v.playSlots2, v.playSlots3, v.playSlots4, v.revealRow1, v.revealRow2, v.revealRow3, v.revealRow4 })
+                ok = ok && row.Get() != nullptr && row->get_Length() == kHandSlots && row->at(kHandSlots - 1).Get() != nullptr;
+            ok = ok && v.deckCards.Get() != nullptr && v.deckCards->get_Length() == CardGame2View::kSeatCount;
+            ok = ok && v.seatAnimators.Get() != nullptr && v.seatAnimators->at(CardGame2View::kSeatCount - 1).Get() != nullptr;
+            ok = ok && v.seatBadges.Get() != nullptr && v.seatBadges->at(0).Get() != nullptr;
+            for (const auto& row : { v.bonusPanels, v.seatDealAnchors, v.comboEffects1, v.comboEffects2, v.comboEffects34, v.seatTimers, v.openHandMarks })
+                ok = ok && row.Get() != nullptr && row->get_Length() == CardGame2View::kSeatCount && row->at(0).Get() != nullptr;
+            for (const auto& holder : { v.teamButtonA, v.teamButtonB, v.teamButtonC, v.panelA, v.panelB, v.panelC, v.panelD, v.badgePanel, v.playButtonRef,
+                                        v.passButton })
+                ok = ok && holder.Get() != nullptr;
+            for (const auto& object : { v.deckCountBadge, v.stateTwoMark, v.colourPanel, v.resultObjectA, v.resultObjectB, v.chatInput, v.chatPanel, v.phrasePanel })
+                ok = ok && object.Get() != nullptr;
+            return ok && v.playButton.Get() != nullptr && v.chatInput->GetComponent<MorvaEngine::UI::InputField>().Get() != nullptr;
+        }
+
+        // The card art: a quad on every card mesh of the view's rows, over one atlas.
+        void AddArt()
+        {
             Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
             settings->textureWidth = kHandAtlasColumns * kHandCellPixels;
             settings->textureHeight = kHandAtlasRows * kHandCellPixels;
             settings->cellWidth = kHandCellPixels;
             settings->cellHeight = kHandCellPixels;
-            settings->mesh = HandQuad(true);
-            scene.atlas = HandChild("Atlas", nullptr)->AddComponent<game::MeshUVGrid>();
-            scene.atlas->settings = settings;
-            scene.atlas->mode = game::CardMesh::kThirteenColumns;
-            scene.atlas->Init();
-
-            Ref<CardGame2View> v = scene.view = root->GetComponent<CardGame2View>();
-            if (v.Get() == nullptr)
-                return scene;
-            GameObjectRef prefab = HandChild("HandCard", nullptr, false);
-            prefab->AddComponent<HandCard>();
-            v->cardPrefab = prefab;
-            v->prefabParent = HandChild("PrefabParent", root);
-            v->myHandParent = HandChild(texts::kMyCardParent, root)->get_transform();
-            v->partnerHandParent = HandChild(texts::kPartnerCardParent, root)->get_transform();
-            v->prevSeatHandParent = HandChild("PrevSeatCards", root)->get_transform();
-            v->nextSeatHandParent = HandChild("NextSeatCards", root)->get_transform();
-            v->bonusCardParent1 = HandChild("Bonus1", root)->get_transform();
-            v->bonusCardParent2 = HandChild("Bonus2", root)->get_transform();
-            v->bonusCardParent3 = HandChild("Bonus3", root)->get_transform();
-            v->bonusCardParent4 = HandChild("Bonus4", root)->get_transform();
-            v->playSlots1 = scene.Cards("Slot1_", kHandSlots);
-            v->playSlots2 = scene.Cards("Slot2_", kHandSlots);
-            v->playSlots3 = scene.Cards("Slot3_", kHandSlots);
-            v->playSlots4 = scene.Cards("Slot4_", kHandSlots);
-            v->revealRow1 = scene.Cards("Reveal1_", kHandSlots);
-            v->revealRow2 = scene.Cards("Reveal2_", kHandSlots);
-            v->revealRow3 = scene.Cards("Reveal3_", kHandSlots);
-            v->revealRow4 = scene.Cards("Reveal4_", kHandSlots);
-            v->deckCards = scene.Cards("Deck", 4);
-            v->deckRoot = HandChild("DeckRoot", root)->get_transform();
-            v->deckCountBadge = HandChild("DeckBadge", root, false);
-            HandChild("DeckBadgeText", v->deckCountBadge)->AddComponent<game::UiItem>();
-            v->seatAnimators = Array<Ref<MorvaEngine::Animator>>::New(4);
-            v->bonusPanels = scene.Objects("BonusPanel", 4);
-            for (int32_t i = 0; i < 4; ++i)
-            {
-                GameObjectRef anim = HandChild("SeatAnim" + std::to_string(i), root, false);
-                v->seatAnimators->at(i) = quorax::Cast<MorvaEngine::Animator>(anim->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
-                HandChild("BonusText", v->bonusPanels->at(i), false)->AddComponent<MorvaEngine::UI::Text>();
-            }
-            v->seatDealAnchors = scene.Objects("Anchor", 4, true);
-            v->comboEffects1 = scene.Objects("Combo1_", 4);
-            v->comboEffects2 = scene.Objects("Combo2_", 4);
-            v->comboEffects34 = scene.Objects("Combo34_", 4);
-            v->teamButtonA = scene.Holder("TeamA");
-            v->teamButtonB = scene.Holder("TeamB");
-            v->teamButtonC = scene.Holder("TeamC");
-            v->panelA = scene.Holder("PanelA");
-            v->panelB = scene.Holder("PanelB");
-            v->panelC = scene.Holder("PanelC");
-            v->panelD = scene.Holder("PanelD");
-            v->badgePanel = scene.Badge("BadgePanel");
-            v->seatTimers = scene.Objects("Timer", 4);
-            v->seatBadges = Array<Ref<MorvaEngine::Component>>::New(4);
-            for (int32_t i = 0; i < 4; ++i)
-                v->seatBadges->at(i) = scene.Badge("SeatBadge" + std::to_string(i));
-            v->openHandMarks = scene.Objects("OpenMark", 4);
-            v->playButtonRef = scene.Holder("PlayHolder");
-            v->passButton = scene.Holder("PassHolder");
-            v->playButton = HandChild("PlayButton", root, false)->AddComponent<MorvaEngine::UI::Button>();
-            v->stateTwoMark = HandChild("StateTwoMark", root);
-            v->colourPanel = HandChild("ColourPanel", root);
-            v->resultObjectA = HandChild("ResultA", root, false);
-            v->resultObjectB = HandChild("ResultB", root, false);
-            // Inactive: the input field wakes with no text component of its own.
-            v->chatInput = HandChild("ChatInput", root, false);
-            v->chatInput->AddComponent<MorvaEngine::UI::InputField>();
-            v->chatPanel = HandChild("ChatPanel", root, false);
-            v->phrasePanel = HandChild("Phrases", root, false);
-            return scene;
+            settings->mesh = game_scenario::QuadMesh(true);
+            atlas = HandChild("Atlas", nullptr)->AddComponent<game::MeshUVGrid>();
+            atlas->settings = settings;
+            atlas->mode = game::CardMesh::kThirteenColumns;
+            atlas->Init();
+            for (const auto& row : { view->playSlots1, view->playSlots2, view->playSlots3, view->playSlots4, view->revealRow1, view->revealRow2,
+                                     view->revealRow3, view->revealRow4, view->deckCards })
+                for (int32_t i = 0; i < row->get_Length(); ++i)
+                {
+                    quorax::Cast<MorvaEngine::MeshFilter>(row->at(i)->GetComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()))->set_mesh(game_scenario::QuadMesh(false));
+                    row->at(i)->atlas = atlas;
+                }
         }
     };
 
@@ -380,33 +520,34 @@ namespace
         GameObjectRef services = HandChild("Services", nullptr, false);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
 
-        // The table prefab comes from the data folder's resources.
+        // The table and seat-group prefabs come from the data folder's resources.
         game::BundleManager::loadMode = 0;
         game::BundleManager::useResourceLoader = true;
         game::BundleManager::resourceLoader = game::ResourceLoader::Create(
             [](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) -> Ref<MorvaEngine::Object> {
-                if (name.Get() == nullptr || Utf8(name).find("cg2_table") == std::string::npos)
+                if (name.Get() == nullptr)
                     return nullptr;
-                return MorvaEngine::Resources::Load(HandText(texts::kTablePrefab), quorax::TypeOf<MorvaEngine::Object>());
+                return MorvaEngine::Resources::Load(name, quorax::TypeOf<MorvaEngine::Object>());
             });
 
-        // The table scene: the data folder's root and view, its references wired, woken by the engine.
+        // The table scene as the data folder stores it, given its card art, woken by the engine.
         GameObject* tableRoot = scenario::FindGameObject(kHandTableRoot);
         CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
         if (tableRoot == nullptr)
             return;
         HandScene& scene = TheHandScene();
-        scene = HandScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        scene.root = GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot)));
+        scene.view = scene.root->GetComponent<CardGame2View>();
         CHECK(scene.view.Get() != nullptr);
         if (scene.view.Get() == nullptr)
             return;
+        CHECK(scene.Stored());
+        if (!scene.Stored())
+            return;
+        scene.AddArt();
         Ref<CardGame2View> view = scene.view;
         scene.root->SetActive(true);
-        // The seat views the data folder lacks, before the view's start.
-        view->seatGroup = quorax::New<game::SeatViewGroup>();
-        view->seatGroup->Views = Array<Ref<game::SeatView>>::New(4);
-        for (int32_t i = 0; i < 4; ++i)
-            view->seatGroup->Views->at(i) = HandChild("SeatView" + std::to_string(i), scene.root, false)->AddComponent<game::SeatView>();
+        CHECK(view->seatGroup.Get() != nullptr && view->seatGroup->get_Count() == CardGame2View::kSeatCount);
         scenario::Frame(kHandFrame);
         Ref<CardGame2Rules> rules = CardGame2Rules::get_Current();
         CHECK(rules.Get() != nullptr);

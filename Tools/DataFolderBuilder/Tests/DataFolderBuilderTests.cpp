@@ -985,6 +985,9 @@ TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLo
     DataFolderResource second;
     second.path = "Other";
     second.m_RectObjects = {DataFolderRectObject{"Other", 0, 0, 10, 10}};
+    DataFolderScriptComponent onOther;
+    onOther.gameObject = "Other";
+    second.m_ScriptComponents = {onOther};  // a second prefab with scripts refers to the same script assets
     options.m_Resources = {prefab, second};
     Build(options);
     std::set<std::string> entries(std::begin(kEntries), std::end(kEntries));
@@ -1014,6 +1017,9 @@ TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLo
     GameObject* other = dynamic_cast<GameObject*>(static_cast<Object*>(found.first->second));
     ASSERT_NE(other, nullptr);
     EXPECT_STREQ(other->GetName(), "Other");
+    ASSERT_EQ(other->GetComponentCount(), 2);
+    EXPECT_EQ(static_cast<ManagedBehaviour*>(other->GetComponentPtrAtIndex(1))->GetScriptID(),
+              LoadAs<ManagedScript>("globalgamemanagers.assets", 2)->GetInstanceID());
 
     // A build without resources leaves none behind, and its manager lists none.
     Build();

@@ -68,6 +68,34 @@ namespace
         EXPECT_EQ(counting->prevSeat + counting->nextSeat + counting->partnerSeat, 0);
     }
 
+    // The seat refresh takes the base counter from my level record, and keeps it without one.
+    TEST_F(CardGame2PlaysTest, NeighbourSeatsRefreshTheBaseCounterFromMyLevel)
+    {
+        Ref<game::TableConfig> saved = api->get_TableConfig();
+        Ref<game::TableConfig> config = New<game::TableConfig>();
+        config->levelRecords = Array<Ref<game::LevelRecord>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            config->levelRecords->at(i) = New<game::LevelRecord>();
+            config->levelRecords->at(i)->rate = 10 * (i + 1);
+        }
+        api->set_TableConfig(config);
+        SetMySeat(2);
+        const std::pair<int32_t, int32_t> cases[] = { { 1, 20 }, { 0, 10 }, { 2, 10 }, { -1, 10 } };  // index, counter after
+        for (const auto& [index, counter] : cases)
+        {
+            api->myPlayer->LevelIndex = index;
+            counting->ComputeNeighbourSeats();
+            EXPECT_EQ(counting->baseCounter, counter) << index;
+            EXPECT_EQ(counting->partnerSeat, 4) << index;
+        }
+        api->set_TableConfig(nullptr);
+        counting->baseCounter = 7;
+        counting->ComputeNeighbourSeats();
+        EXPECT_EQ(counting->baseCounter, 7);
+        api->set_TableConfig(saved);
+    }
+
     TEST_F(CardGame2PlaysTest, SeatStepsFacesAndRowStarts)
     {
         const int32_t prev[] = { 0, 4, 1, 2, 3, 0 }, next[] = { 0, 2, 3, 4, 1, 0 };

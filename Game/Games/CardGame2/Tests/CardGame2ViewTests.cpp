@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/UI/Widgets/Text.h"
 
@@ -194,6 +198,18 @@ namespace
         EXPECT_EQ(counting->panelD.Get(), view->panelD.Get());
     }
 
+    TEST_F(CardGame2ViewTest, BindingTakesTheColourPickersClassWideListener)
+    {
+        int32_t heard = 0;
+        game::MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Create([&heard](MorvaEngine::Color) { ++heard; });
+        Bound();
+        Ref<System::Action<MorvaEngine::Color>> listener = game::MaterialColorUtil::colorChanged;
+        ASSERT_NE(listener.Get(), nullptr);
+        listener->Invoke(MorvaEngine::Color(1.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(heard, 0) << "the earlier table's listener is replaced";
+        game::MaterialColorUtil::colorChanged = nullptr;
+    }
+
     TEST_F(CardGame2ViewTest, AShorterSlotRowLeavesItsLastCellsEmptyAndALongerOneIsCut)
     {
         view->playSlots2 = Meshes("Short", 5);
@@ -290,6 +306,58 @@ namespace
         api->myPlayer->State = 3;
         view->RefreshSeats();
         EXPECT_TRUE(Active(view->readyButtonRef));
+    }
+
+    TEST_F(CardGame2ViewTest, TheStartFillsTheQuickPhrasesWhileTheirPanelIsShown)
+    {
+        Bound();
+        view->phrasePanel = Hidden("Phrases");
+        view->phraseList = AddScript<game::ListView>("PhraseList");
+        ObjectRef panel = view->phrasePanel;
+        view->InitPanels();
+        Ref<Array<Ref<System::String>>> names = game::GameUtil::get_Names();
+        ASSERT_NE(names.Get(), nullptr);
+        ASSERT_EQ(view->phraseList->items->get_Count(), names->get_Length());
+        for (int32_t i = 0; i < names->get_Length(); ++i)
+            EXPECT_EQ(Cast<game::ListEntry>(view->phraseList->items->get_Item(i))->data.Get(), names->at(i).Get()) << i;
+        EXPECT_FALSE(panel->get_activeSelf());
+        // Without a list the start goes on.
+        view->phraseList = nullptr;
+        view->InitPanels();
+        EXPECT_EQ(counting->started, 2);
+    }
+
+    QuoraxObject* s_TimerOwner = nullptr;  // the behaviour that started the last coroutine
+    QuoraxObject* CatchTimer(QuoraxObject* owner, QuoraxObject*)
+    {
+        s_TimerOwner = owner;
+        return nullptr;
+    }
+
+    // The session's room-state callback starts the room timer from set-up to teardown.
+    TEST_F(CardGame2ViewTest, TheRoomStateCallbackRunsFromSetUpToTeardown)
+    {
+        int32_t others = 0;
+        Ref<game::SessionController::Callback> other = game::SessionController::Callback::Create([&others]() { ++others; });
+        session->add_Code5025Callback(other);
+        Bound();
+        view->InitPanels();
+        Ref<game::SessionController::Callback> handlers = session->Code5025Callback.Get();
+        ASSERT_NE(handlers.Get(), nullptr);
+        EXPECT_NE(handlers.Get(), other.Get());
+        session->Code5025Callback.Invoke();  // CheckRoomTimer: an unfinished room starts no timer
+        EXPECT_EQ(others, 1);
+        EXPECT_EQ(s_TimerOwner, nullptr);
+        session->set_IsSeated(true);
+        room->FinishedRounds = room->Rules->TotalRounds;
+        fake_engine::CoroutineHooks::SetStart(&CatchTimer);
+        session->Code5025Callback.Invoke();  // the last round is over: the view runs the room's end timer
+        fake_engine::CoroutineHooks::SetStart(nullptr);
+        EXPECT_EQ(s_TimerOwner, static_cast<QuoraxObject*>(view.Get()));
+        s_TimerOwner = nullptr;
+        view->TearDown();
+        EXPECT_EQ(session->Code5025Callback.Get().Get(), other.Get()) << "only the view's own handler goes";
+        session->remove_Code5025Callback(other);
     }
 
     TEST_F(CardGame2ViewTest, TeardownCancelsBothCallsAndReleasesTheTable)
