@@ -430,6 +430,22 @@ namespace
         EXPECT_EQ(fake_engine::Recorder().Count(kSetInteger), 0u);
     }
 
+    TEST_F(ChipGameViewTest, TheSeatPanelResetPlaysTheSeatVariantOnEveryPosition)
+    {
+        Ref<game::SeatViewGroup> seats = New<game::SeatViewGroup>();
+        seats->Views = Array<Ref<game::SeatView>>::New(kSeats);
+        for (int32_t i = 0; i < kSeats; ++i)
+        {
+            seats->Views->at(i) = AddScript<game::SeatView>("seat");
+            seats->Views->at(i)->animator = AddScript<MorvaEngine::Animator>("SeatAnimator");
+        }
+        view->seatGroup = seats;
+        ResetCalls();
+        rules->ResetSeatPanels();
+        EXPECT_EQ(fake_engine::Recorder().Count(kSetInteger), (size_t)kSeats);
+        EXPECT_EQ(fake_engine::Recorder().Count(kRandomInt), (size_t)kSeats) << "one variant picked per seat";
+    }
+
     // [SECTION] Leaving
     TEST_F(ChipGameViewTest, TheLeaveFlowTakesItsFourBranches)
     {
