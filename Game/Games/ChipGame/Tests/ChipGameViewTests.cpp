@@ -255,6 +255,15 @@ namespace
         EXPECT_EQ(Requests(2).size(), 1u);
     }
 
+    TEST_F(ChipGameChatTest, TypingOnlyTheSeparatorSendsNothingAndStartsNoCooldown)
+    {
+        ASSERT_TRUE(connection->Connect());
+        Enter(texts::kChatSeparator);
+        EXPECT_EQ(rules->viewCountdown, 0);
+        EXPECT_EQ(Utf8(field->get_text()), "");
+        EXPECT_TRUE(Requests(0).empty());
+    }
+
     TEST_F(ChipGameChatTest, APhraseSendsKindTwoWithTheSeatNumberAndNameAndClosesThePanel)
     {
         ASSERT_TRUE(connection->Connect());
