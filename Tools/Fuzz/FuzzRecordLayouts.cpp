@@ -35,7 +35,7 @@ namespace
         CardAiRecord, CardAiHeader, CardAiCardList, TableGame1ARecord1304, TableGame1ARecord656, TableGame1ADeckTable, TableGame1ANameBlock,
         TableGame1BRecord1176, TableGame1BRecord528, ChipTableRecord, ChipSeatEntry, ChipTableState, ChipRoomOptions, ChipLookRecord, ChipFoldRecord, ChipShowRecord,
         ChipStakeRecord, ChipCompareRecord,
-        ChipGameBRecord268, ChipGameBSeatList, ChipGameBSeat28, ChipGameBRecord128, TableGame2Record2728, TableGame2Record784,
+        ChipBTableRecord, ChipBSeatEntry, ChipBTableState, ChipBBidRecord, ChipBStakeRecord, ChipBShowRecord, ChipBRoomOptions, TableGame2Record2728, TableGame2Record784,
         TableGame2NameBlock, TableGame2FlagBlock, TableGame2DeckTable, TableGame2Record3, TableGame3Record8168,
         TableGame3Record968, TableGame3Pair36, TableGame3Record8004, TableGame3Entry40, TableGame3Record3404,
         TableGame3Record244, TableGame3Seat40, TableGame3Record88, TableGame3Record80, TableGame3Record64, TableGame3Record28168,

@@ -172,19 +172,25 @@ TABLES.update({
     'ChipCompareRecord': (36, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'target', 'v'), (8, I32, 1, 'amount', 'v'),
                                (12, I32, 1, 'total', 'v'), (16, I32, 1, 'step', 'v'), (20, I32, 1, 'mode', 'v'),
                                (24, I32, 1, 'winner', 'v'), (28, I32, 1, 'nextSeat', 'v'), (32, I32, 1, 'finishing', 'v')]),
-    'ChipGameBSeat28': (28, [(0, I32, 1, 'v0', 'v'), (4, I32, 4, 'v4', 'v'), (20, U8, 4, 'v20', 'v'), (24, U8, 1, 'v24', 'v'),
-                             (25, U8, 1, 'v25', 'v'), (26, U8, 1, 'v26', 'v'), (27, U8, 1, '', 'pad')]),
-    'ChipGameBSeatList': (140, [(0, 'ChipGameBSeat28', 5, 'v0', 'r')]),
-    'ChipGameBRecord128': (128, [
-        (0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 2, '', 'pad'), (4, I32, 1, 'v4', 'v'), (8, U8, 25, 'v8', 'v'),
-        (33, U8, 25, 'v33', 'v'), (58, U8, 2, '', 'pad'), (60, I32, 5, 'v60', 'v'), (80, I32, 1, 'v80', 'v'), (84, U8, 1, 'v84', 'v'),
-        (85, U8, 1, 'v85', 'v'), (86, U8, 2, 'v86', 'v'), (88, I32, 1, 'v88', 'v'), (92, I32, 5, 'v92', 'v'), (112, U8, 5, 'v112', 'v'),
-        (117, U8, 5, 'v117', 'v'), (122, U8, 5, 'v122', 'v'), (127, U8, 1, 'v127', 'v')]),
-    'ChipGameBRecord268': (268, [(0, 'ChipGameBSeatList', 1, 'v0', 'r'), (140, 'ChipGameBRecord128', 1, 'v140', 'r')]),
+    'ChipBSeatEntry': (28, [(0, I32, 1, 'reserved0', 'v'), (4, I32, 4, 'numbers', 'v'), (20, U8, 4, 'marks', 'v'),
+                            (24, U8, 1, 'reserved24', 'v'), (25, U8, 1, 'reserved25', 'v'), (26, U8, 1, 'opened', 'v'),
+                            (27, U8, 1, '', 'pad')]),
+    'ChipBTableState': (128, [
+        (0, U8, 1, 'phase', 'v'), (1, U8, 1, 'bankerSeat', 'v'), (2, U8, 2, '', 'pad'), (4, I32, 1, 'reserved4', 'v'),
+        (8, U8, 25, 'ownCards', 'v'), (33, U8, 25, 'cards', 'v'), (58, U8, 2, '', 'pad'), (60, I32, 5, 'reserved60', 'v'),
+        (80, I32, 1, 'reserved80', 'v'), (84, U8, 1, 'reserved84', 'v'), (85, U8, 1, 'reserved85', 'v'), (86, U8, 2, 'reserved86', 'v'),
+        (88, I32, 1, 'reserved88', 'v'), (92, I32, 5, 'reserved92', 'v'), (112, U8, 5, 'reserved112', 'v'),
+        (117, U8, 5, 'reserved117', 'v'), (122, U8, 5, 'handTypes', 'v'), (127, U8, 1, 'reserved127', 'v')]),
+    'ChipBTableRecord': (268, [(0, 'ChipBSeatEntry', 5, 'seats', 'r'), (140, 'ChipBTableState', 1, 'state', 'r')]),
+    'ChipBBidRecord': (16, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'bid', 'v'), (8, I32, 1, 'reserved8', 'v'), (12, I32, 1, 'reserved12', 'v')]),
+    'ChipBStakeRecord': (12, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'amount', 'v'), (8, I32, 1, 'count', 'v')]),
+    'ChipBShowRecord': (8, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'opened', 'v')]),
+    'ChipBRoomOptions': (7, [(0, U8, 1, 'mode', 'v'), (1, U8, 1, 'optionB2', 'v'), (2, U8, 1, 'optionB3', 'v'),
+                             (3, U8, 3, 'pickedBytes', 'v'), (6, U8, 1, 'optionB4', 'v')]),
 })
 VECTORS += ['TableGame1ARecord1304', 'TableGame1ARecord656', 'TableGame1ADeckTable', 'TableGame1BRecord528',
             'TableGame1BRecord1176', 'ChipTableRecord', 'ChipRoomOptions', 'ChipStakeRecord', 'ChipCompareRecord',
-            'ChipGameBRecord268']
+            'ChipBTableRecord', 'ChipBBidRecord', 'ChipBStakeRecord', 'ChipBShowRecord', 'ChipBRoomOptions']
 
 
 def by_offset(rows):

@@ -6,11 +6,14 @@
 //     ChipStakeRecord 24, ChipCompareRecord 36, ChipTableRecord 268 (five ChipSeatEntry +
 //     ChipTableState); ChipRoomOptions (8) is built locally from the room's rule text.
 //     Catalogue names: ChipGameARecord268, ChipGameARecord108, ChipGameARecord8.
-//   - Variant B: ChipGameBRecord268 = ChipGameBSeatList (five ChipGameBSeat28) +
-//     ChipGameBRecord128, the same size as variant A's with another inner layout.
+//   - Variant B: ChipBTableRecord 268 (five ChipBSeatEntry 28 + ChipBTableState 128, the same
+//     size as variant A's with another inner layout); the own actions ChipBBidRecord 16,
+//     ChipBStakeRecord 12, ChipBShowRecord 8; ChipBRoomOptions 7. Catalogue names:
+//     ChipGameBRecord268, ChipGameBRecord128, ChipGameBSeat28.
 //   - Init (record by reference) gives the arrays fresh zero arrays of their declared lengths:
 //     ChipTableRecord.Init its 5 seats and its state; ChipTableState.Init its 25 + 25 + 5 + 5
-//     bytes and 5 32-bit values; ChipRoomOptions.Init its 3 bytes.
+//     bytes and 5 32-bit values; ChipRoomOptions.Init its 3 bytes. The variant B records' Init
+//     likewise: every seat's 4 + 4 values, the state's arrays, the options' 3 bytes.
 
 #include "Game/Common/Records/CardGameRecords.h"
 
@@ -122,55 +125,97 @@ namespace game
     using ChipGameARecord108 = ChipTableState;
     using ChipGameARecord8 = ChipRoomOptions;
 
-    struct ChipGameBSeat28
+    // Variant B: a seat's stake (numbers[1]) and score change (numbers[2]), its bid (marks[2];
+    // 255 the fixed bid text) and no-wait mark (marks[1]), and whether it has opened its hand.
+    struct ChipBSeatEntry
     {
-        QUORAX_STRUCT(ChipGameBSeat28, "", "ChipGameBSeat28")
+        QUORAX_STRUCT(ChipBSeatEntry, "", "ChipBSeatEntry")
         static constexpr int32_t kValueCount = 4;
-        int32_t v0;
-        Int32Values v4;
-        ByteValues v20;
-        uint8_t v24, v25, v26;
-        FIXED_LAYOUT(ChipGameBSeat28, FIXED_VALUE(v0), FIXED_ARRAY(v4, kValueCount), FIXED_ARRAY(v20, kValueCount), FIXED_VALUE(v24),
-                     FIXED_VALUE(v25), FIXED_VALUE(v26))
+        static constexpr int32_t kStake = 1, kScoreChange = 2;  // in numbers
+        static constexpr int32_t kNoWait = 1, kBid = 2;         // in marks
+        int32_t reserved0;
+        Int32Values numbers;
+        ByteValues marks;
+        uint8_t reserved24, reserved25, opened;
+        FIXED_LAYOUT(ChipBSeatEntry, FIXED_VALUE(reserved0), FIXED_ARRAY(numbers, kValueCount), FIXED_ARRAY(marks, kValueCount),
+                     FIXED_VALUE(reserved24), FIXED_VALUE(reserved25), FIXED_VALUE(opened))
     };
 
-    struct ChipGameBSeatList
+    struct ChipBTableState
     {
-        QUORAX_STRUCT(ChipGameBSeatList, "", "ChipGameBSeatList")
-        static constexpr int32_t kSeatCount = 5;
-        Ref<Array<ChipGameBSeat28>> v0;
-        FIXED_LAYOUT(ChipGameBSeatList, FIXED_RECORDS(v0, kSeatCount))
-    };
-
-    struct ChipGameBRecord128
-    {
-        QUORAX_STRUCT(ChipGameBRecord128, "", "ChipGameBRecord128")
+        QUORAX_STRUCT(ChipBTableState, "", "ChipBTableState")
         static constexpr int32_t kRowBytes = 25;
         static constexpr int32_t kSeatCount = 5;
-        uint8_t v0, v1;
-        int32_t v4;
-        ByteValues v8, v33;
-        Int32Values v60;
-        int32_t v80;
-        uint8_t v84, v85;
-        ByteValues v86;
-        int32_t v88;
-        Int32Values v92;
-        ByteValues v112, v117, v122;
-        uint8_t v127;
-        FIXED_LAYOUT(ChipGameBRecord128, FIXED_VALUE(v0), FIXED_VALUE(v1), FIXED_VALUE(v4), FIXED_ARRAY(v8, kRowBytes),
-                     FIXED_ARRAY(v33, kRowBytes), FIXED_ARRAY(v60, kSeatCount), FIXED_VALUE(v80), FIXED_VALUE(v84), FIXED_VALUE(v85),
-                     FIXED_ARRAY(v86, 2), FIXED_VALUE(v88), FIXED_ARRAY(v92, kSeatCount), FIXED_ARRAY(v112, kSeatCount),
-                     FIXED_ARRAY(v117, kSeatCount), FIXED_ARRAY(v122, kSeatCount), FIXED_VALUE(v127))
+        static void Init(ChipBTableState& record);
+        uint8_t phase;
+        uint8_t bankerSeat;  // 1-5, 0 none
+        int32_t reserved4;
+        ByteValues ownCards, cards;  // seat s, card j at (s - 1) * 5 + j
+        Int32Values reserved60;
+        int32_t reserved80;
+        uint8_t reserved84, reserved85;
+        ByteValues reserved86;
+        int32_t reserved88;
+        Int32Values reserved92;
+        ByteValues reserved112, reserved117;
+        ByteValues handTypes;  // 0-13, seat s at s - 1
+        uint8_t reserved127;
+        FIXED_LAYOUT(ChipBTableState, FIXED_VALUE(phase), FIXED_VALUE(bankerSeat), FIXED_VALUE(reserved4), FIXED_ARRAY(ownCards, kRowBytes),
+                     FIXED_ARRAY(cards, kRowBytes), FIXED_ARRAY(reserved60, kSeatCount), FIXED_VALUE(reserved80), FIXED_VALUE(reserved84),
+                     FIXED_VALUE(reserved85), FIXED_ARRAY(reserved86, 2), FIXED_VALUE(reserved88), FIXED_ARRAY(reserved92, kSeatCount),
+                     FIXED_ARRAY(reserved112, kSeatCount), FIXED_ARRAY(reserved117, kSeatCount), FIXED_ARRAY(handTypes, kSeatCount),
+                     FIXED_VALUE(reserved127))
     };
 
-    struct ChipGameBRecord268
+    struct ChipBTableRecord
     {
-        QUORAX_STRUCT(ChipGameBRecord268, "", "ChipGameBRecord268")
-        ChipGameBSeatList v0;
-        ChipGameBRecord128 v140;
-        FIXED_LAYOUT(ChipGameBRecord268, FIXED_RECORD(v0), FIXED_RECORD(v140))
+        QUORAX_STRUCT(ChipBTableRecord, "", "ChipBTableRecord")
+        static constexpr int32_t kSeatCount = 5;
+        static void Init(ChipBTableRecord& record);
+        Ref<Array<ChipBSeatEntry>> seats;
+        ChipBTableState state;
+        FIXED_LAYOUT(ChipBTableRecord, FIXED_RECORDS(seats, kSeatCount), FIXED_RECORD(state))
     };
+
+    struct ChipBBidRecord
+    {
+        QUORAX_STRUCT(ChipBBidRecord, "", "ChipBBidRecord")
+        int32_t seat, bid;
+        int32_t reserved8, reserved12;  // zero
+        FIXED_LAYOUT(ChipBBidRecord, FIXED_VALUE(seat), FIXED_VALUE(bid), FIXED_VALUE(reserved8), FIXED_VALUE(reserved12))
+    };
+
+    struct ChipBStakeRecord
+    {
+        QUORAX_STRUCT(ChipBStakeRecord, "", "ChipBStakeRecord")
+        int32_t seat, amount;
+        int32_t count;  // 1
+        FIXED_LAYOUT(ChipBStakeRecord, FIXED_VALUE(seat), FIXED_VALUE(amount), FIXED_VALUE(count))
+    };
+
+    struct ChipBShowRecord
+    {
+        QUORAX_STRUCT(ChipBShowRecord, "", "ChipBShowRecord")
+        int32_t seat;
+        int32_t opened;  // 1
+        FIXED_LAYOUT(ChipBShowRecord, FIXED_VALUE(seat), FIXED_VALUE(opened))
+    };
+
+    struct ChipBRoomOptions
+    {
+        QUORAX_STRUCT(ChipBRoomOptions, "", "ChipBRoomOptions")
+        static constexpr int32_t kPickedCount = 3;
+        static void Init(ChipBRoomOptions& record);
+        uint8_t mode, optionB2, optionB3;
+        ByteValues pickedBytes;
+        uint8_t optionB4;  // not set by variant B
+        FIXED_LAYOUT(ChipBRoomOptions, FIXED_VALUE(mode), FIXED_VALUE(optionB2), FIXED_VALUE(optionB3), FIXED_ARRAY(pickedBytes, kPickedCount),
+                     FIXED_VALUE(optionB4))
+    };
+
+    using ChipGameBRecord268 = ChipBTableRecord;
+    using ChipGameBRecord128 = ChipBTableState;
+    using ChipGameBSeat28 = ChipBSeatEntry;
 
     static_assert(records::LayoutOf<ChipLookRecord>::kSize == 4);
     static_assert(records::LayoutOf<ChipFoldRecord>::kSize == 8);
@@ -189,12 +234,16 @@ namespace game
     static_assert(records::LayoutOf<ChipTableRecord>::OffsetOf("state") == 160);
     static_assert(records::LayoutOf<ChipRoomOptions>::kSize == 8);
     static_assert(records::LayoutOf<ChipRoomOptions>::OffsetOf("optionB4") == 7);
-    static_assert(records::LayoutOf<ChipGameBSeat28>::kSize == 28);
-    static_assert(records::LayoutOf<ChipGameBSeat28>::OffsetOf("v26") == 26);
-    static_assert(records::LayoutOf<ChipGameBSeatList>::kSize == 140);
-    static_assert(records::LayoutOf<ChipGameBRecord128>::kSize == 128);
-    static_assert(records::LayoutOf<ChipGameBRecord128>::OffsetOf("v60") == 60);
-    static_assert(records::LayoutOf<ChipGameBRecord128>::OffsetOf("v127") == 127);
-    static_assert(records::LayoutOf<ChipGameBRecord268>::kSize == 268);
-    static_assert(records::LayoutOf<ChipGameBRecord268>::OffsetOf("v140") == 140);
+    static_assert(records::LayoutOf<ChipBSeatEntry>::kSize == 28);
+    static_assert(records::LayoutOf<ChipBSeatEntry>::OffsetOf("opened") == 26);
+    static_assert(records::LayoutOf<ChipBTableState>::kSize == 128);
+    static_assert(records::LayoutOf<ChipBTableState>::OffsetOf("reserved60") == 60);
+    static_assert(records::LayoutOf<ChipBTableState>::OffsetOf("handTypes") == 122);
+    static_assert(records::LayoutOf<ChipBTableRecord>::kSize == 268);
+    static_assert(records::LayoutOf<ChipBTableRecord>::OffsetOf("state") == 140);
+    static_assert(records::LayoutOf<ChipBBidRecord>::kSize == 16);
+    static_assert(records::LayoutOf<ChipBStakeRecord>::kSize == 12);
+    static_assert(records::LayoutOf<ChipBShowRecord>::kSize == 8);
+    static_assert(records::LayoutOf<ChipBRoomOptions>::kSize == 7);
+    static_assert(records::LayoutOf<ChipBRoomOptions>::OffsetOf("optionB4") == 6);
 }

@@ -285,6 +285,10 @@ namespace game::chipgame
         static StringRef GetCodeText(int32_t code);
         void ShowSeatTimer40(int32_t viewPosition);
         void ForwardToView(int32_t index);
+        // The view's seat variant (kind kPanelResetKind, value kPanelResetValue) on the view
+        // position of every seat.
+        void ResetSeatPanels();
+        static constexpr int32_t kPanelResetKind = 4, kPanelResetValue = 1;
         static constexpr int32_t kLongTimerTicks = 40;
 
         // [SECTION] The view's scene objects (handed over when the view binds)

@@ -474,6 +474,15 @@ namespace game::chipgame
                 SetImageSprite(image, SeatText(texts::kTimerDigitPrefix), digit, true);
     }
 
+    void ChipGameRules::ResetSeatPanels()
+    {
+        Ref<ChipGameView> view = get_ChipView();
+        if (view.Get() == nullptr)
+            return;
+        for (int32_t seat = 1; seat <= kSeats; ++seat)
+            view->PlaySeatVariant(SeatToView(seat), kPanelResetKind, kPanelResetValue);
+    }
+
     void ChipGameRules::ForwardToView(int32_t index)
     {
         if (Ref<ChipGameView> view = get_ChipView(); view.Get() != nullptr)

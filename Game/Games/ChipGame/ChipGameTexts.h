@@ -1,6 +1,8 @@
 #pragma once
 // [SECTION] The chip-betting game's fixed texts: sound clips, sprite and animation names, the
-// table texts' pieces. Game data; the scene and the assets use the same names.
+// table texts' pieces, the view's click names and bind keys (in their action order), the chat
+// pieces and the box texts. Game data; the scene, the assets and the loopback scripts use the
+// same names.
 
 namespace game::chipgame::texts
 {
@@ -34,4 +36,32 @@ namespace game::chipgame::texts
     constexpr const char* kItemTypeVisuals[6] = { "item_type_1", "item_type_2", "item_type_3", "item_type_4", "item_type_8", "item_type_9" };
     constexpr const char* kCodeTexts[5] = { "code_1", "code_2", "code_3", "code_4", "code_255" };
     constexpr int kCodeTextCodes[5] = { 1, 2, 3, 4, 255 };
+
+    // [SECTION] The table view
+    constexpr const char* kClickNames[23] = {
+        "chip_redeal",  "chip_back",        "chip_compare_with", "chip_look",         "chip_compare",      "chip_fold",
+        "chip_show",    "chip_stake",       "chip_send_chat",    "chip_chat_toggle",  "chip_dismiss",      "chip_new_hand",
+        "chip_phrases_close", "chip_phrases", "chip_phrases_close_low", "chip_phrase", "chip_level",       "chip_chat_slide",
+        "chip_result_close", "chip_rules",   "chip_effects",      "chip_music",        "chip_rules_close",
+    };
+    constexpr const char* kBindKeys[40] = {
+        "chip_seat_text",   "chip_round_over_hide", "chip_phrase_data", "chip_coded_data", "chip_phrase_data_b",
+        "chip_game_name",   "chip_phrase_index",    "chip_compare_a",   "chip_compare_b",  "chip_name_1",
+        "chip_extra_1",     "chip_score_1",         "chip_level_1",     "chip_number_1",   "chip_name_2",
+        "chip_extra_2",     "chip_score_2",         "chip_name_3",      "chip_extra_3",    "chip_score_3",
+        "chip_name_4",      "chip_extra_4",         "chip_score_4",     "chip_name_5",     "chip_extra_5",
+        "chip_score_5",     "chip_spare",           "chip_own_total",   "chip_seat_total", "chip_step",
+        "chip_staker_1",    "chip_staker_2",        "chip_staker_3",    "chip_staker_4",   "chip_staker_5",
+        "chip_change_1",    "chip_change_2",        "chip_change_3",    "chip_change_4",   "chip_change_5",
+    };
+    constexpr const char* kLevelPrefix = "Lv.";
+    constexpr const char* kChatSeparator = ": ";
+    constexpr const char* kChatClosing = "\n";
+    constexpr const char* kTabTexts[4] = { "tab_rules", "tab_hands", "tab_stakes", "tab_scores" };
+    constexpr const char* kBoxId = "chip_leave";
+    constexpr const char* kBoxTitle = "Leave the table";
+    constexpr const char* kInProgressText = "A round is in progress; leave when it is over.";
+    constexpr const char* kHostLeaveText = "You opened this room. Leave and close it?";
+    constexpr const char* kGuestLeaveText = "Leave this room?";
+    constexpr const char* kRoomRunningText = "The room's rounds are still running.";
 }

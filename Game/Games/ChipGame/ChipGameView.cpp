@@ -2,9 +2,19 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
+#include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/RoomRules.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/String.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Math/Random.h"
@@ -16,18 +26,108 @@
 
 namespace game::chipgame
 {
+    using System::String;
+
     namespace chip_game_view
     {
-        Ref<System::Collections::IEnumerator> PulseRoutine(Ref<ChipGameView> view, int32_t step, float delay)
+        ChipGameView::StringRef ViewText(const char* utf8) { return ChipGameView::StringRef(QuoraxStringNew(utf8)); }
+        bool ViewLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
+
+        void ViewShow(const ChipGameView::ObjectRef& object, bool shown)
+        {
+            if (ViewLive(object))
+                object->SetActive(shown);
+        }
+
+        Ref<System::Collections::IEnumerator> DelayedActionRoutine(Ref<ChipGameView> view, int32_t code, float delay)
         {
             co_yield New<MorvaEngine::WaitForSeconds>(delay);
-            view->PulseStep(step);
+            view->PerformDelayedAction(code);
+        }
+
+        // Row p of `rows` into row p of the flat [5, 2] grid; a row shorter than 2 raises the index error.
+        template<class T>
+        Ref<Array<T>> BuildGrid(const Ref<Array<Ref<Array<T>>>>& rows)
+        {
+            Ref<Array<T>> grid = Array<T>::New(ChipGameView::kSeats * ChipGameView::kGridColumns);
+            for (int32_t p = 0; p < ChipGameView::kSeats; ++p)
+                for (int32_t j = 0; j < ChipGameView::kGridColumns; ++j)
+                    grid->at(p * ChipGameView::kGridColumns + j) = rows->at(p)->at(j);
+            return grid;
+        }
+
+        void SetScale(const ChipGameView::ObjectArray& objects, float s)
+        {
+            for (int32_t i = 0; objects.Get() != nullptr && i < objects->get_Length(); ++i)
+                if (ViewLive(objects->at(i)))
+                    objects->at(i)->get_transform()->set_localScale(MorvaEngine::Vector3(s, s, s));
         }
     }
 
-    ChipGameView::ChipGameView() : boundPos(0), phrasePanelHiddenPos(kPhraseHiddenX, kPhraseHiddenY, 0.0f) {}
+    using namespace chip_game_view;
+
+    ChipGameView::ChipGameView()
+        : pendingPage(false), pendingPageIndex(0), boundText(String::Empty()), boundPos(0), phrasePanelHiddenPos(kPhraseHiddenX, kPhraseHiddenY, 0.0f)
+    {
+    }
 
     Ref<ChipGameRules> ChipGameView::Rules() { return ChipGameRules::get_Instance(); }
+
+    // [SECTION] Life cycle
+    void ChipGameView::SetUp()
+    {
+        LoadSeatGroup(SeatCount());
+        seatItemGrid = BuildGrid(seatItemRows);
+        seatCountdownDigits = BuildGrid(countdownDigitRows);
+        if (Rules().Get() == nullptr)
+        {
+            Ref<ChipGameRules> rules = New<ChipGameRules>();
+            ChipGameRules::Register(rules);
+            rules->needsRestore = true;
+        }
+        Rules()->Resume();
+        InvokeRepeating(ViewText(kTickMethod), kFirstTick, kTickRate);
+        InvokeRepeating(ViewText(kDealMethod), kFirstDeal, kDealRate);
+    }
+
+    void ChipGameView::BindRules()
+    {
+        if (ViewLive(clothRenderer))
+            MaterialColorUtil::ApplySavedColor(clothRenderer);
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Bind<&ChipGameView::OnColourChanged>(Ref<ChipGameView>(this));
+        Ref<ChipGameRules> rules = Rules();
+        rules->set_ChipView(Ref<ChipGameView>(this));
+        HandOver(rules);
+    }
+
+    void ChipGameView::InitPanels()
+    {
+        ViewShow(phrasePanel, true);
+        if (ViewLive(phraseList))
+        {
+            Ref<Array<StringRef>> names = GameUtil::get_Names();
+            const int32_t n = names.Get() != nullptr ? names->get_Length() : 0;
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                phrases->at(i) = names->at(i);
+            ListViewUtil::Fill(phraseList, phrases, nullptr, 0);
+        }
+        ViewShow(phrasePanel, false);
+        Rules()->Enter();
+        InitView();
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void ChipGameView::TearDown()
+    {
+        CancelInvoke(ViewText(kTickMethod));
+        CancelInvoke(ViewText(kDealMethod));
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
+        if (Ref<ChipGameRules> rules = Rules(); rules.Get() != nullptr)
+            rules->Release();
+        ReleaseView();
+    }
 
     void ChipGameView::OnTableMessage(StringRef text)
     {
@@ -41,6 +141,7 @@ namespace game::chipgame
             rules->OnTextMessage(text, kind);
     }
 
+    // [SECTION] What the rules ask of the view
     void ChipGameView::RestartRepeating(StringRef methodName, float firstDelay, float rate)
     {
         CancelInvoke(methodName);
@@ -51,6 +152,9 @@ namespace game::chipgame
 
     void ChipGameView::PlayAvatarAnim(bool excited)
     {
+        if (excited)
+            for (int32_t i = 0; i < 3; ++i)
+                StartDelayedAction(kExcited1 + i, kExcitedDelays[i]);
         const int32_t first = excited ? kExcitedAnimFirst : kCalmAnimFirst;
         const int32_t value = MorvaEngine::Random::Range(first, first + kAnimChoices);
         if (seatGroup.Get() != nullptr && seatGroup->get_Count() > 0)
@@ -61,19 +165,8 @@ namespace game::chipgame
     {
         GameUtil::HideAllPanels();
         for (int32_t step = 0; step < 4; ++step)
-            StartCoroutine(chip_game_view::PulseRoutine(Ref<ChipGameView>(this), step, kPulseDelays[step]));
+            StartDelayedAction(kPulse1 + step, kPulseDelays[step]);
         GameUtil::HideAllPanels();
-    }
-
-    void ChipGameView::PulseStep(int32_t step)
-    {
-        if (step == kPulseApplyStep)
-            if (Ref<ChipGameRules> rules = Rules(); rules.Get() != nullptr)
-                rules->ApplyScores();
-        const float s = kPulseScales[step];
-        for (int32_t i = 0; pulseObjects.Get() != nullptr && i < pulseObjects->get_Length(); ++i)
-            if (MorvaEngine::Object::op_Implicit(pulseObjects->at(i)))
-                pulseObjects->at(i)->get_transform()->set_localScale(MorvaEngine::Vector3(s, s, s));
     }
 
     void ChipGameView::TickSecond()
@@ -86,6 +179,102 @@ namespace game::chipgame
     {
         if (Ref<ChipGameRules> rules = Rules(); rules.Get() != nullptr)
             rules->DealStep();
+    }
+
+    // [SECTION] Further operations
+    void ChipGameView::OpenColourPanel()
+    {
+        ViewShow(colourPanel, true);
+        if (Ref<MaterialColorUtil> picker = As<MaterialColorUtil>(colourPicker); ViewLive(picker))
+            picker->SetTarget(clothRenderer);
+    }
+
+    void ChipGameView::CloseColourPanel() { ViewShow(colourPanel, false); }
+
+    void ChipGameView::RefreshTable()
+    {
+        Ref<ChipGameRules> rules = Rules();
+        rules->ShowRoundOverPanel(false);
+        rules->ResetToWaiting();
+        ViewShow(rules->readyButton, rules->readyAllowed);
+    }
+
+    void ChipGameView::ScheduleFlag1() { StartDelayedAction(kSetFlag1, kFlagDelay); }
+
+    void ChipGameView::ScheduleFlag2() { StartDelayedAction(kSetFlag2, kFlagDelay); }
+
+    void ChipGameView::ResetTickCounter() { Rules()->tickCounter = 0; }
+
+    ChipGameView::StringRef ChipGameView::GetTabText(int32_t index)
+    {
+        return index >= 0 && index < kTabTexts ? ViewText(texts::kTabTexts[index]) : String::Empty();
+    }
+
+    void ChipGameView::QuickMoveUp(ObjectRef object) { QuickMove(object, 11.0f, -13.2f, 0.0f); }
+
+    Ref<System::Collections::IEnumerator> ChipGameView::MakeDelayedAction(int32_t code, float delay)
+    {
+        return DelayedActionRoutine(Ref<ChipGameView>(this), code, delay);
+    }
+
+    void ChipGameView::StartDelayedAction(int32_t code, float delay) { StartCoroutine(MakeDelayedAction(code, delay)); }
+
+    void ChipGameView::PerformDelayedAction(int32_t code)
+    {
+        switch (code)
+        {
+            case kHideDelayed: ViewShow(delayedHideObject, false); return;
+            case kPulse1:
+            case kPulse2:
+            case kPulse4: SetScale(pulseObjects, kPulseScales[code - kPulse1]); return;
+            case kPulseApply:
+                if (Ref<ChipGameRules> rules = Rules(); rules.Get() != nullptr)
+                    rules->ApplyScores();
+                SetScale(pulseObjects, kPulseScales[code - kPulse1]);
+                return;
+            case kSetFlag1: Rules()->delayedFlag1 = 1; return;
+            case kSetFlag2: Rules()->delayedFlag2 = 1; return;
+            default: return;
+        }
+    }
+
+    void ChipGameView::OnBack()
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        if (ResumeState::get_Instance()->isPlayback)
+        {
+            api->ChangeScene(kHallScene, -1);
+            return;
+        }
+        Ref<ChipGameRules> rules = Rules();
+        if (api->roomMode == 0)
+        {
+            rules->LeaveOrAuto();
+            return;
+        }
+        Ref<SessionController> controller = SessionController::Instance;
+        if (!ViewLive(controller) || !controller->get_IsSeated())
+        {
+            if (rules->table.state.phase != ChipGameRules::kPhaseWaiting)
+                GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(texts::kInProgressText), kBoxMode, -1, nullptr);
+            else
+                rules->LeaveOrAuto();
+            return;
+        }
+        Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        if (room.Get() == nullptr)
+            return;
+        const bool expired = SessionController::IsRoomExpired();
+        if (room->FinishedRounds == 0 && !expired && room->RoomValueA == 0)
+        {
+            const bool host = room->RoomValueB == 0 && room->OwnerId == api->get_UserId();
+            GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(host ? texts::kHostLeaveText : texts::kGuestLeaveText),
+                                     kBoxMode, -1, Array<Ref<MorvaEngine::Object>>::New(0));
+            return;
+        }
+        if (room->Rules.Get() != nullptr && room->FinishedRounds == room->Rules->TotalRounds)
+            return;
+        GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(texts::kRoomRunningText), kBoxMode, -1, nullptr);
     }
 
     void ChipGameView::HandOver(Ref<ChipGameRules> rules)
@@ -156,4 +345,28 @@ QUORAX_REGISTER(game::chipgame::ChipGameView, game::kGameImage)
     QUORAX_METHOD(OnIndexedCall);
     QUORAX_METHOD(TickSecond);
     QUORAX_METHOD(TickDeal);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(OnEnable);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(SetUp);
+    QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(InitPanels);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(TearDown);
+    QUORAX_METHOD(OnColourChanged);
+    QUORAX_METHOD(OpenColourPanel);
+    QUORAX_METHOD(CloseColourPanel);
+    QUORAX_METHOD(RefreshTable);
+    QUORAX_METHOD(ScheduleFlag1);
+    QUORAX_METHOD(ScheduleFlag2);
+    QUORAX_METHOD(ResetTickCounter);
+    QUORAX_METHOD(GetTabText);
+    QUORAX_METHOD(QuickMoveUp);
+    QUORAX_METHOD(MakeDelayedAction);
+    QUORAX_METHOD(OnBack);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItem);
+    QUORAX_FIELD(pendingPage);
+    QUORAX_FIELD(pendingPageIndex);
 }

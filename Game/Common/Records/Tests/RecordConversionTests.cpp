@@ -241,12 +241,19 @@ namespace record_conversion_tests
         EXPECT_EQ(17, held.state.banker.name->get_Length());
         EXPECT_EQ(5, held.state.autoBet->get_Length());
 
-        const ChipGameBRecord268 b = GameUtil::BytesToStruct<ChipGameBRecord268>(Array<uint8_t>::New(268));
-        EXPECT_EQ(5, b.v0.v0->get_Length());
-        EXPECT_EQ(4, b.v0.v0->at(4).v4->get_Length());
-        EXPECT_EQ(4, b.v0.v0->at(4).v20->get_Length());
-        EXPECT_EQ(2, b.v140.v86->get_Length());
-        EXPECT_EQ(5, b.v140.v122->get_Length());
+        const ChipBTableRecord b = GameUtil::BytesToStruct<ChipBTableRecord>(Array<uint8_t>::New(268));
+        EXPECT_EQ(5, b.seats->get_Length());
+        EXPECT_EQ(4, b.seats->at(4).numbers->get_Length());
+        EXPECT_EQ(4, b.seats->at(4).marks->get_Length());
+        EXPECT_EQ(2, b.state.reserved86->get_Length());
+        EXPECT_EQ(5, b.state.handTypes->get_Length());
+        // Init gives the same arrays, so a fresh record converts without the length error.
+        ChipBTableRecord fresh;
+        ChipBTableRecord::Init(fresh);
+        EXPECT_EQ(268, GameUtil::StructToBytes(fresh)->get_Length());
+        ChipBRoomOptions options;
+        ChipBRoomOptions::Init(options);
+        EXPECT_EQ(7, GameUtil::StructToBytes(options)->get_Length());
         const ChipRoomOptions eight = GameUtil::BytesToStruct<ChipRoomOptions>(Array<uint8_t>::New(8));
         EXPECT_EQ(3, eight.pickedBytes->get_Length());
         const ChipTableRecord a = GameUtil::BytesToStruct<ChipTableRecord>(Array<uint8_t>::New(268));

@@ -106,10 +106,13 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<ChipSeatEntry>(32);
         ExpectLayoutMatchesMarshal<ChipTableState>(108);
         ExpectLayoutMatchesMarshal<ChipRoomOptions>(8);
-        ExpectLayoutMatchesMarshal<ChipGameBRecord268>(268);
-        ExpectLayoutMatchesMarshal<ChipGameBSeatList>(140);
-        ExpectLayoutMatchesMarshal<ChipGameBSeat28>(28);
-        ExpectLayoutMatchesMarshal<ChipGameBRecord128>(128);
+        ExpectLayoutMatchesMarshal<ChipBTableRecord>(268);
+        ExpectLayoutMatchesMarshal<ChipBSeatEntry>(28);
+        ExpectLayoutMatchesMarshal<ChipBTableState>(128);
+        ExpectLayoutMatchesMarshal<ChipBBidRecord>(16);
+        ExpectLayoutMatchesMarshal<ChipBStakeRecord>(12);
+        ExpectLayoutMatchesMarshal<ChipBShowRecord>(8);
+        ExpectLayoutMatchesMarshal<ChipBRoomOptions>(7);
         ExpectLayoutMatchesMarshal<TableGame2Record2728>(2728);
         ExpectLayoutMatchesMarshal<TableGame2Record784>(784);
         ExpectLayoutMatchesMarshal<TableGame2NameBlock>(64);
@@ -341,15 +344,33 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(160 + 100), state.step);
         EXPECT_EQ(Marker32(160 + 104), state.reserved104);
 
-        const ChipGameBRecord268 b = CheckVector<ChipGameBRecord268>("ChipGameBRecord268");
+        const ChipBTableRecord b = CheckVector<ChipBTableRecord>("ChipBTableRecord");
         for (int32_t k = 0; k < 5; ++k)
         {
-            EXPECT_EQ(Marker32(28 * k), b.v0.v0->at(k).v0) << k;
-            EXPECT_EQ(Marker(28 * k + 26), b.v0.v0->at(k).v26) << k;
+            EXPECT_EQ(Marker32(28 * k), b.seats->at(k).reserved0) << k;
+            EXPECT_EQ(Marker32(28 * k + 4 + 4), b.seats->at(k).numbers->at(ChipBSeatEntry::kStake)) << k;
+            EXPECT_EQ(Marker32(28 * k + 4 + 8), b.seats->at(k).numbers->at(ChipBSeatEntry::kScoreChange)) << k;
+            EXPECT_EQ(Marker(28 * k + 20 + 2), b.seats->at(k).marks->at(ChipBSeatEntry::kBid)) << k;
+            EXPECT_EQ(Marker(28 * k + 26), b.seats->at(k).opened) << k;
         }
-        EXPECT_EQ(Marker(140), b.v140.v0);
-        EXPECT_EQ(Marker32(140 + 60), b.v140.v60->at(0));
-        EXPECT_EQ(Marker(140 + 127), b.v140.v127);
+        EXPECT_EQ(Marker(140), b.state.phase);
+        EXPECT_EQ(Marker(141), b.state.bankerSeat);
+        EXPECT_EQ(Marker(140 + 8 + 24), b.state.ownCards->at(24));
+        EXPECT_EQ(Marker(140 + 33), b.state.cards->at(0));
+        EXPECT_EQ(Marker32(140 + 60), b.state.reserved60->at(0));
+        EXPECT_EQ(Marker(140 + 122 + 4), b.state.handTypes->at(4));
+        EXPECT_EQ(Marker(140 + 127), b.state.reserved127);
+
+        const ChipBBidRecord bid = CheckVector<ChipBBidRecord>("ChipBBidRecord");
+        EXPECT_EQ(Marker32(4), bid.bid);
+        const ChipBStakeRecord bStake = CheckVector<ChipBStakeRecord>("ChipBStakeRecord");
+        EXPECT_EQ(Marker32(8), bStake.count);
+        const ChipBShowRecord bShow = CheckVector<ChipBShowRecord>("ChipBShowRecord");
+        EXPECT_EQ(Marker32(4), bShow.opened);
+        const ChipBRoomOptions seven = CheckVector<ChipBRoomOptions>("ChipBRoomOptions");
+        EXPECT_EQ(Marker(2), seven.optionB3);
+        EXPECT_EQ(Marker(5), seven.pickedBytes->at(2));
+        EXPECT_EQ(Marker(6), seven.optionB4);
 
         const ChipRoomOptions eight = CheckVector<ChipRoomOptions>("ChipRoomOptions");
         EXPECT_EQ(Marker(0), eight.mode);

@@ -1,0 +1,260 @@
+// ChipGameView's per-frame work (the deferred page, the chat keys), its chat and phrase sends
+// and its click actions (ChipGameView.h).
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameSound.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/ChipGame/ChipGameRules.h"
+#include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Games/ChipGame/ChipGameView.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Input/Input.h"
+#include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/String.h"
+
+namespace game::chipgame
+{
+    using MorvaEngine::Vector3;
+    using System::String;
+
+    namespace chip_game_view_input
+    {
+        ChipGameView::StringRef InputText(const char* utf8) { return ChipGameView::StringRef(QuoraxStringNew(utf8)); }
+        bool InputLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
+
+        void InputShow(const Ref<MorvaEngine::GameObject>& object, bool shown)
+        {
+            if (InputLive(object))
+                object->SetActive(shown);
+        }
+
+        bool InputShown(const Ref<MorvaEngine::GameObject>& object) { return InputLive(object) && object->get_activeSelf(); }
+
+        // Any value text but the false text reads as on.
+        bool IsOn(const Ref<UiItem>& item) { return !String::op_Equality(item->stateText, InputText(TableViewBase::kStateText0)); }
+        void SetOn(const Ref<UiItem>& item, bool on) { item->stateText = InputText(on ? TableViewBase::kStateText1 : TableViewBase::kStateText0); }
+
+        // Flips a toggle; true when it is on now.
+        bool Flip(const Ref<UiItem>& item)
+        {
+            const bool on = !IsOn(item);
+            SetOn(item, on);
+            return on;
+        }
+
+        Ref<UiItem> ItemOf(const Ref<MorvaEngine::GameObject>& object) { return InputLive(object) ? object->GetComponent<UiItem>() : Ref<UiItem>(); }
+
+        void SetToggle(const Ref<MorvaEngine::GameObject>& object, bool on)
+        {
+            if (Ref<UiItem> item = ItemOf(object); InputLive(item))
+                SetOn(item, on);
+        }
+
+        Ref<MorvaEngine::UI::InputField> FieldOf(const Ref<MorvaEngine::GameObject>& object)
+        {
+            return InputLive(object) ? object->GetComponent<MorvaEngine::UI::InputField>() : Ref<MorvaEngine::UI::InputField>();
+        }
+
+        // The own display name: seat state 0's nickname, decoded.
+        ChipGameView::StringRef OwnName(ChipGameRules& rules)
+        {
+            ChipGameView::StringRef nickname = rules.get_SeatStates()->at(0).nickname;
+            return nickname.Get() != nullptr ? rules.DecodeText(nickname) : String::Empty();
+        }
+
+        void Place(const Ref<MorvaEngine::GameObject>& object, Vector3 at) { object->get_transform()->set_position(at); }
+
+        enum Click : int32_t
+        {
+            kRedeal, kBack, kCompareWith, kLook, kCompare, kFold, kShowHand, kStakeLevel, kSendChat, kChatToggle, kDismiss, kNewHand,
+            kClosePhrases, kPhrasesToggle, kClosePhrasesLow, kPhrase, kShowLevel, kChatSlide, kCloseResult, kRulesToggle, kEffectsSwitch,
+            kMusicSwitch, kCloseRules, kClickEnd
+        };
+        static_assert(kClickEnd == ChipGameView::kClickCount, "one name per action");
+        constexpr int32_t kCompareChosen = 2, kCompareAsk = 1, kCompareNoTarget = -1;
+        const Vector3 kChatLow = { 34.2f, -24.9f, 0.0f };
+        const Vector3 kChatHigh = { 34.2f, -21.4f, 0.0f };
+        const Vector3 kPhraseShown = { 11.0f, -10.0f, 0.0f };
+        const Vector3 kPhraseCloseFrom = { 11.0f, -3.0f, 0.0f };
+    }
+
+    using namespace chip_game_view_input;
+
+    // [SECTION] Per frame
+    void ChipGameView::Update()
+    {
+        if (pendingPage && pendingPageIndex > 0)
+            OpenDeferredPage(pendingPageIndex - 1, true);
+        if (MorvaEngine::Input::GetKeyDownInt(kKeypadEnterKey) || MorvaEngine::Input::GetKeyDownInt(kReturnKey))
+            SendChat();
+    }
+
+    // [SECTION] Chat and phrases
+    void ChipGameView::SendChat()
+    {
+        Ref<MorvaEngine::UI::InputField> field = FieldOf(chatInput);
+        if (!InputLive(field) || String::IsNullOrEmpty(field->get_text()))
+            return;
+        Ref<ChipGameRules> rules = Rules();
+        if (rules->viewCountdown < 1)
+        {
+            StringRef separator = InputText(texts::kChatSeparator);
+            StringRef closing = InputText(texts::kChatClosing);
+            // The separator and closing text would forge a name part at the receivers.
+            StringRef typed = field->get_text()->Replace(separator, String::Empty())->Replace(closing, String::Empty());
+            if (!String::IsNullOrEmpty(typed))
+            {
+                Ref<Array<StringRef>> parts = Array<StringRef>::New(4);
+                parts->at(0) = OwnName(*rules);
+                parts->at(1) = separator;
+                parts->at(2) = typed;
+                parts->at(3) = closing;
+                GameUtil::SendTableRequest(String::Concat(parts), kChatKind);
+                rules->viewCountdown = kChatCooldown;
+            }
+        }
+        field->set_text(String::Empty());
+        SetToggle(chatButton, true);
+        InputShow(chatPanel, true);
+    }
+
+    void ChipGameView::SendPhrase(Ref<UiItem> item)
+    {
+        Ref<ChipGameRules> rules = Rules();
+        if (rules->viewCountdown < 1)
+        {
+            StringRef separator = InputText(texts::kComposedSeparator);
+            StringRef number = item->stateText.Get() != nullptr ? item->stateText : String::Empty();
+            const int32_t phrase = String::IsNullOrEmpty(number) ? 0 : System::Parse<int32_t>(number);
+            Ref<Array<StringRef>> parts = Array<StringRef>::New(5);
+            parts->at(0) = System::ToString(rules->get_MySeatNumber());
+            parts->at(1) = separator;
+            parts->at(2) = number;
+            parts->at(3) = separator;
+            parts->at(4) = OwnName(*rules);
+            GameUtil::SendTableRequest(String::Concat(parts), kPhraseKind);
+            ShowPhrase(phrase);
+            rules->viewCountdown = kChatCooldown;
+        }
+        if (InputShown(phrasePanel))
+        {
+            SetToggle(phraseButton, false);
+            phrasePanel->SetActive(false);
+        }
+    }
+
+    // [SECTION] Clicks
+    Ref<ChipGameView::KeyTable> ChipGameView::ClickTable()
+    {
+        if (clickTable.Get() != nullptr)
+            return clickTable;
+        Ref<KeyTable> table = New<KeyTable>(kClickCount);
+        for (int32_t i = 0; i < kClickCount; ++i)
+            table->Add(InputText(texts::kClickNames[i]), i);
+        return clickTable = table;
+    }
+
+    void ChipGameView::OnClick(Ref<UiItem> item, StringRef argument)
+    {
+        TableViewBase::OnClick(item, argument);
+        if (item->actionName.Get() == nullptr)
+            return;
+        StringRef name = item->actionName->Split(u'/')->at(0);
+        int32_t action = -1;
+        if (String::IsNullOrEmpty(name) || !ClickTable()->TryGetValue(name, action))
+            return;
+        Ref<ChipGameRules> rules = Rules();
+        auto firstArg = [&](int32_t& n) {
+            if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
+                return false;
+            n = System::Parse<int32_t>(item->parameters->at(0));  // not a decimal: the format error
+            return true;
+        };
+        auto closePhrases = [&](Vector3 from) {
+            Place(phrasePanel, from);
+            MoveToShow(phrasePanel, phrasePanelHiddenPos.x, phrasePanelHiddenPos.y, phrasePanelHiddenPos.z);
+        };
+        int32_t n = 0;
+        switch (action)
+        {
+            case kRedeal:
+            {
+                const ChipGameView::MeshRow rows[kSeats] = { cardsAtPos1, cardsAtPos2, cardsAtPos3, cardsAtPos4, cardsAtPos5 };
+                for (int32_t i = 0; i < cardsAtPos1->get_Length(); ++i)
+                    for (const ChipGameView::MeshRow& row : rows)
+                        row->at(i)->get_gameObject()->SetActive(false);
+                rules->DealFive();
+                break;
+            }
+            case kBack:
+                if (Ref<GameRoot> root = GameRoot::get_Instance(); InputLive(root))
+                    root->BeginDelayedAction();
+                OnBack();
+                break;
+            case kCompareWith:
+                if (firstArg(n))
+                    rules->SendCompare(n, kCompareChosen);
+                break;
+            case kLook: rules->SendLook(); break;
+            case kCompare: rules->SendCompare(kCompareNoTarget, kCompareAsk); break;
+            case kFold: rules->SendFold(); break;
+            case kShowHand:
+                settleBanner->get_gameObject()->SetActive(false);
+                rules->SendShow();
+                break;
+            case kStakeLevel:
+                if (firstArg(n))
+                    rules->OnStakeButton((uint8_t)n);
+                break;
+            case kSendChat: SendChat(); break;
+            case kChatToggle: InputShow(chatPanel, Flip(item)); break;
+            case kDismiss:
+                rules->OnActionButton();
+                item->get_gameObject()->SetActive(false);
+                break;
+            case kNewHand: RefreshTable(); break;
+            case kClosePhrases:
+            case kClosePhrasesLow: closePhrases(kPhraseShown); break;
+            case kPhrasesToggle:
+                if (!InputShown(phrasePanel))
+                {
+                    Place(phrasePanel, phrasePanelHiddenPos);
+                    MoveToShow2(phrasePanel, kPhraseShown.x, kPhraseShown.y, kPhraseShown.z);
+                }
+                else
+                    closePhrases(kPhraseCloseFrom);
+                break;
+            case kPhrase: SendPhrase(item); break;
+            case kShowLevel: ShowLevel(rules->viewLevel); break;
+            case kChatSlide: Place(chatPanel, Flip(item) ? kChatLow : kChatHigh); break;
+            case kCloseResult: rules->HideRoundOverPanel(); break;
+            case kRulesToggle: InputShow(rulesPanel, Flip(item)); break;
+            case kEffectsSwitch:
+            {
+                // Kept as it reads: the all-mute switch takes the inverse of the effects switch.
+                Ref<GameSound> sound = GameSound::get_Instance();
+                const bool muted = sound->get_EffectsMuted();
+                sound->SetAllMuted(!muted);
+                rules->effectsMutedCopy = muted ? 1 : 0;
+                GameUtil::SetItemVisual(item, InputText(muted ? kEffectsMutedSprite : kEffectsUnmutedSprite), nullptr, false, nullptr);
+                break;
+            }
+            case kMusicSwitch:
+            {
+                Ref<GameSound> sound = GameSound::get_Instance();
+                sound->SetMusicMuted(!sound->get_MusicMuted());
+                GameUtil::SetItemVisual(item, InputText(sound->get_MusicMuted() ? kMusicMutedSprite : kMusicUnmutedSprite), nullptr, false, nullptr);
+                break;
+            }
+            case kCloseRules:
+                SetToggle(ruleTabButton, false);
+                InputShow(rulesPanel, false);
+                break;
+            default: break;
+        }
+    }
+}
