@@ -64,3 +64,23 @@ namespace game::cardgame4::texts
     inline constexpr const char* kJokerAlias = "j";    // CountJokers reads this part as kJokerAliasId
     inline constexpr const char* kJokerAliasId = "54";
 }
+
+// The view's fixed texts.
+namespace game::cardgame4::view_texts
+{
+    inline constexpr const char* kTickMethod = "Tick";
+    inline constexpr const char* kAwakeLog = "CardGame4View: seats ";
+    inline constexpr const char* kNoRules = "CardGame4View: no climbing table rules are current";
+    inline constexpr const char* kSeatedLog = "CardGame4View: seated ";
+    inline constexpr const char* kNoPlayer = "CardGame4View: my player record is not known";
+    inline constexpr const char* kNoStandbyMark = "CardGame4View: the standby mark is missing";
+    inline constexpr const char* kNoSeatList = "CardGame4View: the seat list has no item list";
+    inline constexpr const char* kSeatListPrefix = "prefabs/climb_seat_list_";
+    inline constexpr const char* kSeatListSuffix = "";
+    inline constexpr const char* kSeatLabelPrefix = "Seat ";
+    inline constexpr const char* kChatSeparator = ":";
+    inline constexpr const char* kChatSuffix = "";
+    inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
+    inline constexpr const char* kChatInputHint = "Say something";
+    inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
+}

@@ -1,18 +1,57 @@
 #pragma once
-// [SECTION] CardGame4View: the table view of card table game 4, as far as its rules reach it.
-// Every operation the rules call is a virtual that notes its call in CallRecord
-// ("CardGame4View.PlayHand(0, 12/34, flat)") and does what the rules rely on at once: the
-// countdown routine starts the rules' start countdown, the delayed pass sends the pass, the
-// dealer draw clears the state's turn mode. Drawing, animation, the delays and the view's
-// lifecycle beyond binding the rules come with the table view.
+// [SECTION] CardGame4View: the table view of card table game 4 (five seats, sprite cards). It
+// makes the rules object (CardGame4Rules) when none is current, runs the rules' tick (0.1 s
+// after Awake, then every second), sends the chat on Return and the selection on a right-button
+// release while it is my turn, and hands a touched hand card to OnCardTouched.
+//   - View slots 0..4 (0 is my seat); every per-seat array has one element per slot.
+//   - Chat: a separator typed in the input is removed, so a text cannot pass for another name
+//     part; a send within the rules' cooldown shows the notice and still clears the input.
+//   - StartCountdown, ContinueGame and PlayVoiceVariant are the table view base's displays; the
+//     base has none of them yet, so they are empty virtuals here that a subclass supplies.
+//     ShowTip shows a notice.
+//   - Update plays a chosen voice variant every frame while variantFlag is set; nothing here
+//     clears the pair.
+// The rules' remaining calls (the played hands, effects, the dealer draw, the delayed hooks)
+// note their call in CallRecord ("CardGame4View.PlayHand(0, 12/34, flat)") and do at once what
+// the rules rely on: the countdown routine starts the rules' start countdown, the delayed pass
+// sends the pass, the dealer draw clears the state's turn mode.
+// The engine and the tween completions reach the life cycle and the by-name operations through
+// the class's registered methods.
 // Main thread only.
 
 #include <initializer_list>
 
 #include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Vector.h"
+
+namespace MorvaEngine
+{
+    class Animator;
+    class Camera;
+    class Component;
+    class TextMesh;
+    namespace UI
+    {
+        class InputField;
+    }
+}
+
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
+
+namespace game
+{
+    class CardMesh;
+    class ItemList;
+    class ListView;
+    class VoiceButton;
+}
 
 namespace game::cardgame4
 {
+    class CardGame4HandCard;
     class CardGame4Rules;
 
     class CardGame4View : public TableViewBase
@@ -20,14 +59,64 @@ namespace game::cardgame4
         QUORAX_CLASS(CardGame4View, "CardGame4", "CardGame4View", TableViewBase)
 
     public:
-        CardGame4View() {}
+        using ComponentRef = Ref<MorvaEngine::Component>;
+        using Components = Ref<Array<ComponentRef>>;
+        using Objects = Ref<Array<ObjectRef>>;
+        using Vectors = Ref<Array<MorvaEngine::Vector3>>;
+        using MeshRow = Ref<Array<Ref<CardMesh>>>;
+        using Animators = Ref<Array<Ref<MorvaEngine::Animator>>>;
+        using Transforms = Ref<Array<Ref<MorvaEngine::Transform>>>;
+        using StringList = System::Collections::Generic::List<StringRef>;
+        static constexpr int32_t kSeats = 5;
+        static constexpr float kFirstCardDepth = 7.5f;
+        static constexpr const char* kThrowParameter = "throw";
+        static constexpr const char* kSeatEffectParameter = "seat_state";
+        static constexpr float kFirstTick = 0.1f, kTickRate = 1.0f;
+        static constexpr int32_t kReturnKey = 13, kKeypadEnterKey = 271;
+        static constexpr int32_t kPlayButton = 1, kTouchButton = 0;  // mouse buttons
+        static constexpr int32_t kChatMode = 0;
+        static constexpr int32_t kStateStandby = 2, kStateWaiting = 1;  // my player record's state code
+        static constexpr int32_t kSeatListNumber = 1, kSeatListAssetKind = 3;
 
+        CardGame4View();
+
+        // [SECTION] Life cycle
+        void Awake();
+        void Start();
+        void Update();
+        void Tick();
+        void OnDestroy();
+        void RefreshSeatUi();
+        void LoadSeatList(int32_t number);
+        bool TryStartRoomTimer();
+        void OnRoomTimer() { TryStartRoomTimer(); }  // the session controller's room-timer event
+        void OnSeatedChanged() { RefreshSeatUi(); }   // GameBase's stored callback
+        void ShowMyRecordWhenStanding();
+        void CheckFirstSeatItem();
+        void EmptyHook() {}
+        void EmptyHook2() {}
+        int32_t SeatCount() override { return kSeats; }
+        int32_t PlayerCount() override { return kSeats; }
+        int32_t get_SeatCount() { return kSeats; }
+        int32_t get_PlayerCount() { return kSeats; }
+        // The chat request's text: nickname, separator, the typed text without separators, suffix.
+        static StringRef ChatText(StringRef nickname, StringRef typed);
+        void SendChat();
+        virtual void SendRequest(StringRef text, int32_t mode);  // a table request (5030)
+        virtual void OnCardTouched(Ref<CardGame4HandCard> card);
+
+        // [SECTION] The table view base's displays (see the header comment)
+        virtual void StartCountdown() {}
+        virtual void ContinueGame() {}
+        virtual void PlayVoiceVariant(int32_t, int32_t) {}
+        virtual void ShowTip(StringRef text);
+
+        // [SECTION] What the rules call
         // The current rules object, made and registered when none is current, with this view
         // set as its view.
         Ref<CardGame4Rules> BindRules();
         Ref<CardGame4Rules> Rules();
 
-        int32_t SeatCount() override;
         void OnRecordReceived() override;
         virtual void SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value);
         virtual void PlayHand(int32_t viewIndex, StringRef cards, StringRef style);
@@ -44,16 +133,75 @@ namespace game::cardgame4
         virtual void ShowSeatStateMarks();
         virtual void ResetTable();
         virtual void SetIdle();  // the seat group and the item list
-        virtual void CheckFirstSeatItem();
         virtual void ShowSettleHighlight(int32_t viewIndex, bool shown);
         virtual void ShowResultObject(int32_t viewIndex, bool shown);
         virtual void HideResultObjects();
         virtual bool IsRowAnimating(int32_t viewIndex);  // the row's animator plays a throw
 
+        // [SECTION] Scene references and state, in the scene's order
+        Ref<CardMesh> drawCard;
+        MeshRow shownCardsSeat0, shownCardsSeat1, shownCardsSeat2, shownCardsSeat3, shownCardsSeat4;
+        ObjectRef winMark, loseMark;
+        MeshRow playSlotsSeat0, playSlotsSeat1, playSlotsSeat2, playSlotsSeat3, playSlotsSeat4;
+        Objects cardsLeftLabels;
+        Objects cardsLeftAlerts;
+        Objects readyMarks;
+        ComponentRef playButtons;
+        Objects passMarks;
+        ObjectRef readyPanel;
+        Objects rankBadges;
+        Ref<MorvaEngine::Transform> cardPoolParent;
+        Ref<MorvaEngine::Camera> tableCamera;
+        Components seatFrames;
+        Objects effectIcons;
+        Vectors throwHomePos, throwHomeEuler;
+        ObjectRef settlePanel;
+        ComponentRef countdownLabel;
+        ObjectRef resultPanel;
+        ComponentRef settleButton;
+        ObjectRef seatListParent;
+        Ref<ItemList> seatList;
+        Objects cardPool;
+        bool throwCue1Done, throwCue2Done;
+        int32_t throwAnimParam;
+        Animators throwAnimators;
+        Ref<Array<Vectors>> playSlotPos, playSlotEuler;  // [view slot][slot]
+        int32_t seatEffectParam;
+        Objects seatEffectObjects;
+        Animators seatEffectAnimators;
+        Objects handEffects1, handEffects2, handEffects3, handEffects4;
+        ObjectRef chatScroll, sidePanelButton;
+        ComponentRef chatInputLabel;
+        ObjectRef quickChatButton;
+        Objects seatStateMarks;
+        Transforms cameraMovable2, topAnchors1, topAnchors2, angledAnchors1, angledAnchors2;
+        Ref<VoiceButton> voiceButton;
+        MorvaEngine::Vector3 drawCardHome;
+
+        // The table view base's fields this view uses (the landed base does not hold them yet).
+        ObjectRef chatSentObject;
+        Ref<SettingsMenu> settingsMenu;
+        ComponentRef myStateMark, standHint, standbyMark;
+        Ref<MorvaEngine::TextMesh> seatNumberLabel;
+        ObjectRef basePopup;
+        ObjectRef tableCloth;
+        ComponentRef throwRelay;
+        Ref<MorvaEngine::UI::InputField> chatInput;
+        Ref<ListView> quickChatList, chatList;
+        ObjectRef quickChatPanel, autoPlayOverlay;
+        int32_t shownSeat;
+        StringRef shownCardsText;
+
         ObjectRef statusObject;      // hidden in a room session and by the reset
         ObjectRef settlementObject;  // hidden by the round reset
 
+        // The chat entries of this table visit, made by Awake.
+        static inline Ref<StringList> chatLines;
+
     protected:
         void Note(const char* call, std::initializer_list<StringRef> arguments);
+
+    private:
+        Ref<System::Action<>> m_SeatedHandler, m_RoomTimerHandler;
     };
 }

@@ -77,7 +77,9 @@ namespace card_game4_rig
                 quorax::ThrowInvalidOperation("the hand cannot be shown");
             CardGame4View::PlayHand(viewIndex, cards, style);
         }
+        void ContinueGame() override { ++continued; }
         bool failPlayHand = false;
+        int32_t continued = 0;
     };
 
     class CardGame4Test : public game_test::CardRigTest
