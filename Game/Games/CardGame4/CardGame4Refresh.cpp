@@ -248,7 +248,7 @@ namespace game::cardgame4
         if (show)
         {
             if (Ref<CardGame4View> v = get_View(); v.Get() != nullptr)
-                v->PlaySeatEffect(effectKinds->at(i), viewPosition);
+                v->PlaySeatEffect(viewPosition, effectKinds->at(i));
             Show(icon, true);
             effectTimers->at(i) = kEffectTicks;
             effectKinds->at(i) = kNoEffect;

@@ -82,5 +82,7 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kChatSuffix = "";
     inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
     inline constexpr const char* kChatInputHint = "Say something";
+    inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
+    inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
     inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
 }

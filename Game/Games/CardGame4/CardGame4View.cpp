@@ -325,14 +325,12 @@ namespace game::cardgame4
     {
         Note("SetSeatHighlight", { ViewNum(viewPosition), ViewNum(kind), ViewNum(value) });
     }
-    void CardGame4View::PlayHand(int32_t viewIndex, StringRef cards, StringRef style) { Note("PlayHand", { ViewNum(viewIndex), cards, style }); }
     void CardGame4View::PopIn(ObjectRef object)
     {
         Note("PopIn", { ViewName(object) });
         if (MorvaEngine::Object::op_Implicit(object))
             object->SetActive(true);
     }
-    void CardGame4View::PlaySeatEffect(int32_t kind, int32_t viewPosition) { Note("PlaySeatEffect", { ViewNum(kind), ViewNum(viewPosition) }); }
     void CardGame4View::ShowFinished() { Note("ShowFinished", {}); }
     void CardGame4View::RulesRefreshLater()
     {
@@ -357,15 +355,12 @@ namespace game::cardgame4
     }
     void CardGame4View::CountdownEnd() { Note("CountdownEnd", {}); }
     void CardGame4View::EnableVoiceButton() { Note("EnableVoiceButton", {}); }
-    void CardGame4View::HideHandEffects() { Note("HideHandEffects", {}); }
-    void CardGame4View::DisableSeatEffects() { Note("DisableSeatEffects", {}); }
     void CardGame4View::ShowSeatStateMarks() { Note("ShowSeatStateMarks", {}); }
     void CardGame4View::ResetTable() { Note("ResetTable", {}); }
     void CardGame4View::SetIdle() { Note("SetIdle", {}); }
     void CardGame4View::ShowSettleHighlight(int32_t viewIndex, bool shown) { Note("ShowSettleHighlight", { ViewNum(viewIndex), ViewFlag(shown) }); }
     void CardGame4View::ShowResultObject(int32_t viewIndex, bool shown) { Note("ShowResultObject", { ViewNum(viewIndex), ViewFlag(shown) }); }
     void CardGame4View::HideResultObjects() { Note("HideResultObjects", {}); }
-    bool CardGame4View::IsRowAnimating(int32_t) { return false; }
 }
 
 QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)

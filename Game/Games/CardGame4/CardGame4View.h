@@ -119,24 +119,54 @@ namespace game::cardgame4
 
         void OnRecordReceived() override;
         virtual void SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value);
-        virtual void PlayHand(int32_t viewIndex, StringRef cards, StringRef style);
         virtual void PopIn(ObjectRef object);
-        virtual void PlaySeatEffect(int32_t kind, int32_t viewPosition);
         virtual void ShowFinished();
         virtual void RulesRefreshLater();  // my pass, later
         virtual void DealerDraw(int32_t viewPosition);
         virtual void CountdownLater();  // the next start countdown, later
         virtual void CountdownEnd();
         virtual void EnableVoiceButton();
-        virtual void HideHandEffects();
-        virtual void DisableSeatEffects();
         virtual void ShowSeatStateMarks();
         virtual void ResetTable();
         virtual void SetIdle();  // the seat group and the item list
         virtual void ShowSettleHighlight(int32_t viewIndex, bool shown);
         virtual void ShowResultObject(int32_t viewIndex, bool shown);
         virtual void HideResultObjects();
+
+        // [SECTION] Played hands (CardGame4ViewPlay.cpp)
+        using IteratorRef = Ref<System::Collections::IEnumerator>;
+        enum DelayedKind : int32_t
+        {
+            kShowSeatItems = 1,
+            kHideTimedObject = 5,
+            kHideHandEffects = 8,
+            kStopSeatEffect = 9,
+            kScrollChat = 99,
+        };
+        static constexpr int32_t kRowColumns = 15, kCentreColumn = 7;
+        static constexpr int32_t kThrowFrames = 30;  // frames per second of the throw animation
+        static constexpr int32_t kShowFrom = 1, kShowTo = 11, kLayFrom = 16, kLayTo = 18, kThrowEnd = 19;
+        static constexpr int32_t kThrowStart = 3;
+        static constexpr float kSlotRise = 0.014f, kJitterStep = 0.02f, kSlideTime = 0.2f, kEffectSeconds = 2.0f;
+        static constexpr int32_t kTopRank = 17;  // a latest-play rank above it shows no hand effect
+        static int32_t HandKind(int32_t cards);      // 0: none
+        static int32_t FirstColumn(int32_t cards);  // the column of the play's first card
+        virtual void PlayHand(int32_t viewIndex, StringRef cards, StringRef style);
+        void TrackThrowAnimation();
+        void LayOutPlayedCards();
+        virtual void ShowSeatCards(bool show);
+        void PlaceThrowAnimators();
+        void PlayHandEffect(int32_t n, int32_t kind);
+        virtual void HideHandEffects();
+        virtual void PlaySeatEffect(int32_t n, int32_t value);
+        virtual void DisableSeatEffects();
+        bool get_SeatEffectsMissing();
         virtual bool IsRowAnimating(int32_t viewIndex);  // the row's animator plays a throw
+        IteratorRef DelayedAction(int32_t action, int32_t slot, float seconds);
+        void StartDelayedAction(int32_t action, int32_t slot, float seconds);
+        void RunDelayedAction(int32_t action, int32_t slot);
+        virtual void PlayViewSound(StringRef clip);  // the effect channel
+        virtual int32_t DrawRange(int32_t from, int32_t to);  // from..to - 1
 
         // [SECTION] Scene references and state, in the scene's order
         Ref<CardMesh> drawCard;
@@ -179,7 +209,7 @@ namespace game::cardgame4
         MorvaEngine::Vector3 drawCardHome;
 
         // The table view base's fields this view uses (the landed base does not hold them yet).
-        ObjectRef chatSentObject;
+        ObjectRef chatSentObject, timedHideObject;
         Ref<SettingsMenu> settingsMenu;
         ComponentRef myStateMark, standHint, standbyMark;
         Ref<MorvaEngine::TextMesh> seatNumberLabel;
@@ -202,6 +232,30 @@ namespace game::cardgame4
         void Note(const char* call, std::initializer_list<StringRef> arguments);
 
     private:
+        MeshRow ShownRow(int32_t slot);
+        MeshRow PlayRow(int32_t slot);
         Ref<System::Action<>> m_SeatedHandler, m_RoomTimerHandler;
+    };
+
+    // The view's delayed action: waits the delay in game time, then runs the kind's action once.
+    class CardGame4DelayedAction final : public System::Object
+    {
+        QUORAX_CLASS(CardGame4DelayedAction, "CardGame4", "DelayedActionRoutine", System::Object, System::Collections::IEnumerator,
+                     System::IDisposable)
+
+    public:
+        static constexpr int32_t kStart = 0, kWaiting = 1, kDone = -1;
+        CardGame4DelayedAction(float delay, int32_t kind, int32_t slot, Ref<CardGame4View> view);
+        bool MoveNext();
+        Ref<System::Object> get_Current() { return current; }
+        void Reset();  // NotSupportedException
+        void Dispose();
+
+        float delay;
+        int32_t kind, slot;
+        Ref<CardGame4View> view;
+        Ref<System::Object> current;
+        bool disposing;
+        int32_t state;
     };
 }

@@ -161,13 +161,13 @@ namespace card_game4_refresh_tests
         rules->state.tally->at(4) = 1;   // seat 5: view 3
         rules->state.place->at(0) = 3;   // seat 1: view 4
         rules->RefreshPlay();
-        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(1, 2)"));
+        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(2, 1)"));
         EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(3, 3)"));
-        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(2, 4)"));
+        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(4, 2)"));
         EXPECT_TRUE(Active(rules->effectIcons->at(1)));
         EXPECT_EQ(6, rules->effectTimers->at(1));
         rules->RefreshPlay();  // unchanged: no new effect
-        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(1, 2)"));
+        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(2, 1)"));
         // A hide while an effect runs ends it; a hide while none runs shows the icon for six ticks.
         rules->ShowSeatEffect(2, false);
         EXPECT_FALSE(Active(rules->effectIcons->at(1)));
