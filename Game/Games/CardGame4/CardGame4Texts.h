@@ -84,5 +84,13 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kChatInputHint = "Say something";
     inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
     inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
+    inline constexpr const char* kDealResultLog = "CardGame4View: the deal result";
+    inline constexpr const char* kWinClip = "climb_win";
+    inline constexpr const char* kLoseClip = "climb_lose";
+    inline constexpr const char* kDrawLog = "CardGame4View: dealer draw for seat ";
+    inline constexpr const char* kDrawLogEmpty = ", empty seats before it ";
+    inline constexpr const char* kDrawLogRank = ", rank ";
+    inline constexpr const char* kDrawSkipped = "CardGame4View: the dealer draw needs 3 to 5 players, not ";
+    inline constexpr const char* kDrawDoneMethod = "DealerDrawDone";
     inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
 }

@@ -332,27 +332,6 @@ namespace game::cardgame4
             object->SetActive(true);
     }
     void CardGame4View::ShowFinished() { Note("ShowFinished", {}); }
-    void CardGame4View::RulesRefreshLater()
-    {
-        Note("RulesRefreshLater", {});
-        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
-            rules->SendPlay(false);
-    }
-    void CardGame4View::DealerDraw(int32_t viewPosition)
-    {
-        Note("DealerDraw", { ViewNum(viewPosition) });
-        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
-            rules->state.turnMode = 0;
-    }
-    void CardGame4View::CountdownLater()
-    {
-        Note("CountdownLater", {});
-        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
-        {
-            rules->countdownRunning = true;
-            rules->countdownTicks = 0;
-        }
-    }
     void CardGame4View::CountdownEnd() { Note("CountdownEnd", {}); }
     void CardGame4View::EnableVoiceButton() { Note("EnableVoiceButton", {}); }
     void CardGame4View::ShowSeatStateMarks() { Note("ShowSeatStateMarks", {}); }
@@ -467,6 +446,16 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(RulesRefreshLater);
     QUORAX_METHOD(DealerDraw);
     QUORAX_METHOD(CountdownLater);
+    QUORAX_METHOD(StartRulesRefreshLater);
+    QUORAX_METHOD(StartDealerDraw);
+    QUORAX_METHOD(StartCountdownLater);
+    QUORAX_METHOD(DealerDrawDone);
+    QUORAX_METHOD(ShowDealResult);
+    QUORAX_METHOD(ClearDealResult);
+    QUORAX_METHOD(ResetSeatListAnims);
+    QUORAX_METHOD(TrackThrowAnimation);
+    QUORAX_METHOD(PlaceThrowAnimators);
+    QUORAX_METHOD(get_SeatEffectsMissing);
     QUORAX_METHOD(CountdownEnd);
     QUORAX_METHOD(EnableVoiceButton);
 }

@@ -121,9 +121,6 @@ namespace game::cardgame4
         virtual void SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value);
         virtual void PopIn(ObjectRef object);
         virtual void ShowFinished();
-        virtual void RulesRefreshLater();  // my pass, later
-        virtual void DealerDraw(int32_t viewPosition);
-        virtual void CountdownLater();  // the next start countdown, later
         virtual void CountdownEnd();
         virtual void EnableVoiceButton();
         virtual void ShowSeatStateMarks();
@@ -167,6 +164,28 @@ namespace game::cardgame4
         void RunDelayedAction(int32_t action, int32_t slot);
         virtual void PlayViewSound(StringRef clip);  // the effect channel
         virtual int32_t DrawRange(int32_t from, int32_t to);  // from..to - 1
+
+        // [SECTION] Deal result and dealer draw (CardGame4ViewResult.cpp)
+        static constexpr int32_t kLoseAnim = 10, kLoseFrom = 5, kLoseTo = 6, kWinFrom = 7, kWinTo = 8;
+        static constexpr int32_t kWinVariant = 1, kLoseVariant = 2, kVariantCount = 1, kVariantPick = 3;
+        static constexpr int32_t kResultCell = 4, kResultCellColumn = 3;  // the base's seat grid cell the clear resets
+        static constexpr int32_t kDrawTries = 100, kDrawRanks = 13, kDrawFaces = 20, kDealerSeat = 1;
+        static constexpr float kWinShowItems = 2.0f, kWinAction2 = 3.0f, kWinAction3 = 3.5f;
+        static constexpr float kFaceSeconds = 0.1f, kFinalSeconds = 1.0f, kFlightSeconds = 0.5f;
+        static constexpr float kCountdownDelay = 1.5f, kPassDelay = 1.0f;
+        void ShowDealResult();
+        void ClearDealResult();
+        void ResetSeatListAnims();
+        virtual void StartDealerDraw(int32_t seat);
+        IteratorRef DealerDraw(int32_t seat);
+        int32_t ChooseDrawRank(int32_t seat);
+        void DealerDrawDone(int32_t seat);
+        virtual void StartCountdownLater();
+        IteratorRef CountdownLater();  // the next start countdown, later
+        virtual void StartRulesRefreshLater();
+        IteratorRef RulesRefreshLater();  // my pass, later
+        void ShowRandomDrawFace();
+        MorvaEngine::Vector3 DrawTarget(int32_t seat);
 
         // [SECTION] Scene references and state, in the scene's order
         Ref<CardMesh> drawCard;
@@ -235,6 +254,40 @@ namespace game::cardgame4
         MeshRow ShownRow(int32_t slot);
         MeshRow PlayRow(int32_t slot);
         Ref<System::Action<>> m_SeatedHandler, m_RoomTimerHandler;
+    };
+
+    // The view's timed sequences: the dealer draw (20 faces 0.1 s apart, the chosen card for
+    // 1.0 s, then a 0.5 s flight to the seat), the start countdown 1.5 s later and my pass 1.0 s
+    // later. Each waits in game time; Reset is not supported.
+    class CardGame4Routine : public System::Object
+    {
+        QUORAX_CLASS(CardGame4Routine, "CardGame4", "CardGame4Routine", System::Object, System::Collections::IEnumerator,
+                     System::IDisposable)
+
+    public:
+        enum Kind : int32_t
+        {
+            kDealerDraw,
+            kCountdown,
+            kPass,
+        };
+        static constexpr int32_t kStart = 0, kDone = -1;
+        CardGame4Routine(Kind kind, int32_t seat, Ref<CardGame4View> view);
+        bool MoveNext();
+        Ref<System::Object> get_Current() { return current; }
+        void Reset();  // NotSupportedException
+        void Dispose();
+
+        Kind kind;
+        int32_t faceCount, seat, finalCard;
+        MorvaEngine::Vector3 target;
+        Ref<CardGame4View> view;
+        Ref<System::Object> current;
+        bool disposing;
+        int32_t state;
+
+    private:
+        bool Wait(float seconds, int32_t next);
     };
 
     // The view's delayed action: waits the delay in game time, then runs the kind's action once.

@@ -65,8 +65,7 @@ namespace card_game4_settle_tests
         EXPECT_EQ((std::pair<int32_t, int32_t>{ 2, 25 }), Calls().scores[1]);
         EXPECT_EQ(1, rules->state.scored->at(2));
         EXPECT_EQ(0, rules->coinResults->at(2)->points);  // seat 5, empty: a new empty line (view 3)
-        EXPECT_EQ(1, CallCount("CardGame4View.CountdownLater()"));
-        EXPECT_TRUE(rules->countdownRunning);
+        EXPECT_EQ(1, CallCount("CardGame4View.StartCountdownLater()"));  // the countdown starts 1.5 s later
         EXPECT_EQ(0, rules->resetDone);
         EXPECT_EQ("p3", Utf8(rules->seatNames->at(0)));  // names and coins are kept by view position
         // The same settlement again: nothing applied twice.

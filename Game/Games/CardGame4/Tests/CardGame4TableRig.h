@@ -64,7 +64,7 @@ namespace card_game4_rig
         StringRef roomText;
     };
 
-    // The view with its played hands and effects noted in CallRecord instead of drawn (the
+    // The view with its played hands, effects and timed sequences noted in CallRecord instead of drawn (the
     // view's tests draw them), and a switch that makes the played-hand display fail.
     class RigView : public CardGame4View
     {
@@ -83,6 +83,9 @@ namespace card_game4_rig
             Noted("PlaySeatEffect(" + std::to_string(n) + ", " + std::to_string(value) + ")");
         }
         void HideHandEffects() override { Noted("HideHandEffects()"); }
+        void StartDealerDraw(int32_t seat) override { Noted("StartDealerDraw(" + std::to_string(seat) + ")"); }
+        void StartCountdownLater() override { Noted("StartCountdownLater()"); }
+        void StartRulesRefreshLater() override { Noted("StartRulesRefreshLater()"); }
         void DisableSeatEffects() override { Noted("DisableSeatEffects()"); }
         void ContinueGame() override { ++continued; }
         static void Noted(const std::string& call)
