@@ -160,7 +160,7 @@ namespace game::cardgame4
         bool get_SeatEffectsMissing();
         virtual bool IsRowAnimating(int32_t viewIndex);  // the row's animator plays a throw
         IteratorRef DelayedAction(int32_t action, int32_t slot, float seconds);
-        void StartDelayedAction(int32_t action, int32_t slot, float seconds);
+        virtual void StartDelayedAction(int32_t action, int32_t slot, float seconds);
         void RunDelayedAction(int32_t action, int32_t slot);
         virtual void PlayViewSound(StringRef clip);  // the effect channel
         virtual int32_t DrawRange(int32_t from, int32_t to);  // from..to - 1
