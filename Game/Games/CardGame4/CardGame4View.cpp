@@ -192,7 +192,6 @@ namespace game::cardgame4
             OnCardTouched(card);
     }
 
-    void CardGame4View::OnCardTouched(Ref<CardGame4HandCard> card) { Note("OnCardTouched", { ViewName(card->get_gameObject()) }); }
 
     void CardGame4View::RefreshSeatUi()
     {
