@@ -11,10 +11,13 @@
 //     ShowTip shows a notice.
 //   - Update plays a chosen voice variant every frame while variantFlag is set; nothing here
 //     clears the pair.
-// The rules' remaining calls (the played hands, effects, the dealer draw, the delayed hooks)
-// note their call in CallRecord ("CardGame4View.PlayHand(0, 12/34, flat)") and do at once what
-// the rules rely on: the countdown routine starts the rules' start countdown, the delayed pass
-// sends the pass, the dealer draw clears the state's turn mode.
+// Plays (CardGame4ViewPlay.cpp): laid out at once with the rules' instant flag or the top view;
+// else the seat's throw animator runs and its frames (30 a second) show the face-up row (1-11),
+// lay the cards out (16-18) and end the throw with the hand-kind effect (19), each cue once.
+// The deal result, the dealer draw and the delayed hooks are in CardGame4ViewResult.cpp, the
+// touch selection in CardGame4ViewTouch.cpp. The rules' other calls (the seat highlight, the
+// pop-in, the reset and result displays) still only note their call in CallRecord
+// ("CardGame4View.SetIdle()"); the pop-in also shows its object.
 // The engine and the tween completions reach the life cycle and the by-name operations through
 // the class's registered methods.
 // Main thread only.
@@ -257,8 +260,9 @@ namespace game::cardgame4
     };
 
     // The view's timed sequences: the dealer draw (20 faces 0.1 s apart, the chosen card for
-    // 1.0 s, then a 0.5 s flight to the seat), the start countdown 1.5 s later and my pass 1.0 s
-    // later. Each waits in game time; Reset is not supported.
+    // 1.0 s, then a 0.5 s flight to the seat), the start countdown 1.5 s later, my pass 1.0 s
+    // later and a delayed action (its kind and slot) after its delay. Each waits in game time;
+    // Reset is not supported.
     class CardGame4Routine : public System::Object
     {
         QUORAX_CLASS(CardGame4Routine, "CardGame4", "CardGame4Routine", System::Object, System::Collections::IEnumerator,
@@ -270,9 +274,11 @@ namespace game::cardgame4
             kDealerDraw,
             kCountdown,
             kPass,
+            kDelayed,
         };
         static constexpr int32_t kStart = 0, kDone = -1;
         CardGame4Routine(Kind kind, int32_t seat, Ref<CardGame4View> view);
+        CardGame4Routine(float delay, int32_t action, int32_t slot, Ref<CardGame4View> view);
         bool MoveNext();
         Ref<System::Object> get_Current() { return current; }
         void Reset();  // NotSupportedException
@@ -280,6 +286,8 @@ namespace game::cardgame4
 
         Kind kind;
         int32_t faceCount, seat, finalCard;
+        float delay;     // a delayed action's wait
+        int32_t action;  // a delayed action's kind; seat holds its slot
         MorvaEngine::Vector3 target;
         Ref<CardGame4View> view;
         Ref<System::Object> current;
@@ -288,27 +296,5 @@ namespace game::cardgame4
 
     private:
         bool Wait(float seconds, int32_t next);
-    };
-
-    // The view's delayed action: waits the delay in game time, then runs the kind's action once.
-    class CardGame4DelayedAction final : public System::Object
-    {
-        QUORAX_CLASS(CardGame4DelayedAction, "CardGame4", "DelayedActionRoutine", System::Object, System::Collections::IEnumerator,
-                     System::IDisposable)
-
-    public:
-        static constexpr int32_t kStart = 0, kWaiting = 1, kDone = -1;
-        CardGame4DelayedAction(float delay, int32_t kind, int32_t slot, Ref<CardGame4View> view);
-        bool MoveNext();
-        Ref<System::Object> get_Current() { return current; }
-        void Reset();  // NotSupportedException
-        void Dispose();
-
-        float delay;
-        int32_t kind, slot;
-        Ref<CardGame4View> view;
-        Ref<System::Object> current;
-        bool disposing;
-        int32_t state;
     };
 }

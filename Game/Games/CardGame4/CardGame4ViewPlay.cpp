@@ -15,7 +15,6 @@
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
-#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -259,7 +258,7 @@ namespace game::cardgame4
 
     CardGame4View::IteratorRef CardGame4View::DelayedAction(int32_t action, int32_t slot, float seconds)
     {
-        return New<CardGame4DelayedAction>(seconds, action, slot, Ref<CardGame4View>(this));
+        return New<CardGame4Routine>(seconds, action, slot, Ref<CardGame4View>(this));
     }
 
     void CardGame4View::StartDelayedAction(int32_t action, int32_t slot, float seconds) { StartCoroutine(DelayedAction(action, slot, seconds)); }
@@ -296,50 +295,4 @@ namespace game::cardgame4
     void CardGame4View::PlayViewSound(StringRef clip) { GameSound::get_Instance()->Play(clip, GameSound::kEffectsChannel, 1.0f); }
 
     int32_t CardGame4View::DrawRange(int32_t from, int32_t to) { return MorvaEngine::Random::Range(from, to); }
-
-    // [SECTION] The delayed action
-    CardGame4DelayedAction::CardGame4DelayedAction(float delay_, int32_t kind_, int32_t slot_, Ref<CardGame4View> view_)
-        : delay(delay_), kind(kind_), slot(slot_), view(view_), disposing(false), state(kStart)
-    {
-    }
-
-    bool CardGame4DelayedAction::MoveNext()
-    {
-        if (state == kStart)
-        {
-            current = New<MorvaEngine::WaitForSeconds>(delay);
-            if (!disposing)
-                state = kWaiting;
-            return true;
-        }
-        if (state == kWaiting)
-        {
-            state = kDone;
-            view->RunDelayedAction(kind, slot);
-        }
-        return false;
-    }
-
-    void CardGame4DelayedAction::Reset() { Throw(New<System::NotSupportedException>()); }
-
-    void CardGame4DelayedAction::Dispose()
-    {
-        disposing = true;
-        state = kDone;
-    }
-}
-
-QUORAX_REGISTER(game::cardgame4::CardGame4DelayedAction, game::kGameImage)
-{
-    QUORAX_FIELD(delay);
-    QUORAX_FIELD(kind);
-    QUORAX_FIELD(slot);
-    QUORAX_FIELD(view);
-    QUORAX_FIELD(current);
-    QUORAX_FIELD(disposing);
-    QUORAX_FIELD(state);
-    QUORAX_METHOD(MoveNext);
-    QUORAX_METHOD(get_Current);
-    QUORAX_METHOD(Reset);
-    QUORAX_METHOD(Dispose);
 }

@@ -178,7 +178,13 @@ namespace game::cardgame4
 
     // [SECTION] The routines
     CardGame4Routine::CardGame4Routine(Kind kind_, int32_t seat_, Ref<CardGame4View> view_)
-        : kind(kind_), faceCount(0), seat(seat_), finalCard(0), view(view_), disposing(false), state(kStart)
+        : kind(kind_), faceCount(0), seat(seat_), finalCard(0), delay(0.0f), action(0), view(view_), disposing(false), state(kStart)
+    {
+    }
+
+    CardGame4Routine::CardGame4Routine(float delay_, int32_t action_, int32_t slot_, Ref<CardGame4View> view_)
+        : kind(kDelayed), faceCount(0), seat(slot_), finalCard(0), delay(delay_), action(action_), view(view_), disposing(false),
+          state(kStart)
     {
     }
 
@@ -210,6 +216,11 @@ namespace game::cardgame4
                 if (at == kStart)
                     return Wait(CardGame4View::kPassDelay, 1);
                 rules->SendPlay(false);
+                return false;
+            case kDelayed:
+                if (at == kStart)
+                    return Wait(delay, 1);
+                view->RunDelayedAction(action, seat);
                 return false;
             case kDealerDraw: break;
         }
@@ -280,6 +291,8 @@ QUORAX_REGISTER(game::cardgame4::CardGame4Routine, game::kGameImage)
     QUORAX_FIELD(faceCount);
     QUORAX_FIELD(seat);
     QUORAX_FIELD(finalCard);
+    QUORAX_FIELD(delay);
+    QUORAX_FIELD(action);
     QUORAX_FIELD(target);
     QUORAX_FIELD(view);
     QUORAX_FIELD(current);

@@ -291,8 +291,8 @@ namespace card_game4_view_play_tests
                 play->RunDelayedAction(kind, 0);
             EXPECT_EQ(phase != CardGame4Rules::kWaiting, Active(play->seatList->items->at(0)->objects->at(0))) << (int)phase;
         }
-        Ref<game::cardgame4::CardGame4DelayedAction> disposed = New<game::cardgame4::CardGame4DelayedAction>(1.0f, 8, 0, play);
-        disposed->Dispose();
+        Ref<System::Collections::IEnumerator> disposed = play->DelayedAction(CardGame4View::kHideHandEffects, 0, 1.0f);
+        Cast<game::cardgame4::CardGame4Routine>(disposed)->Dispose();
         EXPECT_FALSE(disposed->MoveNext() && disposed->MoveNext());
     }
 }
