@@ -84,6 +84,7 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kChatInputHint = "Say something";
     inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
     inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
+    inline constexpr const char* kPoolLog = "CardGame4View: making the card pool";
     inline constexpr const char* kDealResultLog = "CardGame4View: the deal result";
     inline constexpr const char* kWinClip = "climb_win";
     inline constexpr const char* kLoseClip = "climb_lose";

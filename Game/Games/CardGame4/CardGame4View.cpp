@@ -283,6 +283,24 @@ namespace game::cardgame4
             ContinueGame();
     }
 
+    // [SECTION] The card pool
+    CardGame4View::Objects CardGame4View::AllocCardPool() { return cardPool = Array<ObjectRef>::New(kPoolCards); }
+
+    void CardGame4View::CreateCardPool()
+    {
+        LevelLog::Info(ViewText(vt::kPoolLog));
+        for (int32_t i = 0; i < cardPool->get_Length(); ++i)
+            CreatePoolCard(0, i, kPoolStep, cardPoolParent, 1, cardPool->at(i), 0.0f);
+    }
+
+    void CardGame4View::CreatePoolCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, int32_t, ObjectRef& slot, float y)
+    {
+        const Vector3 home = CreateCard(a, b, c, parent, y, slot);
+        if (Ref<CardGame4HandCard> card = slot->GetComponent<CardGame4HandCard>(); ViewLive(card))
+            card->homePosition = home;
+        slot->SetActive(false);
+    }
+
     Ref<CardGame4Rules> CardGame4View::BindRules()
     {
         Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
@@ -437,6 +455,10 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(get_SeatCount);
     QUORAX_METHOD(get_PlayerCount);
     QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(AllocCardPool);
+    QUORAX_METHOD(CreateCardPool);
+    QUORAX_METHOD(get_CardDepthStart);
+    QUORAX_METHOD(get_CardScale);
     QUORAX_METHOD(SetSeatHighlight);
     QUORAX_METHOD(PlayHand);
     QUORAX_METHOD(PopIn);

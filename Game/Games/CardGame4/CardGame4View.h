@@ -133,6 +133,18 @@ namespace game::cardgame4
         virtual void ShowResultObject(int32_t viewIndex, bool shown);
         virtual void HideResultObjects();
 
+        // [SECTION] The card pool: 80 clones of cardPrefab in a row 25 apart under cardPoolParent,
+        // each with its CardGame4HandCard's home position; depths run on from the view's.
+        static constexpr int32_t kPoolCards = 80, kPoolStep = 25;
+        static constexpr float kCardDepthStart = 5.5f;
+        float DefaultCardDepth() override { return kCardDepthStart; }
+        float get_CardDepthStart() { return kCardDepthStart; }
+        MorvaEngine::Vector3 CardScale() override { return MorvaEngine::Vector3(38.0f, 33.5f, 1.0f); }
+        MorvaEngine::Vector3 get_CardScale() { return CardScale(); }
+        Objects AllocCardPool();
+        void CreateCardPool();
+        void CreatePoolCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, int32_t flag, ObjectRef& slot, float y);
+
         // [SECTION] Played hands (CardGame4ViewPlay.cpp)
         using IteratorRef = Ref<System::Collections::IEnumerator>;
         enum DelayedKind : int32_t

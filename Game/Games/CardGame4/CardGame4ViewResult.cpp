@@ -33,7 +33,7 @@ namespace game::cardgame4
                 object->SetActive(active);
         }
         constexpr int32_t kMinPlayers = 3, kMaxPlayers = 5;
-        constexpr int32_t kTweenOption = 5, kTweenOptionB = 1, kEaseKind = 17, kLoopKind = 0;
+        constexpr int32_t kEaseKind = 17, kLoopKind = 0;
         constexpr float kSecondTime = 0.01f;
     }
 

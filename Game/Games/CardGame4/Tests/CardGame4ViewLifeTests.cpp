@@ -109,6 +109,53 @@ namespace card_game4_view_life_tests
         EXPECT_EQ(life->get_SeatCount(), 5);
     }
 
+    TEST_F(CardGame4ViewLifeTest, ThePoolHoldsEightyCardsDownFromDepth7Point4AndLaterCardsWrapAt5Point5)
+    {
+        life->cardPrefab = Part("card prefab", true);
+        for (int32_t i = 0; i < 100; ++i)  // the pool, then the later cards
+        {
+            GameObjectRef clone = Engine().CreateGameObject("Card(Clone)");
+            clone->SetActive(true);
+            AddScriptTo<CardGame4HandCard>(clone);
+            fake_engine::Recorder().QueueObjectResult("MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)", clone.GetObject());
+        }
+        life->cardPoolParent = Part("pool", true)->get_transform();
+        ASSERT_EQ(80, life->AllocCardPool()->get_Length());
+        life->CreateCardPool();
+        auto local = [&](int32_t i) { return life->cardPool->at(i)->get_transform()->get_localPosition(); };
+        EXPECT_NEAR(7.4f, local(0).z, 1e-4f);
+        EXPECT_NEAR(-0.5f, local(79).z, 1e-3f);  // one pool never wraps
+        EXPECT_FLOAT_EQ(25.0f * 79.0f, local(79).x);
+        for (int32_t i : { 0, 40, 79 })
+        {
+            GameObjectRef card = life->cardPool->at(i);
+            EXPECT_FALSE(Active(card)) << i;
+            const Vector3 scale = card->get_transform()->get_localScale();
+            EXPECT_FLOAT_EQ(38.0f, scale.x);
+            EXPECT_FLOAT_EQ(33.5f, scale.y);
+            const Vector3 home = card->GetComponent<CardGame4HandCard>()->homePosition;
+            const Vector3 world = card->get_transform()->get_position();
+            EXPECT_FLOAT_EQ(world.x, home.x) << i;
+            EXPECT_FLOAT_EQ(world.z, home.z) << i;
+        }
+        // Later cards continue the sequence and start again at 5.5 below -2.
+        GameObjectRef later;
+        float previous = local(79).z;
+        bool wrapped = false;
+        for (int32_t n = 0; n < 20 && !wrapped; ++n)
+        {
+            life->CreatePoolCard(0, 0, 0, life->cardPoolParent, 0, later, 0.0f);
+            const float z = later->get_transform()->get_localPosition().z;
+            wrapped = z > previous;
+            if (wrapped)
+                EXPECT_FLOAT_EQ(5.5f, z);
+            else
+                EXPECT_NEAR(previous - 0.1f, z, 1e-4f);
+            previous = z;
+        }
+        EXPECT_TRUE(wrapped);
+    }
+
     TEST_F(CardGame4ViewLifeTest, AwakeMakesTheRulesOnceTicksFromATenthOfASecondAndOnDestroyEndsBoth)
     {
         CardGame4Rules::SetCurrent(nullptr);
