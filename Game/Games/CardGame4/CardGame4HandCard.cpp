@@ -14,4 +14,5 @@ QUORAX_REGISTER(game::cardgame4::CardGame4HandCard, game::kGameImage)
     QUORAX_FIELD(displayB);
     QUORAX_FIELD(displayC);
     QUORAX_FIELD(displayD);
+    QUORAX_FIELD(homePosition);
 }

@@ -8,6 +8,7 @@
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Vector.h"
 
 namespace game::cardgame4
 {
@@ -33,5 +34,6 @@ namespace game::cardgame4
         int32_t lastCount;
         uint8_t extra;
         bool displayA, displayB, displayC, displayD;
+        MorvaEngine::Vector3 homePosition;  // the world position the view's card pool gave it
     };
 }

@@ -191,14 +191,14 @@ namespace game::cardgame4
                 if (HasPlayableGroup(mine))
                     Show(playButtons, true);
                 else
-                    v->RulesRefreshLater();
+                    v->StartRulesRefreshLater();
             }
             api->SetPlayerValueAtView(c - 1, kTurnValue, kSeats);
             return;
         }
         const int32_t c = SeatToView(state.currentSeat);
         if (state.turnMode == 1)
-            v->DealerDraw(c);
+            v->StartDealerDraw(c);
         else
             ShowMyTurnButtons(c);
         api->SetPlayerValueAtView(c - 1, kTurnValue, kSeats);
@@ -248,7 +248,7 @@ namespace game::cardgame4
         if (show)
         {
             if (Ref<CardGame4View> v = get_View(); v.Get() != nullptr)
-                v->PlaySeatEffect(effectKinds->at(i), viewPosition);
+                v->PlaySeatEffect(viewPosition, effectKinds->at(i));
             Show(icon, true);
             effectTimers->at(i) = kEffectTicks;
             effectKinds->at(i) = kNoEffect;

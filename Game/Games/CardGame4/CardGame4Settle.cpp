@@ -125,7 +125,7 @@ namespace game::cardgame4
         for (int32_t i = 0; handCards.Get() != nullptr && i < handCards->get_Length(); ++i)
             if (Live(handCards->at(i)) && handCards->at(i)->get_gameObject()->get_activeSelf())
                 handCards->at(i)->get_gameObject()->SetActive(false);
-        v->CountdownLater();
+        v->StartCountdownLater();
     }
 
     void CardGame4Rules::ShowSeatSettle()

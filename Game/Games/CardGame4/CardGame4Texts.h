@@ -64,3 +64,34 @@ namespace game::cardgame4::texts
     inline constexpr const char* kJokerAlias = "j";    // CountJokers reads this part as kJokerAliasId
     inline constexpr const char* kJokerAliasId = "54";
 }
+
+// The view's fixed texts.
+namespace game::cardgame4::view_texts
+{
+    inline constexpr const char* kTickMethod = "Tick";
+    inline constexpr const char* kAwakeLog = "CardGame4View: seats ";
+    inline constexpr const char* kNoRules = "CardGame4View: no climbing table rules are current";
+    inline constexpr const char* kSeatedLog = "CardGame4View: seated ";
+    inline constexpr const char* kNoPlayer = "CardGame4View: my player record is not known";
+    inline constexpr const char* kNoStandbyMark = "CardGame4View: the standby mark is missing";
+    inline constexpr const char* kNoSeatList = "CardGame4View: the seat list has no item list";
+    inline constexpr const char* kSeatListPrefix = "prefabs/climb_seat_list_";
+    inline constexpr const char* kSeatListSuffix = "";
+    inline constexpr const char* kSeatLabelPrefix = "Seat ";
+    inline constexpr const char* kChatSeparator = ":";
+    inline constexpr const char* kChatSuffix = "";
+    inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
+    inline constexpr const char* kChatInputHint = "Say something";
+    inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
+    inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
+    inline constexpr const char* kPoolLog = "CardGame4View: making the card pool";
+    inline constexpr const char* kDealResultLog = "CardGame4View: the deal result";
+    inline constexpr const char* kWinClip = "climb_win";
+    inline constexpr const char* kLoseClip = "climb_lose";
+    inline constexpr const char* kDrawLog = "CardGame4View: dealer draw for seat ";
+    inline constexpr const char* kDrawLogEmpty = ", empty seats before it ";
+    inline constexpr const char* kDrawLogRank = ", rank ";
+    inline constexpr const char* kDrawSkipped = "CardGame4View: the dealer draw needs 3 to 5 players, not ";
+    inline constexpr const char* kDrawDoneMethod = "DealerDrawDone";
+    inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
+}

@@ -1,14 +1,45 @@
 #include "Game/Games/CardGame4/CardGame4View.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemList.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/SettingsMenu.h"
+#include "Game/Common/TableHelpers.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame4/CardGame4HandCard.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
+#include "Game/Games/CardGame4/CardGame4Texts.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Text/TextGenerator.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Delegate.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 
+#include <limits>
+
 namespace game::cardgame4
 {
-    namespace
+    using System::String;
+    using MorvaEngine::Vector3;
+    namespace vt = view_texts;
+
+    namespace card_game4_view
     {
         using StringRef = Ref<System::String>;
         StringRef ViewNum(int32_t value) { return System::ToString(value); }
@@ -17,6 +48,257 @@ namespace game::cardgame4
         {
             return MorvaEngine::Object::op_Implicit(object) ? object->get_name() : QUORAX_STR("null");
         }
+        StringRef ViewText(const char* text) { return StringRef(QuoraxStringNew(text)); }
+        bool ViewLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
+        bool ViewSeated()
+        {
+            Ref<SessionController> session = SessionController::Instance;
+            return session.Get() != nullptr && session->get_IsSeated();
+        }
+        int32_t ViewMyState()
+        {
+            Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+            return me.Get() != nullptr ? me->State : 0;
+        }
+    }
+
+    using namespace card_game4_view;
+
+    CardGame4View::CardGame4View()
+        : throwCue1Done(false), throwCue2Done(false), throwAnimParam(MorvaEngine::Animator::StringToHash(ViewText(kThrowParameter))),
+          seatEffectParam(MorvaEngine::Animator::StringToHash(ViewText(kSeatEffectParameter))), shownSeat(0)
+    {
+        seatEffectAnimators = Array<Ref<MorvaEngine::Animator>>::New(kSeats);
+        cardDepth = kFirstCardDepth;
+    }
+
+    // [SECTION] Life cycle
+    void CardGame4View::Awake()
+    {
+        LevelLog::Info(String::Concat(ViewText(vt::kAwakeLog), System::ToString(get_PlayerCount())));
+        LoadSeatGroup(get_PlayerCount());
+        LoadSeatList(kSeatListNumber);
+        if (Ref<SessionController> session = SessionController::Instance; session.Get() != nullptr)
+        {
+            m_RoomTimerHandler = System::Action<>::Bind<&CardGame4View::OnRoomTimer>(Ref<CardGame4View>(this));
+            session->add_Code5025Callback(m_RoomTimerHandler);
+        }
+        chatLines = New<StringList>();
+        if (CardGame4Rules::get_Current().Get() == nullptr)
+            CardGame4Rules::SetCurrent(New<CardGame4Rules>());
+        m_SeatedHandler = System::Action<>::Bind<&CardGame4View::OnSeatedChanged>(Ref<CardGame4View>(this));
+        GameBase::add_SeatedStateChanged(m_SeatedHandler);
+        InvokeRepeating(ViewText(vt::kTickMethod), kFirstTick, kTickRate);
+        if (CardGame4Rules::get_Current().Get() == nullptr)
+            LevelLog::Error(ViewText(vt::kNoRules));
+    }
+
+    void CardGame4View::Start()
+    {
+        if (ViewLive(quickChatPanel))
+        {
+            quickChatPanel->SetActive(true);
+            const int32_t n = (int32_t)(sizeof(vt::kQuickTexts) / sizeof(vt::kQuickTexts[0]));
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                phrases->at(i) = ViewText(vt::kQuickTexts[i]);
+            if (ViewLive(quickChatList))
+                ListViewUtil::Fill(quickChatList, phrases, nullptr, 1);
+            quickChatPanel->SetActive(false);
+        }
+        if (ViewLive(voiceButton))
+            voiceButton->SetEnabled(true);
+        if (!ViewLive(throwRelay))
+            throwRelay = get_gameObject()->GetComponent<MorvaEngine::Transform>();
+        Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
+        rules->viewReady = true;
+        rules->OnBind();
+        const bool seated = ViewSeated();
+        LevelLog::Error(String::Concat(ViewText(vt::kSeatedLog), ViewFlag(seated)));
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetHideAvatars(!seated);
+        rules->settlementShown = false;
+        rules->OnEnter();
+        if (!seated && ViewLive(voiceButton))
+            voiceButton->get_gameObject()->SetActive(false);
+        if (seated && ViewLive(myStateMark))
+            myStateMark->get_gameObject()->SetActive(ViewMyState() == kStateStandby);
+        if (ViewLive(seatNumberLabel))
+        {
+            seatNumberLabel->get_gameObject()->SetActive(!seated);
+            if (!seated)
+                seatNumberLabel->set_text(String::Concat(ViewText(vt::kSeatLabelPrefix), System::ToString(rules->GetMySeatValue())));
+        }
+        if (ViewLive(settingsMenu))
+            settingsMenu->SetLabelText(GameBase::GetRoomText(0));
+        rules->StartTable();
+    }
+
+    StringRef CardGame4View::ChatText(StringRef nickname, StringRef typed)
+    {
+        StringRef separator = ViewText(vt::kChatSeparator);
+        StringRef clean = typed->Replace(separator, String::Empty());
+        return String::Concat(String::Concat(nickname, separator), clean, ViewText(vt::kChatSuffix));
+    }
+
+    void CardGame4View::SendChat()
+    {
+        Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
+        if (rules->chatCooldown > 0)
+            ShowTip(ViewText(vt::kChatCooldownTip));
+        else
+        {
+            Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+            SendRequest(ChatText(me.Get() != nullptr ? me->Nickname : String::Empty(), chatInput->get_text()), kChatMode);
+            rules->chatCooldown = CardGame4Rules::kChatCooldown;
+        }
+        chatInput->set_text(String::Empty());
+        if (ViewLive(chatInputLabel))
+            if (Ref<TextLabel> label = chatInputLabel->GetComponent<TextLabel>(); ViewLive(label))
+                label->SetText(ViewText(vt::kChatInputHint));
+        if (ViewLive(chatSentObject))
+            chatSentObject->SetActive(true);
+    }
+
+    void CardGame4View::SendRequest(StringRef text, int32_t mode) { GameUtil::SendTableRequest(text, mode); }
+
+    void CardGame4View::ShowTip(StringRef text) { NoticeService::get_Instance()->Show(text); }
+
+    void CardGame4View::Update()
+    {
+        RefreshSeatUi();
+        if (variantFlag && variantCounter >= 1)
+            PlayVoiceVariant(variantCounter - 1, 1);
+        if (MorvaEngine::Input::GetKeyDownInt(kReturnKey) || MorvaEngine::Input::GetKeyDownInt(kKeypadEnterKey))
+            if (ViewLive(chatInput) && !String::IsNullOrEmpty(chatInput->get_text()))
+                SendChat();
+        Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
+        if (MorvaEngine::Input::GetMouseButtonUp(kPlayButton) && rules->state.currentSeat == rules->MySeat())
+            rules->PlaySelected();
+        if (!MorvaEngine::Input::GetMouseButtonDown(kTouchButton))
+            return;
+        Ref<GameRoot> root = GameRoot::get_Instance();
+        Ref<MorvaEngine::Camera> camera = ViewLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
+        if (!ViewLive(camera))
+            return;
+        MorvaEngine::RaycastHit hit{};
+        if (!MorvaEngine::Physics::Raycast(camera->ScreenPointToRay(MorvaEngine::Input::get_mousePosition()), hit,
+                                           std::numeric_limits<float>::infinity(), MorvaEngine::Physics::DefaultRaycastLayers))
+            return;
+        Ref<MorvaEngine::Collider> collider = hit.get_collider();
+        if (!ViewLive(collider))
+            return;
+        if (Ref<CardGame4HandCard> card = collider->get_gameObject()->GetComponent<CardGame4HandCard>(); ViewLive(card))
+            OnCardTouched(card);
+    }
+
+
+    void CardGame4View::RefreshSeatUi()
+    {
+        if (seatGroup.Get() == nullptr)
+            return;
+        if (GetMyPlayer().Get() == nullptr)
+            LevelLog::Info(ViewText(vt::kNoPlayer));
+        const int32_t state = ViewMyState();
+        if (ViewSeated())
+        {
+            if (ViewLive(myStateMark))
+                myStateMark->get_gameObject()->SetActive(state == kStateStandby);
+        }
+        else
+        {
+            if (!ViewLive(standbyMark))
+                LevelLog::Error(ViewText(vt::kNoStandbyMark));
+            else
+                standbyMark->get_gameObject()->SetActive(state == kStateStandby);
+            if (ViewLive(standHint) && state != kStateWaiting)
+                standHint->get_gameObject()->SetActive(false);
+        }
+        const int32_t mySeat = GameBase::GetMySeatValue();
+        for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
+            seatGroup->ShowPlayer(mySeat, i);
+    }
+
+    void CardGame4View::Tick()
+    {
+        Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
+        if (rules.Get() == nullptr)
+        {
+            // The tick goes on; the next one finds the rules once a table made them.
+            LevelLog::Error(ViewText(vt::kNoRules));
+            return;
+        }
+        rules->Tick();
+    }
+
+    void CardGame4View::OnDestroy()
+    {
+        if (m_SeatedHandler.Get() != nullptr)
+            GameBase::remove_SeatedStateChanged(m_SeatedHandler);
+        m_SeatedHandler = nullptr;
+        if (m_RoomTimerHandler.Get() != nullptr && SessionController::Instance.Get() != nullptr)
+            SessionController::Instance->remove_Code5025Callback(m_RoomTimerHandler);
+        m_RoomTimerHandler = nullptr;
+        CancelInvoke(ViewText(vt::kTickMethod));
+        if (Ref<CardGame4Rules> rules = CardGame4Rules::get_Current(); rules.Get() != nullptr)
+            rules->Release();
+    }
+
+    void CardGame4View::LoadSeatList(int32_t number)
+    {
+        StringRef name = String::Concat(ViewText(vt::kSeatListPrefix), System::ToString(number), ViewText(vt::kSeatListSuffix));
+        Ref<MorvaEngine::GameObject> prefab = As<MorvaEngine::GameObject>(AssetLoader::Load(name, name, kSeatListAssetKind, true));
+        if (prefab.Get() == nullptr)
+        {
+            LevelLog::Error(ViewText(vt::kNoSeatList));
+            return;
+        }
+        Ref<MorvaEngine::GameObject> clone = Cast<MorvaEngine::GameObject>(MorvaEngine::Object::Instantiate(prefab));
+        if (ViewLive(seatListParent))
+            clone->get_transform()->SetParent(seatListParent->get_transform(), true);
+        clone->get_transform()->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
+        seatList = clone->GetComponent<ItemList>();
+        if (seatList.Get() == nullptr)
+            LevelLog::Error(ViewText(vt::kNoSeatList));
+    }
+
+    bool CardGame4View::TryStartRoomTimer()
+    {
+        Ref<SessionController> session = SessionController::Instance;
+        Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
+        return session.Get() != nullptr && SessionController::TryStartRoomTimer(session, entry.Get() != nullptr ? entry->GameId : 0);
+    }
+
+    void CardGame4View::ShowMyRecordWhenStanding()
+    {
+        if (!ViewSeated() && seatList.Get() != nullptr)
+            seatList->SetItemData(0, RequestApi::get_Instance()->get_MyPlayer());
+    }
+
+    void CardGame4View::CheckFirstSeatItem()
+    {
+        if (seatList.Get() == nullptr || seatList->get_Count() == 0)
+            return;
+        if (Ref<SeatView> first = seatList->items->at(0); ViewLive(first) && first->get_Visible())
+            ContinueGame();
+    }
+
+    // [SECTION] The card pool
+    CardGame4View::Objects CardGame4View::AllocCardPool() { return cardPool = Array<ObjectRef>::New(kPoolCards); }
+
+    void CardGame4View::CreateCardPool()
+    {
+        LevelLog::Info(ViewText(vt::kPoolLog));
+        for (int32_t i = 0; i < cardPool->get_Length(); ++i)
+            CreatePoolCard(0, i, kPoolStep, cardPoolParent, 1, cardPool->at(i), 0.0f);
+    }
+
+    void CardGame4View::CreatePoolCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, int32_t, ObjectRef& slot, float y)
+    {
+        const Vector3 home = CreateCard(a, b, c, parent, y, slot);
+        if (Ref<CardGame4HandCard> card = slot->GetComponent<CardGame4HandCard>(); ViewLive(card))
+            card->homePosition = home;
+        slot->SetActive(false);
     }
 
     Ref<CardGame4Rules> CardGame4View::BindRules()
@@ -55,62 +337,128 @@ namespace game::cardgame4
         CallRecord::Add(System::String::Join(System::String::Empty(), parts, 0, i));
     }
 
-    int32_t CardGame4View::SeatCount() { return CardGame4Rules::kSeats; }
     void CardGame4View::OnRecordReceived() { Note("OnRecordReceived", {}); }
     void CardGame4View::SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value)
     {
         Note("SetSeatHighlight", { ViewNum(viewPosition), ViewNum(kind), ViewNum(value) });
     }
-    void CardGame4View::PlayHand(int32_t viewIndex, StringRef cards, StringRef style) { Note("PlayHand", { ViewNum(viewIndex), cards, style }); }
     void CardGame4View::PopIn(ObjectRef object)
     {
         Note("PopIn", { ViewName(object) });
         if (MorvaEngine::Object::op_Implicit(object))
             object->SetActive(true);
     }
-    void CardGame4View::PlaySeatEffect(int32_t kind, int32_t viewPosition) { Note("PlaySeatEffect", { ViewNum(kind), ViewNum(viewPosition) }); }
     void CardGame4View::ShowFinished() { Note("ShowFinished", {}); }
-    void CardGame4View::RulesRefreshLater()
-    {
-        Note("RulesRefreshLater", {});
-        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
-            rules->SendPlay(false);
-    }
-    void CardGame4View::DealerDraw(int32_t viewPosition)
-    {
-        Note("DealerDraw", { ViewNum(viewPosition) });
-        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
-            rules->state.turnMode = 0;
-    }
-    void CardGame4View::CountdownLater()
-    {
-        Note("CountdownLater", {});
-        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
-        {
-            rules->countdownRunning = true;
-            rules->countdownTicks = 0;
-        }
-    }
     void CardGame4View::CountdownEnd() { Note("CountdownEnd", {}); }
     void CardGame4View::EnableVoiceButton() { Note("EnableVoiceButton", {}); }
-    void CardGame4View::HideHandEffects() { Note("HideHandEffects", {}); }
-    void CardGame4View::DisableSeatEffects() { Note("DisableSeatEffects", {}); }
     void CardGame4View::ShowSeatStateMarks() { Note("ShowSeatStateMarks", {}); }
     void CardGame4View::ResetTable() { Note("ResetTable", {}); }
     void CardGame4View::SetIdle() { Note("SetIdle", {}); }
-    void CardGame4View::CheckFirstSeatItem() { Note("CheckFirstSeatItem", {}); }
     void CardGame4View::ShowSettleHighlight(int32_t viewIndex, bool shown) { Note("ShowSettleHighlight", { ViewNum(viewIndex), ViewFlag(shown) }); }
     void CardGame4View::ShowResultObject(int32_t viewIndex, bool shown) { Note("ShowResultObject", { ViewNum(viewIndex), ViewFlag(shown) }); }
     void CardGame4View::HideResultObjects() { Note("HideResultObjects", {}); }
-    bool CardGame4View::IsRowAnimating(int32_t) { return false; }
 }
 
 QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(drawCard);
+    QUORAX_FIELD(shownCardsSeat0);
+    QUORAX_FIELD(shownCardsSeat1);
+    QUORAX_FIELD(shownCardsSeat2);
+    QUORAX_FIELD(shownCardsSeat3);
+    QUORAX_FIELD(shownCardsSeat4);
+    QUORAX_FIELD(winMark);
+    QUORAX_FIELD(loseMark);
+    QUORAX_FIELD(playSlotsSeat0);
+    QUORAX_FIELD(playSlotsSeat1);
+    QUORAX_FIELD(playSlotsSeat2);
+    QUORAX_FIELD(playSlotsSeat3);
+    QUORAX_FIELD(playSlotsSeat4);
+    QUORAX_FIELD(cardsLeftLabels);
+    QUORAX_FIELD(cardsLeftAlerts);
+    QUORAX_FIELD(readyMarks);
+    QUORAX_FIELD(playButtons);
+    QUORAX_FIELD(passMarks);
+    QUORAX_FIELD(readyPanel);
+    QUORAX_FIELD(rankBadges);
+    QUORAX_FIELD(cardPoolParent);
+    QUORAX_FIELD(tableCamera);
+    QUORAX_FIELD(seatFrames);
+    QUORAX_FIELD(effectIcons);
+    QUORAX_FIELD(throwHomePos);
+    QUORAX_FIELD(throwHomeEuler);
+    QUORAX_FIELD(settlePanel);
+    QUORAX_FIELD(countdownLabel);
+    QUORAX_FIELD(resultPanel);
+    QUORAX_FIELD(settleButton);
+    QUORAX_FIELD(seatListParent);
+    QUORAX_FIELD(seatList);
+    QUORAX_FIELD(cardPool);
+    QUORAX_FIELD(throwCue1Done);
+    QUORAX_FIELD(throwCue2Done);
+    QUORAX_FIELD(throwAnimParam);
+    QUORAX_FIELD(throwAnimators);
+    QUORAX_FIELD(playSlotPos);
+    QUORAX_FIELD(playSlotEuler);
+    QUORAX_FIELD(seatEffectParam);
+    QUORAX_FIELD(seatEffectObjects);
+    QUORAX_FIELD(seatEffectAnimators);
+    QUORAX_FIELD(handEffects1);
+    QUORAX_FIELD(handEffects2);
+    QUORAX_FIELD(handEffects3);
+    QUORAX_FIELD(handEffects4);
+    QUORAX_FIELD(chatScroll);
+    QUORAX_FIELD(sidePanelButton);
+    QUORAX_FIELD(chatInputLabel);
+    QUORAX_FIELD(quickChatButton);
+    QUORAX_FIELD(seatStateMarks);
+    QUORAX_FIELD(cameraMovable2);
+    QUORAX_FIELD(topAnchors1);
+    QUORAX_FIELD(topAnchors2);
+    QUORAX_FIELD(angledAnchors1);
+    QUORAX_FIELD(angledAnchors2);
+    QUORAX_FIELD(voiceButton);
+    QUORAX_FIELD(drawCardHome);
+    QUORAX_FIELD(chatSentObject);
+    QUORAX_FIELD(settingsMenu);
+    QUORAX_FIELD(myStateMark);
+    QUORAX_FIELD(standHint);
+    QUORAX_FIELD(standbyMark);
+    QUORAX_FIELD(seatNumberLabel);
+    QUORAX_FIELD(basePopup);
+    QUORAX_FIELD(tableCloth);
+    QUORAX_FIELD(throwRelay);
+    QUORAX_FIELD(chatInput);
+    QUORAX_FIELD(quickChatList);
+    QUORAX_FIELD(chatList);
+    QUORAX_FIELD(quickChatPanel);
+    QUORAX_FIELD(autoPlayOverlay);
+    QUORAX_FIELD(shownSeat);
+    QUORAX_FIELD(shownCardsText);
     QUORAX_FIELD(statusObject);
     QUORAX_FIELD(settlementObject);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(Tick);
+    QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(RefreshSeatUi);
+    QUORAX_METHOD(LoadSeatList);
+    QUORAX_METHOD(TryStartRoomTimer);
+    QUORAX_METHOD(OnRoomTimer);
+    QUORAX_METHOD(OnSeatedChanged);
+    QUORAX_METHOD(ShowMyRecordWhenStanding);
+    QUORAX_METHOD(CheckFirstSeatItem);
+    QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(EmptyHook2);
+    QUORAX_METHOD(get_SeatCount);
+    QUORAX_METHOD(get_PlayerCount);
     QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(AllocCardPool);
+    QUORAX_METHOD(CreateCardPool);
+    QUORAX_METHOD(get_CardDepthStart);
+    QUORAX_METHOD(get_CardScale);
     QUORAX_METHOD(SetSeatHighlight);
     QUORAX_METHOD(PlayHand);
     QUORAX_METHOD(PopIn);
@@ -119,6 +467,16 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(RulesRefreshLater);
     QUORAX_METHOD(DealerDraw);
     QUORAX_METHOD(CountdownLater);
+    QUORAX_METHOD(StartRulesRefreshLater);
+    QUORAX_METHOD(StartDealerDraw);
+    QUORAX_METHOD(StartCountdownLater);
+    QUORAX_METHOD(DealerDrawDone);
+    QUORAX_METHOD(ShowDealResult);
+    QUORAX_METHOD(ClearDealResult);
+    QUORAX_METHOD(ResetSeatListAnims);
+    QUORAX_METHOD(TrackThrowAnimation);
+    QUORAX_METHOD(PlaceThrowAnimators);
+    QUORAX_METHOD(get_SeatEffectsMissing);
     QUORAX_METHOD(CountdownEnd);
     QUORAX_METHOD(EnableVoiceButton);
 }

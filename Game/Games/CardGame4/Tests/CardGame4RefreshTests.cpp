@@ -132,15 +132,19 @@ namespace card_game4_refresh_tests
         rules->state.lead = CardGame4Play{ 2, 1, 5, S("") };
         rules->RefreshPlay();
         EXPECT_TRUE(Active(rules->playButtons->get_gameObject()));
-        EXPECT_EQ(0, CallCount("CardGame4View.RulesRefreshLater()"));
+        EXPECT_EQ(0, CallCount("CardGame4View.StartRulesRefreshLater()"));
         EXPECT_EQ(19, game::RequestApi::get_Instance()->get_MyPlayer()->Countdown);
         EXPECT_EQ(2, rules->handCards->at(0)->groupCount);  // my hand was laid out
 
         rules->state.lead = CardGame4Play{ 2, 1, 15, S("") };
         rules->RefreshPlay();
         EXPECT_FALSE(Active(rules->playButtons->get_gameObject()));
-        EXPECT_EQ(1, CallCount("CardGame4View.RulesRefreshLater()"));
-        ASSERT_FALSE(Calls().texts.empty());  // the first cut's delayed pass
+        EXPECT_EQ(1, CallCount("CardGame4View.StartRulesRefreshLater()"));
+        Ref<System::Collections::IEnumerator> later = view->RulesRefreshLater();  // my pass, a second later
+        EXPECT_TRUE(later->MoveNext());
+        EXPECT_TRUE(Calls().texts.empty());
+        EXPECT_FALSE(later->MoveNext());
+        ASSERT_FALSE(Calls().texts.empty());
         EXPECT_EQ(0, LastSent().play.count);
     }
 
@@ -148,8 +152,8 @@ namespace card_game4_refresh_tests
     {
         rules->state.turnMode = 1;
         rules->RefreshPlay();
-        EXPECT_EQ(1, CallCount("CardGame4View.DealerDraw(2)"));
-        EXPECT_EQ(0, rules->state.turnMode);
+        EXPECT_EQ(1, CallCount("CardGame4View.StartDealerDraw(2)"));
+        rules->state.turnMode = 0;  // the draw's end
         rules->state.currentSeat = 3;
         rules->RefreshPlay();
         EXPECT_TRUE(Active(rules->playButtons->get_gameObject()));
@@ -161,13 +165,13 @@ namespace card_game4_refresh_tests
         rules->state.tally->at(4) = 1;   // seat 5: view 3
         rules->state.place->at(0) = 3;   // seat 1: view 4
         rules->RefreshPlay();
-        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(1, 2)"));
+        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(2, 1)"));
         EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(3, 3)"));
-        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(2, 4)"));
+        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(4, 2)"));
         EXPECT_TRUE(Active(rules->effectIcons->at(1)));
         EXPECT_EQ(6, rules->effectTimers->at(1));
         rules->RefreshPlay();  // unchanged: no new effect
-        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(1, 2)"));
+        EXPECT_EQ(1, CallCount("CardGame4View.PlaySeatEffect(2, 1)"));
         // A hide while an effect runs ends it; a hide while none runs shows the icon for six ticks.
         rules->ShowSeatEffect(2, false);
         EXPECT_FALSE(Active(rules->effectIcons->at(1)));

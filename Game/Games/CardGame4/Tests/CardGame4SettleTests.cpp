@@ -1,5 +1,7 @@
 // Card table game 4's settlement, waiting phase and hooks, voices and the card sprite helpers.
 #include "Game/Games/CardGame4/Tests/CardGame4TableRig.h"
+
+#include "Game/Common/ItemList.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -63,8 +65,7 @@ namespace card_game4_settle_tests
         EXPECT_EQ((std::pair<int32_t, int32_t>{ 2, 25 }), Calls().scores[1]);
         EXPECT_EQ(1, rules->state.scored->at(2));
         EXPECT_EQ(0, rules->coinResults->at(2)->points);  // seat 5, empty: a new empty line (view 3)
-        EXPECT_EQ(1, CallCount("CardGame4View.CountdownLater()"));
-        EXPECT_TRUE(rules->countdownRunning);
+        EXPECT_EQ(1, CallCount("CardGame4View.StartCountdownLater()"));  // the countdown starts 1.5 s later
         EXPECT_EQ(0, rules->resetDone);
         EXPECT_EQ("p3", Utf8(rules->seatNames->at(0)));  // names and coins are kept by view position
         // The same settlement again: nothing applied twice.
@@ -244,7 +245,17 @@ namespace card_game4_settle_tests
             rules->OnRoomEvent(c.code);
             EXPECT_EQ(c.reset ? 1 : 0, CallCount("CardGame4View.SetIdle()")) << c.room << c.settling << c.code;
         }
-        EXPECT_EQ(1, CallCount("CardGame4View.CheckFirstSeatItem()"));
+        EXPECT_EQ(0, view->continued);  // no seat list: nothing to go on from
+        view->seatList = AddScript<game::ItemList>("seat list");
+        view->seatList->items = Array<Ref<game::SeatView>>::New(1);
+        view->seatList->items->at(0) = AddScript<game::SeatView>("first seat");
+        for (bool visible : { false, true })
+        {
+            view->seatList->items->at(0)->set_Visible(visible);
+            rules->settlementShown = true;
+            rules->OnRoomEvent(5);
+            EXPECT_EQ(visible ? 1 : 0, view->continued) << visible;
+        }
     }
 
     TEST_F(CardGame4SettleTest, MyStateChangeLaysTheHandOutAgainWhenPlaying)

@@ -64,7 +64,8 @@ namespace card_game4_rig
         StringRef roomText;
     };
 
-    // The first cut, with a switch that makes the played-hand display fail.
+    // The view with its played hands, effects and timed sequences noted in CallRecord instead of drawn (the
+    // view's tests draw them), and a switch that makes the played-hand display fail.
     class RigView : public CardGame4View
     {
         QUORAX_CLASS(RigView, "CardGame4Tests", "RigView", CardGame4View)
@@ -75,9 +76,24 @@ namespace card_game4_rig
         {
             if (failPlayHand)
                 quorax::ThrowInvalidOperation("the hand cannot be shown");
-            CardGame4View::PlayHand(viewIndex, cards, style);
+            Noted("PlayHand(" + std::to_string(viewIndex) + ", " + quorax_test::Utf8(cards) + ", " + quorax_test::Utf8(style) + ")");
+        }
+        void PlaySeatEffect(int32_t n, int32_t value) override
+        {
+            Noted("PlaySeatEffect(" + std::to_string(n) + ", " + std::to_string(value) + ")");
+        }
+        void HideHandEffects() override { Noted("HideHandEffects()"); }
+        void StartDealerDraw(int32_t seat) override { Noted("StartDealerDraw(" + std::to_string(seat) + ")"); }
+        void StartCountdownLater() override { Noted("StartCountdownLater()"); }
+        void StartRulesRefreshLater() override { Noted("StartRulesRefreshLater()"); }
+        void DisableSeatEffects() override { Noted("DisableSeatEffects()"); }
+        void ContinueGame() override { ++continued; }
+        static void Noted(const std::string& call)
+        {
+            game::CallRecord::Add(Ref<System::String>(QuoraxStringNew(("CardGame4View." + call).c_str())));
         }
         bool failPlayHand = false;
+        int32_t continued = 0;
     };
 
     class CardGame4Test : public game_test::CardRigTest

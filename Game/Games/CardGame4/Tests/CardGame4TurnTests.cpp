@@ -145,7 +145,10 @@ namespace card_game4_turn_tests
 
     TEST_F(CardGame4TurnTest, TheStartCountdownShowsFourteenToOneAndEndsOnTheFifteenthTick)
     {
-        view->CountdownLater();
+        Ref<System::Collections::IEnumerator> later = view->CountdownLater();
+        EXPECT_TRUE(later->MoveNext());  // 1.5 s first
+        EXPECT_FALSE(rules->countdownRunning);
+        EXPECT_FALSE(later->MoveNext());
         EXPECT_TRUE(rules->countdownRunning);
         std::vector<std::string> shown;
         for (int32_t tick = 1; tick <= 15; ++tick)
