@@ -1,5 +1,6 @@
 // ChipGameView's per-frame work (the deferred page, the chat keys), its chat and phrase sends
 // and its click actions (ChipGameView.h).
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
