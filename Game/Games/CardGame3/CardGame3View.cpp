@@ -3,6 +3,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameText.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Game/Lobby/PlayerInfo.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -65,6 +66,31 @@ namespace game
 
     void CardGame3View::ClosePanel(Ref<MorvaEngine::GameObject> panel) { RecordCall("ClosePanel", NameOf(panel)); }
 
+    void CardGame3View::ResetCountdown() { RecordCall("ResetCountdown"); }
+    void CardGame3View::ResetHandResults() { RecordCall("ResetHandResults"); }
+    void CardGame3View::ResetHandPanels() { RecordCall("ResetHandPanels"); }
+    void CardGame3View::HideBettingPanels() { RecordCall("HideBettingPanels"); }
+    void CardGame3View::ShowHandResult(int32_t hand, int32_t displayMode)
+    {
+        RecordCall("ShowHandResult", System::String::Concat(System::ToString(hand), QUORAX_STR(", "), System::ToString(displayMode)));
+    }
+    void CardGame3View::ShowAreaWin(int32_t area) { RecordCall("ShowAreaWin", System::ToString(area)); }
+    void CardGame3View::SettlementCleanUp() { RecordCall("SettlementCleanUp"); }
+    void CardGame3View::RoundEnd() { RecordCall("RoundEnd"); }
+    void CardGame3View::EndOfRound() { RecordCall("EndOfRound"); }
+    void CardGame3View::ShowDealerMarker(bool visible) { RecordCall("ShowDealerMarker", System::ToString(visible ? 1 : 0)); }
+    void CardGame3View::ShowBankerObject(bool visible) { RecordCall("ShowBankerObject", System::ToString(visible ? 1 : 0)); }
+    void CardGame3View::StartDiceAnimation() { RecordCall("StartDiceAnimation"); }
+    void CardGame3View::AfterFourthPass() { RecordCall("AfterFourthPass"); }
+    void CardGame3View::RevealNextHand() { RecordCall("RevealNextHand"); }
+    void CardGame3View::NoticeStep() { RecordCall("NoticeStep"); }
+    void CardGame3View::ShowNoBetHint() { RecordCall("ShowNoBetHint"); }
+    void CardGame3View::ShowAutoPlaySign(bool visible) { RecordCall("ShowAutoPlaySign", System::ToString(visible ? 1 : 0)); }
+    void CardGame3View::RefreshSeatView(int32_t seatView, int32_t state)
+    {
+        RecordCall("RefreshSeatView", System::String::Concat(System::ToString(seatView), QUORAX_STR(", "), System::ToString(state)));
+    }
+
     void CardGame3View::OnPickAction(int32_t number)
     {
         CallRecord::Add(System::String::Concat(QUORAX_STR("CardGame3View.OnPickAction("), System::ToString(number), QUORAX_STR(")")));
@@ -80,6 +106,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(panelHiddenPosition);
     QUORAX_FIELD(viewMarker);
     QUORAX_FIELD(revealCounter);
+    QUORAX_FIELD(bankerPlayer);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(OnPickAction);
     QUORAX_METHOD(HideRevealObjects);
@@ -90,4 +117,22 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_METHOD(HideNameList);
     QUORAX_METHOD(OpenPanel);
     QUORAX_METHOD(ClosePanel);
+    QUORAX_METHOD(ResetCountdown);
+    QUORAX_METHOD(ResetHandResults);
+    QUORAX_METHOD(ResetHandPanels);
+    QUORAX_METHOD(HideBettingPanels);
+    QUORAX_METHOD(ShowHandResult);
+    QUORAX_METHOD(ShowAreaWin);
+    QUORAX_METHOD(SettlementCleanUp);
+    QUORAX_METHOD(RoundEnd);
+    QUORAX_METHOD(EndOfRound);
+    QUORAX_METHOD(ShowDealerMarker);
+    QUORAX_METHOD(ShowBankerObject);
+    QUORAX_METHOD(StartDiceAnimation);
+    QUORAX_METHOD(AfterFourthPass);
+    QUORAX_METHOD(RevealNextHand);
+    QUORAX_METHOD(NoticeStep);
+    QUORAX_METHOD(ShowNoBetHint);
+    QUORAX_METHOD(ShowAutoPlaySign);
+    QUORAX_METHOD(RefreshSeatView);
 }
