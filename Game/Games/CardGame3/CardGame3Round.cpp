@@ -393,7 +393,7 @@ namespace game::cardgame3
                 waiting = true;
                 break;
             }
-            if (IsMeBanker() && MyIndex() >= 0 && view.Get() != nullptr)
+            if (IAmBanker() && MyIndex() >= 0 && view.Get() != nullptr)
                 view->ShowBankerObject(true);
             MoveDealerMarker(0);
             break;
@@ -435,10 +435,12 @@ namespace game::cardgame3
             viewRefO->get_transform()->set_position(viewRefN->at(place)->get_position());
     }
 
+    bool CardGame3Rules::IAmBanker() { return State().bankerId != 0 && IsMeBanker(); }
+
     bool CardGame3Rules::CanIBet()
     {
         SeatRecord* mine = MySeatRecord();
-        return mine != nullptr && mine->flags7->at(kOfferFlag) == 0 && mine->counters->at(0) > 0 && !IsMeBanker();
+        return mine != nullptr && mine->flags7->at(kOfferFlag) == 0 && mine->counters->at(0) > 0 && !IAmBanker();
     }
 
     void CardGame3Rules::OpenBetting()
@@ -455,7 +457,7 @@ namespace game::cardgame3
             }
             HideAllHandCards();
             PlayEffectClip(Text(texts::kBettingStartSound));
-            if (IsMeBanker())
+            if (IAmBanker())
             {
                 LevelLog::Info(String::Concat(Text(texts::kBankerLog), System::ToString(State().bankerId)));
                 RoundShow(viewRefD, true);

@@ -353,6 +353,7 @@ namespace game::cardgame3
         void CopyBankerDisplay();
         void ClearSecondTotals();
         void MoveDealerMarker(int32_t place);
+        bool IAmBanker();  // a banker, and it is me
         bool CanIBet();  // offered the bet controls, coins, not the banker
 
         // [SECTION] Where the rules reach the services (tests replace them)

@@ -171,4 +171,231 @@ namespace card_game3_round_tests
         EXPECT_EQ(2, rules->phaseDisplayMode);
         EXPECT_EQ(1, rules->State().phase);
     }
+
+    // [SECTION] The refresh by phase
+    TEST_F(CardGame3RoundTest, BettingOpensOnceARound)
+    {
+        rules->State().phase = 2;
+        rules->liveTable.seats->at(6).counters->at(0) = 5000;  // coins: the chip bar is offered
+        rules->chipBar = Object("chipBar");
+        rules->RefreshTable();
+        EXPECT_EQ(1, Sounds("snd_bet_start"));
+        EXPECT_EQ(2, rules->roundFlag);
+        EXPECT_EQ(1, rules->countdowns->at(0).active);
+        EXPECT_EQ(18, rules->countdowns->at(0).elapsed);  // 22 ticks
+        EXPECT_EQ(18, rules->countdowns->at(1).elapsed);
+        EXPECT_EQ(1, rules->viewStamp & 0xFF);
+        EXPECT_TRUE(Active(rules->chipBar));
+        rules->countdowns->at(0).elapsed = 30;
+        rules->RefreshTable();  // the second time: only the banker display and the chip bar
+        EXPECT_EQ(1, Sounds("snd_bet_start"));
+        EXPECT_EQ(30, rules->countdowns->at(0).elapsed);
+        EXPECT_TRUE(Active(rules->chipBar));
+        rules->State().phase = 3;
+        rules->RefreshTable();
+        EXPECT_EQ(1, rules->roundFlag);
+        EXPECT_FALSE(Active(rules->chipBar));
+    }
+
+    TEST_F(CardGame3RoundTest, AJoinDuringTheRoundWaitsThenSettlesBackToTheNormalDisplay)
+    {
+        rules->resetObjectE = Object("waiting");
+        rules->phaseDisplayMode = 2;
+        rules->State().phase = 4;
+        rules->lastSnapshot.state.phase = 4;
+        rules->RefreshTable();
+        EXPECT_TRUE(Active(rules->resetObjectE));
+        EXPECT_FALSE(rules->dealingActive);
+        EXPECT_EQ(0, Count("CardGame3View.StartDiceAnimation()"));
+        rules->State().phase = 6;
+        rules->RefreshTable();
+        EXPECT_EQ(0, rules->phaseDisplayMode);
+        EXPECT_FALSE(Active(rules->resetObjectE));
+        EXPECT_TRUE(rules->roundFlagB);
+        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(4)"));  // no area won: the banker takes all
+        rules->RefreshTable();  // settled once a round
+        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(4)"));
+    }
+
+    TEST_F(CardGame3RoundTest, SettlementShowsTheWonAreasAndMovesOnlyTheCoinsOfPlayersInTheRound)
+    {
+        rules->State().phase = 6;
+        rules->State().areaWin->at(1) = 1;
+        rules->State().areaWin->at(3) = 1;
+        rules->State().bankerSeat = 1;
+        game::cardgame3::SeatRecord& mine = rules->liveTable.seats->at(6);
+        mine.score = 123456;
+        Ref<game::PlayerInfo> me = api->get_Players()->get_Item(6);
+        rules->RefreshTable();
+        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(1)"));
+        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(3)"));
+        EXPECT_EQ(0, Count("CardGame3View.ShowAreaWin(4)"));
+        EXPECT_EQ(7000, me->Coins);  // no bet, not the banker
+
+        rules->roundFlagB = false;
+        mine.counters->at(1) = 500;  // a bet this round
+        rules->RefreshTable();
+        EXPECT_EQ(7000 + 123456, me->Coins);
+        EXPECT_EQ(7000 + 123456, rules->get_SeatStates()->at(4).score);
+    }
+
+    TEST_F(CardGame3RoundTest, TheDiceSumNamesTheFirstHandDealt)
+    {
+        const int32_t cases[][2] = { { 2, 2 }, { 5, 5 }, { 6, 1 }, { 7, 2 }, { 10, 5 }, { 12, 2 } };
+        for (const auto& c : cases)
+            EXPECT_EQ(c[1], CardGame3Rules::FirstDealtHand(c[0])) << c[0];
+        rules->State().dice->at(0) = 3;
+        rules->State().dice->at(1) = 4;
+        rules->State().phase = 4;
+        rules->RefreshTable();
+        EXPECT_EQ(2, rules->dealStartRow);
+        EXPECT_TRUE(rules->dealingActive);
+        EXPECT_EQ(1, Count("CardGame3View.StartDiceAnimation()"));
+        rules->RefreshTable();  // one dice throw per round
+        EXPECT_EQ(1, Count("CardGame3View.StartDiceAnimation()"));
+    }
+
+    // [SECTION] Dealing and the dice
+    TEST_F(CardGame3RoundTest, TwentySixTicksDealFiveCardsToEachHandTheFifthFaceDown)
+    {
+        rules->handCards1 = Objects("h1_", 5);
+        rules->handCards2 = Objects("h2_", 5);
+        rules->handCards3 = Objects("h3_", 5);
+        rules->handCards4 = Objects("h4_", 5);
+        rules->handCards5 = Objects("h5_", 5);
+        for (int32_t i = 0; i < 25; ++i)
+            rules->State().cardsShown->at(i) = (uint8_t)(i + 1);
+        rules->dealFlyCard = Object("fly");
+        Ref<DealCardMover> mover = Cast<DealCardMover>(Engine().AddComponent(rules->dealFlyCard, ClassOf<DealCardMover>()));
+        rules->dealStartRow = 3;
+        rules->dealStep = 1;
+        rules->dealCardNo = 1;
+        rules->dealingActive = true;
+        std::map<std::string, std::string> dealt;  // card object -> card text
+        for (int32_t tick = 1; tick <= 26; ++tick)
+        {
+            mover->target = nullptr;
+            rules->DealStep();
+            if (mover->target.Get() != nullptr)
+                dealt[Utf8(mover->target->get_name())] = Utf8(mover->cardText);
+            if (tick < 26)
+                EXPECT_TRUE(rules->dealingActive) << tick;
+        }
+        EXPECT_FALSE(rules->dealingActive);
+        EXPECT_EQ(2, rules->dealDoneTicks);
+        ASSERT_EQ(25u, dealt.size());
+        EXPECT_EQ(25, Sounds("snd_deal"));
+        EXPECT_EQ(1, Count("CardGame3View.AfterFourthPass()"));
+        for (int32_t hand = 1; hand <= 5; ++hand)
+        {
+            for (int32_t card = 0; card < 4; ++card)
+                EXPECT_EQ(std::to_string((hand - 1) * 5 + card + 1), dealt["h" + std::to_string(hand) + "_" + std::to_string(card)]);
+            EXPECT_EQ("10000", dealt["h" + std::to_string(hand) + "_4"]);
+        }
+        rules->DealStep();  // idle
+        EXPECT_EQ(25, Sounds("snd_deal"));
+    }
+
+    TEST_F(CardGame3RoundTest, FaceSixTurnsTheTwoDiceDifferently)
+    {
+        rules->diceObjects = Objects("die", 4);
+        rules->diceObjects->at(0)->SetActive(false);
+        rules->State().dice->at(0) = 6;
+        rules->State().dice->at(1) = 6;
+        rules->ShowDiceFaces();
+        const MorvaEngine::Quaternion first = rules->diceObjects->at(3)->get_transform()->get_localRotation();
+        const MorvaEngine::Quaternion second = rules->diceObjects->at(2)->get_transform()->get_localRotation();
+        const MorvaEngine::Quaternion expectFirst = MorvaEngine::Quaternion::Euler(0, 90, -90);
+        const MorvaEngine::Quaternion expectSecond = MorvaEngine::Quaternion::Euler(0, 0, -90);
+        EXPECT_NEAR(expectFirst.y, first.y, 1e-4f);
+        EXPECT_NEAR(expectSecond.y, second.y, 1e-4f);
+        EXPECT_GT(std::abs(first.y - second.y) + std::abs(first.x - second.x), 0.1f);
+        EXPECT_TRUE(Active(rules->diceObjects->at(3)));
+        EXPECT_FALSE(Active(rules->diceObjects->at(0)));
+    }
+
+    // [SECTION] Countdowns and the timer
+    class CardGame3TimerTest : public CardGame3RoundTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CardGame3RoundTest::SetUp();
+            rules->countdownViews = Objects("countdown", 2);
+            countdownLabel = rules->countdownViews->at(1)->AddComponent<game::TextLabel>();
+            rules->countdownDigitsB = Array<Ref<game::TextLabel>>::New(2);
+            for (int32_t d = 0; d < 2; ++d)
+                rules->countdownDigitsB->at(d) = Object("digit" + std::to_string(d))->AddComponent<game::TextLabel>();
+        }
+        Ref<game::TextLabel> countdownLabel;
+    };
+
+    TEST_F(CardGame3TimerTest, ABettingCountdownRunsFromTwentyTwoToOne)
+    {
+        rules->State().phase = 2;
+        rules->StartCountdown(0, false);
+        for (int32_t tick = 1; tick <= 22; ++tick)
+        {
+            rules->TimerTick();
+            EXPECT_EQ(std::to_string(23 - tick), Utf8(countdownLabel->get_Tag()));
+            EXPECT_TRUE(Active(rules->countdownViews->at(1)));
+        }
+        rules->TimerTick();
+        EXPECT_FALSE(Active(rules->countdownViews->at(1)));
+        EXPECT_FALSE(Active(rules->countdownViews->at(0)));
+        EXPECT_EQ(0, rules->countdowns->at(0).active);
+    }
+
+    TEST_F(CardGame3TimerTest, TheSecondCountdownShowsTensAndOnes)
+    {
+        rules->StartCountdown(15, true);
+        rules->TimerTick();
+        EXPECT_EQ("1", Utf8(rules->countdownDigitsB->at(0)->get_Tag()));
+        EXPECT_EQ("5", Utf8(rules->countdownDigitsB->at(1)->get_Tag()));
+        rules->TimerTick();
+        EXPECT_EQ("4", Utf8(rules->countdownDigitsB->at(1)->get_Tag()));
+    }
+
+    TEST_F(CardGame3TimerTest, ABetErrorBannerHidesOnTheThirdTick)
+    {
+        rules->betErrorBanners = Objects("banner", 3);
+        for (int32_t i = 0; i < 3; ++i)
+            rules->betErrorTimers->at(i) = -1;  // as the display reset leaves them
+        rules->betErrorTimers->at(1) = 2;
+        for (int32_t tick = 1; tick <= 2; ++tick)
+        {
+            rules->TimerTick();
+            EXPECT_TRUE(Active(rules->betErrorBanners->at(1))) << tick;
+        }
+        rules->TimerTick();
+        EXPECT_FALSE(Active(rules->betErrorBanners->at(1)));
+        EXPECT_TRUE(Active(rules->betErrorBanners->at(0)));  // its timer was off
+    }
+
+    TEST_F(CardGame3TimerTest, AfterDealingTheHandsAreRevealedEveryThirdTick)
+    {
+        rules->dealDoneTicks = 2;
+        std::vector<int32_t> reveals;
+        for (int32_t tick = 1; tick <= 20; ++tick)
+        {
+            const int32_t before = Count("CardGame3View.RevealNextHand()");
+            rules->TimerTick();
+            if (Count("CardGame3View.RevealNextHand()") > before)
+                reveals.push_back(tick);
+        }
+        EXPECT_EQ((std::vector<int32_t>{ 2, 5, 8, 11, 14 }), reveals);
+        EXPECT_LT(rules->dealDoneTicks, 0);
+    }
+
+    TEST_F(CardGame3TimerTest, TheAutoPlaySignFollowsThePhase)
+    {
+        rules->State().phase = 2;
+        rules->TimerTick();
+        EXPECT_TRUE(rules->autoPlayOn);
+        EXPECT_EQ(1, Count("CardGame3View.ShowAutoPlaySign(1)"));
+        rules->State().phase = 3;
+        rules->TimerTick();
+        EXPECT_FALSE(rules->autoPlayOn);
+        EXPECT_EQ(-1, rules->autoPlayOffTicks);
+    }
 }
