@@ -941,4 +941,98 @@ namespace game::cardgame3
             }
         }
     }
+
+    // [SECTION] Round start and quick phrases
+    void CardGame3Rules::ApplyLiveTable()
+    {
+        LevelLog::Info(Text(texts::kLiveTableLog));
+        if (!snapshotApplied)
+        {
+            if (MyIndex() < 1)
+                LevelLog::Error(Text(texts::kNoSeatLog));
+            ResetTable();
+            snapshotApplied = true;
+        }
+        ResetCountdowns();
+        SeatRecord* mine = MySeatRecord();
+        if (mine == nullptr || mine->flags7->at(kNoticeFlag) == 0)
+            StartCountdown(5, false);
+        RoundShow(offerPanel, false);
+        RoundShow(viewRefD, false);
+        RoundShow(viewRefW, false);
+        ClearHands();
+        if (offerDismissed == 0 && mine != nullptr && mine->flags7->at(kNoticeFlag) == 0 && mine->counters->at(0) > kBankerCapFloor &&
+            State().phase == kPhaseBetween)
+        {
+            if (myPlayerId < 0)
+                myPlayerId = MyPlayerId();
+            seatNoticeGuard = GetSeatAttribute(MyIndex() - 1, kPlayerIdKind);
+            if (seatNoticeGuard != State().noticeGuard && GetSeatAttribute(MyIndex() - 1, kAutoPlayKind) == 0)
+                RoundShow(offerPanel, true);
+        }
+        LevelLog::Info(String::Concat(Text(texts::kBankerIdLog), System::ToString(State().bankerId)));
+        CopyBankerDisplay();
+    }
+
+    void CardGame3Rules::ClearHands()
+    {
+        for (int32_t i = 0; handPanels.Get() != nullptr && i < handPanels->get_Length(); ++i)
+        {
+            LayOutHand(i + 1, 0);
+            RoundShow(RoundAt(resultObjects, i), false);
+            RoundShow(handPanels->at(i), false);
+        }
+        HideAllHandCards();
+    }
+
+    void CardGame3Rules::ParseSeatText(StringRef text, int32_t mode)
+    {
+        if (mode != kPromptMode)
+        {
+            TableRulesBase::OnTableText(text, mode);
+            return;
+        }
+        if (text.Get() == nullptr)
+            return;
+        Ref<Array<StringRef>> parts = text->Split(texts::kPhraseSeparator);
+        // The peer's text names a sound and a phrase: a digit voice, a phrase number in the
+        // table, never the reserved number.
+        int32_t index = -1;
+        constexpr int32_t kPhraseCount = (int32_t)(sizeof(texts::kQuickPhrases) / sizeof(texts::kQuickPhrases[0]));
+        if (parts->get_Length() < 3 || !System::TryParse<int32_t>(parts->at(1), index) || index == texts::kReservedPhrase ||
+            index < 0 || index >= kPhraseCount)
+        {
+            LevelLog::Warning(String::Concat(Text(texts::kPhraseDroppedLog), text));
+            return;
+        }
+        Ref<Array<StringRef>> pieces = parts->at(0)->Split(texts::kPhraseNameSeparator);
+        if (pieces->get_Length() > 2)
+        {
+            LevelLog::Warning(String::Concat(Text(texts::kPhraseDroppedLog), text));
+            return;
+        }
+        if (pieces->get_Length() == 2)
+        {
+            parts->at(0) = pieces->at(1);
+            parts->at(2) = pieces->at(0);
+        }
+        StringRef voice = parts->at(0);
+        bool digits = voice->get_Length() > 0;
+        for (int32_t i = 0; i < voice->get_Length(); ++i)
+            digits = digits && voice->Chars()[i] >= u'0' && voice->Chars()[i] <= u'9';
+        if (!digits)
+        {
+            LevelLog::Warning(String::Concat(Text(texts::kPhraseDroppedLog), text));
+            return;
+        }
+        if (String::op_Equality(TableRulesBase::DecodeText(get_SeatStates()->at(kPositions - 1).nickname), parts->at(2)))
+        {
+            StringRef clip = String::Concat(Text(texts::kPhraseHead), GameKey(), Text(texts::kPhraseFolder), voice);
+            PlayEffectClip(String::Concat(clip, Text(texts::kPhraseMiddle), System::ToString(index), Text(texts::kPhraseSuffix)));
+        }
+        StringRef line = String::Concat(TableRulesBase::DecodeText(parts->at(2)), Text(texts::kPhraseLineSeparator), Text(texts::kQuickPhrases[index]),
+                                        Text(texts::kPhraseLineEnd));
+        if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
+            view->AddChatLine(line);
+    }
 }

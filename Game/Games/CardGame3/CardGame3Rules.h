@@ -345,6 +345,10 @@ namespace game::cardgame3
         void TimerTick();
         void SetAutoPlayShown(bool on);
         void HideAllHandCards();
+        void ApplyLiveTable();
+        void ClearHands();
+        void ParseSeatText(StringRef text, int32_t mode);
+        void OnTableText(StringRef text, int32_t mode) override { ParseSeatText(text, mode); }
 
         // The steps of the handler and the refresh.
         bool TakeSnapshot(Bytes bytes);  // false: not for me, nothing applied

@@ -83,4 +83,19 @@ namespace game::cardgame3::texts
     inline constexpr const char* kAutoPlayLog = "CardGame3Rules.SetAutoPlayShown ";
     inline constexpr const char* kNoticeWaitText = "waiting";
     inline constexpr const char* kCountdownCaptions[4] = { "next round", "bet", "deal", "banker" };
+
+    // Quick phrases: "<voice>,<number>" or "<name>|<voice>,<number>,<name>" from a player.
+    inline constexpr char16_t kPhraseSeparator = u',';
+    inline constexpr char16_t kPhraseNameSeparator = u'|';
+    inline constexpr int32_t kReservedPhrase = 110120;
+    inline constexpr const char* kPhraseHead = "snd_phrase_";
+    inline constexpr const char* kPhraseFolder = "/";
+    inline constexpr const char* kPhraseMiddle = "_";
+    inline constexpr const char* kPhraseSuffix = "_v";
+    inline constexpr const char* kPhraseLineSeparator = ": ";
+    inline constexpr const char* kPhraseLineEnd = "";
+    inline constexpr const char* kQuickPhrases[] = { "Hurry up", "Well played", "Nice cards", "Good luck", "Let's go" };
+    inline constexpr const char* kPhraseDroppedLog = "CardGame3Rules.ParseSeatText: quick phrase dropped: ";
+    inline constexpr const char* kLiveTableLog = "CardGame3Rules.ApplyLiveTable";
+    inline constexpr const char* kBankerIdLog = "CardGame3Rules.ApplyLiveTable: banker ";
 }

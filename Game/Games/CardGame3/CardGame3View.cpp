@@ -91,6 +91,8 @@ namespace game
         RecordCall("RefreshSeatView", System::String::Concat(System::ToString(seatView), QUORAX_STR(", "), System::ToString(state)));
     }
 
+    void CardGame3View::AddChatLine(Ref<System::String> line) { RecordCall("AddChatLine", line); }
+
     void CardGame3View::OnPickAction(int32_t number)
     {
         CallRecord::Add(System::String::Concat(QUORAX_STR("CardGame3View.OnPickAction("), System::ToString(number), QUORAX_STR(")")));
@@ -135,4 +137,5 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_METHOD(ShowNoBetHint);
     QUORAX_METHOD(ShowAutoPlaySign);
     QUORAX_METHOD(RefreshSeatView);
+    QUORAX_METHOD(AddChatLine);
 }

@@ -67,6 +67,7 @@ namespace game
         void ShowNoBetHint();
         void ShowAutoPlaySign(bool visible);
         void RefreshSeatView(int32_t seatView, int32_t state);
+        void AddChatLine(Ref<System::String> line);
 
         Ref<Array<Ref<MorvaEngine::Animator>>> positionAnimators;  // by table position, filled by the view
         int32_t extraParamHash;                                    // set to 1 on the view's own animator

@@ -398,4 +398,50 @@ namespace card_game3_round_tests
         EXPECT_FALSE(rules->autoPlayOn);
         EXPECT_EQ(-1, rules->autoPlayOffTicks);
     }
+
+    // [SECTION] Round start and quick phrases
+    TEST_F(CardGame3RoundTest, AQuickPhraseSwapsItsNamePiecesAndPlaysForMe)
+    {
+        rules->get_SeatStates()->at(4).nickname = S("me");
+        rules->ParseSeatText(S("me|3,1,other"), 2);
+        ASSERT_EQ(1u, rules->sounds.size());
+        EXPECT_EQ(0u, rules->sounds[0].rfind("snd_phrase_", 0));
+        EXPECT_NE(std::string::npos, rules->sounds[0].find("/3_1_v"));
+        EXPECT_EQ(1, Count("CardGame3View.AddChatLine(me: Well played)"));
+        rules->ParseSeatText(S("4,2,someone"), 2);  // another player's: the chat line only
+        EXPECT_EQ(1u, rules->sounds.size());
+        EXPECT_EQ(1, Count("CardGame3View.AddChatLine(someone: Nice cards)"));
+    }
+
+    TEST_F(CardGame3RoundTest, QuickPhrasesThatCannotNameASoundAreDropped)
+    {
+        rules->get_SeatStates()->at(4).nickname = S("me");
+        for (const char* text : { "3,1", "3,110120,me", "x1,1,me", "../x,1,me", "a|b|c,1,me", "3,zz,me", "3,99,me", "3,-1,me", "" })
+            rules->ParseSeatText(S(text), 2);
+        EXPECT_TRUE(rules->sounds.empty());
+        Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
+        EXPECT_EQ(0, calls.Get() != nullptr ? calls->get_Count() : 0);
+    }
+
+    TEST_F(CardGame3RoundTest, TheRoundStartClearsTheTableAndStartsTheNextRoundCountdown)
+    {
+        rules->offerPanel = Object("offer");
+        rules->viewRefD = Object("bankerPanel");
+        rules->handPanels = Objects("panel", 5);
+        rules->State().phase = 0;
+        rules->State().bankerId = 77;
+        rules->State().banker.value1 = 12;
+        rules->State().banker.value2 = 5;
+        rules->State().banker.count = 1;
+        rules->ApplyLiveTable();
+        EXPECT_TRUE(rules->snapshotApplied);
+        EXPECT_EQ(1, rules->countdowns->at(0).active);
+        EXPECT_EQ(35, rules->countdowns->at(0).elapsed);  // 5 ticks between rounds
+        EXPECT_FALSE(Active(rules->offerPanel));          // 7000 coins: no offer
+        EXPECT_FALSE(Active(rules->viewRefD));
+        EXPECT_FALSE(Active(rules->handPanels->at(2)));
+        EXPECT_EQ(12, rules->bankerDisplay.value);
+        EXPECT_EQ((int64_t(1) << 32) | 5, rules->bankerDisplay.value64);
+        EXPECT_GE(Count("CardGame3View.HideRevealObjects()"), 1);  // the hands cleared
+    }
 }
