@@ -20,20 +20,20 @@ namespace
     TEST_F(CardGame3ViewTest, ANewViewHoldsItsStartingValuesAndTheBasesOnes)
     {
         Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
-        ASSERT_NE(view->positionAnimators.Get(), nullptr);
-        ASSERT_EQ(view->positionAnimators->get_Length(), 5);
-        ASSERT_NE(view->positionValues.Get(), nullptr);
-        ASSERT_EQ(view->positionValues->get_Length(), 5);
+        ASSERT_NE(view->resultSignAnims.Get(), nullptr);
+        ASSERT_EQ(view->resultSignAnims->get_Length(), 5);
+        ASSERT_NE(view->handValues.Get(), nullptr);
+        ASSERT_EQ(view->handValues->get_Length(), 5);
         for (int32_t i = 0; i < 5; ++i)
         {
-            EXPECT_EQ(view->positionAnimators->at(i).Get(), nullptr) << i;
-            EXPECT_EQ(view->positionValues->at(i), 0) << i;
+            EXPECT_EQ(view->resultSignAnims->at(i).Get(), nullptr) << i;
+            EXPECT_EQ(view->handValues->at(i), 0) << i;
         }
-        EXPECT_EQ(view->panelHiddenPosition.x, 11.2f);
-        EXPECT_EQ(view->panelHiddenPosition.y, -37.8f);
-        EXPECT_EQ(view->panelHiddenPosition.z, 0.0f);
-        EXPECT_NE(view->extraParamHash, view->positionParamHash);
-        EXPECT_EQ(view->positionParamHash, MorvaEngine::Animator::StringToHash(Str(CardGame3View::kPositionParameter)));
+        EXPECT_EQ(view->menuShowTo.x, 11.2f);
+        EXPECT_EQ(view->menuShowTo.y, -37.8f);
+        EXPECT_EQ(view->menuShowTo.z, 0.0f);
+        EXPECT_NE(view->diceParamHash, view->signParamHash);
+        EXPECT_EQ(view->signParamHash, MorvaEngine::Animator::StringToHash(Str(CardGame3View::kSignParameter)));
         EXPECT_EQ(view->seatAnimHash, MorvaEngine::Animator::StringToHash(Str(game::TableViewBase::kSeatAnimParameter)));
         EXPECT_EQ(view->get_CardDepth(), 3.5f);
         ASSERT_NE(view->settings.Get(), nullptr);
