@@ -108,6 +108,10 @@ namespace game::cardgame3
         Ref<Array<Ref<game::SeatData>>> seats = get_SeatData();
         for (int32_t i = 0; i < seats->get_Length(); ++i)
             seats->at(i) = New<game::SeatData>();
+        // The live table exists before the first snapshot, so that the display reset at start
+        // finds its arrays; the snapshot stays unreceived until one arrives.
+        ZeroRecord(liveTable);
+        ZeroRecord(roundReview);
     }
 
     // [SECTION] Registration and the view

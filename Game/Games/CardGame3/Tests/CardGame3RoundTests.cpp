@@ -428,6 +428,7 @@ namespace card_game3_round_tests
         rules->offerPanel = Object("offer");
         rules->viewRefD = Object("bankerPanel");
         rules->handPanels = Objects("panel", 5);
+        view->peekObjectA5 = Object("peek5");
         rules->State().phase = 0;
         rules->State().bankerId = 77;
         rules->State().banker.value1 = 12;
@@ -442,6 +443,6 @@ namespace card_game3_round_tests
         EXPECT_FALSE(Active(rules->handPanels->at(2)));
         EXPECT_EQ(12, rules->bankerDisplay.value);
         EXPECT_EQ((int64_t(1) << 32) | 5, rules->bankerDisplay.value64);
-        EXPECT_GE(Count("CardGame3View.HideRevealObjects()"), 1);  // the hands cleared
+        EXPECT_FALSE(Active(view->peekObjectA5));  // the reveal objects hidden with the hands
     }
 }
