@@ -1035,4 +1035,23 @@ namespace game::cardgame3
         if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
             view->AddChatLine(line);
     }
+
+    void CardGame3Rules::ShowTrendPage()
+    {
+        constexpr int32_t kCells = kTrendPageRounds * kAreaCount;
+        const int32_t end = pageIndex * kCells;
+        for (int32_t i = 0; trendCells.Get() != nullptr && i < kCells && i < trendCells->get_Length(); ++i)
+        {
+            const int32_t j = end - kCells + i;
+            Ref<MorvaEngine::UI::Text> cell = trendCells->at(i);
+            if (!MorvaEngine::Object::op_Implicit(cell) || j < 0 || j >= TableState::kTrendBytes)
+                continue;
+            cell->set_color(State().trendA->at(j) != 0 ? MorvaEngine::Color::get_red() : MorvaEngine::Color::get_white());
+            // The server's index picks a text: one outside the table shows nothing.
+            const int32_t text = State().trendB->at(j);
+            const bool known = text < textsD->get_Length();
+            cell->set_text(known ? textsD->at(text) : String::Empty());
+            cell->get_gameObject()->SetActive(text != 0 && known);
+        }
+    }
 }

@@ -575,6 +575,7 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_FIELD(viewRefN);
     QUORAX_FIELD(viewRefO);
     QUORAX_FIELD(countdownDigitsB);
+    QUORAX_FIELD(trendCells);
     QUORAX_FIELD(noticeClearPair);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(ResetTable);
@@ -627,6 +628,9 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(TimerTick);
     QUORAX_METHOD(SetAutoPlayShown);
     QUORAX_METHOD(HideAllHandCards);
+    QUORAX_METHOD(ApplyLiveTable);
+    QUORAX_METHOD(ClearHands);
+    QUORAX_METHOD(ShowTrendPage);
 }
 QUORAX_REGISTER(game::cardgame3::DealCardMover, game::kGameImage)
 {

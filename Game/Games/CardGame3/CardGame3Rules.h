@@ -347,6 +347,7 @@ namespace game::cardgame3
         void HideAllHandCards();
         void ApplyLiveTable();
         void ClearHands();
+        void ShowTrendPage();  // a cell naming no text of textsD stays hidden
         void ParseSeatText(StringRef text, int32_t mode);
         void OnTableText(StringRef text, int32_t mode) override { ParseSeatText(text, mode); }
 
@@ -468,6 +469,7 @@ namespace game::cardgame3
         Transforms viewRefN;                   // the dealer marker's two places
         ObjectRef viewRefO;                    // the dealer marker
         Ref<Array<Ref<game::TextLabel>>> countdownDigitsB;  // tens and ones of the second countdown
+        Ref<Array<Ref<MorvaEngine::UI::Text>>> trendCells;  // the 48 cells of a trend page
 
         Objects HandCards(int32_t hand);  // hands 1..5, else none
         Transforms HandAnchors(int32_t hand, bool open);

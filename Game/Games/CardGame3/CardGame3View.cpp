@@ -108,7 +108,7 @@ namespace game
         r->timedObjectA = timedObjectA, r->betErrorBanners = betErrorBanners, r->areaChipSlots = areaChipSlots, r->viewRefT = viewRefT;
         r->viewRefU = viewRefU, r->timedObjectB = timedObjectB, r->noticeLabel = noticeLabel, r->countdownPanelB = countdownPanelB;
         r->countdownDigitsB = countdownDigitsB, r->areaChipSlots2 = areaChipSlots2, r->areaChipMarksB = areaChipMarksB;
-        r->viewRefW = viewRefW, r->autoPlayToggle = autoPlayToggle, r->autoBetToggle = autoBetToggle;
+        r->viewRefW = viewRefW, r->trendCells = trendCells, r->autoPlayToggle = autoPlayToggle, r->autoBetToggle = autoBetToggle;
         diceStage1Anim = AnimatorOf(diceStage1);
         diceStage2Anim = AnimatorOf(diceStage2);
         diceStage3Anim = AnimatorOf(diceStage3);
@@ -274,6 +274,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(areaChipSlots2);
     QUORAX_FIELD(areaChipMarksB);
     QUORAX_FIELD(viewRefW);
+    QUORAX_FIELD(trendCells);
     QUORAX_FIELD(autoPlayToggle);
     QUORAX_FIELD(autoBetToggle);
     QUORAX_FIELD(autoBetAmountField);

@@ -138,6 +138,7 @@ namespace game
         Ref<Array<Ref<TextLabel>>> countdownDigitsB;
         Objects areaChipSlots2, areaChipMarksB;
         ObjectRef viewRefW;
+        Ref<Array<Ref<MorvaEngine::UI::Text>>> trendCells;
         Ref<MorvaEngine::UI::Toggle> autoPlayToggle, autoBetToggle;
         Ref<MorvaEngine::UI::InputField> autoBetAmountField;
         Objects cardGridRow1, cardGridRow2, cardGridRow3, cardGridRow4, cardGridRow5;

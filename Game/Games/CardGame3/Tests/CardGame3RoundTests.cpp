@@ -7,6 +7,7 @@
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Convert.h"
 
 namespace card_game3_round_tests
@@ -444,5 +445,26 @@ namespace card_game3_round_tests
         EXPECT_EQ(12, rules->bankerDisplay.value);
         EXPECT_EQ((int64_t(1) << 32) | 5, rules->bankerDisplay.value64);
         EXPECT_FALSE(Active(view->peekObjectA5));  // the reveal objects hidden with the hands
+    }
+
+    TEST_F(CardGame3RoundTest, TrendPageSixUsesTheLastFortyEightCells)
+    {
+        rules->trendCells = Array<Ref<MorvaEngine::UI::Text>>::New(48);
+        for (int32_t i = 0; i < 48; ++i)
+            rules->trendCells->at(i) = AddScriptTo<MorvaEngine::UI::Text>(Object("cell" + std::to_string(i)));
+        rules->State().trendB->at(240) = 2;
+        rules->State().trendA->at(240) = 1;
+        rules->State().trendB->at(287) = 1;
+        rules->State().trendB->at(241) = 200;  // no such text
+        rules->State().trendB->at(239) = 3;    // page 5
+        rules->pageIndex = 6;
+        rules->ShowTrendPage();
+        EXPECT_EQ("hand_3", Utf8(rules->trendCells->at(0)->get_text()));
+        EXPECT_TRUE(Active(rules->trendCells->at(0)->get_gameObject()));
+        EXPECT_EQ(MorvaEngine::Color::get_red().g, rules->trendCells->at(0)->get_color().g);
+        EXPECT_EQ("hand_2", Utf8(rules->trendCells->at(47)->get_text()));
+        EXPECT_EQ(MorvaEngine::Color::get_white().g, rules->trendCells->at(47)->get_color().g);
+        EXPECT_FALSE(Active(rules->trendCells->at(1)->get_gameObject()));
+        EXPECT_FALSE(Active(rules->trendCells->at(2)->get_gameObject()));  // an empty cell
     }
 }
