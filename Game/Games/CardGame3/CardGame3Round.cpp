@@ -1054,4 +1054,20 @@ namespace game::cardgame3
             cell->get_gameObject()->SetActive(text != 0 && known);
         }
     }
+
+    int32_t CardGame3Rules::BullNumberOf(int32_t code) { return code == kNoBull || code < kFirstValuedCode ? 0 : kNoBull - code; }
+
+    void CardGame3Rules::ShowHandValue(int32_t hand, int32_t playSound, int32_t animate)
+    {
+        (void)playSound;
+        if (hand < 1 || hand > kHandCount)
+            return;
+        const int32_t bull = BullNumberOf(EvaluateHand(GetHandText(hand, false)));
+        if (animate == 0)
+            return;
+        Ref<MorvaEngine::GameObject> panel = RoundAt(handPanels, hand - 1);
+        PlayAnimatorState(panel, String::Concat(Text(texts::kHandValueAnimation), System::ToString(bull)), -1, 0);
+        RoundShow(panel, true);
+        RoundShow(RoundAt(resultObjects, hand - 1), true);
+    }
 }

@@ -631,6 +631,7 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(ApplyLiveTable);
     QUORAX_METHOD(ClearHands);
     QUORAX_METHOD(ShowTrendPage);
+    QUORAX_METHOD(ShowHandValue);
 }
 QUORAX_REGISTER(game::cardgame3::DealCardMover, game::kGameImage)
 {

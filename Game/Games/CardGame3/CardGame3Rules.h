@@ -347,7 +347,11 @@ namespace game::cardgame3
         void HideAllHandCards();
         void ApplyLiveTable();
         void ClearHands();
-        void ShowTrendPage();  // a cell naming no text of textsD stays hidden
+        void ShowTrendPage();
+        static int32_t BullNumberOf(int32_t code);  // 0 for no bull (14) and codes 1..3, else 14 - code
+        // Plays the value animation of hand 1..5 on its panel and shows its result; the value
+        // sound waits on the chip rules' value sound.
+        void ShowHandValue(int32_t hand, int32_t playSound, int32_t animate);  // a cell naming no text of textsD stays hidden
         void ParseSeatText(StringRef text, int32_t mode);
         void OnTableText(StringRef text, int32_t mode) override { ParseSeatText(text, mode); }
 

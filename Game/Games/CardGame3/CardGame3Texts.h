@@ -98,4 +98,5 @@ namespace game::cardgame3::texts
     inline constexpr const char* kPhraseDroppedLog = "CardGame3Rules.ParseSeatText: quick phrase dropped: ";
     inline constexpr const char* kLiveTableLog = "CardGame3Rules.ApplyLiveTable";
     inline constexpr const char* kBankerIdLog = "CardGame3Rules.ApplyLiveTable: banker ";
+    inline constexpr const char* kHandValueAnimation = "bull_";
 }

@@ -8,6 +8,7 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Platform/ClassLibrary/Convert.h"
 
 namespace card_game3_round_tests
@@ -466,5 +467,32 @@ namespace card_game3_round_tests
         EXPECT_EQ(MorvaEngine::Color::get_white().g, rules->trendCells->at(47)->get_color().g);
         EXPECT_FALSE(Active(rules->trendCells->at(1)->get_gameObject()));
         EXPECT_FALSE(Active(rules->trendCells->at(2)->get_gameObject()));  // an empty cell
+    }
+
+    TEST_F(CardGame3RoundTest, AHandValuePlaysTheAnimationOfItsBullNumber)
+    {
+        const int32_t codes[][2] = { { 14, 0 }, { 1, 0 }, { 3, 0 }, { 4, 10 }, { 13, 1 } };
+        for (const auto& c : codes)
+            EXPECT_EQ(c[1], CardGame3Rules::BullNumberOf(c[0])) << c[0];
+        rules->handPanels = Objects("panel", 5);
+        rules->resultObjects = Objects("result", 5);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            rules->handPanels->at(i)->SetActive(false);
+            rules->resultObjects->at(i)->SetActive(false);
+        }
+        Engine().AddComponent(rules->handPanels->at(2), ClassOf<MorvaEngine::Animator>());
+        SetHand(3, { 1, 2, 3, 4, 5 }, false);
+        const int32_t code = CardGame3Rules::EvaluateHand(HandText({ 1, 2, 3, 4, 5 }));
+        rules->ShowHandValue(3, 0, 1);
+        EXPECT_TRUE(Active(rules->handPanels->at(2)));
+        EXPECT_TRUE(Active(rules->resultObjects->at(2)));
+        auto played = fake_engine::Recorder().Last("MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)");
+        ASSERT_TRUE(played.has_value());
+        const int32_t hash = MorvaEngine::Animator::StringToHash(S("bull_" + std::to_string(CardGame3Rules::BullNumberOf(code))));
+        EXPECT_NE(std::string::npos, played->args.find(", " + std::to_string(hash) + ", -1")) << played->args;
+        rules->ShowHandValue(6, 0, 1);  // no such hand
+        rules->ShowHandValue(2, 0, 0);  // no animation
+        EXPECT_FALSE(Active(rules->handPanels->at(1)));
     }
 }
