@@ -99,7 +99,7 @@ namespace game::cardgame3
           autoBetOn(false), selectedTab(0), tabCycleOn(false), tabCycleIndex(0), tabCycleStopped(false), hideTicksB(-1), periodicTicks(0),
           betHintOn(false), betHintTicks(0), noBetHintCount(0), noBetHintTicks(0), noBetHintArmed(false), snapshotApplied(false),
           phaseDisplayMode(0), snapshotCounter(0), offerDismissed(0), roundFlagB(false), viewSetValue(0), viewStamp(0), chipCount(0),
-          chipCount2(0)
+          chipCount2(0), noticeClearPair(0)
     {
         TypeInit<CardGame3Rules>();
         cardGrid = Array<Ref<Array<Ref<System::Object>>>>::New(kHandCount);
@@ -108,6 +108,10 @@ namespace game::cardgame3
         Ref<Array<Ref<game::SeatData>>> seats = get_SeatData();
         for (int32_t i = 0; i < seats->get_Length(); ++i)
             seats->at(i) = New<game::SeatData>();
+        // The live table exists before the first snapshot, so that the display reset at start
+        // finds its arrays; the snapshot stays unreceived until one arrives.
+        ZeroRecord(liveTable);
+        ZeroRecord(roundReview);
     }
 
     // [SECTION] Registration and the view
@@ -565,6 +569,14 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_FIELD(viewRefI);
     QUORAX_FIELD(viewRefT);
     QUORAX_FIELD(viewRefU);
+    QUORAX_FIELD(viewRefD);
+    QUORAX_FIELD(viewRefW);
+    QUORAX_FIELD(viewRefL);
+    QUORAX_FIELD(viewRefN);
+    QUORAX_FIELD(viewRefO);
+    QUORAX_FIELD(countdownDigitsB);
+    QUORAX_FIELD(trendCells);
+    QUORAX_FIELD(noticeClearPair);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(LayOutHand);
@@ -603,4 +615,33 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(ApplyWinnerList);
     QUORAX_METHOD(ApplyNameList);
     QUORAX_METHOD(ApplySeatAmounts);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(RefreshTable);
+    QUORAX_METHOD(RefreshBankerInfo);
+    QUORAX_METHOD(ShowDice);
+    QUORAX_METHOD(ShowPhaseEight);
+    QUORAX_METHOD(ShowViewMarker);
+    QUORAX_METHOD(DealStep);
+    QUORAX_METHOD(ShowDiceFaces);
+    QUORAX_METHOD(StartCountdown);
+    QUORAX_METHOD(ResetCountdowns);
+    QUORAX_METHOD(TimerTick);
+    QUORAX_METHOD(SetAutoPlayShown);
+    QUORAX_METHOD(HideAllHandCards);
+    QUORAX_METHOD(ApplyLiveTable);
+    QUORAX_METHOD(ClearHands);
+    QUORAX_METHOD(ShowTrendPage);
+    QUORAX_METHOD(ShowHandValue);
+}
+QUORAX_REGISTER(game::cardgame3::DealCardMover, game::kGameImage)
+{
+    QUORAX_FIELD(startRow);
+    QUORAX_FIELD(step);
+    QUORAX_FIELD(cardNo);
+    QUORAX_FIELD(cardText);
+    QUORAX_FIELD(duration);
+    QUORAX_FIELD(mode);
+    QUORAX_FIELD(target);
+    QUORAX_FIELD(targetTransform);
+    QUORAX_CONSTRUCTOR();
 }

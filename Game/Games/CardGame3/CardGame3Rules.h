@@ -84,6 +84,22 @@ namespace game::cardgame3
         bool isButton;
     };
 
+    // The flying card's settings for one dealt card: where dealing started, the step and card
+    // number, the card text and the card object it flies to.
+    class DealCardMover : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(DealCardMover, "CardGame3", "DealCardMover", MorvaEngine::ManagedBehaviour)
+
+    public:
+        DealCardMover() {}
+        int32_t startRow, step, cardNo;
+        StringRef cardText;
+        float duration;
+        int32_t mode;
+        Ref<MorvaEngine::GameObject> target;
+        Ref<MorvaEngine::Transform> targetTransform;
+    };
+
     class CardGame3Rules : public NamedRulesBase
     {
         QUORAX_CLASS(CardGame3Rules, "CardGame3", "CardGame3Rules", NamedRulesBase)
@@ -309,6 +325,46 @@ namespace game::cardgame3
         void ApplyWinners();
         void ApplyNamedCounter();
 
+        // [SECTION] The table message handler and the refresh by phase (CardGame3Round.cpp)
+        void OnTableMessage(StringRef text);
+        void OnTableData(StringRef text) override { OnTableMessage(text); }
+        // The batch as single bets: by entry, then by area; null for a count outside 0..5.
+        static Ref<Array<BetRecord>> SplitBetBatch(const BetBatch& batch);
+        void RefreshTable();
+        void RefreshBankerInfo();
+        void ShowDice();
+        void ShowPhaseEight();
+        void ShowViewMarker(bool visible);
+        static int32_t FirstDealtHand(int32_t diceSum);  // 1..5
+
+        // [SECTION] Dealing, dice and the table timer (CardGame3Round.cpp)
+        void DealStep();
+        void ShowDiceFaces();
+        void StartCountdown(int32_t n, bool second);
+        void ResetCountdowns();
+        void TimerTick();
+        void SetAutoPlayShown(bool on);
+        void HideAllHandCards();
+        void ApplyLiveTable();
+        void ClearHands();
+        void ShowTrendPage();
+        static int32_t BullNumberOf(int32_t code);  // 0 for no bull (14) and codes 1..3, else 14 - code
+        // Plays the value animation of hand 1..5 on its panel and shows its result; the value
+        // sound waits on the chip rules' value sound.
+        void ShowHandValue(int32_t hand, int32_t playSound, int32_t animate);  // a cell naming no text of textsD stays hidden
+        void ParseSeatText(StringRef text, int32_t mode);
+        void OnTableText(StringRef text, int32_t mode) override { ParseSeatText(text, mode); }
+
+        // The steps of the handler and the refresh.
+        bool TakeSnapshot(Bytes bytes);  // false: not for me, nothing applied
+        void OpenBetting();
+        void Settle();
+        void CopyBankerDisplay();
+        void ClearSecondTotals();
+        void MoveDealerMarker(int32_t place);
+        bool IAmBanker();  // a banker, and it is me
+        bool CanIBet();  // offered the bet controls, coins, not the banker
+
         // [SECTION] Where the rules reach the services (tests replace them)
         virtual void SendRecordBytes(Bytes bytes);
         virtual void PassExitCode(int32_t code);
@@ -376,6 +432,7 @@ namespace game::cardgame3
         bool roundFlagB;
         int32_t viewSetValue, viewStamp;
         int32_t chipCount, chipCount2;
+        int32_t noticeClearPair;
 
         Ref<CardGame3View> typedView;
 
@@ -411,6 +468,12 @@ namespace game::cardgame3
         Ref<MorvaEngine::UI::Graphic> viewRefI;  // the auto-bet button's graphic
         Objects viewRefT;                      // the review's content [0] and its waiting object [1]
         Objects viewRefU;                      // the five hand-type cells of the review
+        ObjectRef viewRefD, viewRefW;          // the banker's own panels
+        Ref<MorvaEngine::Transform> viewRefL;  // where the dice appear
+        Transforms viewRefN;                   // the dealer marker's two places
+        ObjectRef viewRefO;                    // the dealer marker
+        Ref<Array<Ref<game::TextLabel>>> countdownDigitsB;  // tens and ones of the second countdown
+        Ref<Array<Ref<MorvaEngine::UI::Text>>> trendCells;  // the 48 cells of a trend page
 
         Objects HandCards(int32_t hand);  // hands 1..5, else none
         Transforms HandAnchors(int32_t hand, bool open);

@@ -67,4 +67,36 @@ namespace game::cardgame3::texts
     inline constexpr const char* kAreaNames[4] = { "area 1", "area 2", "area 3", "area 4" };
     inline constexpr const char* kCounterText = ":";
     inline constexpr const char* kRecordTypeError = "CardGame3Rules.ResetRecords: the conversion gave another record type";
+
+    // The table message handler, the refresh and the timer.
+    inline constexpr const char* kBadBase64Log = "CardGame3Rules.OnTableMessage: not Base64, dropped";
+    inline constexpr const char* kBatchCountLog = "CardGame3Rules.OnTableMessage: bet batch dropped, count ";
+    inline constexpr const char* kReviewLog = "CardGame3Rules.OnTableMessage: round review, bytes ";
+    inline constexpr const char* kNoSeatLog = "CardGame3Rules.RefreshTable: no seat of mine at the table";
+    inline constexpr const char* kBankerLog = "CardGame3Rules.RefreshTable: I am the banker ";
+    inline constexpr const char* kBettingCaption = "--";
+    inline constexpr const char* kRoundOverText = "The round is over.";
+    inline constexpr const char* kBettingStartSound = "snd_bet_start";
+    inline constexpr const char* kDealSound = "snd_deal";
+    inline constexpr const char* kResultPanelLog = "CardGame3Rules.TimerTick: result panel shown outside settlement";
+    inline constexpr const char* kMissingBannerLog = "CardGame3Rules.TimerTick: no bet-error banner ";
+    inline constexpr const char* kAutoPlayLog = "CardGame3Rules.SetAutoPlayShown ";
+    inline constexpr const char* kNoticeWaitText = "waiting";
+    inline constexpr const char* kCountdownCaptions[4] = { "next round", "bet", "deal", "banker" };
+
+    // Quick phrases: "<voice>,<number>" or "<name>|<voice>,<number>,<name>" from a player.
+    inline constexpr char16_t kPhraseSeparator = u',';
+    inline constexpr char16_t kPhraseNameSeparator = u'|';
+    inline constexpr int32_t kReservedPhrase = 110120;
+    inline constexpr const char* kPhraseHead = "snd_phrase_";
+    inline constexpr const char* kPhraseFolder = "/";
+    inline constexpr const char* kPhraseMiddle = "_";
+    inline constexpr const char* kPhraseSuffix = "_v";
+    inline constexpr const char* kPhraseLineSeparator = ": ";
+    inline constexpr const char* kPhraseLineEnd = "";
+    inline constexpr const char* kQuickPhrases[] = { "Hurry up", "Well played", "Nice cards", "Good luck", "Let's go" };
+    inline constexpr const char* kPhraseDroppedLog = "CardGame3Rules.ParseSeatText: quick phrase dropped: ";
+    inline constexpr const char* kLiveTableLog = "CardGame3Rules.ApplyLiveTable";
+    inline constexpr const char* kBankerIdLog = "CardGame3Rules.ApplyLiveTable: banker ";
+    inline constexpr const char* kHandValueAnimation = "bull_";
 }

@@ -56,6 +56,7 @@ namespace card_game3_table_tests
         Ref<game::CardGame3View> view = AddScript<game::CardGame3View>("View");
         view->viewMarker = Object("marker");
         view->revealCounter = 4;
+        view->peekObjectB5 = Object("peek5");
         Attach(view);
         rules->handCards1 = Objects("a", 5);
         rules->handCards2 = Objects("b", 5);
@@ -99,7 +100,7 @@ namespace card_game3_table_tests
         EXPECT_FLOAT_EQ(-0.03f, fourth.z);
         EXPECT_EQ(0, view->revealCounter);
         EXPECT_FALSE(Active(view->viewMarker));
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.HideRevealObjects()")));
+        EXPECT_FALSE(Active(view->peekObjectB5));  // the reveal objects hidden
         EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.ResetFaceCards()")));
     }
 

@@ -5,6 +5,11 @@
 #include "Game/Common/ConfigTable.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include <string>
+#include <vector>
 
 namespace card_game3_view_tests
 {
@@ -20,20 +25,20 @@ namespace
     TEST_F(CardGame3ViewTest, ANewViewHoldsItsStartingValuesAndTheBasesOnes)
     {
         Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
-        ASSERT_NE(view->positionAnimators.Get(), nullptr);
-        ASSERT_EQ(view->positionAnimators->get_Length(), 5);
-        ASSERT_NE(view->positionValues.Get(), nullptr);
-        ASSERT_EQ(view->positionValues->get_Length(), 5);
+        ASSERT_NE(view->resultSignAnims.Get(), nullptr);
+        ASSERT_EQ(view->resultSignAnims->get_Length(), 5);
+        ASSERT_NE(view->handValues.Get(), nullptr);
+        ASSERT_EQ(view->handValues->get_Length(), 5);
         for (int32_t i = 0; i < 5; ++i)
         {
-            EXPECT_EQ(view->positionAnimators->at(i).Get(), nullptr) << i;
-            EXPECT_EQ(view->positionValues->at(i), 0) << i;
+            EXPECT_EQ(view->resultSignAnims->at(i).Get(), nullptr) << i;
+            EXPECT_EQ(view->handValues->at(i), 0) << i;
         }
-        EXPECT_EQ(view->panelHiddenPosition.x, 11.2f);
-        EXPECT_EQ(view->panelHiddenPosition.y, -37.8f);
-        EXPECT_EQ(view->panelHiddenPosition.z, 0.0f);
-        EXPECT_NE(view->extraParamHash, view->positionParamHash);
-        EXPECT_EQ(view->positionParamHash, MorvaEngine::Animator::StringToHash(Str(CardGame3View::kPositionParameter)));
+        EXPECT_EQ(view->menuShowTo.x, 11.2f);
+        EXPECT_EQ(view->menuShowTo.y, -37.8f);
+        EXPECT_EQ(view->menuShowTo.z, 0.0f);
+        EXPECT_NE(view->diceParamHash, view->signParamHash);
+        EXPECT_EQ(view->signParamHash, MorvaEngine::Animator::StringToHash(Str(CardGame3View::kSignParameter)));
         EXPECT_EQ(view->seatAnimHash, MorvaEngine::Animator::StringToHash(Str(game::TableViewBase::kSeatAnimParameter)));
         EXPECT_EQ(view->get_CardDepth(), 3.5f);
         ASSERT_NE(view->settings.Get(), nullptr);
@@ -42,4 +47,108 @@ namespace
         EXPECT_EQ(view->seatArrayA.Get(), nullptr);
     }
 }
+}
+
+namespace card_game3_view_life_tests
+{
+    using namespace game_test;
+    using game::CardGame3View;
+    using game::cardgame3::CardGame3Rules;
+
+    class CardGame3ViewLifeTest : public GameTest
+    {
+    protected:
+        static constexpr const char* kRepeat = "MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)";
+        static constexpr const char* kCancel = "MorvaEngine.ManagedBehaviour::CancelInvoke(System.String)";
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::Recorder().Reset();
+            game::TableRulesBase::SetCurrent(nullptr);
+        }
+        void TearDown() override
+        {
+            game::TableRulesBase::SetCurrent(nullptr);
+            CardGame3View::instance = nullptr;
+            GameTest::TearDown();
+        }
+        std::vector<std::string> Args(const char* call)
+        {
+            std::vector<std::string> all;
+            for (const auto& c : fake_engine::Recorder().Of(call))
+                all.push_back(c.args);
+            return all;
+        }
+    };
+
+    TEST_F(CardGame3ViewLifeTest, StartMakesTheRulesOnceBindsThemAndSchedulesBothCalls)
+    {
+        Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
+        view->dealFlyCard = Engine().CreateGameObject("fly");
+        view->diceObjects = Array<Ref<MorvaEngine::GameObject>>::New(4);
+        view->cardGridRow3 = Array<Ref<MorvaEngine::GameObject>>::New(5);
+        view->cardGridRow3->at(1) = Engine().CreateGameObject("cell");
+        view->OnStart();
+        Ref<CardGame3Rules> made = CardGame3Rules::get_Current();
+        ASSERT_NE(nullptr, made.Get());
+        EXPECT_EQ(view.Get(), CardGame3View::instance.Get());
+        EXPECT_EQ(view.Get(), made->get_View().Get());
+        EXPECT_EQ(view->dealFlyCard.Get(), made->dealFlyCard.Get());
+        EXPECT_EQ(view->diceObjects.Get(), made->diceObjects.Get());
+        EXPECT_EQ(static_cast<System::Object*>(view->cardGridRow3->at(1).Get()), made->cardGrid->at(2)->at(1).Get());
+        ASSERT_NE(nullptr, CardGame3View::chatEntries.Get());
+        EXPECT_EQ(0, CardGame3View::chatEntries->get_Count());
+
+        const std::vector<std::string> repeats = Args(kRepeat);
+        ASSERT_EQ(2u, repeats.size());
+        EXPECT_NE(std::string::npos, repeats[0].find("\"OnTimer\", 0.100000001, 1")) << repeats[0];
+        EXPECT_NE(std::string::npos, repeats[1].find("\"OnDealTick\", 0.00999999978, 0.300000012")) << repeats[1];
+
+        CardGame3View::chatEntries->Add(Str("line"));
+        view->OnStart();  // a second start: the same rules, a new chat list
+        EXPECT_EQ(made.Get(), CardGame3Rules::get_Current().Get());
+        EXPECT_EQ(0, CardGame3View::chatEntries->get_Count());
+
+        view->OnDestroy();
+        const std::vector<std::string> cancels = Args(kCancel);
+        ASSERT_EQ(2u, cancels.size());
+        EXPECT_NE(std::string::npos, cancels[0].find("\"OnTimer\""));
+        EXPECT_NE(std::string::npos, cancels[1].find("\"OnDealTick\""));
+        EXPECT_EQ(nullptr, CardGame3View::instance.Get());
+    }
+
+    TEST_F(CardGame3ViewLifeTest, TheTimersReachTheCurrentRules)
+    {
+        Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
+        Ref<CardGame3Rules> rules = CardGame3Rules::EnsureCurrent();
+        rules->hideTicksA = 0;
+        rules->timedObjectA = Engine().CreateGameObject("timed");
+        view->OnTimer();
+        EXPECT_FALSE(rules->timedObjectA->get_activeSelf());
+        rules->dealingActive = true;
+        rules->dealPause = true;
+        view->OnDealTick();
+        EXPECT_FALSE(rules->dealPause);  // the pause tick used up
+    }
+
+    TEST_F(CardGame3ViewLifeTest, HidingTheRevealObjectsDestroysOnlySignsThatExist)
+    {
+        Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
+        view->peekObjectsA = Array<Ref<MorvaEngine::GameObject>>::New(4);
+        view->peekObjectsB = Array<Ref<MorvaEngine::GameObject>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            view->peekObjectsA->at(i) = Engine().CreateGameObject("a");
+            view->peekObjectsB->at(i) = Engine().CreateGameObject("b");
+        }
+        view->HideRevealObjects();  // no signs made yet
+        EXPECT_FALSE(view->peekObjectsB->at(3)->get_activeSelf());
+        EXPECT_TRUE(Args("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)").empty());
+
+        view->resultSigns = Array<Ref<MorvaEngine::GameObject>>::New(5);
+        view->resultSigns->at(2) = Engine().CreateGameObject("sign");
+        view->HideRevealObjects();
+        EXPECT_EQ(1u, Args("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)").size());
+        EXPECT_EQ(nullptr, view->resultSigns->at(2).Get());
+    }
 }
