@@ -67,7 +67,9 @@ QUORAX_REGISTER(FuzzTwoDeckView, "FuzzTwoDeckRecord.dll") { QUORAX_CONSTRUCTOR()
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0]);
+    // The engine's own heaps: the guard-page allocator's one mapping per allocation exhausts
+    // the mapping limit within a few thousand hosted inputs.
+    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0], false);
     QuoraxAddInternalCall("MorvaEngine.DebugLogHandler::Internal_Log(MorvaEngine.LogType,System.String,MorvaEngine.Object)",
                           reinterpret_cast<const void*>(&IgnoreTwoDeckLog));
     return 0;

@@ -57,7 +57,9 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
-    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0]);
+    // The engine's own heaps: the guard-page allocator's one mapping per allocation exhausts
+    // the mapping limit within a few thousand hosted inputs.
+    fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0], false);
     fake_engine::FakeEngine::Get().Install();  // clips made from code keep their shape and samples
     QuoraxAddInternalCall("MorvaEngine.DebugLogHandler::Internal_Log(MorvaEngine.LogType,System.String,MorvaEngine.Object)",
                           reinterpret_cast<const void*>(&IgnoreLog));
