@@ -8,12 +8,13 @@
 //     OnDealTick after 0.01 s and every 0.3 s; OnDestroy cancels both, StopTimers the first.
 //   - BindRules copies the view's scene references into the rules fields of the same name.
 //   - OnPickAction: the table's pick objects hand their number (1 to 6) over; recorded as
-//     "CardGame3View.OnPickAction(<number>)" until the table's clicks land.
+//     "CardGame3View.OnPickAction(<number>)" until the table's clicks land (issue 209).
 //   - HideRevealObjects hides the reveal objects of hands 1 to 4 and of hand 5 and destroys
 //     the result signs made so far.
 //   - First cuts: the operations the rules call on their view (ResetFaceCards, Announce, ShowNameList, HideNameList, OpenPanel, ClosePanel, and the
 //     round's steps from ResetCountdown to RefreshSeatView) record
-//     "CardGame3View.<name>(<arguments>)" until the view's reveal, lists and tweens land.
+//     "CardGame3View.<name>(<arguments>)" until the view's reveal, lists and tweens land
+//     (issue 209 completes them).
 //   - ResetTabs: the rules' selected tab 0 and every tab mark hidden.
 // Main thread only.
 

@@ -17,7 +17,7 @@
 // The deal result, the dealer draw and the delayed hooks are in CardGame4ViewResult.cpp, the
 // touch selection in CardGame4ViewTouch.cpp. The rules' other calls (the seat highlight, the
 // pop-in, the reset and result displays) still only note their call in CallRecord
-// ("CardGame4View.SetIdle()"); the pop-in also shows its object.
+// ("CardGame4View.SetIdle()"); the pop-in also shows its object. Issue 207 completes them.
 // The engine and the tween completions reach the life cycle and the by-name operations through
 // the class's registered methods.
 // Main thread only.
