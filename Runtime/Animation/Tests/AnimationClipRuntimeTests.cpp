@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EditorExtension.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
@@ -187,7 +188,8 @@ TEST(AnimationClipRuntime, ChangesReachDependentsAndUserStates)
     EXPECT_TRUE(clip->GetUserStates().empty());
     EXPECT_EQ(0, controller->clips.Size());
 
-    AnimationClip::SetClipChangeHook(nullptr);
+    // Back to the hook the module installs.
+    AnimationClip::SetClipChangeHook(&AnimationState::OnClipChanged);
     DeleteObjectInternal(clip);
     DeleteObjectInternal(controller);
     s_Heard.clear();

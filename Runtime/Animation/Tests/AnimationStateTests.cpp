@@ -396,7 +396,7 @@ TEST_F(AnimationStateTest, ClipChangesReachTheStates)
     EXPECT_EQ(nullptr, s.GetClip());
     EXPECT_FALSE(s.HasFlag(AnimationState::kHasEvents));
     EXPECT_EQ(AnimationState::kDirtyRebind, s.TakeDirtyBits());
-    AnimationClip::SetClipChangeHook(nullptr);
+    AnimationClip::SetClipChangeHook(&AnimationState::OnClipChanged);
     // Without a clip the state still updates, firing nothing.
     Advance(0.5f);
     EXPECT_TRUE(Heard().empty());
