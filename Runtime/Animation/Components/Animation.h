@@ -79,7 +79,7 @@ enum LegacyBoundCurveKind : uint32_t
 static_assert((kLegacyMaterialPropertyMask << kLegacyMaterialPropertyShift & kLegacyMaterialLowKindMask) == 0 &&
               ((kLegacyMaterialPropertyMask << kLegacyMaterialPropertyShift) & (0xFu << kLegacyMaterialComponentShift)) == 0);
 
-inline bool IsLegacyTransformKind(int32_t kind) { return kind >= kLegacyBoundPosition && kind <= kLegacyBoundEuler; }
+inline bool IsLegacyTransformKind(int32_t kind) { return kind >= (int32_t)kLegacyBoundPosition && kind <= (int32_t)kLegacyBoundEuler; }
 inline bool IsLegacyMaterialKind(int32_t kind) { return (uint32_t)kind >= kLegacyBoundMaterialFloat; }
 
 // A bound curve of the component: the shared record, then the component's bookkeeping. A
