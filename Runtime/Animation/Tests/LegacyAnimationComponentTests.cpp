@@ -124,6 +124,22 @@ TEST_F(LegacyAnimationComponentTest, TheDefaultClip)
     EXPECT_TRUE(animation->PlayDefault(kPlayStopAll));
     EXPECT_TRUE(State("Walk")->IsEnabled());
     EXPECT_EQ(1.0f, State("Walk")->GetWeight());
+
+    // Awakes of a load (1), an activation (4) or an instantiation (8) play it.
+    struct Case
+    {
+        int mode;
+        bool playAutomatically;
+        bool plays;
+    };
+    for (const Case c : {Case{1, true, true}, Case{4, true, true}, Case{8, true, true}, Case{2, true, false},
+                         Case{16, true, false}, Case{1, false, false}})
+    {
+        State("Walk")->Stop();
+        animation->m_PlayAutomatically = c.playAutomatically;
+        animation->AwakeAfterLoad(c.mode);
+        EXPECT_EQ(c.plays, State("Walk")->IsEnabled()) << c.mode << " " << c.playAutomatically;
+    }
 }
 
 TEST_F(LegacyAnimationComponentTest, PlayModesStopTheLayerOrEveryLayer)
