@@ -29,57 +29,57 @@ namespace
     // Weight scratch of up to this many states stays on the stack.
     const size_t kLegacyBlendStackStates = 499;
 
-    bool Contributes(const AnimationState& state)
+    bool LegacyContributes(const AnimationState& state)
     {
         return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kLegacyBlendThreshold &&
                state.GetBlendMode() == kAnimationBlend;
     }
 
-    bool IsAdditive(const AnimationState& state)
+    bool LegacyIsAdditive(const AnimationState& state)
     {
         return state.GetClip() != nullptr && state.IsEnabled() && state.GetWeight() > kLegacyBlendThreshold &&
                state.GetBlendMode() == kAnimationAdditive;
     }
 
-    const void* CurveOf(const AnimationState& state, size_t bound)
+    const void* LegacyCurveOf(const AnimationState& state, size_t bound)
     {
         const AnimationState::SampledCurves* table = state.GetSampledCurves();
         return table != nullptr && bound < table->size() ? (*table)[bound] : nullptr;
     }
 
-    Vector3f SampleVector(const void* curve, float time)
+    Vector3f LegacySampleVector(const void* curve, float time)
     {
         return static_cast<const AnimationCurve<Vector3f>*>(curve)->EvaluateClamped(time);
     }
 
-    Quaternionf EulerRotation(const Vector3f& degrees)
+    Quaternionf LegacyEulerRotation(const Vector3f& degrees)
     {
         return EulerToQuaternion(degrees * kLegacyDegreesToRadians, kRotationOrderZXY);
     }
 
-    Quaternionf SampleRotation(const void* curve, int32_t kind, float time)
+    Quaternionf LegacySampleRotation(const void* curve, int32_t kind, float time)
     {
         if (kind == kLegacyBoundEuler)
-            return EulerRotation(SampleVector(curve, time));
+            return LegacyEulerRotation(LegacySampleVector(curve, time));
         return static_cast<const AnimationCurve<Quaternionf>*>(curve)->EvaluateClamped(time);
     }
 
-    Quaternionf FirstKeyRotation(const void* curve, int32_t kind)
+    Quaternionf LegacyFirstKeyRotation(const void* curve, int32_t kind)
     {
         if (kind == kLegacyBoundEuler)
-            return EulerRotation(static_cast<const AnimationCurve<Vector3f>*>(curve)->GetKey(0).value);
+            return LegacyEulerRotation(static_cast<const AnimationCurve<Vector3f>*>(curve)->GetKey(0).value);
         return static_cast<const AnimationCurve<Quaternionf>*>(curve)->GetKey(0).value;
     }
 
-    float SampleFloat(const void* curve, float time) { return static_cast<const AnimationCurve<float>*>(curve)->Evaluate(time); }
+    float LegacySampleFloat(const void* curve, float time) { return static_cast<const AnimationCurve<float>*>(curve)->Evaluate(time); }
 
-    Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+    Quaternionf LegacyNormalizedOrIdentity(const Quaternionf& q)
     {
         const float length = sqrtf(Dot(q, q));
         return length < kLegacyRotationEpsilon ? Quaternionf::identity : q / length;
     }
 
-    void WriteTransform(const LegacyBoundCurve& bound, const Vector3f* vector, const Quaternionf* rotation)
+    void LegacyWriteTransform(const LegacyBoundCurve& bound, const Vector3f* vector, const Quaternionf* rotation)
     {
         Transform& transform = *static_cast<Transform*>(bound.target);
         Vector3f position = transform.GetLocalPosition();
@@ -96,10 +96,10 @@ namespace
 
     // Objects whose fields blending wrote re-read them once, when blending moves on to another
     // target and after the last bound curve.
-    class FieldWriteAwake
+    class LegacyFieldWriteAwake
     {
     public:
-        ~FieldWriteAwake() { Flush(); }
+        ~LegacyFieldWriteAwake() { Flush(); }
         void Wrote(const LegacyBoundCurve& bound)
         {
             if (bound.kind != kLegacyBoundFloat && bound.kind != kLegacyBoundBool)
@@ -148,8 +148,8 @@ namespace
     // Blends one bound curve over states[0..count) with the given weights. With requireSummed
     // only states above the threshold count and nothing is written when none did.
     template<class StateAt, class TakesPart>
-    void BlendBoundCurve(const LegacyBoundCurve& bound, size_t index, size_t count, StateAt&& stateAt, const float* weights,
-                         TakesPart&& takesPart, bool requireSummed, FieldWriteAwake& awake)
+    void LegacyBlendBoundCurve(const LegacyBoundCurve& bound, size_t index, size_t count, StateAt&& stateAt, const float* weights,
+                         TakesPart&& takesPart, bool requireSummed, LegacyFieldWriteAwake& awake)
     {
         const int32_t kind = bound.kind;
         if (kind == kLegacyBoundNone)
@@ -163,11 +163,11 @@ namespace
                 const AnimationState& state = stateAt(k);
                 if (!takesPart(k) || (requireSummed && !(weights[k] > kLegacyBlendThreshold)))
                     continue;
-                sum += SampleVector(CurveOf(state, index), state.GetWrappedTime()) * weights[k];
+                sum += LegacySampleVector(LegacyCurveOf(state, index), state.GetWrappedTime()) * weights[k];
                 ++summed;
             }
             if (summed > 0 || !requireSummed)
-                WriteTransform(bound, &sum, nullptr);
+                LegacyWriteTransform(bound, &sum, nullptr);
         }
         else if (kind == kLegacyBoundRotation || kind == kLegacyBoundEuler)
         {
@@ -177,15 +177,15 @@ namespace
                 const AnimationState& state = stateAt(k);
                 if (!takesPart(k) || (requireSummed && !(weights[k] > kLegacyBlendThreshold)))
                     continue;
-                const Quaternionf sample = SampleRotation(CurveOf(state, index), kind, state.GetWrappedTime());
+                const Quaternionf sample = LegacySampleRotation(LegacyCurveOf(state, index), kind, state.GetWrappedTime());
                 const float weight = Dot(sum, sample) < 0.0f ? -weights[k] : weights[k];
                 sum = sum + sample * weight;
                 ++summed;
             }
             if (summed > 0 || !requireSummed)
             {
-                const Quaternionf rotation = NormalizedOrIdentity(sum);
-                WriteTransform(bound, nullptr, &rotation);
+                const Quaternionf rotation = LegacyNormalizedOrIdentity(sum);
+                LegacyWriteTransform(bound, nullptr, &rotation);
             }
         }
         else
@@ -196,7 +196,7 @@ namespace
                 const AnimationState& state = stateAt(k);
                 if (!takesPart(k) || (requireSummed && !(weights[k] > kLegacyBlendThreshold)))
                     continue;
-                sum += SampleFloat(CurveOf(state, index), state.GetWrappedTime()) * weights[k];
+                sum += LegacySampleFloat(LegacyCurveOf(state, index), state.GetWrappedTime()) * weights[k];
                 ++summed;
             }
             if ((summed > 0 || !requireSummed) && ApplyLegacyFloat(bound, sum))
@@ -283,10 +283,10 @@ bool Animation::CollectActiveStates()
     int32_t count = 0;
     size_t next = 0;
     for (; next < m_States.size() && count < kActiveStateCapacity; ++next)
-        if (Contributes(*m_States[next]))
+        if (LegacyContributes(*m_States[next]))
             collected[count++] = m_States[next];
     for (; next < m_States.size(); ++next)
-        if (Contributes(*m_States[next]))
+        if (LegacyContributes(*m_States[next]))
             return false;
     if (count == m_ActiveStateCount && std::equal(collected, collected + count, m_ActiveStates))
         return true;
@@ -296,7 +296,7 @@ bool Animation::CollectActiveStates()
     {
         uint32_t mask = 0;
         for (int32_t k = 0; k < count; ++k)
-            if (CurveOf(*collected[k], b) != nullptr)
+            if (LegacyCurveOf(*collected[k], b) != nullptr)
                 mask |= 1u << k;
         m_BoundCurves[b].stateMask = mask;
     }
@@ -310,7 +310,7 @@ void Animation::BlendMasked()
     float groupSums[kActiveStateCapacity];
     float groupOf[kActiveStateCapacity];
     bool takesPart[kActiveStateCapacity];
-    FieldWriteAwake awake;
+    LegacyFieldWriteAwake awake;
     uint32_t weightsMask = 0;
     // Writes may deactivate this component and drop the bindings: the size is read every time.
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
@@ -326,7 +326,7 @@ void Animation::BlendMasked()
         }
         if (mask == 0)
             continue;
-        BlendBoundCurve(
+        LegacyBlendBoundCurve(
             bound, b, count, [this](size_t k) -> const AnimationState& { return *m_ActiveStates[k]; }, weights,
             [mask](size_t k) { return (mask & (1u << k)) != 0; }, false, awake);
     }
@@ -338,14 +338,14 @@ void Animation::BlendGeneral()
     LegacyBlendScratch scratch(count);
     dynamic_array<bool> takesPart(kMemTempAlloc);
     takesPart.resize(count, false);
-    FieldWriteAwake awake;
+    LegacyFieldWriteAwake awake;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         const LegacyBoundCurve bound = m_BoundCurves[b];
         for (size_t k = 0; k < count; ++k)
-            takesPart[k] = Contributes(*m_States[k]) && CurveOf(*m_States[k], b) != nullptr;
+            takesPart[k] = LegacyContributes(*m_States[k]) && LegacyCurveOf(*m_States[k], b) != nullptr;
         NormalizeLayerWeights(m_States.data(), count, takesPart.data(), scratch.weights, scratch.groupSums, scratch.groupOf);
-        BlendBoundCurve(
+        LegacyBlendBoundCurve(
             bound, b, count, [this](size_t k) -> const AnimationState& { return *m_States[k]; }, scratch.weights,
             [&takesPart](size_t k) { return takesPart[k]; }, true, awake);
     }
@@ -355,7 +355,7 @@ void Animation::BlendAdditive()
 {
     dynamic_array<AnimationState*> additive(kMemTempAlloc);
     for (AnimationState* state : m_States)
-        if (IsAdditive(*state))
+        if (LegacyIsAdditive(*state))
             additive.push_back(state);
     if (additive.empty())
         return;
@@ -371,20 +371,20 @@ void Animation::BlendAdditive()
         bool contributed = false;
         for (const AnimationState* state : additive)
         {
-            const void* curve = CurveOf(*state, b);
+            const void* curve = LegacyCurveOf(*state, b);
             if (curve == nullptr)
                 continue;
             const float w = std::min(std::max(state->GetWeight(), 0.0f), 1.0f);
             const float time = state->GetWrappedTime();
             if (rotation)
             {
-                const Quaternionf first = FirstKeyRotation(curve, bound.kind);
+                const Quaternionf first = LegacyFirstKeyRotation(curve, bound.kind);
                 const float firstLength = Dot(first, first);
                 const Quaternionf inverse = firstLength > 0.0f ? Conjugate(first) / firstLength : Quaternionf::identity;
-                Quaternionf d = inverse * SampleRotation(curve, bound.kind, time);
+                Quaternionf d = inverse * LegacySampleRotation(curve, bound.kind, time);
                 if (d.w < 0.0f)
                     d = -d;
-                running = running * NormalizedOrIdentity(d * w + Quaternionf::identity * (1.0f - w));
+                running = running * LegacyNormalizedOrIdentity(d * w + Quaternionf::identity * (1.0f - w));
             }
             else
             {
@@ -397,10 +397,10 @@ void Animation::BlendAdditive()
             continue;
         if (rotation)
         {
-            const Quaternionf normalized = NormalizedOrIdentity(running);
-            WriteTransform(bound, nullptr, &normalized);
+            const Quaternionf normalized = LegacyNormalizedOrIdentity(running);
+            LegacyWriteTransform(bound, nullptr, &normalized);
         }
         else
-            WriteTransform(bound, &vector, nullptr);
+            LegacyWriteTransform(bound, &vector, nullptr);
     }
 }

@@ -37,7 +37,7 @@ namespace
         kLegacyFamilyFloat,
     };
 
-    LegacyCurveFamily FamilyOfKind(int32_t kind)
+    LegacyCurveFamily LegacyFamilyOfKind(int32_t kind)
     {
         if (kind == kLegacyBoundRotation)
             return kLegacyFamilyQuaternion;
@@ -99,12 +99,12 @@ namespace
         dynamic_array<int32_t> m_Slots;
     };
 
-    LegacyBindingKey TransformCurveKey(const core::string& path, const char* attribute)
+    LegacyBindingKey LegacyTransformCurveKey(const core::string& path, const char* attribute)
     {
         return {path.c_str(), ::TypeOf<Transform>(), attribute, nullptr, LegacyBindingHash(path.c_str(), attribute)};
     }
 
-    LegacyBindingKey FloatCurveKey(const FloatCurve& curve)
+    LegacyBindingKey LegacyFloatCurveKey(const FloatCurve& curve)
     {
         return {curve.path.c_str(), curve.classID, curve.attribute.c_str(), curve.script.Get(),
                 LegacyBindingHash(curve.path.c_str(), curve.attribute.c_str())};
@@ -113,25 +113,25 @@ namespace
     // Calls visit(key, curve, family) for each curve of the clip: rotation, Euler, position,
     // scale, then float curves.
     template<class Visit>
-    void ForEachClipCurve(AnimationClip& clip, Visit&& visit)
+    void LegacyForEachClipCurve(AnimationClip& clip, Visit&& visit)
     {
         for (const QuaternionCurve& c : clip.m_RotationCurves)
-            visit(TransformCurveKey(c.path, kLegacyRotationAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
+            visit(LegacyTransformCurveKey(c.path, kLegacyRotationAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
                   kLegacyFamilyQuaternion);
         for (const Vector3Curve& c : clip.m_EulerCurves)
-            visit(TransformCurveKey(c.path, kLegacyEulerAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
+            visit(LegacyTransformCurveKey(c.path, kLegacyEulerAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
                   kLegacyFamilyVector);
         for (const Vector3Curve& c : clip.m_PositionCurves)
-            visit(TransformCurveKey(c.path, kLegacyPositionAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
+            visit(LegacyTransformCurveKey(c.path, kLegacyPositionAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
                   kLegacyFamilyVector);
         for (const Vector3Curve& c : clip.m_ScaleCurves)
-            visit(TransformCurveKey(c.path, kLegacyScaleAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
+            visit(LegacyTransformCurveKey(c.path, kLegacyScaleAttribute), IsCurveUsable(c.curve), (const void*)&c.curve,
                   kLegacyFamilyVector);
         for (const FloatCurve& c : clip.m_FloatCurves)
-            visit(FloatCurveKey(c), IsCurveUsable(c.curve), (const void*)&c.curve, kLegacyFamilyFloat);
+            visit(LegacyFloatCurveKey(c), IsCurveUsable(c.curve), (const void*)&c.curve, kLegacyFamilyFloat);
     }
 
-    int32_t ComponentOfSuffix(char c)
+    int32_t LegacyComponentOfSuffix(char c)
     {
         switch (c)
         {
@@ -143,7 +143,7 @@ namespace
         }
     }
 
-    bool BindMaterialProperty(const char* attribute, BoundCurve& bound)
+    bool LegacyBindMaterialProperty(const char* attribute, BoundCurve& bound)
     {
         uint32_t materialIndex = 0;
         const char* property = attribute;
@@ -163,7 +163,7 @@ namespace
         {
             const char* suffix = dot + 1;
             const char last = attribute[strlen(attribute) - 1];
-            const int32_t vectorComponent = ComponentOfSuffix(suffix[0]);
+            const int32_t vectorComponent = LegacyComponentOfSuffix(suffix[0]);
             if (vectorComponent >= 0 && (suffix[0] != 'r' || suffix[1] == '\0'))
             {
                 low = kLegacyBoundMaterialVector;
@@ -192,7 +192,7 @@ namespace
     }
 
     // Any other class and attribute: the target's float or bool field.
-    bool BindObjectField(Object& target, const TypeRecord* targetClass, const char* attribute, BoundCurve& bound)
+    bool LegacyBindObjectField(Object& target, const TypeRecord* targetClass, const char* attribute, BoundCurve& bound)
     {
         GenericBindingCache* cache = GetGenericBindingCache();
         Morva::Component* component = dynamic_cast<Morva::Component*>(&target);
@@ -204,7 +204,7 @@ namespace
         return cache->BindFloatCurve(binding, *transform, bound) != nullptr && bound.kind != kLegacyBoundNone;
     }
 
-    void CollectAffected(Transform& transform, const dynamic_array<Transform*>& marked, dynamic_array<Transform*>& out)
+    void LegacyCollectAffected(Transform& transform, const dynamic_array<Transform*>& marked, dynamic_array<Transform*>& out)
     {
         if (std::find(marked.begin(), marked.end(), &transform) != marked.end())
         {
@@ -212,10 +212,10 @@ namespace
             return;
         }
         for (int i = 0; i < transform.GetChildrenCount(); ++i)
-            CollectAffected(transform.GetChild(i), marked, out);
+            LegacyCollectAffected(transform.GetChild(i), marked, out);
     }
 
-    bool MixingTransformsAllow(const AnimationState& state, const Transform& bound)
+    bool LegacyMixingTransformsAllow(const AnimationState& state, const Transform& bound)
     {
         const dynamic_array<AnimationState::MixingTransform>& mixing = state.GetMixingTransforms();
         if (mixing.empty())
@@ -270,8 +270,8 @@ bool BindLegacyProperty(Object& target, const TypeRecord* targetClass, const cha
         return true;
     }
     else if (targetClass == ::TypeOf<Material>())
-        return BindMaterialProperty(attribute, bound);
-    return BindObjectField(target, targetClass, attribute, bound);
+        return LegacyBindMaterialProperty(attribute, bound);
+    return LegacyBindObjectField(target, targetClass, attribute, bound);
 }
 
 void Animation::ClearBoundCurves()
@@ -300,7 +300,7 @@ void Animation::BindCurves()
     for (AnimationState* state : m_States)
     {
         if (AnimationClip* clip = state->GetClip())
-            ForEachClipCurve(*clip, [&](const LegacyBindingKey& key, bool, const void*, LegacyCurveFamily) { map.Insert(key); });
+            LegacyForEachClipCurve(*clip, [&](const LegacyBindingKey& key, bool, const void*, LegacyCurveFamily) { map.Insert(key); });
     }
 
     const dynamic_array<LegacyBindingKey>& keys = map.Keys();
@@ -354,7 +354,7 @@ void Animation::BindCurves()
         m_BoundCurves[i] = record;
         boundTransforms[i] = transform;
     }
-    CollectAffected(*root, marked, m_AffectedTransforms);
+    LegacyCollectAffected(*root, marked, m_AffectedTransforms);
 
     for (AnimationState* state : m_States)
     {
@@ -364,7 +364,7 @@ void Animation::BindCurves()
         AnimationClip* clip = state->GetClip();
         if (clip == nullptr)
             continue;
-        ForEachClipCurve(*clip, [&](const LegacyBindingKey& key, bool usable, const void* curve, LegacyCurveFamily family) {
+        LegacyForEachClipCurve(*clip, [&](const LegacyBindingKey& key, bool usable, const void* curve, LegacyCurveFamily family) {
             if (!usable)
                 return;
             const int32_t index = map.Find(key);
@@ -372,9 +372,9 @@ void Animation::BindCurves()
                 return;
             const LegacyBoundCurve& record = m_BoundCurves[index];
             // A float curve named like a transform property never feeds a transform record.
-            if (record.kind != kLegacyBoundNone && FamilyOfKind(record.kind) != family)
+            if (record.kind != kLegacyBoundNone && LegacyFamilyOfKind(record.kind) != family)
                 return;
-            if (IsLegacyTransformKind(record.kind) && !MixingTransformsAllow(*state, *boundTransforms[index]))
+            if (IsLegacyTransformKind(record.kind) && !LegacyMixingTransformsAllow(*state, *boundTransforms[index]))
                 return;
             (*table)[index] = curve;
         });
