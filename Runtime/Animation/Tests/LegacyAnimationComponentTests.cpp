@@ -3,6 +3,8 @@
 // culling by renderer visibility and the manager's two lists.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <string>
 
 #include "Managed/Api/Components/Components.h"
@@ -231,6 +233,26 @@ TEST_F(LegacyAnimationComponentTest, SyncLayerGivesOneNormalisedTime)
     // One normalised speed, (0.5 / 1 + 0.5 / 2) / 1, scaled to each length.
     EXPECT_NEAR(0.75f, shortState.GetEffectiveSpeed(), 1e-5f);
     EXPECT_NEAR(1.5f, longState.GetEffectiveSpeed(), 1e-5f);
+}
+
+// A clip whose range has no length holds its start: nothing divides by zero.
+TEST_F(LegacyAnimationComponentTest, AZeroLengthClipGivesFiniteValues)
+{
+    AnimationClip* pose = AddClip("Pose");
+    AddPosition(*pose, "Arm", {{0.0f, Vector3f(3.0f, 0.0f, 0.0f)}});
+    pose->m_WrapMode = kWrapModeLoop;
+    MoveClip("Walk", 0.0f, 1.0f, 1.0f, kWrapModeLoop);
+    animation->BuildStates();
+    AnimationState& state = *State("Pose");
+    animation->Play(state, kPlayStopSameLayer);
+    Enable("Walk", 1.0f);
+    animation->SyncLayer(0);
+    for (double t = 0.25; t < 2.0; t += 0.25)
+        UpdateAt(t);
+    EXPECT_EQ(0.0f, state.GetWrappedTime());
+    EXPECT_TRUE(isfinite(state.GetTime()));
+    EXPECT_TRUE(isfinite(ArmX()));
+    EXPECT_NEAR(1.875f, ArmX(), 1e-4f) << "Pose at 3 and Walk at 0.75, by halves";
 }
 
 TEST_F(LegacyAnimationComponentTest, AStoppedOnceStateLeavesItsLastFrameOnlyWhenAlone)

@@ -201,6 +201,29 @@ TEST_F(LegacyCurveBindingTest, ARecursiveMixingTransformDrivesItsSubtreeOnly)
     EXPECT_EQ(leg, affected[1]);
 }
 
+// A destroyed target is found before anything is written: the bindings are built again.
+TEST_F(LegacyCurveBindingTest, ADestroyedTargetRebindsBeforeTheNextWrite)
+{
+    AnimationClip* walk = AddClip("Walk");
+    AddPosition(*walk, "Arm/Hand", {{0.0f, kOne}, {1.0f, kOne}});
+    AddPosition(*walk, "Leg", {{0.0f, kOne}, {1.0f, kOne}});
+    animation->BuildStates();
+    Enable("Walk", 1.0f);
+    Apply();
+    ASSERT_EQ(hand, animation->GetBoundCurves()[0].target);
+    EXPECT_EQ(1.0f, hand->GetLocalPosition().x);
+
+    DestroyObjectImmediate(&hand->GetGameObject());
+    leg->SetLocalPosition(kOrigin);
+    animation->Sample();
+    const Animation::BoundCurves& bound = animation->GetBoundCurves();
+    ASSERT_EQ(2u, bound.size());
+    EXPECT_EQ(kLegacyBoundNone, bound[0].kind);
+    EXPECT_EQ(nullptr, bound[0].target);
+    EXPECT_EQ(leg, bound[1].target);
+    EXPECT_EQ(1.0f, leg->GetLocalPosition().x);
+}
+
 TEST(LegacyCurveBindingHash, NeverMarksAFreeOrRemovedSlot)
 {
     EXPECT_GE(LegacyBindingHash("", ""), 2u);
