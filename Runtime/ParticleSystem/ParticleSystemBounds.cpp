@@ -241,14 +241,14 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system, ParticleSystemParticle
         if (m.velocity.enabled)
         {
             Vector3f low, high;
-            m.velocity.GetDisplacementBox(lifetime, state.worldToLocal, low, high);
+            m.velocity.CalculateProceduralBounds(lifetime, state.worldToLocal, low, high);
             min = ParticleMin(min, min + low);
             max = ParticleMax(max, max + high);
         }
         if (m.force.enabled)
         {
             Vector3f low, high;
-            m.force.GetDisplacementBox(lifetime, state.worldToLocal, low, high);
+            m.force.CalculateProceduralBounds(lifetime, state.worldToLocal, low, high);
             min = ParticleMin(min, min + low);
             max = ParticleMax(max, max + high);
         }

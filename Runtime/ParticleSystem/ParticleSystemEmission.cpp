@@ -295,7 +295,7 @@ void ParticleSystem::EmitQueuedBatches(ParticleSystemUpdateData& data, ParticleS
     if (m.rotation.enabled)
         m.rotation.UpdateProcedural(p, 0, count);
     if (m.velocity.enabled)
-        m.velocity.UpdateProcedural(p, 0, count);
+        m.velocity.UpdateProcedural(data, p, 0, count);
     if (m.force.enabled)
         m.force.UpdateProcedural(p, 0, count);
 }

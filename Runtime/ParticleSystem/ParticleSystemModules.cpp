@@ -39,7 +39,6 @@ void ParticleSystemModules::ResetDefaults()
     }
 
 MORVA_PARTICLE_SWITCH_BINDINGS(RotationModule, rotation)
-MORVA_PARTICLE_SWITCH_BINDINGS(VelocityModule, velocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(InheritVelocityModule, inheritVelocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(ForceModule, force)
 MORVA_PARTICLE_SWITCH_BINDINGS(ExternalForcesModule, externalForces)

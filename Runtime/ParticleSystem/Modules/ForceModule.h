@@ -42,7 +42,7 @@ public:
     // The closed-form effect on the particles of queued batches.
     void UpdateProcedural(ParticleSystemParticles&, size_t /*from*/, size_t /*to*/) {}
     // The displacement over a lifetime for closed-form bounds; nothing moves yet.
-    void GetDisplacementBox(float /*lifetime*/, const Matrix4x4f& /*worldToLocal*/, Vector3f& min, Vector3f& max) const
+    void CalculateProceduralBounds(float /*lifetime*/, const Matrix4x4f& /*worldToLocal*/, Vector3f& min, Vector3f& max) const
     {
         min = max = Vector3f(0.0f, 0.0f, 0.0f);
     }

@@ -1,0 +1,72 @@
+#pragma once
+// [SECTION] The lane loops of the motion modules (velocity, force, limit velocity, inherit
+// velocity, rotation): a MinMaxCurve read for a run of particles, or its integral since birth.
+// The evaluation path (constant, two constants, one or two polynomial forms, the key curves)
+// is chosen once per call from the curve's own mode and optimised flag, so a curve never
+// reads a slot its mode does not use and the inner loop runs four particles per step without
+// a branch on the mode. Runs are whole groups of four; the motion modules work in chunks of
+// kParticleCurveChunk particles on stack scratch.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "Runtime/ParticleSystem/Curves/PolynomialCurve.h"
+
+class MinMaxCurve;
+
+constexpr size_t kParticleCurveChunk = 256;
+
+// True for the modes that take a random value per particle.
+bool ParticleCurveUsesRandom(const MinMaxCurve& curve);
+
+// out[k] = curve at times[k] with randoms[k], k < n (a multiple of 4); randoms may be null
+// when the mode draws none.
+void EvaluateParticleCurve(const MinMaxCurve& curve, const float* times, const float* randoms, size_t n, float* out);
+
+// The integral (order 1) or double integral (order 2) of a curve from 0 to t, lerped by the
+// random value between its two curves, built once for a closed-form pass.
+class ParticleCurveIntegral
+{
+public:
+    enum Order : int
+    {
+        kIntegral = 1,
+        kDoubleIntegral = 2,
+    };
+
+    ParticleCurveIntegral(const MinMaxCurve& curve, Order order);
+    void Evaluate(const float* times, const float* randoms, size_t n, float* out) const;
+
+private:
+    enum Path : int
+    {
+        kPathConstant = 0,
+        kPathTwoConstants = 1,
+        kPathOptimized = 2,
+        kPathPiecewise = 3,
+    };
+    Order m_Order;
+    Path m_Path;
+    float m_Low;
+    float m_Span;
+    MinMaxOptimizedPolynomialCurves m_Optimized;
+    MinMaxPolynomialCurves m_Piecewise;
+};
+
+// times[k] = agePercent[k] * 0.01, k < n.
+void ParticleNormalizedAges(const float* agePercent, size_t n, float* times);
+// draws[d][k] = the (d + 1)-th float draw of the stream seeds[k] + constant, d < 3, k < n.
+void ParticleStreamDraws3(const uint32_t* seeds, uint32_t constant, size_t n, float* const draws[3]);
+// draws[k] = Random01FromSeed(seeds[k] + constant), k < n.
+void ParticleFirstDraws(const uint32_t* seeds, uint32_t constant, size_t n, float* draws);
+
+struct Matrix3x3f;
+struct Matrix4x4f;
+struct Vector3f;
+
+// dst[a][k] += (rotation values)[a][k] * laneScale[k & 3] for k < n; a null rotation is the
+// identity, a null laneScale 1. values may be overwritten.
+void AddParticleVectors(float* const dst[3], float* const values[3], const Matrix3x3f* rotation, const float* laneScale,
+                        size_t n);
+// The box (min, max) replaced by the box of its eight corners under the 3x3 part of m.
+void RotateParticleDisplacementBox(const Matrix4x4f& m, Vector3f& min, Vector3f& max);
