@@ -293,7 +293,7 @@ void ParticleSystem::EmitQueuedBatches(ParticleSystemUpdateData& data, ParticleS
             KillParticle(data, p, i, count);
     p.Resize(count);
     if (m.rotation.enabled)
-        m.rotation.UpdateProcedural(p, 0, count);
+        m.rotation.UpdateProcedural(p, 0, count, m.initial.randomizeRotationDirection);
     if (m.velocity.enabled)
         m.velocity.UpdateProcedural(data, p, 0, count);
     if (m.force.enabled)
