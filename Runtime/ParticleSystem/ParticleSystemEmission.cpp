@@ -297,7 +297,7 @@ void ParticleSystem::EmitQueuedBatches(ParticleSystemUpdateData& data, ParticleS
     if (m.velocity.enabled)
         m.velocity.UpdateProcedural(data, p, 0, count);
     if (m.force.enabled)
-        m.force.UpdateProcedural(p, 0, count);
+        m.force.UpdateProcedural(data, p, 0, count);
 }
 
 void ParticleSystem::GetParticleWorldPositionAndVelocity(const ParticleSystemUpdateData& data,

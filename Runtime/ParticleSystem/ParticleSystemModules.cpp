@@ -39,7 +39,6 @@ void ParticleSystemModules::ResetDefaults()
     }
 
 MORVA_PARTICLE_SWITCH_BINDINGS(InheritVelocityModule, inheritVelocity)
-MORVA_PARTICLE_SWITCH_BINDINGS(ForceModule, force)
 MORVA_PARTICLE_SWITCH_BINDINGS(ExternalForcesModule, externalForces)
 MORVA_PARTICLE_SWITCH_BINDINGS(ClampVelocityModule, clampVelocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(NoiseModule, noise)
