@@ -165,7 +165,7 @@ void ParticleSystem::UpdateRigidbodyVelocity()
         state.rigidbodyVelocity = velocity;
     }
     const InheritVelocityModule& inherit = m_Modules->inheritVelocity;
-    if (inherit.enabled && inherit.m_Mode == InheritVelocityModule::kInheritVelocityInitial)
+    if (inherit.enabled && inherit.GetEffectiveMode() == InheritVelocityModule::kInheritVelocityInitial)
         m_Particles->EnableEmitterVelocity();
 }
 

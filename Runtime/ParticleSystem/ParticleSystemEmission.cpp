@@ -184,7 +184,7 @@ void ParticleSystem::ApplyStartSpeedAndInheritVelocity(ParticleSystem& system, P
             for (int axis = 0; axis < 3; ++axis)
                 p.velocity[axis].data()[i] *= s;
         }
-    if (!world || !m.inheritVelocity.enabled || m.inheritVelocity.m_Mode != InheritVelocityModule::kInheritVelocityInitial)
+    if (!world || !m.inheritVelocity.enabled || m.inheritVelocity.GetEffectiveMode() != InheritVelocityModule::kInheritVelocityInitial)
         return;
     const MinMaxCurve& curve = m.inheritVelocity.m_Curve;
     const MinMaxCurveMode mode = curve.GetMode();

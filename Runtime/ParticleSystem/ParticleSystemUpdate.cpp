@@ -253,7 +253,7 @@ void ParticleSystem::EnsureParticleArrays()
     if (size3D)
         p.Enable3DSize();
     const MinMaxCurveMode inheritMode = m.inheritVelocity.m_Curve.GetMode();
-    if (m.inheritVelocity.enabled && m.inheritVelocity.m_Mode == InheritVelocityModule::kInheritVelocityInitial &&
+    if (m.inheritVelocity.enabled && m.inheritVelocity.GetEffectiveMode() == InheritVelocityModule::kInheritVelocityInitial &&
         (inheritMode == kMinMaxCurveCurve || inheritMode == kMinMaxCurveTwoCurves))
         p.EnableEmitterVelocity();
     if (m.trail.enabled)
