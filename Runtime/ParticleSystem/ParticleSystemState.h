@@ -18,6 +18,7 @@
 
 class ParticleSystem;
 class Transform;
+struct WindZoneSnapshot;
 
 enum ParticleSimulationSpace : int32_t
 {
@@ -164,7 +165,8 @@ struct SubEmitterEntry
 struct ParticleSystemUpdateData
 {
     explicit ParticleSystemUpdateData(ParticleSystem& owner);
-    // Frees the sub-emitter entries and forgets the collision data (the end of an update).
+    // Frees the sub-emitter entries and the wind zone snapshots and forgets the collision
+    // data (the end of an update).
     void ReleaseLists();
 
     ParticleSystem* system;
@@ -182,4 +184,9 @@ struct ParticleSystemUpdateData
     // The collision module's data of this update.
     void* collisionData;
     size_t collisionDataCount;
+    // The external forces module's wind zones of this update (temporary-job memory) and the
+    // wind time they were taken at.
+    WindZoneSnapshot* windZones;
+    size_t windZoneCount;
+    float windTime;
 };

@@ -70,6 +70,7 @@ void ParticleSystemUpdateData::ReleaseLists()
     subEmitterCount = birthCount = collisionCount = deathCount = 0;
     collisionData = nullptr;
     collisionDataCount = 0;
+    ExternalForcesModule::FreeWindZones(*this);
 }
 
 // [SECTION] The manager's list
