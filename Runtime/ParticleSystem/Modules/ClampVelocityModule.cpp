@@ -75,15 +75,26 @@ void ClampVelocityModule::Update(const ParticleModulePass& pass) const
         if (!separateAxis)
         {
             EvaluateParticleCurve(magnitude, s.times, draws ? s.draws[0] : nullptr, n, s.limits[0]);
-            for (size_t k = 0; k < n; ++k)
+            const MotionLanes f = LoadMotionLanes(factor);
+            for (size_t k = 0; k < n; k += 4)
             {
-                const Vector3f v(velocity[0][k] + animated[0][k], velocity[1][k] + animated[1][k], velocity[2][k] + animated[2][k]);
-                const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
-                const float speed = ParticleFastLength(squared);
-                const float limited = LimitAmount(speed, s.limits[0][k], factor[k & 3]);
-                const float scale = squared > kClampStillSpeedSquared ? limited / speed : 0.0f;
+                MotionLanes v[3], w[3];
                 for (int a = 0; a < 3; ++a)
-                    velocity[a][k] = v[a] * scale - animated[a][k];
+                {
+                    w[a] = LoadMotionLanes(animated[a] + k);
+                    v[a] = LoadMotionLanes(velocity[a] + k) + w[a];
+                }
+                const MotionLanes squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+                const MotionLanes inverse = MotionReciprocalSqrt(squared);
+                const MotionLanes speed = squared * inverse;
+                const MotionLanes limit = LoadMotionLanes(s.limits[0] + k);
+                // Below the limit the scale is exactly 1: the estimate's error never moves a
+                // particle that is not limited.
+                const MotionLanes one = SplatMotionLanes(1.0f);
+                const MotionLanes shrink = speed > limit ? (speed + (limit - speed) * f) / speed : one;
+                const MotionLanes scale = squared > kClampStillSpeedSquared ? shrink : SplatMotionLanes(0.0f);
+                for (int a = 0; a < 3; ++a)
+                    StoreMotionLanes(velocity[a] + k, v[a] * scale - w[a]);
             }
             continue;
         }

@@ -8,27 +8,16 @@
 
 namespace
 {
-    typedef float CurveLanes __attribute__((vector_size(16)));
-
-    CurveLanes LoadCurveLanes(const float* p)
-    {
-        CurveLanes v;
-        __builtin_memcpy(&v, p, sizeof(v));
-        return v;
-    }
-
-    void StoreCurveLanes(float* p, CurveLanes v) { __builtin_memcpy(p, &v, sizeof(v)); }
-
     struct ConstantPath
     {
         float value;
-        void operator()(const float*, const float*, float* out) const { StoreCurveLanes(out, CurveLanes{value, value, value, value}); }
+        void operator()(const float*, const float*, float* out) const { StoreMotionLanes(out, SplatMotionLanes(value)); }
     };
 
     struct TwoConstantsPath
     {
         float low, span;
-        void operator()(const float*, const float* r, float* out) const { StoreCurveLanes(out, low + LoadCurveLanes(r) * span); }
+        void operator()(const float*, const float* r, float* out) const { StoreMotionLanes(out, low + LoadMotionLanes(r) * span); }
     };
 
     struct OneCurvePath
@@ -46,8 +35,8 @@ namespace
             float hi[4], lo[4];
             high->Evaluate4(t, hi);
             low->Evaluate4(t, lo);
-            const CurveLanes l = LoadCurveLanes(lo);
-            StoreCurveLanes(out, l + LoadCurveLanes(r) * (LoadCurveLanes(hi) - l));
+            const MotionLanes l = LoadMotionLanes(lo);
+            StoreMotionLanes(out, l + LoadMotionLanes(r) * (LoadMotionLanes(hi) - l));
         }
     };
 
@@ -136,14 +125,14 @@ void ParticleCurveIntegral::Evaluate(const float* times, const float* randoms, s
     const bool twice = m_Order == kDoubleIntegral;
     for (size_t k = 0; k < n; k += 4)
     {
-        const CurveLanes t = LoadCurveLanes(times + k);
-        const CurveLanes r = LoadCurveLanes(randoms != nullptr ? randoms + k : kNoRandoms);
+        const MotionLanes t = LoadMotionLanes(times + k);
+        const MotionLanes r = LoadMotionLanes(randoms != nullptr ? randoms + k : kNoRandoms);
         // The constant's integrals: c t and c t^2 / 2.
-        const CurveLanes power = twice ? t * t * 0.5f : t;
+        const MotionLanes power = twice ? t * t * 0.5f : t;
         switch (m_Path)
         {
-        case kPathConstant: StoreCurveLanes(out + k, power * m_Low); break;
-        case kPathTwoConstants: StoreCurveLanes(out + k, power * (m_Low + r * m_Span)); break;
+        case kPathConstant: StoreMotionLanes(out + k, power * m_Low); break;
+        case kPathTwoConstants: StoreMotionLanes(out + k, power * (m_Low + r * m_Span)); break;
         case kPathOptimized:
         {
             float hi[4], lo[4];
@@ -153,8 +142,8 @@ void ParticleCurveIntegral::Evaluate(const float* times, const float* randoms, s
                 hi[lane] = twice ? m_Optimized.max.EvaluateDoubleIntegral(u) : m_Optimized.max.EvaluateIntegral(u);
                 lo[lane] = twice ? m_Optimized.min.EvaluateDoubleIntegral(u) : m_Optimized.min.EvaluateIntegral(u);
             }
-            const CurveLanes l = LoadCurveLanes(lo);
-            StoreCurveLanes(out + k, l + r * (LoadCurveLanes(hi) - l));
+            const MotionLanes l = LoadMotionLanes(lo);
+            StoreMotionLanes(out + k, l + r * (LoadMotionLanes(hi) - l));
             break;
         }
         case kPathPiecewise:
@@ -170,8 +159,8 @@ void ParticleCurveIntegral::Evaluate(const float* times, const float* randoms, s
                 m_Piecewise.max.EvaluateIntegral4(times + k, hi);
                 m_Piecewise.min.EvaluateIntegral4(times + k, lo);
             }
-            const CurveLanes l = LoadCurveLanes(lo);
-            StoreCurveLanes(out + k, l + r * (LoadCurveLanes(hi) - l));
+            const MotionLanes l = LoadMotionLanes(lo);
+            StoreMotionLanes(out + k, l + r * (LoadMotionLanes(hi) - l));
             break;
         }
         }
@@ -182,7 +171,7 @@ void ParticleCurveIntegral::Evaluate(const float* times, const float* randoms, s
 void ParticleNormalizedAges(const float* agePercent, size_t n, float* times)
 {
     for (size_t k = 0; k < n; k += 4)
-        StoreCurveLanes(times + k, LoadCurveLanes(agePercent + k) * 0.01f);
+        StoreMotionLanes(times + k, LoadMotionLanes(agePercent + k) * 0.01f);
 }
 
 void ParticleStreamDraws3(const uint32_t* seeds, uint32_t constant, size_t n, float* const draws[3])
@@ -195,29 +184,41 @@ void ParticleStreamDraws3(const uint32_t* seeds, uint32_t constant, size_t n, fl
     }
 }
 
+MotionLanes MotionFirstDraws(const uint32_t* seeds, uint32_t constant)
+{
+    // Random01FromSeed in four lanes.
+    MotionLaneWords seed;
+    __builtin_memcpy(&seed, seeds, sizeof(seed));
+    seed += constant;
+    const MotionLaneWords w0 = seed * (uint32_t)kXorshiftMultiplierCubed + (uint32_t)kXorshiftWOffset;
+    const MotionLaneWords t = seed ^ (seed << 11);
+    const MotionLaneWords value = (w0 ^ (w0 >> 19) ^ t ^ (t >> 8)) & (uint32_t)kXorshiftDrawMask;
+    return __builtin_convertvector((MotionLaneInts)value, MotionLanes) * XorshiftRandom::kInverseMax23;
+}
+
 void ParticleFirstDraws(const uint32_t* seeds, uint32_t constant, size_t n, float* draws)
 {
-    for (size_t k = 0; k < n; ++k)
-        draws[k] = Random01FromSeed(seeds[k] + constant);
+    for (size_t k = 0; k < n; k += 4)
+        StoreMotionLanes(draws + k, MotionFirstDraws(seeds + k, constant));
 }
 
 // [SECTION] Vectors
 void AddParticleVectors(float* const dst[3], float* const values[3], const Matrix3x3f* rotation, const float* laneScale,
                         size_t n)
 {
-    const CurveLanes scale = laneScale != nullptr ? LoadCurveLanes(laneScale) : CurveLanes{1.0f, 1.0f, 1.0f, 1.0f};
+    const MotionLanes scale = laneScale != nullptr ? LoadMotionLanes(laneScale) : SplatMotionLanes(1.0f);
     for (size_t k = 0; k < n; k += 4)
     {
-        CurveLanes v[3] = {LoadCurveLanes(values[0] + k), LoadCurveLanes(values[1] + k), LoadCurveLanes(values[2] + k)};
+        MotionLanes v[3] = {LoadMotionLanes(values[0] + k), LoadMotionLanes(values[1] + k), LoadMotionLanes(values[2] + k)};
         if (rotation != nullptr)
         {
             const Matrix3x3f& m = *rotation;
-            const CurveLanes x = v[0], y = v[1], z = v[2];
+            const MotionLanes x = v[0], y = v[1], z = v[2];
             for (int a = 0; a < 3; ++a)
                 v[a] = x * m.Get(a, 0) + y * m.Get(a, 1) + z * m.Get(a, 2);
         }
         for (int a = 0; a < 3; ++a)
-            StoreCurveLanes(dst[a] + k, LoadCurveLanes(dst[a] + k) + v[a] * scale);
+            StoreMotionLanes(dst[a] + k, LoadMotionLanes(dst[a] + k) + v[a] * scale);
     }
 }
 

@@ -16,6 +16,37 @@ class MinMaxCurve;
 
 constexpr size_t kParticleCurveChunk = 256;
 
+// [SECTION] Four lanes
+typedef float MotionLanes __attribute__((vector_size(16)));
+typedef int32_t MotionLaneInts __attribute__((vector_size(16)));
+typedef uint32_t MotionLaneWords __attribute__((vector_size(16)));
+
+inline MotionLanes LoadMotionLanes(const float* p)
+{
+    MotionLanes v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline void StoreMotionLanes(float* p, MotionLanes v) { __builtin_memcpy(p, &v, sizeof(v)); }
+inline MotionLanes SplatMotionLanes(float value) { return MotionLanes{value, value, value, value}; }
+
+// 1 / sqrt(x) per lane: the estimate refined by two Newton steps (x * result is 0 for 0).
+inline MotionLanes MotionReciprocalSqrt(MotionLanes x)
+{
+    MotionLaneWords bits;
+    __builtin_memcpy(&bits, &x, sizeof(bits));
+    bits = 0x5F375A86u - (bits >> 1);
+    MotionLanes y;
+    __builtin_memcpy(&y, &bits, sizeof(y));
+    const MotionLanes half = x * 0.5f;
+    y = y * (1.5f - half * y * y);
+    y = y * (1.5f - half * y * y);
+    return y;
+}
+
+// Random01FromSeed(seeds[k] + constant) of four particles.
+MotionLanes MotionFirstDraws(const uint32_t* seeds, uint32_t constant);
+
 // True for the modes that take a random value per particle.
 bool ParticleCurveUsesRandom(const MinMaxCurve& curve);
 
@@ -57,7 +88,7 @@ private:
 void ParticleNormalizedAges(const float* agePercent, size_t n, float* times);
 // draws[d][k] = the (d + 1)-th float draw of the stream seeds[k] + constant, d < 3, k < n.
 void ParticleStreamDraws3(const uint32_t* seeds, uint32_t constant, size_t n, float* const draws[3]);
-// draws[k] = Random01FromSeed(seeds[k] + constant), k < n.
+// draws[k] = Random01FromSeed(seeds[k] + constant), k < n (a multiple of 4).
 void ParticleFirstDraws(const uint32_t* seeds, uint32_t constant, size_t n, float* draws);
 
 struct Matrix3x3f;

@@ -41,8 +41,11 @@ namespace
     // signs[k] = +1 when the particle's rotation-sign draw is above the lane's threshold.
     void SpinSigns(const uint32_t* seeds, const float* randomizeDirection, size_t n, float* signs)
     {
-        for (size_t k = 0; k < n; ++k)
-            signs[k] = Random01FromSeed(seeds[k] + kParticleRandomRotationSign) > randomizeDirection[k & 3] ? 1.0f : -1.0f;
+        const MotionLanes threshold = LoadMotionLanes(randomizeDirection);
+        for (size_t k = 0; k < n; k += 4)
+            StoreMotionLanes(signs + k, MotionFirstDraws(seeds + k, kParticleRandomRotationSign) > threshold
+                                            ? SplatMotionLanes(1.0f)
+                                            : SplatMotionLanes(-1.0f));
     }
 
     // rotationalSpeed += sign x w over [from, to); times(first, n, out) fills the curves' time.
@@ -66,8 +69,9 @@ namespace
             {
                 EvaluateParticleCurve(*axes.curves[a], s.times, axes.draws ? s.draws : nullptr, n, s.values);
                 float* speed = p.rotationalSpeed[a].data() + first;
-                for (size_t k = 0; k < n; ++k)
-                    speed[k] += s.signs[k] * s.values[k];
+                for (size_t k = 0; k < n; k += 4)
+                    StoreMotionLanes(speed + k, LoadMotionLanes(speed + k) +
+                                                    LoadMotionLanes(s.signs + k) * LoadMotionLanes(s.values + k));
             }
         }
     }
