@@ -12,23 +12,6 @@
 
 namespace
 {
-    struct ForceScratch
-    {
-        alignas(16) float times[kParticleCurveChunk];
-        alignas(16) float draws[3][kParticleCurveChunk];
-        alignas(16) float values[3][kParticleCurveChunk];
-        alignas(16) float integrals[3][kParticleCurveChunk];
-        float* drawRows[3] = {draws[0], draws[1], draws[2]};
-        float* valueRows[3] = {values[0], values[1], values[2]};
-        float* integralRows[3] = {integrals[0], integrals[1], integrals[2]};
-    };
-
-    bool ForceModuleSpace(const ForceModule& module, const ParticleSystemUpdateData& data, Matrix3x3f& rotation)
-    {
-        return SelectModuleSpaceRotation(rotation, data.readOnlyState->moveWithTransform == kParticleSimulationWorld,
-                                         module.inWorldSpace, data.state->localToWorld, data.state->worldToLocal);
-    }
-
     bool ForceDrawsFromSeed(const ForceModule& m)
     {
         return ParticleCurveUsesRandom(m.x) || ParticleCurveUsesRandom(m.y) || ParticleCurveUsesRandom(m.z);
@@ -38,12 +21,12 @@ namespace
 void ForceModule::Update(const ParticleModulePass& pass)
 {
     Matrix3x3f rotation;
-    const bool convert = ForceModuleSpace(*this, pass.data, rotation);
+    const bool convert = SelectUpdateModuleSpace(pass.data, inWorldSpace, rotation);
     const MinMaxCurve* const curves[3] = {&x, &y, &z};
     const bool perFrame = randomizePerFrame;
     const bool draws = perFrame || ForceDrawsFromSeed(*this);
     ParticleSystemParticles& p = pass.particles;
-    ForceScratch s;
+    ParticleAxisScratch s;
     const size_t end = pass.from + RoundUpToMultipleOf4(pass.to - pass.from);
     for (size_t first = pass.from; first < end; first += kParticleCurveChunk)
     {
@@ -68,7 +51,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemUpdateData& data, Particl
                                    size_t to) const
 {
     Matrix3x3f rotation;
-    const bool convert = ForceModuleSpace(*this, data, rotation);
+    const bool convert = SelectUpdateModuleSpace(data, inWorldSpace, rotation);
     const ParticleCurveIntegral once[3] = {ParticleCurveIntegral(x, ParticleCurveIntegral::kIntegral),
                                            ParticleCurveIntegral(y, ParticleCurveIntegral::kIntegral),
                                            ParticleCurveIntegral(z, ParticleCurveIntegral::kIntegral)};
@@ -76,7 +59,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemUpdateData& data, Particl
                                             ParticleCurveIntegral(y, ParticleCurveIntegral::kDoubleIntegral),
                                             ParticleCurveIntegral(z, ParticleCurveIntegral::kDoubleIntegral)};
     const bool draws = ForceDrawsFromSeed(*this);
-    ForceScratch s;
+    ParticleAxisScratch s;
     const size_t end = from + RoundUpToMultipleOf4(to - from);
     for (size_t first = from; first < end; first += kParticleCurveChunk)
     {
@@ -108,15 +91,7 @@ void ForceModule::CalculateProceduralBounds(float lifetime, const Matrix4x4f& wo
                                             Vector3f& max) const
 {
     const MinMaxCurve* const curves[3] = {&x, &y, &z};
-    const float squared = lifetime * lifetime;
-    for (int a = 0; a < 3; ++a)
-    {
-        const MinMaxCurveRange range = curves[a]->FindDoubleIntegralRange();
-        min[a] = squared * range.min;
-        max[a] = squared * range.max;
-    }
-    if (inWorldSpace)
-        RotateParticleDisplacementBox(worldToLocal, min, max);
+    ParticleDisplacementBox(curves, ParticleCurveIntegral::kDoubleIntegral, lifetime, inWorldSpace, worldToLocal, min, max);
 }
 
 // [SECTION] Animation bindings

@@ -4,29 +4,31 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleModuleHelpers.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 
 namespace
 {
-    struct ConstantPath
+    struct CurveLaneConstant
     {
         float value;
         void operator()(const float*, const float*, float* out) const { StoreMotionLanes(out, SplatMotionLanes(value)); }
     };
 
-    struct TwoConstantsPath
+    struct CurveLaneTwoConstants
     {
         float low, span;
         void operator()(const float*, const float* r, float* out) const { StoreMotionLanes(out, low + LoadMotionLanes(r) * span); }
     };
 
-    struct OneCurvePath
+    struct CurveLaneOneCurve
     {
         const OptimizedPolynomialCurve* curve;
         void operator()(const float* t, const float*, float* out) const { curve->Evaluate4(t, out); }
     };
 
-    struct TwoCurvesPath
+    struct CurveLaneTwoCurves
     {
         const OptimizedPolynomialCurve* high;
         const OptimizedPolynomialCurve* low;
@@ -41,19 +43,19 @@ namespace
     };
 
     // The key curves, through the curve's own four-lane evaluation (no shared cache).
-    struct KeyCurvesPath
+    struct CurveLaneKeyCurves
     {
         const MinMaxCurve* curve;
         void operator()(const float* t, const float* r, float* out) const { curve->Evaluate4(t, r, out); }
     };
 
-    const float kNoRandoms[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float kCurveLaneNoRandoms[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     template<class Path>
-    void RunCurvePath(const Path& path, const float* times, const float* randoms, size_t n, float* out)
+    void RunCurveLanes(const Path& path, const float* times, const float* randoms, size_t n, float* out)
     {
         for (size_t k = 0; k < n; k += 4)
-            path(times + k, randoms != nullptr ? randoms + k : kNoRandoms, out + k);
+            path(times + k, randoms != nullptr ? randoms + k : kCurveLaneNoRandoms, out + k);
     }
 }
 
@@ -68,23 +70,23 @@ void EvaluateParticleCurve(const MinMaxCurve& curve, const float* times, const f
     switch (curve.GetMode())
     {
     case kMinMaxCurveTwoConstants:
-        RunCurvePath(TwoConstantsPath{curve.minScalar, curve.scalar - curve.minScalar}, times, randoms, n, out);
+        RunCurveLanes(CurveLaneTwoConstants{curve.minScalar, curve.scalar - curve.minScalar}, times, randoms, n, out);
         return;
     case kMinMaxCurveCurve:
         if (curve.IsOptimized())
-            RunCurvePath(OneCurvePath{&curve.GetOptimizedMaxCurve()}, times, randoms, n, out);
+            RunCurveLanes(CurveLaneOneCurve{&curve.GetOptimizedMaxCurve()}, times, randoms, n, out);
         else
-            RunCurvePath(KeyCurvesPath{&curve}, times, randoms, n, out);
+            RunCurveLanes(CurveLaneKeyCurves{&curve}, times, randoms, n, out);
         return;
     case kMinMaxCurveTwoCurves:
         if (curve.IsOptimized())
-            RunCurvePath(TwoCurvesPath{&curve.GetOptimizedMaxCurve(), &curve.GetOptimizedMinCurve()}, times, randoms, n, out);
+            RunCurveLanes(CurveLaneTwoCurves{&curve.GetOptimizedMaxCurve(), &curve.GetOptimizedMinCurve()}, times, randoms, n, out);
         else
-            RunCurvePath(KeyCurvesPath{&curve}, times, randoms, n, out);
+            RunCurveLanes(CurveLaneKeyCurves{&curve}, times, randoms, n, out);
         return;
     default:
         // The constant, and a stored mode outside the four.
-        RunCurvePath(ConstantPath{curve.scalar}, times, randoms, n, out);
+        RunCurveLanes(CurveLaneConstant{curve.scalar}, times, randoms, n, out);
         return;
     }
 }
@@ -126,7 +128,7 @@ void ParticleCurveIntegral::Evaluate(const float* times, const float* randoms, s
     for (size_t k = 0; k < n; k += 4)
     {
         const MotionLanes t = LoadMotionLanes(times + k);
-        const MotionLanes r = LoadMotionLanes(randoms != nullptr ? randoms + k : kNoRandoms);
+        const MotionLanes r = LoadMotionLanes(randoms != nullptr ? randoms + k : kCurveLaneNoRandoms);
         // The constant's integrals: c t and c t^2 / 2.
         const MotionLanes power = twice ? t * t * 0.5f : t;
         switch (m_Path)
@@ -236,4 +238,25 @@ void RotateParticleDisplacementBox(const Matrix4x4f& m, Vector3f& min, Vector3f&
         }
     min = lo;
     max = hi;
+}
+
+void ParticleDisplacementBox(const MinMaxCurve* const curves[3], ParticleCurveIntegral::Order order, float lifetime,
+                             bool inWorldSpace, const Matrix4x4f& worldToLocal, Vector3f& min, Vector3f& max)
+{
+    const float scale = order == ParticleCurveIntegral::kDoubleIntegral ? lifetime * lifetime : lifetime;
+    for (int a = 0; a < 3; ++a)
+    {
+        const MinMaxCurveRange range = order == ParticleCurveIntegral::kDoubleIntegral ? curves[a]->FindDoubleIntegralRange()
+                                                                                       : curves[a]->FindIntegralRange();
+        min[a] = scale * range.min;
+        max[a] = scale * range.max;
+    }
+    if (inWorldSpace)
+        RotateParticleDisplacementBox(worldToLocal, min, max);
+}
+
+bool SelectUpdateModuleSpace(const ParticleSystemUpdateData& data, bool inWorldSpace, Matrix3x3f& rotation)
+{
+    return SelectModuleSpaceRotation(rotation, data.readOnlyState->moveWithTransform == kParticleSimulationWorld, inWorldSpace,
+                                     data.state->localToWorld, data.state->worldToLocal);
 }

@@ -101,3 +101,25 @@ void AddParticleVectors(float* const dst[3], float* const values[3], const Matri
                         size_t n);
 // The box (min, max) replaced by the box of its eight corners under the 3x3 part of m.
 void RotateParticleDisplacementBox(const Matrix4x4f& m, Vector3f& min, Vector3f& max);
+// The box of what three axis curves add within lifetime seconds: lifetime^order times each
+// curve's range of its integral (order 1) or double integral (order 2), turned by
+// worldToLocal's 3x3 part when the curves are in world space.
+void ParticleDisplacementBox(const MinMaxCurve* const curves[3], ParticleCurveIntegral::Order order, float lifetime,
+                             bool inWorldSpace, const Matrix4x4f& worldToLocal, Vector3f& min, Vector3f& max);
+
+struct ParticleSystemUpdateData;
+// The rotation from a module's space (world with inWorldSpace, else the simulation frame)
+// into the simulation frame of the update; false (the identity) when they agree.
+bool SelectUpdateModuleSpace(const ParticleSystemUpdateData& data, bool inWorldSpace, Matrix3x3f& rotation);
+
+// Scratch of a chunk of the three-axis modules: times, three draws, values and integrals.
+struct ParticleAxisScratch
+{
+    alignas(16) float times[kParticleCurveChunk];
+    alignas(16) float draws[3][kParticleCurveChunk];
+    alignas(16) float values[3][kParticleCurveChunk];
+    alignas(16) float integrals[3][kParticleCurveChunk];
+    float* drawRows[3] = {draws[0], draws[1], draws[2]};
+    float* valueRows[3] = {values[0], values[1], values[2]};
+    float* integralRows[3] = {integrals[0], integrals[1], integrals[2]};
+};

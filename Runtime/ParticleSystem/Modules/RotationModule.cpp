@@ -50,7 +50,7 @@ namespace
 
     // rotationalSpeed += sign x w over [from, to); times(first, n, out) fills the curves' time.
     template<class TimesOf>
-    void Spin(const SpinAxes& axes, ParticleSystemParticles& p, size_t from, size_t to, const float* randomizeDirection,
+    void SpinParticles(const SpinAxes& axes, ParticleSystemParticles& p, size_t from, size_t to, const float* randomizeDirection,
               uint32_t seedConstant, TimesOf timesOf)
     {
         if (!p.usesRotationalSpeed || from >= to)
@@ -81,7 +81,7 @@ namespace
 void RotationModule::Update(const ParticleModulePass& pass, const float* randomizeDirection) const
 {
     ParticleSystemParticles& p = pass.particles;
-    Spin(SpinAxesOf(x, y, curve, separateAxes, p), p, pass.from, pass.to, randomizeDirection, kParticleRandomRotation,
+    SpinParticles(SpinAxesOf(x, y, curve, separateAxes, p), p, pass.from, pass.to, randomizeDirection, kParticleRandomRotation,
          [&](size_t first, size_t n, float* times) { ParticleNormalizedAges(p.agePercent.data() + first, n, times); });
 }
 
@@ -121,7 +121,7 @@ void RotationBySpeedModule::Update(const ParticleModulePass& pass, const float* 
 {
     ParticleSystemParticles& p = pass.particles;
     const Vector2f speedRange = range;
-    Spin(SpinAxesOf(x, y, curve, separateAxes, p), p, pass.from, pass.to, randomizeDirection,
+    SpinParticles(SpinAxesOf(x, y, curve, separateAxes, p), p, pass.from, pass.to, randomizeDirection,
          kParticleRandomRotationBySpeed, [&](size_t first, size_t n, float* times) {
              for (size_t k = 0; k < n; ++k)
                  times[k] = NormalizedSpeed(ParticleFastLength(ParticleSquaredSpeed(p, first + k)), speedRange);

@@ -10,35 +10,14 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
-namespace
-{
-    // The chunk's per-axis draws, only when an axis takes one.
-    struct VelocityScratch
-    {
-        alignas(16) float times[kParticleCurveChunk];
-        alignas(16) float draws[3][kParticleCurveChunk];
-        alignas(16) float values[3][kParticleCurveChunk];
-        alignas(16) float integrals[3][kParticleCurveChunk];
-        float* drawRows[3] = {draws[0], draws[1], draws[2]};
-        float* valueRows[3] = {values[0], values[1], values[2]};
-        float* integralRows[3] = {integrals[0], integrals[1], integrals[2]};
-    };
-
-    bool VelocityModuleSpace(const VelocityModule& module, const ParticleSystemUpdateData& data, Matrix3x3f& rotation)
-    {
-        return SelectModuleSpaceRotation(rotation, data.readOnlyState->moveWithTransform == kParticleSimulationWorld,
-                                         module.inWorldSpace, data.state->localToWorld, data.state->worldToLocal);
-    }
-}
-
 void VelocityModule::Update(const ParticleModulePass& pass) const
 {
     Matrix3x3f rotation;
-    const bool convert = VelocityModuleSpace(*this, pass.data, rotation);
+    const bool convert = SelectUpdateModuleSpace(pass.data, inWorldSpace, rotation);
     const MinMaxCurve* const curves[3] = {&x, &y, &z};
     const bool draws = ParticleCurveUsesRandom(x) || ParticleCurveUsesRandom(y) || ParticleCurveUsesRandom(z);
     ParticleSystemParticles& p = pass.particles;
-    VelocityScratch s;
+    ParticleAxisScratch s;
     const size_t end = pass.from + RoundUpToMultipleOf4(pass.to - pass.from);
     for (size_t first = pass.from; first < end; first += kParticleCurveChunk)
     {
@@ -58,13 +37,13 @@ void VelocityModule::UpdateProcedural(const ParticleSystemUpdateData& data, Part
                                       size_t to) const
 {
     Matrix3x3f rotation;
-    const bool convert = VelocityModuleSpace(*this, data, rotation);
+    const bool convert = SelectUpdateModuleSpace(data, inWorldSpace, rotation);
     const MinMaxCurve* const curves[3] = {&x, &y, &z};
     const ParticleCurveIntegral integrals[3] = {ParticleCurveIntegral(x, ParticleCurveIntegral::kIntegral),
                                                 ParticleCurveIntegral(y, ParticleCurveIntegral::kIntegral),
                                                 ParticleCurveIntegral(z, ParticleCurveIntegral::kIntegral)};
     const bool draws = ParticleCurveUsesRandom(x) || ParticleCurveUsesRandom(y) || ParticleCurveUsesRandom(z);
-    VelocityScratch s;
+    ParticleAxisScratch s;
     const size_t end = from + RoundUpToMultipleOf4(to - from);
     for (size_t first = from; first < end; first += kParticleCurveChunk)
     {
@@ -93,14 +72,7 @@ void VelocityModule::CalculateProceduralBounds(float lifetime, const Matrix4x4f&
                                                Vector3f& max) const
 {
     const MinMaxCurve* const curves[3] = {&x, &y, &z};
-    for (int a = 0; a < 3; ++a)
-    {
-        const MinMaxCurveRange range = curves[a]->FindIntegralRange();
-        min[a] = lifetime * range.min;
-        max[a] = lifetime * range.max;
-    }
-    if (inWorldSpace)
-        RotateParticleDisplacementBox(worldToLocal, min, max);
+    ParticleDisplacementBox(curves, ParticleCurveIntegral::kIntegral, lifetime, inWorldSpace, worldToLocal, min, max);
 }
 
 // [SECTION] Animation bindings
