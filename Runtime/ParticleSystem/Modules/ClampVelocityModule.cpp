@@ -60,10 +60,7 @@ void ClampVelocityModule::Update(const ParticleModulePass& pass) const
                                     : ParticleCurveUsesRandom(magnitude);
     ParticleSystemParticles& p = pass.particles;
     ClampScratch s;
-    const size_t end = pass.from + RoundUpToMultipleOf4(pass.to - pass.from);
-    for (size_t first = pass.from; first < end; first += kParticleCurveChunk)
-    {
-        const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+    ForEachParticleChunk(pass.from, pass.to, [&](size_t first, size_t n) {
         ParticleNormalizedAges(p.agePercent.data() + first, n, s.times);
         if (draws && separateAxis)
             ParticleStreamDraws3(p.randomSeed.data() + first, kParticleRandomLimitVelocity, n, s.drawRows);
@@ -96,7 +93,7 @@ void ClampVelocityModule::Update(const ParticleModulePass& pass) const
                 for (int a = 0; a < 3; ++a)
                     StoreMotionLanes(velocity[a] + k, v[a] * scale - w[a]);
             }
-            continue;
+            return;
         }
         for (int a = 0; a < 3; ++a)
             EvaluateParticleCurve(*axes[a], s.times, draws ? s.draws[a] : nullptr, n, s.limits[a]);
@@ -118,7 +115,7 @@ void ClampVelocityModule::Update(const ParticleModulePass& pass) const
             for (int a = 0; a < 3; ++a)
                 velocity[a][k] = v[a] - animated[a][k];
         }
-    }
+    });
 }
 
 // [SECTION] Animation bindings

@@ -27,10 +27,7 @@ void ForceModule::Update(const ParticleModulePass& pass)
     const bool draws = perFrame || ForceDrawsFromSeed(*this);
     ParticleSystemParticles& p = pass.particles;
     ParticleAxisScratch s;
-    const size_t end = pass.from + RoundUpToMultipleOf4(pass.to - pass.from);
-    for (size_t first = pass.from; first < end; first += kParticleCurveChunk)
-    {
-        const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+    ForEachParticleChunk(pass.from, pass.to, [&](size_t first, size_t n) {
         ParticleNormalizedAges(p.agePercent.data() + first, n, s.times);
         if (perFrame)
         {
@@ -44,7 +41,7 @@ void ForceModule::Update(const ParticleModulePass& pass)
             EvaluateParticleCurve(*curves[a], s.times, draws ? s.draws[a] : nullptr, n, s.values[a]);
         float* const velocity[3] = {p.velocity[0].data() + first, p.velocity[1].data() + first, p.velocity[2].data() + first};
         AddParticleVectors(velocity, s.valueRows, convert ? &rotation : nullptr, pass.laneTimes, n);
-    }
+    });
 }
 
 void ForceModule::UpdateProcedural(const ParticleSystemUpdateData& data, ParticleSystemParticles& p, size_t from,
@@ -60,10 +57,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemUpdateData& data, Particl
                                             ParticleCurveIntegral(z, ParticleCurveIntegral::kDoubleIntegral)};
     const bool draws = ForceDrawsFromSeed(*this);
     ParticleAxisScratch s;
-    const size_t end = from + RoundUpToMultipleOf4(to - from);
-    for (size_t first = from; first < end; first += kParticleCurveChunk)
-    {
-        const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+    ForEachParticleChunk(from, to, [&](size_t first, size_t n) {
         ParticleNormalizedAges(p.agePercent.data() + first, n, s.times);
         if (draws)
             ParticleStreamDraws3(p.randomSeed.data() + first, kParticleRandomForce, n, s.drawRows);
@@ -84,7 +78,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemUpdateData& data, Particl
         float* const position[3] = {p.position[0].data() + first, p.position[1].data() + first, p.position[2].data() + first};
         AddParticleVectors(velocity, s.valueRows, convert ? &rotation : nullptr, nullptr, n);
         AddParticleVectors(position, s.integralRows, convert ? &rotation : nullptr, nullptr, n);
-    }
+    });
 }
 
 void ForceModule::CalculateProceduralBounds(float lifetime, const Matrix4x4f& worldToLocal, Vector3f& min,

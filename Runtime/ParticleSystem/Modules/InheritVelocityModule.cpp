@@ -38,10 +38,7 @@ void InheritVelocityModule::Update(const ParticleModulePass& pass) const
     alignas(16) float times[kParticleCurveChunk];
     alignas(16) float randoms[kParticleCurveChunk];
     alignas(16) float factors[kParticleCurveChunk];
-    const size_t end = pass.from + RoundUpToMultipleOf4(pass.to - pass.from);
-    for (size_t first = pass.from; first < end; first += kParticleCurveChunk)
-    {
-        const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+    ForEachParticleChunk(pass.from, pass.to, [&](size_t first, size_t n) {
         ParticleNormalizedAges(p.agePercent.data() + first, n, times);
         if (draws)
             ParticleFirstDraws(p.randomSeed.data() + first, kParticleRandomInheritVelocity, n, randoms);
@@ -59,7 +56,7 @@ void InheritVelocityModule::Update(const ParticleModulePass& pass) const
                     animated[k] += birth[k] * factors[k];
             }
         }
-    }
+    });
 }
 
 // [SECTION] Animation bindings

@@ -16,6 +16,18 @@ class MinMaxCurve;
 
 constexpr size_t kParticleCurveChunk = 256;
 
+// f(first, n) for the chunks of [from, to) rounded up to whole groups of four: n is at most
+// kParticleCurveChunk and a multiple of 4.
+template<class F>
+void ForEachParticleChunk(size_t from, size_t to, F&& f)
+{
+    if (to <= from)
+        return;
+    const size_t end = from + ((to - from + 3) & ~size_t(3));
+    for (size_t first = from; first < end; first += kParticleCurveChunk)
+        f(first, end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk);
+}
+
 // [SECTION] Four lanes
 typedef float MotionLanes __attribute__((vector_size(16)));
 typedef int32_t MotionLaneInts __attribute__((vector_size(16)));

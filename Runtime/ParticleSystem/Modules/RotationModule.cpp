@@ -56,10 +56,7 @@ namespace
         if (!p.usesRotationalSpeed || from >= to)
             return;
         SpinScratch s;
-        const size_t end = from + RoundUpToMultipleOf4(to - from);
-        for (size_t first = from; first < end; first += kParticleCurveChunk)
-        {
-            const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+        ForEachParticleChunk(from, to, [&](size_t first, size_t n) {
             const uint32_t* seeds = p.randomSeed.data() + first;
             timesOf(first, n, s.times);
             SpinSigns(seeds, randomizeDirection, n, s.signs);
@@ -73,7 +70,7 @@ namespace
                     StoreMotionLanes(speed + k, LoadMotionLanes(speed + k) +
                                                     LoadMotionLanes(s.signs + k) * LoadMotionLanes(s.values + k));
             }
-        }
+        });
     }
 }
 
@@ -93,13 +90,10 @@ void RotationModule::UpdateProcedural(ParticleSystemParticles& p, size_t from, s
     const float lanes[4] = {randomizeDirection, randomizeDirection, randomizeDirection, randomizeDirection};
     SpinScratch s;
     alignas(16) float turned[kParticleCurveChunk];
-    const size_t end = from + RoundUpToMultipleOf4(to - from);
     for (int a = axes.first; a < 3; ++a)
     {
         const ParticleCurveIntegral integral(*axes.curves[a], ParticleCurveIntegral::kIntegral);
-        for (size_t first = from; first < end; first += kParticleCurveChunk)
-        {
-            const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+        ForEachParticleChunk(from, to, [&](size_t first, size_t n) {
             const uint32_t* seeds = p.randomSeed.data() + first;
             ParticleNormalizedAges(p.agePercent.data() + first, n, s.times);
             SpinSigns(seeds, lanes, n, s.signs);
@@ -110,7 +104,7 @@ void RotationModule::UpdateProcedural(ParticleSystemParticles& p, size_t from, s
             float* rotation = p.rotation[a].data() + first;
             for (size_t k = 0; k < n; ++k)
                 rotation[k] += s.signs[k] * turned[k] / inverseLifetime[k];
-        }
+        });
     }
 }
 

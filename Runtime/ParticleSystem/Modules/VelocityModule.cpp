@@ -18,10 +18,7 @@ void VelocityModule::Update(const ParticleModulePass& pass) const
     const bool draws = ParticleCurveUsesRandom(x) || ParticleCurveUsesRandom(y) || ParticleCurveUsesRandom(z);
     ParticleSystemParticles& p = pass.particles;
     ParticleAxisScratch s;
-    const size_t end = pass.from + RoundUpToMultipleOf4(pass.to - pass.from);
-    for (size_t first = pass.from; first < end; first += kParticleCurveChunk)
-    {
-        const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+    ForEachParticleChunk(pass.from, pass.to, [&](size_t first, size_t n) {
         ParticleNormalizedAges(p.agePercent.data() + first, n, s.times);
         if (draws)
             ParticleStreamDraws3(p.randomSeed.data() + first, kParticleRandomVelocity, n, s.drawRows);
@@ -30,7 +27,7 @@ void VelocityModule::Update(const ParticleModulePass& pass) const
         float* const animated[3] = {p.animatedVelocity[0].data() + first, p.animatedVelocity[1].data() + first,
                                     p.animatedVelocity[2].data() + first};
         AddParticleVectors(animated, s.valueRows, convert ? &rotation : nullptr, nullptr, n);
-    }
+    });
 }
 
 void VelocityModule::UpdateProcedural(const ParticleSystemUpdateData& data, ParticleSystemParticles& p, size_t from,
@@ -44,10 +41,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemUpdateData& data, Part
                                                 ParticleCurveIntegral(z, ParticleCurveIntegral::kIntegral)};
     const bool draws = ParticleCurveUsesRandom(x) || ParticleCurveUsesRandom(y) || ParticleCurveUsesRandom(z);
     ParticleAxisScratch s;
-    const size_t end = from + RoundUpToMultipleOf4(to - from);
-    for (size_t first = from; first < end; first += kParticleCurveChunk)
-    {
-        const size_t n = end - first < kParticleCurveChunk ? end - first : kParticleCurveChunk;
+    ForEachParticleChunk(from, to, [&](size_t first, size_t n) {
         ParticleNormalizedAges(p.agePercent.data() + first, n, s.times);
         if (draws)
             ParticleStreamDraws3(p.randomSeed.data() + first, kParticleRandomVelocity, n, s.drawRows);
@@ -65,7 +59,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemUpdateData& data, Part
                                     p.animatedVelocity[2].data() + first};
         AddParticleVectors(position, s.integralRows, convert ? &rotation : nullptr, nullptr, n);
         AddParticleVectors(animated, s.valueRows, convert ? &rotation : nullptr, nullptr, n);
-    }
+    });
 }
 
 void VelocityModule::CalculateProceduralBounds(float lifetime, const Matrix4x4f& worldToLocal, Vector3f& min,
