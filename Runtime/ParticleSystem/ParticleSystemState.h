@@ -3,7 +3,8 @@
 // ParticleSystemReadOnlyState: the system's own stored settings, its main settings (simulation
 // space, loop, speed, seed, start delay). ParticleSystemState: what playback and simulation keep between frames.
 // ParticleSystemUpdateData: one update of one system, with the sub-emitter entries the
-// sub-emitter module built for it; it lives for that update only.
+// sub-emitter module built for it and the wind zone snapshots of the external forces module;
+// it lives for that update only.
 
 #include <stddef.h>
 #include <stdint.h>
