@@ -29,4 +29,9 @@ enum ParticleRandomConstant : uint32_t
     kParticleRandomColorBySpeed = 0x40EB95E4u,        // the colour by speed module
     kParticleRandomSizeOverLifetime = 0x8D2C8431u,    // the size module
     kParticleRandomSizeBySpeed = 0xF3857F6Fu,         // the size by speed module
+    kParticleRandomVelocity = 0xE0FBD834u,            // the velocity module's three axes
+    kParticleRandomForce = 0x12460F3Bu,               // the force module's three axes
+    kParticleRandomLimitVelocity = 0x13371337u,       // the limit velocity module's limits
+    kParticleRandomRotation = 0x6AED452Eu,            // the rotation module
+    kParticleRandomRotationBySpeed = 0xDEC4AEA1u,     // the rotation by speed module
 };

@@ -88,7 +88,8 @@ ParticleSystemState::ParticleSystemState()
 ParticleSystemUpdateData::ParticleSystemUpdateData(ParticleSystem& owner)
     : system(&owner), readOnlyState(&owner.GetReadOnlyState()), state(&owner.GetState()), subEmitters(nullptr),
       subEmitterCount(0), birth(nullptr), birthCount(0), collision(nullptr), collisionCount(0), death(nullptr),
-      deathCount(0), collisionData(nullptr), collisionDataCount(0)
+      deathCount(0), collisionData(nullptr), collisionDataCount(0), windZones(nullptr), windZoneCount(0),
+      windTime(0.0f)
 {
 }
 

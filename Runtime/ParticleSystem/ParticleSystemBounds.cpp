@@ -165,7 +165,7 @@ void ParticleSystem::UpdateRigidbodyVelocity()
         state.rigidbodyVelocity = velocity;
     }
     const InheritVelocityModule& inherit = m_Modules->inheritVelocity;
-    if (inherit.enabled && inherit.m_Mode == InheritVelocityModule::kInheritVelocityInitial)
+    if (inherit.enabled && inherit.GetEffectiveMode() == InheritVelocityModule::kInheritVelocityInitial)
         m_Particles->EnableEmitterVelocity();
 }
 
@@ -241,14 +241,14 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system, ParticleSystemParticle
         if (m.velocity.enabled)
         {
             Vector3f low, high;
-            m.velocity.GetDisplacementBox(lifetime, state.worldToLocal, low, high);
+            m.velocity.CalculateProceduralBounds(lifetime, state.worldToLocal, low, high);
             min = ParticleMin(min, min + low);
             max = ParticleMax(max, max + high);
         }
         if (m.force.enabled)
         {
             Vector3f low, high;
-            m.force.GetDisplacementBox(lifetime, state.worldToLocal, low, high);
+            m.force.CalculateProceduralBounds(lifetime, state.worldToLocal, low, high);
             min = ParticleMin(min, min + low);
             max = ParticleMax(max, max + high);
         }

@@ -184,7 +184,7 @@ void ParticleSystem::ApplyStartSpeedAndInheritVelocity(ParticleSystem& system, P
             for (int axis = 0; axis < 3; ++axis)
                 p.velocity[axis].data()[i] *= s;
         }
-    if (!world || !m.inheritVelocity.enabled || m.inheritVelocity.m_Mode != InheritVelocityModule::kInheritVelocityInitial)
+    if (!world || !m.inheritVelocity.enabled || m.inheritVelocity.GetEffectiveMode() != InheritVelocityModule::kInheritVelocityInitial)
         return;
     const MinMaxCurve& curve = m.inheritVelocity.m_Curve;
     const MinMaxCurveMode mode = curve.GetMode();
@@ -293,11 +293,11 @@ void ParticleSystem::EmitQueuedBatches(ParticleSystemUpdateData& data, ParticleS
             KillParticle(data, p, i, count);
     p.Resize(count);
     if (m.rotation.enabled)
-        m.rotation.UpdateProcedural(p, 0, count);
+        m.rotation.UpdateProcedural(p, 0, count, m.initial.randomizeRotationDirection);
     if (m.velocity.enabled)
-        m.velocity.UpdateProcedural(p, 0, count);
+        m.velocity.UpdateProcedural(data, p, 0, count);
     if (m.force.enabled)
-        m.force.UpdateProcedural(p, 0, count);
+        m.force.UpdateProcedural(data, p, 0, count);
 }
 
 void ParticleSystem::GetParticleWorldPositionAndVelocity(const ParticleSystemUpdateData& data,

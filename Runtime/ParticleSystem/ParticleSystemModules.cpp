@@ -38,14 +38,7 @@ void ParticleSystemModules::ResetDefaults()
     {                                                                                                   \
     }
 
-MORVA_PARTICLE_SWITCH_BINDINGS(RotationModule, rotation)
-MORVA_PARTICLE_SWITCH_BINDINGS(VelocityModule, velocity)
-MORVA_PARTICLE_SWITCH_BINDINGS(InheritVelocityModule, inheritVelocity)
-MORVA_PARTICLE_SWITCH_BINDINGS(ForceModule, force)
-MORVA_PARTICLE_SWITCH_BINDINGS(ExternalForcesModule, externalForces)
-MORVA_PARTICLE_SWITCH_BINDINGS(ClampVelocityModule, clampVelocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(NoiseModule, noise)
-MORVA_PARTICLE_SWITCH_BINDINGS(RotationBySpeedModule, rotationBySpeed)
 MORVA_PARTICLE_SWITCH_BINDINGS(CollisionModule, collision)
 MORVA_PARTICLE_SWITCH_BINDINGS(TriggerModule, trigger)
 

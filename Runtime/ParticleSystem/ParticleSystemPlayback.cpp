@@ -77,19 +77,18 @@ void ParticleSystem::RunModuleHooks(bool play)
 {
     ParticleSystemModules& m = *m_Modules;
     m.initial.ResetSeed(m_ReadOnlyState->randomSeed);
+    m.force.ResetSeed(m_ReadOnlyState->randomSeed);
     if (play)
     {
         m.shape.ResetSeed(*m_ReadOnlyState);
         m.collision.OnPlay(*this);
         m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
-        m.force.OnPlay(*this);
         m.noise.OnPlay(*this);
         return;
     }
     m.shape.AwakeAfterLoad(*this, *m_ReadOnlyState);
     m.collision.OnAwake(*this);
     m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
-    m.force.OnAwake(*this);
     m.noise.OnAwake(*this);
 }
 

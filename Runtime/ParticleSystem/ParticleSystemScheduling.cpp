@@ -152,7 +152,7 @@ void ParticleSystem::PrepareModules(ParticleSystemUpdateData& data)
     if (m.sub.enabled)
         BuildSubEmitterEntries(data);
     if (m.externalForces.enabled)
-        m.externalForces.PrepareForceSources(data);
+        ExternalForcesModule::PrepareWindZones(data);
     if (m.collision.enabled)
         m.collision.PrepareWorld(data);
     if (m.shape.enabled)

@@ -3,7 +3,8 @@
 // ParticleSystemReadOnlyState: the system's own stored settings, its main settings (simulation
 // space, loop, speed, seed, start delay). ParticleSystemState: what playback and simulation keep between frames.
 // ParticleSystemUpdateData: one update of one system, with the sub-emitter entries the
-// sub-emitter module built for it; it lives for that update only.
+// sub-emitter module built for it and the wind zone snapshots of the external forces module;
+// it lives for that update only.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -18,6 +19,7 @@
 
 class ParticleSystem;
 class Transform;
+struct WindZoneSnapshot;
 
 enum ParticleSimulationSpace : int32_t
 {
@@ -164,7 +166,8 @@ struct SubEmitterEntry
 struct ParticleSystemUpdateData
 {
     explicit ParticleSystemUpdateData(ParticleSystem& owner);
-    // Frees the sub-emitter entries and forgets the collision data (the end of an update).
+    // Frees the sub-emitter entries and the wind zone snapshots and forgets the collision
+    // data (the end of an update).
     void ReleaseLists();
 
     ParticleSystem* system;
@@ -182,4 +185,9 @@ struct ParticleSystemUpdateData
     // The collision module's data of this update.
     void* collisionData;
     size_t collisionDataCount;
+    // The external forces module's wind zones of this update (temporary-job memory) and the
+    // wind time they were taken at.
+    WindZoneSnapshot* windZones;
+    size_t windZoneCount;
+    float windTime;
 };

@@ -70,6 +70,7 @@ void ParticleSystemUpdateData::ReleaseLists()
     subEmitterCount = birthCount = collisionCount = deathCount = 0;
     collisionData = nullptr;
     collisionDataCount = 0;
+    ExternalForcesModule::FreeWindZones(*this);
 }
 
 // [SECTION] The manager's list
@@ -253,7 +254,7 @@ void ParticleSystem::EnsureParticleArrays()
     if (size3D)
         p.Enable3DSize();
     const MinMaxCurveMode inheritMode = m.inheritVelocity.m_Curve.GetMode();
-    if (m.inheritVelocity.enabled && m.inheritVelocity.m_Mode == InheritVelocityModule::kInheritVelocityInitial &&
+    if (m.inheritVelocity.enabled && m.inheritVelocity.GetEffectiveMode() == InheritVelocityModule::kInheritVelocityInitial &&
         (inheritMode == kMinMaxCurveCurve || inheritMode == kMinMaxCurveTwoCurves))
         p.EnableEmitterVelocity();
     if (m.trail.enabled)

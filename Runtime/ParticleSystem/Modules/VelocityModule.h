@@ -1,13 +1,24 @@
 #pragma once
 // [SECTION] VelocityModule: velocity over lifetime.
-// Inert so far: the settings the core reads and its call points are here; its passes do
-// nothing until the module's behaviour is built.
+// Adds the vector (x, y, z), read at each particle's normalized age, to its animatedVelocity
+// for the step, so the particle moves without its own velocity changing and the effect stops
+// with the module. The vector is in the simulation frame, or in world space with inWorldSpace
+// (turned into the simulation frame by the 3x3 part of the system's matrices when the two
+// differ). Each axis is evaluated by its own curve's mode; a particle's random choice between
+// two constants or curves comes from its seed (three draws, x, y, z), so it keeps it for life.
+//
+// UpdateProcedural adds the integral since birth to position (and the value to
+// animatedVelocity) for the closed-form placement; CalculateProceduralBounds gives the box of
+// the displacement within a lifetime from the integral ranges.
+//
+// Stored form: enabled (aligned), x, y, z, inWorldSpace (aligned); no version.
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Modules/ParticleModuleProperties.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
 struct Matrix4x4f;
@@ -18,28 +29,36 @@ class VelocityModule : public ParticleSystemModule
 public:
     VelocityModule() { ResetDefaults(); }
 
-    // Only the switch is stored so far.
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { TransferSwitch(transfer); }
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferSwitch(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+    }
     static const char* GetTypeString() { return "VelocityModule"; }
 
     void ResetDefaults()
     {
         enabled = false;
-        x.SetConstant(0.0f);
-        y.SetConstant(0.0f);
-        z.SetConstant(0.0f);
+        x.Reset(kMinMaxCurveConstant, 0.0f);
+        y.Reset(kMinMaxCurveConstant, 0.0f);
+        z.Reset(kMinMaxCurveConstant, 0.0f);
         inWorldSpace = false;
     }
 
-    void Update(const ParticleModulePass&) {}
-    // The closed-form effect on the particles of queued batches.
-    void UpdateProcedural(ParticleSystemParticles&, size_t /*from*/, size_t /*to*/) {}
-    // The displacement over a lifetime for closed-form bounds; nothing moves yet.
-    void GetDisplacementBox(float /*lifetime*/, const Matrix4x4f& /*worldToLocal*/, Vector3f& min, Vector3f& max) const
-    {
-        min = max = Vector3f(0.0f, 0.0f, 0.0f);
-    }
+    // animatedVelocity of [from, to) += the vector at each particle's age.
+    void Update(const ParticleModulePass& pass) const;
+    // position of [from, to) += the integral since birth (seconds of life from
+    // invStartLifetime), animatedVelocity += the vector.
+    void UpdateProcedural(const ParticleSystemUpdateData& data, ParticleSystemParticles& particles, size_t from,
+                          size_t to) const;
+    // The box of the displacement within lifetime seconds; turned by worldToLocal's 3x3 part
+    // with inWorldSpace.
+    void CalculateProceduralBounds(float lifetime, const Matrix4x4f& worldToLocal, Vector3f& min, Vector3f& max) const;
 
     MinMaxCurve x;
     MinMaxCurve y;
@@ -47,7 +66,8 @@ public:
     bool inWorldSpace;
 };
 
-class VelocityModulePropertyBindings : public ParticleModuleSwitchBindings
+// 0 the switch, 1..3 the scalars of x, y, z.
+class VelocityModulePropertyBindings : public ParticleModuleTableBindings<VelocityModule>
 {
 public:
     VelocityModulePropertyBindings();
