@@ -34,13 +34,7 @@ protected:
     void SetUp() override
     {
         NavigationFixture::SetUp();
-        s_Now = 100.0;
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = Make<TimeManager>();
-        m_Time->Reset();
-        m_Time->ResetClocks(true);
-        m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
-        SetGameManager(kTimeManagerSlot, m_Time);
+        m_Clock.Install(Make<TimeManager>());
         Tick(0.1);
         Tick(0.1);
         InitializeJobSystem(3);
@@ -49,15 +43,9 @@ protected:
     {
         NavigationFixture::TearDown();
         ShutdownJobSystem();
-        SetGameManager(kTimeManagerSlot, m_PreviousTime);
-        TimeManager::SetRealTimeFunction(nullptr);
+        m_Clock.Uninstall();
     }
-    void Tick(double seconds)
-    {
-        s_Now += seconds;
-        m_Time->Update();
-    }
-    static double Clock() { return s_Now; }
+    void Tick(double seconds) { m_Clock.Tick(seconds); }
 
     NavMeshObstacle* ObstacleAt(const Vector3f& position, bool active = true)
     {
@@ -89,9 +77,7 @@ protected:
         Manager().Update();
     }
 
-    static inline double s_Now = 0.0;
-    TimeManager* m_Time = nullptr;
-    GameManager* m_PreviousTime = nullptr;
+    navigation_test::FrameClock m_Clock;
 };
 
 TEST_F(NavMeshObstacleTest, ANewObstacleIsANonCarvingBox)

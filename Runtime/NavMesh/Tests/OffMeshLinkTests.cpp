@@ -264,13 +264,7 @@ protected:
     void SetUp() override
     {
         OffMeshLinkTest::SetUp();
-        s_Now = 100.0;
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = Make<TimeManager>();
-        m_Time->Reset();
-        m_Time->ResetClocks(true);
-        m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
-        SetGameManager(kTimeManagerSlot, m_Time);
+        m_Clock.Install(Make<TimeManager>());
         Tick();
         Tick();
         InitializeJobSystem(3);
@@ -279,19 +273,11 @@ protected:
     {
         OffMeshLinkTest::TearDown();
         ShutdownJobSystem();
-        SetGameManager(kTimeManagerSlot, m_PreviousTime);
-        TimeManager::SetRealTimeFunction(nullptr);
+        m_Clock.Uninstall();
     }
-    void Tick()
-    {
-        s_Now += 1.0 / 30.0;
-        m_Time->Update();
-    }
-    static double Clock() { return s_Now; }
+    void Tick() { m_Clock.Tick(1.0 / 30.0); }
 
-    static inline double s_Now = 0.0;
-    TimeManager* m_Time = nullptr;
-    GameManager* m_PreviousTime = nullptr;
+    navigation_test::FrameClock m_Clock;
 };
 
 TEST_F(OffMeshLinkCrossingTest, AnAgentOnALinkThatIsMadeAnewFollowsTheNewConnection)
