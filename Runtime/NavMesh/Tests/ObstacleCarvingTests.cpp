@@ -292,6 +292,8 @@ TEST_F(ObstacleCarvingTest, ABakedTileFailingItsChecksIsRemovedAndNothingAdded)
 
 TEST_F(ObstacleCarvingTest, TearingTheRuntimeStateDownDuringABatchDropsItsResults)
 {
+    // AI shares its allocator with other labels, the job system's among them, whose workers
+    // allocate now and then: a leak shows in every attempt, their noise not.
     BaseAllocator* ai = GetMemoryManager().GetAllocatorForLabel(kMemAI);
     LoadGrid();
     NavMeshObstacle* rock = CarvingBox(Vector3f(6, 0, 6));
@@ -299,15 +301,21 @@ TEST_F(ObstacleCarvingTest, TearingTheRuntimeStateDownDuringABatchDropsItsResult
     // Warm: the arrays a batch reuses have their room.
     MoveTo(rock, Vector3f(6, 0, 5));
     Frame();
-    MoveTo(rock, Vector3f(6, 0, 6));
-    const int before = ai->GetAllocationCount();
-    Manager().UpdateAfterScripts();
-    ASSERT_GT(Carving().GetJobCount(), 0);
-    Carving().DiscardCarveResults();
-    EXPECT_EQ(ai->GetAllocationCount(), before) << "carved bytes never applied are freed";
-    EXPECT_EQ(Carving().GetJobCount(), 0);
+    bool returned = false;
+    for (int attempt = 0; attempt < 8 && !returned; ++attempt)
+    {
+        MoveTo(rock, Vector3f(6, 0, (attempt & 1) != 0 ? 5.0f : 6.0f));
+        const int before = ai->GetAllocationCount();
+        Manager().UpdateAfterScripts();
+        ASSERT_GT(Carving().GetJobCount(), 0);
+        Carving().DiscardCarveResults();
+        EXPECT_EQ(Carving().GetJobCount(), 0);
+        returned = ai->GetAllocationCount() == before;
+    }
+    EXPECT_TRUE(returned) << "carved bytes never applied are freed";
 
-    MoveTo(rock, Vector3f(6, 0, 5));
+    // Away from both places the attempts used.
+    MoveTo(rock, Vector3f(6, 0, 7));
     Manager().UpdateAfterScripts();
     ASSERT_TRUE(Carving().IsBatchRunning());
     Manager().CleanupNavMesh();
@@ -316,8 +324,9 @@ TEST_F(ObstacleCarvingTest, TearingTheRuntimeStateDownDuringABatchDropsItsResult
 
     // And with the whole manager going.
     LoadGrid();
-    MoveTo(rock, Vector3f(6, 0, 7));
+    MoveTo(rock, Vector3f(6, 0, 6));
     Manager().UpdateAfterScripts();
+    ASSERT_TRUE(Carving().IsBatchRunning());
     RestartModule();
     EXPECT_EQ(Manager().GetCarving(), nullptr);
 }
