@@ -13,6 +13,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/NavMesh/Carving/CarveShape.h"
 #include "Runtime/NavMesh/Carving/ObstacleCarving.h"
+#include "Runtime/NavMesh/Components/NavMeshAgent.h"
 #include "Runtime/NavMesh/Components/NavMeshObstacle.h"
 #include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Tests/CarvingTestSupport.h"
@@ -229,6 +230,35 @@ TEST_F(NavMeshObstacleTest, ANonCarvingObstacleIsACrowdObstacleWithTheVelocityIt
     Frame();
     EXPECT_EQ(crowd->velocity, velocity);
     EXPECT_NE(rock->QuerySupportedMessages(), 0u);
+}
+
+TEST_F(NavMeshObstacleTest, AgentsSteerAroundANonCarvingObstacle)
+{
+    LoadFloor();
+    NavMeshObstacle* rock = ObstacleAt(Vector3f(6, 0, 6));
+    rock->m_Extents = Vector3f(0.5f, 1.0f, 0.5f);
+    GameObject* walker = MakeGameObject("Walker");
+    TransformOf(walker)->SetPosition(Vector3f(2, 0, 6));
+    AddComponentByName(*walker, "NavMeshAgent");
+    NavMeshAgent* agent = walker->QueryComponent<NavMeshAgent>();
+    ASSERT_NE(agent->GetAgentHandle(), 0u);
+    Frame();
+    ASSERT_NE(Entry(rock).crowdObstacle, 0u);
+    ASSERT_TRUE(Manager().GetCrowd()->RequestDestination(agent->GetAgentHandle(), Vector3f(10, 0, 6)));
+    float closest = 1e9f;
+    bool arrived = false;
+    for (int frame = 0; frame < 200 && !arrived; ++frame)
+    {
+        Frame();
+        const Vector3f p = TransformOf(walker)->GetPosition();
+        // Distance from the box's outline in x and z.
+        const float dx = fmaxf(fabsf(p.x - 6.0f) - 0.5f, 0.0f), dz = fmaxf(fabsf(p.z - 6.0f) - 0.5f, 0.0f);
+        closest = fminf(closest, sqrtf(dx * dx + dz * dz));
+        arrived = fabsf(p.x - 10.0f) < 0.1f && fabsf(p.z - 6.0f) < 0.1f;
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_GT(closest, 0.25f) << "went round the box, not through it: " << closest;
+    EXPECT_LT(closest, 1.0f) << "but near it: " << closest;
 }
 
 TEST_F(NavMeshObstacleTest, APureRotationCountsByAngleScaleAndExtents)
