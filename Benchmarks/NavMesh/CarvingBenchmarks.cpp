@@ -98,7 +98,7 @@ void CarveOnMainThread(NavigationManager& manager, ObstacleCarving& carving)
         int32_t count = 0;
         const int32_t status = CarveTile(&bytes, &count, baked->m_MeshData.data(), int32_t(baked->m_MeshData.size()), shapes.data(),
                                          int32_t(shapes.size()), job.surfacePosition, job.surfaceRotation, settings.agentHeight,
-                                         settings.agentRadius, settings.cellSize * 0.015625f);
+                                         settings.agentRadius, settings.cellSize * kCarveWeldTolerancePerCell);
         if (status == kCarveTileNothingToCarve)
         {
             manager.RestoreBakedTile(job.surfaceID, job.tileIndex);

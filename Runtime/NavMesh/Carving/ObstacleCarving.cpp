@@ -16,7 +16,6 @@ namespace obstacle_carving
 {
     // Not the square root of 2: the grown tile box is part of which tiles get carved.
     constexpr float kTileGrowthPerRadius = 1.415f;
-    constexpr float kWeldTolerancePerCell = 0.015625f;
     constexpr int32_t kNoSurfaceYet = 0;  // no surface has ID 0
     constexpr int32_t kFreshSlotVersion = -1;
 
@@ -75,7 +74,7 @@ void CarveTileJob(void* jobData, unsigned index)
     const int32_t byteCount = bytes.size() > (size_t)INT32_MAX ? INT32_MAX : (int32_t)bytes.size();
     result.status = CarveTile(&result.bytes, &result.byteCount, bytes.data(), byteCount, job.shapes.data(), (int32_t)job.shapes.size(),
                               job.surfacePosition, job.surfaceRotation, settings.agentHeight, settings.agentRadius,
-                              settings.cellSize * kWeldTolerancePerCell);
+                              settings.cellSize * kCarveWeldTolerancePerCell);
 }
 
 ObstacleCarving::ObstacleCarving()

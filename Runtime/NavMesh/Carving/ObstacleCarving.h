@@ -64,6 +64,9 @@ struct CarveResult
     int32_t status;  // CarveResultStatus
 };
 
+// CarveTile welds vertices closer than the surface's cellSize times this (cellSize / 64).
+inline constexpr float kCarveWeldTolerancePerCell = 0.015625f;
+
 // Centre x, z, y ascending; equal centres put the larger squared extents first.
 bool CompareCarveShapes(const CarveShape& a, const CarveShape& b);
 

@@ -17,6 +17,7 @@ namespace off_mesh_link
     constexpr uint32_t kNotWalkableArea = 1;
     constexpr float kInitialMoveThreshold = 0.5f;
     constexpr float kNoPosition = __builtin_inff();
+    constexpr uint32_t kAreaByteMask = 0xFFu;  // the area is the low byte of m_AreaIndex
 
     // Written so that an infinite cache or a NaN counts as moved.
     bool MovedBeyond(const Vector3f& now, const Vector3f& cached, float threshold)
@@ -107,7 +108,7 @@ void OffMeshLink::AddConnection()
     if (end == nullptr || start == nullptr || manager == nullptr)
         return;
     // 1 << area is never formed for an area the flags cannot name.
-    const uint8_t area = uint8_t(m_AreaIndex & 0xFFu);
+    const uint8_t area = uint8_t(m_AreaIndex & off_mesh_link::kAreaByteMask);
     if (m_AreaIndex == off_mesh_link::kNotWalkableArea || area >= kNavMeshAreaCount)
         return;
     const Vector3f startPosition = start->GetPosition();
