@@ -35,6 +35,7 @@ namespace media
             bool viewControllerClassPresent = true;
             uint32_t (*supportedOrientations)() = nullptr;
             bool (*prefersStatusBarHidden)() = nullptr;
+            std::vector<CameraDevice> cameras;
             int live = 0;
         };
         State& S()
@@ -603,6 +604,32 @@ namespace media
         S().viewControllerClassPresent = present;
     }
 
+    void EnumerateCameraDevices(CameraDeviceCallback callback, void* context)
+    {
+        if (callback == nullptr)
+            return;
+        // A copy: a callback may change the list.
+        const std::vector<CameraDevice> cameras = S().cameras;
+        for (const CameraDevice& camera : cameras)
+            callback(context, camera.name.c_str(), camera.flag ? 1 : 0);
+    }
+
+    CameraCapture* CreateCameraCapture()
+    {
+        ++S().live;
+        return new CameraCapture{nullptr, nullptr, nullptr};
+    }
+
+    void DestroyCameraCapture(CameraCapture* capture)
+    {
+        if (capture == nullptr)
+            return;
+        --S().live;
+        delete capture;
+    }
+
+    void SetCameraDevices(const std::vector<CameraDevice>& devices) { S().cameras = devices; }
+
     void ResetMedia()
     {
         for (const PendingWork& w : S().pending)
@@ -613,6 +640,7 @@ namespace media
         S().routeObservers.clear();
         S().sessionActive = false;
         S().viewControllerClassPresent = true;
+        S().cameras.clear();
     }
 
     int GetLiveMediaObjectCount()

@@ -5,10 +5,11 @@
 // time on the host clock; audio-route changes and the movie player's notifications are
 // posted by tests. Asset key loads and player-item status changes wait until a test runs
 // the pending work (RunPendingMediaWork), as the system's loading thread would deliver
-// them later. Main thread.
+// them later. The cameras are a list that tests set, enumerated through a per-device
+// callback; a capture starts as a record of three zeroed words. Main thread.
 //
 // Index: [SECTION] Time, Script, Assets, Player items and players, Frame reading,
-// Audio session, Movie player, Player view controller, Test controls.
+// Audio session, Movie player, Player view controller, Cameras, Test controls.
 
 #include <stdint.h>
 
@@ -371,7 +372,31 @@ namespace media
     // (null: the class's own answers, all orientations and shown).
     void SetPlayerViewControllerMethods(uint32_t (*supportedInterfaceOrientations)(), bool (*prefersStatusBarHidden)());
 
+    // [SECTION] Cameras
+    struct CameraDevice
+    {
+        std::string name;
+        bool flag = false;  // the one property the platform reports per camera
+    };
+    // Calls back once per camera in list order with its name (valid during the call) and
+    // its flag (non-zero when set).
+    typedef void (*CameraDeviceCallback)(void* context, const char* name, int32_t flag);
+    void EnumerateCameraDevices(CameraDeviceCallback callback, void* context);
+    // A capture's record: its session, device input and output, all null until the capture
+    // is opened on a device.
+    struct CameraCapture
+    {
+        void* session;
+        void* input;
+        void* output;
+    };
+    static_assert(sizeof(CameraCapture) == 3 * sizeof(void*), "three words");
+    CameraCapture* CreateCameraCapture();
+    void DestroyCameraCapture(CameraCapture* capture);
+
     // [SECTION] Test controls
+    // The cameras the platform lists from now on (none at start).
+    void SetCameraDevices(const std::vector<CameraDevice>& devices);
     // Runs the asset key loads and item status changes waiting now, in the order they were
     // asked for; work they start waits for the next run.
     void RunPendingMediaWork();
@@ -383,6 +408,6 @@ namespace media
     // Scripts, pending work, route observers and the session back to the start; objects
     // still alive are the caller's.
     void ResetMedia();
-    // Assets, items, players, readers, images and movie players alive.
+    // Assets, items, players, readers, images, movie players and camera captures alive.
     int GetLiveMediaObjectCount();
 }

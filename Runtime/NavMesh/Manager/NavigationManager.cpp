@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/NavMesh/Carving/ObstacleCarving.h"
 #include "Runtime/NavMesh/Components/NavMeshAgent.h"
 #include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Components/NavMeshObstacle.h"
@@ -181,6 +182,8 @@ NavigationManager::~NavigationManager()
     MORVA_DELETE(m_BuildManager, kMemAI);
     MORVA_DELETE(m_Crowd, kMemAI);
     m_Crowd = nullptr;
+    MORVA_DELETE(m_Carving, kMemAI);
+    m_Carving = nullptr;
     // Components outliving the manager must not name entries of a later one.
     for (NavMeshAgent* agent : m_Agents)
         agent->m_ManagerIndex = -1;
@@ -223,9 +226,22 @@ void NavigationManager::InitializeNavMesh()
     if (reason == nullptr && !InitializeCrowd())
         reason = "Crowd initialization";
 
-    // The carving, once it exists, is made here when everything else was.
     if (reason != nullptr)
         ReportCreateFailure(reason);
+    else
+        InitializeCarving();
+}
+
+void NavigationManager::InitializeCarving()
+{
+    if (m_Carving == nullptr)
+        m_Carving = MORVA_NEW(ObstacleCarving, kMemAI)();
+}
+
+void NavigationManager::ApplyCarveResults()
+{
+    if (m_Carving != nullptr)
+        m_Carving->ApplyCarveResults(*this);
 }
 
 bool NavigationManager::InitializeCrowd()
@@ -267,6 +283,9 @@ void NavigationManager::ReportCreateFailure(const char* reason)
 
 void NavigationManager::CleanupNavMesh()
 {
+    // A running batch reads the surfaces and the baked bytes about to go.
+    if (m_Carving != nullptr)
+        m_Carving->DiscardCarveResults();
     RemoveAllComponents();
     MORVA_DELETE(m_Query, kMemAI);
     m_Query = nullptr;
@@ -337,8 +356,12 @@ void NavigationManager::UnregisterObstacle(int32_t& index)
 {
     if (index < 0 || (size_t)index >= m_Obstacles.size())
         return;
-    // The entry's carve handle and crowd obstacle are given back here once the carving and
-    // the crowd exist (until then they stay -1 and 0).
+    ObstacleEntry& entry = m_Obstacles[(size_t)index];
+    if (entry.carveHandle != navigation_manager::kNotCarved && m_Carving != nullptr)
+        m_Carving->RemoveObstacle(entry.carveHandle);
+    if (entry.crowdObstacle != 0 && m_Crowd != nullptr)
+        m_Crowd->RemoveObstacle(entry.crowdObstacle);
+    entry.crowdObstacle = 0;
     const size_t last = m_Obstacles.size() - 1;
     if ((size_t)index != last)
     {
@@ -447,7 +470,7 @@ void NavigationManager::Update()
 
     if (m_Query != nullptr)
     {
-        // The carving's results of the previous frame are applied here once it exists.
+        ApplyCarveResults();
 
         // Agents on a connection whose link component makes it anew go on over the new one.
         dynamic_array<navigation_manager::LinkTraversal> traversals(kMemTempAlloc);
@@ -549,13 +572,54 @@ void NavigationManager::UpdateCrowd()
 void NavigationManager::UpdateAfterScripts()
 {
     UpdateObstacles();
-    // The carve jobs are collected and started here once the carving exists.
+    UpdateCarving();
 }
 
 void NavigationManager::UpdateObstacles()
 {
-    // A carving obstacle is carved while it stands still and a crowd obstacle while it
-    // moves, once the carving and the crowd exist; until then only its movement is followed.
+    using navigation_manager::kNotCarved;
     for (ObstacleEntry& entry : m_Obstacles)
-        entry.obstacle->UpdateMovementState();
+    {
+        NavMeshObstacle& obstacle = *entry.obstacle;
+        obstacle.UpdateMovementState();
+        const bool carved = obstacle.m_Carve && !obstacle.IsMoving();
+        if (m_Carving != nullptr)
+        {
+            if (carved && entry.carveHandle == kNotCarved)
+                m_Carving->AddObstacle(&obstacle, entry.carveHandle);
+            else if (!carved && entry.carveHandle != kNotCarved)
+                m_Carving->RemoveObstacle(entry.carveHandle);
+        }
+        if (m_Crowd == nullptr)
+            continue;
+        if (carved)
+        {
+            if (entry.crowdObstacle != 0)
+                m_Crowd->RemoveObstacle(entry.crowdObstacle);
+            entry.crowdObstacle = 0;
+            continue;
+        }
+        if (entry.crowdObstacle == 0)
+            entry.crowdObstacle = m_Crowd->AddObstacle();
+        if (entry.crowdObstacle == 0)
+            continue;
+        const Vector3f extents = obstacle.GetScaledExtents();
+        Vector3f centre, axes[3];
+        obstacle.GetWorldCenterAndAxes(centre, axes);
+        m_Crowd->SetObstacleMotion(entry.crowdObstacle, centre, obstacle.GetVelocity());
+        if (obstacle.m_Shape != NavMeshObstacle::kShapeCapsule)
+            m_Crowd->SetObstacleBox(entry.crowdObstacle, extents, axes[0], axes[1], axes[2]);
+        else
+            m_Crowd->SetObstacleCapsule(entry.crowdObstacle, extents, axes[0], axes[1], axes[2]);
+    }
+}
+
+void NavigationManager::UpdateCarving()
+{
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->CollectCarveJobs(*this);
+    m_Carving->ScheduleCarveJobs(*this);
+    if (!IsWorldPlaying())
+        m_Carving->ApplyCarveResults(*this);
 }

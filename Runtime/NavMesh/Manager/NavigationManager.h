@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] NavigationManager: the one process-wide object of the navigation module.
 // It owns every run-time piece of navigation (the tile store NavMesh, one NavMeshQuery with
-// 4096 search nodes, the HeightMeshQuery, the CrowdSimulation and the NavMeshBuildManager;
-// the carving once it exists), keeps the registered NavMeshAgent, NavMeshObstacle and
+// 4096 search nodes, the HeightMeshQuery, the CrowdSimulation, the carving ObstacleCarving
+// and the NavMeshBuildManager), keeps the registered NavMeshAgent, NavMeshObstacle and
 // OffMeshLink components, the loaded surfaces and the scenes' data instances, and drives the
 // per-frame navigation work from two player-loop slots.
 //
@@ -22,6 +22,10 @@
 // share one surface; it goes with the last of them, or at once when the data is destroyed.
 // The tile services below swap single tiles of a surface for the carving and the
 // asynchronous builds.
+//
+// Carving: the carve jobs started after the scripts' Update run across the rest of the
+// frame; they read the surface table and the baked tile bytes, so every path that changes
+// a surface or its tiles first applies them (CleanupNavMesh drops them unapplied).
 //
 // Everything here runs on the main thread. Sections: life, run-time state, registration,
 // off-mesh link services, frame, surfaces, scenes, tile services, state for tests.
@@ -45,7 +49,7 @@ class NavMeshBuildManager;
 class NavMeshData;
 class NavMeshObstacle;
 class NavMeshQuery;
-class ObstacleCarving;  // the carving (none yet)
+class ObstacleCarving;
 class OffMeshLink;
 class UnreferencedAssetCollector;
 struct NavMeshTileData;
@@ -159,7 +163,12 @@ public:
     void UpdateAfterScripts();
     void UpdateOffMeshLinks();
     void UpdateCrowd();
+    // A carving obstacle is carved while it stands still and a crowd obstacle while it
+    // moves; one that does not carve is always a crowd obstacle.
     void UpdateObstacles();
+    // Collects and starts the carve jobs; applies them at once when the world is not
+    // playing (else the next Update does).
+    void UpdateCarving();
 
     // -----------------------------------------------------------------------------------
     // [SECTION] Surfaces
@@ -231,6 +240,9 @@ public:
 
 private:
     bool InitializeCrowd();
+    void InitializeCarving();
+    // Waits for the carve jobs and swaps their tiles in, before a surface or tile change.
+    void ApplyCarveResults();
     void ReportCreateFailure(const char* reason);
     LoadedSurface* FindSurfaceForChange(int32_t surfaceID);
     LoadedSurface& FindOrInsertSurface(int32_t surfaceID);

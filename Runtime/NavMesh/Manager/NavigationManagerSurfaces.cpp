@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/UnloadUnusedAssets.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/NavMesh/Carving/ObstacleCarving.h"
 #include "Runtime/NavMesh/Data/NavMeshData.h"
 #include "Runtime/NavMesh/Data/NavMeshSettings.h"
 #include "Runtime/NavMesh/Manager/NavMeshBuildManager.h"
@@ -93,6 +94,8 @@ int32_t NavigationManager::LoadDataWithTransform(NavMeshData& data, const Vector
         InitializeNavMesh();
     if (m_NavMesh == nullptr)
         return 0;
+    // The new surface goes into the table the carve jobs read.
+    ApplyCarveResults();
     const int32_t surfaceID = AddSurfaceFromData(data, position, rotation);
     if (surfaceID == 0)
     {
@@ -178,14 +181,22 @@ int32_t NavigationManager::AddSurfaceFromData(NavMeshData& data, const Vector3f&
     return surfaceID;
 }
 
-void NavigationManager::RecarveSurface(int32_t)
+void NavigationManager::RecarveSurface(int32_t surfaceID)
 {
-    // Only a carving has work here (it carves the surface with the current obstacles before
-    // returning); none exists yet.
+    if (m_Carving == nullptr)
+        return;
+    // Carved by the current obstacles before this returns.
+    m_Carving->ApplyCarveResults(*this);
+    UpdateObstacles();
+    m_Carving->AddDirtySurface(surfaceID);
+    m_Carving->CollectCarveJobs(*this);
+    m_Carving->ScheduleCarveJobs(*this);
+    m_Carving->ApplyCarveResults(*this);
 }
 
 void NavigationManager::RemoveSurface(int32_t surfaceID)
 {
+    ApplyCarveResults();
     LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr)
         return;
@@ -431,6 +442,8 @@ void NavigationManager::GetSurfaceIDsOfData(const NavMeshData& data, dynamic_arr
 
 void NavigationManager::RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices)
 {
+    // The data's tile list changes next.
+    ApplyCarveResults();
     LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr)
         return;
@@ -478,6 +491,7 @@ void NavigationManager::ReplaceSurfaceTiles(int32_t surfaceID, const NavMeshBuil
     LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr)
         return;
+    ApplyCarveResults();
     RemapSurfaceTileRefs(*surface);
     NavMeshTileList& tiles = surface->data->GetNavMeshTiles();
     for (int32_t index : tileIndices)

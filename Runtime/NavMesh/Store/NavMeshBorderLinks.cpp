@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/NavMesh/Store/NavMeshStoreInternal.h"
 
 namespace
@@ -19,6 +20,8 @@ constexpr int kMaxBorderMatches = 4;
 constexpr float kBorderOverlapMargin = 0.01f;
 // How far a target edge may lie from the border coordinate of the edge being linked.
 constexpr float kBorderCoordinateSlack = 0.01f;
+// Kept from the vertex-range test, so that it never drops an edge the point test would link.
+constexpr float kBorderRangeSlack = 1e-3f;
 constexpr float kMinEdgeLengthSq = 1e-4f;  // 0.01 in x and z
 constexpr float kEdgePointEndSlack = 1e-4f;
 constexpr float kEdgePointOffEdgeSq = 1e-4f;
@@ -142,64 +145,120 @@ NavMeshStatus NavMesh::GetEdgeDetailPoints(const NavMeshTile* tile, int polygonI
     return kNavMeshSuccess;
 }
 
-int NavMesh::FindBorderNeighbours(const Vector3f* points, int count, const NavMeshTile* target, int targetSide, PolygonRef* outRefs,
-                                  float* outRanges, int maxMatches, float tolerance) const
+namespace
 {
-    if (count < 2 || target == nullptr || target->header == nullptr)
-        return 0;
+// A target polygon's border edge on the side being linked, with its vertex range along the
+// border.
+struct BorderCandidateEdge
+{
+    int32_t polygon;
+    int32_t edge;
+    float low, high;
+};
+
+// The candidates of one side, collected on first use.
+constexpr int kBorderCandidateSides = 8;
+struct BorderCandidateCache
+{
+    dynamic_array<BorderCandidateEdge> edges{kMemTempAlloc};
+    bool collected = false;
+};
+
+// The target's border edges on targetSide, in polygon and edge order.
+void CollectBorderCandidates(const NavMeshTile& target, int targetSide, dynamic_array<BorderCandidateEdge>& out)
+{
+    out.clear();
+    const bool alongZ = BorderRunsAlongZ(targetSide);
+    const uint16_t wanted = uint16_t(kNavMeshBorderEdge | (targetSide & kNavMeshBorderSideMask));
+    for (int32_t i = 0; i < target.header->polygonCount; ++i)
+    {
+        const TilePolygon& polygon = target.polygons[i];
+        for (int j = 0; j < polygon.vertexCount; ++j)
+        {
+            if (polygon.edgeNeighbours[j] != wanted)
+                continue;
+            const Vector3f& first = target.vertices[polygon.vertexIndices[j]];
+            const Vector3f& second = target.vertices[polygon.vertexIndices[(j + 1) % polygon.vertexCount]];
+            const float a = alongZ ? first.z : first.x, b = alongZ ? second.z : second.x;
+            out.push_back(BorderCandidateEdge{i, j, fminf(a, b), fmaxf(a, b)});
+        }
+    }
+}
+
+int MatchBorderCandidates(const NavMesh& store, const Vector3f* points, int count, const NavMeshTile& target, int targetSide,
+                          const BorderCandidateEdge* candidates, size_t candidateCount, PolygonRef* outRefs, float* outRanges,
+                          int maxMatches, float tolerance)
+{
     if (count > kMaxCollectedEdgePoints)
         count = kMaxCollectedEdgePoints;
     Vector2f edge[kMaxCollectedEdgePoints];
     ProjectEdgePoints(points, count, targetSide, edge);
     const bool alongZ = BorderRunsAlongZ(targetSide);
     const float borderCoordinate = alongZ ? points[0].x : points[0].z;
-    const uint16_t wanted = uint16_t(kNavMeshBorderEdge | (targetSide & kNavMeshBorderSideMask));
     const float toleranceSq = tolerance * tolerance;
-    const PolygonRef targetRef = GetTileRef(target);
+    const PolygonRef targetRef = store.GetTileRef(&target);
 
     int matches = 0;
-    for (int32_t i = 0; i < target->header->polygonCount; ++i)
+    int32_t matchedPolygon = -1;
+    for (size_t c = 0; c < candidateCount; ++c)
     {
-        const TilePolygon& polygon = target->polygons[i];
-        for (int j = 0; j < polygon.vertexCount; ++j)
-        {
-            if (polygon.edgeNeighbours[j] != wanted)
-                continue;
-            const Vector3f& first = target->vertices[polygon.vertexIndices[j]];
-            if (!(fabsf((alongZ ? first.x : first.z) - borderCoordinate) <= kBorderCoordinateSlack))
-                continue;
-            Vector3f otherPoints[kMaxBorderEdgePoints];
-            int otherCount = 0;
-            if (NavMeshStatusFailed(GetEdgeDetailPoints(target, i, j, otherPoints, &otherCount, kMaxBorderEdgePoints)) || otherCount == 0)
-                continue;
-            Vector2f other[kMaxBorderEdgePoints];
-            ProjectEdgePoints(otherPoints, otherCount, targetSide, other);
+        const BorderCandidateEdge& candidate = candidates[c];
+        if (candidate.polygon == matchedPolygon)
+            continue;  // each target polygon once
+        const TilePolygon& polygon = target.polygons[candidate.polygon];
+        const Vector3f& first = target.vertices[polygon.vertexIndices[candidate.edge]];
+        if (!(fabsf((alongZ ? first.x : first.z) - borderCoordinate) <= kBorderCoordinateSlack))
+            continue;
+        // The edge's points lie between its two vertices: when those cannot overlap the edge
+        // being linked along the border, its detail points need not be read.
+        if (fmaxf(edge[0].x, candidate.low) + kBorderOverlapMargin >
+            fminf(edge[count - 1].x, candidate.high) - kBorderOverlapMargin + kBorderRangeSlack)
+            continue;
+        Vector3f otherPoints[kMaxBorderEdgePoints];
+        int otherCount = 0;
+        if (NavMeshStatusFailed(NavMesh::GetEdgeDetailPoints(&target, candidate.polygon, candidate.edge, otherPoints, &otherCount,
+                                                             kMaxBorderEdgePoints)) ||
+            otherCount == 0)
+            continue;
+        Vector2f other[kMaxBorderEdgePoints];
+        ProjectEdgePoints(otherPoints, otherCount, targetSide, other);
 
-            bool connects = false;
-            for (int k = 0; k + 1 < count && !connects; ++k)
-                for (int l = 0; l + 1 < otherCount && !connects; ++l)
-                {
-                    const float lo = fmaxf(edge[k].x + kBorderOverlapMargin, other[l].x + kBorderOverlapMargin);
-                    const float hi = fminf(edge[k + 1].x - kBorderOverlapMargin, other[l + 1].x - kBorderOverlapMargin);
-                    if (lo > hi)
-                        continue;
-                    const float d1 = BorderHeightAt(other[l], other[l + 1], lo) - BorderHeightAt(edge[k], edge[k + 1], lo);
-                    const float d2 = BorderHeightAt(other[l], other[l + 1], hi) - BorderHeightAt(edge[k], edge[k + 1], hi);
-                    connects = d1 * d2 < 0.0f || d1 * d1 <= toleranceSq || d2 * d2 <= toleranceSq;
-                }
-            if (!connects)
-                continue;
-            if (matches < maxMatches)
+        bool connects = false;
+        for (int k = 0; k + 1 < count && !connects; ++k)
+            for (int l = 0; l + 1 < otherCount && !connects; ++l)
             {
-                outRefs[matches] = targetRef | uint64_t(i);
-                outRanges[matches * 2] = fmaxf(edge[0].x, other[0].x);
-                outRanges[matches * 2 + 1] = fminf(edge[count - 1].x, other[otherCount - 1].x);
-                ++matches;
+                const float lo = fmaxf(edge[k].x + kBorderOverlapMargin, other[l].x + kBorderOverlapMargin);
+                const float hi = fminf(edge[k + 1].x - kBorderOverlapMargin, other[l + 1].x - kBorderOverlapMargin);
+                if (lo > hi)
+                    continue;
+                const float d1 = BorderHeightAt(other[l], other[l + 1], lo) - BorderHeightAt(edge[k], edge[k + 1], lo);
+                const float d2 = BorderHeightAt(other[l], other[l + 1], hi) - BorderHeightAt(edge[k], edge[k + 1], hi);
+                connects = d1 * d2 < 0.0f || d1 * d1 <= toleranceSq || d2 * d2 <= toleranceSq;
             }
-            break;  // each target polygon once
+        if (!connects)
+            continue;
+        if (matches < maxMatches)
+        {
+            outRefs[matches] = targetRef | uint64_t(candidate.polygon);
+            outRanges[matches * 2] = fmaxf(edge[0].x, other[0].x);
+            outRanges[matches * 2 + 1] = fminf(edge[count - 1].x, other[otherCount - 1].x);
+            ++matches;
         }
+        matchedPolygon = candidate.polygon;
     }
     return matches;
+}
+}  // namespace
+
+int NavMesh::FindBorderNeighbours(const Vector3f* points, int count, const NavMeshTile* target, int targetSide, PolygonRef* outRefs,
+                                  float* outRanges, int maxMatches, float tolerance) const
+{
+    if (count < 2 || target == nullptr || target->header == nullptr)
+        return 0;
+    dynamic_array<BorderCandidateEdge> candidates(kMemTempAlloc);
+    CollectBorderCandidates(*target, targetSide, candidates);
+    return MatchBorderCandidates(*this, points, count, *target, targetSide, candidates.data(), candidates.size(), outRefs, outRanges,
+                                 maxMatches, tolerance);
 }
 
 void NavMesh::LinkTileBorder(int32_t tileSlot, int32_t targetSlot, int side, float tolerance)
@@ -209,6 +268,9 @@ void NavMesh::LinkTileBorder(int32_t tileSlot, int32_t targetSlot, int side, flo
     const NavMeshTile& target = m_Tiles[targetSlot];
     if (tile.header == nullptr || target.header == nullptr || tile.surfaceID != target.surfaceID)
         return;
+    // The target's border edges, gathered once per side rather than once per edge linked.
+    BorderCandidateCache caches[kBorderCandidateSides];
+    BorderCandidateCache other;
     for (int32_t i = 0; i < tile.header->polygonCount; ++i)
     {
         const TilePolygon& polygon = tile.polygons[i];
@@ -227,7 +289,17 @@ void NavMesh::LinkTileBorder(int32_t tileSlot, int32_t targetSlot, int side, flo
                 continue;
             PolygonRef refs[kMaxBorderMatches];
             float ranges[kMaxBorderMatches * 2];
-            const int matches = FindBorderNeighbours(points, count, &target, NavMeshOppositeSide(dir), refs, ranges, kMaxBorderMatches, tolerance);
+            if (count < 2)
+                continue;
+            const int targetSide = NavMeshOppositeSide(dir);
+            BorderCandidateCache& cache = targetSide >= 0 && targetSide < kBorderCandidateSides ? caches[targetSide] : other;
+            if (!cache.collected || &cache == &other)
+            {
+                CollectBorderCandidates(target, targetSide, cache.edges);
+                cache.collected = true;
+            }
+            const int matches = MatchBorderCandidates(*this, points, count, target, targetSide, cache.edges.data(), cache.edges.size(), refs,
+                                                      ranges, kMaxBorderMatches, tolerance);
             if (matches == 0)
                 continue;
             const Vector3f& a = tile.vertices[polygon.vertexIndices[j]];

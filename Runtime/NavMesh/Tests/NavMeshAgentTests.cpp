@@ -277,13 +277,8 @@ protected:
     void SetUp() override
     {
         NavMeshAgentTest::SetUp();
-        s_Now = 100.0;
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = Make<TimeManager>();
-        m_Time->Reset();
-        m_Time->ResetClocks(true);
-        m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
-        SetGameManager(kTimeManagerSlot, m_Time);
+        m_Clock.Install(Make<TimeManager>());
+        m_Time = m_Clock.GetTime();
         Frame();
         Frame();
         InitializeJobSystem(3);
@@ -291,20 +286,13 @@ protected:
     void TearDown() override
     {
         ShutdownJobSystem();
-        SetGameManager(kTimeManagerSlot, m_PreviousTime);
-        TimeManager::SetRealTimeFunction(nullptr);
+        m_Clock.Uninstall();
         NavMeshAgentTest::TearDown();
     }
-    void Frame()
-    {
-        s_Now += 1.0 / 30.0;
-        m_Time->Update();
-    }
-    static double Clock() { return s_Now; }
+    void Frame() { m_Clock.Tick(1.0 / 30.0); }
 
-    static inline double s_Now = 0.0;
+    navigation_test::FrameClock m_Clock;
     TimeManager* m_Time = nullptr;
-    GameManager* m_PreviousTime = nullptr;
 };
 
 TEST_F(NavMeshAgentWriteBackTest, AgentsSharingAParentFollowTheirCrowdRecordsSilently)

@@ -1,6 +1,7 @@
 #pragma once
 // What the navigation data, settings and manager tests share: a log recorder that sees each
-// entry's mode and object, tile records from tile bytes, and a fixture with a fresh
+// entry's mode and object, tile records from tile bytes, a time manager on a clock the test
+// advances, and a fixture with a fresh
 // navigation manager (the NavMeshSettings class hooks run again around every test), project
 // settings reset in slot 15 and the engine objects a test makes destroyed at its end.
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/NavMesh/Data/NavMeshData.h"
@@ -96,6 +98,40 @@ namespace navigation_test
         static inline LogRecorder* s_Current = nullptr;
         ScriptStackTraceProvider m_SavedProvider;
         int m_SavedTypes[kLogTypeCount];
+    };
+
+    // A time manager in its slot whose real-time source is a clock the test advances;
+    // Uninstall puts the previous manager and source back.
+    class FrameClock
+    {
+    public:
+        void Install(TimeManager* time)
+        {
+            s_Now = 100.0;
+            TimeManager::SetRealTimeFunction(&Now);
+            m_Time = time;
+            m_Time->Reset();
+            m_Time->ResetClocks(true);
+            m_Previous = GetGameManagerIfExists(kTimeManagerSlot);
+            SetGameManager(kTimeManagerSlot, m_Time);
+        }
+        void Uninstall()
+        {
+            SetGameManager(kTimeManagerSlot, m_Previous);
+            TimeManager::SetRealTimeFunction(nullptr);
+        }
+        void Tick(double seconds)
+        {
+            s_Now += seconds;
+            m_Time->Update();
+        }
+        TimeManager* GetTime() const { return m_Time; }
+
+    private:
+        static double Now() { return s_Now; }
+        static inline double s_Now = 0.0;
+        TimeManager* m_Time = nullptr;
+        GameManager* m_Previous = nullptr;
     };
 
     inline NavMeshTileData Tile(const std::vector<uint8_t>& bytes, uint64_t hash = 0)

@@ -22,77 +22,18 @@
 #include "Runtime/NavMesh/Manager/NavigationManager.h"
 #include "Runtime/NavMesh/Query/NavMeshQuery.h"
 #include "Runtime/NavMesh/Query/QueryFilter.h"
-#include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
+#include "Runtime/NavMesh/Tests/Scenarios/NavigationScenes.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 namespace scenario_agent_walk
 {
-    constexpr float kCell = 1.0f;
-    constexpr float kTileWidth = 4.0f;
-    constexpr int kTiles = 3;
-    constexpr int kWallRow = 6;  // global cell row
-    constexpr int kWallOpenFrom = 9;  // first open cell of the wall row
+    using navigation_scenes::kWallOpenFrom;
+    using navigation_scenes::kWallRow;
     constexpr int kFrames = 300;
     constexpr double kFrameSeconds = 1.0 / 30.0;
-    const Vector3f kStart(1.5f, 0.0f, 1.5f);
     const Vector3f kGoal(1.5f, 0.0f, 10.5f);
-
-    std::vector<std::string> Rows(int32_t tileX, int32_t tileZ)
-    {
-        std::vector<std::string> rows(4, "####");
-        for (int iz = 0; iz < 4; ++iz)
-            for (int ix = 0; ix < 4; ++ix)
-                if (tileZ * 4 + iz == kWallRow && tileX * 4 + ix < kWallOpenFrom)
-                    rows[size_t(iz)][size_t(ix)] = '.';
-        return rows;
-    }
-
-    void MakeLevelObjects(std::vector<Object*>& objects, void*)
-    {
-        NavMeshData* data = static_cast<NavMeshData*>(
-            Object::CreateInstanceOfType(TypeOf<NavMeshData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        data->SetName("Walk NavMesh");
-        data->GetNavMeshBuildSettings() = navtest::SettingsForTileWidth(kTileWidth);
-        for (int32_t tileZ = 0; tileZ < kTiles; ++tileZ)
-            for (int32_t tileX = 0; tileX < kTiles; ++tileX)
-            {
-                const std::vector<uint8_t> bytes = navtest::WriteNavTile(navtest::CellGridTile(tileX, tileZ, kCell, Rows(tileX, tileZ)));
-                NavMeshTileData tile;
-                tile.m_MeshData.resize_without_fill(bytes.size(), true);
-                memcpy(tile.m_MeshData.data(), bytes.data(), bytes.size());
-                tile.m_Hash = Hash128((uint64_t)tileX, (uint64_t)tileZ);
-                data->GetNavMeshTiles().push_back(std::move(tile));
-            }
-        NavMeshSettings* settings = static_cast<NavMeshSettings*>(
-            Object::CreateInstanceOfType(TypeOf<NavMeshSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        settings->SetNavMeshData(PPtr<NavMeshData>(data));
-        objects.push_back(settings);
-        objects.push_back(data);
-    }
-
-    void SetWalker(GameObject& gameObject, void*)
-    {
-        NavMeshAgent* agent = gameObject.QueryComponent<NavMeshAgent>();
-        if (agent != nullptr)
-            agent->m_Speed = 5.0f;
-    }
-
-    DataFolderOptions Options()
-    {
-        DataFolderOptions options;
-        options.makeLevelObjects = &MakeLevelObjects;
-        DataFolderNativeObject walker;
-        walker.path = "Walker";
-        walker.x = kStart.x;
-        walker.y = kStart.y;
-        walker.z = kStart.z;
-        walker.components.push_back("NavMeshAgent");
-        walker.setFields = &SetWalker;
-        options.m_NativeObjects.push_back(walker);
-        return options;
-    }
 
     int Fail(const char* what)
     {
@@ -179,6 +120,6 @@ int main(int argc, char** argv)
     if (argc >= 5 && strcmp(argv[1], "--play") == 0)
         return scenario_agent_walk::PlayAndRecord(argc, argv);
     return scenario::Run(argc, argv,
-                         {"morva_navmesh_agent_walk", &scenario_agent_walk::Options, &scenario_agent_walk::Play,
+                         {"morva_navmesh_agent_walk", &navigation_scenes::WallSceneOptions, &scenario_agent_walk::Play,
                           "agent walk scenario passed"});
 }

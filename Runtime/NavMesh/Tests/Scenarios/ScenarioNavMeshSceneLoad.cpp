@@ -19,16 +19,13 @@
 #include "Runtime/NavMesh/Query/NavMeshQuery.h"
 #include "Runtime/NavMesh/Query/QueryFilter.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
-#include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
+#include "Runtime/NavMesh/Tests/Scenarios/NavigationScenes.h"
 #include "Runtime/Objects/Scenes/LoadSceneOperation.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 
 namespace scenario_navmesh_scene_load
 {
-    constexpr float kCell = 1.0f;
-    constexpr float kTileWidth = 4.0f;
-
     // Tile (0, 0) leaves its row towards +z empty and tile (0, 1) its row towards -z: the
     // left column is cut in two, joined only through the right column.
     std::vector<std::string> Rows(int32_t tileX, int32_t tileZ)
@@ -40,30 +37,7 @@ namespace scenario_navmesh_scene_load
         return {"####", "####", "####", "####"};
     }
 
-    void MakeLevelObjects(std::vector<Object*>& objects, void*)
-    {
-        NavMeshData* data = static_cast<NavMeshData*>(
-            Object::CreateInstanceOfType(TypeOf<NavMeshData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        data->SetName("Scene NavMesh");
-        data->GetNavMeshBuildSettings() = navtest::SettingsForTileWidth(kTileWidth);
-        for (int32_t tileZ = 0; tileZ < 2; ++tileZ)
-        {
-            for (int32_t tileX = 0; tileX < 2; ++tileX)
-            {
-                const std::vector<uint8_t> bytes = navtest::WriteNavTile(navtest::CellGridTile(tileX, tileZ, kCell, Rows(tileX, tileZ)));
-                NavMeshTileData tile;
-                tile.m_MeshData.resize_without_fill(bytes.size(), true);
-                memcpy(tile.m_MeshData.data(), bytes.data(), bytes.size());
-                tile.m_Hash = Hash128((uint64_t)tileX, (uint64_t)tileZ);
-                data->GetNavMeshTiles().push_back(std::move(tile));
-            }
-        }
-        NavMeshSettings* settings = static_cast<NavMeshSettings*>(
-            Object::CreateInstanceOfType(TypeOf<NavMeshSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        settings->SetNavMeshData(PPtr<NavMeshData>(data));
-        objects.push_back(settings);
-        objects.push_back(data);
-    }
+    void MakeLevelObjects(std::vector<Object*>& objects, void*) { navigation_scenes::AddCellGridLevel(objects, "Scene NavMesh", 2, &Rows); }
 
     DataFolderOptions Options()
     {
