@@ -331,7 +331,7 @@ namespace game
         static int32_t GetMyPlayerId();
         void RestartFromRoom();
         // A recorded event applied on a table made ready for it: ResetTable, then PlayEvent.
-        void ApplyRecord(TableEvent& record);
+        virtual void ApplyRecord(TableEvent& record);
 
         // [SECTION] The settings file (MahjongTableSettings.cpp): one line of five parts
         // joined by "_": the version (settingsVersion), then firstSwitch, secondSwitch,
@@ -433,7 +433,7 @@ namespace game
         void SaveRoomProgress();
         Ref<System::String> GetRoomFilePath();
         static Ref<System::String> RoomProgressKey(Ref<RoomInfo> room);
-        void LeaveTable();
+        virtual void LeaveTable();
         void OnNamedNotice(Ref<MorvaEngine::Object> named);
         static Ref<System::String> SwitchText(bool on);
         void RefreshSeatInfo();
