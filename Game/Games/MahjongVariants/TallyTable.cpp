@@ -103,12 +103,18 @@ namespace game
         return MorvaEngine::Object::op_Implicit(view) ? view->GetComponent<TallyView>() : Ref<TallyView>();
     }
 
+    Ref<CentreBoard> TallyTable::GetCentreBoard()
+    {
+        Ref<TallyView> view = get_TallyView();
+        return MorvaEngine::Object::op_Implicit(view) ? view->centreBoard : Ref<CentreBoard>();
+    }
+
     void TallyTable::MarkSeat(int32_t seat, int32_t count)
     {
         ShowSeatCount(kSeatCountMode, seat, count);
-        Ref<TallyView> view = get_TallyView();
-        if (count > 0 && MorvaEngine::Object::op_Implicit(view) && MorvaEngine::Object::op_Implicit(view->centreBoard))
-            view->centreBoard->PlayMarker(seat);
+        Ref<CentreBoard> centre = GetCentreBoard();
+        if (count > 0 && MorvaEngine::Object::op_Implicit(centre))
+            centre->PlayMarker(seat);
     }
 
     void TallyTable::ShowResultCard(bool show)
@@ -397,6 +403,7 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_METHOD(RevealPieces);
     QUORAX_METHOD(GetTallyOwner);
     QUORAX_METHOD(get_TallyView);
+    QUORAX_METHOD(GetCentreBoard);
     QUORAX_METHOD(GetTitleSprite);
     QUORAX_METHOD(GetBlockTitleSprite);
     QUORAX_METHOD(ShowSeatCount);

@@ -48,6 +48,7 @@
 
 namespace game
 {
+    class CentreBoard;
     class PieceView;
     class TallyView;
     class TileTally;
@@ -98,6 +99,7 @@ namespace game
         static constexpr float kStoredCloseSeconds = 0.3f;
         virtual Ref<VariantViewController> GetTallyOwner() { return nullptr; }
         Ref<TallyView> get_TallyView();
+        Ref<CentreBoard> GetCentreBoard() override;  // the tally view's
         // The controller's sprites and seat-count display the flows use; the sprites are the
         // table's named sprites, the display is the variants' (nothing here).
         virtual Ref<MorvaEngine::Sprite> GetTitleSprite(int32_t number) { return LoadNamedSprite(number); }
