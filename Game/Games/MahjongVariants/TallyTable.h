@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] TallyTable: the variant table that keeps a tile code per tile kind (kindTable: the
 // 34 kinds of the 136-tile set, each code once, a table of its own per instance), the parent of
-// the revealed-hands table and of variants B and D. The table is its own coroutine host; the
-// opening coroutine marks its flag done. HasHeavyTile is the kind sweep's test of a tile.
+// the revealed-hands table and of variants B and D. The table is its own coroutine host; its
+// opening (the stored result, below) is the hand end's reveal. HasHeavyTile is the kind
+// sweep's test of a tile.
 // SweepKinds (start): every kind from start whose code passes HasHeavyTile (hand and extra
 // tile) is tallied (titleNumber -1, no bonus) and its reveal awaited (RevealTally, flag on in
 // log mode); sweep mode (roomOptions[0]) kSweepLogMode also writes one line per such kind
@@ -68,6 +69,8 @@ namespace game
         TallyTable();
         Ref<MorvaEngine::ManagedBehaviour> GetCoroutineHost();
         virtual Ref<System::Collections::IEnumerator> PlayOpening(Ref<DoneFlag> done);
+        // The hand end's reveal of a tally table is its opening.
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return PlayOpening(done); }
         // Whether a seated seat (every seat while ResumeState.viewOnly) weighs the tile at the
         // heavy count: its hand and extra tile, or with wide its hand, first more tile, side
         // tiles and melds (TileTally.h's weights).
