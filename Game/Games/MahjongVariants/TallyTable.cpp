@@ -103,6 +103,11 @@ namespace game
         return MorvaEngine::Object::op_Implicit(view) ? view->GetComponent<TallyView>() : Ref<TallyView>();
     }
 
+    Ref<MorvaEngine::Sprite> TallyTable::GetTitleSprite(int32_t number)
+    {
+        return System::String::IsNullOrEmpty(GetSpriteName(number)) ? Ref<MorvaEngine::Sprite>() : LoadNamedSprite(number);
+    }
+
     Ref<CentreBoard> TallyTable::GetCentreBoard()
     {
         Ref<TallyView> view = get_TallyView();

@@ -104,8 +104,9 @@ namespace game
         Ref<TallyView> get_TallyView();
         Ref<CentreBoard> GetCentreBoard() override;  // the tally view's
         // The controller's sprites and seat-count display the flows use; the sprites are the
-        // table's named sprites, the display is the variants' (nothing here).
-        virtual Ref<MorvaEngine::Sprite> GetTitleSprite(int32_t number) { return LoadNamedSprite(number); }
+        // table's named sprites (none for a number without a name), the display is the
+        // variants' (nothing here).
+        virtual Ref<MorvaEngine::Sprite> GetTitleSprite(int32_t number);
         virtual Ref<MorvaEngine::Sprite> GetBlockTitleSprite(int32_t block) { return GetTitleSprite(block); }
         virtual void ShowSeatCount(int32_t mode, int32_t seat, int32_t count) { (void)mode, (void)seat, (void)count; }
         void MarkSeat(int32_t seat, int32_t count);
