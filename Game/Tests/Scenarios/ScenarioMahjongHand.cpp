@@ -4,8 +4,8 @@
 // Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h):
 //   - the table's scene is built from code under an inactive root (a VariantTableB with its
 //     variant view controller and its tally view, seat plates, action panel and hub; the table
-//     scene and its board with seven piece groups a seat) and woken: Awake registers the variant's game object, Start installs
-//     its record handler;
+//     scene and its board with seven piece groups a seat) and woken: Awake registers the
+//     variant's game object, Start installs its record handler;
 //   - the client connects; with no table view and no card-table game the router hands every
 //     table text to the variant's game object, which passes the record to the table;
 //   - the configuration, the deal and seat 1's discard offer the sequence: claimed through the

@@ -17,6 +17,7 @@
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -352,6 +353,22 @@ namespace tally_flows_tests
         EXPECT_FALSE(area()->overlay->get_activeSelf());
         EXPECT_FALSE(area()->pieceReveal->seats->at(0)->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(table->resultDone->done);
+    }
+
+    TEST_F(TallyFlowTest, TheResultCardShowsItsTitleForASecondAndAMissingCardEndsAtOnce)
+    {
+        Ref<game::ResultCard> card = area()->resultCard;
+        card->cardExtra = Engine().CreateGameObject("Extra");
+        card->titleImage = AddScript<MorvaEngine::UI::Image>("Title");
+        Ref<MorvaEngine::Sprite> title = New<MorvaEngine::Sprite>();
+        Ref<System::Collections::IEnumerator> show = game::ResultCard::Show(card, table->TallyTile(11, 2, false), title, game::TallyTable::kCardMode);
+        ASSERT_TRUE(show->MoveNext());
+        EXPECT_TRUE(CardShown());
+        EXPECT_FALSE(card->cardExtra->get_activeSelf());
+        EXPECT_EQ(card->titleImage->get_sprite().Get(), title.Get());
+        EXPECT_EQ(As<MorvaEngine::WaitForSeconds>(show->get_Current())->seconds, game::ResultCard::kShowSeconds);
+        EXPECT_FALSE(show->MoveNext());
+        EXPECT_FALSE(game::ResultCard::Show(nullptr, table->TallyTile(11, 2, false), title, 1)->MoveNext());
     }
 
     // [SECTION] The stored result and the block replay
