@@ -7,6 +7,7 @@
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/MahjongVariants/CentreBoard.h"
@@ -233,21 +234,24 @@ namespace game
         using System::String;
         if (noSeatText == 1)
             return nullptr;
+        using namespace table_texts;
         const int32_t slot = ResultSlot(position);
         Ref<String> text = String::Empty();
-        auto append = [&](int32_t start, const char* label) {
-            const int32_t value = ResultValue(start, slot);
-            if (value == 0)
-                return;
-            text = String::Concat(text, FlowText(label), GetItemName(value), FlowText(kItemSuffix));
-            total += value;
-        };
-        append(SeatUtil::get_tuning2(), kItemLabels[0]);
+        AppendSectionItem(text, SeatUtil::get_tuning2(), kSectionLabelA, slot, total);
         text = String::Concat(text, GetExtraItemText(slot, total));
-        append(SeatUtil::get_tuning3(), kItemLabels[1]);
-        append(SeatUtil::get_tuning4(), kItemLabels[2]);
-        append(SeatUtil::get_tuning5(), kItemLabels[3]);
+        AppendSectionItem(text, SeatUtil::get_tuning3(), kSectionLabelB, slot, total);
+        AppendSectionItem(text, SeatUtil::get_tuning4(), kSectionLabelC, slot, total);
+        AppendSectionItem(text, SeatUtil::get_tuning5(), kSectionLabelD, slot, total);
         return text;
+    }
+
+    void TallyTable::AppendSectionItem(Ref<System::String>& text, int32_t start, const char* label, int32_t slot, int32_t& total)
+    {
+        const int32_t value = ResultValue(start, slot);
+        if (value == 0)
+            return;
+        text = System::String::Concat(text, FlowText(label), GetItemName(value), FlowText(table_texts::kItemSeparator));
+        total += value;
     }
 
     Ref<System::String> TallyTable::GetExtraItemText(int32_t slot, int32_t& total)
@@ -266,7 +270,7 @@ namespace game
                 continue;
             const int32_t value = resultValues->at(start + kBlockSeatValue + seat);
             total += value;
-            return value == 0 ? String::Empty() : String::Concat(FlowText(kItemPrefix), GetItemName(value), FlowText(kItemSuffix));
+            return value == 0 ? String::Empty() : String::Concat(FlowText(kItemPrefix), GetItemName(value), FlowText(table_texts::kItemSeparator));
         }
         return String::Empty();
     }
@@ -419,6 +423,7 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_METHOD(ShowStoredResult);
     QUORAX_METHOD(OnRevealFinished);
     QUORAX_METHOD(BuildItemText);
+    QUORAX_METHOD(AppendSectionItem);
     QUORAX_METHOD(GetExtraItemText);
     QUORAX_METHOD(GetBlockText);
     QUORAX_METHOD(PlayFlaggedSounds);

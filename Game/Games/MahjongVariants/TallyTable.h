@@ -31,11 +31,11 @@
 //   - CloseResult: card and overlay off, the piece reveal cleared, FinishResult. Leave and
 //     ApplyRecord hide the overlay and the card (Leave) first.
 // GetSeatItemsText is the landed BuildItemText: null with noSeatText 1; otherwise the
-// values at 95 + r, the variant item text (GetExtraItemText), 20 + r, 24 + r and r, each
-// non-zero one as kItemLabels[k] + GetItemName + kItemSuffix and added to total (r the seat's
-// result slot). GetBlockText: the first of the result's three blocks whose code is 0 gives
-// the seat's value there (added to total; kItemPrefix + GetItemName + kItemSuffix, empty for
-// 0); none: empty. PlayFlaggedSounds (seat, flags): the voice sequence (action
+// values at 95 + r, the variant item text (GetExtraItemText), 20 + r, 24 + r and r (the
+// table's result sections A, B, C and D), each non-zero one as its section label + GetItemName
+// + the item separator and added to total (r the seat's result slot). GetBlockText: the first
+// of the result's three blocks whose code is 0 gives the seat's value there (added to total;
+// kItemPrefix + GetItemName + the separator, empty for 0); none: empty. PlayFlaggedSounds (seat, flags): the voice sequence (action
 // kFlaggedAction, the seat's voice number in the hand's seats) of the item ids c with
 // flags[c] = 1, in GetItemIds order, each name told to OnFlaggedSound; none: nothing.
 // Seat pieces: PickSeatPieces (seat, codes, shuffle) takes the seat's hand pieces (group 0),
@@ -118,15 +118,16 @@ namespace game
         void OnRevealFinished() {}  // the piece reveal's end; the table goes on by the flows' own flags
 
         // [SECTION] Result texts and voices
-        static constexpr const char* kItemLabels[] = { "bonus ", "row ", "extra ", "base " };
-        static constexpr const char* kItemPrefix = "block ";
-        static constexpr const char* kItemSuffix = " ";
+        static constexpr const char* kItemPrefix = "Block: ";
         static constexpr int32_t kBlocks = 3;
         static constexpr int32_t kBlockStart = 31;       // block k's code at kBlockStart + 20k
         static constexpr int32_t kBlockSeatValue = 14;   // its seat values from there + the seat
         static constexpr int32_t kFlaggedAction = 2;
         static constexpr const char* kFlaggedLog = "flagged voices of voice number ";
         Ref<System::String> BuildItemText(int32_t position, int32_t& total) override;
+        // One section's item of the seat's result slot: label, value text, separator, appended
+        // to text and added to total when the value there is non-zero.
+        void AppendSectionItem(Ref<System::String>& text, int32_t start, const char* label, int32_t slot, int32_t& total);
         virtual Ref<System::String> GetExtraItemText(int32_t slot, int32_t& total);
         virtual Ref<System::String> GetBlockText(int32_t seat, int32_t& total);
         void PlayFlaggedSounds(int32_t seat, Ref<Array<int32_t>> flags);

@@ -88,18 +88,10 @@ namespace game
             return nullptr;
         const int32_t slot = ResultSlot(position);
         Ref<String> text = String::Empty();
-        auto append = [&](int32_t start, const char* label) {
-            const int32_t value = ResultValue(start, slot);
-            if (value == 0)
-                return false;
-            text = String::Concat(text, TableText(label), GetItemName(value), TableText(kItemSeparator));
-            total += value;
-            return true;
-        };
-        append(SeatUtil::get_tuning2(), kSectionLabelA);
+        AppendSectionItem(text, SeatUtil::get_tuning2(), kSectionLabelA, slot, total);
         text = String::Concat(text, GetExtraItemText(slot, total));
-        append(SeatUtil::get_tuning3(), kSectionLabelB);
-        append(SeatUtil::get_tuning4(), kSectionLabelC);
+        AppendSectionItem(text, SeatUtil::get_tuning3(), kSectionLabelB, slot, total);
+        AppendSectionItem(text, SeatUtil::get_tuning4(), kSectionLabelC, slot, total);
         return text;
     }
 

@@ -437,7 +437,7 @@ namespace tally_flows_tests
         table->result.detail.values->at(24 + 1) = -2;
         table->result.detail.values->at(1) = 7;
         total = 0;
-        EXPECT_EQ(Utf8(table->BuildItemText(3, total)), "bonus 5 [extra 1]extra -2 base 7 ");
+        EXPECT_EQ(Utf8(table->BuildItemText(3, total)), "Hand: 5 [extra 1]Flowers: -2 Extra: 7 ");
         EXPECT_EQ(total, 1010);
         table->noSeatText = 1;
         EXPECT_EQ(table->BuildItemText(3, total).Get(), nullptr);
@@ -449,7 +449,7 @@ namespace tally_flows_tests
         table->resultValues->at(31) = 9;       // block 0 has a code
         table->resultValues->at(51 + 14 + 2) = 6;  // block 1, seat 2
         int32_t total = 1;
-        EXPECT_EQ(Utf8(table->GetBlockText(2, total)), "block 6 ");
+        EXPECT_EQ(Utf8(table->GetBlockText(2, total)), "Block: 6 ");
         EXPECT_EQ(total, 7);
         EXPECT_EQ(Utf8(table->GetBlockText(1, total)), "");  // 0 there
         table->resultValues->at(51) = 9;
