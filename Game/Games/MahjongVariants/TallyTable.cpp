@@ -231,27 +231,28 @@ namespace game
     // [SECTION] Result texts and voices
     Ref<System::String> TallyTable::BuildItemText(int32_t position, int32_t& total)
     {
-        using System::String;
-        if (noSeatText == 1)
-            return nullptr;
-        using namespace table_texts;
-        const int32_t slot = ResultSlot(position);
-        Ref<String> text = String::Empty();
-        AppendSectionItem(text, SeatUtil::get_tuning2(), kSectionLabelA, slot, total);
-        text = String::Concat(text, GetExtraItemText(slot, total));
-        AppendSectionItem(text, SeatUtil::get_tuning3(), kSectionLabelB, slot, total);
-        AppendSectionItem(text, SeatUtil::get_tuning4(), kSectionLabelC, slot, total);
-        AppendSectionItem(text, SeatUtil::get_tuning5(), kSectionLabelD, slot, total);
-        return text;
+        return noSeatText == 1 ? Ref<System::String>() : SectionItemsText(position, total, true);
     }
 
-    void TallyTable::AppendSectionItem(Ref<System::String>& text, int32_t start, const char* label, int32_t slot, int32_t& total)
+    Ref<System::String> TallyTable::SectionItemsText(int32_t position, int32_t& total, bool lastSection)
     {
-        const int32_t value = ResultValue(start, slot);
-        if (value == 0)
-            return;
-        text = System::String::Concat(text, FlowText(label), GetItemName(value), FlowText(table_texts::kItemSeparator));
-        total += value;
+        using namespace table_texts;
+        const int32_t slot = ResultSlot(position);
+        Ref<System::String> text = System::String::Empty();
+        auto append = [&](int32_t start, const char* label) {
+            const int32_t value = ResultValue(start, slot);
+            if (value == 0)
+                return;
+            text = System::String::Concat(text, FlowText(label), GetItemName(value), FlowText(kItemSeparator));
+            total += value;
+        };
+        append(SeatUtil::get_tuning2(), kSectionLabelA);
+        text = System::String::Concat(text, GetExtraItemText(slot, total));
+        append(SeatUtil::get_tuning3(), kSectionLabelB);
+        append(SeatUtil::get_tuning4(), kSectionLabelC);
+        if (lastSection)
+            append(SeatUtil::get_tuning5(), kSectionLabelD);
+        return text;
     }
 
     Ref<System::String> TallyTable::GetExtraItemText(int32_t slot, int32_t& total)
@@ -423,7 +424,7 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_METHOD(ShowStoredResult);
     QUORAX_METHOD(OnRevealFinished);
     QUORAX_METHOD(BuildItemText);
-    QUORAX_METHOD(AppendSectionItem);
+    QUORAX_METHOD(SectionItemsText);
     QUORAX_METHOD(GetExtraItemText);
     QUORAX_METHOD(GetBlockText);
     QUORAX_METHOD(PlayFlaggedSounds);

@@ -125,9 +125,10 @@ namespace game
         static constexpr int32_t kFlaggedAction = 2;
         static constexpr const char* kFlaggedLog = "flagged voices of voice number ";
         Ref<System::String> BuildItemText(int32_t position, int32_t& total) override;
-        // One section's item of the seat's result slot: label, value text, separator, appended
-        // to text and added to total when the value there is non-zero.
-        void AppendSectionItem(Ref<System::String>& text, int32_t start, const char* label, int32_t slot, int32_t& total);
+        // The items of sections A, the variant item text, B, C and, with lastSection, D of the
+        // position's result slot; each item is its label, value text and separator, its
+        // value added to total, and only for a non-zero value.
+        Ref<System::String> SectionItemsText(int32_t position, int32_t& total, bool lastSection);
         virtual Ref<System::String> GetExtraItemText(int32_t slot, int32_t& total);
         virtual Ref<System::String> GetBlockText(int32_t seat, int32_t& total);
         void PlayFlaggedSounds(int32_t seat, Ref<Array<int32_t>> flags);

@@ -86,13 +86,7 @@ namespace game
     {
         if (result.plainResult == 1)
             return nullptr;
-        const int32_t slot = ResultSlot(position);
-        Ref<String> text = String::Empty();
-        AppendSectionItem(text, SeatUtil::get_tuning2(), kSectionLabelA, slot, total);
-        text = String::Concat(text, GetExtraItemText(slot, total));
-        AppendSectionItem(text, SeatUtil::get_tuning3(), kSectionLabelB, slot, total);
-        AppendSectionItem(text, SeatUtil::get_tuning4(), kSectionLabelC, slot, total);
-        return text;
+        return SectionItemsText(position, total, false);
     }
 
     Ref<String> RevealHandsTable::GetExtraItemText(int32_t slot, int32_t& total)
