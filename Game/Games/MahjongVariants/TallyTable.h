@@ -28,16 +28,18 @@
 //   - ShowStoredResult (done), the tally table's opening (PlayOpening): without a stored
 //     block done at once; else the block's card, then the overlay over the piece reveal's
 //     ShowStored, the stored block dropped, kStoredCloseSeconds, done.
-//   - CloseResult: card and overlay off, the piece reveal cleared, FinishResult. Leave and
-//     ApplyRecord hide the overlay and the card (Leave) first.
+//   - CloseResult: card and overlay off, the piece reveal cleared, FinishResult. LeaveTable
+//     hides the overlay and the card after the base's leave; ApplyRecord hides the overlay
+//     first.
 // GetSeatItemsText is the landed BuildItemText: null with noSeatText 1; otherwise the
 // values at 95 + r, the variant item text (GetExtraItemText), 20 + r, 24 + r and r (the
 // table's result sections A, B, C and D), each non-zero one as its section label + GetItemName
 // + the item separator and added to total (r the seat's result slot). GetBlockText: the first
 // of the result's three blocks whose code is 0 gives the seat's value there (added to total;
-// kItemPrefix + GetItemName + the separator, empty for 0); none: empty. PlayFlaggedSounds (seat, flags): the voice sequence (action
-// kFlaggedAction, the seat's voice number in the hand's seats) of the item ids c with
-// flags[c] = 1, in GetItemIds order, each name told to OnFlaggedSound; none: nothing.
+// kItemPrefix + GetItemName + the separator, empty for 0); none: empty.
+// PlayFlaggedSounds (seat, flags): the voice sequence (action kFlaggedAction, the seat's
+// voice number in the hand's seats) of the item ids c with flags[c] = 1, in GetItemIds
+// order, each name told to OnFlaggedSound; none: nothing.
 // Seat pieces: PickSeatPieces (seat, codes, shuffle) takes the seat's hand pieces (group 0),
 // then its extra piece (group 6), that show one of the codes; before, a seat other than 0
 // with shuffle swaps two random hand tiles of the tile state five times (BaseFun.RandomRange)
