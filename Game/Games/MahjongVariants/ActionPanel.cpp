@@ -461,7 +461,7 @@ namespace game
             break;
         case kCommandResetReplay:
             if (Ref<CentreBoard> centre = table->GetCentreBoard(); MorvaEngine::Object::op_Implicit(centre))
-                centre->SelectMarker(-1);
+                centre->SelectMarker(CentreBoard::kNoMarker);
             table->ResetReplay();
             HideIfLive(waitingMarker);
             HideIfLive(stateMarkerB);
