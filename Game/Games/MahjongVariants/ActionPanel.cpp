@@ -8,6 +8,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Lobby/TextLabel.h"
@@ -55,6 +56,11 @@ namespace game
         }
 
         bool ShownIfLive(Ref<MorvaEngine::GameObject> object) { return MorvaEngine::Object::op_Implicit(object) && object->get_activeSelf(); }
+        void HideIfLive(Ref<MorvaEngine::GameObject> object)
+        {
+            if (MorvaEngine::Object::op_Implicit(object))
+                object->SetActive(false);
+        }
 
         bool ViewOnly()
         {
@@ -424,7 +430,7 @@ namespace game
         int32_t command = 0;
         if (!ActionCommands()->TryGetValue(name, command))
             return false;
-        if (command <= kCommandDeclare && ViewOnly())
+        if (command <= kCommandResetReplay && ViewOnly())
             return true;
         switch (command)
         {
@@ -452,6 +458,20 @@ namespace game
         case kCommandDeclare:
             table->SendAction(SeatAction(kDeclareAction, 2));
             HideDeclareButton();
+            break;
+        case kCommandResetReplay:
+            if (Ref<CentreBoard> centre = table->GetCentreBoard(); MorvaEngine::Object::op_Implicit(centre))
+                centre->SelectMarker(CentreBoard::kNoMarker);
+            table->ResetReplay();
+            HideIfLive(waitingMarker);
+            HideIfLive(stateMarkerB);
+            break;
+        case kCommandPlayAgain:
+            LevelLog::Info(PanelText(kPlayAgainLog));
+            table->FinishTable();
+            RequestApi::get_Instance()->QuickJoin();
+            HideIfLive(endBoxB);
+            HideIfLive(endBoxA);
             break;
         case kCommandContinue:
             EndCountdown();
@@ -597,6 +617,10 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_FIELD(digitSprites);
     QUORAX_FIELD(declareButton);
     QUORAX_FIELD(seatFlagMarker);
+    QUORAX_FIELD(waitingMarker);
+    QUORAX_FIELD(stateMarkerB);
+    QUORAX_FIELD(endBoxA);
+    QUORAX_FIELD(endBoxB);
     QUORAX_FIELD(countdownBox);
     QUORAX_FIELD(countdownText);
     QUORAX_FIELD(layoutStart);

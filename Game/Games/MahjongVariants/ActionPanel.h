@@ -40,7 +40,10 @@
 //     handled) while view-only. Pass sends {13, s, passValue}, hides all and refreshes the
 //     declare button; declare sends {27, s} and hides it; continue now ends the countdown;
 //     the seat flag switch sends the 5041 option request with 1 while seatFlagMarker is
-//     hidden, 0 while it shows; the five replay commands are the table's.
+//     hidden, 0 while it shows; reset replay (refused while view-only too) clears the centre
+//     board's marker, resets the table's replay and hides waitingMarker and stateMarkerB;
+//     play again logs, finishes the table, asks for a quick join and hides both end boxes;
+//     the five replay commands are the table's.
 //   - The continue countdown (Countdown): three seconds of real time in countdownText as
 //     whole seconds + kSecondsSuffix every kCountdownStep; at its end, or on EndCountdown,
 //     the table's Continue, once. HideCountdown stops it without continuing. ShowDigits
@@ -122,6 +125,8 @@ namespace game
             kCommandPass,
             kCommandOption,
             kCommandDeclare,
+            kCommandResetReplay,
+            kCommandPlayAgain,
             kCommandContinue,
             kCommandSeatFlag,
             kCommandStepBack,
@@ -131,9 +136,11 @@ namespace game
             kCommandSpeed,
             kCommandCount
         };
-        static constexpr const char* kCommandNames[kCommandCount] = { "action",      "pass",       "option",      "declare",
-                                                                      "continueNow", "seatFlag",   "stepBack",    "stepForward",
-                                                                      "playReplay",  "pauseReplay", "replaySpeed" };
+        static constexpr const char* kCommandNames[kCommandCount] = { "action",      "pass",        "option",     "declare",
+                                                                      "resetReplay", "playAgain",   "continueNow", "seatFlag",
+                                                                      "stepBack",    "stepForward", "playReplay", "pauseReplay",
+                                                                      "replaySpeed" };
+        static constexpr const char* kPlayAgainLog = "ActionPanel: play again";
         // Name part 1 of an action button, by Button.
         static constexpr const char* kActionNames[kButtonCount] = { "hint", "win", "sequence", "triplet", "quad", "pass" };
         static constexpr const char* kClickSound = "action_click";
@@ -213,6 +220,10 @@ namespace game
         Ref<Array<Ref<MorvaEngine::Sprite>>> digitSprites;  // 0-9
         Ref<MorvaEngine::GameObject> declareButton;
         Ref<MorvaEngine::GameObject> seatFlagMarker;
+        Ref<MorvaEngine::GameObject> waitingMarker;
+        Ref<MorvaEngine::GameObject> stateMarkerB;
+        Ref<MorvaEngine::GameObject> endBoxA;
+        Ref<MorvaEngine::GameObject> endBoxB;
         Ref<MorvaEngine::GameObject> countdownBox;  // the continue countdown
         Ref<MorvaEngine::UI::Text> countdownText;
         MorvaEngine::Vector3 layoutStart;

@@ -46,6 +46,7 @@ namespace game
         static constexpr int32_t kPathEase = 3;
         static constexpr const char* kMarkerState = "marker_show";
         static constexpr int32_t kMovableMarker = 2;
+        static constexpr int32_t kNoMarker = -1;  // SelectMarker: none highlighted
         static constexpr float kSpinDegreesPerSecond = 1000.0f;
         static constexpr float kMarkerNudge[3] = { 30.0f, 60.0f, 0.0f };
 

@@ -1,10 +1,16 @@
 #include "Game/Games/MahjongVariants/PieceReveal.h"
 
+#include "Game/Common/SeatTiles.h"
 #include "Game/Common/Tween.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Core/Coroutine.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -104,8 +110,9 @@ namespace game
         return seat >= 0 && seat < RevealLength(totals) ? totals->at(seat) : 0;
     }
 
-    void PieceReveal::Reveal(Ref<Array<Ref<SeatRevealRecord>>> records, Ref<Array<int32_t>> deltas)
+    Ref<PieceReveal::ShowList> PieceReveal::Reveal(Ref<Array<Ref<SeatRevealRecord>>> records, Ref<Array<int32_t>> deltas)
     {
+        Ref<ShowList> started = New<ShowList>();
         if (RevealLength(totals) < RevealLength(seats))
         {
             Ref<Array<int32_t>> grown = Array<int32_t>::New(RevealLength(seats));
@@ -119,9 +126,54 @@ namespace game
                 continue;
             const int32_t delta = i < RevealLength(deltas) ? deltas->at(i) : 0;
             Ref<PieceRevealSeat> seat = seats->at(i);
-            seat->StartCoroutine(seat->Show(records->at(i), totals->at(i), delta));
+            started->Add(seat->StartCoroutine(seat->Show(records->at(i), totals->at(i), delta)));
             totals->at(i) += delta;
         }
+        return started;
+    }
+
+    Ref<System::Collections::IEnumerator> PieceReveal::ShowTally(Ref<PieceReveal> reveal, Ref<TileSeatBoard> seats, Ref<Array<int32_t>> block,
+                                                                 Ref<MahjongRoundState> tiles, int32_t viewpoint)
+    {
+        if (!MorvaEngine::Object::op_Implicit(reveal))
+            co_return;
+        Ref<TileTally> tally = TileTally::FromBlock(block, viewpoint);
+        const int32_t codes[] = { tally->tileCode, SeatUtil::NextTileCode(tally->tileCode) };
+        const int32_t count = RevealLength(reveal->seats);
+        Ref<Array<Ref<SeatRevealRecord>>> records = Array<Ref<SeatRevealRecord>>::New(count);
+        Ref<Array<int32_t>> deltas = Array<int32_t>::New(count);
+        Ref<Array<Ref<SeatTiles>>> seatTiles = tiles.Get() != nullptr ? tiles->get_SeatTiles() : Ref<Array<Ref<SeatTiles>>>();
+        for (int32_t i = 0; i < count && i < TileTally::kSeats; ++i)
+        {
+            if (seats.Get() == nullptr || !seats->HasPlayerAt(i))
+                continue;
+            Ref<SeatTiles> held = i < RevealLength(seatTiles) ? seatTiles->at(i) : Ref<SeatTiles>();
+            Ref<SeatRevealRecord> record = New<SeatRevealRecord>();
+            record->sprites = Array<int32_t>::New(2);
+            record->numbers = Array<int32_t>::New(2);
+            for (int32_t k = 0; k < 2; ++k)
+            {
+                record->sprites->at(k) = codes[k];
+                record->numbers->at(k) = TileTally::SeatCopies(held, codes[k]);
+            }
+            Ref<SeatTally> entry = tally->seats->at(i);
+            record->flagA = entry->excess > 0;
+            record->flagB = entry->singleHolder;
+            records->at(i) = record;
+            deltas->at(i) = entry->total;
+        }
+        reveal->ResetSeats();
+        Ref<ShowList> shows = reveal->Reveal(records, deltas);
+        for (int32_t i = 0; i < shows->get_Count(); ++i)
+            co_yield shows->get_Item(i);
+        if (reveal->onFinished.Get() != nullptr)
+            reveal->onFinished->Invoke();
+    }
+
+    Ref<System::Collections::IEnumerator> PieceReveal::ShowStored(Ref<PieceReveal> reveal, Ref<TileSeatBoard> seats, Ref<Array<int32_t>> block,
+                                                                  Ref<MahjongRoundState> tiles, int32_t viewpoint)
+    {
+        return ShowTally(reveal, seats, block, tiles, viewpoint);
     }
 
     void PieceReveal::Clear()
@@ -165,6 +217,8 @@ QUORAX_REGISTER(game::PieceReveal, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(ResetSeats);
     QUORAX_METHOD(Reveal);
+    QUORAX_METHOD(ShowTally);
+    QUORAX_METHOD(ShowStored);
     QUORAX_METHOD(Clear);
     QUORAX_METHOD(TotalOf);
 }

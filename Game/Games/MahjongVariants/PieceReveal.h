@@ -10,17 +10,32 @@
 // SeatRevealRecord: what one seat reveals.
 // PieceReveal: the piece reveal, one PieceRevealSeat per seat and each seat's running total.
 // ResetSeats resets every seat; Reveal starts, on every seat with a record, that seat's show
-// from its running total and adds the seat's delta to it (a missing delta counts as 0);
-// Clear hides every seat. onFinished is the callback the result flows hand it. Main thread
-// only.
+// from its running total, adds the seat's delta to it (a missing delta counts as 0) and
+// returns the started shows; Clear hides every seat.
+// ShowTally (reveal, seats, block, tile state, viewpoint) reveals a 20-integer tally block
+// (TileTally.h's layout, its seats seen from the viewpoint, as TileTally.FromBlock reads
+// them): every seat with a player shows the tile and its follower (sprites) with the seat's
+// copies of each in the tile state (numbers), mark A for an excess, mark B for the single
+// holder, and rolls its total by the seat's block total. It waits for every seat's show,
+// then tells onFinished. ShowStored is the same reveal of the table's stored block. Without a
+// reveal both end at once. Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Vector.h"
 
+namespace MorvaEngine
+{
+    class Coroutine;
+}
+
 namespace System
 {
     template<class... T> class Action;
+    namespace Collections::Generic
+    {
+        template<class T> class List;
+    }
 }
 
 namespace System::Collections
@@ -30,8 +45,10 @@ namespace System::Collections
 
 namespace game
 {
+    class MahjongRoundState;
     class SpriteNumber;
     class TextLabel;
+    class TileSeatBoard;
 
     class SeatRevealRecord final : public System::Object
     {
@@ -84,9 +101,15 @@ namespace game
         QUORAX_CLASS(PieceReveal, "", "PieceReveal", MorvaEngine::ManagedBehaviour)
 
     public:
+        using ShowList = System::Collections::Generic::List<Ref<MorvaEngine::Coroutine>>;
+
         PieceReveal() {}
         void ResetSeats();
-        void Reveal(Ref<Array<Ref<SeatRevealRecord>>> records, Ref<Array<int32_t>> deltas);
+        Ref<ShowList> Reveal(Ref<Array<Ref<SeatRevealRecord>>> records, Ref<Array<int32_t>> deltas);
+        static Ref<System::Collections::IEnumerator> ShowTally(Ref<PieceReveal> reveal, Ref<TileSeatBoard> seats, Ref<Array<int32_t>> block,
+                                                               Ref<MahjongRoundState> tiles, int32_t viewpoint);
+        static Ref<System::Collections::IEnumerator> ShowStored(Ref<PieceReveal> reveal, Ref<TileSeatBoard> seats, Ref<Array<int32_t>> block,
+                                                                Ref<MahjongRoundState> tiles, int32_t viewpoint);
         void Clear();
         int32_t TotalOf(int32_t seat);  // 0 for a seat without a total
 

@@ -1,6 +1,13 @@
 #include "Game/Games/MahjongVariants/ResultArea.h"
 
+#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Game/Games/MahjongVariants/PieceReveal.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Managed/Api/Core/YieldInstruction.h"
@@ -23,6 +30,32 @@ namespace game
     void SeatMarkerBoard::Show(Ref<SeatTally> entry)
     {
         StartCoroutine(StartShow(entry));
+    }
+
+    Ref<System::Collections::IEnumerator> ResultCard::Show(Ref<ResultCard> card, Ref<TileTally> tally, Ref<MorvaEngine::Sprite> title,
+                                                           int32_t mode)
+    {
+        using MorvaEngine::Object;
+        if (!Object::op_Implicit(card))
+            co_return;
+        card->shownMode = mode;
+        if (Object::op_Implicit(card->cardRoot))
+            card->cardRoot->get_gameObject()->SetActive(true);
+        if (Object::op_Implicit(card->cardExtra))
+            card->cardExtra->SetActive(false);
+        if (Object::op_Implicit(card->titleImage))
+            card->titleImage->set_sprite(title);
+        const int32_t codes[] = { tally->tileCode, SeatUtil::NextTileCode(tally->tileCode) };
+        for (int32_t i = 0; card->tileNumbers.Get() != nullptr && i < card->tileNumbers->get_Length() && i < 2; ++i)
+            if (Object::op_Implicit(card->tileNumbers->at(i)))
+                card->tileNumbers->at(i)->Show(codes[i]);
+        co_yield New<MorvaEngine::WaitForSeconds>(kShowSeconds);
+    }
+
+    void ResultArea::ShowOverlay(bool on)
+    {
+        if (MorvaEngine::Object::op_Implicit(overlay))
+            overlay->SetActive(on);
     }
 
     void ResultArea::ShowSeatMarkers(Ref<TileSeatBoard> seats, Ref<TileTally> tally)
@@ -50,9 +83,33 @@ QUORAX_REGISTER(game::SeatMarkerBoard, game::kGameImage)
     QUORAX_METHOD(Reset);
 }
 
+QUORAX_REGISTER(game::ResultCard, game::kGameImage)
+{
+    QUORAX_FIELD(cardRoot);
+    QUORAX_FIELD(cardExtra);
+    QUORAX_FIELD(titleImage);
+    QUORAX_FIELD(tileNumbers);
+    QUORAX_FIELD(shownMode);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Show);
+}
+
 QUORAX_REGISTER(game::ResultArea, game::kGameImage)
 {
+    QUORAX_FIELD(overlay);
     QUORAX_FIELD(boardMarkers);
+    QUORAX_FIELD(resultCard);
+    QUORAX_FIELD(pieceReveal);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(ShowSeatMarkers);
+    QUORAX_METHOD(ShowOverlay);
+}
+
+QUORAX_REGISTER(game::TallyView, game::kGameImage)
+{
+    QUORAX_FIELD(cardAnimator);
+    QUORAX_FIELD(cardImage);
+    QUORAX_FIELD(centreBoard);
+    QUORAX_FIELD(resultArea);
+    QUORAX_CONSTRUCTOR();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// [SECTION] ResultUtil: the result utility panel of the 136-tile tables. First cut (issue 196
-// completes it) with its buttons, the seat roles and values; the row writer of the brief
-// result is still to come.
+// [SECTION] ResultUtil: the result utility panel of the 136-tile tables: its buttons, the seat
+// roles and values. First cut: the row writer (WriteRow) waits for the card table's RowWriter
+// component, which is not built.
 //   - GetSeatValue (seat i, viewpoint, result): the result's values[90 + r], r the seat's
 //     column (ResultPanel.Column); ScaleByBase (seats, x): x times the seats' base score.
 //   - OnClick: an item named kCloseName hides the panel, kShareName starts ShareScreenshot;

@@ -6,8 +6,21 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Game/Games/MahjongVariants/PieceReveal.h"
+#include "Game/Games/MahjongVariants/ResultArea.h"
+#include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Application/Application.h"
@@ -31,6 +44,48 @@ namespace game
         };
     }
 
+    namespace tally_table
+    {
+        Ref<System::String> FlowText(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
+
+        void PlayClip(TallyTable& table, const char* clip)
+        {
+            if (Ref<TableSound> sound = table.GetSound(); sound.Get() != nullptr)
+                sound->PlayEffect(FlowText(clip));
+        }
+
+        Ref<ResultArea> AreaOf(const Ref<TallyView>& view)
+        {
+            return MorvaEngine::Object::op_Implicit(view) && MorvaEngine::Object::op_Implicit(view->resultArea) ? view->resultArea : Ref<ResultArea>();
+        }
+
+        void ShowOverlay(const Ref<TallyView>& view, bool on)
+        {
+            if (Ref<ResultArea> area = AreaOf(view); area.Get() != nullptr)
+                area->ShowOverlay(on);
+        }
+
+        void HideCard(const Ref<TallyView>& view)
+        {
+            Ref<ResultArea> area = AreaOf(view);
+            if (area.Get() != nullptr && MorvaEngine::Object::op_Implicit(area->resultCard) && MorvaEngine::Object::op_Implicit(area->resultCard->cardRoot))
+                area->resultCard->cardRoot->get_gameObject()->SetActive(false);
+        }
+
+        Ref<ResultCard> CardOf(const Ref<TallyView>& view)
+        {
+            Ref<ResultArea> area = AreaOf(view);
+            return area.Get() != nullptr ? area->resultCard : Ref<ResultCard>();
+        }
+
+        Ref<PieceReveal> RevealOf(const Ref<TallyView>& view)
+        {
+            Ref<ResultArea> area = AreaOf(view);
+            return area.Get() != nullptr && MorvaEngine::Object::op_Implicit(area->pieceReveal) ? area->pieceReveal : Ref<PieceReveal>();
+        }
+    }
+    using namespace tally_table;
+
     TallyTable::TallyTable()
     {
         kindTable = Array<uint8_t>::New(kTileKinds);
@@ -40,18 +95,211 @@ namespace game
 
     Ref<MorvaEngine::ManagedBehaviour> TallyTable::GetCoroutineHost() { return Ref<MorvaEngine::ManagedBehaviour>(this); }
 
-    Ref<System::Collections::IEnumerator> TallyTable::PlayOpening(Ref<DoneFlag> done)
+    Ref<System::Collections::IEnumerator> TallyTable::PlayOpening(Ref<DoneFlag> done) { return ShowStoredResult(done); }
+
+    // [SECTION] The tally flows
+    Ref<TallyView> TallyTable::get_TallyView()
     {
+        Ref<VariantViewController> view = GetTallyOwner();
+        return MorvaEngine::Object::op_Implicit(view) ? view->GetComponent<TallyView>() : Ref<TallyView>();
+    }
+
+    Ref<MorvaEngine::Sprite> TallyTable::GetTitleSprite(int32_t number)
+    {
+        return System::String::IsNullOrEmpty(GetSpriteName(number)) ? Ref<MorvaEngine::Sprite>() : LoadNamedSprite(number);
+    }
+
+    Ref<CentreBoard> TallyTable::GetCentreBoard()
+    {
+        Ref<TallyView> view = get_TallyView();
+        return MorvaEngine::Object::op_Implicit(view) ? view->centreBoard : Ref<CentreBoard>();
+    }
+
+    void TallyTable::MarkSeat(int32_t seat, int32_t count)
+    {
+        ShowSeatCount(kSeatCountMode, seat, count);
+        Ref<CentreBoard> centre = GetCentreBoard();
+        if (count > 0 && MorvaEngine::Object::op_Implicit(centre))
+            centre->PlayMarker(seat);
+    }
+
+    void TallyTable::ShowResultCard(bool show)
+    {
+        using MorvaEngine::Object;
+        Ref<TallyView> view = get_TallyView();
+        Ref<ResultCard> card = CardOf(view);
+        if (Object::op_Implicit(card))
+        {
+            if (Object::op_Implicit(card->cardRoot))
+                card->cardRoot->get_gameObject()->SetActive(show);
+            if (Object::op_Implicit(card->cardExtra))
+                card->cardExtra->SetActive(false);
+        }
+        if (show && Object::op_Implicit(view))
+        {
+            if (Object::op_Implicit(view->cardAnimator))
+                view->cardAnimator->Play(FlowText(kCardState));
+            if (Object::op_Implicit(view->cardImage))
+                view->cardImage->set_sprite(GetTitleSprite(kCardTitle));
+        }
+        PlayClip(*this, show ? kCardOpenClip : kCardCloseClip);
+    }
+
+    void TallyTable::CloseResult()
+    {
+        Ref<TallyView> view = get_TallyView();
+        HideCard(view);
+        if (Ref<PieceReveal> reveal = RevealOf(view); reveal.Get() != nullptr)
+            reveal->Clear();
+        ShowOverlay(view, false);
+        FinishResult();
+    }
+
+    void TallyTable::LeaveTable()
+    {
+        MahjongTable::LeaveTable();
+        Ref<TallyView> view = get_TallyView();
+        ShowOverlay(view, false);
+        HideCard(view);
+    }
+
+    void TallyTable::ApplyRecord(TableEvent& record)
+    {
+        ShowOverlay(get_TallyView(), false);
+        MahjongTable::ApplyRecord(record);
+    }
+
+    Ref<System::Collections::IEnumerator> TallyTable::RevealTally(Ref<TileTally> tally, bool flag)
+    {
+        Ref<TallyTable> self(this);
+        PlayClip(*this, kRevealClip);
+        co_yield StartCoroutine(ResultCard::Show(CardOf(get_TallyView()), tally, GetTitleSprite(tally->titleNumber), kCardMode));
+        ShowOverlay(get_TallyView(), true);
+        for (int32_t i = 0; i < TileTally::kSeats; ++i)
+            if (seatPanels.Get() != nullptr && seatPanels->HasPlayerAt(i))
+                MarkSeat(i, tally->seats->at(i)->total);
+        co_yield StartCoroutine(RevealPieces(tally, flag));
+        ShowOverlay(get_TallyView(), false);
+        if (tally->titleNumber > kLastKeptTitle || tally->titleNumber == 0)
+            co_return;
+        Ref<TileBoard> board = GetBoard();
+        if (board.Get() == nullptr)
+            co_return;
+        for (int32_t mode : kResetModes)
+            board->RefreshAll(mode);
+    }
+
+    Ref<System::Collections::IEnumerator> TallyTable::RevealPieces(Ref<TileTally> tally, bool flag)
+    {
+        Ref<TallyTable> self(this);
+        if (Ref<ResultArea> area = AreaOf(get_TallyView()); area.Get() != nullptr)
+            area->ShowSeatMarkers(seatPanels, tally);
+        Ref<Array<int32_t>> codes = Array<int32_t>::New(2);
+        codes->at(0) = tally->tileCode;
+        codes->at(1) = SeatUtil::NextTileCode(tally->tileCode);
+        for (int32_t g = 0; g < TileTally::kSeats; ++g)
+            if (seatPanels.Get() != nullptr && seatPanels->HasPlayerAt(g))
+                PlaceSeatPieces(g, PickSeatPieces(g, codes, flag));
+        co_yield New<MorvaEngine::WaitForSeconds>(kPiecesSeconds);
+    }
+
+    Ref<System::Collections::IEnumerator> TallyTable::ShowStoredResult(Ref<DoneFlag> done)
+    {
+        Ref<TallyTable> self(this);
+        if (storedBlock.Get() == nullptr)
+        {
+            done->done = true;
+            co_return;
+        }
+        Ref<TileTally> tally = TileTally::FromBlock(storedBlock, viewSeat);
+        Ref<PieceReveal> reveal = RevealOf(get_TallyView());
+        if (reveal.Get() != nullptr)
+            reveal->onFinished = System::Action<>::Bind<&TallyTable::OnRevealFinished>(self);
+        PlayClip(*this, kRevealClip);
+        co_yield StartCoroutine(ResultCard::Show(CardOf(get_TallyView()), tally, GetTitleSprite(tally->titleNumber), kCardMode));
+        if (reveal.Get() != nullptr)
+        {
+            ShowOverlay(get_TallyView(), true);
+            co_yield StartCoroutine(PieceReveal::ShowStored(reveal, resultPlayers, storedBlock, get_TileState(), viewSeat));
+            ShowOverlay(get_TallyView(), false);
+        }
+        storedBlock = nullptr;
+        co_yield New<MorvaEngine::WaitForSeconds>(kStoredCloseSeconds);
         done->done = true;
-        co_return;
+    }
+
+    // [SECTION] Result texts and voices
+    Ref<System::String> TallyTable::BuildItemText(int32_t position, int32_t& total)
+    {
+        return noSeatText == 1 ? Ref<System::String>() : SectionItemsText(position, total, true);
+    }
+
+    Ref<System::String> TallyTable::SectionItemsText(int32_t position, int32_t& total, bool lastSection)
+    {
+        using namespace table_texts;
+        const int32_t slot = ResultSlot(position);
+        Ref<System::String> text = System::String::Empty();
+        auto append = [&](int32_t start, const char* label) {
+            const int32_t value = ResultValue(start, slot);
+            if (value == 0)
+                return;
+            text = System::String::Concat(text, FlowText(label), GetItemName(value), FlowText(kItemSeparator));
+            total += value;
+        };
+        append(SeatUtil::get_tuning2(), kSectionLabelA);
+        text = System::String::Concat(text, GetExtraItemText(slot, total));
+        append(SeatUtil::get_tuning3(), kSectionLabelB);
+        append(SeatUtil::get_tuning4(), kSectionLabelC);
+        if (lastSection)
+            append(SeatUtil::get_tuning5(), kSectionLabelD);
+        return text;
+    }
+
+    Ref<System::String> TallyTable::GetExtraItemText(int32_t slot, int32_t& total)
+    {
+        (void)slot, (void)total;
+        return System::String::Empty();
+    }
+
+    Ref<System::String> TallyTable::GetBlockText(int32_t seat, int32_t& total)
+    {
+        using System::String;
+        for (int32_t k = 0; k < kBlocks; ++k)
+        {
+            const int32_t start = kBlockStart + TileTally::kBlockLength * k;
+            if (resultValues->at(start) != 0)
+                continue;
+            const int32_t value = resultValues->at(start + kBlockSeatValue + seat);
+            total += value;
+            return value == 0 ? String::Empty() : String::Concat(FlowText(kItemPrefix), GetItemName(value), FlowText(table_texts::kItemSeparator));
+        }
+        return String::Empty();
+    }
+
+    void TallyTable::PlayFlaggedSounds(int32_t seat, Ref<Array<int32_t>> flags)
+    {
+        Ref<TallyTable> self(this);
+        Ref<Array<int32_t>> codes = GetItemIds();
+        int32_t number = 0;
+        if (resultPlayers.Get() != nullptr && resultPlayers->seats.Get() != nullptr && seat >= 0 && seat < resultPlayers->seats->get_Length())
+            if (Ref<SeatPlayer> player = resultPlayers->seats->at(seat); player.Get() != nullptr)
+                number = player->get_playerState();
+        MorvaEngine::Debug::Log(System::String::Concat(FlowText(kFlaggedLog), System::ToString(number)));
+        using Names = System::Collections::Generic::List<Ref<System::String>>;
+        Ref<Names> names = New<Names>();
+        for (int32_t i = 0; codes.Get() != nullptr && i < codes->get_Length(); ++i)
+        {
+            const int32_t code = codes->at(i);
+            if (code >= 0 && flags.Get() != nullptr && code < flags->get_Length() && flags->at(code) == 1)
+                names->Add(System::ToString(code));
+        }
+        Ref<TableSound> sound = GetSound();
+        if (names->get_Count() == 0 || sound.Get() == nullptr)
+            return;
+        StartCoroutine(sound->PlaySequence(kFlaggedAction, number, names, System::Action<Ref<System::String>>::Bind<&TallyTable::OnFlaggedSound>(self)));
     }
 
     // [SECTION] The kind sweep
-    Ref<System::Collections::IEnumerator> TallyTable::RevealTally(Ref<TileTally> tally, bool flag)
-    {
-        (void)tally, (void)flag;
-        co_return;
-    }
 
     uint8_t TallyTable::SweepMode() { return roomOptions.Get() != nullptr && roomOptions->get_Length() > 0 ? roomOptions->at(0) : 0; }
 
@@ -162,6 +410,25 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_METHOD(HasHeavyTile);
     QUORAX_METHOD(SweepKinds);
     QUORAX_METHOD(RevealTally);
+    QUORAX_METHOD(RevealPieces);
+    QUORAX_METHOD(GetTallyOwner);
+    QUORAX_METHOD(get_TallyView);
+    QUORAX_METHOD(GetCentreBoard);
+    QUORAX_METHOD(GetTitleSprite);
+    QUORAX_METHOD(GetBlockTitleSprite);
+    QUORAX_METHOD(ShowSeatCount);
+    QUORAX_METHOD(MarkSeat);
+    QUORAX_METHOD(ShowResultCard);
+    QUORAX_METHOD(CloseResult);
+    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(ShowStoredResult);
+    QUORAX_METHOD(OnRevealFinished);
+    QUORAX_METHOD(BuildItemText);
+    QUORAX_METHOD(SectionItemsText);
+    QUORAX_METHOD(GetExtraItemText);
+    QUORAX_METHOD(GetBlockText);
+    QUORAX_METHOD(PlayFlaggedSounds);
+    QUORAX_METHOD(OnFlaggedSound);
     QUORAX_METHOD(Contains);
     QUORAX_METHOD(PickSeatPieces);
     QUORAX_METHOD(PlaceSeatPieces);

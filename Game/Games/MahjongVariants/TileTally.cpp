@@ -115,6 +115,47 @@ namespace game
             seats->at(i) = New<SeatTally>();
     }
 
+    Ref<TileTally> TileTally::FromBlock(Ref<Array<int32_t>> block, int32_t localSeat)
+    {
+        Ref<TileTally> tally = New<TileTally>();
+        tally->tileCode = block->at(kBlockCode);
+        tally->titleNumber = block->at(kBlockTitle);
+        const int32_t players = SeatUtil::get_playerCount();
+        for (int32_t s = 0; s < kSeats; ++s)
+        {
+            // The seat rules of TileSeatBoard.BuildSeats: two players sit opposite, three
+            // leave the last seat empty.
+            const int32_t relative = (localSeat - s + kSeats) % kSeats;
+            if ((players == 2 && relative % 2 != 0) || (players == 3 && relative == 3))
+                continue;
+            const int32_t r = SeatUtil::ScaleForMode(relative);
+            Ref<SeatTally> entry = tally->seats->at(s);
+            entry->excess = block->at(kBlockExcess + r);
+            entry->singleHolder = block->at(kBlockHolder + r) > 0;
+            entry->total = block->at(kBlockTotal + r);
+        }
+        return tally;
+    }
+
+    int32_t TileTally::SeatCopies(Ref<SeatTiles> seat, int32_t code)
+    {
+        if (seat.Get() == nullptr)
+            return 0;
+        int32_t copies = 0;
+        auto count = [&](int32_t tile) { copies += tile == code ? 1 : 0; };
+        ForEachTile(seat->hand, count);
+        ForEachTile(seat->tableTiles, count);
+        ForEachTile(seat->extra, count);
+        for (int32_t m = 0; seat->melds.Get() != nullptr && m < seat->melds->get_Count(); ++m)
+        {
+            Ref<MeldView> meld = seat->melds->get_Item(m);
+            for (int32_t t = 0; meld.Get() != nullptr && meld->tiles.Get() != nullptr && t < meld->tiles->get_Length(); ++t)
+                count(meld->tiles->at(t));
+        }
+        count(seat->drawnTile);
+        return copies;
+    }
+
     Ref<TileTally> MahjongTable::TallyTile(int32_t tileCode, int32_t titleNumber, bool bonus)
     {
         Ref<TileTally> tally = New<TileTally>();
@@ -201,4 +242,6 @@ QUORAX_REGISTER(game::TileTally, game::kGameImage)
     QUORAX_FIELD(titleNumber);
     QUORAX_FIELD(seats);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(FromBlock);
+    QUORAX_METHOD(SeatCopies);
 }

@@ -11,12 +11,20 @@
 //     or of its successor (1) adds bonusValues[index]: a kind-4 meld of that tile always, four
 //     spread over melds, hand, side, more and extra tiles only with fourCopiesRule 1.
 //   - total = seat count x count - the sum of the counts, for the seated seats.
+// A hand result carries tallies as 20-integer blocks, per seat column r (ResultPanel.Column):
+//   [1] title number, [6 + r] excess, [10 + r] single holder (positive), [14] tile code
+//   (non-zero: the block is present), [15 + r] the seat's total.
+// FromBlock reads one for the seats of the seat-count mode seen from a local seat (two
+// players: it and the seat opposite; three: all but the last). SeatCopies counts one seat's
+// copies of a code over hand, table, extra and meld tiles and the drawn tile.
 // Main thread only.
 
 #include "Game/GameImages.h"
 
 namespace game
 {
+    class SeatTiles;
+
     class SeatTally final : public System::Object
     {
         QUORAX_CLASS(SeatTally, "", "SeatTally", System::Object)
@@ -40,7 +48,17 @@ namespace game
         static constexpr int32_t kCopies = 4;
         static constexpr uint8_t kBonusMeldKind = 4;  // its first tile counts once more
 
+        static constexpr int32_t kBlockLength = 20;
+        static constexpr int32_t kBlockTitle = 1;
+        static constexpr int32_t kBlockExcess = 6;
+        static constexpr int32_t kBlockHolder = 10;
+        static constexpr int32_t kBlockCode = 14;
+        static constexpr int32_t kBlockTotal = 15;
+
         TileTally();  // four empty seat entries
+        // A block shorter than kBlockLength raises the array's index error.
+        static Ref<TileTally> FromBlock(Ref<Array<int32_t>> block, int32_t localSeat);
+        static int32_t SeatCopies(Ref<SeatTiles> seat, int32_t code);
 
         int32_t tileCode;
         int32_t titleNumber;

@@ -4,6 +4,12 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Games/MahjongVariants/PieceReveal.h"
+#include "Game/Games/MahjongVariants/ResultArea.h"
+#include "Game/Games/MahjongVariants/TableSound.h"
+#include "Game/Games/MahjongVariants/TileTally.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
@@ -123,6 +129,47 @@ namespace game
         return As<MorvaEngine::Sprite>(AssetLoader::Load(folders->at(0), GetSpriteName(index), kKindAssetKind, false));
     }
 
+    void VariantTableD::CloseResult()
+    {
+        if (Ref<TallyView> view = get_TallyView(); MorvaEngine::Object::op_Implicit(view) && MorvaEngine::Object::op_Implicit(view->resultArea))
+            view->resultArea->ShowOverlay(false);
+        TallyTable::CloseResult();
+    }
+
+    Ref<System::Collections::IEnumerator> VariantTableD::ReplayBlocks(Ref<DoneFlag> done)
+    {
+        Ref<VariantTableD> self(this);
+        Ref<TallyView> view = get_TallyView();
+        Ref<ResultArea> area = MorvaEngine::Object::op_Implicit(view) ? view->resultArea : Ref<ResultArea>();
+        Ref<PieceReveal> reveal = MorvaEngine::Object::op_Implicit(area) ? area->pieceReveal : Ref<PieceReveal>();
+        if (MorvaEngine::Object::op_Implicit(reveal))
+            reveal->onFinished = System::Action<>::Bind<&TallyTable::OnRevealFinished>(Ref<TallyTable>(this));
+        for (int32_t b = 0; b < kExtraBlockCount; ++b)
+        {
+            const int32_t start = kExtraBlocks + TileTally::kBlockLength * b;
+            if (resultValues.Get() == nullptr || resultValues->at(start + TileTally::kBlockCode) == 0)
+                break;
+            Ref<Array<int32_t>> block = Array<int32_t>::New(TileTally::kBlockLength);
+            for (int32_t i = 0; i < TileTally::kBlockLength; ++i)
+                block->at(i) = resultValues->at(start + i);
+            if (Ref<TableSound> sound = GetSound(); sound.Get() != nullptr)
+                sound->PlayEffect(VariantText(kRevealClip));
+            Ref<TileTally> tally = TileTally::FromBlock(block, viewSeat);
+            co_yield StartCoroutine(ResultCard::Show(MorvaEngine::Object::op_Implicit(area) ? area->resultCard : Ref<ResultCard>(), tally,
+                                                     GetBlockTitleSprite(b + 1), kCardMode));
+            if (MorvaEngine::Object::op_Implicit(area))
+                area->ShowOverlay(true);
+            co_yield StartCoroutine(PieceReveal::ShowTally(reveal, resultPlayers, block, get_TileState(), viewSeat));
+            if (MorvaEngine::Object::op_Implicit(area))
+            {
+                area->ShowOverlay(false);
+                area->ShowSeatMarkers(resultPlayers, tally);
+            }
+        }
+        co_yield New<MorvaEngine::WaitForSeconds>(kBlockEndSeconds);
+        done->done = true;
+    }
+
     Ref<String> VariantTableD::FormatNumberText(int32_t value) { return String::Concat(VariantText(kVariantNumberPrefix), System::ToString(value)); }
 
     // [SECTION] The phrase tables
@@ -216,6 +263,8 @@ QUORAX_REGISTER(game::VariantTableD, game::kGameImage)
     MORVA_REGISTER_VARIANT_TABLE(VariantTableD)
     QUORAX_METHOD(FormatNumberText);
     QUORAX_METHOD(LoadKindAsset);
+    QUORAX_METHOD(CloseResult);
+    QUORAX_METHOD(ReplayBlocks);
 }
 QUORAX_REGISTER(game::VariantTableE, game::kGameImage)
 {

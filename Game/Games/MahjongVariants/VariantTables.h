@@ -8,7 +8,8 @@
 // own phrase tables (InitPhrases): 14, 16 and 14 phrases, partly the base's. A's new seat set
 // starts with its first (wall) flag clear. D's LoadKindAsset: the sprite named by GetSpriteName
 // for the index, from the first entry of SeatUtil's folder list (null without that list, or
-// when the asset is no sprite). Main thread only.
+// when the asset is no sprite), also the title of its tally blocks; its tally opening replays the
+// result's blocks (ReplayBlocks). Main thread only.
 //
 //   variant      A   B   C   D   E   F
 //   KindNumber   1   2   5   3   6   4
@@ -74,6 +75,7 @@ public:                                                                  \
         MORVA_VARIANT_TABLE_MEMBERS(2, 1, 13)
         static constexpr int32_t kNameListIndex = 1;
         VariantTableB();
+        Ref<VariantViewController> GetTallyOwner() override { return get_View(); }
     };
 
     class VariantTableC final : public MahjongTable
@@ -92,6 +94,20 @@ public:                                                                  \
         VariantTableD() {}
         static Ref<System::String> FormatNumberText(int32_t value);
         Ref<MorvaEngine::Sprite> LoadKindAsset(int32_t index);
+        Ref<VariantViewController> GetTallyOwner() override { return get_View(); }
+        Ref<MorvaEngine::Sprite> GetBlockTitleSprite(int32_t block) override { return LoadKindAsset(block); }
+        void CloseResult() override;
+        Ref<System::Collections::IEnumerator> PlayOpening(Ref<DoneFlag> done) override { return ReplayBlocks(done); }
+
+        // The result's ten extra tally blocks (TileTally.h's layout) from kExtraBlocks, each
+        // present when its tile code is non-zero, shown in turn: its card (the block title
+        // sprite of b + 1), the overlay over the piece reveal's ShowTally, the board markers;
+        // absent blocks end the walk. The walk's end (or no first block) waits kBlockEndSeconds
+        // and sets done.
+        static constexpr int32_t kExtraBlocks = 700;
+        static constexpr int32_t kExtraBlockCount = 10;
+        static constexpr float kBlockEndSeconds = 0.5f;
+        Ref<System::Collections::IEnumerator> ReplayBlocks(Ref<DoneFlag> done);
     };
 
     // The marked-suit rule (ruleCode kMarkedSuitRule): with the own mark m (the tile state's

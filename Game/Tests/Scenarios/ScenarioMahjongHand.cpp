@@ -3,14 +3,18 @@
 // (Game/Games/MahjongVariants/Tests/Fixtures/hand.tablescript, its generator
 // Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h):
 //   - the table's scene is built from code under an inactive root (a VariantTableB with its
-//     controller, seat plates, action panel and hub; the table scene and its board with seven
-//     piece groups a seat) and woken: Awake registers the variant's game object, Start installs
-//     its record handler;
+//     variant view controller and its tally view, seat plates, action panel and hub; the table
+//     scene and its board with seven piece groups a seat) and woken: Awake registers the
+//     variant's game object, Start installs its record handler;
 //   - the client connects; with no table view and no card-table game the router hands every
 //     table text to the variant's game object, which passes the record to the table;
 //   - the configuration, the deal and seat 1's discard offer the sequence: claimed through the
 //     action panel and confirmed in its box; seat 2's discard offers the win: claimed; the
-//     result comes back and the result panel shows its row; the continue countdown ends;
+//     result comes back and the result panel shows its row;
+//   - the tallies on the variant's tally view: a stored block's card and piece reveal, the own
+//     seat's total counting up to its target; the kind sweep in its notice mode revealing the
+//     heavy kind (card, overlay, board markers) and ending with its found notice;
+//   - the continue countdown ends;
 //   - every 5004 the client sends is the script's expected command byte for byte.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 #include <string>
@@ -25,6 +29,7 @@
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
@@ -33,14 +38,21 @@
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Game/Games/MahjongVariants/PieceReveal.h"
+#include "Game/Games/MahjongVariants/ResultArea.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
@@ -53,6 +65,7 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Shader.h"
 #include "Managed/Api/Rendering/Texture.h"
@@ -91,6 +104,8 @@ namespace
     constexpr int32_t kMahjongWallSide = 34;
     constexpr int32_t kMahjongGroupPieces = 14;
     constexpr int32_t kMahjongGroups = 7;
+    constexpr int32_t kMahjongRowPieces = 24;  // the display row: its second part from slot 18
+    constexpr int32_t kMahjongStoredTotal = 30;  // rolled by 2 a step
 
     // The error lines this run makes on purpose: the landed session code logs the connection's
     // close at the end as errors.
@@ -102,7 +117,9 @@ namespace
         options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
         for (const char* name : { "SessionController", "AppMain", "UiItem", "ScreenBase", "ControllerBase", "TableController", "MahjongTable",
                                   "VariantTableB", "TableUiHub", "ActionPanel", "SeatInfoList", "SeatInfoView", "NumberRow", "TableScene",
-                                  "TileBoard", "PieceGroup", "PieceView", "PieceMover" })
+                                  "TileBoard", "PieceGroup", "PieceView", "PieceMover", "VariantViewController", "TallyView",
+                                  "ResultArea", "ResultCard", "PieceReveal", "PieceRevealSeat", "SeatMarkerBoard", "CentreBoard",
+                                  "TextLabel", "TextLabelSprites" })
             options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ResultPanel", "Mahjong136", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "Text", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
@@ -119,6 +136,8 @@ namespace
         Ref<ActionPanel> panel;
         Ref<game::TableScene> scene;
         Ref<game::TileBoard> board;
+        Ref<game::TallyView> tally;
+        Ref<game::TextLabelSprites> cells;
 
         template<class T>
         Ref<T> Part(const std::string& name, bool active = false)
@@ -160,7 +179,8 @@ namespace
                 records->at(seat) = tiles;
                 for (int32_t slot = 0; slot < kMahjongGroups; ++slot)
                     board->get_Seats()->at(seat)->groups->at(slot) =
-                        Group(slot == game::TileBoard::kWall ? kMahjongWallSide : kMahjongGroupPieces, slot == game::TileBoard::kWall ? "Wall" : "Group");
+                        Group(slot == game::TileBoard::kWall ? kMahjongWallSide : slot == game::TileBoard::kDiscards ? kMahjongRowPieces : kMahjongGroupPieces,
+                              slot == game::TileBoard::kWall ? "Wall" : "Group");
             }
             board->round->set_SeatTiles(records);
             Ref<game::DigitSet> digits = quorax::New<game::DigitSet>();
@@ -183,6 +203,49 @@ namespace
             board->round->set_Codes(Array<int32_t>::New(20));
             board->label = NamedObject("Label", root);
             board->labelText = Part<MorvaEngine::UI::Text>("LabelText");
+        }
+
+        Ref<game::TextLabel> Label(const std::string& name)
+        {
+            Ref<game::TextLabel> label =
+                game_scenario::RectObject(name.c_str(), root->get_transform(), MorvaEngine::Vector2(80.0f, 20.0f))->AddComponent<game::TextLabel>();
+            label->spriteSet = cells;
+            label->capacity = 8;
+            return label;
+        }
+        // The tally part of the variant's view: the result area (its overlay, card, a piece
+        // reveal seat and a board marker a seat) and the centre board with a marker a seat.
+        void BuildTallyView(const Ref<game::VariantViewController>& controller)
+        {
+            cells = Part<game::TextLabelSprites>("Cells", true);
+            cells->sprites = Array<Ref<MorvaEngine::Sprite>>::New(game::TextLabel::kCellCount);
+            tally = controller->get_gameObject()->AddComponent<game::TallyView>();
+            Ref<game::ResultArea> area = tally->resultArea = Part<game::ResultArea>("ResultArea", true);
+            area->overlay = NamedObject("Overlay", root);
+            area->resultCard = Part<game::ResultCard>("Card", true);
+            area->resultCard->cardRoot = NamedObject("CardRoot", root)->get_transform();
+            area->pieceReveal = Part<game::PieceReveal>("Reveal", true);
+            area->pieceReveal->seats = Array<Ref<game::PieceRevealSeat>>::New(kMahjongSeats);
+            area->boardMarkers = Array<Ref<game::SeatMarkerBoard>>::New(kMahjongSeats);
+            tally->centreBoard = Part<game::CentreBoard>("Centre", true);
+            tally->centreBoard->markers = Array<Ref<MorvaEngine::Component>>::New(kMahjongSeats);
+            for (int32_t i = 0; i < kMahjongSeats; ++i)
+            {
+                Ref<game::PieceRevealSeat> seat = area->pieceReveal->seats->at(i) = Part<game::PieceRevealSeat>("RevealSeat", true);
+                seat->totalLabel = Label("RevealTotal");
+                seat->deltaLabel = Label("RevealDelta");
+                seat->markA = NamedObject("MarkA", root);
+                seat->markB = NamedObject("MarkB", root);
+                seat->root = NamedObject("RevealRoot", root);
+                seat->numberSprites = Array<Ref<game::SpriteNumber>>::New(0);
+                seat->numberLabels = Array<Ref<game::TextLabel>>::New(0);
+                Ref<game::SeatMarkerBoard> marker = area->boardMarkers->at(i) = Part<game::SeatMarkerBoard>("BoardMarker", true);
+                marker->excessMark = NamedObject("Excess", root);
+                marker->holderMark = Label("Holder");
+                marker->totalLabel = Label("MarkerTotal");
+                marker->flash = NamedObject("Flash", root)->get_transform();
+                tally->centreBoard->markers->at(i) = NamedObject("CentreMarker", root, true)->get_transform();
+            }
         }
 
         static MahjongScene Build()
@@ -215,9 +278,10 @@ namespace
             s.panel->countdownBox = NamedObject("Continue", s.root);
             s.panel->countdownText = s.Part<MorvaEngine::UI::Text>("Seconds");
             // The controller's own table is this one (its Awake would attach another).
-            Ref<game::TableController> controller = s.Part<game::TableController>("Controller");
+            Ref<game::VariantViewController> controller = s.Part<game::VariantViewController>("Controller");
             t->view = controller;
             controller->sound->table = t;
+            s.BuildTallyView(controller);
             t->settings = quorax::New<game::TableSettings>();
             t->seatPanels = quorax::New<game::TileSeatBoard>();
             t->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(kMahjongSeats);
@@ -241,6 +305,15 @@ namespace
         static MahjongScene scene;
         return scene;
     }
+
+    // The kind sweep, its end marked.
+    Ref<System::Collections::IEnumerator> MahjongSweep(Ref<game::VariantTableB> table, Ref<game::DoneFlag> done)
+    {
+        co_yield table->StartCoroutine(table->SweepKinds(0));
+        done->done = true;
+    }
+
+    std::string MahjongTag(const Ref<game::TextLabel>& label) { return label->get_Tag().Get() != nullptr ? Utf8(label->get_Tag()) : ""; }
 
     bool MahjongShown(const Ref<ActionPanel>& panel, int32_t button) { return panel->items->at(button)->get_activeSelf(); }
 
@@ -276,6 +349,7 @@ namespace
         server.AddScripts(script.scripts);
         CHECK(server.Start());
         game_scenario::UseLoopbackGameServer(server.Port(), hand::kGameId);
+        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();  // no address fetch on the way
 
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
         api->myPlayer = quorax::New<game::PlayerInfo>();
@@ -354,6 +428,65 @@ namespace
             CHECK(row->records->at(2)->amount == -hand::kWinValue);
             CHECK(result->headerCells->at(hand::kMySeat)->total == hand::kWinValue);
         }
+
+        // The tallies, on a table whose own flows stop here (the code-built scene has none of
+        // the next hand's prefabs). A stored block rolls every seat's total on the piece
+        // reveal: the own seat's counts up to its target step by step.
+        s.table->StopAllCoroutines();
+        s.table->GetHud()->StopAllCoroutines();
+        s.board->StopAllCoroutines();
+        Ref<game::ResultArea> area = s.tally->resultArea;
+        s.table->resultPlayers = s.table->seatPanels;
+        s.table->storedBlock = Array<int32_t>::New(game::TileTally::kBlockLength);
+        s.table->storedBlock->at(game::TileTally::kBlockCode) = hand::kClaimTile;
+        s.table->storedBlock->at(game::TileTally::kBlockTitle) = 1;
+        for (int32_t r = 0; r < kMahjongSeats; ++r)
+            s.table->storedBlock->at(game::TileTally::kBlockTotal + r) = r == 0 ? kMahjongStoredTotal : -kMahjongStoredTotal / 3;
+        Ref<game::DoneFlag> stored = quorax::New<game::DoneFlag>();
+        s.table->StartCoroutine(s.table->ShowStoredResult(stored));
+        std::vector<std::string> counted;
+        bool cardShown = false;
+        CHECK(game_scenario::Until([&] {
+            const std::string shown = MahjongTag(area->pieceReveal->seats->at(hand::kMySeat)->totalLabel);
+            if (counted.empty() || counted.back() != shown)
+                counted.push_back(shown);
+            cardShown = cardShown || area->resultCard->cardRoot->get_gameObject()->get_activeSelf();
+            return stored->done;
+        }));
+        CHECK(cardShown);
+        CHECK(s.table->storedBlock.Get() == nullptr);
+        CHECK(area->pieceReveal->TotalOf(hand::kMySeat) == kMahjongStoredTotal);
+        CHECK(!counted.empty() && counted.back() == Utf8(game::SeatUtil::SignedText(kMahjongStoredTotal)));
+        CHECK(counted.size() > 10);  // the count went up through the steps between
+        CHECK(area->pieceReveal->TotalOf((hand::kMySeat + 1) % kMahjongSeats) == -kMahjongStoredTotal / 3);
+
+        // The kind sweep in its notice mode: the hidden hands weigh their tile heavily, so it
+        // is revealed (the card, the overlay, the board markers with the seats' totals), then
+        // the found notice shows.
+        s.table->roomOptions = Array<uint8_t>::New(1);
+        s.table->roomOptions->at(0) = game::TallyTable::kSweepNoticeMode;
+        // Without its popup the notice service logs the notice at the information level.
+        bool noticed = false;
+        const Ref<game::LevelLogSink> sink = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([&noticed](int32_t, Ref<System::String> text) {
+            noticed = noticed || (text.Get() != nullptr && Utf8(text).find(game::TallyTable::kSweepFoundText) != std::string::npos);
+        });
+        for (int32_t i = 0; i < kMahjongSeats; ++i)
+            area->boardMarkers->at(i)->totalLabel->SetText(game_scenario::Text(""));
+        Ref<game::DoneFlag> swept = quorax::New<game::DoneFlag>();
+        s.table->StartCoroutine(MahjongSweep(s.table, swept));
+        bool overlaid = false;
+        cardShown = false;
+        CHECK(game_scenario::Until([&] {
+            overlaid = overlaid || area->overlay->get_activeSelf();
+            cardShown = cardShown || area->resultCard->cardRoot->get_gameObject()->get_activeSelf();
+            return swept->done;
+        }));
+        game::LevelLog::sink = sink;
+        CHECK(overlaid && cardShown && noticed);
+        CHECK(!area->overlay->get_activeSelf());
+        for (int32_t i = 0; i < kMahjongSeats; ++i)
+            CHECK(!MahjongTag(area->boardMarkers->at(i)->totalLabel).empty());
 
         // The continue countdown ends by itself.
         s.table->StartCoroutine(s.panel->Countdown());

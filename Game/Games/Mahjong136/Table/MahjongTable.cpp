@@ -522,6 +522,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PauseReplay);
     QUORAX_METHOD(CycleSpeed);
     QUORAX_METHOD(SeekReplay);
+    QUORAX_METHOD(ResetReplay);
+    QUORAX_METHOD(FinishTable);
+    QUORAX_METHOD(GetCentreBoard);
     QUORAX_METHOD(ReceiveTableData);
     QUORAX_METHOD(ReceiveTableRecord);
     QUORAX_METHOD(PrecheckEvent);

@@ -95,6 +95,7 @@ namespace System
 namespace game
 {
     class BytePairRecord;
+    class CentreBoard;
     class ConfigTable;
     class DoneFlag;
     class GameBase;
@@ -331,7 +332,7 @@ namespace game
         static int32_t GetMyPlayerId();
         void RestartFromRoom();
         // A recorded event applied on a table made ready for it: ResetTable, then PlayEvent.
-        void ApplyRecord(TableEvent& record);
+        virtual void ApplyRecord(TableEvent& record);
 
         // [SECTION] The settings file (MahjongTableSettings.cpp): one line of five parts
         // joined by "_": the version (settingsVersion), then firstSwitch, secondSwitch,
@@ -433,7 +434,7 @@ namespace game
         void SaveRoomProgress();
         Ref<System::String> GetRoomFilePath();
         static Ref<System::String> RoomProgressKey(Ref<RoomInfo> room);
-        void LeaveTable();
+        virtual void LeaveTable();
         void OnNamedNotice(Ref<MorvaEngine::Object> named);
         static Ref<System::String> SwitchText(bool on);
         void RefreshSeatInfo();
@@ -570,7 +571,8 @@ namespace game
         // event i after a reset in kStateReplayJump, or for a step event (IsStepRecord) the
         // nearest earlier other one, or nothing when there is none; back from the start
         // changes only the mode. Forward after the replay ran out applies the event it stands
-        // at. Play from the start or the end resets and starts again from event 0. Speed
+        // at. Play from the start or the end resets and starts again from event 0 (after the first
+        // play also ResetReplay). Speed
         // cycles 1, 2, 3.
         int32_t get_ReplayCount();
         static bool IsStepRecord(TableEvent& record);
@@ -580,6 +582,13 @@ namespace game
         void PauseReplay();
         void CycleSpeed();
         void SeekReplay(int32_t index);
+        // ResetReplay: the centre board's marker back where it was kept, the hand end's two
+        // named coroutines and the running playback stopped, the action panel's endBoxB
+        // hidden and the current game reset. FinishTable: the marker back, then
+        // s_TableFinished when one is registered. A table without a centre board skips it.
+        void ResetReplay();
+        void FinishTable();
+        virtual Ref<CentreBoard> GetCentreBoard() { return nullptr; }
 
         // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
         void ReceiveTableData(Bytes bytes, int32_t offset);
@@ -828,6 +837,7 @@ namespace game
         static inline Ref<System::Action<bool>> s_WaitingHandler;
         static inline Ref<Array<uint8_t>> s_WallCells;
         static inline Ref<GameBase> s_ReleasedGame;  // cleared when the tile game is released
+        static inline Ref<System::Action<>> s_TableFinished;  // heard when a finished table is left to play again
         // The style handlers a table state button hands its graphic to (TableHelpers.h).
         using StyleHandler = System::Action<Ref<MorvaEngine::UI::Graphic>>;
         static inline Ref<StyleHandler> s_StyleHandlerA;

@@ -76,6 +76,7 @@ namespace game
         else if (kind == kRecordResult)
         {
             result = ReadRecord<TableResult>(bytes, offset);
+            resultValues = result.detail.values;
             ShowResult(resultState);
         }
         else if (kind == kRecordConfig)

@@ -9,6 +9,8 @@
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -181,6 +183,8 @@ namespace game
             replayIndex = 0;
             tableState = kStateReplayJump;
             ResetTable();
+            if (!replayFirstPlay)
+                ResetReplay();
         }
         replayMode = kReplayPlaying;
         PlayReplayEvent();
@@ -214,5 +218,27 @@ namespace game
         Ref<ActionPanel> panel = GetHud()->actionPanel;
         panel->ShowStopped(replayMode != kReplayJumped);
         panel->RefreshReplayBar();
+    }
+
+    void MahjongTable::ResetReplay()
+    {
+        if (Ref<CentreBoard> centre = GetCentreBoard(); MorvaEngine::Object::op_Implicit(centre))
+            centre->RestoreMarker();
+        for (const char* name : kHandEndRoutines)
+            StopCoroutine(TableText(name));
+        StopAllCoroutines();  // the running playback
+        if (Ref<TableUiHub> hud = GetHud(); MorvaEngine::Object::op_Implicit(hud) && MorvaEngine::Object::op_Implicit(hud->actionPanel) &&
+                                            MorvaEngine::Object::op_Implicit(hud->actionPanel->endBoxB))
+            hud->actionPanel->endBoxB->SetActive(false);
+        if (Ref<MahjongGame> game = get_Current(); game.Get() != nullptr)
+            game->ResetState();
+    }
+
+    void MahjongTable::FinishTable()
+    {
+        if (Ref<CentreBoard> centre = GetCentreBoard(); MorvaEngine::Object::op_Implicit(centre))
+            centre->RestoreMarker();
+        if (s_TableFinished.Get() != nullptr)
+            s_TableFinished->Invoke();
     }
 }

@@ -86,21 +86,7 @@ namespace game
     {
         if (result.plainResult == 1)
             return nullptr;
-        const int32_t slot = ResultSlot(position);
-        Ref<String> text = String::Empty();
-        auto append = [&](int32_t start, const char* label) {
-            const int32_t value = ResultValue(start, slot);
-            if (value == 0)
-                return false;
-            text = String::Concat(text, TableText(label), GetItemName(value), TableText(kItemSeparator));
-            total += value;
-            return true;
-        };
-        append(SeatUtil::get_tuning2(), kSectionLabelA);
-        text = String::Concat(text, GetExtraItemText(slot, total));
-        append(SeatUtil::get_tuning3(), kSectionLabelB);
-        append(SeatUtil::get_tuning4(), kSectionLabelC);
-        return text;
+        return SectionItemsText(position, total, false);
     }
 
     Ref<String> RevealHandsTable::GetExtraItemText(int32_t slot, int32_t& total)

@@ -1155,6 +1155,19 @@ namespace table_event_tests
         EXPECT_TRUE(game::NoticeService::get_ShownTexts()->get_Count() == 0);
     }
 
+    TEST_F(ReplayControlsTest, ARestartAfterTheFirstPlayResetsTheReplayFirst)
+    {
+        Record({ 3, 3, 3 });
+        Ref<MorvaEngine::GameObject> endBox = table->hud->actionPanel->endBoxB = Engine().CreateGameObject("EndB");
+        table->PlayReplay();  // the first play
+        EXPECT_TRUE(endBox->get_activeSelf());
+        table->replayIndex = 2;
+        table->PlayReplay();
+        EXPECT_FALSE(endBox->get_activeSelf());
+        EXPECT_EQ(100, Applied());
+        EXPECT_EQ(MahjongTable::kReplayPlaying, table->replayMode);
+    }
+
     TEST_F(ReplayControlsTest, TheSliderMovedByTheBarDoesNotSeekAndAUsersMoveDoes)
     {
         Record({ 3, 3, 3, 3, 3 });

@@ -16,6 +16,8 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
@@ -54,7 +56,9 @@ namespace action_panel_tests
             sent.push_back(text);
         }
         void Continue() override { ++continues; }
+        Ref<game::CentreBoard> GetCentreBoard() override { return centre; }
         Ref<game::TableScene> scene;
+        Ref<game::CentreBoard> centre;
         Ref<game::TableUiHub> hud;
         std::vector<std::string> sent;
         int32_t continues = 0;
@@ -604,5 +608,50 @@ namespace action_panel_tests
         EXPECT_NE(std::string::npos, frames[0].headerJson.find(R"("Args":[1])")) << frames[0].headerJson;
         EXPECT_NE(std::string::npos, frames[1].headerJson.find(R"("Args":[0])")) << frames[1].headerJson;
         EXPECT_TRUE(table->sent.empty());  // not a table action
+    }
+
+    TEST_F(ActionPanelTest, ResettingTheReplayClearsTheMarkerAndPlayingAgainFinishesTheTable)
+    {
+        table->centre = AddScript<game::CentreBoard>("Centre");
+        table->centre->markers = Array<Ref<MorvaEngine::Component>>::New(game::CentreBoard::kMovableMarker + 1);
+        for (int32_t i = 0; i <= game::CentreBoard::kMovableMarker; ++i)
+            table->centre->markers->at(i) = AddScript<MorvaEngine::Animator>("Marker");
+        Ref<MorvaEngine::Transform> moved = table->centre->markers->at(game::CentreBoard::kMovableMarker)->get_transform();
+        auto nudged = [&] {
+            table->centre->SaveMarker();
+            table->centre->NudgeMarker();
+            table->centre->SelectMarker(0);
+        };
+        auto box = [&](const char* name) {
+            Ref<MorvaEngine::GameObject> object = Engine().CreateGameObject(name);
+            object->SetActive(true);
+            return object;
+        };
+        panel->waitingMarker = box("Waiting");
+        panel->stateMarkerB = box("StateB");
+        panel->endBoxA = box("EndA");
+        panel->endBoxB = box("EndB");
+
+        nudged();
+        game::ResumeState::get_Instance()->isPlayback = true;
+        EXPECT_TRUE(Click("resetReplay"));  // handled, but not while a recording plays view-only
+        EXPECT_TRUE(panel->waitingMarker->get_activeSelf());
+        game::ResumeState::get_Instance()->isPlayback = false;
+        EXPECT_TRUE(Click("resetReplay"));
+        EXPECT_FALSE(panel->waitingMarker->get_activeSelf());
+        EXPECT_FALSE(panel->stateMarkerB->get_activeSelf());
+        EXPECT_TRUE(panel->endBoxA->get_activeSelf());
+        EXPECT_FALSE(Cast<MorvaEngine::Animator>(table->centre->markers->at(0))->get_enabled());  // none highlighted
+        EXPECT_EQ(moved->get_localPosition().x, table->centre->savedMarkerX);                  // back home
+
+        int32_t finished = 0;
+        game::MahjongTable::s_TableFinished = System::Action<>::Create([&] { ++finished; });
+        nudged();
+        EXPECT_TRUE(Click("playAgain"));
+        game::MahjongTable::s_TableFinished = nullptr;
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(panel->endBoxA->get_activeSelf());
+        EXPECT_FALSE(panel->endBoxB->get_activeSelf());
+        EXPECT_EQ(moved->get_localPosition().x, table->centre->savedMarkerX);
     }
 }
