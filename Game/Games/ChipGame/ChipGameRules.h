@@ -247,8 +247,14 @@ namespace game::chipgame
         static int32_t TopChipKind(int32_t amount);
         static int32_t FindNthKind(Ints counts, int32_t n, int32_t fromKind);
         void SpawnChips(Ints counts, int32_t viewPos, int32_t fromKind);
-        void SetChipKind(int32_t kind, ObjectRef chip);
+        static void SetChipKind(int32_t kind, ObjectRef chip);
         void CollectChips();
+        // The chips of the breakdown `counts` taken from a table's pool (made when missing, at
+        // most kChipsMax, copies of the prefab), highest kind first from `fromKind`.
+        static void SpawnPooledChips(ObjectArray& pool, int32_t& count, ObjectRef prefab, TransformRef parent, Ints counts,
+                                     int32_t viewPos, int32_t fromKind, float scale);
+        static void CollectPooledChips(const ObjectArray& pool, int32_t count);
+        static constexpr float kChipScale = 20.0f;
         void UpdateLabels();
         // The two looks of a toggled button: the value stored in the item; -2 takes clicks.
         static constexpr int32_t kShadowClickable = -2;
@@ -269,6 +275,8 @@ namespace game::chipgame
         void ShowRoundOver();
         void ApplyScores();
         void ApplySeatScore(int32_t seat, int32_t amount, int32_t kind);
+        // The seat's score in the room's last round record; 0 before the first round is recorded.
+        static int32_t LastRoundScore(int32_t seatIndex);
         void ShowShownHand();
         void PlayHandTypeAnim(ObjectRef object, int32_t number);
         void SetSeatCamerasBack();
@@ -276,6 +284,9 @@ namespace game::chipgame
         void OnSeatedChanged() override;
         void OnTextMessage(StringRef text, int32_t kind);
         void OnTableText(StringRef text, int32_t mode) override { OnTextMessage(text, mode); }
+        // The chat line of a chat (0), table (100) or phrase (2) text, null for none (a phrase's
+        // clip is played here); `handled` is false for any other kind.
+        static StringRef TableTextLine(TableRulesBase& rules, StringRef text, int32_t kind, bool& handled);
         void ShowRoundOverPanel(bool show);
         void HideRoundOverPanel();
         static void SetObjectActive(ObjectRef object, bool show);

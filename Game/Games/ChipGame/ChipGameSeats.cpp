@@ -48,16 +48,6 @@ namespace game::chipgame
             return controller.Get() != nullptr && controller->get_IsSeated();
         }
 
-        // The seat's score in the room's last round record; 0 before the first round is recorded.
-        int32_t LastRoundScore(int32_t seatIndex)
-        {
-            Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
-            if (room.Get() == nullptr || room->Rounds.Get() == nullptr || room->Rounds->get_Count() == 0)
-                return 0;
-            Ref<Array<int32_t>> scores = room->Rounds->get_Item(room->Rounds->get_Count() - 1)->Scores;
-            return scores.Get() != nullptr && seatIndex < scores->get_Length() ? scores->at(seatIndex) : 0;
-        }
-
         // Part n of a text split at the separator as a number, or the fallback.
         int32_t PartNumber(const Ref<Array<Ref<String>>>& parts, int32_t n, int32_t fallback)
         {
@@ -82,6 +72,15 @@ namespace game::chipgame
     {
         if (Alive(object))
             object->SetActive(show);
+    }
+
+    int32_t ChipGameRules::LastRoundScore(int32_t seatIndex)
+    {
+        Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        if (room.Get() == nullptr || room->Rounds.Get() == nullptr || room->Rounds->get_Count() == 0)
+            return 0;
+        Ref<Array<int32_t>> scores = room->Rounds->get_Item(room->Rounds->get_Count() - 1)->Scores;
+        return scores.Get() != nullptr && seatIndex < scores->get_Length() ? scores->at(seatIndex) : 0;
     }
 
     // [SECTION] The table reset
@@ -492,25 +491,36 @@ namespace game::chipgame
     // [SECTION] Table texts
     void ChipGameRules::OnTextMessage(StringRef text, int32_t kind)
     {
-        Ref<ChipGameView> view = get_ChipView();
         if (text.Get() == nullptr)
             return;
+        bool handled = false;
+        const StringRef line = TableTextLine(*this, text, kind, handled);
+        if (!handled)
+        {
+            TableRulesBase::OnTableText(text, kind);
+            return;
+        }
+        Ref<ChipGameView> view = get_ChipView();
+        if (line.Get() != nullptr && view.Get() != nullptr)
+            view->AddChatLine(line);
+    }
+
+    ChipGameRules::StringRef ChipGameRules::TableTextLine(TableRulesBase& rules, StringRef text, int32_t kind, bool& handled)
+    {
+        handled = kind == kTextChat || kind == kTextTable || kind == kTextPhrase;
+        if (!handled || text.Get() == nullptr)
+            return nullptr;
         const Ref<String> separator = SeatText(texts::kComposedSeparator);
         switch (kind)
         {
-            case kTextChat:
-                if (view.Get() != nullptr)
-                    view->AddChatLine(text);
-                return;
+            case kTextChat: return text;
             case kTextTable:
             {
                 Ref<Array<Ref<String>>> parts = text->Split(texts::kTableTextSeparator[0]);
                 Ref<String> second = parts->get_Length() > 1 ? parts->at(1) : String::Empty();
-                if (view.Get() != nullptr)
-                    view->AddChatLine(String::Concat(String::Concat(parts->at(0), separator), second, SeatText(texts::kTableTextEnding)));
-                return;
+                return String::Concat(String::Concat(parts->at(0), separator), second, SeatText(texts::kTableTextEnding));
             }
-            case kTextPhrase:
+            default:
             {
                 Ref<Array<Ref<String>>> parts = text->Split(texts::kComposedSeparator[0]);
                 const Ref<Array<StringRef>> phrases = GameUtil::get_Names();
@@ -521,7 +531,7 @@ namespace game::chipgame
                 {
                     Ref<Array<Ref<String>>> clip = Array<Ref<String>>::New(7);
                     clip->at(0) = SeatText(texts::kPhraseVoicePrefix);
-                    clip->at(1) = get_VoiceSet();
+                    clip->at(1) = rules.get_VoiceSet();
                     clip->at(2) = separator;
                     clip->at(3) = parts->at(0);
                     clip->at(4) = SeatText(texts::kPhraseVoiceMiddle);
@@ -529,14 +539,11 @@ namespace game::chipgame
                     clip->at(6) = SeatText(texts::kPhraseVoiceEnding);
                     PlaySound(String::Concat(clip));
                 }
-                if (parts->get_Length() > 2 && view.Get() != nullptr)
-                {
-                    Ref<String> phrase = known ? phrases->at(n) : String::Empty();
-                    view->AddChatLine(String::Concat(String::Concat(DecodeText(parts->at(2)), separator), phrase, SeatText(texts::kPhraseLineEnding)));
-                }
-                return;
+                if (parts->get_Length() <= 2)
+                    return nullptr;
+                Ref<String> phrase = known ? phrases->at(n) : String::Empty();
+                return String::Concat(String::Concat(rules.DecodeText(parts->at(2)), separator), phrase, SeatText(texts::kPhraseLineEnding));
             }
-            default: TableRulesBase::OnTableText(text, kind); return;
         }
     }
 }

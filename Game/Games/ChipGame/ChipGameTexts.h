@@ -64,4 +64,16 @@ namespace game::chipgame::texts
     constexpr const char* kHostLeaveText = "You opened this room. Leave and close it?";
     constexpr const char* kGuestLeaveText = "Leave this room?";
     constexpr const char* kRoomRunningText = "The room's rounds are still running.";
+
+    // [SECTION] Variant B: the rules' texts
+    constexpr const char* kBidFixedText = "bid_grab";
+    constexpr const char* kBidPrefix = "bid_";
+    constexpr const char* kBidAnimPrefix = "bid_label_";
+    constexpr const char* kStakingSound = "snd_stake_start";
+    constexpr const char* kResultStakeText = "stake ";
+    constexpr const char* kResultTypeText = " hand ";
+    constexpr const char* kResultMultipleText = " x";
+    // [SECTION] Variant B: the view's texts
+    constexpr const char* kChoiceSelectedSprite = "choice_selected";
+    constexpr const char* kChoiceNormalSprite = "choice_normal";
 }
