@@ -127,7 +127,7 @@ namespace game::chipgame
         void AdvancePhase1();
         // A coroutine that waits `delay` seconds once, then performs the action of `code`; made, not started.
         Ref<System::Collections::IEnumerator> MakeDelayedAction(int32_t code, int32_t index, float delay);
-        void StartDelayedAction(int32_t code, int32_t index, float delay);
+        virtual void StartDelayedAction(int32_t code, int32_t index, float delay);
         void PerformDelayedAction(int32_t code, int32_t index);
 
         // [SECTION] Base-view references this game reads

@@ -9,6 +9,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Common/CardMesh.h"
@@ -27,6 +28,7 @@
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -46,6 +48,17 @@ namespace chip_table_fixture_b
         CountingChipRulesB() {}
         void TimeoutWarning(int32_t level) override { warnings.push_back(level); }
         std::vector<int32_t> warnings;
+    };
+
+    // The view with its started delayed actions kept as (code, delay) instead of run.
+    class CountingChipViewB : public game::chipgame::ChipGameViewB
+    {
+        QUORAX_CLASS(CountingChipViewB, "ChipGameTests", "CountingChipViewB", game::chipgame::ChipGameViewB)
+
+    public:
+        CountingChipViewB() {}
+        void StartDelayedAction(int32_t code, int32_t, float delay) override { started.push_back({ code, delay }); }
+        std::vector<std::pair<int32_t, float>> started;
     };
 }
 
@@ -89,7 +102,7 @@ namespace chip_table_fixture_b
             game::GameBase::registrationCount = 0;
             rules = New<CountingChipRulesB>();
             ChipGameRulesB::SetCurrent(rules);
-            view = AddScript<ChipGameViewB>("ChipTableB");
+            view = AddScript<CountingChipViewB>("ChipTableB");
             BuildScene();
             rules->set_ChipView(view);
             view->HandOver(rules);
@@ -211,6 +224,7 @@ namespace chip_table_fixture_b
             for (int32_t i = 0; i < kSeats; ++i)
                 view->effectAnchors->at(i) = Engine().CreateGameObject("Anchor")->get_transform();
             view->effectPrefabs = Objects("EffectPrefab", ChipGameViewB::kEffectPrefabs);
+            view->seatGroup = New<game::SeatViewGroup>();
         }
 
         static bool Shown(const ObjectRef& object) { return object->get_activeSelf(); }
@@ -254,7 +268,7 @@ namespace chip_table_fixture_b
         Ref<game::RequestApi> api;
         Ref<game::SessionController> session;
         Ref<CountingChipRulesB> rules;
-        Ref<ChipGameViewB> view;
+        Ref<CountingChipViewB> view;
         Ref<game::MeshUVGrid> atlas;
         Ref<CardMesh> chipPrefab;
     };
