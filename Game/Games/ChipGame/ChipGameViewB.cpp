@@ -46,10 +46,6 @@ namespace game::chipgame
             return second ? first + 1 : first;
         }
 
-        int32_t PrefabIndex(int32_t kind)
-        {
-            return kind < ChipGameViewB::kSecondPrefabKind ? 0 : kind < ChipGameViewB::kThirdPrefabKind ? 1 : 2;
-        }
     }
 
     using namespace chip_game_view_b;
@@ -58,8 +54,13 @@ namespace game::chipgame
     ChipGameViewB::ChipGameViewB()
         : seatAnimators(Array<AnimatorRef>::New(kSeatAnimators)), seatEffectAnimators(Array<AnimatorRef>::New(kSeats)),
           effectAnimHash(MorvaEngine::Animator::StringToHash(scene::Text(kEffectParameter))), boundText(String::Empty()), boundPos(0),
-          phrasePanelHiddenPos(kPhraseHiddenX, kPhraseHiddenY, 0.0f)
+          phrasePanelHiddenPos(kPhraseHiddenX, kPhraseHiddenY, 0.0f), pendingPage(false), pendingPageIndex(0)
     {
+    }
+
+    int32_t ChipGameViewB::EffectPrefabIndex(int32_t kind)
+    {
+        return kind < kSecondPrefabKind ? 0 : kind < kThirdPrefabKind ? 1 : 2;
     }
 
     Ref<ChipGameRulesB> ChipGameViewB::Rules() { return ChipGameRulesB::get_Current(); }
@@ -120,7 +121,7 @@ namespace game::chipgame
             seatEffects = Array<ObjectRef>::New(kSeats);
         if (viewPosition < 1 || viewPosition > kSeats || Alive(seatEffects->at(viewPosition - 1)))
             return;
-        const ObjectRef prefab = effectPrefabs->at(PrefabIndex(kind));
+        const ObjectRef prefab = effectPrefabs->at(EffectPrefabIndex(kind));
         const TransformRef anchor = effectAnchors->at(viewPosition - 1);
         ObjectRef effect = MorvaEngine::Object::Instantiate(prefab);
         if (!Alive(effect))
@@ -321,4 +322,28 @@ QUORAX_REGISTER(game::chipgame::ChipGameViewB, game::kGameImage)
     QUORAX_METHOD(RefreshOwnSeat);
     QUORAX_METHOD(AdvancePhase1);
     QUORAX_METHOD(MakeDelayedAction);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(OnEnable);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(SetUp);
+    QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(InitPanels);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(TearDown);
+    QUORAX_METHOD(OnColourChanged);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
+    QUORAX_METHOD(CloseColourPanel);
+    QUORAX_METHOD(RefreshTable);
+    QUORAX_METHOD(ScheduleFlag1);
+    QUORAX_METHOD(ScheduleFlag2);
+    QUORAX_METHOD(ResetTickCounter);
+    QUORAX_METHOD(GetTabText);
+    QUORAX_METHOD(QuickMoveUp);
+    QUORAX_METHOD(OnBack);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItem);
+    QUORAX_FIELD(pendingPage);
+    QUORAX_FIELD(pendingPageIndex);
 }

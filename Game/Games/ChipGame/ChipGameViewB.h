@@ -8,7 +8,12 @@
 //     below 8 the first, 8-9 the second, 10 and above the third) under its anchor; a slot
 //     that holds an effect keeps it until DestroySeatEffects.
 //   - Delayed actions (MakeDelayedAction): one wait, then the action of the code once.
-//   - The chat log keeps its last kChatLogLines lines, class-wide, emptied at every set-up.
+//   - The chat log keeps its last kChatLogLines lines, class-wide, emptied at every set-up;
+//     a chat text or phrase refused by the cooldown adds the wait text instead.
+//   - Life cycle as variant A's view (ChipGameView), without the table-view base's start and
+//     end: SetUp, BindRules, InitPanels, Update, TearDown; the deal timer runs at 0.4 s.
+//   - Clicks: the first '/'-part of the item's action name in the class-wide 31-name table;
+//     bindings: the item's bind key in the class-wide 37-key table.
 // Main thread only.
 
 #include "Game/Requests/TableViewBase.h"
@@ -100,9 +105,53 @@ namespace game::chipgame
             kShowBidB3 = 30,   // the own bid is due
         };
 
+        static constexpr int32_t kClickCount = 31;
+        static constexpr int32_t kBindCount = 37;
+        static constexpr int32_t kReturnKey = 13, kKeypadEnterKey = 271;
+        static constexpr int32_t kChatCooldown = 15;
+        static constexpr int32_t kChatKind = 0, kPhraseKind = 2;
+
         ChipGameViewB();
         int32_t SeatCount() override { return kSeats; }
         Ref<ChipGameRulesB> Rules();
+
+        // [SECTION] Life cycle (ChipGameViewBInput.cpp). The engine's messages hand over to the operations.
+        void Awake() { SetUp(); }
+        void OnEnable() { BindRules(); }
+        void Start() { InitPanels(); }
+        void OnDestroy() { TearDown(); }
+        void SetUp();
+        void BindRules();
+        void InitPanels();
+        void Update();
+        void TearDown();
+        void OnColourChanged(MorvaEngine::Color) {}  // the colour picker's class-wide callback
+        void OnTableMessage(StringRef text) override;
+        void OnCodedText(StringRef text, int32_t kind) override;
+
+        // [SECTION] Further operations, clicks and bindings (ChipGameViewBInput.cpp)
+        void CloseColourPanel();
+        void RefreshTable();
+        void ScheduleFlag1() { StartDelayedAction(kShowOpen, 0, kFlagDelay); }
+        void ScheduleFlag2() { StartDelayedAction(kShowBidB3, 0, kFlagDelay); }
+        void ResetTickCounter();
+        StringRef GetTabText(int32_t index);
+        void QuickMoveUp(ObjectRef object);
+        void OnBack();  // the leave flow
+        void SendChat();  // the chat text of the input field, without the key test
+        void SendPhrase(Ref<UiItem> item);
+        void OnClick(Ref<UiItem> item, StringRef argument);
+        void BindItem(Ref<UiItem> item);
+        using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        static Ref<KeyTable> ClickTable();
+        static Ref<KeyTable> BindTable();
+        static inline Ref<KeyTable> clickTable;
+        static inline Ref<KeyTable> bindTable;
+        // The table-view services the view asks for: the deferred page, the own seat's quick
+        // phrase and the level window.
+        virtual void OpenDeferredPage(int32_t, bool) {}
+        virtual void ShowPhrase(int32_t) {}
+        virtual void ShowLevel(int32_t) {}
 
         // [SECTION] What the rules ask of the view (ChipGameViewB.cpp)
         void RestartRepeating(StringRef methodName, float firstDelay, float rate);
@@ -115,6 +164,7 @@ namespace game::chipgame
         void CreateSeatEffect(int32_t viewPosition, int32_t kind);
         void ShowSeatEffect(int32_t viewPosition, int32_t kind, bool second);
         void DestroySeatEffects();
+        static int32_t EffectPrefabIndex(int32_t kind);  // the entry of effectPrefabs a kind is made from
         float GetAnimProgress0() { return AnimProgress(0); }
         float GetAnimProgress1() { return AnimProgress(1); }
         float GetAnimProgress2() { return AnimProgress(2); }
@@ -132,6 +182,13 @@ namespace game::chipgame
 
         // [SECTION] Base-view references this game reads
         ComponentRef readyButtonRef;
+        ObjectRef chatPanel, colourPanel;
+        Ref<MorvaEngine::Renderer> clothRenderer;
+        ObjectRef chatInput;  // carries the InputField
+        Ref<ListView> phraseList;
+        ObjectRef phrasePanel, phraseButton;
+        bool pendingPage;
+        int32_t pendingPageIndex;  // 1-based
         Ref<VoiceButton> voiceButton;
         Ref<ListView> chatLogList;
         ObjectRef delayedHideObject;

@@ -223,7 +223,9 @@ namespace chip_table_fixture_b
             view->effectAnchors = Array<Ref<MorvaEngine::Transform>>::New(kSeats);
             for (int32_t i = 0; i < kSeats; ++i)
                 view->effectAnchors->at(i) = Engine().CreateGameObject("Anchor")->get_transform();
-            view->effectPrefabs = Objects("EffectPrefab", ChipGameViewB::kEffectPrefabs);
+            view->effectPrefabs = Array<ObjectRef>::New(ChipGameViewB::kEffectPrefabs);
+            for (int32_t i = 0; i < ChipGameViewB::kEffectPrefabs; ++i)
+                view->effectPrefabs->at(i) = Hidden(("EffectPrefab" + std::to_string(i)).c_str());
             view->seatGroup = New<game::SeatViewGroup>();
         }
 
