@@ -117,7 +117,7 @@ namespace game::chipgame
     // [SECTION] Seat effects and animators
     void ChipGameViewB::CreateSeatEffect(int32_t viewPosition, int32_t kind)
     {
-        if (seatEffects.Get() == nullptr)
+        if (seatEffects.Get() == nullptr || seatEffects->get_Length() != kSeats)  // a stored scene may hold it empty
             seatEffects = Array<ObjectRef>::New(kSeats);
         if (viewPosition < 1 || viewPosition > kSeats || Alive(seatEffects->at(viewPosition - 1)))
             return;

@@ -85,6 +85,11 @@ namespace game::chipgame
     void ChipGameViewB::SetUp()
     {
         chatLines = New<Lines>();
+        // A scene's stored view may carry the animator slots empty: they hold one per seat.
+        if (seatEffectAnimators.Get() == nullptr || seatEffectAnimators->get_Length() != kSeats)
+            seatEffectAnimators = Array<AnimatorRef>::New(kSeats);
+        if (seatAnimators.Get() == nullptr || seatAnimators->get_Length() != kSeatAnimators)
+            seatAnimators = Array<AnimatorRef>::New(kSeatAnimators);
         LoadSeatGroup(SeatCount());
         seatItemGrid = BuildGrid(seatItemRows, kSeats, kGridColumns);
         if (Rules().Get() == nullptr)
@@ -113,7 +118,7 @@ namespace game::chipgame
         Show(phrasePanel, true);
         ChipGameView::FillPhrases(phraseList);
         Show(phrasePanel, false);
-        if (seatEffects.Get() == nullptr)
+        if (seatEffects.Get() == nullptr || seatEffects->get_Length() != kSeats)  // a stored scene may hold it empty
             seatEffects = Array<ObjectRef>::New(kSeats);
         Rules()->Enter();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);  // the table messages come to this view
