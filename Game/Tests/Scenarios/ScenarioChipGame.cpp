@@ -356,6 +356,16 @@ namespace
         return n;
     }
 
+    // The bodies of what the client sent of that id, in order.
+    std::vector<std::string> Bodies(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        std::vector<std::string> out;
+        for (const loopback::Frame& f : server.Frames())
+            if (f.msgId == id)
+                out.push_back(f.body);
+        return out;
+    }
+
     // A click on an item of that action name with its first argument.
     Ref<game::UiItem> ClickItem(const char* name, const char* arg = nullptr)
     {
@@ -500,6 +510,11 @@ namespace
         phrase->stateText = game_scenario::Text("1");
         view->OnClick(phrase, nullptr);
         CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kChat) == 2; }));
+        const std::vector<std::string> chats = Bodies(*s.server, round::kChat);
+        // Kind 0 (a zero member is not written) with the own name, then the phrase of kind 2.
+        CHECK(chats.size() == 2u && chats[0] == R"({"Ref1":"player1: hello\n"})" && chats[1] == R"({"Int1":2,"Ref1":"1_1_player1"})");
+        if (chats.size() != 2u || chats[0].find("Int1") != std::string::npos)
+            scenario::Print("chats", chats);
 
         // Seat 2's stake of 4: one more chip, its total.
         AskTable();
