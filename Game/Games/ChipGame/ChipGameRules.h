@@ -154,6 +154,14 @@ namespace game::chipgame
         bool IsSeatTaken(int32_t seatIndex);
         int32_t GetSeatPlayerNumber(int32_t seatIndex, int32_t kind);
         uint8_t GetHandTypeAtView(int32_t viewPosition);
+        // The seat arithmetic of both variants: the own seat (refreshed once, else logged with
+        // the error text), seat and view position for that own seat (0 outside 1-5), a taken
+        // seat and a seat's player number.
+        static int32_t OwnSeatOf(TableRulesBase& rules, const char* noSeatError);
+        static int32_t SeatToViewFor(int32_t own, int32_t seat);
+        static int32_t ViewToSeatFor(int32_t own, int32_t viewPosition);
+        static bool IsSeatTakenAt(TableRulesBase& rules, int32_t seatIndex);
+        static int32_t SeatPlayerNumberAt(TableRulesBase& rules, int32_t seatIndex, int32_t kind);
         void LeaveOrAuto();
         int32_t OwnPlayState();
 
@@ -242,6 +250,29 @@ namespace game::chipgame
         void ShowAnte();
         void FlyChips(int32_t viewPos, int32_t amount);
         Ints AmountToChips(int32_t amount);
+        // The chip counts of an amount as `step(a, kind, unit)` picks the kind and one chip's
+        // value for what is left: c[k] chips of kind k (1-12), c[0] the number of kinds used. A
+        // step that covers nothing ends the breakdown.
+        template<class Step>
+        static Ints CountChips(int32_t amount, Step step)
+        {
+            Ints counts = Array<int32_t>::New(kChipKinds + 1);
+            bool used[kChipKinds + 1] = {};
+            for (int32_t a = amount; a > 0;)
+            {
+                int32_t kind = 0, unit = 1;
+                step(a, kind, unit);
+                const int32_t n = a / unit;
+                if (n == 0)
+                    break;  // thresholds that cover nothing would loop forever
+                counts->at(kind) += n;
+                used[kind] = true;
+                a -= n * unit;
+            }
+            for (int32_t k = 1; k <= kChipKinds; ++k)
+                counts->at(0) += used[k] ? 1 : 0;
+            return counts;
+        }
         // One step of the breakdown: the kind taken for the remaining amount and the part one chip covers.
         static void ChipBreakdownStep(int32_t amount, Ints thresholds, int32_t& kind, int32_t& unit);
         static int32_t TopChipKind(int32_t amount);
@@ -268,6 +299,18 @@ namespace game::chipgame
         static constexpr int32_t kTextPhrase = 2;
         static constexpr int32_t kTextTable = 100;
         void RefreshSeats(int32_t reason);
+        // What one seat's refresh draws on (both variants).
+        struct SeatRefreshParts
+        {
+            ObjectArray panels, readyMarks, tags;  // tags: the view's [5, 2] seat item grid
+            ImageArray avatars;
+            Ints readyPlayed, seatScores;
+            bool optionsLoaded;
+            bool updateScore;  // the coin value or the room score is taken
+        };
+        // Seat index i's player (at view position p) into its seat state, panel, tags, avatar
+        // and ready mark; false for an empty seat, whose state and objects are cleared.
+        static bool RefreshSeatPlayer(TableRulesBase& rules, int32_t i, int32_t p, const SeatRefreshParts& parts, int32_t& ownNumber);
         void ResetTable();
         void ShowSeatMarks();
         void ShowSettlement();

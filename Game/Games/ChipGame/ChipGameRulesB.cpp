@@ -165,47 +165,13 @@ namespace game::chipgame
     void ChipGameRulesB::OnChatText(StringRef text) { OnTextMessage(text, ChipGameRules::kTextChat); }
 
     // [SECTION] Seats and view positions
-    int32_t ChipGameRulesB::OwnSeat()
-    {
-        int32_t own = get_MySeatNumber();
-        if (own < 1)
-        {
-            RefreshMySeat();
-            own = get_MySeatNumber();
-            if (own < 1)
-                LevelLog::Error(Text(kNoSeatError));
-        }
-        return own;
-    }
-
-    int32_t ChipGameRulesB::SeatToView(int32_t seat)
-    {
-        const int32_t own = OwnSeat();
-        if (own < 1 || own > kSeats || seat < 1 || seat > kSeats)
-            return 0;
-        return (seat - own + kSeats) % kSeats + 1;
-    }
-
-    int32_t ChipGameRulesB::ViewToSeat(int32_t viewPosition)
-    {
-        const int32_t own = OwnSeat();
-        if (own < 1 || own > kSeats || viewPosition < 1 || viewPosition > kSeats)
-            return 0;
-        return (own - 1 + viewPosition - 1) % kSeats + 1;
-    }
-
-    bool ChipGameRulesB::IsSeatTaken(int32_t seatIndex)
-    {
-        if (seatIndex + 1 == get_MySeatNumber())
-            return true;
-        const int32_t id = GameBase::GetPlayerIdAt(seatIndex);
-        return id >= 0 && GameBase::GetPlayerNumber(id, ChipGameRules::kKindPlayState) >= 0;
-    }
-
+    int32_t ChipGameRulesB::OwnSeat() { return ChipGameRules::OwnSeatOf(*this, kNoSeatError); }
+    int32_t ChipGameRulesB::SeatToView(int32_t seat) { return ChipGameRules::SeatToViewFor(OwnSeat(), seat); }
+    int32_t ChipGameRulesB::ViewToSeat(int32_t viewPosition) { return ChipGameRules::ViewToSeatFor(OwnSeat(), viewPosition); }
+    bool ChipGameRulesB::IsSeatTaken(int32_t seatIndex) { return ChipGameRules::IsSeatTakenAt(*this, seatIndex); }
     int32_t ChipGameRulesB::GetSeatPlayerNumber(int32_t seatIndex, int32_t kind)
     {
-        const int32_t id = seatIndex + 1 == get_MySeatNumber() ? GameBase::GetMyPlayerId() : GameBase::GetPlayerIdAt(seatIndex);
-        return kind == ChipGameRules::kKindPlayerId ? id : GameBase::GetPlayerNumber(id, kind);
+        return ChipGameRules::SeatPlayerNumberAt(*this, seatIndex, kind);
     }
 
     uint8_t ChipGameRulesB::GetHandTypeAtView(int32_t viewPosition)

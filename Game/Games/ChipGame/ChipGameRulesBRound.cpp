@@ -32,8 +32,6 @@ namespace game::chipgame
         using namespace scene;
         constexpr float kChipScaleB = 12.0f;
         constexpr float kPickedScaleB = 1.3f;
-        constexpr int32_t kTimeDivisorB = 900;
-        constexpr int32_t kTagItemsB = 2;
         constexpr int32_t kMultipleMax = 4;
         constexpr int32_t kLongAmountKindB = 12, kLongAmountUnitB = 500000;
 
@@ -673,87 +671,25 @@ namespace game::chipgame
         OwnSeat();
         Show(readyButton, OwnPlayState() == ChipGameRules::kStateWaiting && readyAllowed);
         Ref<ChipGameViewB> view = get_ChipView();
-        Ref<Array<Ref<game::SeatData>>> data = get_SeatData();
-        const auto hideTags = [&](int32_t p) {
-            for (int32_t j = 0; view.Get() != nullptr && j < kTagItemsB; ++j)
-                ShowAt(view->seatItemGrid, (p - 1) * kTagItemsB + j, false);
-        };
+        const ChipGameRules::SeatRefreshParts parts = { seatPlayerPanels, seatReadyMarks,
+                                                        view.Get() != nullptr ? view->seatItemGrid : ObjectArray(),
+                                                        seatAvatarImages, readyPlayed, seatScores, optionsLoaded, true };
         for (int32_t i = 0; i < kSeats; ++i)
         {
-            const int32_t id = GetSeatPlayerNumber(i, ChipGameRules::kKindPlayerId);
             const int32_t p = SeatToView(i + 1);
-            if (p < 1)
+            if (p < 1 || !ChipGameRules::RefreshSeatPlayer(*this, i, p, parts, ownKind14Number))
                 continue;
             SeatState& s = states->at(p - 1);
-            Ref<game::SeatData> seat = data->at(i);
-            if (id < 0)
-            {
-                s.timerOn = 0;
-                s.timerTicks = kResetTimerTicks;
-                s.nickname = String::Empty();
-                ShowAt(seatPlayerPanels, p - 1, false);
-                SetSeatObject(seat->seatObject, false);
-                TableViewBase::DestroyIfAlive(seat->seatObject);
-                hideTags(p);
-                seat->seatObject = nullptr;
-                ShowAt(seatReadyMarks, p - 1, false);
-                continue;
-            }
-            s.composedText = GameBase::GetPlayerText(id, ChipGameRules::kKindComposedText);
-            s.voiceKind = GameBase::GetPlayerNumber(id, ChipGameRules::kKindVoice);
-            const StringRef nickname = GameBase::GetPlayerText(id, ChipGameRules::kKindNickname);
-            if (!String::op_Equality(nickname, s.nickname))
-            {
-                TableViewBase::DestroyIfAlive(seat->seatObject);
-                seat->seatObject = nullptr;
-                Ref<Array<Ref<String>>> parts = String::IsNullOrEmpty(s.composedText) ? Array<Ref<String>>::New(0)
-                                                                                      : s.composedText->Split(texts::kComposedSeparator[0]);
-                const int32_t n = texts::kComposedTagPart < parts->get_Length() ? GameUtil::ParseIntOr(parts->at(texts::kComposedTagPart), -1) : -1;
-                if (n >= 1 && view.Get() != nullptr)
-                {
-                    hideTags(p);
-                    if (n <= kTagItemsB)
-                        ShowAt(view->seatItemGrid, (p - 1) * kTagItemsB + n - 1, true);
-                }
-            }
-            s.nickname = nickname;
-            s.extraText = GameBase::GetPlayerText(id, ChipGameRules::kKindExtraText);
-            if (!optionsLoaded)
-                s.score = GameBase::GetPlayerNumber(id, ChipGameRules::kKindCoins);
-            else
-                seatScores->at(p - 1) = ChipGameRules::LastRoundScore(i);
-            s.level = GameUtil::FindRangeIndex(GameBase::GetPlayerNumber(id, ChipGameRules::kKindLevel));
-            s.state = GameBase::GetPlayerNumber(id, ChipGameRules::kKindPlayState);
-            s.timeValue = GameBase::GetPlayerNumber(id, ChipGameRules::kKindTime) / kTimeDivisorB;
-            if (seatAvatarImages.Get() != nullptr && p - 1 < seatAvatarImages->get_Length() && Alive(seatAvatarImages->at(p - 1)) &&
-                SessionController::Instance.Get() != nullptr)
-            {
-                Ref<MorvaEngine::Sprite> sprite = As<MorvaEngine::Sprite>(SessionController::Instance->AvatarAtSeat(i));
-                if (Alive(sprite))
-                    seatAvatarImages->at(p - 1)->set_sprite(sprite);
-            }
-            ShowAt(seatPlayerPanels, p - 1, true);
-            if (p == 1)
-                ownKind14Number = GameBase::GetPlayerNumber(id, ChipGameRules::kKindOwnNumber);
-            SetSeatObject(seat->seatObject, true);
             if (s.state == ChipGameRules::kStateReady || s.state == ChipGameRules::kStatePlaying)
             {
                 s.timerTicks = kResetTimerTicks;
                 s.timerOn = 0;
             }
             else if (s.state != ChipGameRules::kStateAuto)
-                s.timerOn = 1;
-            if (s.state == ChipGameRules::kStateReady)
             {
-                ShowAt(seatReadyMarks, p - 1, true);
-                if (readyPlayed->at(p - 1) == 0)
-                {
-                    ShowSeatReady(p - 1, ChipGameRules::kReadyAnimValue);
-                    readyPlayed->at(p - 1) = 1;
-                }
+                s.timerOn = 1;
+                ShowAt(seatPlayerPanels, p - 1, true);
             }
-            else if (s.state == ChipGameRules::kStatePlaying)
-                ShowAt(seatReadyMarks, p - 1, false);
         }
         if (Alive(tableText))
             tableText->set_text(get_MenuLabel());
@@ -906,22 +842,9 @@ namespace game::chipgame
     // [SECTION] Chips
     ChipGameRulesB::Ints ChipGameRulesB::AmountToChips(int32_t amount)
     {
-        Ints counts = Array<int32_t>::New(kChipKinds + 1);
-        bool used[kChipKinds + 1] = {};
-        for (int32_t a = amount; a > 0;)
-        {
-            int32_t kind = 0, unit = 1;
+        return ChipGameRules::CountChips(amount, [this](int32_t a, int32_t& kind, int32_t& unit) {
             BreakdownStep(a, optionB2, chipThresholds, chipThresholdsB2, kind, unit);
-            const int32_t n = a / unit;
-            if (n == 0)
-                break;  // thresholds that cover nothing would loop forever
-            counts->at(kind) += n;
-            used[kind] = true;
-            a -= n * unit;
-        }
-        for (int32_t k = 1; k <= kChipKinds; ++k)
-            counts->at(0) += used[k] ? 1 : 0;
-        return counts;
+        });
     }
 
     int32_t ChipGameRulesB::TopChipKind(int32_t amount)

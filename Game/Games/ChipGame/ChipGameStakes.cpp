@@ -323,22 +323,7 @@ namespace game::chipgame
 
     ChipGameRules::Ints ChipGameRules::AmountToChips(int32_t amount)
     {
-        Ints counts = Array<int32_t>::New(kChipKinds + 1);
-        bool used[kChipKinds + 1] = {};
-        for (int32_t a = amount; a > 0;)
-        {
-            int32_t kind = 0, unit = 1;
-            ChipBreakdownStep(a, chipThresholds, kind, unit);
-            const int32_t n = a / unit;
-            if (n == 0)
-                break;  // thresholds that cover nothing would loop forever
-            counts->at(kind) += n;
-            used[kind] = true;
-            a -= n * unit;
-        }
-        for (int32_t k = 1; k <= kChipKinds; ++k)
-            counts->at(0) += used[k] ? 1 : 0;
-        return counts;
+        return CountChips(amount, [this](int32_t a, int32_t& kind, int32_t& unit) { ChipBreakdownStep(a, chipThresholds, kind, unit); });
     }
 
     int32_t ChipGameRules::TopChipKind(int32_t amount)
