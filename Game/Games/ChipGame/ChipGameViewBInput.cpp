@@ -234,19 +234,11 @@ namespace game::chipgame
     void ChipGameViewB::OnClick(Ref<UiItem> item, StringRef argument)
     {
         TableViewBase::OnClick(item, argument);
-        if (item->actionName.Get() == nullptr)
-            return;
-        StringRef name = item->actionName->Split(u'/')->at(0);
-        int32_t action = -1;
-        if (String::IsNullOrEmpty(name) || !ClickTable()->TryGetValue(name, action))
+        const int32_t action = scene::ActionOf(item, ClickTable());
+        if (action < 0)
             return;
         Ref<ChipGameRulesB> rules = Rules();
-        auto firstArg = [&](int32_t& n) {
-            if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
-                return false;
-            n = System::Parse<int32_t>(item->parameters->at(0));  // not a decimal: the format error
-            return true;
-        };
+        auto firstArg = [&](int32_t& n) { return scene::FirstArg(item, n); };
         auto closePhrases = [&](Vector3 from) {
             Place(phrasePanel, from);
             MoveToShow(phrasePanel, phrasePanelHiddenPos.x, phrasePanelHiddenPos.y, phrasePanelHiddenPos.z);
@@ -365,16 +357,8 @@ namespace game::chipgame
             boundText = text;
             GameUtil::SetItemVisual(item, nullptr, text, false, nullptr);
         };
-        auto firstArg = [&](int32_t& n) {
-            if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
-                return false;
-            n = System::Parse<int32_t>(item->parameters->at(0));
-            return true;
-        };
-        auto dataText = [&]() -> StringRef {
-            Ref<ParamNode> node = item->valueHolder;
-            return Alive(node) ? As<String>(node->GetValue()) : StringRef();
-        };
+        auto firstArg = [&](int32_t& n) { return scene::FirstArg(item, n); };
+        auto dataText = [&] { return scene::BoundData(item); };
         Ref<Array<SeatState>> states = rules->get_SeatStates();
         auto state = [&](int32_t i) -> SeatState* {
             if (states.Get() == nullptr || states->get_Length() < i + 1 || states->at(i).nickname.Get() == nullptr)

@@ -154,19 +154,11 @@ namespace game::chipgame
     void ChipGameView::OnClick(Ref<UiItem> item, StringRef argument)
     {
         TableViewBase::OnClick(item, argument);
-        if (item->actionName.Get() == nullptr)
-            return;
-        StringRef name = item->actionName->Split(u'/')->at(0);
-        int32_t action = -1;
-        if (String::IsNullOrEmpty(name) || !ClickTable()->TryGetValue(name, action))
+        const int32_t action = scene::ActionOf(item, ClickTable());
+        if (action < 0)
             return;
         Ref<ChipGameRules> rules = Rules();
-        auto firstArg = [&](int32_t& n) {
-            if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
-                return false;
-            n = System::Parse<int32_t>(item->parameters->at(0));  // not a decimal: the format error
-            return true;
-        };
+        auto firstArg = [&](int32_t& n) { return scene::FirstArg(item, n); };
         auto closePhrases = [&](Vector3 from) {
             Place(phrasePanel, from);
             MoveToShow(phrasePanel, phrasePanelHiddenPos.x, phrasePanelHiddenPos.y, phrasePanelHiddenPos.z);

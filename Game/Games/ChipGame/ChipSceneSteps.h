@@ -5,9 +5,11 @@
 // Main thread only.
 
 #include "Game/Common/UiItem.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/GameImages.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Math/Vector.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 #include "Managed/Api/Components/Components.h"
 
@@ -71,6 +73,34 @@ namespace game::chipgame::scene
     }
 
     inline void Place(const ObjectRef& object, MorvaEngine::Vector3 at) { object->get_transform()->set_position(at); }
+
+    // [SECTION] The views' clicked and bound items
+    // The action of the first '/'-part of the item's action name in `table`; -1 for none.
+    template<class Table>
+    int32_t ActionOf(const Ref<UiItem>& item, const Ref<Table>& table)
+    {
+        if (item->actionName.Get() == nullptr)
+            return -1;
+        Ref<System::String> name = item->actionName->Split(u'/')->at(0);
+        int32_t action = -1;
+        return !System::String::IsNullOrEmpty(name) && table->TryGetValue(name, action) ? action : -1;
+    }
+
+    // The item's first argument as a decimal (not a decimal: the format error); false without one.
+    inline bool FirstArg(const Ref<UiItem>& item, int32_t& n)
+    {
+        if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
+            return false;
+        n = System::Parse<int32_t>(item->parameters->at(0));
+        return true;
+    }
+
+    // The text the bound item's data holder carries, or null.
+    inline Ref<System::String> BoundData(const Ref<UiItem>& item)
+    {
+        Ref<ParamNode> node = item->valueHolder;
+        return Alive(node) ? As<System::String>(node->GetValue()) : Ref<System::String>();
+    }
 
     // Row p of `rows` into row p of a flat [rows, columns] grid; a row shorter than `columns` raises the index error.
     template<class T>
