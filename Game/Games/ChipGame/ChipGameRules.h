@@ -51,6 +51,7 @@ namespace game
 
 namespace game::chipgame
 {
+    class ChipCardFlight;
     class ChipGameView;
 
     // The turn clock's two values.
@@ -236,6 +237,12 @@ namespace game::chipgame
         void PrepareDealN(int32_t rounds) { PrepareDeal(rounds); }
         void DealFive();
         void DealStep();
+        // One card of a deal (both variants): the flying card at `index` shown at the deck with
+        // its slot (false when there is none); the position it flies to by the deal order; its
+        // flight aimed at the slot with the card text shown on arrival and started.
+        static bool LaunchCard(const ObjectArray& cards, int32_t index, const TransformRef& deck, int32_t slot, Ref<ChipCardFlight>& flight);
+        static int32_t DealTarget(StringRef order, int32_t index);
+        static void AimFlight(const Ref<ChipCardFlight>& flight, int32_t target, const MeshRow& slots, int32_t slot, StringRef text, bool last);
         void ShowSeatCards(int32_t seat, int32_t count, int32_t value, int32_t offset, bool backsForOthers);
         void ShowHands();
         void ShowAllHands();

@@ -429,18 +429,12 @@ namespace game::chipgame
                 dealSkipTick = false;
                 return;
             }
-            if (flyingCards.Get() == nullptr || dealIndex >= flyingCards->get_Length() || !Alive(flyingCards->at(dealIndex)))
+            Ref<ChipCardFlight> flight;
+            if (!ChipGameRules::LaunchCard(flyingCards, dealIndex, deckPoint, dealCardSlot, flight))
             {
                 dealing = false;  // no card to fly: the deal cannot go on
                 return;
             }
-            ObjectRef card = flyingCards->at(dealIndex);
-            card->SetActive(true);
-            if (Alive(deckPoint))
-                card->get_transform()->set_position(deckPoint->get_position());
-            Ref<ChipCardFlight> flight = card->GetComponent<ChipCardFlight>();
-            if (Alive(flight))
-                flight->cardSlot = dealCardSlot;
             for (int32_t seat = 1; seat <= kSeats; ++seat)
             {
                 if (!IsSeatTaken(seat - 1))
@@ -451,18 +445,9 @@ namespace game::chipgame
                     if (Alive(slots->at(j)) && !slots->at(j)->get_gameObject()->get_activeSelf())
                         ChipGameRules::ShowCard(p == 1 ? ownCard(j + 1) : Text(ChipGameRules::kBackText), slots->at(j));
             }
-            Ref<Array<Ref<String>>> order = dealOrder->Split(ChipGameRules::kDealSeparator);
-            const int32_t target = dealIndex < order->get_Length() ? GameUtil::ParseIntOr(order->at(dealIndex), 0) : 0;
-            if (Alive(flight))
-            {
-                MeshRow slots = SlotsAt(target);
-                flight->targetPosition = target;
-                flight->targetMesh = slots.Get() != nullptr && dealCardSlot - 1 < slots->get_Length() ? slots->at(dealCardSlot - 1) : nullptr;
-                flight->cardText = target == 1 ? ownCard(dealCardSlot) : Text(ChipGameRules::kBackText);
-                if (dealIndex + 1 >= dealSeatCount && dealRound + 1 == dealRounds)
-                    flight->lastCard = true;
-                flight->started = true;
-            }
+            const int32_t target = ChipGameRules::DealTarget(dealOrder, dealIndex);
+            ChipGameRules::AimFlight(flight, target, SlotsAt(target), dealCardSlot, target == 1 ? ownCard(dealCardSlot) : Text(ChipGameRules::kBackText),
+                                     dealIndex + 1 >= dealSeatCount && dealRound + 1 == dealRounds);
             PlaySound(Text(texts::kDealSound));
             if (++dealIndex >= dealSeatCount)
             {
