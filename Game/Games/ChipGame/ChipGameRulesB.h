@@ -147,6 +147,11 @@ namespace game::chipgame
         static void SplitTensUnits(int32_t number, int32_t& tens, int32_t& units) { ChipGameRules::SplitTensUnits(number, tens, units); }
         static int32_t DigitCount(int32_t number) { return ChipGameRules::DigitCount(number); }
         static int32_t DigitValue(char16_t c) { return ChipGameRules::DigitValue(c); }
+        // Card faces as variant A shows them (10000: the card back).
+        static int32_t CardMeshIndex(int32_t value) { return ChipGameRules::CardMeshIndex(value); }
+        static void ShowCard(StringRef text, Ref<CardMesh> slot) { ChipGameRules::ShowCard(text, slot); }
+        static void ShowCardTinted(StringRef text, Ref<CardMesh> slot, bool dim) { ChipGameRules::ShowCardTinted(text, slot, dim); }
+        static void SetCardImage(StringRef text, ImageRef image) { ChipGameRules::SetCardImage(text, image); }
         void EmptyHook(Ref<System::Object>) {}
         void OnTextMessage(StringRef text, int32_t kind);
         void OnTableText(StringRef text, int32_t mode) override { OnTextMessage(text, mode); }
