@@ -125,7 +125,7 @@ namespace
         EXPECT_EQ(rules->DigitChar(7), u'7');
         rules->OnTextMessage(Str("hello"), 5);
         EXPECT_EQ(ChipGameViewB::chatLines.Get(), nullptr) << "code 5 is not variant B's";
-        EXPECT_EQ(s_LinesB.size(), 0u);
+        EXPECT_EQ(s_Lines.size(), 0u);
         rules->OnTextMessage(Str("hello"), 0);
         ASSERT_NE(ChipGameViewB::chatLines.Get(), nullptr);
         EXPECT_EQ(Utf8(ChipGameViewB::chatLines->get_Item(0)), "hello");
@@ -164,7 +164,7 @@ namespace
         const Case cases[] = { { "bankerSeat", 6, 0 }, { "handTypes", 1, 14 } };
         for (const Case& c : cases)
         {
-            s_LinesB.clear();
+            s_Lines.clear();
             game::ChipBTableRecord t = Table();
             t.state.phase = ChipGameRulesB::kFiveStaking;
             t.state.bankerSeat = (uint8_t)c.bankerSeat;

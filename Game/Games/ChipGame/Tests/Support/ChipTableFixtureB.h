@@ -4,9 +4,10 @@
 // two placeholder rows per position at distinct local x, marks, panels, bid labels, the timer
 // and its two digit items, the stake buttons, the effect anchors and prefabs); five players in
 // seats 1-5 (user ids 300-304, waiting), the own seat 1; the table timer's warnings counted;
-// records written as the Base64 messages the server sends.
+// records written as the Base64 messages the server sends. The players' side is
+// ChipPlayersFixture's.
 
-#include "Game/Tests/GameTestSupport.h"
+#include "Game/Games/ChipGame/Tests/Support/ChipPlayersFixture.h"
 
 #include <string>
 #include <utility>
@@ -72,34 +73,14 @@ namespace chip_table_fixture_b
     using ObjectRef = Ref<MorvaEngine::GameObject>;
     using ObjectArray = Ref<Array<ObjectRef>>;
 
-    class ChipTableFixtureB : public CardRigTest
+    class ChipTableFixtureB : public chip_players_fixture::ChipPlayersFixture
     {
     protected:
         static constexpr int32_t kSeats = ChipGameRulesB::kSeats;
-        static constexpr int32_t kWaiting = 2;
 
         void SetUp() override
         {
-            CardRigTest::SetUp();
-            fake_engine::SettingsFakes::Get().Install();
-            game::GameSound::ResetForTests();
-            s_LinesB.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t, Ref<System::String> text) { s_LinesB.push_back(Utf8(text)); });
-            api = game::RequestApi::get_Instance();
-            api->players = New<game::RequestApi::PlayerList>();
-            for (int32_t i = 0; i < kSeats; ++i)
-            {
-                Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
-                p->Place = i;
-                p->UserId = 300 + i;
-                p->State = kWaiting;
-                api->players->Add(p);
-            }
-            api->myPlayer = api->players->get_Item(0);
-            session = AddScript<game::SessionController>("Session");
-            game::SessionController::Instance = session;
-            game::GameBase::current = nullptr;
-            game::GameBase::registrationCount = 0;
+            ChipPlayersFixture::SetUp();
             rules = New<CountingChipRulesB>();
             ChipGameRulesB::SetCurrent(rules);
             view = AddScript<CountingChipViewB>("ChipTableB");
@@ -113,36 +94,13 @@ namespace chip_table_fixture_b
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
-            game::SessionController::Instance = nullptr;
-            game::RoomSession::get_Instance()->CurrentRoom = nullptr;
-            api->myPlayer = nullptr;
-            api->tableView = nullptr;
-            api->players = New<game::RequestApi::PlayerList>();
-            game::GameBase::current = nullptr;
-            game::GameBase::registrationCount = 0;
             ChipGameViewB::chatLines = nullptr;
             rules = nullptr;
             view = nullptr;
-            game::GameSound::ResetForTests();
-            s_LinesB.clear();
-            CardRigTest::TearDown();
+            ChipPlayersFixture::TearDown();
         }
 
         void RemovePlayer(int32_t seat) { api->players->get_Item(seat - 1)->UserId = -1; }
-        ObjectRef Hidden(const char* name)
-        {
-            ObjectRef go = Engine().CreateGameObject(name);
-            go->SetActive(false);
-            return go;
-        }
-        ObjectArray Objects(const char* name, int32_t n = kSeats)
-        {
-            ObjectArray a = Array<ObjectRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                a->at(i) = Hidden(name);
-            return a;
-        }
         // Five placeholders whose local x is base + index.
         ObjectArray Places(const char* name, float base)
         {
@@ -256,19 +214,7 @@ namespace chip_table_fixture_b
         ChipBSeatEntry& Seat(int32_t seat) { return rules->table.seats->at(seat - 1); }
         void SetBid(int32_t seat, int32_t bid) { Seat(seat).marks->at(ChipBSeatEntry::kBid) = (uint8_t)bid; }
 
-        static int32_t LinesWith(const std::string& part)
-        {
-            int32_t n = 0;
-            for (const std::string& line : s_LinesB)
-                n += line.find(part) != std::string::npos ? 1 : 0;
-            return n;
-        }
-
         static constexpr float kGroupedX = 100.0f, kPlainX = 200.0f;
-        static inline std::vector<std::string> s_LinesB;
-        GameLogCapture log;
-        Ref<game::RequestApi> api;
-        Ref<game::SessionController> session;
         Ref<CountingChipRulesB> rules;
         Ref<CountingChipViewB> view;
         Ref<game::MeshUVGrid> atlas;
