@@ -48,6 +48,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -251,6 +252,8 @@ namespace
             v->compareTargetButtons = s.Objs("Target", 4);
             v->compareBanners = s.Objs("Banner", 2);
             v->settleBanner = s.Obj("SettleBanner")->get_transform();
+            for (auto* label : { &v->stakeLabel, &v->limitLabel, &v->roundLabel })
+                *label = quorax::Cast<MorvaEngine::TextMesh>(s.Obj("Label", true)->AddComponent(quorax::TypeOf<MorvaEngine::TextMesh>()));
             for (auto* button : { &v->compareButton, &v->lookButton, &v->foldButton })
                 *button = game_scenario::RectObject("ActionButton", root->get_transform(), MorvaEngine::Vector2(40.0f, 20.0f))
                               ->AddComponent<MorvaEngine::UI::Button>();
@@ -488,6 +491,8 @@ namespace
         // The user's turn, and its clicks: each only logs, nothing goes to the server.
         AskTable();
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseStaking; }));
+        CHECK(rules->table.state.round == 1 && rules->table.state.turnSeat == round::kMySeat);
+        CHECK(!Shown(rules->lookedMarks->at(1)) && !Shown(rules->foldedMarks->at(2)));
         CHECK(ShownPart(rules->lookButton.Get() != nullptr ? rules->lookButton->get_transform() : nullptr) &&
               ShownPart(rules->foldButton.Get() != nullptr ? rules->foldButton->get_transform() : nullptr));
         const size_t logged = game_scenario::ErrorLines().size();
@@ -525,6 +530,7 @@ namespace
         AskTable();
         CHECK(game_scenario::Until([&] { return Shown(rules->compareScene); }));
         CHECK(rules->table.seats->at(1).compareResult == ChipGameRules::kCompareLost);
+        CHECK(rules->chipCount == round::kSeats + 2);  // seat 2's comparison stake flies too
         CHECK(game_scenario::Until([&] { return Shown(rules->compareBanners->at(0)); }));
         CHECK(game_scenario::Until([&] { return !Shown(rules->compareScene); }));
 
