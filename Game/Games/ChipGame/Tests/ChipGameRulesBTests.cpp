@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Session/SocketClient.h"
 
 namespace chip_game_rules_b_tests
 {
@@ -177,6 +178,24 @@ namespace
         rules->HandleMessage(Str("not base64!"));
         EXPECT_EQ(rules->table.state.phase, 0);
         EXPECT_EQ(LinesWith(ChipGameRulesB::kNotBase64), 1);
+    }
+
+    TEST_F(ChipGameRulesBTest, EnteringResetsTheRecordsBeforeTheKeptTablesReplay)
+    {
+        rules->optionsReadsLeft = 0;
+        rules->optionB3 = ChipGameRulesB::kFourCardOrder;
+        rules->table.state.handTypes->at(4) = 9;  // left from before: the reset clears it
+        game::ChipBTableRecord t = Table();
+        t.state.phase = ChipGameRulesB::kFourBanker;
+        t.state.bankerSeat = 3;
+        if (api->pendingMessages.Get() == nullptr)
+            api->pendingMessages = New<game::RequestApi::MessageList>();
+        api->pendingMessages->Add(New<game::ReceivedMessage>(New<game::MsgHead>(5004), Message(t)));
+        rules->Enter();
+        EXPECT_EQ(rules->table.state.bankerSeat, 3) << "the kept table arrives after the reset";
+        EXPECT_EQ(rules->table.state.handTypes->at(4), 0);
+        EXPECT_TRUE(Shown(view->bankerMarks->at(2)));
+        rules->Unsubscribe();
     }
 
     // [SECTION] Chips
