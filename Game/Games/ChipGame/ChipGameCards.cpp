@@ -166,18 +166,12 @@ namespace game::chipgame
                 dealSkipTick = false;
                 return;
             }
-            if (flyingCards.Get() == nullptr || dealIndex >= flyingCards->get_Length() || !Alive(flyingCards->at(dealIndex)))
+            Ref<ChipCardFlight> flight;
+            if (!LaunchCard(flyingCards, dealIndex, deckPoint, dealCardSlot, flight))
             {
                 dealing = false;  // no card to fly: the deal cannot go on
                 return;
             }
-            ObjectRef card = flyingCards->at(dealIndex);
-            card->SetActive(true);
-            if (Alive(deckPoint))
-                card->get_transform()->set_position(deckPoint->get_position());
-            Ref<ChipCardFlight> flight = card->GetComponent<ChipCardFlight>();
-            if (Alive(flight))
-                flight->cardSlot = dealCardSlot;
             for (int32_t seat = 1; seat <= kSeats; ++seat)
             {
                 if (!IsSeatTaken(seat - 1))
@@ -187,18 +181,9 @@ namespace game::chipgame
                     if (Alive(slots->at(j)) && !slots->at(j)->get_gameObject()->get_activeSelf())
                         ShowCard(CardText(kBackText), slots->at(j));
             }
-            Ref<Array<Ref<String>>> order = dealOrder->Split(kDealSeparator);
-            const int32_t target = dealIndex < order->get_Length() ? GameUtil::ParseIntOr(order->at(dealIndex), 0) : 0;
-            if (Alive(flight))
-            {
-                MeshRow slots = SlotsAt(target);
-                flight->targetPosition = target;
-                flight->targetMesh = slots.Get() != nullptr && dealCardSlot - 1 < slots->get_Length() ? slots->at(dealCardSlot - 1) : nullptr;
-                flight->cardText = CardText(kBackText);
-                if (dealIndex + 1 >= dealSeatCount && dealRound + 1 == dealRounds)
-                    flight->lastCard = true;
-                flight->started = true;
-            }
+            const int32_t target = DealTarget(dealOrder, dealIndex);
+            AimFlight(flight, target, SlotsAt(target), dealCardSlot, CardText(kBackText),
+                      dealIndex + 1 >= dealSeatCount && dealRound + 1 == dealRounds);
             PlaySound(CardText(texts::kDealSound));
             if (++dealIndex >= dealSeatCount)
             {
@@ -225,6 +210,39 @@ namespace game::chipgame
         ++dealCardSlot;
         if (Ref<ChipGameView> view = get_ChipView(); view.Get() != nullptr)
             view->RestartRepeating(CardText(kDealMethod), kDealFirst, kDealRate);
+    }
+
+    bool ChipGameRules::LaunchCard(const ObjectArray& cards, int32_t index, const TransformRef& deck, int32_t slot, Ref<ChipCardFlight>& flight)
+    {
+        if (cards.Get() == nullptr || index >= cards->get_Length() || !Alive(cards->at(index)))
+            return false;
+        ObjectRef card = cards->at(index);
+        card->SetActive(true);
+        if (Alive(deck))
+            card->get_transform()->set_position(deck->get_position());
+        flight = card->GetComponent<ChipCardFlight>();
+        if (Alive(flight))
+            flight->cardSlot = slot;
+        return true;
+    }
+
+    int32_t ChipGameRules::DealTarget(StringRef order, int32_t index)
+    {
+        Ref<Array<Ref<String>>> positions = order->Split(kDealSeparator);
+        return index < positions->get_Length() ? GameUtil::ParseIntOr(positions->at(index), 0) : 0;
+    }
+
+    void ChipGameRules::AimFlight(const Ref<ChipCardFlight>& flight, int32_t target, const MeshRow& slots, int32_t slot, StringRef text,
+                                  bool last)
+    {
+        if (!Alive(flight))
+            return;
+        flight->targetPosition = target;
+        flight->targetMesh = slots.Get() != nullptr && slot - 1 < slots->get_Length() ? slots->at(slot - 1) : nullptr;
+        flight->cardText = text;
+        if (last)
+            flight->lastCard = true;
+        flight->started = true;
     }
 
     // [SECTION] Hands

@@ -152,48 +152,52 @@ namespace game::chipgame
 
     ChipGameRules::StringRef ChipGameRules::GetGameName() { return ChipText(kGameName); }
 
-    int32_t ChipGameRules::OwnSeat()
+    int32_t ChipGameRules::OwnSeatOf(TableRulesBase& rules, const char* noSeatError)
     {
-        int32_t own = get_MySeatNumber();
+        int32_t own = rules.get_MySeatNumber();
         if (own < 1)
         {
-            RefreshMySeat();
-            own = get_MySeatNumber();
+            rules.RefreshMySeat();
+            own = rules.get_MySeatNumber();
             if (own < 1)
-                LevelLog::Error(ChipText(kNoSeatError));
+                LevelLog::Error(ChipText(noSeatError));
         }
         return own;
     }
 
-    int32_t ChipGameRules::SeatToView(int32_t seat)
+    int32_t ChipGameRules::SeatToViewFor(int32_t own, int32_t seat)
     {
-        const int32_t own = OwnSeat();
         if (own < 1 || own > kSeats || seat < 1 || seat > kSeats)
             return 0;
         return (seat - own + kSeats) % kSeats + 1;
     }
 
-    int32_t ChipGameRules::ViewToSeat(int32_t viewPosition)
+    int32_t ChipGameRules::ViewToSeatFor(int32_t own, int32_t viewPosition)
     {
-        const int32_t own = OwnSeat();
         if (own < 1 || own > kSeats || viewPosition < 1 || viewPosition > kSeats)
             return 0;
         return (own - 1 + viewPosition - 1) % kSeats + 1;
     }
 
-    bool ChipGameRules::IsSeatTaken(int32_t seatIndex)
+    bool ChipGameRules::IsSeatTakenAt(TableRulesBase& rules, int32_t seatIndex)
     {
-        if (seatIndex + 1 == get_MySeatNumber())
+        if (seatIndex + 1 == rules.get_MySeatNumber())
             return true;
         const int32_t id = GameBase::GetPlayerIdAt(seatIndex);
         return id >= 0 && GameBase::GetPlayerNumber(id, kKindPlayState) >= 0;
     }
 
-    int32_t ChipGameRules::GetSeatPlayerNumber(int32_t seatIndex, int32_t kind)
+    int32_t ChipGameRules::SeatPlayerNumberAt(TableRulesBase& rules, int32_t seatIndex, int32_t kind)
     {
-        const int32_t id = seatIndex + 1 == get_MySeatNumber() ? GameBase::GetMyPlayerId() : GameBase::GetPlayerIdAt(seatIndex);
+        const int32_t id = seatIndex + 1 == rules.get_MySeatNumber() ? GameBase::GetMyPlayerId() : GameBase::GetPlayerIdAt(seatIndex);
         return kind == kKindPlayerId ? id : GameBase::GetPlayerNumber(id, kind);
     }
+
+    int32_t ChipGameRules::OwnSeat() { return OwnSeatOf(*this, kNoSeatError); }
+    int32_t ChipGameRules::SeatToView(int32_t seat) { return SeatToViewFor(OwnSeat(), seat); }
+    int32_t ChipGameRules::ViewToSeat(int32_t viewPosition) { return ViewToSeatFor(OwnSeat(), viewPosition); }
+    bool ChipGameRules::IsSeatTaken(int32_t seatIndex) { return IsSeatTakenAt(*this, seatIndex); }
+    int32_t ChipGameRules::GetSeatPlayerNumber(int32_t seatIndex, int32_t kind) { return SeatPlayerNumberAt(*this, seatIndex, kind); }
 
     uint8_t ChipGameRules::GetHandTypeAtView(int32_t viewPosition)
     {

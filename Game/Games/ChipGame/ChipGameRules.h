@@ -51,6 +51,7 @@ namespace game
 
 namespace game::chipgame
 {
+    class ChipCardFlight;
     class ChipGameView;
 
     // The turn clock's two values.
@@ -154,6 +155,14 @@ namespace game::chipgame
         bool IsSeatTaken(int32_t seatIndex);
         int32_t GetSeatPlayerNumber(int32_t seatIndex, int32_t kind);
         uint8_t GetHandTypeAtView(int32_t viewPosition);
+        // The seat arithmetic of both variants: the own seat (refreshed once, else logged with
+        // the error text), seat and view position for that own seat (0 outside 1-5), a taken
+        // seat and a seat's player number.
+        static int32_t OwnSeatOf(TableRulesBase& rules, const char* noSeatError);
+        static int32_t SeatToViewFor(int32_t own, int32_t seat);
+        static int32_t ViewToSeatFor(int32_t own, int32_t viewPosition);
+        static bool IsSeatTakenAt(TableRulesBase& rules, int32_t seatIndex);
+        static int32_t SeatPlayerNumberAt(TableRulesBase& rules, int32_t seatIndex, int32_t kind);
         void LeaveOrAuto();
         int32_t OwnPlayState();
 
@@ -228,6 +237,12 @@ namespace game::chipgame
         void PrepareDealN(int32_t rounds) { PrepareDeal(rounds); }
         void DealFive();
         void DealStep();
+        // One card of a deal (both variants): the flying card at `index` shown at the deck with
+        // its slot (false when there is none); the position it flies to by the deal order; its
+        // flight aimed at the slot with the card text shown on arrival and started.
+        static bool LaunchCard(const ObjectArray& cards, int32_t index, const TransformRef& deck, int32_t slot, Ref<ChipCardFlight>& flight);
+        static int32_t DealTarget(StringRef order, int32_t index);
+        static void AimFlight(const Ref<ChipCardFlight>& flight, int32_t target, const MeshRow& slots, int32_t slot, StringRef text, bool last);
         void ShowSeatCards(int32_t seat, int32_t count, int32_t value, int32_t offset, bool backsForOthers);
         void ShowHands();
         void ShowAllHands();
@@ -242,13 +257,42 @@ namespace game::chipgame
         void ShowAnte();
         void FlyChips(int32_t viewPos, int32_t amount);
         Ints AmountToChips(int32_t amount);
+        // The chip counts of an amount as `step(a, kind, unit)` picks the kind and one chip's
+        // value for what is left: c[k] chips of kind k (1-12), c[0] the number of kinds used. A
+        // step that covers nothing ends the breakdown.
+        template<class Step>
+        static Ints CountChips(int32_t amount, Step step)
+        {
+            Ints counts = Array<int32_t>::New(kChipKinds + 1);
+            bool used[kChipKinds + 1] = {};
+            for (int32_t a = amount; a > 0;)
+            {
+                int32_t kind = 0, unit = 1;
+                step(a, kind, unit);
+                const int32_t n = a / unit;
+                if (n == 0)
+                    break;  // thresholds that cover nothing would loop forever
+                counts->at(kind) += n;
+                used[kind] = true;
+                a -= n * unit;
+            }
+            for (int32_t k = 1; k <= kChipKinds; ++k)
+                counts->at(0) += used[k] ? 1 : 0;
+            return counts;
+        }
         // One step of the breakdown: the kind taken for the remaining amount and the part one chip covers.
         static void ChipBreakdownStep(int32_t amount, Ints thresholds, int32_t& kind, int32_t& unit);
         static int32_t TopChipKind(int32_t amount);
         static int32_t FindNthKind(Ints counts, int32_t n, int32_t fromKind);
         void SpawnChips(Ints counts, int32_t viewPos, int32_t fromKind);
-        void SetChipKind(int32_t kind, ObjectRef chip);
+        static void SetChipKind(int32_t kind, ObjectRef chip);
         void CollectChips();
+        // The chips of the breakdown `counts` taken from a table's pool (made when missing, at
+        // most kChipsMax, copies of the prefab), highest kind first from `fromKind`.
+        static void SpawnPooledChips(ObjectArray& pool, int32_t& count, ObjectRef prefab, TransformRef parent, Ints counts,
+                                     int32_t viewPos, int32_t fromKind, float scale);
+        static void CollectPooledChips(const ObjectArray& pool, int32_t count);
+        static constexpr float kChipScale = 20.0f;
         void UpdateLabels();
         // The two looks of a toggled button: the value stored in the item; -2 takes clicks.
         static constexpr int32_t kShadowClickable = -2;
@@ -262,6 +306,18 @@ namespace game::chipgame
         static constexpr int32_t kTextPhrase = 2;
         static constexpr int32_t kTextTable = 100;
         void RefreshSeats(int32_t reason);
+        // What one seat's refresh draws on (both variants).
+        struct SeatRefreshParts
+        {
+            ObjectArray panels, readyMarks, tags;  // tags: the view's [5, 2] seat item grid
+            ImageArray avatars;
+            Ints readyPlayed, seatScores;
+            bool optionsLoaded;
+            bool updateScore;  // the coin value or the room score is taken
+        };
+        // Seat index i's player (at view position p) into its seat state, panel, tags, avatar
+        // and ready mark; false for an empty seat, whose state and objects are cleared.
+        static bool RefreshSeatPlayer(TableRulesBase& rules, int32_t i, int32_t p, const SeatRefreshParts& parts, int32_t& ownNumber);
         void ResetTable();
         void ShowSeatMarks();
         void ShowSettlement();
@@ -269,6 +325,8 @@ namespace game::chipgame
         void ShowRoundOver();
         void ApplyScores();
         void ApplySeatScore(int32_t seat, int32_t amount, int32_t kind);
+        // The seat's score in the room's last round record; 0 before the first round is recorded.
+        static int32_t LastRoundScore(int32_t seatIndex);
         void ShowShownHand();
         void PlayHandTypeAnim(ObjectRef object, int32_t number);
         void SetSeatCamerasBack();
@@ -276,6 +334,9 @@ namespace game::chipgame
         void OnSeatedChanged() override;
         void OnTextMessage(StringRef text, int32_t kind);
         void OnTableText(StringRef text, int32_t mode) override { OnTextMessage(text, mode); }
+        // The chat line of a chat (0), table (100) or phrase (2) text, null for none (a phrase's
+        // clip is played here); `handled` is false for any other kind.
+        static StringRef TableTextLine(TableRulesBase& rules, StringRef text, int32_t kind, bool& handled);
         void ShowRoundOverPanel(bool show);
         void HideRoundOverPanel();
         static void SetObjectActive(ObjectRef object, bool show);

@@ -48,16 +48,6 @@ namespace game::chipgame
             return controller.Get() != nullptr && controller->get_IsSeated();
         }
 
-        // The seat's score in the room's last round record; 0 before the first round is recorded.
-        int32_t LastRoundScore(int32_t seatIndex)
-        {
-            Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
-            if (room.Get() == nullptr || room->Rounds.Get() == nullptr || room->Rounds->get_Count() == 0)
-                return 0;
-            Ref<Array<int32_t>> scores = room->Rounds->get_Item(room->Rounds->get_Count() - 1)->Scores;
-            return scores.Get() != nullptr && seatIndex < scores->get_Length() ? scores->at(seatIndex) : 0;
-        }
-
         // Part n of a text split at the separator as a number, or the fallback.
         int32_t PartNumber(const Ref<Array<Ref<String>>>& parts, int32_t n, int32_t fallback)
         {
@@ -82,6 +72,15 @@ namespace game::chipgame
     {
         if (Alive(object))
             object->SetActive(show);
+    }
+
+    int32_t ChipGameRules::LastRoundScore(int32_t seatIndex)
+    {
+        Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        if (room.Get() == nullptr || room->Rounds.Get() == nullptr || room->Rounds->get_Count() == 0)
+            return 0;
+        Ref<Array<int32_t>> scores = room->Rounds->get_Item(room->Rounds->get_Count() - 1)->Scores;
+        return scores.Get() != nullptr && seatIndex < scores->get_Length() ? scores->at(seatIndex) : 0;
     }
 
     // [SECTION] The table reset
@@ -143,90 +142,91 @@ namespace game::chipgame
         OwnSeat();
         UpdateReadyButton();
         Ref<ChipGameView> view = get_ChipView();
-        Ref<Array<Ref<game::SeatData>>> data = get_SeatData();
-        const auto hideTags = [&](int32_t p) {
-            if (view.Get() == nullptr || view->seatItemGrid.Get() == nullptr)
-                return;
-            for (int32_t j = 0; j < kTagItems && (p - 1) * kTagItems + j < view->seatItemGrid->get_Length(); ++j)
-                SetObjectActive(view->seatItemGrid->at((p - 1) * kTagItems + j), false);
-        };
+        const SeatRefreshParts parts = { seatPlayerPanels, seatReadyMarks, view.Get() != nullptr ? view->seatItemGrid : ObjectArray(),
+                                         seatAvatarImages, readyPlayed, seatScores, optionsLoaded,
+                                         table.state.phase != kPhaseSettlement };
         for (int32_t i = 0; i < kSeats; ++i)
-        {
-            const int32_t id = GetSeatPlayerNumber(i, kKindPlayerId);
-            const int32_t p = SeatToView(i + 1);
-            if (p < 1)
-                continue;
-            SeatState& s = states->at(p - 1);
-            Ref<game::SeatData> seat = data->at(i);
-            if (id < 0)
-            {
-                s.timerOn = 0;
-                s.timerTicks = kResetTimerTicks;
-                s.nickname = String::Empty();
-                ShowAt(seatPlayerPanels, p - 1, false);
-                SetSeatObject(seat->seatObject, false);
-                TableViewBase::DestroyIfAlive(seat->seatObject);
-                hideTags(p);
-                seat->seatObject = nullptr;
-                ShowAt(seatReadyMarks, p - 1, false);
-                continue;
-            }
-            s.composedText = GameBase::GetPlayerText(id, kKindComposedText);
-            s.voiceKind = GameBase::GetPlayerNumber(id, kKindVoice);
-            const StringRef nickname = GameBase::GetPlayerText(id, kKindNickname);
-            if (!String::op_Equality(nickname, s.nickname))
-            {
-                TableViewBase::DestroyIfAlive(seat->seatObject);
-                seat->seatObject = nullptr;
-                Ref<Array<Ref<String>>> parts = String::IsNullOrEmpty(s.composedText)
-                                                    ? Array<Ref<String>>::New(0)
-                                                    : s.composedText->Split(texts::kComposedSeparator[0]);
-                const int32_t n = PartNumber(parts, texts::kComposedTagPart, -1);
-                if (n >= 1 && view.Get() != nullptr && view->seatItemGrid.Get() != nullptr)
-                {
-                    hideTags(p);
-                    if (n <= kTagItems && (p - 1) * kTagItems + n - 1 < view->seatItemGrid->get_Length())
-                        SetObjectActive(view->seatItemGrid->at((p - 1) * kTagItems + n - 1), true);
-                }
-            }
-            s.nickname = nickname;
-            s.extraText = GameBase::GetPlayerText(id, kKindExtraText);
-            if (table.state.phase != kPhaseSettlement)
-            {
-                if (!optionsLoaded)
-                    s.score = GameBase::GetPlayerNumber(id, kKindCoins);
-                else
-                    seatScores->at(p - 1) = LastRoundScore(i);
-            }
-            s.level = GameUtil::FindRangeIndex(GameBase::GetPlayerNumber(id, kKindLevel));
-            s.state = GameBase::GetPlayerNumber(id, kKindPlayState);
-            s.timeValue = GameBase::GetPlayerNumber(id, kKindTime) / kTimeDivisor;
-            if (seatAvatarImages.Get() != nullptr && p - 1 < seatAvatarImages->get_Length() && Alive(seatAvatarImages->at(p - 1)) &&
-                SessionController::Instance.Get() != nullptr)
-            {
-                Ref<MorvaEngine::Sprite> sprite = As<MorvaEngine::Sprite>(SessionController::Instance->AvatarAtSeat(i));
-                if (Alive(sprite))
-                    seatAvatarImages->at(p - 1)->set_sprite(sprite);
-            }
-            ShowAt(seatPlayerPanels, p - 1, true);
-            if (p == 1)
-                ownKind14Number = GameBase::GetPlayerNumber(id, kKindOwnNumber);
-            SetSeatObject(seat->seatObject, true);
-            if (s.state == kStateReady)
-            {
-                ShowAt(seatReadyMarks, p - 1, true);
-                if (readyPlayed->at(p - 1) == 0)
-                {
-                    ShowSeatReady(p - 1, kReadyAnimValue);
-                    readyPlayed->at(p - 1) = 1;
-                }
-            }
-            else if (s.state == kStatePlaying)
-                ShowAt(seatReadyMarks, p - 1, false);
-        }
+            if (const int32_t p = SeatToView(i + 1); p >= 1)
+                RefreshSeatPlayer(*this, i, p, parts, ownKind14Number);
         if (++refreshCount == 1 && OwnPlayState() > kStateReady)
             ReplayQueued();
         GameUtil::HideAllPanels();
+    }
+
+    bool ChipGameRules::RefreshSeatPlayer(TableRulesBase& rules, int32_t i, int32_t p, const SeatRefreshParts& parts, int32_t& ownNumber)
+    {
+        SeatState& s = rules.get_SeatStates()->at(p - 1);
+        Ref<game::SeatData> seat = rules.get_SeatData()->at(i);
+        const auto hideTags = [&] {
+            for (int32_t j = 0; j < kTagItems; ++j)
+                ShowAt(parts.tags, (p - 1) * kTagItems + j, false);
+        };
+        const int32_t id = SeatPlayerNumberAt(rules, i, kKindPlayerId);
+        if (id < 0)
+        {
+            s.timerOn = 0;
+            s.timerTicks = kResetTimerTicks;
+            s.nickname = String::Empty();
+            ShowAt(parts.panels, p - 1, false);
+            rules.SetSeatObject(seat->seatObject, false);
+            TableViewBase::DestroyIfAlive(seat->seatObject);
+            hideTags();
+            seat->seatObject = nullptr;
+            ShowAt(parts.readyMarks, p - 1, false);
+            return false;
+        }
+        s.composedText = GameBase::GetPlayerText(id, kKindComposedText);
+        s.voiceKind = GameBase::GetPlayerNumber(id, kKindVoice);
+        const StringRef nickname = GameBase::GetPlayerText(id, kKindNickname);
+        if (!String::op_Equality(nickname, s.nickname))
+        {
+            TableViewBase::DestroyIfAlive(seat->seatObject);
+            seat->seatObject = nullptr;
+            Ref<Array<Ref<String>>> composed = String::IsNullOrEmpty(s.composedText) ? Array<Ref<String>>::New(0)
+                                                                                    : s.composedText->Split(texts::kComposedSeparator[0]);
+            const int32_t n = PartNumber(composed, texts::kComposedTagPart, -1);
+            if (n >= 1 && parts.tags.Get() != nullptr)
+            {
+                hideTags();
+                if (n <= kTagItems)
+                    ShowAt(parts.tags, (p - 1) * kTagItems + n - 1, true);
+            }
+        }
+        s.nickname = nickname;
+        s.extraText = GameBase::GetPlayerText(id, kKindExtraText);
+        if (parts.updateScore)
+        {
+            if (!parts.optionsLoaded)
+                s.score = GameBase::GetPlayerNumber(id, kKindCoins);
+            else
+                parts.seatScores->at(p - 1) = LastRoundScore(i);
+        }
+        s.level = GameUtil::FindRangeIndex(GameBase::GetPlayerNumber(id, kKindLevel));
+        s.state = GameBase::GetPlayerNumber(id, kKindPlayState);
+        s.timeValue = GameBase::GetPlayerNumber(id, kKindTime) / kTimeDivisor;
+        if (parts.avatars.Get() != nullptr && p - 1 < parts.avatars->get_Length() && Alive(parts.avatars->at(p - 1)) &&
+            SessionController::Instance.Get() != nullptr)
+        {
+            Ref<MorvaEngine::Sprite> sprite = As<MorvaEngine::Sprite>(SessionController::Instance->AvatarAtSeat(i));
+            if (Alive(sprite))
+                parts.avatars->at(p - 1)->set_sprite(sprite);
+        }
+        ShowAt(parts.panels, p - 1, true);
+        if (p == 1)
+            ownNumber = GameBase::GetPlayerNumber(id, kKindOwnNumber);
+        rules.SetSeatObject(seat->seatObject, true);
+        if (s.state == kStateReady)
+        {
+            ShowAt(parts.readyMarks, p - 1, true);
+            if (parts.readyPlayed->at(p - 1) == 0)
+            {
+                rules.ShowSeatReady(p - 1, kReadyAnimValue);
+                parts.readyPlayed->at(p - 1) = 1;
+            }
+        }
+        else if (s.state == kStatePlaying)
+            ShowAt(parts.readyMarks, p - 1, false);
+        return true;
     }
 
     // [SECTION] Seat marks
@@ -492,25 +492,36 @@ namespace game::chipgame
     // [SECTION] Table texts
     void ChipGameRules::OnTextMessage(StringRef text, int32_t kind)
     {
-        Ref<ChipGameView> view = get_ChipView();
         if (text.Get() == nullptr)
             return;
+        bool handled = false;
+        const StringRef line = TableTextLine(*this, text, kind, handled);
+        if (!handled)
+        {
+            TableRulesBase::OnTableText(text, kind);
+            return;
+        }
+        Ref<ChipGameView> view = get_ChipView();
+        if (line.Get() != nullptr && view.Get() != nullptr)
+            view->AddChatLine(line);
+    }
+
+    ChipGameRules::StringRef ChipGameRules::TableTextLine(TableRulesBase& rules, StringRef text, int32_t kind, bool& handled)
+    {
+        handled = kind == kTextChat || kind == kTextTable || kind == kTextPhrase;
+        if (!handled || text.Get() == nullptr)
+            return nullptr;
         const Ref<String> separator = SeatText(texts::kComposedSeparator);
         switch (kind)
         {
-            case kTextChat:
-                if (view.Get() != nullptr)
-                    view->AddChatLine(text);
-                return;
+            case kTextChat: return text;
             case kTextTable:
             {
                 Ref<Array<Ref<String>>> parts = text->Split(texts::kTableTextSeparator[0]);
                 Ref<String> second = parts->get_Length() > 1 ? parts->at(1) : String::Empty();
-                if (view.Get() != nullptr)
-                    view->AddChatLine(String::Concat(String::Concat(parts->at(0), separator), second, SeatText(texts::kTableTextEnding)));
-                return;
+                return String::Concat(String::Concat(parts->at(0), separator), second, SeatText(texts::kTableTextEnding));
             }
-            case kTextPhrase:
+            default:
             {
                 Ref<Array<Ref<String>>> parts = text->Split(texts::kComposedSeparator[0]);
                 const Ref<Array<StringRef>> phrases = GameUtil::get_Names();
@@ -521,7 +532,7 @@ namespace game::chipgame
                 {
                     Ref<Array<Ref<String>>> clip = Array<Ref<String>>::New(7);
                     clip->at(0) = SeatText(texts::kPhraseVoicePrefix);
-                    clip->at(1) = get_VoiceSet();
+                    clip->at(1) = rules.get_VoiceSet();
                     clip->at(2) = separator;
                     clip->at(3) = parts->at(0);
                     clip->at(4) = SeatText(texts::kPhraseVoiceMiddle);
@@ -529,14 +540,11 @@ namespace game::chipgame
                     clip->at(6) = SeatText(texts::kPhraseVoiceEnding);
                     PlaySound(String::Concat(clip));
                 }
-                if (parts->get_Length() > 2 && view.Get() != nullptr)
-                {
-                    Ref<String> phrase = known ? phrases->at(n) : String::Empty();
-                    view->AddChatLine(String::Concat(String::Concat(DecodeText(parts->at(2)), separator), phrase, SeatText(texts::kPhraseLineEnding)));
-                }
-                return;
+                if (parts->get_Length() <= 2)
+                    return nullptr;
+                Ref<String> phrase = known ? phrases->at(n) : String::Empty();
+                return String::Concat(String::Concat(rules.DecodeText(parts->at(2)), separator), phrase, SeatText(texts::kPhraseLineEnding));
             }
-            default: TableRulesBase::OnTableText(text, kind); return;
         }
     }
 }

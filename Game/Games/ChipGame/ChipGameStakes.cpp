@@ -27,7 +27,6 @@ namespace game::chipgame
     namespace chip_game_stakes
     {
         using namespace scene;
-        constexpr float kChipScale = 20.0f;
         constexpr float kPickedScale = 1.3f;
         constexpr int32_t kLimitFactor = 10;
         constexpr int32_t kLimitWithOptions = 10;
@@ -324,22 +323,7 @@ namespace game::chipgame
 
     ChipGameRules::Ints ChipGameRules::AmountToChips(int32_t amount)
     {
-        Ints counts = Array<int32_t>::New(kChipKinds + 1);
-        bool used[kChipKinds + 1] = {};
-        for (int32_t a = amount; a > 0;)
-        {
-            int32_t kind = 0, unit = 1;
-            ChipBreakdownStep(a, chipThresholds, kind, unit);
-            const int32_t n = a / unit;
-            if (n == 0)
-                break;  // thresholds that cover nothing would loop forever
-            counts->at(kind) += n;
-            used[kind] = true;
-            a -= n * unit;
-        }
-        for (int32_t k = 1; k <= kChipKinds; ++k)
-            counts->at(0) += used[k] ? 1 : 0;
-        return counts;
+        return CountChips(amount, [this](int32_t a, int32_t& kind, int32_t& unit) { ChipBreakdownStep(a, chipThresholds, kind, unit); });
     }
 
     int32_t ChipGameRules::TopChipKind(int32_t amount)
@@ -377,12 +361,18 @@ namespace game::chipgame
 
     void ChipGameRules::SpawnChips(Ints counts, int32_t viewPos, int32_t fromKind)
     {
-        if (chipPool.Get() == nullptr)
+        SpawnPooledChips(chipPool, chipCount, chipPrefab, chipParent, counts, viewPos, fromKind, kChipScale);
+    }
+
+    void ChipGameRules::SpawnPooledChips(ObjectArray& pool, int32_t& count, ObjectRef prefab, TransformRef parent, Ints counts,
+                                         int32_t viewPos, int32_t fromKind, float scale)
+    {
+        if (pool.Get() == nullptr)
         {
-            chipPool = Array<ObjectRef>::New(kChipsMax);
-            chipCount = 0;
+            pool = Array<ObjectRef>::New(kChipsMax);
+            count = 0;
         }
-        if (chipCount >= kChipsMax)
+        if (count >= kChipsMax)
             return;
         for (int32_t i = 1; i <= counts->at(0); ++i)
         {
@@ -391,27 +381,27 @@ namespace game::chipgame
                 return;
             for (int32_t c = 0; c < counts->at(kind); ++c)
             {
-                ObjectRef& chip = chipPool->at(chipCount);
+                ObjectRef& chip = pool->at(count);
                 const bool reused = Alive(chip);
                 if (!reused)
                 {
-                    if (!Alive(chipPrefab))
+                    if (!Alive(prefab))
                         return;
-                    chip = MorvaEngine::Object::Instantiate(chipPrefab);
+                    chip = MorvaEngine::Object::Instantiate(prefab);
                     if (!Alive(chip))
                         return;  // the engine made no copy
                 }
                 Ref<ChipToken> token = chip->GetComponent<ChipToken>();
                 if (reused && Alive(token))
                     token->moving = true;
-                if (Alive(chipParent))
-                    chip->get_transform()->SetParent(chipParent);
-                chip->get_transform()->set_localScale(MorvaEngine::Vector3(kChipScale, kChipScale, kChipScale));
+                if (Alive(parent))
+                    chip->get_transform()->SetParent(parent);
+                chip->get_transform()->set_localScale(MorvaEngine::Vector3(scale, scale, scale));
                 chip->get_transform()->set_localRotation(MorvaEngine::Quaternion::get_identity());
                 if (Alive(token))
                     token->sourcePosition = viewPos;
                 SetChipKind(kind, chip);
-                if (++chipCount >= kChipsMax)
+                if (++count >= kChipsMax)
                     return;
             }
             fromKind = kind - 1;
@@ -426,11 +416,13 @@ namespace game::chipgame
             mesh->SetChipCell(kind - 1);
     }
 
-    void ChipGameRules::CollectChips()
+    void ChipGameRules::CollectChips() { CollectPooledChips(chipPool, chipCount); }
+
+    void ChipGameRules::CollectPooledChips(const ObjectArray& pool, int32_t count)
     {
-        for (int32_t i = 0; chipPool.Get() != nullptr && i < chipCount; ++i)
-            if (Alive(chipPool->at(i)))
-                if (Ref<ChipToken> token = chipPool->at(i)->GetComponent<ChipToken>(); Alive(token))
+        for (int32_t i = 0; pool.Get() != nullptr && i < count && i < pool->get_Length(); ++i)
+            if (Alive(pool->at(i)))
+                if (Ref<ChipToken> token = pool->at(i)->GetComponent<ChipToken>(); Alive(token))
                     token->moving = true;
     }
 }

@@ -64,4 +64,35 @@ namespace game::chipgame::texts
     constexpr const char* kHostLeaveText = "You opened this room. Leave and close it?";
     constexpr const char* kGuestLeaveText = "Leave this room?";
     constexpr const char* kRoomRunningText = "The room's rounds are still running.";
+
+    // [SECTION] Variant B: the rules' texts
+    constexpr const char* kBidFixedText = "bid_grab";
+    constexpr const char* kBidPrefix = "bid_";
+    constexpr const char* kBidAnimPrefix = "bid_label_";
+    constexpr const char* kStakingSound = "snd_stake_start";
+    constexpr const char* kResultStakeText = "stake ";
+    constexpr const char* kResultTypeText = " hand ";
+    constexpr const char* kResultMultipleText = " x";
+    // [SECTION] Variant B: the view's texts
+    constexpr const char* kChoiceSelectedSprite = "choice_selected";
+    constexpr const char* kChoiceNormalSprite = "choice_normal";
+    constexpr const char* kChatWaitText = "Please wait a moment before chatting again.";
+    constexpr const char* kClickNamesB[31] = {
+        "chipb_effect_test", "chipb_bid",       "chipb_open",     "chipb_bid_one",   "chipb_stake",     "chipb_send_chat",
+        "chipb_chat_toggle", "chipb_back",      "chipb_dismiss",  "chipb_prompt",    "chipb_choice_1",  "chipb_choice_2",
+        "chipb_choice_3",    "chipb_choice_4",  "chipb_choice_5", "chipb_choice_6",  "chipb_choice_7",  "chipb_choice_8",
+        "chipb_choice_9",    "chipb_new_hand",  "chipb_switch",   "chipb_phrases_close", "chipb_screenshot", "chipb_phrases",
+        "chipb_phrases_close_low", "chipb_phrase", "chipb_level", "chipb_chat_slide", "chipb_result_close", "chipb_rules",
+        "chipb_rules_close",
+    };
+    constexpr const char* kBindKeysB[37] = {
+        "chipb_seat_text", "chipb_round_over_hide", "chipb_phrase_data", "chipb_coded_data", "chipb_phrase_data_b",
+        "chipb_phrase_index", "chipb_name_1", "chipb_extra_1", "chipb_score_1", "chipb_level_1",
+        "chipb_number_1", "chipb_name_2", "chipb_extra_2", "chipb_score_2", "chipb_name_3",
+        "chipb_extra_3", "chipb_score_3", "chipb_name_4", "chipb_extra_4", "chipb_score_4",
+        "chipb_name_5", "chipb_extra_5", "chipb_score_5", "chipb_spare_a", "chipb_own_stake",
+        "chipb_seat_stake", "chipb_spare_b", "chipb_staker_1", "chipb_staker_2", "chipb_staker_3",
+        "chipb_staker_4", "chipb_staker_5", "chipb_change_1", "chipb_change_2", "chipb_change_3",
+        "chipb_change_4", "chipb_change_5",
+    };
 }

@@ -8,7 +8,9 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Games/ChipGame/ChipSceneSteps.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
@@ -45,17 +47,6 @@ namespace game::chipgame
             view->PerformDelayedAction(code);
         }
 
-        // Row p of `rows` into row p of the flat [5, 2] grid; a row shorter than 2 raises the index error.
-        template<class T>
-        Ref<Array<T>> BuildGrid(const Ref<Array<Ref<Array<T>>>>& rows)
-        {
-            Ref<Array<T>> grid = Array<T>::New(ChipGameView::kSeats * ChipGameView::kGridColumns);
-            for (int32_t p = 0; p < ChipGameView::kSeats; ++p)
-                for (int32_t j = 0; j < ChipGameView::kGridColumns; ++j)
-                    grid->at(p * ChipGameView::kGridColumns + j) = rows->at(p)->at(j);
-            return grid;
-        }
-
         void SetScale(const ChipGameView::ObjectArray& objects, float s)
         {
             for (int32_t i = 0; objects.Get() != nullptr && i < objects->get_Length(); ++i)
@@ -77,8 +68,8 @@ namespace game::chipgame
     void ChipGameView::SetUp()
     {
         LoadSeatGroup(SeatCount());
-        seatItemGrid = BuildGrid(seatItemRows);
-        seatCountdownDigits = BuildGrid(countdownDigitRows);
+        seatItemGrid = scene::BuildGrid(seatItemRows, kSeats, kGridColumns);
+        seatCountdownDigits = scene::BuildGrid(countdownDigitRows, kSeats, kGridColumns);
         if (Rules().Get() == nullptr)
         {
             Ref<ChipGameRules> rules = New<ChipGameRules>();
@@ -103,15 +94,7 @@ namespace game::chipgame
     void ChipGameView::InitPanels()
     {
         ViewShow(phrasePanel, true);
-        if (ViewLive(phraseList))
-        {
-            Ref<Array<StringRef>> names = GameUtil::get_Names();
-            const int32_t n = names.Get() != nullptr ? names->get_Length() : 0;
-            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                phrases->at(i) = names->at(i);
-            ListViewUtil::Fill(phraseList, phrases, nullptr, 0);
-        }
+        FillPhrases(phraseList);
         ViewShow(phrasePanel, false);
         Rules()->Enter();
         InitView();
@@ -240,41 +223,56 @@ namespace game::chipgame
 
     void ChipGameView::OnBack()
     {
+        Ref<ChipGameRules> rules = Rules();
+        if (ShowLeaveBoxes(rules->table.state.phase != ChipGameRules::kPhaseWaiting))
+            rules->LeaveOrAuto();
+    }
+
+    bool ChipGameView::ShowLeaveBoxes(bool roundRunning)
+    {
         Ref<RequestApi> api = RequestApi::get_Instance();
         if (ResumeState::get_Instance()->isPlayback)
         {
             api->ChangeScene(kHallScene, -1);
-            return;
+            return false;
         }
-        Ref<ChipGameRules> rules = Rules();
         if (api->roomMode == 0)
-        {
-            rules->LeaveOrAuto();
-            return;
-        }
+            return true;
         Ref<SessionController> controller = SessionController::Instance;
         if (!ViewLive(controller) || !controller->get_IsSeated())
         {
-            if (rules->table.state.phase != ChipGameRules::kPhaseWaiting)
-                GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(texts::kInProgressText), kBoxMode, -1, nullptr);
-            else
-                rules->LeaveOrAuto();
-            return;
+            if (!roundRunning)
+                return true;
+            GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(texts::kInProgressText), kBoxMode, -1, nullptr);
+            return false;
         }
         Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
         if (room.Get() == nullptr)
-            return;
+            return false;
         const bool expired = SessionController::IsRoomExpired();
         if (room->FinishedRounds == 0 && !expired && room->RoomValueA == 0)
         {
             const bool host = room->RoomValueB == 0 && room->OwnerId == api->get_UserId();
             GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(host ? texts::kHostLeaveText : texts::kGuestLeaveText),
                                      kBoxMode, -1, Array<Ref<MorvaEngine::Object>>::New(0));
-            return;
+            return false;
         }
         if (room->Rules.Get() != nullptr && room->FinishedRounds == room->Rules->TotalRounds)
-            return;
+            return false;
         GameUtil::ShowMessageBox(ViewText(texts::kBoxId), ViewText(texts::kBoxTitle), ViewText(texts::kRoomRunningText), kBoxMode, -1, nullptr);
+        return false;
+    }
+
+    void ChipGameView::FillPhrases(Ref<ListView> list)
+    {
+        if (!ViewLive(list))
+            return;
+        Ref<Array<StringRef>> names = GameUtil::get_Names();
+        const int32_t n = names.Get() != nullptr ? names->get_Length() : 0;
+        Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(n);
+        for (int32_t i = 0; i < n; ++i)
+            phrases->at(i) = names->at(i);
+        ListViewUtil::Fill(list, phrases, nullptr, 0);
     }
 
     void ChipGameView::HandOver(Ref<ChipGameRules> rules)

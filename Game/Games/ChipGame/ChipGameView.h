@@ -48,6 +48,7 @@ namespace MorvaEngine
 
 namespace game
 {
+    class TableRulesBase;
     class CardMesh;
     class ListView;
     class UiItem;
@@ -158,6 +159,16 @@ namespace game::chipgame
         void StartDelayedAction(int32_t code, float delay);
         void PerformDelayedAction(int32_t code);
         void OnBack();  // the leave flow
+        // The leave flow's boxes (both variants); true when the table is to be left or put on
+        // auto instead. `roundRunning`: a round is on that the game-in-progress box guards.
+        static bool ShowLeaveBoxes(bool roundRunning);
+        // The quick phrases into the phrase list.
+        static void FillPhrases(Ref<ListView> list);
+        // The chat text of a typed text: the own name, kChatSeparator, the text without the
+        // separator and the closing text, kChatClosing; null when nothing is left to send.
+        static StringRef ComposeChat(TableRulesBase& rules, StringRef typed);
+        // The phrase text: the own seat number, the phrase number and the own name.
+        static StringRef ComposePhrase(TableRulesBase& rules, StringRef number);
 
         // [SECTION] Chat, clicks and bindings (ChipGameViewInput.cpp, ChipGameViewBinds.cpp)
         using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;

@@ -6,6 +6,7 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/ChipGameView.h"
+#include "Game/Games/ChipGame/ChipSceneSteps.h"
 #include "Managed/Api/Core/Object.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -56,16 +57,8 @@ namespace game::chipgame
             boundText = text;
             GameUtil::SetItemVisual(item, nullptr, text, false, nullptr);
         };
-        auto firstArg = [&](int32_t& n) {
-            if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
-                return false;
-            n = System::Parse<int32_t>(item->parameters->at(0));
-            return true;
-        };
-        auto dataText = [&]() -> StringRef {
-            Ref<ParamNode> node = item->valueHolder;
-            return MorvaEngine::Object::op_Implicit(node) ? As<String>(node->GetValue()) : StringRef();
-        };
+        auto firstArg = [&](int32_t& n) { return scene::FirstArg(item, n); };
+        auto dataText = [&] { return scene::BoundData(item); };
         // Seat state i when the array has it and its seat is taken (a nickname), else null.
         Ref<Array<SeatState>> states = rules->get_SeatStates();
         auto state = [&](int32_t i) -> SeatState* {

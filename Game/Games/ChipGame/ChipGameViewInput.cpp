@@ -8,6 +8,7 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/ChipGameView.h"
+#include "Game/Games/ChipGame/ChipSceneSteps.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Input/Input.h"
@@ -35,39 +36,17 @@ namespace game::chipgame
 
         bool InputShown(const Ref<MorvaEngine::GameObject>& object) { return InputLive(object) && object->get_activeSelf(); }
 
-        // Any value text but the false text reads as on.
-        bool IsOn(const Ref<UiItem>& item) { return !String::op_Equality(item->stateText, InputText(TableViewBase::kStateText0)); }
-        void SetOn(const Ref<UiItem>& item, bool on) { item->stateText = InputText(on ? TableViewBase::kStateText1 : TableViewBase::kStateText0); }
-
-        // Flips a toggle; true when it is on now.
-        bool Flip(const Ref<UiItem>& item)
-        {
-            const bool on = !IsOn(item);
-            SetOn(item, on);
-            return on;
-        }
-
-        Ref<UiItem> ItemOf(const Ref<MorvaEngine::GameObject>& object) { return InputLive(object) ? object->GetComponent<UiItem>() : Ref<UiItem>(); }
-
-        void SetToggle(const Ref<MorvaEngine::GameObject>& object, bool on)
-        {
-            if (Ref<UiItem> item = ItemOf(object); InputLive(item))
-                SetOn(item, on);
-        }
-
         Ref<MorvaEngine::UI::InputField> FieldOf(const Ref<MorvaEngine::GameObject>& object)
         {
             return InputLive(object) ? object->GetComponent<MorvaEngine::UI::InputField>() : Ref<MorvaEngine::UI::InputField>();
         }
 
         // The own display name: seat state 0's nickname, decoded.
-        ChipGameView::StringRef OwnName(ChipGameRules& rules)
+        ChipGameView::StringRef OwnName(TableRulesBase& rules)
         {
             ChipGameView::StringRef nickname = rules.get_SeatStates()->at(0).nickname;
             return nickname.Get() != nullptr ? rules.DecodeText(nickname) : String::Empty();
         }
-
-        void Place(const Ref<MorvaEngine::GameObject>& object, Vector3 at) { object->get_transform()->set_position(at); }
 
         enum Click : int32_t
         {
@@ -84,6 +63,9 @@ namespace game::chipgame
     }
 
     using namespace chip_game_view_input;
+    using scene::Flip;
+    using scene::Place;
+    using scene::SetToggle;
 
     // [SECTION] Per frame
     void ChipGameView::Update()
@@ -95,6 +77,34 @@ namespace game::chipgame
     }
 
     // [SECTION] Chat and phrases
+    ChipGameView::StringRef ChipGameView::ComposeChat(TableRulesBase& rules, StringRef typed)
+    {
+        StringRef separator = InputText(texts::kChatSeparator);
+        StringRef closing = InputText(texts::kChatClosing);
+        // The separator and closing text would forge a name part at the receivers.
+        StringRef text = typed->Replace(separator, String::Empty())->Replace(closing, String::Empty());
+        if (String::IsNullOrEmpty(text))
+            return nullptr;
+        Ref<Array<StringRef>> parts = Array<StringRef>::New(4);
+        parts->at(0) = OwnName(rules);
+        parts->at(1) = separator;
+        parts->at(2) = text;
+        parts->at(3) = closing;
+        return String::Concat(parts);
+    }
+
+    ChipGameView::StringRef ChipGameView::ComposePhrase(TableRulesBase& rules, StringRef number)
+    {
+        StringRef separator = InputText(texts::kComposedSeparator);
+        Ref<Array<StringRef>> parts = Array<StringRef>::New(5);
+        parts->at(0) = System::ToString(rules.get_MySeatNumber());
+        parts->at(1) = separator;
+        parts->at(2) = number;
+        parts->at(3) = separator;
+        parts->at(4) = OwnName(rules);
+        return String::Concat(parts);
+    }
+
     void ChipGameView::SendChat()
     {
         Ref<MorvaEngine::UI::InputField> field = FieldOf(chatInput);
@@ -102,22 +112,11 @@ namespace game::chipgame
             return;
         Ref<ChipGameRules> rules = Rules();
         if (rules->viewCountdown < 1)
-        {
-            StringRef separator = InputText(texts::kChatSeparator);
-            StringRef closing = InputText(texts::kChatClosing);
-            // The separator and closing text would forge a name part at the receivers.
-            StringRef typed = field->get_text()->Replace(separator, String::Empty())->Replace(closing, String::Empty());
-            if (!String::IsNullOrEmpty(typed))
+            if (StringRef text = ComposeChat(*rules, field->get_text()); text.Get() != nullptr)
             {
-                Ref<Array<StringRef>> parts = Array<StringRef>::New(4);
-                parts->at(0) = OwnName(*rules);
-                parts->at(1) = separator;
-                parts->at(2) = typed;
-                parts->at(3) = closing;
-                GameUtil::SendTableRequest(String::Concat(parts), kChatKind);
+                GameUtil::SendTableRequest(text, kChatKind);
                 rules->viewCountdown = kChatCooldown;
             }
-        }
         field->set_text(String::Empty());
         SetToggle(chatButton, true);
         InputShow(chatPanel, true);
@@ -128,16 +127,9 @@ namespace game::chipgame
         Ref<ChipGameRules> rules = Rules();
         if (rules->viewCountdown < 1)
         {
-            StringRef separator = InputText(texts::kComposedSeparator);
             StringRef number = item->stateText.Get() != nullptr ? item->stateText : String::Empty();
             const int32_t phrase = String::IsNullOrEmpty(number) ? 0 : System::Parse<int32_t>(number);
-            Ref<Array<StringRef>> parts = Array<StringRef>::New(5);
-            parts->at(0) = System::ToString(rules->get_MySeatNumber());
-            parts->at(1) = separator;
-            parts->at(2) = number;
-            parts->at(3) = separator;
-            parts->at(4) = OwnName(*rules);
-            GameUtil::SendTableRequest(String::Concat(parts), kPhraseKind);
+            GameUtil::SendTableRequest(ComposePhrase(*rules, number), kPhraseKind);
             ShowPhrase(phrase);
             rules->viewCountdown = kChatCooldown;
         }
@@ -162,19 +154,11 @@ namespace game::chipgame
     void ChipGameView::OnClick(Ref<UiItem> item, StringRef argument)
     {
         TableViewBase::OnClick(item, argument);
-        if (item->actionName.Get() == nullptr)
-            return;
-        StringRef name = item->actionName->Split(u'/')->at(0);
-        int32_t action = -1;
-        if (String::IsNullOrEmpty(name) || !ClickTable()->TryGetValue(name, action))
+        const int32_t action = scene::ActionOf(item, ClickTable());
+        if (action < 0)
             return;
         Ref<ChipGameRules> rules = Rules();
-        auto firstArg = [&](int32_t& n) {
-            if (item->parameters.Get() == nullptr || item->parameters->get_Length() < 1)
-                return false;
-            n = System::Parse<int32_t>(item->parameters->at(0));  // not a decimal: the format error
-            return true;
-        };
+        auto firstArg = [&](int32_t& n) { return scene::FirstArg(item, n); };
         auto closePhrases = [&](Vector3 from) {
             Place(phrasePanel, from);
             MoveToShow(phrasePanel, phrasePanelHiddenPos.x, phrasePanelHiddenPos.y, phrasePanelHiddenPos.z);

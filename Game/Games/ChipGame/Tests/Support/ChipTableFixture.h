@@ -5,9 +5,10 @@
 // chip prefab with its token and mesh, five flying cards, the seat cameras); five players in
 // seats 1-5 (user ids 300-304, waiting) with the own seat chosen per test; the seat timer's
 // warnings counted; the clips asked of the sound player (each is missing, so it logs its
-// name); and records written as the Base64 messages the server sends.
+// name); and records written as the Base64 messages the server sends. The players' side is
+// ChipPlayersFixture's.
 
-#include "Game/Tests/GameTestSupport.h"
+#include "Game/Games/ChipGame/Tests/Support/ChipPlayersFixture.h"
 
 #include <string>
 #include <vector>
@@ -65,36 +66,15 @@ namespace chip_table_fixture
     constexpr const char* kMissingClip = "GameSound: no sound clip named ";
     constexpr const char* kCloneCall = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
 
-    class ChipTableFixture : public CardRigTest
+    class ChipTableFixture : public chip_players_fixture::ChipPlayersFixture
     {
     protected:
         static constexpr int32_t kSeats = ChipGameRules::kSeats;
-        // Player states as the server keeps them: 2 waiting, 3 ready, 4 playing.
-        static constexpr int32_t kWaiting = 2, kReady = 3, kPlaying = 4;
 
         void SetUp() override
         {
-            CardRigTest::SetUp();
-            fake_engine::SettingsFakes::Get().Install();  // the table's release unloads assets
-            game::GameSound::ResetForTests();
-            s_Lines.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t, Ref<System::String> text) { s_Lines.push_back(Utf8(text)); });
-            api = game::RequestApi::get_Instance();
-            api->players = New<game::RequestApi::PlayerList>();
-            for (int32_t i = 0; i < kSeats; ++i)
-            {
-                Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
-                p->Place = i;
-                p->UserId = 300 + i;
-                p->State = kWaiting;
-                api->players->Add(p);
-            }
-            SetMySeat(1);
-            session = AddScript<game::SessionController>("Session");
-            game::SessionController::Instance = session;
+            ChipPlayersFixture::SetUp();
             ChipGameRules::s_TypeReady = true;  // the type's own object is not wanted here
-            game::GameBase::current = nullptr;
-            game::GameBase::registrationCount = 0;
             rules = New<CountingChipRules>();
             ChipGameRules::Register(rules);
             view = AddScript<ChipGameView>("ChipTable");
@@ -110,18 +90,9 @@ namespace chip_table_fixture
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
-            game::SessionController::Instance = nullptr;
-            api->myPlayer = nullptr;
-            api->tableView = nullptr;
-            api->players = New<game::RequestApi::PlayerList>();
-            game::GameBase::current = nullptr;
-            game::GameBase::registrationCount = 0;
             rules = nullptr;
             view = nullptr;
-            game::GameSound::ResetForTests();
-            s_Lines.clear();
-            CardRigTest::TearDown();
+            ChipPlayersFixture::TearDown();
         }
 
         // Forgets the engine calls made so far; the copies of the chip prefab stay the one chip.
@@ -130,7 +101,6 @@ namespace chip_table_fixture
             fake_engine::Recorder().Reset();
             fake_engine::Recorder().SetObjectResult(kCloneCall, clonedChip->get_gameObject().GetObject());
         }
-        void SetMySeat(int32_t seat) { api->myPlayer = api->players->get_Item(seat - 1); }
         void SetState(int32_t seat, int32_t state, int32_t subState = 0)
         {
             api->players->get_Item(seat - 1)->State = state;
@@ -138,19 +108,6 @@ namespace chip_table_fixture
         }
         void RemovePlayer(int32_t seat) { api->players->get_Item(seat - 1)->UserId = -1; }
 
-        ObjectRef Hidden(const char* name)
-        {
-            ObjectRef go = Engine().CreateGameObject(name);
-            go->SetActive(false);
-            return go;
-        }
-        ObjectArray Objects(const char* name, int32_t n = kSeats)
-        {
-            ObjectArray a = Array<ObjectRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                a->at(i) = Hidden(name);
-            return a;
-        }
         template<class T>
         Ref<T> Hosted(const char* name)
         {
@@ -270,13 +227,6 @@ namespace chip_table_fixture
         ChipSeatEntry& Seat(int32_t seat) { return rules->table.seats->at(seat - 1); }
 
         // [SECTION] What the table logged and played
-        static int32_t LinesWith(const std::string& part)
-        {
-            int32_t n = 0;
-            for (const std::string& line : s_Lines)
-                n += line.find(part) != std::string::npos ? 1 : 0;
-            return n;
-        }
         std::vector<std::string> Clips()
         {
             std::vector<std::string> out;
@@ -294,10 +244,6 @@ namespace chip_table_fixture
             return n;
         }
 
-        static inline std::vector<std::string> s_Lines;
-        GameLogCapture log;
-        Ref<game::RequestApi> api;
-        Ref<game::SessionController> session;
         Ref<CountingChipRules> rules;
         Ref<ChipGameView> view;
         Ref<game::MeshUVGrid> atlas;

@@ -1,0 +1,691 @@
+// The chip-betting table, one round of each variant in the headless player (one frame = 1/30 s
+// on the virtual clock) against the loopback game server playing the kept table scripts
+// (Game/Games/ChipGame/Tests/Fixtures/round-a.tablescript and round-b.tablescript, their
+// generator Game/Games/ChipGame/Tests/Support/ChipRoundScripts.h):
+//   - the data folder holds the game's root and both tables' roots, stored inactive, with
+//     their views; ChipGameScene wires each view's scene references from code (cards on one
+//     atlas, the card flights, the chip prefab, marks, panels, seat cameras, effect prefabs)
+//     and wakes it; a flight the deal starts lands on the next frame (the scene's motion);
+//   - three players, the user at seat 1; the client asks for the table (base + 5007) to step
+//     the round, and the server answers with the script's next record;
+//   - variant A: the waiting table, the ante's chips, the deal to three seats, the user's turn
+//     with its look, stake, compare and fold clicks (each only logs), seat 2's stake, seat 2's
+//     comparison (its scene, the banner at 3, the table again at 0), the settlement won by the
+//     user (its effect for 3 ticks), the shown hand and the waiting table; two chats (one sent,
+//     the second within the cooldown) and a phrase after the cooldown;
+//   - variant B, four-card order from the room's rule text: four cards and the own bid's
+//     panel, the bids and the banker's mark, staking with wait marks, the fifth card and the
+//     open button, the opening with the hand types' effects and card arrangements, the
+//     result lines with the banker's multiple; the own bid and stake send nothing.
+// The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// The animator's internal calls are stand-ins (not bound in the player yet).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Common/CardMesh.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/ChipGame/ChipGameRules.h"
+#include "Game/Games/ChipGame/ChipGameRulesB.h"
+#include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Games/ChipGame/ChipGameView.h"
+#include "Game/Games/ChipGame/ChipGameViewB.h"
+#include "Game/Games/ChipGame/ChipTableParts.h"
+#include "Game/Games/ChipGame/Tests/Support/ChipRoundScripts.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomRules.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/Text/TextGenerator.h"
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
+
+using quorax::Array;
+using quorax::Ref;
+using GameObjectRef = Ref<MorvaEngine::GameObject>;
+
+namespace
+{
+    namespace round = chip_round_scripts;
+    namespace texts = game::chipgame::texts;
+    using game::CardMesh;
+    using game::chipgame::ChipGameRules;
+    using game::chipgame::ChipGameRulesB;
+    using game::chipgame::ChipGameView;
+    using game::chipgame::ChipGameViewB;
+    using MeshRow = Ref<Array<Ref<CardMesh>>>;
+    using Objects = Ref<Array<GameObjectRef>>;
+
+    constexpr int32_t kChipTableState = 4;  // the router hands table texts over in this player state
+    constexpr const char* kTableA = "ChipTableA";
+    constexpr const char* kTableB = "ChipTableB";
+    constexpr int kViewScriptA = 6, kViewScriptB = 7;  // their indexes in the data folder's scripts
+    constexpr int32_t kAtlasColumns = 13, kAtlasRows = 5, kCellPixels = 10;
+    // The rule text of the four-card order: mode 1, optionB2 0, optionB3 3 at 51-53.
+    constexpr const char* kRuleDigits = "103000";
+
+    // The error lines this run makes on purpose: no seat group prefab, sprites, sound clips or
+    // card pictures in the data folder; the own actions' records only log; the landed session
+    // code logs the player's level index and the connection's close at the end.
+    constexpr const char* kChipExpectedErrors[] = { "TableViewBase: no seat group",
+                                                    "Seat group: there are no seat views.",
+                                                    "AssetLoader: no asset",
+                                                    "GameSound: no sound clip",
+                                                    game::GameBase::kRecordPathMissing,
+                                                    "The player's level index is not valid: ",
+                                                    "Closing the game connection; lost: False",
+                                                    "GameRoot: disconnected, state " };
+
+    DataFolderOptions ChipOptions()
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        for (const char* name : { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ChipCardFlight" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        static_assert(kViewScriptA == 6 && kViewScriptB == 7, "the views follow the root's and the five shared ones");
+        for (const char* name : { "ChipGameView", "ChipGameViewB", "ChipToken" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        for (const char* name : { "Text", "InputField" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        game_scenario::InstallAnimatorStandIns();  // the views' constructors ask for hashes
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kTableA, kViewScriptA));
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kTableB, kViewScriptB));
+        options.m_InactiveGameObjects.push_back(kTableA);
+        options.m_InactiveGameObjects.push_back(kTableB);
+        return options;
+    }
+
+    // [SECTION] The table scene of either variant
+    struct ChipGameScene
+    {
+        GameObjectRef root;
+        Ref<game::MeshUVGrid> atlas;
+        Objects flights;
+
+        GameObjectRef Obj(const std::string& name, bool active = false) { return game_scenario::NamedObject(name, root, active); }
+        Objects Objs(const std::string& name, int32_t n)
+        {
+            Objects row = Array<GameObjectRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                row->at(i) = Obj(name + std::to_string(i));
+            return row;
+        }
+        Objects Places(const std::string& name, float x)
+        {
+            Objects row = Objs(name, ChipGameRules::kCardsPerHand);
+            for (int32_t i = 0; i < row->get_Length(); ++i)
+                row->at(i)->get_transform()->set_localPosition(MorvaEngine::Vector3(x + (float)i, 0.0f, 0.0f));
+            return row;
+        }
+        Ref<CardMesh> Card(const std::string& name)
+        {
+            GameObjectRef go = Obj(name);
+            go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>());
+            quorax::Cast<MorvaEngine::MeshFilter>(go->GetComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()))->set_mesh(game_scenario::QuadMesh(false));
+            Ref<CardMesh> mesh = go->AddComponent<CardMesh>();
+            mesh->atlas = atlas;
+            return mesh;
+        }
+        MeshRow Cards(const std::string& name)
+        {
+            MeshRow row = Array<Ref<CardMesh>>::New(ChipGameRules::kCardsPerHand);
+            for (int32_t i = 0; i < row->get_Length(); ++i)
+                row->at(i) = Card(name + std::to_string(i));
+            return row;
+        }
+        Ref<MorvaEngine::UI::Text> Label(const std::string& name)
+        {
+            GameObjectRef go = game_scenario::RectObject(name.c_str(), root->get_transform(), MorvaEngine::Vector2(100.0f, 20.0f));
+            return go->AddComponent<MorvaEngine::UI::Text>();
+        }
+        Ref<game::UiItem> Item(const std::string& name)
+        {
+            Ref<game::UiItem> item = Obj(name)->AddComponent<game::UiItem>();
+            item->stateText = game_scenario::Text(game::TableViewBase::kStateText0);
+            return item;
+        }
+        Objects Flights()
+        {
+            flights = Objs("Flight", ChipGameRules::kSeats);
+            for (int32_t i = 0; i < flights->get_Length(); ++i)
+                flights->at(i)->AddComponent<game::chipgame::ChipCardFlight>();
+            return flights;
+        }
+        GameObjectRef ChipPrefab()
+        {
+            GameObjectRef chip = game_scenario::NamedObject("Chip", nullptr);
+            chip->AddComponent<game::chipgame::ChipToken>();
+            return chip;
+        }
+        void MakeAtlas()
+        {
+            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
+            settings->textureWidth = kAtlasColumns * kCellPixels;
+            settings->textureHeight = kAtlasRows * kCellPixels;
+            settings->cellWidth = kCellPixels;
+            settings->cellHeight = kCellPixels;
+            settings->mesh = game_scenario::QuadMesh(true);
+            atlas = Obj("Atlas")->AddComponent<game::MeshUVGrid>();
+            atlas->settings = settings;
+            atlas->mode = CardMesh::kThirteenColumns;
+            atlas->Init();
+        }
+        template<class View>
+        void CommonParts(const Ref<View>& v)
+        {
+            MakeAtlas();
+            v->cardsAtPos1 = Cards("A");
+            v->cardsAtPos2 = Cards("B");
+            v->cardsAtPos3 = Cards("C");
+            v->cardsAtPos4 = Cards("D");
+            v->cardsAtPos5 = Cards("E");
+            v->readyButtonRef = Obj("Ready")->get_transform();
+            v->seatPlayerPanels = Objs("Panel", ChipGameRules::kSeats);
+            v->roundOverPanel = Obj("RoundOver");
+            v->seatReadyMarks = Objs("ReadyMark", ChipGameRules::kSeats);
+            v->chipPrefab = ChipPrefab();
+            v->chipParent = Obj("Chips", true)->get_transform();
+            v->flyingCards = Flights();
+            v->deckPoint = Obj("Deck", true)->get_transform();
+            v->seatAutoMarks = Objs("AutoMark", ChipGameRules::kSeats);
+            v->seatAvatarImages = Array<Ref<MorvaEngine::UI::Image>>::New(ChipGameRules::kSeats);
+            v->seatItemRows = Array<Objects>::New(ChipGameRules::kSeats);
+            for (int32_t p = 0; p < ChipGameRules::kSeats; ++p)
+                v->seatItemRows->at(p) = Objs("Tag" + std::to_string(p) + "_", 2);
+            v->seatGroup = quorax::New<game::SeatViewGroup>();
+            v->seatCameras = Array<Ref<MorvaEngine::Camera>>::New(ChipGameRules::kSeats);
+            for (int32_t p = 0; p < ChipGameRules::kSeats; ++p)
+                v->seatCameras->at(p) = quorax::Cast<MorvaEngine::Camera>(Obj("Camera" + std::to_string(p), true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
+            v->chatInput = Obj("ChatInput", true);
+            v->chatInput->template AddComponent<MorvaEngine::UI::InputField>();
+            v->chatPanel = Obj("ChatPanel");
+            v->phrasePanel = Obj("Phrases");
+        }
+
+        static ChipGameScene BuildA(const GameObjectRef& root)
+        {
+            ChipGameScene s;
+            s.root = root;
+            Ref<ChipGameView> v = root->GetComponent<ChipGameView>();
+            if (v.Get() == nullptr)
+                return s;
+            s.CommonParts(v);
+            v->countdownDigitRows = Array<ChipGameView::ImageArray>::New(ChipGameRules::kSeats);
+            for (int32_t p = 0; p < ChipGameRules::kSeats; ++p)
+                v->countdownDigitRows->at(p) = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+            v->seatStakeLabels = Array<Ref<game::UiItem>>::New(ChipGameRules::kSeats);
+            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
+                v->seatStakeLabels->at(i) = s.Item("StakeLabel" + std::to_string(i));
+            v->hintItem = s.Obj("Hint");
+            v->stakeButtons = s.Objs("StakeButton", 10);
+            v->seatCardCovers = s.Objs("Cover", ChipGameRules::kSeats);
+            v->seatSettleMarks = s.Objs("SettleMark", ChipGameRules::kSeats);
+            v->lookedMarks = s.Objs("Looked", ChipGameRules::kSeats);
+            v->lostMarks = s.Objs("Lost", ChipGameRules::kSeats);
+            v->foldedMarks = s.Objs("Folded", ChipGameRules::kSeats);
+            v->handTypeMarks = s.Objs("HandType", ChipGameRules::kSeats);
+            v->settleEffect = s.Obj("SettleEffect");
+            v->showcasePanel = s.Obj("Showcase");
+            v->compareChoosePanel = s.Obj("Choose");
+            v->compareScene = s.Obj("CompareScene");
+            v->compareTargetButtons = s.Objs("Target", 4);
+            v->compareBanners = s.Objs("Banner", 2);
+            v->settleBanner = s.Obj("SettleBanner")->get_transform();
+            for (auto* label : { &v->stakeLabel, &v->limitLabel, &v->roundLabel })
+                *label = quorax::Cast<MorvaEngine::TextMesh>(s.Obj("Label", true)->AddComponent(quorax::TypeOf<MorvaEngine::TextMesh>()));
+            for (auto* button : { &v->compareButton, &v->lookButton, &v->foldButton })
+                *button = game_scenario::RectObject("ActionButton", root->get_transform(), MorvaEngine::Vector2(40.0f, 20.0f))
+                              ->AddComponent<MorvaEngine::UI::Button>();
+            return s;
+        }
+
+        static ChipGameScene BuildB(const GameObjectRef& root)
+        {
+            ChipGameScene s;
+            s.root = root;
+            Ref<ChipGameViewB> v = root->GetComponent<ChipGameViewB>();
+            if (v.Get() == nullptr)
+                return s;
+            s.CommonParts(v);
+            v->seatStakeMarks = s.Objs("StakeMark", ChipGameRules::kSeats + 1);
+            v->tableText = s.Label("TableText");
+            v->stakeButtons = s.Objs("StakeButton", ChipGameRulesB::kStakeButtons);
+            v->stakePanel = s.Obj("StakePanel");
+            v->stakePanelB2 = s.Obj("StakePanelB2");
+            v->bidPanel = s.Obj("BidPanel")->get_transform();
+            v->showButton = s.Obj("ShowButton")->get_transform();
+            v->bankerMarks = s.Objs("Banker", ChipGameRules::kSeats);
+            v->bidPanelB3 = s.Obj("BidPanelB3");
+            v->bidLabels = Array<Ref<MorvaEngine::Component>>::New(ChipGameRules::kSeats);
+            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
+                v->bidLabels->at(i) = s.Obj("BidLabel" + std::to_string(i))->get_transform();
+            v->timerObject = s.Obj("Timer");
+            v->timerDigits = Array<Ref<game::UiItem>>::New(2);
+            v->timerDigits->at(0) = s.Item("Units");
+            v->timerDigits->at(1) = s.Item("Tens");
+            v->seatWaitMarks = s.Objs("Wait", ChipGameRules::kSeats);
+            v->seatResultMarks = s.Objs("Result", ChipGameRules::kSeats);
+            Objects* grouped[5] = { &v->groupedSlots1, &v->groupedSlots2, &v->groupedSlots3, &v->groupedSlots4, &v->groupedSlots5 };
+            Objects* plain[5] = { &v->plainSlots1, &v->plainSlots2, &v->plainSlots3, &v->plainSlots4, &v->plainSlots5 };
+            for (int32_t p = 0; p < 5; ++p)
+            {
+                *grouped[p] = s.Places("Grouped" + std::to_string(p) + "_", 100.0f);
+                *plain[p] = s.Places("Plain" + std::to_string(p) + "_", 200.0f);
+            }
+            v->optionObjects = s.Objs("Option", 2);
+            v->resultTexts = Array<Ref<MorvaEngine::UI::Text>>::New(ChipGameRules::kSeats);
+            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
+                v->resultTexts->at(i) = s.Label("ResultText" + std::to_string(i));
+            v->effectAnchors = Array<Ref<MorvaEngine::Transform>>::New(ChipGameRules::kSeats);
+            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
+                v->effectAnchors->at(i) = s.Obj("Anchor" + std::to_string(i), true)->get_transform();
+            v->effectPrefabs = Array<GameObjectRef>::New(ChipGameViewB::kEffectPrefabs);
+            for (int32_t i = 0; i < ChipGameViewB::kEffectPrefabs; ++i)
+            {
+                GameObjectRef prefab = game_scenario::NamedObject("EffectPrefab" + std::to_string(i), nullptr);
+                prefab->AddComponent(quorax::TypeOf<MorvaEngine::Animator>());
+                game_scenario::NamedObject(ChipGameViewB::kEffectChildPath, prefab, true);
+                v->effectPrefabs->at(i) = prefab;
+            }
+            return s;
+        }
+
+        // The scene's motion: every started flight lands its card on its slot.
+        void LandFlights()
+        {
+            for (int32_t i = 0; flights.Get() != nullptr && i < flights->get_Length(); ++i)
+            {
+                Ref<game::chipgame::ChipCardFlight> f = flights->at(i)->GetComponent<game::chipgame::ChipCardFlight>();
+                if (f.Get() == nullptr || !f->started)
+                    continue;
+                f->started = false;
+                ChipGameRules::ShowCard(f->cardText, f->targetMesh);
+                flights->at(i)->SetActive(false);
+            }
+        }
+    };
+
+    ChipGameScene& TheChipScene()
+    {
+        static ChipGameScene scene;  // static storage is a root for the collector
+        return scene;
+    }
+
+    template<class F>
+    bool UntilLanded(F done)
+    {
+        return game_scenario::Until([&] {
+            TheChipScene().LandFlights();
+            return done();
+        });
+    }
+
+    bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+    bool ShownPart(const Ref<MorvaEngine::Component>& c) { return c.Get() != nullptr && c->get_gameObject()->get_activeSelf(); }
+    bool CardsShown(const MeshRow& row, int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            if (!row->at(i)->get_gameObject()->get_activeSelf())
+                return false;
+        return true;
+    }
+
+    size_t Sent(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == id ? 1 : 0;
+        return n;
+    }
+
+    // The bodies of what the client sent of that id, in order.
+    std::vector<std::string> Bodies(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        std::vector<std::string> out;
+        for (const loopback::Frame& f : server.Frames())
+            if (f.msgId == id)
+                out.push_back(f.body);
+        return out;
+    }
+
+    // A click on an item of that action name with its first argument.
+    Ref<game::UiItem> ClickItem(const char* name, const char* arg = nullptr)
+    {
+        Ref<game::UiItem> item = TheChipScene().Item(name);
+        item->actionName = game_scenario::Text(name);
+        if (arg != nullptr)
+        {
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = game_scenario::Text(arg);
+        }
+        return item;
+    }
+
+    // Three players, the user at seat 1 (Place 0) in the table state.
+    void SeatPlayers()
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = quorax::New<game::RequestApi::PlayerList>();
+        for (int32_t i = 0; i < round::kSeats; ++i)
+        {
+            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
+            p->Place = i;
+            p->UserId = 300 + i;
+            p->State = kChipTableState;
+            p->Experience = 1;
+            p->Nickname = game_scenario::Text("player" + std::to_string(i + 1));
+            api->players->Add(p);
+        }
+        api->myPlayer = api->players->get_Item(0);
+        api->roomMode = 0;
+    }
+
+    struct Session
+    {
+        loopback::TableScript script;
+        std::unique_ptr<loopback::LoopbackGameServer> server;
+    };
+
+    bool StartServer(Session& s, const char* file)
+    {
+        std::string error;
+        if (!loopback::ReadTableScriptFile(std::string(CHIPGAME_FIXTURE_DIR) + "/" + file, &s.script, &error))
+        {
+            scenario::Print("table script", { error });
+            return false;
+        }
+        loopback::ServerOptions options;
+        options.maxSeconds = 120;
+        s.server = std::make_unique<loopback::LoopbackGameServer>(options);
+        s.server->AddScripts(loopback::TableEntryScripts(round::kGameId, "s-chip"));
+        s.server->AddScripts(s.script.scripts);
+        if (!s.server->Start())
+            return false;
+        game_scenario::UseLoopbackGameServer(s.server->Port(), round::kGameId);
+        return true;
+    }
+
+    // Wakes the stored table root with its scene wired.
+    template<class View>
+    Ref<View> Wake(const char* rootName, ChipGameScene (*build)(const GameObjectRef&))
+    {
+        GameObject* native = scenario::FindGameObject(rootName);
+        CHECK(native != nullptr && !native->IsSelfActive());
+        if (native == nullptr)
+            return nullptr;
+        ChipGameScene& scene = TheChipScene();
+        scene = build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(native))));
+        Ref<View> view = scene.root->GetComponent<View>();
+        CHECK(view.Get() != nullptr);
+        if (view.Get() == nullptr)
+            return nullptr;
+        scene.root->SetActive(true);
+        scenario::Frame(game_scenario::kFrame);
+        return view;
+    }
+
+    Ref<game::SocketClient> Connect()
+    {
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->BinaryFrames = true;
+        game::MessageRouter::Install();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+        return client;
+    }
+
+    void AskTable() { game::RequestApi::get_Instance()->SendTableQuery(); }
+
+    // [SECTION] Variant A
+    void PlayRoundA()
+    {
+        Session s;
+        CHECK(StartServer(s, round::kFileA));
+        Ref<ChipGameView> view = Wake<ChipGameView>(kTableA, &ChipGameScene::BuildA);
+        Ref<ChipGameRules> rules = ChipGameRules::get_Instance();
+        CHECK(rules.Get() != nullptr && view.Get() != nullptr);
+        if (rules.Get() == nullptr || view.Get() == nullptr)
+            return;
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
+        Ref<game::SocketClient> client = Connect();
+        game_scenario::Frames(0.5f);
+
+        // The waiting table, then the ante: one chip of 2 flies from each of the three seats.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kTableQuery) == 1; }));
+        game_scenario::Frames(0.5f);
+        CHECK(rules->table.state.phase == ChipGameRules::kPhaseWaiting);
+        CHECK(!Shown(rules->roundOverPanel));
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseAnte; }));
+        CHECK(rules->chipCount == round::kSeats);
+
+        // The deal: five cards to each of the three seats, none to the empty ones.
+        AskTable();
+        CHECK(UntilLanded([&] { return CardsShown(rules->cardsAtPos1, 5) && CardsShown(rules->cardsAtPos2, 5) && CardsShown(rules->cardsAtPos3, 5); }));
+        CHECK(!rules->cardsAtPos4->at(0)->get_gameObject()->get_activeSelf());
+        CHECK(!rules->cardsAtPos5->at(0)->get_gameObject()->get_activeSelf());
+
+        // The user's turn, and its clicks: each only logs, nothing goes to the server.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseStaking; }));
+        CHECK(rules->table.state.round == 1 && rules->table.state.turnSeat == round::kMySeat);
+        CHECK(!Shown(rules->lookedMarks->at(1)) && !Shown(rules->foldedMarks->at(2)));
+        CHECK(ShownPart(rules->lookButton.Get() != nullptr ? rules->lookButton->get_transform() : nullptr) &&
+              ShownPart(rules->foldButton.Get() != nullptr ? rules->foldButton->get_transform() : nullptr));
+        const size_t logged = game_scenario::ErrorLines().size();
+        view->OnClick(ClickItem(texts::kClickNames[3]), nullptr);        // look
+        view->OnClick(ClickItem(texts::kClickNames[7], "2"), nullptr);   // stake 2
+        view->OnClick(ClickItem(texts::kClickNames[4]), nullptr);        // compare
+        view->OnClick(ClickItem(texts::kClickNames[5]), nullptr);        // fold
+        CHECK(game_scenario::ErrorLines().size() == logged + 4);
+
+        // Two chats: the second falls in the cooldown; a phrase after it.
+        Ref<MorvaEngine::UI::InputField> field = view->chatInput->GetComponent<MorvaEngine::UI::InputField>();
+        field->set_text(game_scenario::Text("hello"));
+        view->OnClick(ClickItem(texts::kClickNames[8]), nullptr);
+        field->set_text(game_scenario::Text("again"));
+        view->OnClick(ClickItem(texts::kClickNames[8]), nullptr);
+        CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kChat) == 1; }));
+        game_scenario::Frames(16.0f);
+        CHECK(Sent(*s.server, round::kChat) == 1);
+        Ref<game::UiItem> phrase = ClickItem(texts::kClickNames[15]);
+        phrase->stateText = game_scenario::Text("1");
+        view->OnClick(phrase, nullptr);
+        CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kChat) == 2; }));
+        const std::vector<std::string> chats = Bodies(*s.server, round::kChat);
+        // Kind 0 (a zero member is not written) with the own name, then the phrase of kind 2.
+        CHECK(chats.size() == 2u && chats[0] == R"({"Ref1":"player1: hello\n"})" && chats[1] == R"({"Int1":2,"Ref1":"1_1_player1"})");
+        if (chats.size() != 2u || chats[0].find("Int1") != std::string::npos)
+            scenario::Print("chats", chats);
+
+        // Seat 2's stake of 4: one more chip, its total.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->chipCount == round::kSeats + 1; }));
+        CHECK(rules->table.seats->at(1).total == round::kAnte + round::kPeerStake);
+
+        // Seat 2's comparison with seat 3: the scene, the banner at 3, the table again at 0.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return Shown(rules->compareScene); }));
+        CHECK(rules->table.seats->at(1).compareResult == ChipGameRules::kCompareLost);
+        CHECK(rules->chipCount == round::kSeats + 2);  // seat 2's comparison stake flies too
+        CHECK(game_scenario::Until([&] { return Shown(rules->compareBanners->at(0)); }));
+        CHECK(game_scenario::Until([&] { return !Shown(rules->compareScene); }));
+
+        // The settlement, won by the user: its effect for three ticks.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseSettlement; }));
+        CHECK(Shown(rules->settleEffect));
+        CHECK(Shown(rules->seatSettleMarks->at(0)) && Shown(rules->seatSettleMarks->at(2)));
+        CHECK(game_scenario::Until([&] { return !Shown(rules->settleEffect); }));
+
+        // The shown hand, then the waiting table.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return Shown(rules->showcasePanel); }));
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseWaiting && rules->chipCount == 0; }));
+        CHECK(!rules->cardsAtPos1->at(0)->get_gameObject()->get_activeSelf());
+
+        CHECK(Sent(*s.server, round::kTableText) == 0);  // the own actions reached no server
+        MorvaEngine::Object::Destroy(TheChipScene().root);
+        scenario::Frame(game_scenario::kFrame);
+        CHECK(api->tableView.Get() == nullptr);
+        TheChipScene() = ChipGameScene();
+        client->Close(false);
+        s.server->Stop();
+        scenario::Frame(game_scenario::kFrame);
+    }
+
+    // [SECTION] Variant B
+    void PlayRoundB()
+    {
+        Session s;
+        CHECK(StartServer(s, round::kFileB));
+        SeatPlayers();  // the first table's end left the user's record
+        // A seated room whose rule text chooses the four-card order.
+        Ref<game::SessionController> session = game::SessionController::Instance;
+        session->IsSeated = true;
+        Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
+        room->Rules = quorax::New<game::RoomRule>();
+        room->Rules->RuleKey = game_scenario::Text(std::string(51, '0') + kRuleDigits);
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+
+        Ref<ChipGameViewB> view = Wake<ChipGameViewB>(kTableB, &ChipGameScene::BuildB);
+        Ref<ChipGameRulesB> rules = ChipGameRulesB::get_Current();
+        CHECK(rules.Get() != nullptr && view.Get() != nullptr);
+        if (rules.Get() == nullptr || view.Get() == nullptr)
+            return;
+        CHECK(rules->optionB3 == ChipGameRulesB::kFourCardOrder);
+        Ref<game::SocketClient> client = Connect();
+        game_scenario::Frames(0.5f);
+
+        AskTable();
+        CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kTableQuery) == 1; }));
+        game_scenario::Frames(0.5f);
+        CHECK(rules->table.state.phase == ChipGameRulesB::kPhaseWaiting);
+
+        // Four cards to each seat, the own cards face up; then the own bid is asked for.
+        AskTable();
+        CHECK(UntilLanded([&] { return CardsShown(rules->cardsAtPos1, 4) && CardsShown(rules->cardsAtPos3, 4); }));
+        CHECK(!rules->cardsAtPos1->at(4)->get_gameObject()->get_activeSelf());
+        CHECK(game_scenario::Until([&] { return Shown(rules->bidPanelB3); }));
+        CHECK(rules->bidPending == 1);
+        view->OnClick(ClickItem(texts::kClickNamesB[1], "2"), nullptr);  // the own bid: logged only
+
+        // The bids, then seat 2 the banker with its bid label.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourBidding; }));
+        CHECK(rules->bidPending == 0);  // the table has the own bid
+        CHECK(!Shown(rules->seatWaitMarks->at(0)) && Shown(rules->seatWaitMarks->at(2)));
+        CHECK(Shown(rules->timerObject));
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourBanker; }));
+        CHECK(Shown(rules->bankerMarks->at(1)) && ShownPart(rules->bidLabels->at(1)));
+        CHECK(!Shown(rules->timerObject));
+
+        // Staking: the own panel, seat 3 still waited for; the own stake is logged only.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourStaking; }));
+        CHECK(Shown(rules->stakePanel));
+        CHECK(!Shown(rules->seatWaitMarks->at(0)) && !Shown(rules->seatWaitMarks->at(1)) && Shown(rules->seatWaitMarks->at(2)));
+        view->OnClick(ClickItem(texts::kClickNamesB[4], "2"), nullptr);
+        CHECK(rules->stakeRecord.amount == rules->chipThresholds->at(1));
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourStakingOver; }));
+        CHECK(!Shown(rules->stakePanel) && !Shown(rules->seatWaitMarks->at(2)));
+
+        // The fifth card, then the open button.
+        AskTable();
+        CHECK(UntilLanded([&] { return CardsShown(rules->cardsAtPos1, 5) && CardsShown(rules->cardsAtPos3, 5); }));
+        CHECK(game_scenario::Until([&] { return ShownPart(rules->showButton); }));
+
+        // The opening: the own hand (type 7) grouped with its effect; all hands shown.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourOpening; }));
+        CHECK(!ShownPart(rules->showButton));
+        CHECK(rules->seatResultShown->at(0) == 1);
+        CHECK(rules->cardsAtPos1->at(0)->get_transform()->get_localPosition().x == 100.0f);
+        CHECK(view->seatEffects.Get() != nullptr && Shown(view->seatEffects->at(0)));
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourRevealed; }));
+        CHECK(rules->cardsAtPos2->at(0)->get_transform()->get_localPosition().x == 200.0f);  // type 0: plain
+        CHECK(rules->cardsAtPos3->at(0)->get_transform()->get_localPosition().x == 100.0f);
+        CHECK(!Shown(rules->seatWaitMarks->at(2)));
+
+        // The settlement's result lines with the banker's multiple.
+        AskTable();
+        CHECK(game_scenario::Until([&] { return rules->roundOver; }));
+        CHECK(Shown(rules->roundOverPanel));
+        CHECK(Shown(rules->seatResultMarks->at(0)) && !Shown(rules->seatResultMarks->at(1)) && Shown(rules->seatResultMarks->at(2)));
+        const std::string line = std::string(texts::kResultStakeText) + std::to_string(round::kMyStake) + texts::kResultMultipleText +
+                                 std::to_string(round::kBankerBid) + texts::kResultTypeText + game::NamedRulesBase::kFixedNames[round::kHandTypesB[0]];
+        CHECK(scenario::Utf8(rules->seatTexts->at(0)) == line);
+        CHECK(scenario::Utf8(view->resultTexts->at(0)->get_text()) == line);
+
+        CHECK(Sent(*s.server, round::kTableText) == 0);  // the own bid and stake reached no server
+        MorvaEngine::Object::Destroy(TheChipScene().root);
+        scenario::Frame(game_scenario::kFrame);
+        TheChipScene() = ChipGameScene();
+        client->Close(false);
+        s.server->Stop();
+        scenario::Frame(game_scenario::kFrame);
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+    }
+
+    void PlayChipGame(const std::string& bundle, int argc, char** argv)
+    {
+        game_scenario::InstallAnimatorStandIns();
+        scenario::StartPlayer(bundle, argc, argv);
+        game_scenario::CaptureErrorLines();
+        scenario::Frame(game_scenario::kFrame);
+        CHECK(game::GameRoot::get_Instance().Get() != nullptr);
+        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        SeatPlayers();
+        GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
+        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+
+        try
+        {
+            PlayRoundA();
+            PlayRoundB();
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            CHECK(w.Exception().Get() == nullptr);
+            scenario::Print("exception", { scenario::Utf8(w.Exception()->ToString()) });
+        }
+
+        const std::vector<std::string> unexpected = game_scenario::Unexpected(kChipExpectedErrors);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        game::SessionController::Instance = nullptr;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv, { "morva_chip_game", &ChipOptions, &PlayChipGame, "chip game scenario passed" });
+}
