@@ -318,7 +318,7 @@ namespace game::cardgame3
             if (IsLive(noticeLabel))
                 noticeLabel->set_text(Text(texts::kListClosedText));
             if (view.Get() != nullptr)
-                view->HideNameList();
+                view->HidePlayerListPanel();
             return;
         }
         if (IsLive(noticeLabel))
@@ -331,7 +331,10 @@ namespace game::cardgame3
             shown->at(i) = name.Get() != nullptr ? name : String::Empty();
         }
         if (view.Get() != nullptr)
-            view->ShowNameList(shown);
+        {
+            view->FillPlayerList(shown);
+            view->ShowPlayerListPanel();
+        }
     }
 
     void CardGame3Rules::SendSeatNotice()

@@ -19,6 +19,7 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::cardgame3
@@ -37,12 +38,10 @@ namespace game::cardgame3
             kPhaseBanker = 7,
             kPhaseEnd = 8,
         };
-        constexpr int32_t kJoinedRunning = 2;  // phaseDisplayMode: joined during a running round
         constexpr int32_t kFirstRound = 1, kBettingOpened = 2;
         constexpr int32_t kCountdownEnd = 40;
         constexpr int32_t kBettingTicks = 22, kDealingTicks = 40;
         constexpr int32_t kMyValueKind = 4;
-        constexpr int32_t kBankerTakesAll = 4;
         constexpr int32_t kLevelScoreKind = 6;
         constexpr int32_t kRoundBet = 1;  // counters[1]: my bets this round
         constexpr int32_t kOfferFlag = 4, kNoticeFlag = 5, kSeatFlag = 6;
@@ -775,7 +774,7 @@ namespace game::cardgame3
             autoPlayOffTicks = kAutoPlayOffWait;
         autoPlayOn = on;
         if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
-            view->ShowAutoPlaySign(on);
+            on ? view->ShowAutoPlaySign() : view->HideAutoPlaySign();
         LevelLog::Info(String::Concat(Text(texts::kAutoPlayLog), System::ToString(on ? 1 : 0)));
     }
 
@@ -1069,5 +1068,47 @@ namespace game::cardgame3
         PlayAnimatorState(panel, String::Concat(Text(texts::kHandValueAnimation), System::ToString(bull)), -1, 0);
         RoundShow(panel, true);
         RoundShow(RoundAt(resultObjects, hand - 1), true);
+    }
+
+    void CardGame3Rules::ShowHandCards(int32_t hand, bool keepShown)
+    {
+        Objects cards = HandCards(hand);
+        for (int32_t k = 0; cards.Get() != nullptr && k < kPositions && k < cards->get_Length(); ++k)
+        {
+            ShowCardOnMesh(System::ToString((int32_t)State().cardsValued->at((hand - 1) * kPositions + k)), cards->at(k));
+            if (!keepShown)
+                RoundShow(cards->at(k), false);
+        }
+    }
+
+    void CardGame3Rules::ShowMyResult()
+    {
+        const int32_t me = MyIndex();
+        if (me < 1)
+            return;
+        const bool won = lastSnapshot.seats->at(me - 1).counters->at(kRoundBet) > 0;
+        RoundShow(resultPanel, true);
+        SetRendererTexture(RoundAt(resultImages, 0), Text(won ? texts::kWinImage : texts::kLossImage), true);
+        for (int32_t i = 1; i <= kResultAnimations; ++i)
+            PlayAnimatorState(RoundAt(resultImages, i), Text((won ? texts::kWinAnimations : texts::kLossAnimations)[i - 1]), -1, 0);
+        PlayEffectClip(Text(won ? texts::kWinSound : texts::kLossSound));
+    }
+
+    StringRef CardGame3Rules::DecodeName(Bytes bytes)
+    {
+        if (bytes.Get() == nullptr)
+            return String::Empty();
+        return TableRulesBase::DecodeText(System::Text::Encoding::get_Default()->GetString(bytes));
+    }
+
+    void CardGame3Rules::SelectTabOnce(int32_t index)
+    {
+        if (!tabCycleStopped)
+        {
+            tabCycleStopped = true;
+            if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
+                view->ResetTabs();
+        }
+        SelectTab(index);
     }
 }

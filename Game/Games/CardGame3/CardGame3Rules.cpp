@@ -244,7 +244,7 @@ namespace game::cardgame3
         dealPause = false;
         if (view.Get() != nullptr)
         {
-            view->ResetFaceCards();
+            view->ResetHandCards();
             Show(view->viewMarker, false);
         }
         for (int32_t i = 0; i < betErrorTimers->get_Length(); ++i)
@@ -575,6 +575,16 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_FIELD(viewRefN);
     QUORAX_FIELD(viewRefO);
     QUORAX_FIELD(countdownDigitsB);
+    QUORAX_FIELD(resultImages);
+    QUORAX_FIELD(viewRefB);
+    QUORAX_FIELD(viewRefC);
+    QUORAX_FIELD(viewRefJ);
+    QUORAX_FIELD(viewRefP);
+    QUORAX_FIELD(viewRefQ);
+    QUORAX_FIELD(viewRefR);
+    QUORAX_FIELD(viewRefS);
+    QUORAX_FIELD(viewRefV);
+    QUORAX_FIELD(viewRefX);
     QUORAX_FIELD(trendCells);
     QUORAX_FIELD(noticeClearPair);
     QUORAX_METHOD(Start);
@@ -632,6 +642,13 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(ClearHands);
     QUORAX_METHOD(ShowTrendPage);
     QUORAX_METHOD(ShowHandValue);
+    QUORAX_METHOD(ShowHandCards);
+    QUORAX_METHOD(ShowMyResult);
+    QUORAX_METHOD(ToggleAutoPlay);
+    QUORAX_METHOD(DecodeName);
+    QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(SelectTabOnce);
+    QUORAX_METHOD(ArmBetHint);
 }
 QUORAX_REGISTER(game::cardgame3::DealCardMover, game::kGameImage)
 {

@@ -165,6 +165,10 @@ namespace game::cardgame3
         static constexpr int32_t kRequestNumber = 2;
         static constexpr int32_t kPhaseEight = 8, kFlags3Mark = 2;
         static constexpr int32_t kFeaturedMine = 4, kFeaturedShown = 4;
+        static constexpr int32_t kJoinedRunning = 2;   // phaseDisplayMode: joined during a running round
+        static constexpr int32_t kBankerTakesAll = 4;  // the area-win effect when no area won
+        static constexpr int32_t kResultAnimations = 5;
+        static constexpr int32_t kBetHintTicks = 4;
         enum ApplyKind : int32_t
         {
             kNoApply = 0,
@@ -353,6 +357,18 @@ namespace game::cardgame3
         // sound waits on the chip rules' value sound.
         void ShowHandValue(int32_t hand, int32_t playSound, int32_t animate);  // a cell naming no text of textsD stays hidden
         void ParseSeatText(StringRef text, int32_t mode);
+        // Hand h's five cards of cardsValued on its card objects; hidden again unless keepShown.
+        void ShowHandCards(int32_t hand, bool keepShown);
+        void ShowMyResult();  // my win or loss of the round on resultPanel and resultImages
+        void ToggleAutoPlay() { PassExitCode(kAutoPlayExitCode); }
+        StringRef DecodeName(Bytes bytes);  // default encoding, then the base's name text
+        void EmptyHook() {}
+        void SelectTabOnce(int32_t index);  // the first call stops the tab cycle
+        void ArmBetHint()
+        {
+            betHintOn = true;
+            betHintTicks = kBetHintTicks;
+        }
         void OnTableText(StringRef text, int32_t mode) override { ParseSeatText(text, mode); }
 
         // The steps of the handler and the refresh.
@@ -473,6 +489,9 @@ namespace game::cardgame3
         Transforms viewRefN;                   // the dealer marker's two places
         ObjectRef viewRefO;                    // the dealer marker
         Ref<Array<Ref<game::TextLabel>>> countdownDigitsB;  // tens and ones of the second countdown
+        Objects resultImages;                   // [0] my result's image, [1..5] its animated parts
+        ObjectRef viewRefB, viewRefC, viewRefJ, viewRefP, viewRefQ, viewRefR;  // the view's further display references
+        ObjectRef viewRefS, viewRefV, viewRefX;  // the player list, slide and auto-play panels
         Ref<Array<Ref<MorvaEngine::UI::Text>>> trendCells;  // the 48 cells of a trend page
 
         Objects HandCards(int32_t hand);  // hands 1..5, else none
