@@ -391,7 +391,7 @@ namespace game::cardgame3
 
     StringRef CardGame3Rules::GetSeatText(int32_t index, int32_t kind)
     {
-        return GetPlayerText(index + 1 == MyIndex() ? myPlayerId : GetPlayerIdAt(index), kind);
+        return GetPlayerText(index + 1 == MyIndex() ? CachedPlayerId() : GetPlayerIdAt(index), kind);
     }
 
     int32_t CardGame3Rules::GetMyNumber(int32_t kind)

@@ -386,9 +386,18 @@ namespace game::cardgame3
         return texts::kOtherRenderQueue;
     }
 
+    int32_t CardGame3Rules::CachedPlayerId()
+    {
+        // The first snapshot reads my values before anything filled the cache: without this my
+        // coins read -1 and no bet could go out until a later snapshot.
+        if (myPlayerId < 0)
+            myPlayerId = MyPlayerId();
+        return myPlayerId;
+    }
+
     int32_t CardGame3Rules::GetSeatAttribute(int32_t seatIndex, int32_t kind)
     {
-        const int32_t id = seatIndex == MyIndex() - 1 ? myPlayerId : GetPlayerIdAt(seatIndex);
+        const int32_t id = seatIndex == MyIndex() - 1 ? CachedPlayerId() : GetPlayerIdAt(seatIndex);
         return kind == kIdKind ? id : GetPlayerNumber(id, kind);
     }
 

@@ -224,6 +224,7 @@ namespace game::cardgame3
         static int32_t CardSpriteNumber(int32_t value);
         static int32_t RenderQueueFor(StringRef rendererName);
         int32_t GetSeatAttribute(int32_t seatIndex, int32_t kind);
+        int32_t CachedPlayerId();  // my player id, fetched into the cache when it is empty
         static int32_t DigitValue(char16_t c, bool asDigit) { return asDigit ? (int32_t)c - '0' : (int32_t)c; }
         static void SplitTens(int32_t n, int32_t& tens, int32_t& ones);
         int32_t SumAreaBetFlags();

@@ -9,6 +9,7 @@
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -75,6 +76,7 @@ namespace game
         InvokeRepeating(game::Text(kDealTickMethod), kFirstDealTick, kDealTickRate);
         if (seatGroup.Get() != nullptr)
             seatGroup->SetHideAvatars(true);
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
     }
 
     void CardGame3View::OnDestroy()
@@ -83,6 +85,20 @@ namespace game
         CancelInvoke(game::Text(kDealTickMethod));
         if (instance.Get() == this)
             instance = nullptr;
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
+    }
+
+    void CardGame3View::OnTableMessage(Ref<System::String> text)
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->OnTableMessage(text);
+    }
+
+    void CardGame3View::OnCodedText(Ref<System::String> text, int32_t kind)
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->OnTableText(text, kind);
     }
 
     void CardGame3View::LoadSeatViews(int32_t count)
@@ -119,8 +135,13 @@ namespace game
             ListViewUtil::Fill(nameList, names, nullptr, 0);
         }
         ShowIfLive(dropPanel, false);
-        if (resultSigns.Get() == nullptr)
+        // A scene stored with empty arrays replaces what the constructor made.
+        if (resultSigns.Get() == nullptr || resultSigns->get_Length() < kPositionCount)
             resultSigns = Array<Ref<MorvaEngine::GameObject>>::New(kPositionCount);
+        if (resultSignAnims.Get() == nullptr || resultSignAnims->get_Length() < kPositionCount)
+            resultSignAnims = Array<Ref<MorvaEngine::Animator>>::New(kPositionCount);
+        if (handValues.Get() == nullptr || handValues->get_Length() < kPositionCount)
+            handValues = Array<int32_t>::New(kPositionCount);
         rules->Start();
     }
 
@@ -492,7 +513,10 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(layoutRef5);
     QUORAX_FIELD(revealCounter);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Start);
     QUORAX_METHOD(OnStart);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(LoadSeatViews);
     QUORAX_METHOD(InitLists);

@@ -6,7 +6,9 @@
 //   - OnStart: the live instance, the seat views (LoadSeatViews), an empty chat list, the
 //     rules made and registered when none is current, the binding and the lists, the rules'
 //     start, then OnTimer after 0.1 s and every 1.0 s and OnDealTick after 0.01 s and every
-//     0.3 s, and the seat views' avatars hidden; OnDestroy cancels both, StopTimers the first.
+//     0.3 s, and the seat views' avatars hidden; from then on the view is the request API's
+//     table view and hands the router's table messages and coded texts to the rules. OnDestroy
+//     cancels both calls and stops being the table view; StopTimers cancels the first.
 //   - BindRules copies the view's scene references into the rules fields of the same name
 //     (playerListPanel, slidePanel and autoPlaySign into viewRefS, viewRefV and viewRefX).
 //   - What the round asks of the view: ResetCountdown is the rules' countdown reset;
@@ -92,6 +94,7 @@ namespace game
         CardGame3View();
 
         // [SECTION] Life cycle (CardGame3View.cpp)
+        void Start() { OnStart(); }  // the engine's start message
         void OnStart();
         void OnDestroy();
         void LoadSeatViews(int32_t count);
@@ -109,6 +112,9 @@ namespace game
         void ResetTabs();
         void EmptyRulesHook();
         static Ref<System::String> GetTableText(int32_t index);
+        // The router's table traffic once the view is the table view: the rules take it.
+        void OnTableMessage(Ref<System::String> text) override;
+        void OnCodedText(Ref<System::String> text, int32_t kind) override;
 
         // [SECTION] The round's steps the rules call (CardGame3View.cpp)
         void ResetCountdown();

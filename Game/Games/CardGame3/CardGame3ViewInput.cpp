@@ -1,6 +1,7 @@
 // CardGame3View's click handler and item text binder (CardGame3View.h).
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameText.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatState.h"
 #include "Game/Common/UiItem.h"
@@ -71,6 +72,7 @@ namespace game
         constexpr int64_t kSeatNoticeCoins = 500000000;
         constexpr int32_t kOfferHideTicks = 2, kHideTicksOff = -1;
         constexpr int32_t kQuickTextNumber = 2;
+        constexpr int32_t kAutoBetBoxValue = 1;
 
         bool InputLive(Ref<MorvaEngine::Object> object) { return MorvaEngine::Object::op_Implicit(object); }
 
@@ -142,7 +144,7 @@ namespace game
         Ref<CardGame3Rules> rules = CardGame3Rules::get_Current();
         if (!ClickNames()->TryGetValue(name, action) || rules.Get() == nullptr)
             return;
-        const bool banker = rules->IsMeBanker();
+        const bool banker = rules->IAmBanker();  // a banker, and it is me
         switch (action)
         {
             case kDelayedPrompt:
@@ -159,11 +161,10 @@ namespace game
                     rules->FillEvenBet();
                     if (InputLive(autoBetToggle))
                         autoBetToggle->set_enabled(true);
-                    Ref<Array<Ref<System::Object>>> none = Array<Ref<System::Object>>::New(0);
-                    GameUtil::ShowMessageBox(game::Text(texts::kAutoBetBox), game::Text(texts::kAutoBetTitle),
-                                             String::Concat(game::Text(texts::kAutoBetText),
-                                                            game::Text(texts::kAutoBetData[rules->SumAreaBetFlags() != 0 ? 1 : 0])),
-                                             CardGame3Rules::kPromptMode, 1, none);
+                    GameUi::ShowMessageBoxFor(item, game::Text(texts::kAutoBetBox), game::Text(texts::kAutoBetTitle),
+                                              String::Concat(game::Text(texts::kAutoBetText),
+                                                             game::Text(texts::kAutoBetData[rules->SumAreaBetFlags() != 0 ? 1 : 0])),
+                                              kAutoBetBoxValue, CardGame3Rules::kPromptMode, nullptr);
                 }
                 else
                 {

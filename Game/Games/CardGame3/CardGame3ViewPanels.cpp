@@ -245,9 +245,9 @@ namespace game
         if (rules.Get() == nullptr)
             return;
         rules->ShowViewMarker(false);
-        const int32_t me = rules->MyIndex();
-        if (rules->selectedChipKind == 0 || rules->State().phase != CardGame3Rules::kBettingPhase || me <= 0 ||
-            rules->State().bankerId == rules->liveTable.seats->at(me - 1).playerId)
+        // The banker test needs a banker: with none (0) and a player id of 0 no bet would go.
+        if (rules->selectedChipKind == 0 || rules->State().phase != CardGame3Rules::kBettingPhase || rules->MyIndex() <= 0 ||
+            rules->IAmBanker())
             return;
         if (!rules->CanBetSelected())
         {
