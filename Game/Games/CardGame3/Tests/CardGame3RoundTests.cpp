@@ -213,6 +213,16 @@ namespace card_game3_round_tests
         EXPECT_FALSE(Active(rules->chipBar));
     }
 
+    TEST_F(CardGame3RoundTest, TheFirstSnapshotReadsMyCoinsBeforeMyPlayerIdWasCached)
+    {
+        rules->myPlayerId = -1;  // nothing asked for it yet
+        rules->lastSnapshot = TableSnapshot{};
+        rules->OnTableMessage(Base64(Snapshot(6, 2)));  // for seat 7, mine
+        EXPECT_EQ(rules->ownId, rules->myPlayerId);
+        EXPECT_EQ(7000, rules->get_SeatStates()->at(4).score);  // my coins, not -1
+        EXPECT_EQ(7000, rules->liveTable.seats->at(6).counters->at(0));
+    }
+
     TEST_F(CardGame3RoundTest, AJoinDuringTheRoundWaitsThenSettlesBackToTheNormalDisplay)
     {
         rules->resetObjectE = Object("waiting");
