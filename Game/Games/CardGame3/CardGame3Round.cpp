@@ -7,6 +7,7 @@
 //     the refresh; the server's meaning of the field is not settled, so both stay.
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
@@ -15,9 +16,12 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -594,25 +598,71 @@ namespace game::cardgame3
     void CardGame3Rules::RefreshBankerInfo()
     {
         CopyBankerDisplay();
+        if (State().bankerId != 0)
+            RoundShow(resetObjectC, true);
+        PrepareBankerInfo(State().bankerId != 0);
+    }
+
+    void CardGame3Rules::PrepareBankerInfo(bool enable)
+    {
         Ref<CardGame3View> view = get_View();
-        if (State().bankerId == 0)
-        {
-            if (view.Get() != nullptr)
-                view->bankerPlayer = nullptr;
-            return;
-        }
-        RoundShow(resetObjectC, true);
         if (view.Get() == nullptr)
             return;
+        if (!enable)
+        {
+            view->bankerPlayer = nullptr;
+            return;
+        }
         if (view->bankerPlayer.Get() == nullptr)
             view->bankerPlayer = New<PlayerInfo>();
         Ref<PlayerInfo> banker = view->bankerPlayer;
         banker->UserId = -1;
         banker->SecondaryId = -1;
         banker->Place = -1;
-        banker->AvatarUrl = bankerDisplay.name;
+        banker->AvatarUrl = DecodeName(State().banker.name);
         const int32_t look = State().banker.value4;
         banker->LookCode = look == 0 || look == 1 ? look : 0;
+    }
+
+    void CardGame3Rules::ClosePanelsAndResume()
+    {
+        RoundShow(viewRefE, false);
+        RoundShow(viewRefF, false);
+        RoundShow(viewRefG, false);
+        for (int32_t h = 0; h < handFlags->get_Length(); ++h)
+            handFlags->at(h) = 0;
+        HidePanelsFor(kHidePanelKinds[0]);
+        ReplayQueued();
+    }
+
+    void CardGame3Rules::HandleQueuedMessage(Ref<ReceivedMessage> message)
+    {
+        if (message.Get() != nullptr && message->Header.Get() != nullptr && message->Header->MsgId % kMessageIdBase == kTableMessageId)
+            OnTableMessage(message->Body);
+    }
+
+    void CardGame3Rules::ShowHand5Preview()
+    {
+        for (int32_t k = 0; k < kPreviewCards; ++k)
+            ShowCardOnMesh(System::ToString(handCardValues->at(kHandCount - 1)->at(k)), RoundAt(handCards5, k));
+    }
+
+    void CardGame3Rules::ShowHandValueByName(StringRef name)
+    {
+        for (int32_t h = 1; h <= kHandCount; ++h)
+            if (String::op_Equality(name, Text(texts::kHandNames[h - 1])))
+                return ShowHandValue(h, 1, 0);
+    }
+
+    void CardGame3Rules::SetImageByName(Ref<MorvaEngine::GameObject> target, StringRef name, int32_t number, bool show)
+    {
+        StringRef asset = number >= 0 ? String::Concat(name, System::ToString(number)) : name;
+        asset = String::Concat(asset, Text(texts::kImageSuffix));
+        // Another asset class is the cast error, as the caller expects of a wrong name.
+        Ref<MorvaEngine::Sprite> sprite = Cast<MorvaEngine::Sprite>(AssetLoader::Load(asset, nullptr, kSpriteKind, false));
+        if (Ref<MorvaEngine::UI::Image> image = target->GetComponent<MorvaEngine::UI::Image>(); MorvaEngine::Object::op_Implicit(image))
+            image->set_sprite(sprite);
+        target->SetActive(show);
     }
 
     int32_t CardGame3Rules::FirstDealtHand(int32_t diceSum)

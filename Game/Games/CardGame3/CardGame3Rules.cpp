@@ -657,6 +657,11 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(DecodeName);
     QUORAX_METHOD(EmptyHook);
     QUORAX_METHOD(SelectTabOnce);
+    QUORAX_METHOD(PrepareBankerInfo);
+    QUORAX_METHOD(ClosePanelsAndResume);
+    QUORAX_METHOD(ShowHand5Preview);
+    QUORAX_METHOD(ShowHandValueByName);
+    QUORAX_METHOD(SetImageByName);
     QUORAX_METHOD(ArmBetHint);
 }
 QUORAX_REGISTER(game::cardgame3::DealCardMover, game::kGameImage)

@@ -169,6 +169,8 @@ namespace game::cardgame3
         static constexpr int32_t kBankerTakesAll = 4;  // the area-win effect when no area won
         static constexpr int32_t kResultAnimations = 5;
         static constexpr int32_t kBetHintTicks = 4;
+        static constexpr int32_t kPreviewCards = 3;
+        static constexpr int32_t kMessageIdBase = 10000, kTableMessageId = 5004;  // a game's id times the base, plus the code
         enum ApplyKind : int32_t
         {
             kNoApply = 0,
@@ -333,10 +335,17 @@ namespace game::cardgame3
         // [SECTION] The table message handler and the refresh by phase (CardGame3Round.cpp)
         void OnTableMessage(StringRef text);
         void OnTableData(StringRef text) override { OnTableMessage(text); }
+        void HandleQueuedMessage(Ref<ReceivedMessage> message) override;  // a queued 5004 to the handler
         // The batch as single bets: by entry, then by area; null for a count outside 0..5.
         static Ref<Array<BetRecord>> SplitBetBatch(const BetBatch& batch);
         void RefreshTable();
         void RefreshBankerInfo();
+        void PrepareBankerInfo(bool enable);  // the view's banker record filled or dropped
+        void ClosePanelsAndResume();          // the three panels closed, then the queued messages
+        void ShowHand5Preview();              // the banker hand's first three cards
+        void ShowHandValueByName(StringRef name);
+        // The image's sprite: name, the number when not negative, and the image suffix.
+        static void SetImageByName(Ref<MorvaEngine::GameObject> target, StringRef name, int32_t number, bool show);
         void ShowDice();
         void ShowPhaseEight();
         void ShowViewMarker(bool visible);

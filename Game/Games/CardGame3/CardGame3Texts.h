@@ -106,6 +106,8 @@ namespace game::cardgame3::texts
     inline constexpr const char* kWinAnimations[5] = { "win_1", "win_2", "win_3", "win_4", "win_5" };
     inline constexpr const char* kLossAnimations[5] = { "loss_1", "loss_2", "loss_3", "loss_4", "loss_5" };
     inline constexpr const char* kWinSound = "snd_win";
+    inline constexpr const char* kHandNames[5] = { "hand_a", "hand_b", "hand_c", "hand_d", "hand_e" };
+    inline constexpr const char* kImageSuffix = "";
     inline constexpr const char* kLossSound = "snd_loss";
 
     // The view.

@@ -72,6 +72,8 @@ namespace game
         // the rules exist and the binding before the rules' start.
         BindRules();
         InitLists();
+        // The table messages that came before the table was bound.
+        CardGame3Rules::get_Current()->ReplayQueued();
         InvokeRepeating(game::Text(kTimerMethod), kFirstTimer, kTimerRate);
         InvokeRepeating(game::Text(kDealTickMethod), kFirstDealTick, kDealTickRate);
         if (seatGroup.Get() != nullptr)

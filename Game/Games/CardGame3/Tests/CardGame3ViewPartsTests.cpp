@@ -13,6 +13,8 @@
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/UI/SeatViewGroup.h"
+#include "Game/Session/SocketClient.h"
+#include "Platform/ClassLibrary/Convert.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -198,6 +200,44 @@ namespace card_game3_view_parts_tests
         EXPECT_EQ("round", Utf8(CardGame3View::GetTableText(3)));
         EXPECT_EQ("", Utf8(CardGame3View::GetTableText(4)));
         EXPECT_EQ("", Utf8(CardGame3View::GetTableText(-1)));
+    }
+
+    TEST_F(CardGame3ViewPartsTest, ClosingThePanelsResumesTheQueuedTableMessages)
+    {
+        rules->viewRefE = Object("review"), rules->viewRefF = Object("trend"), rules->viewRefG = Object("autoBet");
+        rules->handFlags->at(2) = 2;
+        rules->resultObjects = Objects("result", 1);  // a refresh up to phase 4 hides it
+        Ref<game::MsgHead> head = New<game::MsgHead>();
+        head->MsgId = 3 * CardGame3Rules::kMessageIdBase + CardGame3Rules::kTableMessageId;
+        api->pendingMessages->Add(New<game::ReceivedMessage>(head, System::Convert::ToBase64String(Array<uint8_t>::New(20))));
+        rules->BindTable(rules);
+        EXPECT_TRUE(Active(rules->resultObjects->at(0)));
+        rules->ClosePanelsAndResume();
+        EXPECT_FALSE(Active(rules->viewRefE) || Active(rules->viewRefF) || Active(rules->viewRefG));
+        EXPECT_EQ(0, rules->handFlags->at(2));
+        EXPECT_FALSE(Active(rules->resultObjects->at(0)));  // the queued message was refreshed
+    }
+
+    TEST_F(CardGame3ViewPartsTest, TheBankerRecordThePreviewAndTheNamedImage)
+    {
+        rules->State().banker.value4 = 7;  // no look of that code: 0
+        rules->PrepareBankerInfo(true);
+        ASSERT_NE(nullptr, view->bankerPlayer.Get());
+        EXPECT_EQ(-1, view->bankerPlayer->UserId);
+        EXPECT_EQ(0, view->bankerPlayer->LookCode);
+        rules->PrepareBankerInfo(false);
+        EXPECT_EQ(nullptr, view->bankerPlayer.Get());
+
+        rules->handCards5 = Objects("banker", 5);
+        for (int32_t k = 0; k < 5; ++k)
+            rules->handCards5->at(k)->SetActive(false);
+        rules->ShowHand5Preview();
+        for (int32_t k = 0; k < 5; ++k)
+            EXPECT_EQ(k < 3, Active(rules->handCards5->at(k))) << k;
+
+        ObjectRef image = Object("image");
+        CardGame3Rules::SetImageByName(image, S("none_"), 3, false);  // no such asset: no sprite, hidden
+        EXPECT_FALSE(Active(image));
     }
 
     // [SECTION] Clicks
