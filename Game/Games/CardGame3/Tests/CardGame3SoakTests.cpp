@@ -3,7 +3,6 @@
 // lines leave the managed heap where the first rounds left it; only the chat list grows.
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
@@ -88,6 +87,8 @@ namespace card_game3_soak_tests
 
     TEST_F(CardGame3SoakTest, AThousandRoundsAndThreeThousandChatLinesKeepTheHeap)
     {
+        if (!quorax_test::Collects())
+            GTEST_SKIP() << "the heap only grows while the collector does not collect";
         Ref<Array<StringRef>> texts = RoundTexts();
         PlayRound(texts, true);
         ASSERT_EQ(round::kRoundEnd, rules->State().phase);
