@@ -190,8 +190,8 @@ namespace game
     void SlotNameButton::OnClick()
     {
         const int32_t slot = SlotOf(get_gameObject()->get_name());
-        if (slot != 0)
-            CardGame3View::OnPickAction(slot);
+        if (slot != 0 && CardGame3View::instance.Get() != nullptr)
+            CardGame3View::instance->SelectChip(slot);
     }
 }
 

@@ -10,7 +10,7 @@
 //     0.002 higher than the one before.
 //   FrameRateMeter: frames over real time, every half second.
 //   AnimatorStateReset: on leaving its state, the integer parameter to 0 and the flag to false.
-//   SlotNameButton: its object's name picks slot 1..6 for the card table's select; another
+//   SlotNameButton: its object's name picks chip kind 1..6 at the bull table (its view's SelectChip); another
 //     name does nothing.
 //   SpriteFrameForwarder: SetFrame hands the index to its sprite-frame component, when set.
 //   PieceRow: its pieces show the record's values in order, -1 past the record's end (a

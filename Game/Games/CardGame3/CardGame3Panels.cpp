@@ -318,7 +318,7 @@ namespace game::cardgame3
             if (IsLive(noticeLabel))
                 noticeLabel->set_text(Text(texts::kListClosedText));
             if (view.Get() != nullptr)
-                view->HideNameList();
+                view->HidePlayerListPanel();
             return;
         }
         if (IsLive(noticeLabel))
@@ -331,7 +331,10 @@ namespace game::cardgame3
             shown->at(i) = name.Get() != nullptr ? name : String::Empty();
         }
         if (view.Get() != nullptr)
-            view->ShowNameList(shown);
+        {
+            view->FillPlayerList(shown);
+            view->ShowPlayerListPanel();
+        }
     }
 
     void CardGame3Rules::SendSeatNotice()
@@ -388,7 +391,7 @@ namespace game::cardgame3
 
     StringRef CardGame3Rules::GetSeatText(int32_t index, int32_t kind)
     {
-        return GetPlayerText(index + 1 == MyIndex() ? myPlayerId : GetPlayerIdAt(index), kind);
+        return GetPlayerText(index + 1 == MyIndex() ? CachedPlayerId() : GetPlayerIdAt(index), kind);
     }
 
     int32_t CardGame3Rules::GetMyNumber(int32_t kind)

@@ -7,6 +7,7 @@
 //     the refresh; the server's meaning of the field is not settled, so both stay.
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
@@ -15,10 +16,14 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::cardgame3
@@ -37,12 +42,10 @@ namespace game::cardgame3
             kPhaseBanker = 7,
             kPhaseEnd = 8,
         };
-        constexpr int32_t kJoinedRunning = 2;  // phaseDisplayMode: joined during a running round
         constexpr int32_t kFirstRound = 1, kBettingOpened = 2;
         constexpr int32_t kCountdownEnd = 40;
         constexpr int32_t kBettingTicks = 22, kDealingTicks = 40;
         constexpr int32_t kMyValueKind = 4;
-        constexpr int32_t kBankerTakesAll = 4;
         constexpr int32_t kLevelScoreKind = 6;
         constexpr int32_t kRoundBet = 1;  // counters[1]: my bets this round
         constexpr int32_t kOfferFlag = 4, kNoticeFlag = 5, kSeatFlag = 6;
@@ -595,25 +598,71 @@ namespace game::cardgame3
     void CardGame3Rules::RefreshBankerInfo()
     {
         CopyBankerDisplay();
+        if (State().bankerId != 0)
+            RoundShow(resetObjectC, true);
+        PrepareBankerInfo(State().bankerId != 0);
+    }
+
+    void CardGame3Rules::PrepareBankerInfo(bool enable)
+    {
         Ref<CardGame3View> view = get_View();
-        if (State().bankerId == 0)
-        {
-            if (view.Get() != nullptr)
-                view->bankerPlayer = nullptr;
-            return;
-        }
-        RoundShow(resetObjectC, true);
         if (view.Get() == nullptr)
             return;
+        if (!enable)
+        {
+            view->bankerPlayer = nullptr;
+            return;
+        }
         if (view->bankerPlayer.Get() == nullptr)
             view->bankerPlayer = New<PlayerInfo>();
         Ref<PlayerInfo> banker = view->bankerPlayer;
         banker->UserId = -1;
         banker->SecondaryId = -1;
         banker->Place = -1;
-        banker->AvatarUrl = bankerDisplay.name;
+        banker->AvatarUrl = DecodeName(State().banker.name);
         const int32_t look = State().banker.value4;
         banker->LookCode = look == 0 || look == 1 ? look : 0;
+    }
+
+    void CardGame3Rules::ClosePanelsAndResume()
+    {
+        RoundShow(viewRefE, false);
+        RoundShow(viewRefF, false);
+        RoundShow(viewRefG, false);
+        for (int32_t h = 0; h < handFlags->get_Length(); ++h)
+            handFlags->at(h) = 0;
+        HidePanelsFor(kHidePanelKinds[0]);
+        ReplayQueued();
+    }
+
+    void CardGame3Rules::HandleQueuedMessage(Ref<ReceivedMessage> message)
+    {
+        if (message.Get() != nullptr && message->Header.Get() != nullptr && message->Header->MsgId % kMessageIdBase == kTableMessageId)
+            OnTableMessage(message->Body);
+    }
+
+    void CardGame3Rules::ShowHand5Preview()
+    {
+        for (int32_t k = 0; k < kPreviewCards; ++k)
+            ShowCardOnMesh(System::ToString(handCardValues->at(kHandCount - 1)->at(k)), RoundAt(handCards5, k));
+    }
+
+    void CardGame3Rules::ShowHandValueByName(StringRef name)
+    {
+        for (int32_t h = 1; h <= kHandCount; ++h)
+            if (String::op_Equality(name, Text(texts::kHandNames[h - 1])))
+                return ShowHandValue(h, 1, 0);
+    }
+
+    void CardGame3Rules::SetImageByName(Ref<MorvaEngine::GameObject> target, StringRef name, int32_t number, bool show)
+    {
+        StringRef asset = number >= 0 ? String::Concat(name, System::ToString(number)) : name;
+        asset = String::Concat(asset, Text(texts::kImageSuffix));
+        // Another asset class is the cast error, as the caller expects of a wrong name.
+        Ref<MorvaEngine::Sprite> sprite = Cast<MorvaEngine::Sprite>(AssetLoader::Load(asset, nullptr, kSpriteKind, false));
+        if (Ref<MorvaEngine::UI::Image> image = target->GetComponent<MorvaEngine::UI::Image>(); MorvaEngine::Object::op_Implicit(image))
+            image->set_sprite(sprite);
+        target->SetActive(show);
     }
 
     int32_t CardGame3Rules::FirstDealtHand(int32_t diceSum)
@@ -775,7 +824,7 @@ namespace game::cardgame3
             autoPlayOffTicks = kAutoPlayOffWait;
         autoPlayOn = on;
         if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
-            view->ShowAutoPlaySign(on);
+            on ? view->ShowAutoPlaySign() : view->HideAutoPlaySign();
         LevelLog::Info(String::Concat(Text(texts::kAutoPlayLog), System::ToString(on ? 1 : 0)));
     }
 
@@ -1069,5 +1118,47 @@ namespace game::cardgame3
         PlayAnimatorState(panel, String::Concat(Text(texts::kHandValueAnimation), System::ToString(bull)), -1, 0);
         RoundShow(panel, true);
         RoundShow(RoundAt(resultObjects, hand - 1), true);
+    }
+
+    void CardGame3Rules::ShowHandCards(int32_t hand, bool keepShown)
+    {
+        Objects cards = HandCards(hand);
+        for (int32_t k = 0; cards.Get() != nullptr && k < kPositions && k < cards->get_Length(); ++k)
+        {
+            ShowCardOnMesh(System::ToString((int32_t)State().cardsValued->at((hand - 1) * kPositions + k)), cards->at(k));
+            if (!keepShown)
+                RoundShow(cards->at(k), false);
+        }
+    }
+
+    void CardGame3Rules::ShowMyResult()
+    {
+        const int32_t me = MyIndex();
+        if (me < 1)
+            return;
+        const bool won = lastSnapshot.seats->at(me - 1).counters->at(kRoundBet) > 0;
+        RoundShow(resultPanel, true);
+        SetRendererTexture(RoundAt(resultImages, 0), Text(won ? texts::kWinImage : texts::kLossImage), true);
+        for (int32_t i = 1; i <= kResultAnimations; ++i)
+            PlayAnimatorState(RoundAt(resultImages, i), Text((won ? texts::kWinAnimations : texts::kLossAnimations)[i - 1]), -1, 0);
+        PlayEffectClip(Text(won ? texts::kWinSound : texts::kLossSound));
+    }
+
+    StringRef CardGame3Rules::DecodeName(Bytes bytes)
+    {
+        if (bytes.Get() == nullptr)
+            return String::Empty();
+        return TableRulesBase::DecodeText(System::Text::Encoding::get_Default()->GetString(bytes));
+    }
+
+    void CardGame3Rules::SelectTabOnce(int32_t index)
+    {
+        if (!tabCycleStopped)
+        {
+            tabCycleStopped = true;
+            if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
+                view->ResetTabs();
+        }
+        SelectTab(index);
     }
 }

@@ -244,7 +244,7 @@ namespace game::cardgame3
         dealPause = false;
         if (view.Get() != nullptr)
         {
-            view->ResetFaceCards();
+            view->ResetHandCards();
             Show(view->viewMarker, false);
         }
         for (int32_t i = 0; i < betErrorTimers->get_Length(); ++i)
@@ -386,9 +386,18 @@ namespace game::cardgame3
         return texts::kOtherRenderQueue;
     }
 
+    int32_t CardGame3Rules::CachedPlayerId()
+    {
+        // The first snapshot reads my values before anything filled the cache: without this my
+        // coins read -1 and no bet could go out until a later snapshot.
+        if (myPlayerId < 0)
+            myPlayerId = MyPlayerId();
+        return myPlayerId;
+    }
+
     int32_t CardGame3Rules::GetSeatAttribute(int32_t seatIndex, int32_t kind)
     {
-        const int32_t id = seatIndex == MyIndex() - 1 ? myPlayerId : GetPlayerIdAt(seatIndex);
+        const int32_t id = seatIndex == MyIndex() - 1 ? CachedPlayerId() : GetPlayerIdAt(seatIndex);
         return kind == kIdKind ? id : GetPlayerNumber(id, kind);
     }
 
@@ -575,6 +584,16 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_FIELD(viewRefN);
     QUORAX_FIELD(viewRefO);
     QUORAX_FIELD(countdownDigitsB);
+    QUORAX_FIELD(resultImages);
+    QUORAX_FIELD(viewRefB);
+    QUORAX_FIELD(viewRefC);
+    QUORAX_FIELD(viewRefJ);
+    QUORAX_FIELD(viewRefP);
+    QUORAX_FIELD(viewRefQ);
+    QUORAX_FIELD(viewRefR);
+    QUORAX_FIELD(viewRefS);
+    QUORAX_FIELD(viewRefV);
+    QUORAX_FIELD(viewRefX);
     QUORAX_FIELD(trendCells);
     QUORAX_FIELD(noticeClearPair);
     QUORAX_METHOD(Start);
@@ -632,6 +651,18 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(ClearHands);
     QUORAX_METHOD(ShowTrendPage);
     QUORAX_METHOD(ShowHandValue);
+    QUORAX_METHOD(ShowHandCards);
+    QUORAX_METHOD(ShowMyResult);
+    QUORAX_METHOD(ToggleAutoPlay);
+    QUORAX_METHOD(DecodeName);
+    QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(SelectTabOnce);
+    QUORAX_METHOD(PrepareBankerInfo);
+    QUORAX_METHOD(ClosePanelsAndResume);
+    QUORAX_METHOD(ShowHand5Preview);
+    QUORAX_METHOD(ShowHandValueByName);
+    QUORAX_METHOD(SetImageByName);
+    QUORAX_METHOD(ArmBetHint);
 }
 QUORAX_REGISTER(game::cardgame3::DealCardMover, game::kGameImage)
 {

@@ -165,6 +165,12 @@ namespace game::cardgame3
         static constexpr int32_t kRequestNumber = 2;
         static constexpr int32_t kPhaseEight = 8, kFlags3Mark = 2;
         static constexpr int32_t kFeaturedMine = 4, kFeaturedShown = 4;
+        static constexpr int32_t kJoinedRunning = 2;   // phaseDisplayMode: joined during a running round
+        static constexpr int32_t kBankerTakesAll = 4;  // the area-win effect when no area won
+        static constexpr int32_t kResultAnimations = 5;
+        static constexpr int32_t kBetHintTicks = 4;
+        static constexpr int32_t kPreviewCards = 3;
+        static constexpr int32_t kMessageIdBase = 10000, kTableMessageId = 5004;  // a game's id times the base, plus the code
         enum ApplyKind : int32_t
         {
             kNoApply = 0,
@@ -220,6 +226,7 @@ namespace game::cardgame3
         static int32_t CardSpriteNumber(int32_t value);
         static int32_t RenderQueueFor(StringRef rendererName);
         int32_t GetSeatAttribute(int32_t seatIndex, int32_t kind);
+        int32_t CachedPlayerId();  // my player id, fetched into the cache when it is empty
         static int32_t DigitValue(char16_t c, bool asDigit) { return asDigit ? (int32_t)c - '0' : (int32_t)c; }
         static void SplitTens(int32_t n, int32_t& tens, int32_t& ones);
         int32_t SumAreaBetFlags();
@@ -328,10 +335,17 @@ namespace game::cardgame3
         // [SECTION] The table message handler and the refresh by phase (CardGame3Round.cpp)
         void OnTableMessage(StringRef text);
         void OnTableData(StringRef text) override { OnTableMessage(text); }
+        void HandleQueuedMessage(Ref<ReceivedMessage> message) override;  // a queued 5004 to the handler
         // The batch as single bets: by entry, then by area; null for a count outside 0..5.
         static Ref<Array<BetRecord>> SplitBetBatch(const BetBatch& batch);
         void RefreshTable();
         void RefreshBankerInfo();
+        void PrepareBankerInfo(bool enable);  // the view's banker record filled or dropped
+        void ClosePanelsAndResume();          // the three panels closed, then the queued messages
+        void ShowHand5Preview();              // the banker hand's first three cards
+        void ShowHandValueByName(StringRef name);
+        // The image's sprite: name, the number when not negative, and the image suffix.
+        static void SetImageByName(Ref<MorvaEngine::GameObject> target, StringRef name, int32_t number, bool show);
         void ShowDice();
         void ShowPhaseEight();
         void ShowViewMarker(bool visible);
@@ -353,6 +367,18 @@ namespace game::cardgame3
         // sound waits on the chip rules' value sound.
         void ShowHandValue(int32_t hand, int32_t playSound, int32_t animate);  // a cell naming no text of textsD stays hidden
         void ParseSeatText(StringRef text, int32_t mode);
+        // Hand h's five cards of cardsValued on its card objects; hidden again unless keepShown.
+        void ShowHandCards(int32_t hand, bool keepShown);
+        void ShowMyResult();  // my win or loss of the round on resultPanel and resultImages
+        void ToggleAutoPlay() { PassExitCode(kAutoPlayExitCode); }
+        StringRef DecodeName(Bytes bytes);  // default encoding, then the base's name text
+        void EmptyHook() {}
+        void SelectTabOnce(int32_t index);  // the first call stops the tab cycle
+        void ArmBetHint()
+        {
+            betHintOn = true;
+            betHintTicks = kBetHintTicks;
+        }
         void OnTableText(StringRef text, int32_t mode) override { ParseSeatText(text, mode); }
 
         // The steps of the handler and the refresh.
@@ -473,6 +499,9 @@ namespace game::cardgame3
         Transforms viewRefN;                   // the dealer marker's two places
         ObjectRef viewRefO;                    // the dealer marker
         Ref<Array<Ref<game::TextLabel>>> countdownDigitsB;  // tens and ones of the second countdown
+        Objects resultImages;                   // [0] my result's image, [1..5] its animated parts
+        ObjectRef viewRefB, viewRefC, viewRefJ, viewRefP, viewRefQ, viewRefR;  // the view's further display references
+        ObjectRef viewRefS, viewRefV, viewRefX;  // the player list, slide and auto-play panels
         Ref<Array<Ref<MorvaEngine::UI::Text>>> trendCells;  // the 48 cells of a trend page
 
         Objects HandCards(int32_t hand);  // hands 1..5, else none

@@ -99,4 +99,55 @@ namespace game::cardgame3::texts
     inline constexpr const char* kLiveTableLog = "CardGame3Rules.ApplyLiveTable";
     inline constexpr const char* kBankerIdLog = "CardGame3Rules.ApplyLiveTable: banker ";
     inline constexpr const char* kHandValueAnimation = "bull_";
+
+    // My result of the round.
+    inline constexpr const char* kWinImage = "cardgame3/result_win";
+    inline constexpr const char* kLossImage = "cardgame3/result_loss";
+    inline constexpr const char* kWinAnimations[5] = { "win_1", "win_2", "win_3", "win_4", "win_5" };
+    inline constexpr const char* kLossAnimations[5] = { "loss_1", "loss_2", "loss_3", "loss_4", "loss_5" };
+    inline constexpr const char* kWinSound = "snd_win";
+    inline constexpr const char* kHandNames[5] = { "hand_a", "hand_b", "hand_c", "hand_d", "hand_e" };
+    inline constexpr const char* kImageSuffix = "";
+    inline constexpr const char* kLossSound = "snd_loss";
+
+    // The view.
+    inline constexpr const char* kSeatViewsAsset = "cardgame3/pnl_seats";
+    inline constexpr const char* kNoSeatViewsLog = "CardGame3View.LoadSeatViews: the seat prefab has no seat views";
+    inline constexpr const char* kNoMyPlayerLog = "CardGame3View.ShowSeatPlayers: no player record of mine";
+    inline constexpr const char* kClearedLabel = "";
+    inline constexpr const char* kTableTexts[4] = { "banker", "player", "waiting", "round" };
+    inline constexpr const char* kEffectSound = "snd_effect";
+    inline constexpr const char* kSignLabelChild = "value";
+    inline constexpr const char* kDiceTrigger = "roll";
+    inline constexpr const char* kTabOnSprite = "cardgame3_tab_on";
+    inline constexpr const char* kTabOffSprite = "cardgame3_tab_off";
+    inline constexpr const char* kSwitchSprite = "cardgame3_switch";
+    inline constexpr const char* kSwitchTexts[2] = { "off", "on" };
+    inline constexpr const char* kSidePanelLog = "CardGame3View.LogSidePanel ";
+    inline constexpr const char* kDropPanelLog = "CardGame3View.LogDropPanel ";
+    inline constexpr const char* kPositionSeparator = " ";
+
+    // Clicks: the button names, in action order 0..50.
+    inline constexpr const char* kClickNames[51] = {
+        "btn_none_a", "btn_none_b", "btn_wait_prompt", "btn_auto_bet_switch", "btn_hide_marker", "btn_option_a",
+        "btn_prompt", "btn_leave", "btn_options", "btn_options_close", "btn_offer", "btn_seat_triple", "btn_seat_pair",
+        "btn_chip", "btn_chip_1", "btn_chip_2", "btn_chip_3", "btn_chip_4", "btn_chip_5", "btn_chip_6", "btn_bet_1",
+        "btn_bet_2", "btn_bet_3", "btn_bet_4", "btn_review", "btn_trend", "btn_auto_bet_panel", "btn_auto_bet_area",
+        "btn_auto_bet_1", "btn_auto_bet_2", "btn_auto_bet_3", "btn_auto_bet_4", "btn_auto_bet_start", "btn_auto_bet_stop",
+        "btn_trend_prev", "btn_trend_next", "btn_slide", "btn_side", "btn_auto_play", "btn_info", "btn_side_close",
+        "btn_quick_text", "btn_players", "btn_menu", "btn_drop", "btn_switch_sprite", "btn_util", "btn_switch_panel",
+        "btn_none_c", "btn_hide_self", "btn_screenshot",
+    };
+    inline constexpr const char* kAutoBetBox = "cardgame3_auto_bet";
+    inline constexpr const char* kAutoBetTitle = "auto bet";
+    inline constexpr const char* kAutoBetText = "Bets go out by themselves every round.";
+    inline constexpr const char* kAutoBetData[2] = { "Choose the areas first.", "The areas are chosen." };
+    inline constexpr const char* kQuickTextSeparator = ",";
+    inline constexpr const char* kQuickTextWait = "Wait for the next quick text.";
+
+    // The item binder: key i is kItemKeyPrefix followed by i.
+    inline constexpr const char* kItemKeyPrefix = "g3_item_";
+    inline constexpr const char* kNoReviewValue = "-";
+    inline constexpr const char* kSeatValuePrefix = "No.";
+    inline constexpr const char* kNoSeatValue = "-";
 }

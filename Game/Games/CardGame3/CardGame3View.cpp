@@ -1,80 +1,40 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/SeatView.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
-#include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Animation/Animator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
+    namespace texts = cardgame3::texts;
+    using cardgame3::CardGame3Rules;
+
     CardGame3View::CardGame3View()
-        : resultSignAnims(Array<Ref<MorvaEngine::Animator>>::New(kPositionCount)),
+        : resultSignAnims(Array<Ref<MorvaEngine::Animator>>::New(kPositionCount)), activeHand(0),
+          handValues(Array<int32_t>::New(kPositionCount)),
           diceParamHash(MorvaEngine::Animator::StringToHash(game::Text(kDiceParameter))),
           signParamHash(MorvaEngine::Animator::StringToHash(game::Text(kSignParameter))),
-          handValues(Array<int32_t>::New(kPositionCount)),
-          menuShowTo(11.2f, -37.8f, 0.0f), activeHand(0), revealCounter(0)
+          menuShowTo(11.2f, -37.8f, 0.0f), revealCounter(0)
     {
     }
 
-    namespace
-    {
-        void RecordCall(const char* name, Ref<System::String> arguments = nullptr)
-        {
-            Ref<System::String> call = System::String::Concat(QUORAX_STR("CardGame3View."), game::Text(name), QUORAX_STR("("));
-            if (arguments.Get() != nullptr)
-                call = System::String::Concat(call, arguments);
-            CallRecord::Add(System::String::Concat(call, QUORAX_STR(")")));
-        }
-
-        Ref<System::String> NameOf(Ref<MorvaEngine::GameObject> object)
-        {
-            return MorvaEngine::Object::op_Implicit(object) ? object->get_name() : QUORAX_STR("null");
-        }
-    }
-
-    // [SECTION] Life cycle
-    void CardGame3View::OnStart()
-    {
-        instance = Ref<CardGame3View>(this);
-        chatEntries = New<System::Collections::Generic::List<Ref<System::String>>>();
-        Ref<cardgame3::CardGame3Rules> rules = cardgame3::CardGame3Rules::EnsureCurrent();
-        BindRules();
-        rules->Start();
-        InvokeRepeating(game::Text(kTimerMethod), kFirstTimer, kTimerRate);
-        InvokeRepeating(game::Text(kDealTickMethod), kFirstDealTick, kDealTickRate);
-    }
-
-    void CardGame3View::OnDestroy()
-    {
-        CancelInvoke(game::Text(kTimerMethod));
-        CancelInvoke(game::Text(kDealTickMethod));
-        if (instance.Get() == this)
-            instance = nullptr;
-    }
-
-    void CardGame3View::StopTimers() { CancelInvoke(game::Text(kTimerMethod)); }
-
-    void CardGame3View::OnTimer()
-    {
-        if (Ref<cardgame3::CardGame3Rules> rules = cardgame3::CardGame3Rules::get_Current(); rules.Get() != nullptr)
-            rules->TimerTick();
-    }
-
-    void CardGame3View::OnDealTick()
-    {
-        if (Ref<cardgame3::CardGame3Rules> rules = cardgame3::CardGame3Rules::get_Current(); rules.Get() != nullptr)
-            rules->DealStep();
-    }
-
-    namespace
+    namespace card_game3_view
     {
         Ref<MorvaEngine::Animator> AnimatorOf(Ref<MorvaEngine::GameObject> object)
         {
@@ -86,29 +46,170 @@ namespace game
             if (MorvaEngine::Object::op_Implicit(object))
                 object->SetActive(visible);
         }
+
+        template<class T> Ref<T> EntryOf(Ref<Array<Ref<T>>> list, int32_t index)
+        {
+            return list.Get() != nullptr && index >= 0 && index < list->get_Length() ? list->at(index) : nullptr;
+        }
+
+        void ShowAll(CardGame3View::Objects objects, bool visible)
+        {
+            for (int32_t i = 0; objects.Get() != nullptr && i < objects->get_Length(); ++i)
+                ShowIfLive(objects->at(i), visible);
+        }
+    }
+
+    using namespace card_game3_view;
+
+    // [SECTION] Life cycle
+    void CardGame3View::OnStart()
+    {
+        instance = Ref<CardGame3View>(this);
+        LoadSeatViews(kSeatViews);
+        chatEntries = New<System::Collections::Generic::List<Ref<System::String>>>();
+        CardGame3Rules::EnsureCurrent();
+        // The base has no start hook of its own: the binding and the lists run here, both after
+        // the rules exist and the binding before the rules' start.
+        BindRules();
+        InitLists();
+        // The table messages that came before the table was bound.
+        CardGame3Rules::get_Current()->ReplayQueued();
+        InvokeRepeating(game::Text(kTimerMethod), kFirstTimer, kTimerRate);
+        InvokeRepeating(game::Text(kDealTickMethod), kFirstDealTick, kDealTickRate);
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetHideAvatars(true);
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void CardGame3View::OnDestroy()
+    {
+        CancelInvoke(game::Text(kTimerMethod));
+        CancelInvoke(game::Text(kDealTickMethod));
+        if (instance.Get() == this)
+            instance = nullptr;
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
+    }
+
+    void CardGame3View::OnTableMessage(Ref<System::String> text)
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->OnTableMessage(text);
+    }
+
+    void CardGame3View::OnCodedText(Ref<System::String> text, int32_t kind)
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->OnTableText(text, kind);
+    }
+
+    void CardGame3View::LoadSeatViews(int32_t count)
+    {
+        (void)count;
+        Ref<MorvaEngine::GameObject> prefab = As<MorvaEngine::GameObject>(AssetLoader::Load(game::Text(texts::kSeatViewsAsset), nullptr, CardGame3Rules::kSpriteKind, false));
+        if (prefab.Get() == nullptr)
+            return;
+        Ref<MorvaEngine::GameObject> group = As<MorvaEngine::GameObject>(MorvaEngine::Object::Instantiate(prefab));
+        if (group.Get() == nullptr)
+            return;
+        group->get_transform()->SetParent(seatGroupParent);
+        group->get_transform()->set_localPosition(MorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
+        Ref<Array<Ref<SeatView>>> views = group->GetComponentsInChildren<SeatView>(true);
+        if (views.Get() == nullptr || views->get_Length() == 0)
+        {
+            seatGroup = nullptr;
+            MorvaEngine::Debug::LogError(game::Text(texts::kNoSeatViewsLog));
+            return;
+        }
+        seatGroup = New<SeatViewGroup>();
+        seatGroup->Views = views;
+    }
+
+    void CardGame3View::InitLists()
+    {
+        Ref<CardGame3Rules> rules = CardGame3Rules::EnsureCurrent();
+        if (MorvaEngine::Object::op_Implicit(nameList))
+        {
+            ShowIfLive(infoPanel, true);
+            Ref<Array<Ref<System::Object>>> names = Array<Ref<System::Object>>::New(rules->nameTable.Get() != nullptr ? rules->nameTable->get_Length() : 0);
+            for (int32_t i = 0; i < names->get_Length(); ++i)
+                names->at(i) = rules->nameTable->at(i);
+            ListViewUtil::Fill(nameList, names, nullptr, 0);
+        }
+        ShowIfLive(dropPanel, false);
+        // A scene stored with empty arrays replaces what the constructor made.
+        if (resultSigns.Get() == nullptr || resultSigns->get_Length() < kPositionCount)
+            resultSigns = Array<Ref<MorvaEngine::GameObject>>::New(kPositionCount);
+        if (resultSignAnims.Get() == nullptr || resultSignAnims->get_Length() < kPositionCount)
+            resultSignAnims = Array<Ref<MorvaEngine::Animator>>::New(kPositionCount);
+        if (handValues.Get() == nullptr || handValues->get_Length() < kPositionCount)
+            handValues = Array<int32_t>::New(kPositionCount);
+        rules->Start();
+    }
+
+    void CardGame3View::ShowSeatPlayers()
+    {
+        if (seatGroup.Get() == nullptr)
+            return;
+        Ref<PlayerInfo> me = GetMyPlayer();
+        if (me.Get() == nullptr)
+            MorvaEngine::Debug::Log(game::Text(texts::kNoMyPlayerLog));
+        seatGroup->ShowRecordAt(0, me);
+        seatGroup->ShowRecordAt(1, bankerPlayer);
+    }
+
+    void CardGame3View::RefreshSeats()
+    {
+        // The speaking icon's seat is kept by the base's voice playback, which has not landed;
+        // until then the refresh shows the two players only.
+        ShowSeatPlayers();
+    }
+
+    void CardGame3View::ResetLabels()
+    {
+        for (int32_t i = 0; clearableLabels.Get() != nullptr && i < clearableLabels->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(clearableLabels->at(i)))
+                clearableLabels->at(i)->SetText(game::Text(texts::kClearedLabel));
+    }
+
+    void CardGame3View::StopTimers() { CancelInvoke(game::Text(kTimerMethod)); }
+
+    void CardGame3View::OnTimer()
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->TimerTick();
+    }
+
+    void CardGame3View::OnDealTick()
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->DealStep();
     }
 
     void CardGame3View::BindRules()
     {
-        Ref<cardgame3::CardGame3Rules> r = cardgame3::CardGame3Rules::EnsureCurrent();
+        Ref<CardGame3Rules> r = CardGame3Rules::EnsureCurrent();
         r->set_View(Ref<System::Object>(this));
         r->handCards1 = handCards1, r->handCards2 = handCards2, r->handCards3 = handCards3, r->handCards4 = handCards4, r->handCards5 = handCards5;
         r->viewRefA = viewRefA, r->countdownViews = countdownViews, r->resetObjectA = resetObjectA, r->areaMarkers = areaMarkers;
-        r->areaTotalLabels = areaTotalLabels, r->areaChipMarksA = areaChipMarksA, r->resultObjects = resultObjects, r->handPanels = handPanels;
-        r->offerPanel = offerPanel, r->viewRefD = viewRefD, r->resultPanel = resultPanel, r->resetObjectC = resetObjectC;
-        r->resetObjectD = resetObjectD, r->betAreaObjects = betAreaObjects, r->diceObjects = diceObjects, r->chipPrefab = chipPrefab;
-        r->chipParent = chipParent, r->chipButtonParent = chipButtonParent, r->viewRefE = viewRefE, r->viewRefF = viewRefF;
-        r->viewRefG = viewRefG, r->autoBetAmountField = autoBetAmountField, r->viewRefH = viewRefH, r->viewRefI = viewRefI;
-        r->chipButtons = chipButtons, r->chipBar = chipBar, r->viewRefN = viewRefN, r->viewRefO = viewRefO, r->resetObjectE = resetObjectE;
+        r->areaTotalLabels = areaTotalLabels, r->viewRefB = viewRefB, r->areaChipMarksA = areaChipMarksA, r->resultObjects = resultObjects;
+        r->handPanels = handPanels, r->viewRefC = viewRefC, r->offerPanel = offerPanel, r->viewRefD = viewRefD, r->resultPanel = resultPanel;
+        r->resetObjectC = resetObjectC, r->resetObjectD = resetObjectD, r->betAreaObjects = betAreaObjects, r->diceObjects = diceObjects;
+        r->chipPrefab = chipPrefab, r->chipParent = chipParent, r->chipButtonParent = chipButtonParent;
+        r->viewRefE = viewRefE, r->viewRefF = viewRefF, r->viewRefG = viewRefG, r->autoBetAmountField = autoBetAmountField;
+        r->viewRefH = viewRefH, r->viewRefI = viewRefI, r->viewRefJ = viewRefJ, r->trendCells = trendCells;
+        r->chipButtons = chipButtons, r->chipBar = chipBar, r->resultImages = resultImages;
+        r->viewRefN = viewRefN, r->viewRefO = viewRefO, r->viewRefP = viewRefP, r->viewRefQ = viewRefQ, r->resetObjectE = resetObjectE;
         r->cardAnchorsClosed1 = cardAnchorsClosed1, r->cardAnchorsClosed2 = cardAnchorsClosed2, r->cardAnchorsClosed3 = cardAnchorsClosed3;
         r->cardAnchorsClosed4 = cardAnchorsClosed4, r->cardAnchorsClosed5 = cardAnchorsClosed5;
         r->cardAnchorsOpen1 = cardAnchorsOpen1, r->cardAnchorsOpen2 = cardAnchorsOpen2, r->cardAnchorsOpen3 = cardAnchorsOpen3;
         r->cardAnchorsOpen4 = cardAnchorsOpen4, r->cardAnchorsOpen5 = cardAnchorsOpen5;
-        r->dealFlyCard = dealFlyCard, r->viewRefL = viewRefL, r->resetObjectList = resetObjectList, r->tabMarks = tabMarks;
-        r->timedObjectA = timedObjectA, r->betErrorBanners = betErrorBanners, r->areaChipSlots = areaChipSlots, r->viewRefT = viewRefT;
-        r->viewRefU = viewRefU, r->timedObjectB = timedObjectB, r->noticeLabel = noticeLabel, r->countdownPanelB = countdownPanelB;
-        r->countdownDigitsB = countdownDigitsB, r->areaChipSlots2 = areaChipSlots2, r->areaChipMarksB = areaChipMarksB;
-        r->viewRefW = viewRefW, r->trendCells = trendCells, r->autoPlayToggle = autoPlayToggle, r->autoBetToggle = autoBetToggle;
+        r->dealFlyCard = dealFlyCard, r->viewRefL = viewRefL, r->viewRefR = viewRefR, r->resetObjectList = resetObjectList;
+        r->viewRefS = playerListPanel, r->tabMarks = tabMarks, r->timedObjectA = timedObjectA, r->betErrorBanners = betErrorBanners;
+        r->areaChipSlots = areaChipSlots, r->viewRefT = viewRefT, r->viewRefU = viewRefU, r->timedObjectB = timedObjectB;
+        r->noticeLabel = noticeLabel, r->viewRefV = slidePanel, r->countdownPanelB = countdownPanelB, r->countdownDigitsB = countdownDigitsB;
+        r->areaChipSlots2 = areaChipSlots2, r->areaChipMarksB = areaChipMarksB, r->viewRefW = viewRefW, r->viewRefX = autoPlaySign;
+        r->autoPlayToggle = autoPlayToggle, r->autoBetToggle = autoBetToggle;
         diceStage1Anim = AnimatorOf(diceStage1);
         diceStage2Anim = AnimatorOf(diceStage2);
         diceStage3Anim = AnimatorOf(diceStage3);
@@ -121,8 +222,7 @@ namespace game
         for (int32_t i = 0; peekObjectsA.Get() != nullptr && i < peekObjectsA->get_Length() && i < kPeekHands; ++i)
         {
             peekAnimsA->at(i) = AnimatorOf(peekObjectsA->at(i));
-            if (peekObjectsB.Get() != nullptr && i < peekObjectsB->get_Length())
-                peekAnimsB->at(i) = AnimatorOf(peekObjectsB->at(i));
+            peekAnimsB->at(i) = AnimatorOf(EntryOf(peekObjectsB, i));
         }
         peekAnimA5 = AnimatorOf(peekObjectA5);
         peekAnimB5 = AnimatorOf(peekObjectB5);
@@ -143,73 +243,128 @@ namespace game
         for (int32_t i = 0; peekObjectsA.Get() != nullptr && i < peekObjectsA->get_Length(); ++i)
         {
             ShowIfLive(peekObjectsA->at(i), false);
-            if (peekObjectsB.Get() != nullptr && i < peekObjectsB->get_Length())
-                ShowIfLive(peekObjectsB->at(i), false);
+            ShowIfLive(EntryOf(peekObjectsB, i), false);
         }
         ShowIfLive(peekObjectA5, false);
         ShowIfLive(peekObjectB5, false);
         ClearResultSigns();
     }
 
+    Ref<System::Collections::IEnumerator> CardGame3View::WaitNone() { co_return; }
+
     void CardGame3View::ResetTabs()
     {
-        Ref<cardgame3::CardGame3Rules> rules = cardgame3::CardGame3Rules::get_Current();
+        Ref<CardGame3Rules> rules = CardGame3Rules::get_Current();
         if (rules.Get() == nullptr)
             return;
         rules->selectedTab = 0;
-        for (int32_t i = 0; rules->tabMarks.Get() != nullptr && i < rules->tabMarks->get_Length(); ++i)
-            if (MorvaEngine::Object::op_Implicit(rules->tabMarks->at(i)))
-                rules->tabMarks->at(i)->SetActive(false);
+        ShowAll(rules->tabMarks, false);
     }
 
-    void CardGame3View::ResetFaceCards() { RecordCall("ResetFaceCards"); }
-
-    void CardGame3View::Announce(Ref<System::String> text) { RecordCall("Announce", text); }
-
-    void CardGame3View::ShowNameList(Ref<Array<Ref<System::String>>> names)
+    void CardGame3View::EmptyRulesHook()
     {
-        RecordCall("ShowNameList", System::ToString(names.Get() != nullptr ? names->get_Length() : 0));
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->EmptyHook();
     }
 
-    void CardGame3View::HideNameList() { RecordCall("HideNameList"); }
-
-    void CardGame3View::OpenPanel(Ref<MorvaEngine::GameObject> panel, MorvaEngine::Vector3 targetScale)
+    Ref<System::String> CardGame3View::GetTableText(int32_t index)
     {
-        RecordCall("OpenPanel", System::String::Concat(NameOf(panel), QUORAX_STR(", "), System::ToString(targetScale.x)));
+        return index >= 0 && index < kTableTexts ? game::Text(texts::kTableTexts[index]) : System::String::Empty();
     }
 
-    void CardGame3View::ClosePanel(Ref<MorvaEngine::GameObject> panel) { RecordCall("ClosePanel", NameOf(panel)); }
+    // [SECTION] The round's steps the rules call
+    void CardGame3View::ResetCountdown()
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->ResetCountdowns();
+    }
 
-    void CardGame3View::ResetCountdown() { RecordCall("ResetCountdown"); }
-    void CardGame3View::ResetHandResults() { RecordCall("ResetHandResults"); }
-    void CardGame3View::ResetHandPanels() { RecordCall("ResetHandPanels"); }
-    void CardGame3View::HideBettingPanels() { RecordCall("HideBettingPanels"); }
+    void CardGame3View::ResetHandResults()
+    {
+        ClearResultSigns();
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            ShowAll(rules->resultObjects, false);
+    }
+
+    void CardGame3View::ResetHandPanels()
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            ShowAll(rules->handPanels, false);
+    }
+
+    void CardGame3View::HideBettingPanels()
+    {
+        ShowIfLive(viewRefE, false);
+        ShowIfLive(viewRefF, false);
+        ShowIfLive(viewRefG, false);
+    }
+
     void CardGame3View::ShowHandResult(int32_t hand, int32_t displayMode)
     {
-        RecordCall("ShowHandResult", System::String::Concat(System::ToString(hand), QUORAX_STR(", "), System::ToString(displayMode)));
+        // A late joiner saw no reveal: its hands are finished here; the others are shown already.
+        FinishHand(hand, displayMode == CardGame3Rules::kJoinedRunning);
     }
-    void CardGame3View::ShowAreaWin(int32_t area) { RecordCall("ShowAreaWin", System::ToString(area)); }
-    void CardGame3View::SettlementCleanUp() { RecordCall("SettlementCleanUp"); }
-    void CardGame3View::RoundEnd() { RecordCall("RoundEnd"); }
-    void CardGame3View::EndOfRound() { RecordCall("EndOfRound"); }
-    void CardGame3View::ShowDealerMarker(bool visible) { RecordCall("ShowDealerMarker", System::ToString(visible ? 1 : 0)); }
-    void CardGame3View::ShowBankerObject(bool visible) { RecordCall("ShowBankerObject", System::ToString(visible ? 1 : 0)); }
-    void CardGame3View::StartDiceAnimation() { RecordCall("StartDiceAnimation"); }
-    void CardGame3View::AfterFourthPass() { RecordCall("AfterFourthPass"); }
-    void CardGame3View::RevealNextHand() { RecordCall("RevealNextHand"); }
-    void CardGame3View::NoticeStep() { RecordCall("NoticeStep"); }
-    void CardGame3View::ShowNoBetHint() { RecordCall("ShowNoBetHint"); }
-    void CardGame3View::ShowAutoPlaySign(bool visible) { RecordCall("ShowAutoPlaySign", System::ToString(visible ? 1 : 0)); }
+
+    void CardGame3View::ShowAreaWin(int32_t area)
+    {
+        ObjectRef mark = area == CardGame3Rules::kBankerTakesAll ? viewRefC : EntryOf(areaChipMarksB, area);
+        if (!MorvaEngine::Object::op_Implicit(mark))
+            return;
+        mark->SetActive(true);
+        PlayEffectSound();
+    }
+
+    void CardGame3View::SettlementCleanUp()
+    {
+        ShowIfLive(viewMarker, false);
+        HideRevealObjects();
+    }
+
+    void CardGame3View::RoundEnd()
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->ShowMyResult();
+    }
+
+    void CardGame3View::EndOfRound()
+    {
+        if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
+            rules->ClearHands();
+        ShowAll(areaChipMarksB, false);
+        ShowIfLive(viewRefC, false);
+    }
+
+    void CardGame3View::ShowDealerMarker(bool visible)
+    {
+        if (visible)
+            PlaceMarker(false);
+        ShowIfLive(markerObject, visible);
+    }
+
+    void CardGame3View::ShowBankerObject(bool visible)
+    {
+        if (visible)
+            PlaceMarker(true);
+        ShowIfLive(markerObject, visible);
+    }
+
+    void CardGame3View::StartDiceAnimation() { PlayDiceStage(0); }
+
+    void CardGame3View::RevealNextHand()
+    {
+        activeHand = revealCounter;
+        RevealActiveHand();
+    }
+
+    void CardGame3View::NoticeStep() { HidePlayerListPanel(); }
+
+    void CardGame3View::ShowNoBetHint() { ShowIfLive(viewMarker, true); }
+
     void CardGame3View::RefreshSeatView(int32_t seatView, int32_t state)
     {
-        RecordCall("RefreshSeatView", System::String::Concat(System::ToString(seatView), QUORAX_STR(", "), System::ToString(state)));
-    }
-
-    void CardGame3View::AddChatLine(Ref<System::String> line) { RecordCall("AddChatLine", line); }
-
-    void CardGame3View::OnPickAction(int32_t number)
-    {
-        CallRecord::Add(System::String::Concat(QUORAX_STR("CardGame3View.OnPickAction("), System::ToString(number), QUORAX_STR(")")));
+        ShowSeatPlayers();
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetStateAt(seatView, state);
     }
 }
 
@@ -225,9 +380,11 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(resetObjectA);
     QUORAX_FIELD(areaMarkers);
     QUORAX_FIELD(areaTotalLabels);
+    QUORAX_FIELD(viewRefB);
     QUORAX_FIELD(areaChipMarksA);
     QUORAX_FIELD(resultObjects);
     QUORAX_FIELD(handPanels);
+    QUORAX_FIELD(viewRefC);
     QUORAX_FIELD(offerPanel);
     QUORAX_FIELD(viewRefD);
     QUORAX_FIELD(resultPanel);
@@ -241,12 +398,18 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(viewRefE);
     QUORAX_FIELD(viewRefF);
     QUORAX_FIELD(viewRefG);
+    QUORAX_FIELD(autoBetAmountField);
     QUORAX_FIELD(viewRefH);
     QUORAX_FIELD(viewRefI);
+    QUORAX_FIELD(viewRefJ);
+    QUORAX_FIELD(trendCells);
     QUORAX_FIELD(chipButtons);
     QUORAX_FIELD(chipBar);
+    QUORAX_FIELD(resultImages);
     QUORAX_FIELD(viewRefN);
     QUORAX_FIELD(viewRefO);
+    QUORAX_FIELD(viewRefP);
+    QUORAX_FIELD(viewRefQ);
     QUORAX_FIELD(resetObjectE);
     QUORAX_FIELD(cardAnchorsClosed1);
     QUORAX_FIELD(cardAnchorsClosed2);
@@ -260,7 +423,9 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(cardAnchorsOpen5);
     QUORAX_FIELD(dealFlyCard);
     QUORAX_FIELD(viewRefL);
+    QUORAX_FIELD(viewRefR);
     QUORAX_FIELD(resetObjectList);
+    QUORAX_FIELD(playerListPanel);
     QUORAX_FIELD(tabMarks);
     QUORAX_FIELD(timedObjectA);
     QUORAX_FIELD(betErrorBanners);
@@ -269,15 +434,15 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(viewRefU);
     QUORAX_FIELD(timedObjectB);
     QUORAX_FIELD(noticeLabel);
+    QUORAX_FIELD(slidePanel);
     QUORAX_FIELD(countdownPanelB);
     QUORAX_FIELD(countdownDigitsB);
     QUORAX_FIELD(areaChipSlots2);
     QUORAX_FIELD(areaChipMarksB);
     QUORAX_FIELD(viewRefW);
-    QUORAX_FIELD(trendCells);
+    QUORAX_FIELD(autoPlaySign);
     QUORAX_FIELD(autoPlayToggle);
     QUORAX_FIELD(autoBetToggle);
-    QUORAX_FIELD(autoBetAmountField);
     QUORAX_FIELD(cardGridRow1);
     QUORAX_FIELD(cardGridRow2);
     QUORAX_FIELD(cardGridRow3);
@@ -300,32 +465,76 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(resultSignPrefabs);
     QUORAX_FIELD(resultSignAnchors);
     QUORAX_FIELD(resultSigns);
-    QUORAX_FIELD(activeHand);
     QUORAX_FIELD(resultSignAnims);
+    QUORAX_FIELD(faceCards1);
+    QUORAX_FIELD(faceCards2);
+    QUORAX_FIELD(faceCards3);
+    QUORAX_FIELD(faceCards4);
+    QUORAX_FIELD(faceCards5);
+    QUORAX_FIELD(peekCards1);
+    QUORAX_FIELD(peekCards2);
+    QUORAX_FIELD(peekCards3);
+    QUORAX_FIELD(peekCards4);
+    QUORAX_FIELD(peekCards5);
+    QUORAX_FIELD(activeHand);
+    QUORAX_FIELD(handValues);
     QUORAX_FIELD(diceParamHash);
     QUORAX_FIELD(signParamHash);
-    QUORAX_FIELD(handValues);
+    QUORAX_FIELD(lastBoundText);
+    QUORAX_FIELD(markerSpotA);
+    QUORAX_FIELD(markerSpotB);
+    QUORAX_FIELD(markerObject);
+    QUORAX_FIELD(dropPanel);
+    QUORAX_FIELD(playerList);
+    QUORAX_FIELD(nameList);
+    QUORAX_FIELD(chatList);
+    QUORAX_FIELD(chatScroll);
+    QUORAX_FIELD(switchPanel);
+    QUORAX_FIELD(autoPlayMarks);
+    QUORAX_FIELD(seatRequestPanel);
+    QUORAX_FIELD(tabButtons);
+    QUORAX_FIELD(clearableLabels);
+    QUORAX_FIELD(optionPanel);
+    QUORAX_FIELD(optionItem);
+    QUORAX_FIELD(infoPanel);
+    QUORAX_FIELD(slideInTo);
+    QUORAX_FIELD(slideSettleTo);
+    QUORAX_FIELD(slideOutTo);
+    QUORAX_FIELD(autoPlayShowTo);
+    QUORAX_FIELD(autoPlaySettleTo);
+    QUORAX_FIELD(autoPlayHideTo);
     QUORAX_FIELD(menuShowTo);
-    QUORAX_FIELD(viewMarker);
-    QUORAX_FIELD(revealCounter);
+    QUORAX_FIELD(popScaleTarget);
     QUORAX_FIELD(bankerPlayer);
+    QUORAX_FIELD(viewMarker);
+    QUORAX_FIELD(cardMaterial);
+    QUORAX_FIELD(layoutRef1);
+    QUORAX_FIELD(layoutRef2);
+    QUORAX_FIELD(layoutRef3);
+    QUORAX_FIELD(layoutRef4);
+    QUORAX_FIELD(layoutRef5);
+    QUORAX_FIELD(revealCounter);
     QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(OnPickAction);
+    QUORAX_METHOD(Start);
     QUORAX_METHOD(OnStart);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(LoadSeatViews);
+    QUORAX_METHOD(InitLists);
     QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(ShowSeatPlayers);
+    QUORAX_METHOD(RefreshSeats);
+    QUORAX_METHOD(ResetLabels);
     QUORAX_METHOD(StopTimers);
     QUORAX_METHOD(OnTimer);
     QUORAX_METHOD(OnDealTick);
     QUORAX_METHOD(ClearResultSigns);
     QUORAX_METHOD(HideRevealObjects);
+    QUORAX_METHOD(WaitNone);
     QUORAX_METHOD(ResetTabs);
-    QUORAX_METHOD(ResetFaceCards);
-    QUORAX_METHOD(Announce);
-    QUORAX_METHOD(ShowNameList);
-    QUORAX_METHOD(HideNameList);
-    QUORAX_METHOD(OpenPanel);
-    QUORAX_METHOD(ClosePanel);
+    QUORAX_METHOD(EmptyRulesHook);
+    QUORAX_METHOD(GetTableText);
     QUORAX_METHOD(ResetCountdown);
     QUORAX_METHOD(ResetHandResults);
     QUORAX_METHOD(ResetHandPanels);
@@ -342,7 +551,67 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_METHOD(RevealNextHand);
     QUORAX_METHOD(NoticeStep);
     QUORAX_METHOD(ShowNoBetHint);
-    QUORAX_METHOD(ShowAutoPlaySign);
     QUORAX_METHOD(RefreshSeatView);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItemText);
+    QUORAX_METHOD(OnPickAction);
+    QUORAX_METHOD(RevealActiveHand);
+    QUORAX_METHOD(RevealHand);
+    QUORAX_METHOD(ShowHandFaces);
+    QUORAX_METHOD(ShowFifthCard);
+    QUORAX_METHOD(ResetHandCards);
+    QUORAX_METHOD(ShowResultSign);
+    QUORAX_METHOD(SetSignAnimation);
+    QUORAX_METHOD(FinishHand);
+    QUORAX_METHOD(PollRevealA);
+    QUORAX_METHOD(PollRevealB);
+    QUORAX_METHOD(PollRevealEndA);
+    QUORAX_METHOD(PollRevealEndB);
+    QUORAX_METHOD(PollDiceStage1);
+    QUORAX_METHOD(PollDiceStage2);
+    QUORAX_METHOD(PollDiceStage3);
+    QUORAX_METHOD(PlayDiceStage);
+    QUORAX_METHOD(EndDiceStage2);
+    QUORAX_METHOD(PlayDiceIntro);
+    QUORAX_METHOD(SignHook);
+    QUORAX_METHOD(ZoomOut);
+    QUORAX_METHOD(ZoomBack);
+    QUORAX_METHOD(PopIn);
+    QUORAX_METHOD(PopSettle);
+    QUORAX_METHOD(PopOut);
+    QUORAX_METHOD(SlideIn);
+    QUORAX_METHOD(SlideSettle);
+    QUORAX_METHOD(SlideOut);
+    QUORAX_METHOD(DropIn);
+    QUORAX_METHOD(DropSettle);
+    QUORAX_METHOD(DropPanelIn);
+    QUORAX_METHOD(AutoPlayIn);
+    QUORAX_METHOD(AutoPlaySettle);
+    QUORAX_METHOD(AutoPlayOut);
+    QUORAX_METHOD(QuickPlace);
+    QUORAX_METHOD(HideObject);
+    QUORAX_METHOD(HideObjectB);
+    QUORAX_METHOD(HideObjectC);
+    QUORAX_METHOD(ShowObject);
+    QUORAX_METHOD(HideGameObject);
+    QUORAX_METHOD(ZoomBackDone);
+    QUORAX_METHOD(AutoPlayOutDone);
+    QUORAX_METHOD(ShowPlayerListPanel);
+    QUORAX_METHOD(HidePlayerListPanel);
+    QUORAX_METHOD(FillPlayerList);
+    QUORAX_METHOD(OpenPanel);
+    QUORAX_METHOD(ClosePanel);
+    QUORAX_METHOD(PlaceMarker);
+    QUORAX_METHOD(AddChatEntry);
     QUORAX_METHOD(AddChatLine);
+    QUORAX_METHOD(AddCodedLine);
+    QUORAX_METHOD(Announce);
+    QUORAX_METHOD(HighlightTab);
+    QUORAX_METHOD(SelectChip);
+    QUORAX_METHOD(BetOnArea);
+    QUORAX_METHOD(PlayEffectSound);
+    QUORAX_METHOD(LoadAssetObject);
+    QUORAX_METHOD(LogSidePanel);
+    QUORAX_METHOD(LogDropPanel);
+    QUORAX_METHOD(DealHook);
 }

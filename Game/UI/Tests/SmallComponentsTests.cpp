@@ -16,6 +16,7 @@
 #include "Game/Common/PanelView.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Lobby/LobbyState.h"
@@ -415,21 +416,26 @@ namespace
     TEST_F(SmallTest, PickObjectsGiveTheirNumberUnlessThePointerIsOverTheUi)
     {
         Ref<MorvaEngine::GameObject> table = Engine().CreateGameObject("Table");
-        AddScriptTo<game::CardGame3View>(table);
+        Ref<game::CardGame3View> view = AddScriptTo<game::CardGame3View>(table);
+        // A pick reaches the table's bet on that area, whose first step hides the bet hint.
+        game::CardGame3View::instance = view;
+        Ref<game::cardgame3::CardGame3Rules> rules = game::cardgame3::CardGame3Rules::EnsureCurrent();
+        rules->set_View(view);
+        view->viewMarker = Engine().CreateGameObject("BetHint");
+        auto picked = [&](const Ref<game::PanelHost>& host) {
+            view->viewMarker->SetActive(true);
+            host->OnObjectClicked();
+            return !view->viewMarker->get_activeSelf();
+        };
         for (int32_t i = 0; i < 4; ++i)
         {
             Ref<game::PanelHost> pick = AddScript<game::PanelHost>(game::deployment::kPickNames[i]);
             pick->clickTarget = table;
-            pick->OnObjectClicked();
+            EXPECT_TRUE(picked(pick)) << i;
         }
         Ref<game::PanelHost> other = AddScript<game::PanelHost>("other");
         other->clickTarget = table;
-        other->OnObjectClicked();
-        std::vector<std::string> calls;
-        for (int32_t i = 0; i < game::CallRecord::get_Calls()->get_Count(); ++i)
-            calls.push_back(Utf8(game::CallRecord::get_Calls()->get_Item(i)));
-        EXPECT_EQ(calls, (std::vector<std::string>{ "CardGame3View.OnPickAction(1)", "CardGame3View.OnPickAction(2)", "CardGame3View.OnPickAction(3)",
-                                                     "CardGame3View.OnPickAction(4)" }));
+        EXPECT_FALSE(picked(other));
         // Over the UI: nothing.
         using MorvaEngine::EventSystems::EventSystem;
         Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");
@@ -439,14 +445,15 @@ namespace
         Engine().mousePosition[0] = 50;
         Ref<game::PanelHost> pick = AddScript<game::PanelHost>(game::deployment::kPickNames[0]);
         pick->clickTarget = table;
-        pick->OnObjectClicked();
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 4);
+        EXPECT_FALSE(picked(pick));
         raycaster->Disable();
         EventSystem::set_current(nullptr);
         // No card table on the target: it must be there.
         pick->clickTarget = Engine().CreateGameObject("Empty");
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { pick->OnObjectClicked(); }));
         game::PanelHost::Instance = nullptr;
+        game::CardGame3View::instance = nullptr;
+        game::TableRulesBase::SetCurrent(nullptr);
     }
 
     // The engine's clone under a parent: the prefab's stand-in clone, placed under the parent asked for.

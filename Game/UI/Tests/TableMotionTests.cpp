@@ -10,6 +10,8 @@
 #include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
 #include "Game/UI/DeploymentTexts.h"
+#include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/UI/TableMotion.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -243,24 +245,23 @@ namespace
     // [SECTION] SlotNameButton
     TEST_F(TableMotionTest, SlotNamesPickTheirSlotAndOthersNothing)
     {
-        game::CallRecord::Clear();
+        // A slot selects the bull table's chip kind of that number.
+        Ref<game::CardGame3View> view = AddScript<game::CardGame3View>("Table");
+        game::CardGame3View::instance = view;
+        Ref<game::cardgame3::CardGame3Rules> rules = game::cardgame3::CardGame3Rules::EnsureCurrent();
         for (int32_t i = 0; i < game::deployment::kSlotNameCount; ++i)
         {
             Ref<game::SlotNameButton> button = AddScript<game::SlotNameButton>(game::deployment::kSlotNames[i]);
             EXPECT_TRUE(game::SlotNameButton::IsSlotName(button));
             button->OnClick();
+            EXPECT_EQ(i + 1, rules->selectedChipKind) << i;
         }
         Ref<game::SlotNameButton> other = AddScript<game::SlotNameButton>("slot7");
         EXPECT_FALSE(game::SlotNameButton::IsSlotName(other));
         other->OnClick();
-        std::vector<std::string> calls;
-        for (int32_t i = 0; i < game::CallRecord::get_Calls()->get_Count(); ++i)
-            calls.push_back(Utf8(game::CallRecord::get_Calls()->get_Item(i)));
-        std::vector<std::string> expected;
-        for (int32_t slot = 1; slot <= 6; ++slot)
-            expected.push_back("CardGame3View.OnPickAction(" + std::to_string(slot) + ")");
-        EXPECT_EQ(calls, expected);
-        game::CallRecord::Clear();
+        EXPECT_EQ(game::deployment::kSlotNameCount, rules->selectedChipKind);
+        game::CardGame3View::instance = nullptr;
+        game::TableRulesBase::SetCurrent(nullptr);
     }
 
     // [SECTION] SpriteFrameForwarder

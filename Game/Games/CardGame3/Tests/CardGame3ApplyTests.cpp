@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Game/Common/SeatState.h"
+#include "Game/Common/ListComponent.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 
@@ -30,13 +31,13 @@ namespace card_game3_apply_tests
             Ref<Array<uint8_t>> bytes = game::GameUtil::StructToBytes(rules->liveTable);
             return std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->get_Length());
         }
-        std::vector<std::string> Calls(const std::string& prefix)
+        // The announcements on the view's slide panel list.
+        std::vector<std::string> Announced()
         {
             std::vector<std::string> found;
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            for (int32_t i = 0; calls.Get() != nullptr && i < calls->get_Count(); ++i)
-                if (Utf8(calls->get_Item(i)).rfind(prefix, 0) == 0)
-                    found.push_back(Utf8(calls->get_Item(i)));
+            Ref<game::ListComponent> list = view->slidePanel->GetComponent<game::ListComponent>();
+            for (int32_t i = 0; list->entries.Get() != nullptr && i < list->entries->get_Count(); ++i)
+                found.push_back(Utf8(Cast<System::String>(list->entries->get_Item(i))));
             return found;
         }
         static void SetName(Ref<Array<uint8_t>> bytes, const char* name) { std::memcpy(bytes->data(), name, std::strlen(name)); }
@@ -137,15 +138,14 @@ namespace card_game3_apply_tests
         wins->at(2) = 499999;
         wins->at(3) = 500000;
         rules->snapshotApplied = true;
+        view->slidePanel = Object("slide");
+        view->slidePanel->AddComponent<game::ListComponent>();
         rules->ApplyWinnerList();
         EXPECT_FALSE(rules->snapshotApplied);
-        EXPECT_EQ((std::vector<std::string>{ "CardGame3View.Announce(abc wins 60w on area 1)",
-                                             "CardGame3View.Announce(abc wins 50w on area 4)" }),
-                  Calls("CardGame3View.Announce"));
+        EXPECT_EQ((std::vector<std::string>{ "abc wins 60w on area 1", "abc wins 50w on area 4" }), Announced());
         rules->winnerList.count = 500;  // more than the list holds: its 200 entries
-        game::CallRecord::Clear();
         rules->ApplyWinnerList();
-        EXPECT_EQ(2u, Calls("CardGame3View.Announce").size());
+        EXPECT_EQ(4u, Announced().size());
     }
 
     TEST_F(CardGame3ApplyTest, SmallKindsChangeTheirOwnFields)

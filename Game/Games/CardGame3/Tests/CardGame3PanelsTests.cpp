@@ -181,7 +181,7 @@ namespace card_game3_panels_tests
         const game::cardgame3::MultiBetRecord bet = Sent<game::cardgame3::MultiBetRecord>(0);
         EXPECT_EQ(1000, bet.areaAmounts->at(1));
         EXPECT_EQ(-100, rules->autoBetRounds);
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.ClosePanel(autoBetPanel)")));
+        EXPECT_EQ("HideObjectB", CompletionOf(rules->viewRefG));  // the view's pop out closes it
         rules->StartAutoBet();  // already on: nothing
         EXPECT_EQ(1u, rules->sent.size());
 
@@ -229,11 +229,13 @@ namespace card_game3_panels_tests
         EXPECT_TRUE(Active(rules->viewRefF));
         EXPECT_FALSE(Active(rules->viewRefE));
         EXPECT_FLOAT_EQ(0.1f, rules->viewRefF->get_transform()->get_localScale().x);
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.OpenPanel(trend, 1)")));
+        EXPECT_EQ("PopSettle", CompletionOf(rules->viewRefF));  // the view's pop in
+        EXPECT_FLOAT_EQ(1.0f, view->popScaleTarget.x);
         rules->viewRefG->SetActive(false);
         rules->ToggleAutoBetPanel();
         EXPECT_FALSE(Active(rules->viewRefF));
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.OpenPanel(autoBetPanel, 1.1)")));
+        EXPECT_EQ("PopSettle", CompletionOf(rules->viewRefG));
+        EXPECT_FLOAT_EQ(1.1f, view->popScaleTarget.x);
     }
 
     TEST_F(CardGame3AutoBetTest, TheReviewPanelAsksForAReviewUntilOneIsStored)
@@ -275,11 +277,16 @@ namespace card_game3_panels_tests
         EXPECT_EQ(-1, rules->noticeClearTicks);
         rules->playerNames->at(0) = S("ann");
         rules->playerNameCount = 2;
+        view->playerListPanel = Object("players");
+        view->playerListPanel->SetActive(false);
         rules->ShowPlayerList(true);
         EXPECT_EQ(6, rules->noticeClearTicks);
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.ShowNameList(2)")));
+        EXPECT_EQ("SlideSettle", CompletionOf(view->playerListPanel));  // slides in from (56.5, 9.9)
+        EXPECT_TRUE(Active(view->playerListPanel));
+        EXPECT_FLOAT_EQ(37.1f, view->slideInTo.x);
         rules->ShowPlayerList(false);
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.HideNameList()")));
+        EXPECT_EQ("ShowObject", CompletionOf(view->playerListPanel));  // and out to it
+        EXPECT_FLOAT_EQ(56.5f, view->slideOutTo.x);
     }
 
     TEST_F(CardGame3AutoBetTest, SeatHelpersAnswerFromThePlayers)

@@ -9,6 +9,9 @@
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Tween.h"
+#include "Platform/ClassLibrary/Collections/ArrayList.h"
+#include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -127,6 +130,24 @@ namespace card_game3_rig
             return chip;
         }
         static bool Active(Ref<MorvaEngine::GameObject> object) { return object->get_activeSelf(); }
+        // The argument tables of the live tweens that complete with the object, newest first.
+        static std::vector<Ref<System::Collections::Hashtable>> TweensEndingWith(Ref<MorvaEngine::GameObject> object)
+        {
+            std::vector<Ref<System::Collections::Hashtable>> found;
+            Ref<System::Collections::ArrayList> all = game::Tween::registry;
+            for (int32_t i = 0; all.Get() != nullptr && i < all->get_Count(); ++i)
+            {
+                Ref<System::Collections::Hashtable> table = As<System::Collections::Hashtable>(all->get_Item(i));
+                if (table.Get() != nullptr && table->get_Item(S(game::Tween::kCompleteArgument)).Get() == object.Get())
+                    found.push_back(table);
+            }
+            return found;
+        }
+        static std::string CompletionOf(Ref<MorvaEngine::GameObject> object)
+        {
+            std::vector<Ref<System::Collections::Hashtable>> tables = TweensEndingWith(object);
+            return tables.empty() ? "" : Utf8(Cast<System::String>(tables.front()->get_Item(S(game::Tween::kComplete))));
+        }
         static StringRef S(const std::string& text) { return StringRef(QuoraxStringNew(text.c_str())); }
         void Attach(Ref<System::Object> view) { rules->set_View(view); }
         void SetHand(int32_t hand, std::vector<int32_t> cards, bool shown)

@@ -21,8 +21,6 @@ namespace card_game3_round_tests
     class CardGame3RoundTest : public CardGame3RulesTest
     {
     protected:
-        static constexpr const char* kRefreshed = "CardGame3View.ResetHandResults()";  // phase 0's refresh step
-
         void SetUp() override
         {
             CardGame3RulesTest::SetUp();
@@ -31,20 +29,35 @@ namespace card_game3_round_tests
             rules->chipPool2 = Array<Ref<MorvaEngine::GameObject>>::New(CardGame3Rules::kPoolSize);
             view = AddScript<game::CardGame3View>("View");
             Attach(view);
+            game::CardGame3View::chatEntries = New<System::Collections::Generic::List<StringRef>>();
+            probe = Object("result");
+            rules->resultObjects = Array<Ref<MorvaEngine::GameObject>>::New(1);
+            rules->resultObjects->at(0) = probe;
+        }
+        // Whether a refresh ran since the last question: up to phase 4 it hides the results.
+        bool Refreshed()
+        {
+            const bool hidden = !Active(probe);
+            probe->SetActive(true);
+            return hidden;
+        }
+        static Ref<MorvaEngine::GameObject> Hidden(Ref<MorvaEngine::GameObject> object)
+        {
+            object->SetActive(false);
+            return object;
+        }
+        int32_t ChatLines(const std::string& line)
+        {
+            int32_t n = 0;
+            for (int32_t i = 0; i < game::CardGame3View::chatEntries->get_Count(); ++i)
+                n += Utf8(game::CardGame3View::chatEntries->get_Item(i)) == line ? 1 : 0;
+            return n;
         }
         template<class R> static StringRef Base64(const R& record)
         {
             return System::Convert::ToBase64String(game::GameUtil::StructToBytes(record));
         }
         static StringRef Base64Bytes(int32_t count) { return System::Convert::ToBase64String(Array<uint8_t>::New(count)); }
-        int32_t Count(const std::string& call)
-        {
-            int32_t n = 0;
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            for (int32_t i = 0; calls.Get() != nullptr && i < calls->get_Count(); ++i)
-                n += Utf8(calls->get_Item(i)) == call ? 1 : 0;
-            return n;
-        }
         int32_t Sounds(const std::string& clip)
         {
             int32_t n = 0;
@@ -61,13 +74,14 @@ namespace card_game3_round_tests
             return s;
         }
         Ref<game::CardGame3View> view;
+        Ref<MorvaEngine::GameObject> probe;
     };
 
     // [SECTION] The handler
     TEST_F(CardGame3RoundTest, TheSmallMessagesChangeStateWithOrWithoutARefresh)
     {
         rules->OnTableMessage(QUORAX_STR(""));
-        EXPECT_EQ(0, Count(kRefreshed));
+        EXPECT_FALSE(Refreshed());
 
         game::cardgame3::SeatPairRecord pair{ 3, 9 };
         rules->OnTableMessage(Base64(pair));
@@ -76,17 +90,17 @@ namespace card_game3_round_tests
         counter.count = 3;
         rules->OnTableMessage(Base64(counter));
         EXPECT_EQ(1u, rules->requests.size());
-        EXPECT_EQ(0, Count(kRefreshed));  // neither refreshes
+        EXPECT_FALSE(Refreshed());  // neither refreshes
 
         rules->OnTableMessage(Base64Bytes(16));
-        EXPECT_EQ(0, Count(kRefreshed));
+        EXPECT_FALSE(Refreshed());
         rules->OnTableMessage(Base64Bytes(20));  // no record of that size: only the refresh
-        EXPECT_EQ(1, Count(kRefreshed));
+        EXPECT_TRUE(Refreshed());
 
         game::cardgame3::SeatNoticeRecord notice{ 2 };
         rules->OnTableMessage(Base64(notice));
         EXPECT_EQ(1, rules->liveTable.seats->at(1).flags7->at(5));
-        EXPECT_EQ(2, Count(kRefreshed));
+        EXPECT_TRUE(Refreshed());
     }
 
     TEST_F(CardGame3RoundTest, ABetBatchAppliesOneBetPerAreaInEntryOrderAndRefreshesOnce)
@@ -101,7 +115,7 @@ namespace card_game3_round_tests
         batch.entries->at(1).seatAreaBets->at(1) = 700;
         for (int32_t a = 0; a < 4; ++a)
             batch.areaTotals->at(a) = 1000 * (a + 1);
-        batch.phase = 0;  // between rounds: each refresh leaves one ResetHandResults
+        batch.phase = 0;  // between rounds
 
         Ref<Array<game::cardgame3::BetRecord>> bets = CardGame3Rules::SplitBetBatch(batch);
         ASSERT_EQ(3, bets->get_Length());
@@ -121,7 +135,7 @@ namespace card_game3_round_tests
         EXPECT_EQ(3000, rules->State().areaTotals->at(2));
         EXPECT_EQ(0, rules->State().areaTotals->at(3));
         EXPECT_EQ(700, rules->liveTable.seats->at(2).areaBets->at(1));
-        EXPECT_EQ(1, Count(kRefreshed));
+        EXPECT_TRUE(Refreshed());
     }
 
     TEST_F(CardGame3RoundTest, ABatchCountingSixIsDroppedAndBadBase64DoesNotStopTheNextMessage)
@@ -135,10 +149,10 @@ namespace card_game3_round_tests
         rules->OnTableMessage(Base64(batch));
         EXPECT_EQ(0, Sounds("snd_chip"));
         EXPECT_EQ(0, rules->State().areaTotals->at(0));
-        EXPECT_EQ(1, Count(kRefreshed));  // the refresh still runs
+        EXPECT_TRUE(Refreshed());  // the refresh still runs
 
         rules->OnTableMessage(QUORAX_STR("not base64 !"));
-        EXPECT_EQ(1, Count(kRefreshed));
+        EXPECT_FALSE(Refreshed());
         game::cardgame3::SeatPairRecord pair{ 1, 1 };
         rules->OnTableMessage(Base64(pair));
         EXPECT_EQ(1, rules->State().flags3->at(2));
@@ -152,7 +166,7 @@ namespace card_game3_round_tests
         EXPECT_EQ(3, rules->lastSnapshot.state.addressee);
         EXPECT_FALSE(rules->snapshotApplied);
         EXPECT_EQ(0, rules->lastFive->at(0));
-        EXPECT_EQ(0, game::CallRecord::get_Calls().Get() != nullptr ? game::CallRecord::get_Calls()->get_Count() : 0);
+        EXPECT_FALSE(Refreshed());
 
         rules->lastSnapshot = TableSnapshot{};
         rules->OnTableMessage(Base64(Snapshot(6, 4)));  // for seat 7, mine, in a running round
@@ -199,24 +213,37 @@ namespace card_game3_round_tests
         EXPECT_FALSE(Active(rules->chipBar));
     }
 
+    TEST_F(CardGame3RoundTest, TheFirstSnapshotReadsMyCoinsBeforeMyPlayerIdWasCached)
+    {
+        rules->myPlayerId = -1;  // nothing asked for it yet
+        rules->lastSnapshot = TableSnapshot{};
+        rules->OnTableMessage(Base64(Snapshot(6, 2)));  // for seat 7, mine
+        EXPECT_EQ(rules->ownId, rules->myPlayerId);
+        EXPECT_EQ(7000, rules->get_SeatStates()->at(4).score);  // my coins, not -1
+        EXPECT_EQ(7000, rules->liveTable.seats->at(6).counters->at(0));
+    }
+
     TEST_F(CardGame3RoundTest, AJoinDuringTheRoundWaitsThenSettlesBackToTheNormalDisplay)
     {
         rules->resetObjectE = Object("waiting");
+        view->diceStage1 = Hidden(Object("dice"));
+        view->viewRefC = Hidden(Object("takeAll"));
         rules->phaseDisplayMode = 2;
         rules->State().phase = 4;
         rules->lastSnapshot.state.phase = 4;
         rules->RefreshTable();
         EXPECT_TRUE(Active(rules->resetObjectE));
         EXPECT_FALSE(rules->dealingActive);
-        EXPECT_EQ(0, Count("CardGame3View.StartDiceAnimation()"));
+        EXPECT_FALSE(Active(view->diceStage1));
         rules->State().phase = 6;
         rules->RefreshTable();
         EXPECT_EQ(0, rules->phaseDisplayMode);
         EXPECT_FALSE(Active(rules->resetObjectE));
         EXPECT_TRUE(rules->roundFlagB);
-        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(4)"));  // no area won: the banker takes all
+        EXPECT_TRUE(Active(view->viewRefC));  // no area won: the banker takes all
+        view->viewRefC->SetActive(false);
         rules->RefreshTable();  // settled once a round
-        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(4)"));
+        EXPECT_FALSE(Active(view->viewRefC));
     }
 
     TEST_F(CardGame3RoundTest, SettlementShowsTheWonAreasAndMovesOnlyTheCoinsOfPlayersInTheRound)
@@ -228,10 +255,14 @@ namespace card_game3_round_tests
         game::cardgame3::SeatRecord& mine = rules->liveTable.seats->at(6);
         mine.score = 123456;
         Ref<game::PlayerInfo> me = api->get_Players()->get_Item(6);
+        view->areaChipMarksB = Objects("win", 4);
+        for (int32_t l = 0; l < 4; ++l)
+            Hidden(view->areaChipMarksB->at(l));
+        view->viewRefC = Hidden(Object("takeAll"));
         rules->RefreshTable();
-        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(1)"));
-        EXPECT_EQ(1, Count("CardGame3View.ShowAreaWin(3)"));
-        EXPECT_EQ(0, Count("CardGame3View.ShowAreaWin(4)"));
+        for (int32_t l = 0; l < 4; ++l)
+            EXPECT_EQ(l == 1 || l == 3, Active(view->areaChipMarksB->at(l))) << l;
+        EXPECT_FALSE(Active(view->viewRefC));
         EXPECT_EQ(7000, me->Coins);  // no bet, not the banker
 
         rules->roundFlagB = false;
@@ -249,12 +280,14 @@ namespace card_game3_round_tests
         rules->State().dice->at(0) = 3;
         rules->State().dice->at(1) = 4;
         rules->State().phase = 4;
+        view->diceStage1 = Hidden(Object("dice"));
         rules->RefreshTable();
         EXPECT_EQ(2, rules->dealStartRow);
         EXPECT_TRUE(rules->dealingActive);
-        EXPECT_EQ(1, Count("CardGame3View.StartDiceAnimation()"));
+        EXPECT_TRUE(Active(view->diceStage1));  // the dice's first stage
+        view->diceStage1->SetActive(false);
         rules->RefreshTable();  // one dice throw per round
-        EXPECT_EQ(1, Count("CardGame3View.StartDiceAnimation()"));
+        EXPECT_FALSE(Active(view->diceStage1));
     }
 
     // [SECTION] Dealing and the dice
@@ -287,7 +320,6 @@ namespace card_game3_round_tests
         EXPECT_EQ(2, rules->dealDoneTicks);
         ASSERT_EQ(25u, dealt.size());
         EXPECT_EQ(25, Sounds("snd_deal"));
-        EXPECT_EQ(1, Count("CardGame3View.AfterFourthPass()"));
         for (int32_t hand = 1; hand <= 5; ++hand)
         {
             for (int32_t card = 0; card < 4; ++card)
@@ -380,21 +412,23 @@ namespace card_game3_round_tests
         std::vector<int32_t> reveals;
         for (int32_t tick = 1; tick <= 20; ++tick)
         {
-            const int32_t before = Count("CardGame3View.RevealNextHand()");
+            const int32_t before = view->activeHand;
             rules->TimerTick();
-            if (Count("CardGame3View.RevealNextHand()") > before)
+            if (view->activeHand != before)
                 reveals.push_back(tick);
         }
         EXPECT_EQ((std::vector<int32_t>{ 2, 5, 8, 11, 14 }), reveals);
+        EXPECT_EQ(5, view->activeHand);
         EXPECT_LT(rules->dealDoneTicks, 0);
     }
 
     TEST_F(CardGame3TimerTest, TheAutoPlaySignFollowsThePhase)
     {
+        view->autoPlaySign = Hidden(Object("autoPlaySign"));
         rules->State().phase = 2;
         rules->TimerTick();
         EXPECT_TRUE(rules->autoPlayOn);
-        EXPECT_EQ(1, Count("CardGame3View.ShowAutoPlaySign(1)"));
+        EXPECT_TRUE(Active(view->autoPlaySign));  // slid in
         rules->State().phase = 3;
         rules->TimerTick();
         EXPECT_FALSE(rules->autoPlayOn);
@@ -409,10 +443,10 @@ namespace card_game3_round_tests
         ASSERT_EQ(1u, rules->sounds.size());
         EXPECT_EQ(0u, rules->sounds[0].rfind("snd_phrase_", 0));
         EXPECT_NE(std::string::npos, rules->sounds[0].find("/3_1_v"));
-        EXPECT_EQ(1, Count("CardGame3View.AddChatLine(me: Well played)"));
+        EXPECT_EQ(1, ChatLines("me: Well played"));
         rules->ParseSeatText(S("4,2,someone"), 2);  // another player's: the chat line only
         EXPECT_EQ(1u, rules->sounds.size());
-        EXPECT_EQ(1, Count("CardGame3View.AddChatLine(someone: Nice cards)"));
+        EXPECT_EQ(1, ChatLines("someone: Nice cards"));
     }
 
     TEST_F(CardGame3RoundTest, QuickPhrasesThatCannotNameASoundAreDropped)
@@ -421,8 +455,7 @@ namespace card_game3_round_tests
         for (const char* text : { "3,1", "3,110120,me", "x1,1,me", "../x,1,me", "a|b|c,1,me", "3,zz,me", "3,99,me", "3,-1,me", "" })
             rules->ParseSeatText(S(text), 2);
         EXPECT_TRUE(rules->sounds.empty());
-        Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-        EXPECT_EQ(0, calls.Get() != nullptr ? calls->get_Count() : 0);
+        EXPECT_EQ(0, game::CardGame3View::chatEntries->get_Count());
     }
 
     TEST_F(CardGame3RoundTest, TheRoundStartClearsTheTableAndStartsTheNextRoundCountdown)

@@ -56,6 +56,7 @@ namespace card_game3_table_tests
         Ref<game::CardGame3View> view = AddScript<game::CardGame3View>("View");
         view->viewMarker = Object("marker");
         view->revealCounter = 4;
+        view->handValues->at(2) = 7;
         view->peekObjectB5 = Object("peek5");
         Attach(view);
         rules->handCards1 = Objects("a", 5);
@@ -101,7 +102,7 @@ namespace card_game3_table_tests
         EXPECT_EQ(0, view->revealCounter);
         EXPECT_FALSE(Active(view->viewMarker));
         EXPECT_FALSE(Active(view->peekObjectB5));  // the reveal objects hidden
-        EXPECT_EQ(1, game::CallRecord::Count(S("CardGame3View.ResetFaceCards()")));
+        EXPECT_EQ(0, view->handValues->at(2));  // the view's face cards and values reset
     }
 
     TEST_F(CardGame3TableTest, AMissingCardStopsTheReset)

@@ -6,6 +6,7 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include <string>
@@ -69,6 +70,7 @@ namespace card_game3_view_life_tests
         void TearDown() override
         {
             game::TableRulesBase::SetCurrent(nullptr);
+            game::RequestApi::get_Instance()->tableView = nullptr;
             CardGame3View::instance = nullptr;
             GameTest::TearDown();
         }
