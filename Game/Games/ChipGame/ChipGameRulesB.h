@@ -26,6 +26,7 @@
 #include "Game/Common/Records/ChipGameRecords.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
+#include "Managed/UI/Widgets/Text.h"
 
 namespace game::chipgame
 {

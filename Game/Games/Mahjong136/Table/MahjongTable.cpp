@@ -16,6 +16,7 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/SeatUtil.h"
