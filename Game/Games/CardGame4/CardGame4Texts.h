@@ -84,6 +84,10 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kChatInputHint = "Say something";
     inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
     inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
+    inline constexpr const char* kShortSlotGrid = "CardGame4View: the played-card rows need 15 slots, the scene has ";
+    inline constexpr const char* kUnevenSlotGrid = "CardGame4View: a played-card row differs in length from row 0: row ";
+    inline constexpr const char* kPanelPositionLog = "CardGame4View: quick chat panel at ";
+    inline constexpr const char* kPositionFormat = "({0}, {1}, {2})";
     inline constexpr const char* kPoolLog = "CardGame4View: making the card pool";
     inline constexpr const char* kDealResultLog = "CardGame4View: the deal result";
     inline constexpr const char* kWinClip = "climb_win";

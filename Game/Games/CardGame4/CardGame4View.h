@@ -6,7 +6,7 @@
 //   - View slots 0..4 (0 is my seat); every per-seat array has one element per slot.
 //   - Chat: a separator typed in the input is removed, so a text cannot pass for another name
 //     part; a send within the rules' cooldown shows the notice and still clears the input.
-//   - StartCountdown, ContinueGame and PlayVoiceVariant are the table view base's displays; the
+//   - StartCountdown, ContinueGame, PlayVoiceVariant and ShowSeatStates are the table view base's displays; the
 //     base has none of them yet, so they are empty virtuals here that a subclass supplies.
 //     ShowTip shows a notice.
 //   - Update plays a chosen voice variant every frame while variantFlag is set; nothing here
@@ -15,16 +15,24 @@
 // else the seat's throw animator runs and its frames (30 a second) show the face-up row (1-11),
 // lay the cards out (16-18) and end the throw with the hand-kind effect (19), each cue once.
 // The deal result, the dealer draw and the delayed hooks are in CardGame4ViewResult.cpp, the
-// touch selection in CardGame4ViewTouch.cpp. The rules' other calls (the seat highlight, the
-// pop-in, the reset and result displays) still only note their call in CallRecord
-// ("CardGame4View.SetIdle()"); the pop-in also shows its object. Issue 207 completes them.
+// camera layouts, panel tweens and chat list in CardGame4ViewPanels.cpp, the clicks in
+// CardGame4ViewClicks.cpp, the bound items in CardGame4ViewItems.cpp and the touch selection in
+// CardGame4ViewTouch.cpp.
+// Binding hands the scene objects to the rules: the ready panel is their waiting object, my
+// state mark and the seat label their auto-play mark and seat label. The played-card grid is
+// refused (logged, the old grid kept) when playSlotsSeat0 has fewer than 15 slots or another
+// row differs in length from it.
+// What the rules call: the seat highlight plays a seat variant; the finished display shows the
+// settle button; the countdown end closes the result; the idle state is seat state 0 of the seat
+// group and the seat list; a settle highlight is seat state 1 of the seat group; a result object
+// is the seat list item's first object; the reset hides the marks, the draw card, the settle
+// button and the face-up rows.
 // The engine and the tween completions reach the life cycle and the by-name operations through
 // the class's registered methods.
 // Main thread only.
 
-#include <initializer_list>
-
 #include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine
@@ -112,6 +120,7 @@ namespace game::cardgame4
         virtual void StartCountdown() {}
         virtual void ContinueGame() {}
         virtual void PlayVoiceVariant(int32_t, int32_t) {}
+        virtual void ShowSeatStates(bool) {}
         virtual void ShowTip(StringRef text);
 
         // [SECTION] What the rules call
@@ -120,7 +129,6 @@ namespace game::cardgame4
         Ref<CardGame4Rules> BindRules();
         Ref<CardGame4Rules> Rules();
 
-        void OnRecordReceived() override;
         virtual void SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value);
         virtual void PopIn(ObjectRef object);
         virtual void ShowFinished();
@@ -132,6 +140,8 @@ namespace game::cardgame4
         virtual void ShowSettleHighlight(int32_t viewIndex, bool shown);
         virtual void ShowResultObject(int32_t viewIndex, bool shown);
         virtual void HideResultObjects();
+        static constexpr int32_t kIdleSeatState = 0, kHighlightSeatState = 1;
+        void OnClothColourChanged(MorvaEngine::Color colour);
 
         // [SECTION] The card pool: 80 clones of cardPrefab in a row 25 apart under cardPoolParent,
         // each with its CardGame4HandCard's home position; depths run on from the view's.
@@ -202,6 +212,22 @@ namespace game::cardgame4
         void ShowRandomDrawFace();
         MorvaEngine::Vector3 DrawTarget(int32_t seat);
 
+        // [SECTION] Camera layouts, panel tweens and the chat list (CardGame4ViewPanels.cpp).
+        // stateFlag set: the top view. PopIn and SlideIn activate their object, ShrinkOut never
+        // does and hides it when done; the chat list scrolls to its end 0.05 s after a line.
+        void ToggleCameraLayout();
+        void ShrinkOut(ObjectRef object);
+        void SlideIn(ObjectRef object);
+        void SnapPanel(ObjectRef object);
+        void ShowPanel(ObjectRef object);
+        void HideObject2(ObjectRef object);
+        void AddChatLine(StringRef entry);
+        void AddChatLine2(StringRef entry) { AddChatLine(entry); }
+        static StringRef JoinTexts(Ref<Array<StringRef>> texts);
+        void ShowStandHint();
+        void HidePopup();
+        void LogObjectPosition();
+
         // [SECTION] Scene references and state, in the scene's order
         Ref<CardMesh> drawCard;
         MeshRow shownCardsSeat0, shownCardsSeat1, shownCardsSeat2, shownCardsSeat3, shownCardsSeat4;
@@ -262,10 +288,8 @@ namespace game::cardgame4
         // The chat entries of this table visit, made by Awake.
         static inline Ref<StringList> chatLines;
 
-    protected:
-        void Note(const char* call, std::initializer_list<StringRef> arguments);
-
     private:
+        void BindPlaySlots(const Ref<CardGame4Rules>& rules);
         MeshRow ShownRow(int32_t slot);
         MeshRow PlayRow(int32_t slot);
         Ref<System::Action<>> m_SeatedHandler, m_RoomTimerHandler;

@@ -9,6 +9,7 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
