@@ -510,6 +510,7 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_FIELD(sidePanelButton);
     QUORAX_FIELD(chatInputLabel);
     QUORAX_FIELD(quickChatButton);
+    QUORAX_FIELD(quickChatOpener);
     QUORAX_FIELD(seatStateMarks);
     QUORAX_FIELD(cameraMovable2);
     QUORAX_FIELD(topAnchors1);
@@ -591,4 +592,9 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(ShowStandHint);
     QUORAX_METHOD(HidePopup);
     QUORAX_METHOD(LogObjectPosition);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(Leave);
+    QUORAX_METHOD(OnBack);
+    QUORAX_METHOD(OnMessageBoxAnswer);
+    QUORAX_METHOD(OnToggleLayout);
 }

@@ -50,6 +50,7 @@ namespace MorvaEngine
 namespace System::Collections::Generic
 {
     template<class T> class List;
+    template<class K, class V> class Dictionary;
 }
 
 namespace game
@@ -57,6 +58,8 @@ namespace game
     class CardMesh;
     class ItemList;
     class ListView;
+    class MessageBoxArgs;
+    class UiItem;
     class VoiceButton;
 }
 
@@ -228,6 +231,30 @@ namespace game::cardgame4
         void HidePopup();
         void LogObjectPosition();
 
+        // [SECTION] Clicks (CardGame4ViewClicks.cpp): the item's name picks the action; while the
+        // result shows any click ends it. The off and on state texts are "0" and "1".
+        using NameTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        enum Click : int32_t
+        {
+            kClickSettle, kClickSettleNow, kClickChat, kClickChatSent, kClickSeatEffect, kClickMode, kClickChatSentMove,
+            kClickQuickClose, kClickScreenshot, kClickAutoOff, kClickAutoOn, kClickQuickPhrase, kClickQuickLow,
+            kClickQuickToggle, kClickNothing, kClickLeave, kClickPrompt, kClickRulesButton, kClickQuickJoin,
+            kClickMyEffect2, kClickMyEffect3, kClickPlay, kClickSound, kClickSidePanel, kClickSidePanelClose,
+            kClickCount
+        };
+        static Ref<NameTable> ClickNames();
+        void OnClick(Ref<UiItem> item, StringRef clickText);
+        void RunClick(Click action, Ref<UiItem> item);
+        void SendQuickPhrase(Ref<UiItem> item);
+        // Refused with the prompt while a table player is playing (state 4), else back.
+        void Leave();
+        void OnBack() { Leave(); }
+        virtual void ShowLeaveRefusal();
+        virtual void GoBackFromTable();
+        void OnMessageBoxAnswer(bool cancelled, Ref<MessageBoxArgs> box);
+        void OnToggleLayout(Ref<UiItem> item);
+        virtual void PlayQuickPhrase(int32_t) {}  // the table view base's quick-phrase display
+
         // [SECTION] Scene references and state, in the scene's order
         Ref<CardMesh> drawCard;
         MeshRow shownCardsSeat0, shownCardsSeat1, shownCardsSeat2, shownCardsSeat3, shownCardsSeat4;
@@ -263,6 +290,7 @@ namespace game::cardgame4
         ObjectRef chatScroll, sidePanelButton;
         ComponentRef chatInputLabel;
         ObjectRef quickChatButton;
+        ObjectRef quickChatOpener;  // the item object that last opened the quick-chat panel
         Objects seatStateMarks;
         Transforms cameraMovable2, topAnchors1, topAnchors2, angledAnchors1, angledAnchors2;
         Ref<VoiceButton> voiceButton;
@@ -287,6 +315,7 @@ namespace game::cardgame4
 
         // The chat entries of this table visit, made by Awake.
         static inline Ref<StringList> chatLines;
+        static inline Ref<NameTable> clickNames, itemKeys;
 
     private:
         void BindPlaySlots(const Ref<CardGame4Rules>& rules);

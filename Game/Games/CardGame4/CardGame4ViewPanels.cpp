@@ -42,7 +42,7 @@ namespace game::cardgame4
         const PanelTween kShrinkOut{ Vector3(0.1f, 0.1f, 0.1f), 1.0f, 1.0f, "HideObject" };
         const PanelTween kSlideIn{ Vector3(11.0f, -3.9f, 0.0f), 0.3f, 0.01f, TableViewBase::kShownMethod2 };
         const Vector3 kSnapPosition(11.0f, -5.8f, 0.0f), kShowPosition(11.0f, -49.7f, 0.0f);
-        constexpr int32_t kEaseKind = 17;
+        constexpr int32_t kPanelEase = 17;
         constexpr float kScrollDelay = 0.05f;
 
         Table PanelTable(const char* targetKey, const PanelTween& tween, ObjectRef object, ObjectRef view)
@@ -51,7 +51,7 @@ namespace game::cardgame4
             table->set_Item(PanelText(targetKey), quorax::Box(tween.target));
             table->set_Item(PanelText(Tween::kTime), quorax::Box(tween.time));
             table->set_Item(PanelText(Tween::kDelay), quorax::Box(tween.secondTime));
-            table->set_Item(PanelText(Tween::kEase), quorax::Box(kEaseKind));
+            table->set_Item(PanelText(Tween::kEase), quorax::Box(kPanelEase));
             table->set_Item(PanelText(Tween::kLoop), quorax::Box(Tween::LoopKind::None));
             table->set_Item(PanelText(Tween::kComplete), PanelText(tween.completion));
             table->set_Item(PanelText(Tween::kCompleteArgument), object);
@@ -133,7 +133,7 @@ namespace game::cardgame4
         StartDelayedAction(kScrollChat, 0, kScrollDelay);
     }
 
-    StringRef CardGame4View::JoinTexts(Ref<Array<StringRef>> texts)
+    CardGame4View::StringRef CardGame4View::JoinTexts(Ref<Array<StringRef>> texts)
     {
         return texts->get_Length() == 0 ? System::String::Empty() : System::String::Concat(texts);
     }
