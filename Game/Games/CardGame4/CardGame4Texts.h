@@ -103,6 +103,16 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kSoundSprite = "climb_sound";
     inline constexpr const char* kSoundOnSource = "climb_sound_on";
     inline constexpr const char* kSoundOffSource = "climb_sound_off";
+    inline constexpr const char* kItemKeyPrefix = "climb_item_";
+    inline constexpr const char* kSignPrefix = "+";
+    inline constexpr const char* kRoomLineCaptions[3] = { "Cards ", " Tally ", " Place " };
+    inline constexpr const char* kRoomLineSeat1Caption = "Card points ";
+    inline constexpr const char* kWinSprite = "climb_result_win";
+    inline constexpr const char* kLoseSprite = "climb_result_lose";
+    inline constexpr const char* kPlaceCaption = "Place ";
+    inline constexpr const char* kPointsCaption = "Cards ";
+    inline constexpr const char* kNoPlaceText = "-";
+    inline constexpr const char* kLevelCaption = "Lv.";
     inline constexpr const char* kPoolLog = "CardGame4View: making the card pool";
     inline constexpr const char* kDealResultLog = "CardGame4View: the deal result";
     inline constexpr const char* kWinClip = "climb_win";

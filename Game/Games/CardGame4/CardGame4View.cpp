@@ -597,4 +597,6 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(OnBack);
     QUORAX_METHOD(OnMessageBoxAnswer);
     QUORAX_METHOD(OnToggleLayout);
+    QUORAX_METHOD(RefreshItem);
+    QUORAX_METHOD(SignedText);
 }

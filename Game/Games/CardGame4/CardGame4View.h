@@ -255,6 +255,20 @@ namespace game::cardgame4
         void OnToggleLayout(Ref<UiItem> item);
         virtual void PlayQuickPhrase(int32_t) {}  // the table view base's quick-phrase display
 
+        // [SECTION] Bound items (CardGame4ViewItems.cpp): the item's key picks what it shows; keys
+        // 0-9 read the room lines, 13-51 the coin lines, 53-67 the change memories.
+        static constexpr int32_t kItemKeys = 77;
+        enum ItemKey : int32_t
+        {
+            kKeyNameIndex = 10, kKeyCodedName = 11, kKeyNameIndexOnly = 12,
+            kKeyMyName = 30, kKeyBaseScore = 46, kKeyTableInfo2 = 52, kKeySeatStateText = 68, kKeyMyCoins = 69, kKeyMyValue = 70,
+            kKeyDisplayValue = 71, kKeyLevel = 72, kKeyPlayerCount = 73, kKeyTableInfo1 = 74, kKeySeatCoins = 75, kKeySeatName = 76,
+        };
+        static Ref<NameTable> ItemKeys();
+        void RefreshItem(Ref<UiItem> item);
+        // A negative number as it is, any other after the sign prefix.
+        static StringRef SignedText(int32_t number);
+
         // [SECTION] Scene references and state, in the scene's order
         Ref<CardMesh> drawCard;
         MeshRow shownCardsSeat0, shownCardsSeat1, shownCardsSeat2, shownCardsSeat3, shownCardsSeat4;
