@@ -266,6 +266,8 @@ namespace game::cardgame4
         };
         static Ref<NameTable> ItemKeys();
         void RefreshItem(Ref<UiItem> item);
+        virtual void ShowItemVisual(Ref<UiItem> item, StringRef sprite, StringRef text);  // GameUtil.SetItemVisual
+        virtual void ShowItemLabel(Ref<UiItem> item, StringRef text);                     // GameUtil.SetLabelText
         // A negative number as it is, any other after the sign prefix.
         static StringRef SignedText(int32_t number);
 

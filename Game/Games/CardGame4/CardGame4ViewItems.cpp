@@ -69,6 +69,10 @@ namespace game::cardgame4
         return itemKeys = table;
     }
 
+    void CardGame4View::ShowItemVisual(Ref<UiItem> item, StringRef sprite, StringRef text) { GameUtil::SetItemVisual(item, sprite, text, true, nullptr); }
+
+    void CardGame4View::ShowItemLabel(Ref<UiItem> item, StringRef text) { GameUtil::SetLabelText(item, text); }
+
     CardGame4View::StringRef CardGame4View::SignedText(int32_t number) { return number < 0 ? ItemNum(number) : Prefixed(number); }
 
     void CardGame4View::RefreshItem(Ref<UiItem> item)
@@ -80,8 +84,8 @@ namespace game::cardgame4
         if (!ItemKeys()->TryGetValue(item->actionName, key))
             return;
         Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
-        auto text = [&](StringRef shown) { GameUtil::SetItemVisual(item, nullptr, shown, true, nullptr); };
-        auto sprite = [&](const char* name) { GameUtil::SetItemVisual(item, ItemText(name), nullptr, true, nullptr); };
+        auto text = [&](StringRef shown) { ShowItemVisual(item, nullptr, shown); };
+        auto sprite = [&](const char* name) { ShowItemVisual(item, ItemText(name), nullptr); };
         auto coin = [&](int32_t k) { return rules->coinResults->at(k); };
         int32_t k;
         // The seat families: keys 13..20 read the coin line of seat k, for key - 12 and key - 16.
@@ -95,7 +99,7 @@ namespace game::cardgame4
         if ((k = SeatOf(kRoomTotals, key)) >= 0 && key < 10)
         {
             if (Ref<CardGame4Result> line = rules->roomResults->at(k); line.Get() != nullptr)
-                GameUtil::SetLabelText(item, ItemNum(line->total));
+                ShowItemLabel(item, ItemNum(line->total));
             return;
         }
         if ((k = SeatOf(kRoomLines, key)) >= 0 && key < 10)
@@ -170,7 +174,7 @@ namespace game::cardgame4
             case kKeySeatCoins:
             {
                 const int32_t n = System::Parse<int32_t>(item->parameters->at(0));
-                GameUtil::SetItemVisual(item, String::Empty(), ItemNum(rules->seatCoins->at(n)), true, nullptr);
+                ShowItemVisual(item, String::Empty(), ItemNum(rules->seatCoins->at(n)));
                 return;
             }
             case kKeySeatName:
@@ -179,7 +183,7 @@ namespace game::cardgame4
                 if (n < 0 || n > kLastSeat)
                     return;
                 if (StringRef name = rules->seatNames->at(n); !String::IsNullOrEmpty(name))
-                    GameUtil::SetItemVisual(item, String::Empty(), name, true, nullptr);
+                    ShowItemVisual(item, String::Empty(), name);
                 else
                     HideIfActive(seatStateMarks->at(n));
                 return;
