@@ -136,6 +136,20 @@ namespace game::cardgame4
         if (ViewLive(settingsMenu))
             settingsMenu->SetLabelText(GameBase::GetRoomText(0));
         rules->StartTable();
+        // Bound and started: the router's table traffic comes to this view from now on.
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void CardGame4View::OnTableMessage(StringRef text)
+    {
+        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTableMessage(text);
+    }
+
+    void CardGame4View::OnCodedText(StringRef text, int32_t kind)
+    {
+        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTableText(text, kind);
     }
 
     StringRef CardGame4View::ChatText(StringRef nickname, StringRef typed)
@@ -244,6 +258,8 @@ namespace game::cardgame4
             SessionController::Instance->remove_Code5025Callback(m_RoomTimerHandler);
         m_RoomTimerHandler = nullptr;
         CancelInvoke(ViewText(vt::kTickMethod));
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         if (Ref<CardGame4Rules> rules = CardGame4Rules::get_Current(); rules.Get() != nullptr)
             rules->Release();
     }
@@ -598,5 +614,7 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(OnMessageBoxAnswer);
     QUORAX_METHOD(OnToggleLayout);
     QUORAX_METHOD(RefreshItem);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(SignedText);
 }

@@ -131,6 +131,9 @@ namespace game::cardgame4
         // set as its view.
         Ref<CardGame4Rules> BindRules();
         Ref<CardGame4Rules> Rules();
+        // The router's table texts and coded texts, once Start made this the table view.
+        void OnTableMessage(StringRef text) override;
+        void OnCodedText(StringRef text, int32_t kind) override;
 
         virtual void SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value);
         virtual void PopIn(ObjectRef object);

@@ -161,6 +161,7 @@ namespace card_game4_rig
             Ref<game::RequestApi> api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
+            api->tableView = nullptr;
             CardGame4Rules::SetCurrent(nullptr);
             game::SessionController::Instance = nullptr;
             game::LevelLog::sink = nullptr;
