@@ -205,6 +205,7 @@ namespace game::cardgame4
         static constexpr float kFaceSeconds = 0.1f, kFinalSeconds = 1.0f, kFlightSeconds = 0.5f;
         static constexpr float kCountdownDelay = 1.5f, kPassDelay = 1.0f;
         void ShowDealResult();
+        void OnRoundEnd() override { ShowDealResult(); }  // the router's round end
         void ClearDealResult();
         void ResetSeatListAnims();
         virtual void StartDealerDraw(int32_t seat);

@@ -8,7 +8,7 @@
 //     client passes a second later;
 //   - the pass is answered with seat 4's pass ending the trick and my free lead, which
 //     auto-play fills with my nine;
-//   - the nine is answered with the settlement: I finished first.
+//   - the nine is answered with the settlement (I finished first) and the round's end.
 // Every record is a snapshot (the state and the card table). The client's records are the last
 // state received with its own play written in (the dealer draw clears the turn mode).
 // Programs that use this link the game library and run in its class library.
@@ -29,6 +29,7 @@ namespace climbing_round_script
     constexpr const char* kFile = "round.tablescript";
     constexpr int32_t kGameId = 4;
     constexpr int32_t kTableText = kGameId * 10000 + 5004;
+    constexpr int32_t kRoundEnd = kGameId * 10000 + 5008;
     constexpr int32_t kPlayers = 4, kSeats = 5;
     constexpr int32_t kMySeat = 1;
     constexpr int32_t kDealing = 1, kPlaying = 2, kSettlement = 3;
@@ -217,7 +218,9 @@ namespace climbing_round_script
         script.scripts.push_back(accept);
         script.scripts.push_back(On(kFivesSent, { Wire(Snapshot(r.bombed, r.bombDeck)) }));
         script.scripts.push_back(On(kPassSent, { Wire(Snapshot(r.freeLead, r.leadDeck)) }));
-        script.scripts.push_back(On(kNineSent, { Wire(Snapshot(r.settled, r.settleDeck)) }));
+        loopback::Script settled = On(kNineSent, { Wire(Snapshot(r.settled, r.settleDeck)) });
+        settled.steps[0].frames.push_back({ kRoundEnd, "{}" });
+        script.scripts.push_back(settled);
 
         game::CardGame4State drawn = r.deal;
         drawn.turnMode = 0;  // the dealer draw's end clears it
