@@ -6,16 +6,22 @@
 //     root, stored inactive, with its CardGame4View; the round wires the view's scene references
 //     from code and wakes it: Awake makes the rules and starts the tick; the table set-up's
 //     by-name steps make the card pool and bind the rules; Start makes the view the table view;
-//   - four players at a coin table, I am seat 1: the dealing snapshot with the dealer draw (20
-//     faces, the chosen card, then the flight, whose tween completion the driver calls); my
-//     fives touched and played by the play key; seat 2's bomb drawn in its row and my pass a
-//     second later; auto-play switched on fills my free lead; the settlement with my coin line,
-//     the win mark and the 14-tick countdown into the next deal's reset;
+//   - four players, I am seat 1, at a coin table (the default run) or seated in a room with the
+//     options "100000011" (MORVA_CLIMBING_ROOM=1, the second test): the dealing snapshot with
+//     the dealer draw (20 faces, the chosen card, then the flight, whose tween completion the
+//     driver calls); my fives touched and played by the play key; seat 2's bomb and seat 3's
+//     fifteen eights drawn in their rows (the fifteen on columns 0-14) and my pass a second
+//     later; my free lead filled by auto-play at the coin table, by a touch and the play key in
+//     the room (where auto-play refuses); the settlement: the coin lines, each seat's coin
+//     change applied once, the win mark and the 14-tick countdown into the next deal's reset;
+//     in the room the room lines over the baseline 125 and a click that ends the result;
 //   - every 5004 the client sends is the script's expected record byte for byte and none is off
 //     the script.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 // The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
 // carry no collider (the box collider has not landed): the driver touches them directly.
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +39,9 @@
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Session/Room/RoomPanels.h"
+#include "Game/Session/Room/RoomRules.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -45,6 +54,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -73,6 +83,7 @@ namespace
     constexpr int64_t kClimbCoins = 5000;
     constexpr const char* kClimbTableRoot = "ClimbingTable";  // in "level0", with the view
     constexpr int kClimbViewScript = 8;                       // its index in the data folder's scripts
+    constexpr const char* kClimbLevelError = "The player's level index is not valid: ";  // one per coin change
 
     // The error lines this run makes on purpose: the view logs the seated flag and the hand's
     // layout and the dealer draw at error level; the data folder has no seat group, seat list,
@@ -86,7 +97,7 @@ namespace
                                                      "TableViewBase: no seat group",
                                                      "AssetLoader: no asset",
                                                      "GameSound: no sound clip",
-                                                     "The player's level index is not valid: ",
+                                                     kClimbLevelError,
                                                      "Closing the game connection; lost: False",
                                                      "GameRoot: disconnected, state " };
 
@@ -241,9 +252,12 @@ namespace
         Ref<game::ItemList> SeatList()
         {
             Ref<game::ItemList> list = Object("SeatList", true)->AddComponent<game::ItemList>();
-            list->items = Array<Ref<game::SeatView>>::New(1);
-            list->items->at(0) = Object("SeatListItem", true)->AddComponent<game::SeatView>();
-            list->items->at(0)->objects = Objects("SeatListChild", 1);
+            list->items = Array<Ref<game::SeatView>>::New(5);
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                list->items->at(i) = Object("SeatListItem" + std::to_string(i), true)->AddComponent<game::SeatView>();
+                list->items->at(i)->objects = Objects("SeatListChild" + std::to_string(i) + "_", 1);
+            }
             return list;
         }
     };
@@ -309,6 +323,22 @@ namespace
         api->myPlayer->Slots = Array<int32_t>::New(4);  // the round's end reads one
         GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        const char* roomRun = getenv("MORVA_CLIMBING_ROOM");
+        const bool room = roomRun != nullptr && std::string(roomRun) == "1";
+        if (room)
+        {
+            // Seated in a room whose option text is its number; the round's end refreshes its
+            // status item.
+            game::SessionController::Instance->set_IsSeated(true);
+            Ref<game::RoomInfo> info = quorax::New<game::RoomInfo>();
+            info->RoomNumber = game_scenario::Text(round::kRoomOptions);
+            info->Rules = quorax::New<game::RoomRule>();
+            game::RoomSession::get_Instance()->CurrentRoom = info;
+            Ref<game::RoomStatusItem> status = game_scenario::NamedObject("RoomStatus", nullptr)->AddComponent<game::RoomStatusItem>();
+            status->InRoomGroup = game_scenario::NamedObject("InRoom", nullptr);
+            status->CardText = game_scenario::NamedObject("CardText", nullptr)->AddComponent<MorvaEngine::UI::Text>();
+            game::SessionController::Instance->RoomStatusItem = status;
+        }
 
         // The table scene: the data folder's root and view, its references wired, woken; the
         // table set-up's steps; the first frame starts it.
@@ -368,26 +398,65 @@ namespace
         view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickPlay]), nullptr);
         CHECK(game_scenario::Until([&] { return ClimbSent(server) == 1; }));
 
-        // Seat 2's bomb lands in its row; my nine cannot beat it: the pass a second later.
-        CHECK(game_scenario::Until([&] { return rules->state.lead.count == round::kBombCount; }));
+        // Seat 2's bomb and seat 3's fifteen eights land in their rows; my nine cannot beat them:
+        // the pass a second later.
+        CHECK(game_scenario::Until([&] { return rules->state.lead.count == round::kLongCount; }));
+        CHECK(game_scenario::Until([&] {
+            for (int32_t k = 0; k < kClimbSlots; ++k)
+                if (!ClimbShown(view->playSlotsSeat2->at(k)->get_gameObject()))
+                    return false;
+            return true;
+        }));
+        for (int32_t k = 0; k < kClimbSlots; ++k)  // the bomb: four cards from column 7
+            CHECK(ClimbShown(view->playSlotsSeat1->at(k)->get_gameObject()) == (k >= 7 && k < 7 + round::kBombCount));
+        CHECK(ClimbSent(server) == 1);
         CHECK(game_scenario::Until([&] { return ClimbSent(server) == 2; }));
-        CHECK(game_scenario::Until([&] { return ClimbShown(view->playSlotsSeat1->at(CardGame4View::FirstColumn(round::kBombCount))->get_gameObject()); }));
 
-        // My free lead: auto-play on plays the nine at the next tick.
+        // My free lead: auto-play on plays the nine at the next tick; seated it refuses, and the
+        // nine is touched and played.
         CHECK(game_scenario::Until([&] { return rules->state.lead.count == 0 && rules->state.play.seat == round::kPassSeat; }));
         view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickAutoOn]), nullptr);
-        CHECK(rules->autoPlaying);
+        CHECK(rules->autoPlaying == !room);
+        if (room)
+        {
+            Ref<CardGame4HandCard> nine = rules->handCards->at(0);
+            CHECK(nine->cardId == round::kNineId);
+            view->OnCardTouched(nine);
+            CHECK(nine->selected == 1);
+            view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickPlay]), nullptr);
+        }
         CHECK(game_scenario::Until([&] { return ClimbSent(server) == 3; }));
 
-        // The settlement: my coin line (a win), the countdown into the next deal's reset.
-        CHECK(game_scenario::Until([&] { return rules->state.phase == CardGame4Rules::kSettlement && rules->settlementShown; }));
-        CHECK(rules->coinResults->at(0)->total >= 0);
+        // The settlement and the round's end: the result shown.
+        CHECK(game_scenario::Until([&] { return rules->settlementShown; }));
         CHECK(ClimbShown(view->winMark) && !ClimbShown(view->loseMark));
         CHECK(ClimbShown(view->settlePanel));
-        CHECK(rules->state.scored->at(0) == 1);
         CHECK(!rules->autoPlaying);  // I have no cards left
-        CHECK(game_scenario::Until([&] { return rules->countdownRunning; }));
-        CHECK(game_scenario::Until([&] { return !rules->settlementShown && rules->state.phase == CardGame4Rules::kWaiting; }));
+        if (room)
+        {
+            // The room lines over the baseline: my 60 points and a tally three above the rest.
+            CHECK(rules->baseline == round::kRoomBaseline);
+            CHECK(rules->roomResults->at(0)->total == 60 + 90 - round::kRoomBaseline);
+            CHECK(rules->roomResults->at(1)->total == 20 - 30 - round::kRoomBaseline);
+            CHECK(rules->state.phase == CardGame4Rules::kWaiting);
+            // Any click ends the result.
+            view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickNothing]), nullptr);
+            CHECK(!rules->settlementShown);
+        }
+        else
+        {
+            CHECK(rules->state.phase == CardGame4Rules::kSettlement);
+            CHECK(rules->coinResults->at(0)->total >= 0);
+            for (int32_t i = 0; i < round::kPlayers; ++i)
+                CHECK(rules->state.scored->at(i) == 1);
+            CHECK(game_scenario::Until([&] { return rules->countdownRunning; }));
+            CHECK(game_scenario::Until([&] { return !rules->settlementShown && rules->state.phase == CardGame4Rules::kWaiting; }));
+            // Each seat's coin change went to its player record once (the records have no level here).
+            size_t changes = 0;
+            for (const std::string& line : game_scenario::ErrorLines())
+                changes += line.find(kClimbLevelError) != std::string::npos ? 1 : 0;
+            CHECK(changes == (size_t)round::kPlayers);
+        }
         CHECK(!ClimbShown(view->settlePanel));
 
         // The client's records, byte for byte, and none off the script.
@@ -411,10 +480,11 @@ namespace
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);
         game::SessionController::Instance = nullptr;
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
     }
 }
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, { "morva_climbing_round", &ClimbOptions, &PlayClimbingRound, "climbing round scenario passed" });
+    return scenario::Run(argc, argv, { "morva_climbing_round", &ClimbOptions, [](const std::string& b, int c, char** v) { try { PlayClimbingRound(b, c, v); } catch (const QuoraxExceptionWrapper& w) { printf("DEBUGEXC %s\n", Utf8(w.Exception()->ToString()).c_str()); throw; } }, "climbing round scenario passed" });
 }

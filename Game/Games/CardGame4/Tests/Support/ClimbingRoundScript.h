@@ -1,13 +1,15 @@
 #pragma once
 // The round behind the climbing table's script (Tests/Fixtures/round.tablescript) and the
 // generator that writes it. Four players at seats 1..4 (the fifth seat empty), I am seat 1
-// (Place 0) at a coin table; my hand a nine (id 7) and two fives (ids 3 and 57), seat 2 holds
-// a bomb of four sevens (ids 5, 59, 113, 167) and a queen (id 11).
+// (Place 0), at a coin table or in a room; my hand a nine (id 7) and two fives (ids 3 and 57),
+// seat 2 holds a bomb of four sevens (ids 5, 59, 113, 167) and a queen (id 11), seat 3 fifteen
+// eights (ids 200 to 214) and a ten.
 //   - on connecting: the dealing snapshot with my turn and the dealer draw to show;
-//   - my fives are answered with seat 2's bomb and my turn, which my nine cannot beat: the
-//     client passes a second later;
-//   - the pass is answered with seat 4's pass ending the trick and my free lead, which
-//     auto-play fills with my nine;
+//   - my fives are answered with seat 2's bomb, then seat 3's fifteen eights and my turn, which
+//     my nine cannot beat: the client passes a second later;
+//   - the pass is answered with seat 4's pass ending the trick and my free lead, which the
+//     client fills with my nine (auto-play at the coin table, a touch and the play key in the
+//     room: the same record either way);
 //   - the nine is answered with the settlement (I finished first) and the round's end.
 // Every record is a snapshot (the state and the card table). The client's records are the last
 // state received with its own play written in (the dealer draw clears the turn mode).
@@ -38,6 +40,9 @@ namespace climbing_round_script
     constexpr const char* kFives = "3/57";
     constexpr const char* kBomb = "5/59/113/167";
     constexpr int32_t kBombSeat = 2, kBombCount = 4, kPassSeat = 4;
+    constexpr int32_t kLongSeat = 3, kLongCount = 15, kEight = 8, kLongFirstId = 200;
+    constexpr const char* kRoomOptions = "100000011";  // the high baseline: 125 with four players
+    constexpr int32_t kRoomBaseline = 125;
     constexpr int32_t kPlayBytes = 112;  // seat, count, rank and the 100-byte card text
 
     // The client's 5004 records in order.
@@ -91,7 +96,9 @@ namespace climbing_round_script
         for (int32_t id : { 5, 59, 113, 167 })
             put(id, kSeven, kBombSeat, kInHand);
         put(kQueenId, kQueen, kBombSeat, kInHand);
-        put(20, 10, 3, kInHand);
+        put(20, 10, kLongSeat, kInHand);
+        for (int32_t k = 0; k < kLongCount; ++k)
+            put(kLongFirstId + k, kEight, kLongSeat, kInHand);
         put(30, 11, 4, kInHand);
         return d;
     }
@@ -108,6 +115,15 @@ namespace climbing_round_script
             d.cards->at(std::stoi(text.substr(from, end - from)) - 1).state = (uint8_t)where;
             from = end + 1;
         }
+    }
+
+    // The fifteen eights' ids joined by "/".
+    inline std::string LongIds()
+    {
+        std::string ids;
+        for (int32_t k = 0; k < kLongCount; ++k)
+            ids += (k == 0 ? "" : "/") + std::to_string(kLongFirstId + k);
+        return ids;
     }
 
     inline game::CardGame4Snapshot Snapshot(const game::CardGame4State& state, const game::CardGame4Deck& deck)
@@ -171,26 +187,30 @@ namespace climbing_round_script
     {
         Round r;
         r.dealDeck = Deck();
-        r.deal = State(kDealing, { 3, 5, 1, 1 });
+        r.deal = State(kDealing, { 3, 5, 1 + kLongCount, 1 });
         r.deal.turnMode = 1;  // the dealer draw shows who starts
 
         r.bombDeck = Deck();
         SetState(r.bombDeck, kFives, kPlayedEarlier);
         SetState(r.bombDeck, kBomb, kOnTable);
+        const std::string longIds = LongIds();
+        SetState(r.bombDeck, longIds.c_str(), kOnTable);
         r.bombed = State(kPlaying, { 1, 1, 1, 1 });
-        r.bombed.play = Play(kBombSeat, kBombCount, kSeven, kBomb);
+        r.bombed.play = Play(kLongSeat, kLongCount, kEight, longIds.c_str());
         r.bombed.lead = r.bombed.play;
         SetSeatText(r.bombed, kMySeat, kFives);
         SetSeatText(r.bombed, kBombSeat, kBomb);
+        SetSeatText(r.bombed, kLongSeat, longIds);
 
         r.leadDeck = Deck();
         SetState(r.leadDeck, kFives, kPlayedEarlier);
         SetState(r.leadDeck, kBomb, kPlayedEarlier);
+        SetState(r.leadDeck, longIds.c_str(), kPlayedEarlier);
         r.freeLead = State(kPlaying, { 1, 1, 1, 1 });
         r.freeLead.play = Play(kPassSeat, 0, 0, "");
 
         r.settleDeck = Deck();
-        for (const char* ids : { kFives, kBomb, "7" })
+        for (const char* ids : { kFives, kBomb, longIds.c_str(), "7" })
             SetState(r.settleDeck, ids, kPlayedEarlier);
         r.settled = State(kSettlement, { 0, 1, 1, 1 });
         r.settled.play = Play(kMySeat, 1, kNine, "7");
