@@ -12,7 +12,8 @@
 //     driver calls); my fives touched and played by the play key; seat 2's bomb and seat 3's
 //     fifteen eights drawn in their rows (the fifteen on columns 0-14) and my pass a second
 //     later; my free lead filled by auto-play at the coin table, by a touch and the play key in
-//     the room (where auto-play refuses); the settlement: the coin lines, each seat's coin
+//     the room (where auto-play refuses); the settlement with seat 4's joker pair in its row: the
+//     coin lines, each seat's coin
 //     change applied once, the win mark and the 14-tick countdown into the next deal's reset;
 //     in the room the room lines over the baseline 125 and a click that ends the result;
 //   - every 5004 the client sends is the script's expected record byte for byte and none is off
@@ -432,6 +433,16 @@ namespace
         CHECK(ClimbShown(view->winMark) && !ClimbShown(view->loseMark));
         CHECK(ClimbShown(view->settlePanel));
         CHECK(!rules->autoPlaying);  // I have no cards left
+        // Seat 4's joker pair in its row from column 8, the big joker's face read as 54.
+        for (int32_t k : { 8, 9 })
+            CHECK(ClimbShown(view->playSlotsSeat3->at(k)->get_gameObject()));
+        auto face = [&](int32_t k) {
+            Ref<game::CardMesh> slot = view->playSlotsSeat3->at(k);
+            return slot->get_Row() * game::CardMesh::kSuitColumns + slot->get_Column() + 1;
+        };
+        CHECK(face(8) == 53 && face(9) == 54);
+        if (face(8) != 53 || face(9) != 54)
+            scenario::Print("joker faces", { std::to_string(face(8)), std::to_string(face(9)) });
         if (room)
         {
             // The room lines over the baseline: my 60 points and a tally three above the rest.

@@ -10,7 +10,8 @@
 //   - the pass is answered with seat 4's pass ending the trick and my free lead, which the
 //     client fills with my nine (auto-play at the coin table, a touch and the play key in the
 //     room: the same record either way);
-//   - the nine is answered with the settlement (I finished first) and the round's end.
+//   - the nine is answered with the settlement (I finished first, seat 4's last play the joker
+//     pair, ids 53 and 54) and the round's end.
 // Every record is a snapshot (the state and the card table). The client's records are the last
 // state received with its own play written in (the dealer draw clears the turn mode).
 // Programs that use this link the game library and run in its class library.
@@ -41,6 +42,8 @@ namespace climbing_round_script
     constexpr const char* kBomb = "5/59/113/167";
     constexpr int32_t kBombSeat = 2, kBombCount = 4, kPassSeat = 4;
     constexpr int32_t kLongSeat = 3, kLongCount = 15, kEight = 8, kLongFirstId = 200;
+    constexpr const char* kJokers = "53/54";  // the small and the big joker
+    constexpr int32_t kSmallJoker = 16, kBigJoker = 17, kJokerSeat = 4;
     constexpr const char* kRoomOptions = "100000011";  // the high baseline: 125 with four players
     constexpr int32_t kRoomBaseline = 125;
     constexpr int32_t kPlayBytes = 112;  // seat, count, rank and the 100-byte card text
@@ -99,7 +102,9 @@ namespace climbing_round_script
         put(20, 10, kLongSeat, kInHand);
         for (int32_t k = 0; k < kLongCount; ++k)
             put(kLongFirstId + k, kEight, kLongSeat, kInHand);
-        put(30, 11, 4, kInHand);
+        put(30, 11, kJokerSeat, kInHand);
+        put(53, kSmallJoker, kJokerSeat, kInHand);
+        put(54, kBigJoker, kJokerSeat, kInHand);
         return d;
     }
 
@@ -187,7 +192,7 @@ namespace climbing_round_script
     {
         Round r;
         r.dealDeck = Deck();
-        r.deal = State(kDealing, { 3, 5, 1 + kLongCount, 1 });
+        r.deal = State(kDealing, { 3, 5, 1 + kLongCount, 3 });
         r.deal.turnMode = 1;  // the dealer draw shows who starts
 
         r.bombDeck = Deck();
@@ -195,7 +200,7 @@ namespace climbing_round_script
         SetState(r.bombDeck, kBomb, kOnTable);
         const std::string longIds = LongIds();
         SetState(r.bombDeck, longIds.c_str(), kOnTable);
-        r.bombed = State(kPlaying, { 1, 1, 1, 1 });
+        r.bombed = State(kPlaying, { 1, 1, 1, 3 });
         r.bombed.play = Play(kLongSeat, kLongCount, kEight, longIds.c_str());
         r.bombed.lead = r.bombed.play;
         SetSeatText(r.bombed, kMySeat, kFives);
@@ -206,16 +211,18 @@ namespace climbing_round_script
         SetState(r.leadDeck, kFives, kPlayedEarlier);
         SetState(r.leadDeck, kBomb, kPlayedEarlier);
         SetState(r.leadDeck, longIds.c_str(), kPlayedEarlier);
-        r.freeLead = State(kPlaying, { 1, 1, 1, 1 });
+        r.freeLead = State(kPlaying, { 1, 1, 1, 3 });
         r.freeLead.play = Play(kPassSeat, 0, 0, "");
 
         r.settleDeck = Deck();
         for (const char* ids : { kFives, kBomb, longIds.c_str(), "7" })
             SetState(r.settleDeck, ids, kPlayedEarlier);
+        SetState(r.settleDeck, kJokers, kOnTable);
         r.settled = State(kSettlement, { 0, 1, 1, 1 });
         r.settled.play = Play(kMySeat, 1, kNine, "7");
         r.settled.lead = r.settled.play;
         SetSeatText(r.settled, kMySeat, "7");
+        SetSeatText(r.settled, kJokerSeat, kJokers);
         r.settled.currentSeat = kBombSeat;
         const int32_t points[4] = { 60, 20, 10, 10 }, place[4] = { 4, 3, 2, 1 }, tally[4] = { 1, 0, 0, 0 };
         for (int32_t i = 0; i < kPlayers; ++i)
