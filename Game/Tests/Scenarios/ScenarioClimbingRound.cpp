@@ -270,13 +270,7 @@ namespace
         return scene;
     }
 
-    size_t ClimbSent(const loopback::LoopbackGameServer& server)
-    {
-        size_t n = 0;
-        for (const loopback::Frame& f : server.Frames())
-            n += f.msgId == round::kTableText ? 1 : 0;
-        return n;
-    }
+    size_t ClimbSent(const loopback::LoopbackGameServer& server) { return game_scenario::SentCount(server, round::kTableText); }
 
     bool ClimbShown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
 
@@ -291,19 +285,11 @@ namespace
 
         // The game server: the table entry's scripts, then the kept round.
         loopback::TableScript script;
-        std::string error;
-        CHECK(loopback::ReadTableScriptFile(std::string(CARDGAME4_FIXTURE_DIR) + "/" + round::kFile, &script, &error));
-        if (!error.empty())
-            scenario::Print("table script", { error });
+        CHECK(game_scenario::ReadKeptScript(std::string(CARDGAME4_FIXTURE_DIR) + "/" + round::kFile, &script));
         loopback::ServerOptions serverOptions;
         serverOptions.maxSeconds = 120;
         loopback::LoopbackGameServer server(serverOptions);
-        server.AddScripts(loopback::TableEntryScripts(0, "s-4"));
-        server.AddScripts(script.scripts);
-        CHECK(server.Start());
-        game_scenario::UseLoopbackGameServer(server.Port(), round::kGameId);
-        // The public address was just fetched: the request API's periodic refresh starts no fetch.
-        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        CHECK(game_scenario::ServeTableScript(server, script, "s-4", round::kGameId));
 
         // Four players at a coin table, I am seat 1.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
