@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the game's player scenarios: objects (plain or with rect transforms) and quad
-// meshes built from code, the request API pointed at one loopback game server, HttpApi at the
+// Helpers of the game's player scenarios: objects (plain or with rect transforms), quad
+// meshes and card atlases built from code, the request API pointed at one loopback game server, HttpApi at the
 // HTTP test server's frame gate, player frames pumped with the socket client's main-thread
 // work until a condition holds (for a time or a number of virtual-clock frames), and the
 // filter of the error lines a run makes on purpose; a kept table script served by the loopback
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/MeshUVGrid.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Requests/HttpApi.h"
@@ -79,6 +80,22 @@ namespace game_scenario
         mesh->SetVertices(vertices);
         mesh->SetUVs(0, uvs);
         return mesh;
+    }
+
+    // A card atlas of columns x rows cells of cellPixels, thirteen faces a row, initialised.
+    inline Ref<game::MeshUVGrid> CardAtlas(int32_t columns, int32_t rows, int32_t cellPixels)
+    {
+        Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
+        settings->textureWidth = columns * cellPixels;
+        settings->textureHeight = rows * cellPixels;
+        settings->cellWidth = cellPixels;
+        settings->cellHeight = cellPixels;
+        settings->mesh = QuadMesh(true);
+        Ref<game::MeshUVGrid> atlas = NamedObject("Atlas", GameObjectRef(), true)->AddComponent<game::MeshUVGrid>();
+        atlas->settings = settings;
+        atlas->mode = game::CardMesh::kThirteenColumns;
+        atlas->Init();
+        return atlas;
     }
 
     // Whether line holds one of the texts (the error lines a run makes on purpose).

@@ -180,16 +180,7 @@ namespace
         {
             ClimbScene scene;
             scene.root = root;
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kClimbAtlasColumns * kClimbCellPixels;
-            settings->textureHeight = kClimbAtlasRows * kClimbCellPixels;
-            settings->cellWidth = kClimbCellPixels;
-            settings->cellHeight = kClimbCellPixels;
-            settings->mesh = game_scenario::QuadMesh(true);
-            scene.atlas = game_scenario::NamedObject("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
-            scene.atlas->settings = settings;
-            scene.atlas->mode = game::CardMesh::kThirteenColumns;
-            scene.atlas->Init();
+            scene.atlas = game_scenario::CardAtlas(kClimbAtlasColumns, kClimbAtlasRows, kClimbCellPixels);
 
             Ref<CardGame4View> v = scene.view = root->GetComponent<CardGame4View>();
             if (v.Get() == nullptr)
