@@ -188,7 +188,7 @@ namespace game::cardgame4
             case kClickSound:
             {
                 const bool on = Toggle(item);
-                GameUtil::SetItemVisual(item, ClickText(vt::kSoundSprite), ClickText(on ? vt::kSoundOnSource : vt::kSoundOffSource), true, nullptr);
+                GameUtil::SetItemVisual(item, ClickText(vt::kSoundSprite), nullptr, true, ClickText(on ? vt::kSoundOnSource : vt::kSoundOffSource));
                 break;
             }
             case kClickSidePanel: sidePanel->SetActive(Toggle(item)); break;
