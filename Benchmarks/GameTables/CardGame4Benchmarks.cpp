@@ -11,7 +11,8 @@
 //   - BM_CardGame4ChatSoak: 2000 chat lines added to the view's chat list; heap_growth_bytes
 //     from line 200 to line 2000 (the list itself grows by design).
 // Aim: no heap growth over the rounds; over the chat lines only the list's own. The round's
-// tweens are stopped after each round, as frames would end them.
+// tweens are stopped and the fake engine's destroyed objects forgotten after each round, as
+// frames would.
 // The engine side is the fake engine's scene (see CardGame2Benchmarks.cpp).
 #include <benchmark/benchmark.h>
 
@@ -110,28 +111,14 @@ namespace
     constexpr int32_t kClimbSoakLines = 2000, kClimbSoakWarmLines = 200;
     constexpr int32_t kClimbPool = 40, kClimbSlots = 15, kClimbNoAtlasLayout = 2;
 
-    Ref<MorvaEngine::GameObject> ClimbHidden(const std::string& name)
-    {
-        Ref<MorvaEngine::GameObject> go = fake_engine::FakeEngine::Get().CreateGameObject(name.c_str());
-        go->SetActive(false);
-        return go;
-    }
-    // A component of a new hidden object, its default constructor run over the fake's binding.
-    template<class T>
-    Ref<T> ClimbHosted(const std::string& name)
-    {
-        Ref<MorvaEngine::Component> c = fake_engine::FakeEngine::Get().AddComponent(ClimbHidden(name), ClassOf<T>());
-        void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
-        void* bound = *native;
-        QuoraxObjectRunDefaultConstructor(c.GetObject());
-        *native = bound;
-        return Cast<T>(c);
-    }
+    using table_bench::Hidden;
+    using table_bench::Hosted;
+
     CardGame4View::Objects ClimbObjects(const char* name, bool labels = false)
     {
         CardGame4View::Objects row = Array<Ref<MorvaEngine::GameObject>>::New(5);
         for (int32_t i = 0; i < 5; ++i)
-            row->at(i) = labels ? ClimbHosted<game::TextLabel>(name)->get_gameObject() : ClimbHidden(name);
+            row->at(i) = labels ? Hosted<game::TextLabel>(name)->get_gameObject() : Hidden(name);
         return row;
     }
 
@@ -200,8 +187,8 @@ namespace
         CardGame4Rules::get_Current();
         Ref<QuietClimbRules> rules = New<QuietClimbRules>();
         CardGame4Rules::SetCurrent(rules);
-        Ref<CardGame4View> v = ClimbHosted<QuietClimbView>("View");
-        Ref<game::MeshUVGrid> atlas = ClimbHosted<game::MeshUVGrid>("Atlas");
+        Ref<CardGame4View> v = Hosted<QuietClimbView>("View");
+        Ref<game::MeshUVGrid> atlas = Hosted<game::MeshUVGrid>("Atlas");
         atlas->mode = kClimbNoAtlasLayout;  // the fake's slots have no mesh to take the faces
         CardGame4View::MeshRow* slots[] = { &v->playSlotsSeat0, &v->playSlotsSeat1, &v->playSlotsSeat2, &v->playSlotsSeat3, &v->playSlotsSeat4 };
         CardGame4View::MeshRow* shown[] = { &v->shownCardsSeat0, &v->shownCardsSeat1, &v->shownCardsSeat2, &v->shownCardsSeat3, &v->shownCardsSeat4 };
@@ -214,16 +201,16 @@ namespace
                 *row = Array<Ref<game::CardMesh>>::New(kClimbSlots);
                 for (int32_t k = 0; k < kClimbSlots; ++k)
                 {
-                    (*row)->at(k) = ClimbHosted<game::CardMesh>("Slot");
+                    (*row)->at(k) = Hosted<game::CardMesh>("Slot");
                     (*row)->at(k)->atlas = atlas;
                 }
             }
-            v->throwAnimators->at(r) = ClimbHosted<MorvaEngine::Animator>("Throw");
+            v->throwAnimators->at(r) = Hosted<MorvaEngine::Animator>("Throw");
             fake_engine::FakeEngine::Get().AddComponent(v->seatEffectObjects->at(r), ClassOf<MorvaEngine::Animator>());
         }
         v->cardPool = Array<Ref<MorvaEngine::GameObject>>::New(kClimbPool);
         for (int32_t i = 0; i < kClimbPool; ++i)
-            v->cardPool->at(i) = ClimbHosted<CardGame4HandCard>("Pooled")->get_gameObject();
+            v->cardPool->at(i) = Hosted<CardGame4HandCard>("Pooled")->get_gameObject();
         v->cardsLeftLabels = ClimbObjects("CardsLeft", true);
         v->cardsLeftAlerts = ClimbObjects("Alert");
         v->readyMarks = ClimbObjects("Ready");
@@ -237,30 +224,30 @@ namespace
         v->handEffects4 = ClimbObjects("Kind4");
         v->seatFrames = Array<Ref<MorvaEngine::Component>>::New(5);
         for (int32_t r = 0; r < 5; ++r)
-            v->seatFrames->at(r) = ClimbHidden("Frame")->get_transform();
-        v->playButtons = ClimbHidden("PlayButtons")->get_transform();
-        v->readyPanel = ClimbHidden("ReadyPanel");
-        v->resultPanel = ClimbHidden("ResultPanel");
-        v->settlePanel = ClimbHidden("SettlePanel");
-        v->winMark = ClimbHidden("Win");
-        v->loseMark = ClimbHidden("Lose");
-        v->autoPlayOverlay = ClimbHidden("AutoPlay");
-        v->countdownLabel = ClimbHosted<game::TextLabel>("Countdown");
-        v->drawCard = ClimbHosted<game::CardMesh>("DrawCard");
+            v->seatFrames->at(r) = Hidden("Frame")->get_transform();
+        v->playButtons = Hidden("PlayButtons")->get_transform();
+        v->readyPanel = Hidden("ReadyPanel");
+        v->resultPanel = Hidden("ResultPanel");
+        v->settlePanel = Hidden("SettlePanel");
+        v->winMark = Hidden("Win");
+        v->loseMark = Hidden("Lose");
+        v->autoPlayOverlay = Hidden("AutoPlay");
+        v->countdownLabel = Hosted<game::TextLabel>("Countdown");
+        v->drawCard = Hosted<game::CardMesh>("DrawCard");
         v->drawCard->atlas = atlas;
-        v->seatList = ClimbHosted<game::ItemList>("SeatList");
+        v->seatList = Hosted<game::ItemList>("SeatList");
         v->seatList->items = Array<Ref<game::SeatView>>::New(5);
         for (int32_t r = 0; r < 5; ++r)
         {
-            v->seatList->items->at(r) = ClimbHosted<game::SeatView>("SeatListItem");
+            v->seatList->items->at(r) = Hosted<game::SeatView>("SeatListItem");
             v->seatList->items->at(r)->objects = ClimbObjects("SeatListChild");
         }
         v->seatGroup = New<game::SeatViewGroup>();
         v->seatGroup->Views = Array<Ref<game::SeatView>>::New(5);
         for (int32_t r = 0; r < 5; ++r)
-            v->seatGroup->Views->at(r) = ClimbHosted<game::SeatView>("SeatView");
+            v->seatGroup->Views->at(r) = Hosted<game::SeatView>("SeatView");
         v->stateFlag = true;  // the top view: plays are laid out at once
-        v->chatList = ClimbHosted<game::ListView>("ChatList");
+        v->chatList = Hosted<game::ListView>("ChatList");
         v->BindRules();
         rules->viewReady = true;
         rules->mySeatValue = climb_round::kMySeat;
@@ -302,8 +289,10 @@ namespace
         rules->OnTableMessage(t.records->at(3));
         t.view->CountdownEnd();
         table_bench::ClearNotes();
-        // The round's tweens end as frames would end them (no frame runs them here).
+        // The round's tweens end and its destroyed objects go, as frames would end them (no frame
+        // runs here; the fake engine keeps destroyed objects until told).
         game::Tween::Stop();
+        fake_engine::FakeEngine::Get().ForgetDestroyed();
         return ClimbSentIs(fives, t.expected[0]) && ClimbSentIs(pass, t.expected[1]) && ClimbSentIs(nine, t.expected[2]) &&
                rules->state.phase == CardGame4Rules::kWaiting;
     }
@@ -352,6 +341,7 @@ namespace
                     warm = ClimbHeapAfterCollect();
                 table.view->AddChatLine(Ref<System::String>(QuoraxStringNew(("player0:line " + std::to_string(i)).c_str())));
                 table_bench::ClearNotes();
+                fake_engine::FakeEngine::Get().ForgetDestroyed();
             }
             state.counters["heap_growth_bytes"] = (double)ClimbHeapAfterCollect() - (double)warm;
             state.counters["lines"] = (double)CardGame4View::chatLines->get_Count();
