@@ -6,8 +6,9 @@
 //   - View slots 0..4 (0 is my seat); every per-seat array has one element per slot.
 //   - Chat: a separator typed in the input is removed, so a text cannot pass for another name
 //     part; a send within the rules' cooldown shows the notice and still clears the input.
-//   - StartCountdown, ContinueGame, PlayVoiceVariant and ShowSeatStates are the table view base's displays; the
-//     base has none of them yet, so they are empty virtuals here that a subclass supplies.
+//   - StartCountdown, ContinueGame, PlayVoiceVariant and ShowSeatStates are the table view
+//     base's displays; the base has none of them yet, so they are empty virtuals here that a
+//     subclass supplies.
 //     ShowTip shows a notice.
 //   - Update plays a chosen voice variant every frame while variantFlag is set; nothing here
 //     clears the pair.
