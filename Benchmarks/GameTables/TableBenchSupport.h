@@ -1,7 +1,9 @@
 #pragma once
 // The table benchmarks' engine side beside the fake engine: local positions kept by instance
 // ID and answered by natives of the program (the fake's own note every call), and the fake's
-// per-call notes cleared after each message, as a frame's end would.
+// per-call notes cleared after each message, as a frame's end would; hidden objects and
+// components hosted on them, built as a scene would hold them.
+#include <string>
 #include <vector>
 
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -31,6 +33,24 @@ namespace table_bench
                               reinterpret_cast<const void*>(&GetLocalPosition));
         QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)",
                               reinterpret_cast<const void*>(&SetLocalPosition));
+    }
+
+    inline quorax::Ref<MorvaEngine::GameObject> Hidden(const std::string& name)
+    {
+        quorax::Ref<MorvaEngine::GameObject> go = fake_engine::FakeEngine::Get().CreateGameObject(name.c_str());
+        go->SetActive(false);
+        return go;
+    }
+    // A component of a new hidden object, its default constructor run over the fake's binding.
+    template<class T>
+    quorax::Ref<T> Hosted(const std::string& name)
+    {
+        quorax::Ref<MorvaEngine::Component> c = fake_engine::FakeEngine::Get().AddComponent(Hidden(name), quorax::ClassOf<T>());
+        void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
+        void* bound = *native;  // the binding the fake made first is kept
+        QuoraxObjectRunDefaultConstructor(c.GetObject());
+        *native = bound;
+        return quorax::Cast<T>(c);
     }
 
     inline void ClearNotes()

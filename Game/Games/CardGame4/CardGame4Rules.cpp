@@ -14,6 +14,7 @@
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Text/TextGenerator.h"
 
 namespace game::cardgame4
 {
@@ -283,6 +284,8 @@ QUORAX_REGISTER(game::cardgame4::CardGame4Rules, game::kGameImage)
     QUORAX_FIELD(waitingObject);
     QUORAX_FIELD(countdownLabel);
     QUORAX_FIELD(playedCardSlots);
+    QUORAX_FIELD(autoPlayMark);
+    QUORAX_FIELD(seatLabel);
     QUORAX_FIELD(voiceObject);
     QUORAX_FIELD(resultPanel);
     QUORAX_FIELD(myUserValue);

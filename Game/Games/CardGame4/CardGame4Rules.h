@@ -40,6 +40,7 @@ namespace MorvaEngine
     class Object;
     class Renderer;
     class SpriteRenderer;
+    class TextMesh;
 }
 
 namespace game
@@ -268,6 +269,8 @@ namespace game::cardgame4
         ObjectRef waitingObject;
         ComponentRef countdownLabel;
         Ref<Array<MeshRow>> playedCardSlots;  // [view position - 1][slot]
+        ObjectRef autoPlayMark;                      // handed over by the view; the rules do not read it
+        Ref<MorvaEngine::TextMesh> seatLabel;        // likewise
         ObjectRef voiceObject;
         ObjectRef resultPanel;
         int32_t myUserValue;

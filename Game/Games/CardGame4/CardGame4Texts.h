@@ -84,6 +84,35 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kChatInputHint = "Say something";
     inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
     inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
+    inline constexpr const char* kShortSlotGrid = "CardGame4View: the played-card rows need 15 slots, the scene has ";
+    inline constexpr const char* kUnevenSlotGrid = "CardGame4View: a played-card row differs in length from row 0: row ";
+    inline constexpr const char* kPanelPositionLog = "CardGame4View: quick chat panel at ";
+    inline constexpr const char* kPositionFormat = "({0}, {1}, {2})";
+    inline constexpr const char* kStateOff = "0";
+    inline constexpr const char* kStateOn = "1";
+    inline constexpr const char* kClickNames[] = {
+        "climb_settle", "climb_settle_now", "climb_chat_send", "climb_chat_sent", "climb_seat_effect", "climb_mode",
+        "climb_chat_sent_move", "climb_quick_close", "climb_screenshot", "climb_auto_off", "climb_auto_on", "climb_quick_phrase",
+        "climb_quick_low", "climb_quick_toggle", "climb_none", "climb_leave", "climb_prompt", "climb_rules_button",
+        "climb_quick_join", "climb_my_effect_2", "climb_my_effect_3", "climb_play", "climb_sound", "climb_side_panel",
+        "climb_side_panel_close",
+    };
+    inline constexpr const char* kSettleBoxTitle = "Settle the round";
+    inline constexpr const char* kSettleBoxText = "Settle this round now?";
+    inline constexpr const char* kSettleBoxData = "climb_settle_box";
+    inline constexpr const char* kSoundSprite = "climb_sound";
+    inline constexpr const char* kSoundOnSource = "climb_sound_on";
+    inline constexpr const char* kSoundOffSource = "climb_sound_off";
+    inline constexpr const char* kItemKeyPrefix = "climb_item_";
+    inline constexpr const char* kSignPrefix = "+";
+    inline constexpr const char* kRoomLineCaptions[3] = { "Cards ", " Tally ", " Place " };
+    inline constexpr const char* kRoomLineSeat1Caption = "Card points ";
+    inline constexpr const char* kWinSprite = "climb_result_win";
+    inline constexpr const char* kLoseSprite = "climb_result_lose";
+    inline constexpr const char* kPlaceCaption = "Place ";
+    inline constexpr const char* kPointsCaption = "Cards ";
+    inline constexpr const char* kNoPlaceText = "-";
+    inline constexpr const char* kLevelCaption = "Lv.";
     inline constexpr const char* kPoolLog = "CardGame4View: making the card pool";
     inline constexpr const char* kDealResultLog = "CardGame4View: the deal result";
     inline constexpr const char* kWinClip = "climb_win";

@@ -1,7 +1,6 @@
 #include "Game/Games/CardGame4/CardGame4View.h"
 
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
@@ -49,6 +48,11 @@ namespace game::cardgame4
             return MorvaEngine::Object::op_Implicit(object) ? object->get_name() : QUORAX_STR("null");
         }
         StringRef ViewText(const char* text) { return StringRef(QuoraxStringNew(text)); }
+        void ViewShow(const Ref<MorvaEngine::GameObject>& object, bool active)
+        {
+            if (MorvaEngine::Object::op_Implicit(object))
+                object->SetActive(active);
+        }
         bool ViewLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
         bool ViewSeated()
         {
@@ -132,6 +136,20 @@ namespace game::cardgame4
         if (ViewLive(settingsMenu))
             settingsMenu->SetLabelText(GameBase::GetRoomText(0));
         rules->StartTable();
+        // Bound and started: the router's table traffic comes to this view from now on.
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    void CardGame4View::OnTableMessage(StringRef text)
+    {
+        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTableMessage(text);
+    }
+
+    void CardGame4View::OnCodedText(StringRef text, int32_t kind)
+    {
+        if (Ref<CardGame4Rules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTableText(text, kind);
     }
 
     StringRef CardGame4View::ChatText(StringRef nickname, StringRef typed)
@@ -240,6 +258,8 @@ namespace game::cardgame4
             SessionController::Instance->remove_Code5025Callback(m_RoomTimerHandler);
         m_RoomTimerHandler = nullptr;
         CancelInvoke(ViewText(vt::kTickMethod));
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         if (Ref<CardGame4Rules> rules = CardGame4Rules::get_Current(); rules.Get() != nullptr)
             rules->Release();
     }
@@ -309,8 +329,80 @@ namespace game::cardgame4
             rules = New<CardGame4Rules>();
             CardGame4Rules::SetCurrent(rules);
         }
+        if (ViewLive(tableCloth))
+            MaterialColorUtil::ApplySavedColor(tableCloth->GetComponent<MorvaEngine::Renderer>());
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Bind<&CardGame4View::OnClothColourChanged>(Ref<CardGame4View>(this));
+        rules->set_StateObject(autoPlayOverlay);
         rules->set_View(Ref<System::Object>(this));
+        rules->rankBadges = rankBadges;
+        rules->cardsLeftLabels = cardsLeftLabels;
+        rules->cardsLeftAlerts = cardsLeftAlerts;
+        rules->readyMarks = readyMarks;
+        rules->playButtons = playButtons;
+        rules->passMarks = passMarks;
+        rules->waitingObject = readyPanel;  // the panel between deals, hidden by the round reset
+        const int32_t pooled = cardPool.Get() != nullptr ? cardPool->get_Length() : 0;
+        rules->handCards = Array<Ref<CardGame4HandCard>>::New(pooled);
+        for (int32_t i = 0; i < pooled; ++i)
+            if (ViewLive(cardPool->at(i)))
+                rules->handCards->at(i) = cardPool->at(i)->GetComponent<CardGame4HandCard>();
+        rules->autoPlayMark = ViewLive(myStateMark) ? myStateMark->get_gameObject() : ObjectRef();
+        rules->seatLabel = seatNumberLabel;
+        throwHomePos = Array<Vector3>::New(kSeats);
+        throwHomeEuler = Array<Vector3>::New(kSeats);
+        for (int32_t j = 0; throwAnimators.Get() != nullptr && j < throwAnimators->get_Length(); ++j)
+        {
+            Ref<MorvaEngine::Transform> t = throwAnimators->at(j)->get_transform();
+            throwHomePos->at(j) = t->get_localPosition();
+            throwHomeEuler->at(j) = t->get_localEulerAngles();
+            seatEffectAnimators->at(j) = seatEffectObjects->at(j)->GetComponent<MorvaEngine::Animator>();
+        }
+        rules->seatFrames = seatFrames;
+        rules->effectIcons = effectIcons;
+        BindPlaySlots(rules);
+        rules->resultPanel = resultPanel;
         return rules;
+    }
+
+    void CardGame4View::OnClothColourChanged(MorvaEngine::Color colour)
+    {
+        if (ViewLive(tableCloth))
+            MaterialColorUtil::SetColor(tableCloth->GetComponent<MorvaEngine::Renderer>(), colour);
+    }
+
+    void CardGame4View::BindPlaySlots(const Ref<CardGame4Rules>& rules)
+    {
+        const MeshRow rows[kSeats] = { playSlotsSeat0, playSlotsSeat1, playSlotsSeat2, playSlotsSeat3, playSlotsSeat4 };
+        const int32_t columns = rows[0].Get() != nullptr ? rows[0]->get_Length() : 0;
+        // A bad scene shows here rather than at the first long play: the old grid stays.
+        if (columns < kRowColumns)
+        {
+            LevelLog::Error(String::Concat(ViewText(vt::kShortSlotGrid), ViewNum(columns)));
+            return;
+        }
+        for (int32_t r = 1; r < kSeats; ++r)
+            if (rows[r].Get() == nullptr || rows[r]->get_Length() != columns)
+            {
+                LevelLog::Error(String::Concat(ViewText(vt::kUnevenSlotGrid), ViewNum(r)));
+                return;
+            }
+        rules->playedCardSlots = Array<MeshRow>::New(kSeats);
+        playSlotEuler = Array<Vectors>::New(kSeats);
+        playSlotPos = Array<Vectors>::New(kSeats);
+        for (int32_t r = 0; r < kSeats; ++r)
+        {
+            rules->playedCardSlots->at(r) = Array<Ref<CardMesh>>::New(columns);
+            playSlotEuler->at(r) = Array<Vector3>::New(columns);
+            playSlotPos->at(r) = Array<Vector3>::New(columns);
+            for (int32_t k = 0; k < columns; ++k)
+            {
+                Ref<CardMesh> slot = rows[r]->at(k);
+                rules->playedCardSlots->at(r)->at(k) = slot;
+                Ref<MorvaEngine::Transform> t = slot->get_transform();
+                playSlotEuler->at(r)->at(k) = t->get_localEulerAngles();
+                playSlotPos->at(r)->at(k) = t->get_localPosition() + Vector3(0.0f, (float)k * kSlotRise, 0.0f);
+            }
+        }
     }
 
     Ref<CardGame4Rules> CardGame4View::Rules()
@@ -319,44 +411,66 @@ namespace game::cardgame4
         return rules.Get() != nullptr && rules->get_View().Get() == this ? rules : Ref<CardGame4Rules>();
     }
 
-    void CardGame4View::Note(const char* call, std::initializer_list<StringRef> arguments)
+    // [SECTION] What the rules call
+    void CardGame4View::SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value) { PlaySeatVariant(viewPosition, kind, value); }
+
+    void CardGame4View::ShowFinished()
     {
-        Ref<Array<StringRef>> parts = Array<StringRef>::New((int32_t)arguments.size() * 2 + 3);
-        int32_t i = 0;
-        parts->at(i++) = System::String::Concat(QUORAX_STR("CardGame4View."), StringRef(QuoraxStringNew(call)));
-        parts->at(i++) = QUORAX_STR("(");
-        bool first = true;
-        for (const StringRef& argument : arguments)
-        {
-            if (!first)
-                parts->at(i++) = QUORAX_STR(", ");
-            parts->at(i++) = argument.Get() != nullptr ? argument : QUORAX_STR("null");
-            first = false;
-        }
-        parts->at(i++) = QUORAX_STR(")");
-        CallRecord::Add(System::String::Join(System::String::Empty(), parts, 0, i));
+        // One seat is left playing: the round can be settled early.
+        if (ViewLive(settleButton))
+            settleButton->get_gameObject()->SetActive(true);
     }
 
-    void CardGame4View::OnRecordReceived() { Note("OnRecordReceived", {}); }
-    void CardGame4View::SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value)
+    void CardGame4View::CountdownEnd()
     {
-        Note("SetSeatHighlight", { ViewNum(viewPosition), ViewNum(kind), ViewNum(value) });
+        ViewShow(settlePanel, false);
+        ViewShow(winMark, false);
+        ViewShow(loseMark, false);
+        ClearDealResult();
     }
-    void CardGame4View::PopIn(ObjectRef object)
+
+    void CardGame4View::EnableVoiceButton()
     {
-        Note("PopIn", { ViewName(object) });
-        if (MorvaEngine::Object::op_Implicit(object))
-            object->SetActive(true);
+        if (ViewLive(voiceButton))
+            voiceButton->SetEnabled(true);
     }
-    void CardGame4View::ShowFinished() { Note("ShowFinished", {}); }
-    void CardGame4View::CountdownEnd() { Note("CountdownEnd", {}); }
-    void CardGame4View::EnableVoiceButton() { Note("EnableVoiceButton", {}); }
-    void CardGame4View::ShowSeatStateMarks() { Note("ShowSeatStateMarks", {}); }
-    void CardGame4View::ResetTable() { Note("ResetTable", {}); }
-    void CardGame4View::SetIdle() { Note("SetIdle", {}); }
-    void CardGame4View::ShowSettleHighlight(int32_t viewIndex, bool shown) { Note("ShowSettleHighlight", { ViewNum(viewIndex), ViewFlag(shown) }); }
-    void CardGame4View::ShowResultObject(int32_t viewIndex, bool shown) { Note("ShowResultObject", { ViewNum(viewIndex), ViewFlag(shown) }); }
-    void CardGame4View::HideResultObjects() { Note("HideResultObjects", {}); }
+
+    void CardGame4View::ResetTable()
+    {
+        ViewShow(winMark, false);
+        ViewShow(loseMark, false);
+        if (ViewLive(drawCard))
+            drawCard->get_gameObject()->SetActive(false);
+        if (ViewLive(settleButton))
+            settleButton->get_gameObject()->SetActive(false);
+        for (int32_t slot = 0; slot < kSeats; ++slot)
+            if (MeshRow row = ShownRow(slot); row.Get() != nullptr)
+                for (int32_t k = 0; k < row->get_Length(); ++k)
+                    if (ViewLive(row->at(k)))
+                        row->at(k)->get_gameObject()->SetActive(false);
+    }
+
+    void CardGame4View::SetIdle()
+    {
+        if (seatGroup.Get() != nullptr)
+            seatGroup->ForEachSetState(kIdleSeatState);
+        if (ViewLive(seatList))
+            seatList->ForEachSetState(kIdleSeatState);
+    }
+
+    void CardGame4View::ShowSettleHighlight(int32_t viewIndex, bool shown)
+    {
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetStateAt(viewIndex, shown ? kHighlightSeatState : kIdleSeatState);
+    }
+
+    void CardGame4View::ShowResultObject(int32_t viewIndex, bool shown) { seatList->SetItemActive(viewIndex, shown); }
+
+    void CardGame4View::HideResultObjects()
+    {
+        for (int32_t j = 0; ViewLive(seatList) && j < seatList->get_Count(); ++j)
+            seatList->SetItemActive(j, false);
+    }
 }
 
 QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
@@ -412,6 +526,7 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_FIELD(sidePanelButton);
     QUORAX_FIELD(chatInputLabel);
     QUORAX_FIELD(quickChatButton);
+    QUORAX_FIELD(quickChatOpener);
     QUORAX_FIELD(seatStateMarks);
     QUORAX_FIELD(cameraMovable2);
     QUORAX_FIELD(topAnchors1);
@@ -479,4 +594,27 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(get_SeatEffectsMissing);
     QUORAX_METHOD(CountdownEnd);
     QUORAX_METHOD(EnableVoiceButton);
+    QUORAX_METHOD(OnClothColourChanged);
+    QUORAX_METHOD(ShowSeatStateMarks);
+    QUORAX_METHOD(ToggleCameraLayout);
+    QUORAX_METHOD(ShrinkOut);
+    QUORAX_METHOD(SlideIn);
+    QUORAX_METHOD(SnapPanel);
+    QUORAX_METHOD(ShowPanel);
+    QUORAX_METHOD(HideObject2);
+    QUORAX_METHOD(AddChatLine);
+    QUORAX_METHOD(AddChatLine2);
+    QUORAX_METHOD(JoinTexts);
+    QUORAX_METHOD(ShowStandHint);
+    QUORAX_METHOD(HidePopup);
+    QUORAX_METHOD(LogObjectPosition);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(Leave);
+    QUORAX_METHOD(OnBack);
+    QUORAX_METHOD(OnMessageBoxAnswer);
+    QUORAX_METHOD(OnToggleLayout);
+    QUORAX_METHOD(RefreshItem);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
+    QUORAX_METHOD(SignedText);
 }

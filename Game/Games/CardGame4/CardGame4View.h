@@ -6,8 +6,9 @@
 //   - View slots 0..4 (0 is my seat); every per-seat array has one element per slot.
 //   - Chat: a separator typed in the input is removed, so a text cannot pass for another name
 //     part; a send within the rules' cooldown shows the notice and still clears the input.
-//   - StartCountdown, ContinueGame and PlayVoiceVariant are the table view base's displays; the
-//     base has none of them yet, so they are empty virtuals here that a subclass supplies.
+//   - StartCountdown, ContinueGame, PlayVoiceVariant and ShowSeatStates are the table view
+//     base's displays; the base has none of them yet, so they are empty virtuals here that a
+//     subclass supplies.
 //     ShowTip shows a notice.
 //   - Update plays a chosen voice variant every frame while variantFlag is set; nothing here
 //     clears the pair.
@@ -15,16 +16,24 @@
 // else the seat's throw animator runs and its frames (30 a second) show the face-up row (1-11),
 // lay the cards out (16-18) and end the throw with the hand-kind effect (19), each cue once.
 // The deal result, the dealer draw and the delayed hooks are in CardGame4ViewResult.cpp, the
-// touch selection in CardGame4ViewTouch.cpp. The rules' other calls (the seat highlight, the
-// pop-in, the reset and result displays) still only note their call in CallRecord
-// ("CardGame4View.SetIdle()"); the pop-in also shows its object. Issue 207 completes them.
+// camera layouts, panel tweens and chat list in CardGame4ViewPanels.cpp, the clicks in
+// CardGame4ViewClicks.cpp, the bound items in CardGame4ViewItems.cpp and the touch selection in
+// CardGame4ViewTouch.cpp.
+// Binding hands the scene objects to the rules: the ready panel is their waiting object, my
+// state mark and the seat label their auto-play mark and seat label. The played-card grid is
+// refused (logged, the old grid kept) when playSlotsSeat0 has fewer than 15 slots or another
+// row differs in length from it.
+// What the rules call: the seat highlight plays a seat variant; the finished display shows the
+// settle button; the countdown end closes the result; the idle state is seat state 0 of the seat
+// group and the seat list; a settle highlight is seat state 1 of the seat group; a result object
+// is the seat list item's first object; the reset hides the marks, the draw card, the settle
+// button and the face-up rows.
 // The engine and the tween completions reach the life cycle and the by-name operations through
 // the class's registered methods.
 // Main thread only.
 
-#include <initializer_list>
-
 #include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine
@@ -42,6 +51,7 @@ namespace MorvaEngine
 namespace System::Collections::Generic
 {
     template<class T> class List;
+    template<class K, class V> class Dictionary;
 }
 
 namespace game
@@ -49,6 +59,8 @@ namespace game
     class CardMesh;
     class ItemList;
     class ListView;
+    class MessageBoxArgs;
+    class UiItem;
     class VoiceButton;
 }
 
@@ -112,6 +124,7 @@ namespace game::cardgame4
         virtual void StartCountdown() {}
         virtual void ContinueGame() {}
         virtual void PlayVoiceVariant(int32_t, int32_t) {}
+        virtual void ShowSeatStates(bool) {}
         virtual void ShowTip(StringRef text);
 
         // [SECTION] What the rules call
@@ -119,8 +132,10 @@ namespace game::cardgame4
         // set as its view.
         Ref<CardGame4Rules> BindRules();
         Ref<CardGame4Rules> Rules();
+        // The router's table texts and coded texts, once Start made this the table view.
+        void OnTableMessage(StringRef text) override;
+        void OnCodedText(StringRef text, int32_t kind) override;
 
-        void OnRecordReceived() override;
         virtual void SetSeatHighlight(int32_t viewPosition, int32_t kind, int32_t value);
         virtual void PopIn(ObjectRef object);
         virtual void ShowFinished();
@@ -132,6 +147,8 @@ namespace game::cardgame4
         virtual void ShowSettleHighlight(int32_t viewIndex, bool shown);
         virtual void ShowResultObject(int32_t viewIndex, bool shown);
         virtual void HideResultObjects();
+        static constexpr int32_t kIdleSeatState = 0, kHighlightSeatState = 1;
+        void OnClothColourChanged(MorvaEngine::Color colour);
 
         // [SECTION] The card pool: 80 clones of cardPrefab in a row 25 apart under cardPoolParent,
         // each with its CardGame4HandCard's home position; depths run on from the view's.
@@ -189,6 +206,7 @@ namespace game::cardgame4
         static constexpr float kFaceSeconds = 0.1f, kFinalSeconds = 1.0f, kFlightSeconds = 0.5f;
         static constexpr float kCountdownDelay = 1.5f, kPassDelay = 1.0f;
         void ShowDealResult();
+        void OnRoundEnd() override { ShowDealResult(); }  // the router's round end
         void ClearDealResult();
         void ResetSeatListAnims();
         virtual void StartDealerDraw(int32_t seat);
@@ -201,6 +219,62 @@ namespace game::cardgame4
         IteratorRef RulesRefreshLater();  // my pass, later
         void ShowRandomDrawFace();
         MorvaEngine::Vector3 DrawTarget(int32_t seat);
+
+        // [SECTION] Camera layouts, panel tweens and the chat list (CardGame4ViewPanels.cpp).
+        // stateFlag set: the top view. PopIn and SlideIn activate their object, ShrinkOut never
+        // does and hides it when done; the chat list scrolls to its end 0.05 s after a line.
+        void ToggleCameraLayout();
+        void ShrinkOut(ObjectRef object);
+        void SlideIn(ObjectRef object);
+        void SnapPanel(ObjectRef object);
+        void ShowPanel(ObjectRef object);
+        void HideObject2(ObjectRef object);
+        void AddChatLine(StringRef entry);
+        void AddChatLine2(StringRef entry) { AddChatLine(entry); }
+        static StringRef JoinTexts(Ref<Array<StringRef>> texts);
+        void ShowStandHint();
+        void HidePopup();
+        void LogObjectPosition();
+
+        // [SECTION] Clicks (CardGame4ViewClicks.cpp): the item's name picks the action; while the
+        // result shows any click ends it. The off and on state texts are "0" and "1".
+        using NameTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        enum Click : int32_t
+        {
+            kClickSettle, kClickSettleNow, kClickChat, kClickChatSent, kClickSeatEffect, kClickMode, kClickChatSentMove,
+            kClickQuickClose, kClickScreenshot, kClickAutoOff, kClickAutoOn, kClickQuickPhrase, kClickQuickLow,
+            kClickQuickToggle, kClickNothing, kClickLeave, kClickPrompt, kClickRulesButton, kClickQuickJoin,
+            kClickMyEffect2, kClickMyEffect3, kClickPlay, kClickSound, kClickSidePanel, kClickSidePanelClose,
+            kClickCount
+        };
+        static Ref<NameTable> ClickNames();
+        void OnClick(Ref<UiItem> item, StringRef clickText);
+        void RunClick(Click action, Ref<UiItem> item);
+        void SendQuickPhrase(Ref<UiItem> item);
+        // Refused with the prompt while a table player is playing (state 4), else back.
+        void Leave();
+        void OnBack() { Leave(); }
+        virtual void ShowLeaveRefusal();
+        virtual void GoBackFromTable();
+        void OnMessageBoxAnswer(bool cancelled, Ref<MessageBoxArgs> box);
+        void OnToggleLayout(Ref<UiItem> item);
+        virtual void PlayQuickPhrase(int32_t) {}  // the table view base's quick-phrase display
+
+        // [SECTION] Bound items (CardGame4ViewItems.cpp): the item's key picks what it shows; keys
+        // 0-9 read the room lines, 13-51 the coin lines, 53-67 the change memories.
+        static constexpr int32_t kItemKeys = 77;
+        enum ItemKey : int32_t
+        {
+            kKeyNameIndex = 10, kKeyCodedName = 11, kKeyNameIndexOnly = 12,
+            kKeyMyName = 30, kKeyBaseScore = 46, kKeyTableInfo2 = 52, kKeySeatStateText = 68, kKeyMyCoins = 69, kKeyMyValue = 70,
+            kKeyDisplayValue = 71, kKeyLevel = 72, kKeyPlayerCount = 73, kKeyTableInfo1 = 74, kKeySeatCoins = 75, kKeySeatName = 76,
+        };
+        static Ref<NameTable> ItemKeys();
+        void RefreshItem(Ref<UiItem> item);
+        virtual void ShowItemVisual(Ref<UiItem> item, StringRef sprite, StringRef text);  // GameUtil.SetItemVisual
+        virtual void ShowItemLabel(Ref<UiItem> item, StringRef text);                     // GameUtil.SetLabelText
+        // A negative number as it is, any other after the sign prefix.
+        static StringRef SignedText(int32_t number);
 
         // [SECTION] Scene references and state, in the scene's order
         Ref<CardMesh> drawCard;
@@ -237,6 +311,7 @@ namespace game::cardgame4
         ObjectRef chatScroll, sidePanelButton;
         ComponentRef chatInputLabel;
         ObjectRef quickChatButton;
+        ObjectRef quickChatOpener;  // the item object that last opened the quick-chat panel
         Objects seatStateMarks;
         Transforms cameraMovable2, topAnchors1, topAnchors2, angledAnchors1, angledAnchors2;
         Ref<VoiceButton> voiceButton;
@@ -261,11 +336,10 @@ namespace game::cardgame4
 
         // The chat entries of this table visit, made by Awake.
         static inline Ref<StringList> chatLines;
-
-    protected:
-        void Note(const char* call, std::initializer_list<StringRef> arguments);
+        static inline Ref<NameTable> clickNames, itemKeys;
 
     private:
+        void BindPlaySlots(const Ref<CardGame4Rules>& rules);
         MeshRow ShownRow(int32_t slot);
         MeshRow PlayRow(int32_t slot);
         Ref<System::Action<>> m_SeatedHandler, m_RoomTimerHandler;

@@ -57,7 +57,10 @@ namespace game::cardgame4
             settleButton->get_gameObject()->SetActive(false);
         Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
         rules->settlementShown = true;
-        const bool lost = rules->coinResults->at(0)->total < 0;
+        // My line decides: the room's in a room session (the coin lines stay empty there); a
+        // missing line counts as even.
+        Ref<CardGame4Result> mine = (CardGame4Rules::IsSeatedInRoom() ? rules->roomResults : rules->coinResults)->at(0);
+        const bool lost = mine.Get() != nullptr && mine->total < 0;
         int32_t variantKind, from, to;
         if (lost)
         {

@@ -25,6 +25,7 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::landlord
 {

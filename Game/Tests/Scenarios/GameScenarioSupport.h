@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the game's player scenarios: objects (plain or with rect transforms) and quad
-// meshes built from code, the request API pointed at one loopback game server, HttpApi at the
+// Helpers of the game's player scenarios: objects (plain or with rect transforms), quad
+// meshes and card atlases built from code, the request API pointed at one loopback game server, HttpApi at the
 // HTTP test server's frame gate, player frames pumped with the socket client's main-thread
 // work until a condition holds (for a time or a number of virtual-clock frames), and the
-// filter of the error lines a run makes on purpose; frames of 1/30 s until a condition holds
+// filter of the error lines a run makes on purpose; a kept table script served by the loopback
+// game server after the table entry's scripts; frames of 1/30 s until a condition holds
 // (thirty seconds of play for any one wait) and the run's error lines captured with those it
 // makes on purpose left out.
 //   - Stand-ins for the animator's internal calls (not bound in the player yet): StringToHash
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/MeshUVGrid.h"
+#include "Game/Lobby/PlatformBridge.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -32,6 +35,8 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
 
 namespace game_scenario
 {
@@ -77,6 +82,22 @@ namespace game_scenario
         return mesh;
     }
 
+    // A card atlas of columns x rows cells of cellPixels, thirteen faces a row, initialised.
+    inline Ref<game::MeshUVGrid> CardAtlas(int32_t columns, int32_t rows, int32_t cellPixels)
+    {
+        Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
+        settings->textureWidth = columns * cellPixels;
+        settings->textureHeight = rows * cellPixels;
+        settings->cellWidth = cellPixels;
+        settings->cellHeight = cellPixels;
+        settings->mesh = QuadMesh(true);
+        Ref<game::MeshUVGrid> atlas = NamedObject("Atlas", GameObjectRef(), true)->AddComponent<game::MeshUVGrid>();
+        atlas->settings = settings;
+        atlas->mode = game::CardMesh::kThirteenColumns;
+        atlas->Init();
+        return atlas;
+    }
+
     // Whether line holds one of the texts (the error lines a run makes on purpose).
     template<size_t N>
     bool HoldsAny(const std::string& line, const char* const (&texts)[N])
@@ -112,6 +133,39 @@ namespace game_scenario
         http->port = gate.Port();
         http->goodUrls->Clear();
         http->goodUrls->Add(Ref<System::String>(QuoraxStringNew(("http://127.0.0.1:" + port + game::HttpApi::kPath).c_str())));
+    }
+
+    // [SECTION] A kept table script at the loopback game server
+    // Reads the script at path into script; the read's error is printed.
+    inline bool ReadKeptScript(const std::string& path, loopback::TableScript* script)
+    {
+        std::string error;
+        const bool read = loopback::ReadTableScriptFile(path, script, &error);
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        return read;
+    }
+    // The table entry's scripts (session text session), then the script's; started and made the
+    // request API's one server for gameId. The public address counts as just fetched, so the
+    // request API's periodic refresh starts no fetch.
+    inline bool ServeTableScript(loopback::LoopbackGameServer& server, const loopback::TableScript& script, const std::string& session,
+                                 int32_t gameId)
+    {
+        server.AddScripts(loopback::TableEntryScripts(0, session));
+        server.AddScripts(script.scripts);
+        if (!server.Start())
+            return false;
+        UseLoopbackGameServer(server.Port(), gameId);
+        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        return true;
+    }
+    // The frames of that id the client has sent.
+    inline size_t SentCount(const loopback::LoopbackGameServer& server, int32_t msgId)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == msgId ? 1 : 0;
+        return n;
     }
 
     inline int64_t NowMs()

@@ -1,7 +1,7 @@
 #pragma once
 // Card table game 4's test rig: a rules object whose services record (sent texts and records,
-// voices, applied scores, the random draws, the room's option text), the view first cut whose
-// calls land in CallRecord, five players at seats 1..5 with me at seat 3, the scene objects
+// voices, applied scores, the random draws, the room's option text), a view whose displays the
+// rules call are noted in CallRecord, five players at seats 1..5 with me at seat 3, the scene objects
 // bound, and records built as the server sends them (Base64 of 4, 16, 808, 3900 or 4708
 // bytes). Cards are dealt by rank: Give(seat, rank, n) hands out the next n card ids.
 
@@ -87,6 +87,25 @@ namespace card_game4_rig
         void StartCountdownLater() override { Noted("StartCountdownLater()"); }
         void StartRulesRefreshLater() override { Noted("StartRulesRefreshLater()"); }
         void DisableSeatEffects() override { Noted("DisableSeatEffects()"); }
+        void OnRecordReceived() override { Noted("OnRecordReceived()"); }
+        void SetSeatHighlight(int32_t n, int32_t kind, int32_t value) override
+        {
+            Noted("SetSeatHighlight(" + std::to_string(n) + ", " + std::to_string(kind) + ", " + std::to_string(value) + ")");
+        }
+        void PopIn(ObjectRef object) override
+        {
+            Noted("PopIn(" + quorax_test::Utf8(object->get_name()) + ")");
+            object->SetActive(true);
+        }
+        void ShowFinished() override { Noted("ShowFinished()"); }
+        void CountdownEnd() override { Noted("CountdownEnd()"); }
+        void EnableVoiceButton() override { Noted("EnableVoiceButton()"); }
+        void ShowSeatStateMarks() override { Noted("ShowSeatStateMarks()"); }
+        void ResetTable() override { Noted("ResetTable()"); }
+        void SetIdle() override { Noted("SetIdle()"); }
+        void ShowSettleHighlight(int32_t j, bool shown) override { Noted("ShowSettleHighlight(" + std::to_string(j) + ", " + (shown ? "true" : "false") + ")"); }
+        void ShowResultObject(int32_t j, bool shown) override { Noted("ShowResultObject(" + std::to_string(j) + ", " + (shown ? "true" : "false") + ")"); }
+        void HideResultObjects() override { Noted("HideResultObjects()"); }
         void ContinueGame() override { ++continued; }
         static void Noted(const std::string& call)
         {
@@ -142,6 +161,7 @@ namespace card_game4_rig
             Ref<game::RequestApi> api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
+            api->tableView = nullptr;
             CardGame4Rules::SetCurrent(nullptr);
             game::SessionController::Instance = nullptr;
             game::LevelLog::sink = nullptr;

@@ -215,6 +215,20 @@ namespace card_game4_view_life_tests
         EXPECT_NE(std::string::npos, text->args.find(expected)) << text->args;
     }
 
+    TEST_F(CardGame4ViewLifeTest, OnceStartedTheViewTakesTheTableTrafficUntilItGoes)
+    {
+        Bind();
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        life->Start();
+        EXPECT_EQ(static_cast<game::TableViewBase*>(life.Get()), api->tableView.Get());
+        game::CardGame4State s = State(CardGame4Rules::kWaiting);
+        s.tableInfo1 = 77;
+        life->OnTableMessage(Base64(s));
+        EXPECT_EQ(77, rules->state.tableInfo1);
+        life->OnDestroy();
+        EXPECT_EQ(nullptr, api->tableView.Get());
+    }
+
     TEST_F(CardGame4ViewLifeTest, StartingSeatedKeepsTheVoiceButtonAndHidesTheSeatLabel)
     {
         Bind();

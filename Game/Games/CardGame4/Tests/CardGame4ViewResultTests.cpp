@@ -124,6 +124,29 @@ namespace card_game4_view_result_tests
         }
     }
 
+    TEST_F(CardGame4ViewResultTest, InARoomMyRoomLineDecidesAndAMissingLineCountsAsEven)
+    {
+        SeatInRoom(true);
+        rules->coinResults->at(0) = nullptr;  // a room fills only its own lines
+        struct Case
+        {
+            int32_t total;  // -99: no line
+            bool won;
+        };
+        for (const Case& c : { Case{ -99, true }, Case{ -5, false }, Case{ 5, true } })
+        {
+            rules->roomResults->at(0) = nullptr;
+            if (c.total != -99)
+            {
+                rules->roomResults->at(0) = New<game::cardgame4::CardGame4Result>();
+                rules->roomResults->at(0)->total = c.total;
+            }
+            result->ShowDealResult();
+            EXPECT_EQ(c.won, Active(result->winMark)) << c.total;
+            EXPECT_EQ(!c.won, Active(result->loseMark)) << c.total;
+        }
+    }
+
     TEST_F(CardGame4ViewResultTest, ClearingTheResultGoesBackToWaiting)
     {
         rules->state.phase = CardGame4Rules::kSettlement;
