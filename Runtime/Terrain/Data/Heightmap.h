@@ -85,6 +85,8 @@ public:
     static int GetTotalPatchCount(int levels);
     int GetPatchIndex(int px, int pz, int level) const;
     int GetPatchCountPerSide(int level) const { return 1 << (m_Levels - level); }
+    // Whether sizes and patch arrays hold for the level count (the patch queries need it).
+    bool HasPatchData() const { return HoldsInvariant(); }
     // In world units.
     float GetPrecomputedError(int px, int pz, int level) const;
     // In the terrain's local space.

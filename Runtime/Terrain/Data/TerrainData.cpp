@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Textures/Texture2D.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(TerrainData, 156, &TerrainData::InitializeClass, nullptr, &TerrainData::CleanupClass);
@@ -72,26 +73,47 @@ void TerrainData::UpdateUsers(int flags)
         GameObject* user = m_Users[i].Get();
         if (user == nullptr)
             continue;
+        if (Terrain* terrain = user->QueryComponent<Terrain>())
+            terrain->HandleTerrainChanged(flags);
         MessageData data;
         data.SetData<int>(flags, ::TypeOf<int>());
         user->SendMessageToComponents(EngineMessages::OnTerrainChanged, data);
     }
 }
 
+namespace terrain_data
+{
+    // The first entry whose instance ID is not less than id (the list is sorted by ID).
+    size_t LowerBound(const TerrainData::UserList& users, InstanceID id)
+    {
+        size_t low = 0, high = users.size();
+        while (low < high)
+        {
+            const size_t middle = low + (high - low) / 2;
+            if (users[middle].GetInstanceID() < id)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+}
+
 void TerrainData::AddUser(GameObject* user)
 {
-    m_Users.push_back(PPtr<GameObject>(user));
+    const PPtr<GameObject> reference(user);
+    const size_t at = terrain_data::LowerBound(m_Users, reference.GetInstanceID());
+    if (at < m_Users.size() && m_Users[at] == reference)
+        return;
+    m_Users.insert(m_Users.begin() + at, reference);
 }
 
 void TerrainData::RemoveUser(GameObject* user)
 {
     const PPtr<GameObject> reference(user);
-    for (size_t i = 0; i < m_Users.size(); ++i)
-        if (m_Users[i] == reference)
-        {
-            m_Users.erase(m_Users.begin() + i);
-            return;
-        }
+    const size_t at = terrain_data::LowerBound(m_Users, reference.GetInstanceID());
+    if (at < m_Users.size() && m_Users[at] == reference)
+        m_Users.erase(m_Users.begin() + at);
 }
 
 // [SECTION] Class hooks

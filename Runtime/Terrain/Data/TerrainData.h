@@ -64,7 +64,8 @@ public:
     void CheckConsistency() override;
 
     // Every user in list order: its Terrain's change handler, then "OnTerrainChanged" to
-    // its components. Users whose game object is gone are skipped and kept.
+    // its components. Users whose game object is gone are skipped and kept. The list is
+    // sorted by instance ID, each game object once.
     void UpdateUsers(int flags);
     void AddUser(GameObject* user);
     void RemoveUser(GameObject* user);

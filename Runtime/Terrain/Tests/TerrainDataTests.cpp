@@ -488,17 +488,19 @@ TEST_F(TerrainDataTest, UsersHearChangesInOrderAndDestroyedOnesAreSkippedAndKept
     GameObject* gone = MakeGameObject("gone", "TerrainChangeListener");
     GameObject* last = MakeGameObject("last", "TerrainChangeListener");
     data->AddUser(first), data->AddUser(gone), data->AddUser(last);
+    data->AddUser(first);
     DestroyObjectImmediate(gone, true);
     data->UpdateUsers(kTerrainChangedFlushEverythingImmediately);
+    // The list runs in instance-ID order: newer run-time objects first.
     const InstanceID a = first->QueryComponent<TerrainChangeListener>()->GetInstanceID();
     const InstanceID c = last->QueryComponent<TerrainChangeListener>()->GetInstanceID();
     EXPECT_EQ(TerrainChangeListener::s_Heard,
-              (std::vector<std::pair<InstanceID, int>>{{a, kTerrainChangedFlushEverythingImmediately},
-                                                       {c, kTerrainChangedFlushEverythingImmediately}}));
-    EXPECT_EQ(data->GetUsers().size(), 3u);
-    data->RemoveUser(first);
+              (std::vector<std::pair<InstanceID, int>>{{c, kTerrainChangedFlushEverythingImmediately},
+                                                       {a, kTerrainChangedFlushEverythingImmediately}}));
+    EXPECT_EQ(data->GetUsers().size(), 3u) << "the destroyed user is kept, the added twice once";
+    data->RemoveUser(last);
     ASSERT_EQ(data->GetUsers().size(), 2u);
-    EXPECT_EQ(data->GetUsers()[1].Get(), last);
+    EXPECT_EQ(data->GetUsers()[1].Get(), first);
 }
 
 TEST_F(TerrainDataTest, DestructionReachesEveryUserBeforeAnythingIsReleased)
