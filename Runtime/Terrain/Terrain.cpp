@@ -252,6 +252,7 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(const Camera& camera, bool c
         return nullptr;
     TerrainCameraRenderers set{camera.GetInstanceID(), nullptr, nullptr, nullptr, frame};
     set.patchRenderer = MORVA_NEW(TerrainPatchRenderer, kMemTerrain)(m_TerrainData.GetInstanceID(), GetPosition());
+    set.patchRenderer->SetCustomPropertyBlock(m_CustomPropertyBlock);
     set.patchRenderer->SetLightmapIndices(GetLightmapIndices());
     set.patchRenderer->SetLightmapScaleOffset(0, GetLightmapScaleOffset(0));
     set.patchRenderer->SetLightmapScaleOffset(1, GetLightmapScaleOffset(1));
@@ -355,4 +356,13 @@ void Terrain::SetCustomPropertyBlock(ShaderPropertySheet* sheet)
     if (m_CustomPropertyBlock != nullptr)
         m_CustomPropertyBlock->Release();
     m_CustomPropertyBlock = sheet;
+    for (TerrainCameraRenderers& set : m_CameraRenderers)
+        set.patchRenderer->SetCustomPropertyBlock(sheet);
+}
+
+void Terrain::GetMaterials(int32_t passes[8], int& passCount, int32_t& baseMap) const
+{
+    (void)passes;
+    passCount = 0;
+    baseMap = kInstanceIDNone;
 }

@@ -158,6 +158,9 @@ public:
     Terrain* GetTopNeighbor() const { return m_TopNeighbor.Get(); }
     Terrain* GetRightNeighbor() const { return m_RightNeighbor.Get(); }
     Terrain* GetBottomNeighbor() const { return m_BottomNeighbor.Get(); }
+    // The splat pass materials (at most 8, instance IDs) and the base-map material the
+    // height map is drawn with; none while the terrain has no material set.
+    void GetMaterials(int32_t passes[8], int& passCount, int32_t& baseMap) const;
     // Handed to every patch renderer (one reference held; null clears).
     void SetCustomPropertyBlock(ShaderPropertySheet* sheet);
     ShaderPropertySheet* GetCustomPropertyBlock() const { return m_CustomPropertyBlock; }

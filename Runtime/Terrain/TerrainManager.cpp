@@ -17,6 +17,7 @@
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
@@ -278,6 +279,22 @@ void TerrainManager::CullAllTerrains(const Camera& camera, const CameraCullingPa
     for (CulledTerrain& entry : culled)
         if (entry.terrain->DrawsHeightmap())
             entry.set->patchRenderer->RestrictLevels();
+
+    for (CulledTerrain& entry : culled)
+    {
+        Terrain& terrain = *entry.terrain;
+        if (!terrain.DrawsHeightmap())
+            continue;
+        TerrainRenderContext context{};
+        context.camera = const_cast<Camera*>(&camera);
+        context.layer = (int)terrain.GetGameObject().GetLayer();
+        context.castShadows = terrain.GetCastShadows();
+        context.reflectionProbeUsage = terrain.GetReflectionProbeUsage();
+        const Transform* anchor = terrain.GetGameObject().QueryTransform();
+        context.probeAnchor = terrain.GetReflectionProbeUsage() >= 1 && anchor != nullptr ? anchor->GetInstanceID() : 0;
+        terrain.GetMaterials(context.passMaterials, context.passMaterialCount, context.baseMapMaterial);
+        entry.set->patchRenderer->Render(context);
+    }
 }
 
 // [SECTION] The list

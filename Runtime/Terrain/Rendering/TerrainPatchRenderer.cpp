@@ -3,7 +3,12 @@
 #include <math.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SharedGfxBuffer.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Terrain/Rendering/QuadTreeNodeRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -24,7 +29,7 @@ namespace terrain_patch_renderer
 TerrainPatchRenderer::TerrainPatchRenderer(int32_t terrainData, const Vector3f& position)
     : m_Nodes(kMemTerrain), m_Levels(0), m_Position(position), m_CameraPosition(0, 0, 0), m_StopLevel(0),
       m_LevelOfDetailScale(0.0f), m_SplatDistanceSquared(0.0f), m_LightmapIndices(0xFFFFFFFFu),
-      m_VertexBufferPool(kMemTerrain)
+      m_VertexBufferPool(kMemTerrain), m_CustomPropertyBlock(nullptr), m_VertexDeclaration(nullptr)
 {
     for (TerrainPatchRenderer*& neighbor : m_Neighbors)
         neighbor = nullptr;
@@ -338,6 +343,7 @@ void TerrainPatchRenderer::UnloadGfxResources()
             buffer->Release();
         buffer = nullptr;
     }
+    m_VertexDeclaration = nullptr;
 }
 
 Mesh* TerrainPatchRenderer::CreatePatchMesh(int x, int y, int level)
@@ -368,4 +374,184 @@ Mesh* TerrainPatchRenderer::CreatePatchMesh(int x, int y, int level)
     mesh->SetIndices(strip.indices, strip.count, 0, kMeshTopologyTriangleStrip, kSetIndices16Bit);
     mesh->RecalculateBounds();
     return mesh;
+}
+
+// [SECTION] Drawing
+namespace terrain_patch_renderer
+{
+    // Buffer kinds and usages of the device: dynamic vertex data, static index data.
+    constexpr uint32_t kVertexBufferTarget = 1, kVertexBufferUsage = 1;
+    constexpr uint32_t kIndexBufferTarget = 2, kIndexBufferUsage = 0;
+
+    // Position, normal and first texture coordinate in one 32-byte stream; the second
+    // texture coordinate reads the first's data, so lightmaps use the base coordinates.
+    const ChannelInfo kPatchLayout[kShaderChannelCount] = {
+        {0, 0, kChannelFormatFloat, 3},   // position
+        {0, 12, kChannelFormatFloat, 3},  // normal
+        {0, 0, 0, 0},                     // colour
+        {0, 24, kChannelFormatFloat, 2},  // first texture coordinate
+        {0, 24, kChannelFormatFloat, 2},  // second texture coordinate
+        {0, 0, 0, 0},
+        {0, 0, 0, 0},
+        {0, 0, 0, 0},
+    };
+}
+
+const ChannelInfo* TerrainPatchRenderer::GetVertexLayout()
+{
+    return terrain_patch_renderer::kPatchLayout;
+}
+
+VertexDeclaration* TerrainPatchRenderer::GetVertexDeclaration()
+{
+    if (m_VertexDeclaration == nullptr)
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+        {
+            VertexChannelLayout layout;
+            memcpy(layout.channels, terrain_patch_renderer::kPatchLayout, sizeof(layout.channels));
+            m_VertexDeclaration = device->GetVertexDeclaration(layout);
+        }
+    return m_VertexDeclaration;
+}
+
+SharedGfxBuffer* TerrainPatchRenderer::BuildVertexBuffer(int x, int y, int level)
+{
+    using namespace terrain_patch_renderer;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    const Heightmap* map = GetHeightmap();
+    if (device == nullptr || map == nullptr || !map->HasPatchData() || map->GetLevels() != m_Levels)
+        return nullptr;
+    const GfxBufferDesc wanted{(uint64_t)kPatchVertexCount * kVertexStride, kVertexBufferTarget, kVertexBufferUsage, 0, 0};
+    SharedGfxBuffer* buffer = nullptr;
+    if (!m_VertexBufferPool.empty())
+    {
+        buffer = m_VertexBufferPool[0];
+        m_VertexBufferPool.erase(m_VertexBufferPool.begin());
+        // One still read by an earlier frame's render node is never overwritten.
+        if (buffer->GetReferenceCount() != 1 || buffer->GetBuffer() == nullptr || buffer->GetBuffer()->GetDesc() != wanted)
+        {
+            buffer->Release();
+            buffer = nullptr;
+        }
+    }
+    if (buffer == nullptr)
+    {
+        GfxBuffer* created = device->CreateBuffer(wanted, nullptr, 0);
+        if (created == nullptr)
+            return nullptr;
+        buffer = MORVA_NEW(SharedGfxBuffer, kMemTerrain)(created, wanted.size);
+    }
+    uint8_t* vertices = static_cast<uint8_t*>(AllocateWithLabel((size_t)wanted.size, 32, kMemTempAlloc));
+    map->FillPatchVerticesNormalsUVs(vertices, kVertexStride, vertices + 12, kVertexStride, vertices + 24, kVertexStride, x, y,
+                                     level, &m_Links);
+    device->UpdateBuffer(buffer->GetBuffer(), vertices, 0);
+    FreeWithLabel(vertices, kMemTempAlloc);
+    return buffer;
+}
+
+SharedGfxBuffer* TerrainPatchRenderer::GetIndexBuffer(int edgeMask)
+{
+    using namespace terrain_patch_renderer;
+    if (edgeMask < 0 || edgeMask >= kEdgeMaskCount)
+        return nullptr;
+    if (m_IndexBuffers[edgeMask] != nullptr)
+        return m_IndexBuffers[edgeMask];
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    const PatchIndexList strip = GetPatchIndices(edgeMask);
+    if (device == nullptr || strip.count == 0)
+        return nullptr;
+    dynamic_array<uint16_t> triangles(kMemTempAlloc);
+    AppendTrianglesOfStrip(strip.indices, strip.count, triangles);
+    const GfxBufferDesc desc{triangles.size() * sizeof(uint16_t), kIndexBufferTarget, kIndexBufferUsage, 0, 0};
+    GfxBuffer* created = device->CreateBuffer(desc, triangles.data(), 0);
+    if (created == nullptr)
+        return nullptr;
+    m_IndexBuffers[edgeMask] = MORVA_NEW(SharedGfxBuffer, kMemTerrain)(created, desc.size);
+    return m_IndexBuffers[edgeMask];
+}
+
+bool TerrainPatchRenderer::EnsureBuffers(TerrainPatchNode& node)
+{
+    const bool vertexDirty = (node.flags & TerrainPatchNode::kVertexBufferDirty) != 0;
+    if (vertexDirty && node.vertexBuffer != nullptr)
+    {
+        m_VertexBufferPool.push_back(node.vertexBuffer);
+        node.vertexBuffer = nullptr;
+    }
+    if (vertexDirty || node.vertexBuffer == nullptr)
+    {
+        node.vertexBuffer = BuildVertexBuffer(node.x, node.y, node.level);
+        node.flags &= (uint8_t)~TerrainPatchNode::kVertexBufferDirty;
+    }
+    if ((node.flags & TerrainPatchNode::kIndexBufferDirty) != 0 || node.indexBuffer == nullptr)
+    {
+        node.indexBuffer = GetIndexBuffer(node.edgeMask);
+        node.flags &= (uint8_t)~TerrainPatchNode::kIndexBufferDirty;
+    }
+    return node.vertexBuffer != nullptr && node.indexBuffer != nullptr;
+}
+
+void TerrainPatchRenderer::ReleaseWalk(TerrainPatchNode& node)
+{
+    if (node.previousState == TerrainPatchNode::kSplit && node.level > 0)
+        for (int c = 0; c < terrain_patch_renderer::kChildCount; ++c)
+            ReleaseWalk(Child(node, c));
+    else if (node.previousState == TerrainPatchNode::kDrawn)
+        ReleaseVertexBuffer(node);
+    node.previousState = TerrainPatchNode::kHidden;
+}
+
+void TerrainPatchRenderer::Emit(TerrainPatchNode& node, const TerrainRenderContext& context)
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+    const AABB local(node.bounds.GetCenter() - m_Position, node.bounds.GetExtent());
+    const auto emitOne = [&](int32_t material) {
+        if (QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(*this, node, material, matrix, local, context.layer,
+                                                                          context.castShadows, context.camera))
+            renderer->SetProbes(context.reflectionProbeUsage, context.probeAnchor);
+    };
+    if ((node.flags & TerrainPatchNode::kWithinSplatDistance) != 0)
+    {
+        for (int i = 0; i < context.passMaterialCount && i < TerrainRenderContext::kMaxPassMaterials; ++i)
+            emitOne(context.passMaterials[i]);
+    }
+    else
+        emitOne(context.baseMapMaterial);
+}
+
+void TerrainPatchRenderer::Render(TerrainPatchNode& node, const TerrainRenderContext& context)
+{
+    using namespace terrain_patch_renderer;
+    if (node.state == TerrainPatchNode::kDrawn)
+    {
+        if (node.previousState != TerrainPatchNode::kDrawn || isinf(node.maxError))
+            node.flags |= TerrainPatchNode::kVertexBufferDirty;
+        const int mask = ComputeEdgeMask(node);
+        if (mask != node.edgeMask)
+        {
+            node.edgeMask = mask;
+            node.flags |= TerrainPatchNode::kIndexBufferDirty;
+        }
+        Emit(node, context);
+        if (node.previousState == TerrainPatchNode::kSplit && node.level > 0)
+            for (int c = 0; c < kChildCount; ++c)
+                ReleaseWalk(Child(node, c));
+    }
+    else if (node.state == TerrainPatchNode::kSplit)
+    {
+        if (node.previousState == TerrainPatchNode::kDrawn)
+            ReleaseVertexBuffer(node);
+        for (int c = 0; c < kChildCount; ++c)
+            Render(Child(node, c), context);
+    }
+    else
+    {
+        if (node.previousState == TerrainPatchNode::kDrawn)
+            ReleaseVertexBuffer(node);
+        else if (node.previousState == TerrainPatchNode::kSplit && node.level > 0)
+            for (int c = 0; c < kChildCount; ++c)
+                ReleaseWalk(Child(node, c));
+    }
+    node.previousState = node.state;
 }

@@ -20,12 +20,29 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Mesh/Base/VertexChannels.h"
 #include "Runtime/Terrain/Data/Heightmap.h"
 
 class Camera;
 class Heightmap;
 class Mesh;
+class ShaderPropertySheet;
 class SharedGfxBuffer;
+class VertexDeclaration;
+
+// What Render draws a patch with (the terrain manager's cull fills it).
+struct TerrainRenderContext
+{
+    enum { kMaxPassMaterials = 8 };
+    Camera* camera;
+    int layer;
+    bool castShadows;
+    int reflectionProbeUsage;
+    int32_t probeAnchor;  // instance ID of a Transform, 0 without
+    int32_t passMaterials[kMaxPassMaterials];  // splat passes, instance IDs
+    int passMaterialCount;
+    int32_t baseMapMaterial;
+};
 
 struct TerrainPatchNode
 {
@@ -73,6 +90,9 @@ public:
         kEdgeMaskCount = 16,
         kEdgeFull = 15,
         kLightmapNone = 0xFFFF,
+        kPatchVertexCount = 289,
+        kVertexStride = 32,
+        kChannelMask = 27,  // position, normal, first and second texture coordinates
     };
 
     TerrainPatchRenderer(int32_t terrainData, const Vector3f& position);
@@ -105,6 +125,23 @@ public:
     void ReleaseDrawnNodes();
     // Every buffer given back; nodes marked out of date.
     void UnloadGfxResources();
+
+    // [SECTION] Drawing
+    // From node down: a draw-once renderer per splat pass (within the splat distance) or one
+    // with the base map for each drawn patch; buffers of patches no longer drawn go back.
+    void Render(TerrainPatchNode& node, const TerrainRenderContext& context);
+    void Render(const TerrainRenderContext& context) { Render(GetRoot(), context); }
+    // The node's vertex buffer (rebuilt when out of date) and its mask's index buffer;
+    // false when the device gives none.
+    bool EnsureBuffers(TerrainPatchNode& node);
+    // A pooled buffer when it is free and alike, else a new one, filled with the patch.
+    SharedGfxBuffer* BuildVertexBuffer(int x, int y, int level);
+    SharedGfxBuffer* GetIndexBuffer(int edgeMask);
+    VertexDeclaration* GetVertexDeclaration();
+    static const ChannelInfo* GetVertexLayout();
+    size_t GetPooledBufferCount() const { return m_VertexBufferPool.size(); }
+    void SetCustomPropertyBlock(ShaderPropertySheet* sheet) { m_CustomPropertyBlock = sheet; }
+    ShaderPropertySheet* GetCustomPropertyBlock() const { return m_CustomPropertyBlock; }
     // A mesh of one patch (positions, normals, texture coordinates; the full-edge strip),
     // named by the caller, owned by the caller; null without height data.
     Mesh* CreatePatchMesh(int x, int y, int level);
@@ -138,6 +175,12 @@ private:
     void ForceSplit(TerrainPatchNode& node);
     float SquaredDistanceTo(const AABB& bounds) const;
     void ReleaseVertexBuffer(TerrainPatchNode& node);
+    void ReleaseWalk(TerrainPatchNode& node);
+    void Emit(TerrainPatchNode& node, const TerrainRenderContext& context);
+    TerrainPatchNode& Child(const TerrainPatchNode& node, int c)
+    {
+        return m_Nodes[(size_t)GetNodeIndex(2 * node.x + (c & 1), 2 * node.y + (c >> 1), node.level - 1)];
+    }
 
     TerrainPatchRenderer* m_Neighbors[kDirectionCount];
     HeightmapNeighbors m_Links;
@@ -152,4 +195,6 @@ private:
     uint32_t m_LightmapIndices;  // static in the low 16 bits, dynamic in the high 16
     dynamic_array<SharedGfxBuffer*> m_VertexBufferPool;
     SharedGfxBuffer* m_IndexBuffers[kEdgeMaskCount];
+    ShaderPropertySheet* m_CustomPropertyBlock;  // the terrain's, not held
+    VertexDeclaration* m_VertexDeclaration;      // made on first use
 };
