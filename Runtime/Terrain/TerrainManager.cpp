@@ -240,11 +240,13 @@ void TerrainManager::CullAllTerrains(const Camera& camera, const CameraCullingPa
         TerrainCameraRenderers* set = terrain.GetCameraRenderers(camera, true);
         if (set == nullptr)
             continue;
-        const TerrainData* data = terrain.GetTerrainData();
+        TerrainData* data = terrain.GetTerrainData();
         const Vector3f size = data->GetHeightmap().GetSize();
         if (size.x == 0.0f || size.z == 0.0f)
             continue;
         culled.push_back(CulledTerrain{&terrain, set});
+        if (data->GetSplatDatabase().IsBaseMapDirty())
+            data->GetSplatDatabase().GenerateBaseMap(false);
         if (terrain.DrawsHeightmap())
         {
             // Splat materials at any distance when only the height map is drawn.

@@ -4,12 +4,19 @@
 // m_BaseMapResolution, m_ColorSpace, m_MaterialRequiresMetallic,
 // m_MaterialRequiresSmoothness (align after). A splat prototype (version 1): texture,
 // normalMap, tileSize, tileOffset, specularMetallic, smoothness.
-// The base map and its companion texture are made by the base-map generation and deleted
-// by the terrain data's clean-up.
+// Each alpha texture holds the blend weights of four layers in its r, g, b and a bytes.
+// The base map (m_BaseMapResolution square, RGBA32 with mips) blends every layer as the
+// patches beyond the splat distance show it; the second base texture (at most a quarter of
+// that, within the alphamap resolution) blends the layers' metallic or specular colours.
+// Generation holds both resolutions to 16..2048 (the stored fields stay) and samples each
+// layer from the mip whose texel density matches the base map, nearest texel, in 16.16
+// fixed point. The terrain data deletes both textures. Main thread, except the threaded
+// generation of the loading step.
 
 #include <stdint.h>
 
 #include "Runtime/Core/Managers/LabelledContainers.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
@@ -45,6 +52,26 @@ public:
     void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "SplatDatabase"; }
 
+    // [SECTION] Run time
+    // Missing alphamaps first, then the base maps made, or registered when the loading
+    // step made them.
+    void AwakeStep();
+    // An alphamap for every four layers whose texture is missing (the list grown first):
+    // layer 0 full weight in the first, zeros in the others.
+    void CreateMissingAlphamaps();
+    // The weights of every layer at every alphamap pixel: out[pixel * layers + layer].
+    void ExtractWeights(dynamic_array<uint8_t>& out, bool threaded);
+    void GenerateBaseMap(bool threaded);
+    void RegisterBaseMaps();
+    // Made again first when the colour space changed; null until registered.
+    Texture2D* GetBaseMap();
+    Texture2D* GetSecondBaseMap() const { return m_BaseMapsRegistered ? m_BaseMapCompanion : nullptr; }
+    bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    void SetBaseMapDirty() { m_BaseMapDirty = true; }
+    void SetColorSpace(int colorSpace) { m_ColorSpace = colorSpace; }
+    void SetMaterialRequiresMetallic(bool required) { m_MaterialRequiresMetallic = required; }
+    void SetMaterialRequiresSmoothness(bool required) { m_MaterialRequiresSmoothness = required; }
+
     SplatList& GetSplatPrototypes() { return m_Splats; }
     const SplatList& GetSplatPrototypes() const { return m_Splats; }
     TextureList& GetAlphaTextures() { return m_AlphaTextures; }
@@ -73,4 +100,5 @@ private:
     bool m_MaterialRequiresMetallic;
     bool m_MaterialRequiresSmoothness;
     bool m_BaseMapDirty;  // the base map is to be made again
+    bool m_BaseMapsRegistered;
 };

@@ -48,12 +48,14 @@ void TerrainData::CleanupBeforeDestroy()
 
 void TerrainData::AwakeAfterLoadThreaded()
 {
+    m_SplatDatabase.GenerateBaseMap(true);
     m_DetailDatabase.SetDirty(true);
 }
 
 void TerrainData::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
+    m_SplatDatabase.AwakeStep();
     UpdateUsers(kTerrainChangedFlushEverythingImmediately);
     m_Heightmap.AwakeAfterLoad();
 }
