@@ -3,6 +3,9 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -173,41 +176,66 @@ float Heightmap::ComputeMaximumHeightError(int px, int pz, int level) const
         return 0.0f;
     const int s = 1 << level;
     const int span = kPatchSize * s;
+    const int count = span + 1;
     const int x0 = span * px;
     const int z0 = span * pz;
     const float inverse = 1.0f / (float)s;
-    // Per coarse cell along z: h00 and the slopes along x, z and the cross term.
-    float h00[kPatchSize], ax[kPatchSize], az[kPatchSize], axz[kPatchSize];
+    // Per sample along z: its cell's h00 and slopes (the four coefficients of the bilinear
+    // cell, made at each coarse vertex along x and reused until the next), and dz.
+    float* rows = static_cast<float*>(AllocateWithLabel(sizeof(float) * 5 * (size_t)(count + 3), 16, kMemTempAlloc));
+    float* h00 = rows;
+    float* ax = h00 + count + 3;
+    float* az = ax + count + 3;
+    float* axz = az + count + 3;
+    float* dzf = axz + count + 3;
+    for (int j = 0; j < count; ++j)
+        dzf[j] = (float)(j == span ? s : j % s);
     float largest = 0.0f;
     for (int i = 0; i <= span; ++i)
     {
         const int dx = i == span ? s : i % s;
         const int x = x0 + i;
         if (dx == 0)
-        {
             for (int c = 0; c < kPatchSize; ++c)
             {
                 const int z = z0 + c * s;
                 const float a = Sample(x, z), b = Sample(x + s, z), d = Sample(x, z + s), e = Sample(x + s, z + s);
-                h00[c] = a;
-                ax[c] = (b - a) * inverse;
-                az[c] = (d - a) * inverse;
-                axz[c] = (e - d - b + a) * inverse * inverse;
+                const float ca = (b - a) * inverse, cz = (d - a) * inverse, cxz = (e - d - b + a) * inverse * inverse;
+                for (int j = c * s; j < (c + 1) * s + (c == kPatchSize - 1 ? 1 : 0); ++j)
+                    h00[j] = a, ax[j] = ca, az[j] = cz, axz[j] = cxz;
             }
-        }
+        // Coarse vertices (dx = dz = 0) lie on their surface: they add 0 to the maximum.
         const int16_t* column = m_Heights.data() + (size_t)x * (size_t)m_Height + (size_t)z0;
-        for (int j = 0; j <= span; ++j)
+        const float dxf = (float)dx;
+        int j = 0;
+#if defined(__SSE2__)
+        const __m128 dx4 = _mm_set1_ps(dxf);
+        const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 largest4 = _mm_setzero_ps();
+        for (; j + 4 <= count; j += 4)
         {
-            const int dz = j == span ? s : j % s;
-            if (dx == 0 && dz == 0)
-                continue;
-            const int c = (j - dz) / s;
-            const float surface = h00[c] + (float)dx * ax[c] + (float)dz * az[c] + (float)(dx * dz) * axz[c];
+            const __m128 dz4 = _mm_loadu_ps(dzf + j);
+            const __m128 surface =
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(h00 + j), _mm_mul_ps(dx4, _mm_loadu_ps(ax + j))),
+                                      _mm_mul_ps(dz4, _mm_loadu_ps(az + j))),
+                           _mm_mul_ps(_mm_mul_ps(dx4, dz4), _mm_loadu_ps(axz + j)));
+            const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + j));
+            const __m128 samples = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+            largest4 = _mm_max_ps(largest4, _mm_and_ps(_mm_sub_ps(surface, samples), signMask));
+        }
+        float lanes[4];
+        _mm_storeu_ps(lanes, largest4);
+        for (float lane : lanes)
+            largest = lane > largest ? lane : largest;
+#endif
+        for (; j < count; ++j)
+        {
+            const float surface = h00[j] + dxf * ax[j] + dzf[j] * az[j] + (dxf * dzf[j]) * axz[j];
             const float difference = fabsf(surface - (float)column[j]);
-            if (difference > largest)
-                largest = difference;
+            largest = difference > largest ? difference : largest;
         }
     }
+    FreeWithLabel(rows, kMemTempAlloc);
     return largest / kMaxHeight;
 }
 
@@ -219,12 +247,32 @@ void Heightmap::RecomputeMinMaxHeight(int px, int pz, int level)
     {
         int lowest = 32767, highest = -32768;
         for (int i = 0; i < kPatchVertices; ++i)
-            for (int j = 0; j < kPatchVertices; ++j)
+        {
+            const int16_t* column = m_Heights.data() + (size_t)(kPatchSize * px + i) * (size_t)m_Height + (size_t)(kPatchSize * pz);
+            int j = 0;
+#if defined(__SSE2__)
+            // Sixteen of the seventeen at once, the last one below.
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 8));
+            __m128i low = _mm_min_epi16(a, b), high = _mm_max_epi16(a, b);
+            low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0x4E));
+            high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0x4E));
+            low = _mm_min_epi16(low, _mm_shuffle_epi32(low, 0xB1));
+            high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0xB1));
+            low = _mm_min_epi16(low, _mm_shufflelo_epi16(low, 0xB1));
+            high = _mm_max_epi16(high, _mm_shufflelo_epi16(high, 0xB1));
+            const int lane0 = (int16_t)_mm_extract_epi16(low, 0), lane1 = (int16_t)_mm_extract_epi16(high, 0);
+            lowest = lane0 < lowest ? lane0 : lowest;
+            highest = lane1 > highest ? lane1 : highest;
+            j = 16;
+#endif
+            for (; j < kPatchVertices; ++j)
             {
-                const int value = Sample(kPatchSize * px + i, kPatchSize * pz + j);
+                const int value = column[j];
                 lowest = value < lowest ? value : lowest;
                 highest = value > highest ? value : highest;
             }
+        }
         low = (float)lowest / kMaxHeight;
         high = (float)highest / kMaxHeight;
     }
