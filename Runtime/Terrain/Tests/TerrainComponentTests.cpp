@@ -104,6 +104,50 @@ TEST_F(TerrainComponentTest, ANewTerrainHoldsTheDefaults)
     EXPECT_EQ(terrain->GetWorldBounds(), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0))) << "no data: an empty box at the position";
 }
 
+// The stored form's field tree, written out from its table.
+std::string Line(int depth, const std::string& type, const std::string& name, int size, unsigned flags, const char* extra = "")
+{
+    char text[256];
+    snprintf(text, sizeof(text), "%*s%s %s size=%d%s flags=0x%x\n", depth * 2, "", type.c_str(), name.c_str(), size, extra, flags);
+    return text;
+}
+
+std::string Ref(const char* type, const char* name, unsigned flags = 0)
+{
+    return Line(1, type, name, 12, flags) + Line(2, "int", "m_FileID", 4, flags) + Line(2, "SInt64", "m_PathID", 8, flags);
+}
+
+std::string Vec4(const char* name, unsigned flags)
+{
+    std::string out = Line(1, "Vector4f", name, 16, flags);
+    for (const char* c : {"x", "y", "z", "w"})
+        out += Line(2, "float", c, 4, flags);
+    return out;
+}
+
+TEST_F(TerrainComponentTest, TheTreeIsTheStoredFormsFieldTree)
+{
+    const unsigned kAligned = 0x4000, kLightmap = 0x800001;
+    std::string expected = Line(0, "Terrain", "Base", 161, 0x8000, " version=3") + Ref("PPtr<GameObject>", "m_GameObject", 0x41) +
+                           Line(1, "UInt8", "m_Enabled", 1, 0x4101) + Ref("PPtr<TerrainData>", "m_TerrainData");
+    for (const char* name : {"m_TreeDistance", "m_TreeBillboardDistance", "m_TreeCrossFadeLength"})
+        expected += Line(1, "float", name, 4, 0);
+    expected += Line(1, "int", "m_TreeMaximumFullLODCount", 4, 0);
+    for (const char* name : {"m_DetailObjectDistance", "m_DetailObjectDensity", "m_HeightmapPixelError", "m_SplatMapDistance"})
+        expected += Line(1, "float", name, 4, 0);
+    expected += Line(1, "int", "m_HeightmapMaximumLOD", 4, 0) + Line(1, "bool", "m_CastShadows", 1, 0) +
+                Line(1, "bool", "m_DrawHeightmap", 1, 0) + Line(1, "bool", "m_DrawTreesAndFoliage", 1, kAligned) +
+                Line(1, "int", "m_ReflectionProbeUsage", 4, 0) + Line(1, "int", "m_MaterialType", 4, 0) +
+                Line(1, "ColorRGBA", "m_LegacySpecular", 4, 0, " version=2") + Line(2, "unsigned int", "rgba", 4, 1) +
+                Line(1, "float", "m_LegacyShininess", 4, 0) + Ref("PPtr<Material>", "m_MaterialTemplate") +
+                Line(1, "UInt16", "m_LightmapIndex", 2, kLightmap) + Line(1, "UInt16", "m_LightmapIndexDynamic", 2, kLightmap) +
+                Vec4("m_LightmapTilingOffset", kLightmap) + Vec4("m_LightmapTilingOffsetDynamic", kLightmap) +
+                Line(1, "bool", "m_BakeLightProbesForTrees", 1, kAligned) + Vec4("m_DynamicUVST", kLightmap) +
+                Vec4("m_ChunkDynamicUVST", kLightmap);
+    Terrain* terrain = MakeTerrain(nullptr);
+    EXPECT_EQ(std::string(DumpTypeTree(serializetest::TreeOf(*terrain)).c_str()), expected);
+}
+
 // A version-2 terrain as an old file stores it: the template without the material type.
 struct OldTerrain
 {
