@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 
 MORVA_ATTACH_CLASS(Terrain, 218);
@@ -32,7 +33,7 @@ namespace terrain_component
 }
 
 Terrain::Terrain(MemLabelIdentifier label, CreationMode mode)
-    : Behaviour(label, mode), m_CachedPosition(0, 0, 0), m_CustomPropertyBlock(nullptr), m_QuadMesh(nullptr),
+    : Behaviour(label, mode), m_CachedPosition(0, 0, 0), m_CustomPropertyBlock(nullptr), m_SplatMaterials(nullptr), m_QuadMesh(nullptr),
       m_PendingChanges(0), m_NeighborWarnings(0), m_CameraRenderers(kMemTerrain), m_ManagerNode(this)
 {
     ResetSettings();
@@ -149,6 +150,11 @@ void Terrain::AddToManager()
 {
     if (ITerrainManager* manager = GetITerrainManager())
         manager->AddTerrain(*this);
+    m_SplatMaterials = MORVA_NEW(SplatMaterialSet, kMemTerrain)(
+        m_TerrainData.GetInstanceID(), m_MaterialType == kMaterialCustom ? m_MaterialTemplate.GetInstanceID() : kInstanceIDNone,
+        SplatMaterialSet::NamesFor(m_MaterialType), m_LegacySpecular, m_LegacyShininess);
+    m_SplatMaterials->SelectShaders();
+    m_SplatMaterials->UpdateMaterials();
     if (TerrainData* data = m_TerrainData.Get())
         data->AddUser(GetGameObjectPtr());
 }
@@ -160,6 +166,9 @@ void Terrain::RemoveFromManager()
     m_ManagerNode.RemoveFromList();
     if (TerrainData* data = m_TerrainData.Get())
         data->RemoveUser(GetGameObjectPtr());
+    if (m_SplatMaterials != nullptr)
+        MORVA_DELETE(m_SplatMaterials, kMemTerrain);
+    m_SplatMaterials = nullptr;
     FlushRenderers();
 }
 
@@ -174,6 +183,11 @@ void Terrain::SetTerrainData(InstanceID terrainData)
             old->RemoveUser(GetGameObjectPtr());
         if (TerrainData* data = PPtr<TerrainData>::FromInstanceID(terrainData).Get())
             data->AddUser(GetGameObjectPtr());
+        if (m_SplatMaterials != nullptr && m_SplatMaterials->GetTerrainData() != terrainData)
+        {
+            m_SplatMaterials->SetTerrainData(terrainData);
+            m_SplatMaterials->UpdateMaterials();
+        }
     }
     m_TerrainData = PPtr<TerrainData>::FromInstanceID(terrainData);
     FlushRenderers();
@@ -184,6 +198,9 @@ void Terrain::SetMaterialTemplate(InstanceID material)
     if (material == m_MaterialTemplate.GetInstanceID())
         return;
     m_MaterialTemplate = PPtr<Material>::FromInstanceID(material);
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->SetSource(m_MaterialType == kMaterialCustom ? material : kInstanceIDNone,
+                                    SplatMaterialSet::NamesFor(m_MaterialType));
 }
 
 // [SECTION] Camera sets
@@ -234,6 +251,8 @@ void Terrain::ApplyPendingChanges()
             set.patchRenderer->RebuildTreeFromHeightmap();
         }
     }
+    if (m_SplatMaterials != nullptr)
+        m_SplatMaterials->UpdateMaterials();
     m_PendingChanges = 0;
 }
 
@@ -362,7 +381,15 @@ void Terrain::SetCustomPropertyBlock(ShaderPropertySheet* sheet)
 
 void Terrain::GetMaterials(int32_t passes[8], int& passCount, int32_t& baseMap) const
 {
-    (void)passes;
     passCount = 0;
     baseMap = kInstanceIDNone;
+    if (m_SplatMaterials == nullptr)
+        return;
+    while (passCount < SplatMaterialSet::kMaxPasses && m_SplatMaterials->GetPassMaterial(passCount) != nullptr)
+    {
+        passes[passCount] = m_SplatMaterials->GetPassMaterial(passCount)->GetInstanceID();
+        ++passCount;
+    }
+    if (Material* material = m_SplatMaterials->GetBaseMapMaterial())
+        baseMap = material->GetInstanceID();
 }

@@ -38,6 +38,7 @@ class DetailRenderer;
 class Material;
 class Mesh;
 class ShaderPropertySheet;
+class SplatMaterialSet;
 class TerrainData;
 class TerrainPatchRenderer;
 class TreeRenderer;
@@ -159,7 +160,9 @@ public:
     Terrain* GetRightNeighbor() const { return m_RightNeighbor.Get(); }
     Terrain* GetBottomNeighbor() const { return m_BottomNeighbor.Get(); }
     // The splat pass materials (at most 8, instance IDs) and the base-map material the
-    // height map is drawn with; none while the terrain has no material set.
+    // height map is drawn with; none while the terrain has no material set (it has one
+    // exactly while it is in the manager).
+    SplatMaterialSet* GetSplatMaterials() const { return m_SplatMaterials; }
     void GetMaterials(int32_t passes[8], int& passCount, int32_t& baseMap) const;
     // Handed to every patch renderer (one reference held; null clears).
     void SetCustomPropertyBlock(ShaderPropertySheet* sheet);
@@ -204,6 +207,7 @@ private:
 
     Vector3f m_CachedPosition;
     ShaderPropertySheet* m_CustomPropertyBlock;
+    SplatMaterialSet* m_SplatMaterials;
     PPtr<Terrain> m_LeftNeighbor, m_RightNeighbor, m_TopNeighbor, m_BottomNeighbor;
     Mesh* m_QuadMesh;
     float m_TreeLODBiasFactor;

@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Rendering/PatchIndices.h"
+#include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 
@@ -336,9 +337,10 @@ void TerrainManager::VisitTerrains()
 }
 
 // [SECTION] Terrain queries
-Material* TerrainManager::GetBaseMapMaterial(Terrain&)
+Material* TerrainManager::GetBaseMapMaterial(Terrain& terrain)
 {
-    return nullptr;
+    SplatMaterialSet* set = terrain.GetSplatMaterials();
+    return set != nullptr ? set->GetBaseMapMaterial() : nullptr;
 }
 
 FastPropertyName TerrainManager::GetMainTexturePropertyName()
