@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
@@ -311,6 +312,30 @@ TEST_F(TerrainComponentTest, ATerrainOutsideTheCullingMaskGetsNoSet)
     EXPECT_TRUE(terrain->GetCameraRendererSets().empty());
     camera->SetCullingMask(~(1u << 5));
     EXPECT_EQ(terrain->GetCameraRenderers(*camera, true), nullptr);
+}
+
+TEST_F(TerrainComponentTest, OnlyTheHeightMapDrawnUsesTheSplatsAtAnyDistance)
+{
+    for (int flags : {Terrain::kRenderHeightmap, Terrain::kRenderAll})
+    {
+        Terrain* terrain = MakeTerrain(FlatData());
+        terrain->SetSplatMapDistance(0.0f);
+        terrain->SetRenderFlags(flags);
+        Camera* camera = MakeCamera(Vector3f(5000, 100, 5000));
+        Cull(*camera);
+        const TerrainPatchRenderer* patches = terrain->GetCameraRenderers(*camera, false)->patchRenderer;
+        int drawn = 0, withSplats = 0;
+        for (const TerrainPatchNode& node : const_cast<TerrainPatchRenderer*>(patches)->GetNodes())
+            if (node.state == TerrainPatchNode::kDrawn)
+            {
+                ++drawn;
+                withSplats += (node.flags & TerrainPatchNode::kWithinSplatDistance) != 0;
+            }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(withSplats, flags == Terrain::kRenderHeightmap ? drawn : 0) << flags;
+        EXPECT_GT(camera->GetIntermediateRenderers().GetCount(), 0u) << "the patches were emitted";
+        camera->GetIntermediateRenderers().Clear();
+    }
 }
 
 TEST_F(TerrainComponentTest, SampleHeightReachesTheFarCornerAndNoFurther)
