@@ -83,6 +83,8 @@ void Terrain::Reset()
 
 void Terrain::CleanupBeforeDestroy()
 {
+    // Leaving the manager flushed already; sets made outside it go here.
+    FlushRenderers();
     DeleteObjectInternal(m_QuadMesh);
     m_QuadMesh = nullptr;
     SetCustomPropertyBlock(nullptr);
