@@ -513,7 +513,7 @@ void Camera::PrepareSceneCullingInput(CullResults& results)
     input.lists[kRendererListCameraIntermediate] = RendererCullingList{own.GetNodes(), own.GetBounds(), own.GetCount()};
     input.lists[kRendererListTerrain] = RendererCullingList{nullptr, nullptr, 0};
     if (ITerrainManager* terrains = GetITerrainManager())
-        terrains->GetTerrainRendererList(*this, input.lists[kRendererListTerrain]);
+        terrains->CollectTreeSceneNodes(*this, input.lists[kRendererListTerrain]);
     results.AllocateVisibleIndices(input.occlusionQuery != nullptr);
     if (input.occlusionQuery != nullptr)
         input.visible[kRendererListStatic].indices = input.visibleStaticNodes;

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
+
+class Terrain;
 
 // The node copies the cache's block from the static batch info to the flags as it lies.
 static_assert(offsetof(RendererTransformCache, worldMatrix) == offsetof(RenderNode, worldMatrix) &&
@@ -177,9 +180,13 @@ void BaseRenderer::FillRenderNodeProbeData(const LightingContext& context, Rende
         ITerrainManager* terrains = GetITerrainManager();
         bool found = go != nullptr && lighting != nullptr &&
                      lighting->GetAnchorReflectionProbeIndices(*go, node.reflectionProbeIndices);
-        if (!found)
-            found = go != nullptr && terrains != nullptr &&
-                    terrains->GetProbeData(*go, world, node.probeBounds, node.reflectionProbeIndices);
+        // An anchor on a terrain takes the terrain's bounds, without reflection probes.
+        if (!found && go != nullptr && terrains != nullptr)
+            if (Object* terrain = go->QueryComponentByType(::TypeOf<Terrain>()))
+            {
+                node.probeBounds = terrains->GetTerrainProbeBounds(*terrain);
+                found = true;
+            }
         if (!found)
         {
             node.probeBounds = AABB(anchorPosition, world.m_Extent);

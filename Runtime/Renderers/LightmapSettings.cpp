@@ -395,7 +395,7 @@ void LightmapSettings::MergeLoadedScene(int sceneHandle, const AwakeFromLoadQueu
                     cache.lightmapIndexDynamic = ShiftedIndex(cache.lightmapIndexDynamic, 0, atlasCount);
                 }
             if (ITerrainManager* terrains = GetITerrainManager())
-                terrains->ShiftLightmapIndices(loadedIDs.data(), (int)loadedIDs.size(), lightmapCount, atlasCount);
+                terrains->OffsetLightmapIndices(loadedIDs.data(), (int)loadedIDs.size(), lightmapCount, atlasCount);
         }
         AppendLightmaps(sceneHandle, source->m_Lightmaps);
         EnlightenSceneMapping& loadedMapping = source->m_EnlightenSceneMapping;
@@ -437,7 +437,7 @@ void LightmapSettings::OnSceneUnloaded(int sceneHandle)
             cache.lightmapIndexDynamic = ShiftedIndex(cache.lightmapIndexDynamic, realtime.threshold, realtime.delta);
     }
     if (ITerrainManager* terrains = GetITerrainManager())
-        terrains->ShiftLightmapIndicesAfterUnload(baked.threshold, baked.delta, realtime.threshold, realtime.delta);
+        terrains->ShiftLightmapIndicesAfterRemoval(baked.threshold, baked.delta, realtime.threshold, realtime.delta);
 }
 
 void LightmapSettings::TakeOverFrom(LightmapSettings& previous)

@@ -13,6 +13,7 @@
 #include "Runtime/NavMesh/Query/HeightMeshQuery.h"
 #include "Runtime/NavMesh/Tests/NavigationTestSupport.h"
 #include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
 
 namespace height_mesh_query_tests
 {
@@ -67,11 +68,31 @@ public:
         return true;
     }
 
+    // What the height queries do not ask.
+    physicskit::HeightField* GetPhysicsHeightField(::Heightmap&) override { return nullptr; }
+    Vector3f GetHeightmapSize(const ::Heightmap&) override { return Vector3f(0, 0, 0); }
+    bool CreatePatchMeshes(Object*, const Vector3f&, dynamic_array<Mesh*>&) override { return false; }
+    bool CollectPatchGeometry(Object*, const Vector3f&, dynamic_array<SharedMeshData*>&, const AABB&) override { return false; }
     void CullAllTerrains(const Camera&, const CameraCullingParameters&) override {}
-    void GetTerrainRendererList(const Camera&, RendererCullingList&) override {}
-    bool GetProbeData(GameObject&, const AABB&, AABB&, int16_t[2]) override { return false; }
-    void ShiftLightmapIndices(const InstanceID*, int, int, int) override {}
-    void ShiftLightmapIndicesAfterUnload(int, int, int, int) override {}
+    void ClearLightmapAssignments() override {}
+    void AddTerrain(Terrain&) override {}
+    void RemoveTerrain(Terrain&) override {}
+    Terrain* GetFirstTerrain() override { return nullptr; }
+    const TerrainList* GetActiveTerrains() override { return nullptr; }
+    void UnloadAllGfxResources() override {}
+    void VisitTerrains() override {}
+    Material* GetBaseMapMaterial(Terrain&) override { return nullptr; }
+    FastPropertyName GetMainTexturePropertyName() override { return FastPropertyName(); }
+    AABB GetTerrainWorldBounds(Terrain&) override { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+    AABB GetTerrainProbeBounds(Object&) override { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+    TerrainData* GetTerrainData(Terrain&) override { return nullptr; }
+    Vector3f GetTerrainPosition(Terrain&) override { return Vector3f(0, 0, 0); }
+    Mesh* GetQuadMesh(Terrain&) override { return nullptr; }
+    void CollectTreeSceneNodes(const Camera&, RendererCullingList&) override {}
+    void CollectTreeLODData(const Camera&, LODGroupManager**, int) override {}
+    void OffsetLightmapIndices(const InstanceID*, int, int, int) override {}
+    void ShiftLightmapIndicesAfterRemoval(int, int, int, int) override {}
+    GameObject* CreateTerrainGameObject(TerrainData*) override { return nullptr; }
 
     std::map<InstanceID, Heightmap> terrains;
     int samples = 0;

@@ -505,7 +505,7 @@ namespace
         {nullptr, nullptr},  // 12 performance reporting: no hooks
         {nullptr, nullptr},  // 13 3D physics: its hooks come from the physics library's attachment
         {nullptr, nullptr},  // 14 2D physics: its hooks come from RegisterPhysics2DModule
-        {nullptr, nullptr},  // 15 terrain: not built yet
+        {nullptr, nullptr},  // 15 terrain: its hooks come from the terrain library's attachment
         {nullptr, nullptr},  // 16 terrain physics: not built yet
         {nullptr, nullptr},  // 17 text rendering: its hooks come from RegisterTextRenderingModule
         {nullptr, nullptr},  // 18 UI canvas: no hooks

@@ -44,6 +44,7 @@
 #include "Runtime/Core/Utilities/Compression.h"
 #include "Runtime/NavMesh/Carving/CarveShape.h"
 #include "Runtime/NavMesh/Data/NavMeshData.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
 #include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
@@ -2867,6 +2868,40 @@ namespace
         Seed("navmesh_data", std::string(name) + "-swapped", bytes.data(), bytes.size());
     }
 
+    // Terrain assets as the engine writes them, in both byte orders: a level-1 grid with a
+    // hill, two layers with one alpha map entry that names nothing, a detail patch and a tree.
+    void TerrainDataSeeds()
+    {
+        TerrainData* data = NewSeedObject<TerrainData>();
+        data->SetName("seed");
+        Heightmap& map = data->GetHeightmap();
+        map.SetStoredSize(33, 33, 1);
+        map.SetScale(Vector3f(2, 50, 2));
+        for (int x = 0; x < 33; ++x)
+            for (int z = 0; z < 33; ++z)
+                map.GetHeightsForWriting().push_back((int16_t)(((x - 16) * (x - 16) + (z - 16) * (z - 16)) * 20));
+        map.CheckConsistency();
+        SplatDatabase& splats = data->GetSplatDatabase();
+        splats.SetAlphamapResolution(32);
+        splats.SetBaseMapResolution(64);
+        splats.GetSplatPrototypes().push_back(SplatPrototype());
+        splats.GetSplatPrototypes().push_back(SplatPrototype());
+        splats.GetAlphaTextures().push_back(PPtr<Texture2D>());
+        DetailPatch patch;
+        patch.layerIndices.push_back(0);
+        patch.numberOfObjects.push_back(3);
+        data->GetDetailDatabase().GetPatches().push_back(patch);
+        data->GetTreeDatabase().GetInstances().push_back(TreeInstance());
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(*data, bytes);
+        Seed("terrain_data", "hill", bytes.data(), bytes.size());
+        TypeTree tree;
+        GenerateTypeTree(*data, tree);
+        Check(SwapObjectDataByTree(tree, bytes.data(), bytes.size()), "terrain seed byte order");
+        Seed("terrain_data", "hill-swapped", bytes.data(), bytes.size());
+        DestroyObjectImmediate(data, true);
+    }
+
     void NavMeshDataSeeds()
     {
         NavMeshData* data = NewSeedObject<NavMeshData>();
@@ -3181,6 +3216,7 @@ int main(int argc, char** argv)
     AnimationAssetSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
+    TerrainDataSeeds();
     NavMeshCarveSeeds();
     DataTableSeeds();
     AssetBundleSeeds();
