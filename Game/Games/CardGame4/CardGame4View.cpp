@@ -1,6 +1,7 @@
 #include "Game/Games/CardGame4/CardGame4View.h"
 
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
