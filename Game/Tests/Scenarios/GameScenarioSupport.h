@@ -6,7 +6,8 @@
 // filter of the error lines a run makes on purpose; a kept table script served by the loopback
 // game server after the table entry's scripts; frames of 1/30 s until a condition holds
 // (thirty seconds of play for any one wait) and the run's error lines captured with those it
-// makes on purpose left out.
+// makes on purpose left out; a table's data folder (the game root, script groups, the table
+// root stored inactive) and the run's end.
 //   - Stand-ins for the animator's internal calls (not bound in the player yet): StringToHash
 //     is FNV-1a over the name's UTF-8; an animator set to a non-zero integer plays one unit of
 //     normalized time a second of game time from then (0 stops it), and its current state
@@ -21,16 +22,20 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/GameImages.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/UI/UICommon.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
@@ -284,5 +289,53 @@ namespace game_scenario
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&AnimatorStringToHash));
         QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&AnimatorSetInteger));
         QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&AnimatorStateInfo));
+    }
+
+    // [SECTION] A table run's data folder and its end
+    // One namespace's classes of one image, for a table's data folder.
+    struct ScriptGroup
+    {
+        const char* nameSpace;
+        const char* image;
+        std::vector<const char*> names;
+    };
+
+    // The game root's script first (the "Root" object gets it), then the groups' in order, so
+    // the scripts' indices count on from 1.
+    inline DataFolderOptions TableFolder(const std::vector<ScriptGroup>& groups)
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        for (const ScriptGroup& group : groups)
+            for (const char* name : group.names)
+                options.m_Scripts.push_back(DataFolderScript{ name, group.nameSpace, group.image, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        return options;
+    }
+
+    // The table's root stored inactive with the view's script: the run wires its scene and
+    // wakes it. The animator stand-ins go in first: the build makes the view, whose
+    // constructor asks for hashes.
+    inline void AddInactiveTable(DataFolderOptions& options, const char* root, int viewScript)
+    {
+        InstallAnimatorStandIns();
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent(root, viewScript));
+        options.m_InactiveGameObjects.push_back(root);
+    }
+
+    // The run's end: the connection closed, the server stopped, one more frame; no error line
+    // but the expected ones; the session controller and the level log's sink let go.
+    template<size_t N>
+    void EndTableRun(const Ref<game::SocketClient>& client, loopback::LoopbackGameServer& server, const char* const (&expected)[N])
+    {
+        client->Close(false);
+        server.Stop();
+        scenario::Frame(kFrame);
+        const std::vector<std::string> unexpected = Unexpected(expected);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        game::SessionController::Instance = nullptr;
+        game::LevelLog::sink = nullptr;
     }
 }

@@ -104,19 +104,13 @@ namespace
 
     DataFolderOptions DealOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "CardItem", "CardPicker", "TextLabel", "CardMesh", "MeshUVGrid" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "Selectable", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardItem", "CardPicker", "TextLabel", "CardMesh", "MeshUVGrid" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Selectable" } },
+            { "AiCard", game::kGameImage, { "AiCardGameView" } }
+        });
         static_assert(kDealViewScript == 9, "the view's script follows the root's, the seven shared ones and the selectable");
-        options.m_Scripts.push_back(DataFolderScript{ "AiCardGameView", "AiCard", game::kGameImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        // The table's root with its view, stored inactive: the run wires its scene and wakes it.
-        // The build makes the view's instance (its constructor asks for the animator hash).
-        game_scenario::InstallAnimatorStandIns();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kDealTableRoot, kDealViewScript));
-        options.m_InactiveGameObjects.push_back(kDealTableRoot);
+        game_scenario::AddInactiveTable(options, kDealTableRoot, kDealViewScript);
         return options;
     }
 
@@ -312,18 +306,11 @@ namespace
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
 
         loopback::TableScript script;
-        std::string error;
-        CHECK(loopback::ReadTableScriptFile(std::string(AI_CARD_FIXTURE_DIR) + "/" + deal::kFile, &script, &error));
-        if (!error.empty())
-            scenario::Print("table script", { error });
+        CHECK(game_scenario::ReadKeptScript(std::string(AI_CARD_FIXTURE_DIR) + "/" + deal::kFile, &script));
         loopback::ServerOptions serverOptions;
         serverOptions.maxSeconds = 120;
         loopback::LoopbackGameServer server(serverOptions);
-        server.AddScripts(loopback::TableEntryScripts(0, "s-ai"));
-        server.AddScripts(script.scripts);
-        CHECK(server.Start());
-        game_scenario::UseLoopbackGameServer(server.Port(), deal::kGameId);
-        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        CHECK(game_scenario::ServeTableScript(server, script, "s-ai", deal::kGameId));
 
         // Three players, I am seat 1 (Place 0), at a server table (attribute 12 positive).
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
@@ -471,16 +458,7 @@ namespace
         CHECK(api->tableView.Get() == nullptr);
         CHECK(AiCardGameRules::get_Current().Get() == nullptr);
         scene = DealScene();
-        client->Close(false);
-        server.Stop();
-        scenario::Frame(game_scenario::kFrame);
-
-        const std::vector<std::string> unexpected = game_scenario::Unexpected(kDealExpectedErrors);
-        CHECK(unexpected.empty());
-        if (!unexpected.empty())
-            scenario::Print("unexpected error lines", unexpected);
-        game::SessionController::Instance = nullptr;
-        game::LevelLog::sink = nullptr;
+        game_scenario::EndTableRun(client, server, kDealExpectedErrors);
     }
 }
 

@@ -84,20 +84,14 @@ namespace
 
     DataFolderOptions BullOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "TextLabel", "ListComponent", "ChipVisual" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        for (const char* name : { "BetChip", "DealCardMover" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "CardGame3", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField", "Toggle", "Selectable", "Graphic" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "TextLabel", "ListComponent", "ChipVisual" } },
+            { "CardGame3", game::kGameImage, { "BetChip", "DealCardMover" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField", "Toggle", "Selectable", "Graphic" } },
+            { "", game::kGameImage, { "CardGame3View" } }
+        });
         static_assert(kBullViewScript == 13, "the view's script follows the root's, seven of the game's and five UI ones");
-        options.m_Scripts.push_back(DataFolderScript{ "CardGame3View", "", game::kGameImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        game_scenario::InstallAnimatorStandIns();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kBullTableRoot, kBullViewScript));
-        options.m_InactiveGameObjects.push_back(kBullTableRoot);
+        game_scenario::AddInactiveTable(options, kBullTableRoot, kBullViewScript);
         return options;
     }
 
@@ -297,18 +291,11 @@ namespace
         api->tableConfig->levelRecords->at(0)->rate = round::kMySeat;
 
         loopback::TableScript script;
-        std::string error;
-        CHECK(loopback::ReadTableScriptFile(std::string(CARDGAME3_FIXTURE_DIR) + "/" + round::kFile, &script, &error));
-        if (!error.empty())
-            scenario::Print("table script", { error });
+        CHECK(game_scenario::ReadKeptScript(std::string(CARDGAME3_FIXTURE_DIR) + "/" + round::kFile, &script));
         loopback::ServerOptions serverOptions;
         serverOptions.maxSeconds = 120;
         loopback::LoopbackGameServer server(serverOptions);
-        server.AddScripts(loopback::TableEntryScripts(0, "s-bull"));
-        server.AddScripts(script.scripts);
-        CHECK(server.Start());
-        game_scenario::UseLoopbackGameServer(server.Port(), round::kGameId);
-        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        CHECK(game_scenario::ServeTableScript(server, script, "s-bull", round::kGameId));
         GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
         api->tableView = nullptr;
@@ -399,16 +386,7 @@ namespace
         scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = BullScene();
-        client->Close(false);
-        server.Stop();
-        scenario::Frame(game_scenario::kFrame);
-
-        const std::vector<std::string> unexpected = game_scenario::Unexpected(kBullExpectedErrors);
-        CHECK(unexpected.empty());
-        if (!unexpected.empty())
-            scenario::Print("unexpected error lines", unexpected);
-        game::SessionController::Instance = nullptr;
-        game::LevelLog::sink = nullptr;
+        game_scenario::EndTableRun(client, server, kBullExpectedErrors);
     }
 }
 

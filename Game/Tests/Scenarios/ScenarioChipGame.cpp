@@ -98,21 +98,13 @@ namespace
 
     DataFolderOptions ChipOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ChipCardFlight" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ChipCardFlight", "ChipGameView", "ChipGameViewB", "ChipToken" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+        });
         static_assert(kViewScriptA == 6 && kViewScriptB == 7, "the views follow the root's and the five shared ones");
-        for (const char* name : { "ChipGameView", "ChipGameViewB", "ChipToken" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        game_scenario::InstallAnimatorStandIns();  // the views' constructors ask for hashes
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kTableA, kViewScriptA));
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kTableB, kViewScriptB));
-        options.m_InactiveGameObjects.push_back(kTableA);
-        options.m_InactiveGameObjects.push_back(kTableB);
+        game_scenario::AddInactiveTable(options, kTableA, kViewScriptA);
+        game_scenario::AddInactiveTable(options, kTableB, kViewScriptB);
         return options;
     }
 

@@ -104,20 +104,13 @@ namespace
 
     DataFolderOptions ClimbOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "TextLabel", "CardMesh", "MeshUVGrid" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "ItemList", "SeatView", "TextLabel", "CardMesh", "MeshUVGrid" } },
+            { "CardGame4", game::kGameImage, { "CardGame4View", "CardGame4HandCard" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+        });
         static_assert(kClimbViewScript == 8, "the view's script follows the root's and the seven shared ones");
-        for (const char* name : { "CardGame4View", "CardGame4HandCard" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "CardGame4", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        // The build makes the view's instance (its constructor asks for the animator hashes).
-        game_scenario::InstallAnimatorStandIns();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kClimbTableRoot, kClimbViewScript));
-        options.m_InactiveGameObjects.push_back(kClimbTableRoot);
+        game_scenario::AddInactiveTable(options, kClimbTableRoot, kClimbViewScript);
         return options;
     }
 
@@ -459,15 +452,7 @@ namespace
         scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = ClimbScene();
-        client->Close(false);
-        server.Stop();
-        scenario::Frame(game_scenario::kFrame);
-
-        const std::vector<std::string> unexpected = game_scenario::Unexpected(kClimbExpectedErrors);
-        CHECK(unexpected.empty());
-        if (!unexpected.empty())
-            scenario::Print("unexpected error lines", unexpected);
-        game::SessionController::Instance = nullptr;
+        game_scenario::EndTableRun(client, server, kClimbExpectedErrors);
         game::RoomSession::get_Instance()->CurrentRoom = nullptr;
     }
 }

@@ -95,21 +95,13 @@ namespace
 
     DataFolderOptions RoundOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "TableItem", "CardMesh", "MeshUVGrid" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "ItemList", "SeatView", "TableItem", "CardMesh", "MeshUVGrid" } },
+            { "CardGame5", game::kGameImage, { "Game5TableView", "HandCard" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+        });
         static_assert(kRoundViewScript == 8, "the view's script follows the root's and the seven shared ones");
-        for (const char* name : { "Game5TableView", "HandCard" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "CardGame5", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        // The table's root with its view, stored inactive: the round wires its scene and wakes it.
-        // The build makes the view's instance (its constructor asks for the animator hashes).
-        game_scenario::InstallAnimatorStandIns();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kRoundTableRoot, kRoundViewScript));
-        options.m_InactiveGameObjects.push_back(kRoundTableRoot);
+        game_scenario::AddInactiveTable(options, kRoundTableRoot, kRoundViewScript);
         return options;
     }
 
@@ -280,21 +272,11 @@ namespace
 
         // The game server: the table entry's scripts, then the kept round.
         loopback::TableScript script;
-        std::string error;
-        CHECK(loopback::ReadTableScriptFile(std::string(GAME5_FIXTURE_DIR) + "/" + round::kFile, &script, &error));
-        if (!error.empty())
-            scenario::Print("table script", { error });
+        CHECK(game_scenario::ReadKeptScript(std::string(GAME5_FIXTURE_DIR) + "/" + round::kFile, &script));
         loopback::ServerOptions serverOptions;
         serverOptions.maxSeconds = 120;
         loopback::LoopbackGameServer server(serverOptions);
-        server.AddScripts(loopback::TableEntryScripts(0, "s-5"));
-        server.AddScripts(script.scripts);
-        CHECK(server.Start());
-        game_scenario::UseLoopbackGameServer(server.Port(), round::kGameId);
-
-        // The public address was just fetched: the request API's periodic refresh starts no fetch
-        // (this data folder has no bridge object to run it on, and no web host).
-        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        CHECK(game_scenario::ServeTableScript(server, script, "s-5", round::kGameId));
 
         // Five players, I am seat 3, at the table.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
@@ -429,15 +411,7 @@ namespace
         scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = RoundScene();
-        client->Close(false);
-        server.Stop();
-        scenario::Frame(game_scenario::kFrame);
-
-        const std::vector<std::string> unexpected = game_scenario::Unexpected(kRoundExpectedErrors);
-        CHECK(unexpected.empty());
-        if (!unexpected.empty())
-            scenario::Print("unexpected error lines", unexpected);
-        game::SessionController::Instance = nullptr;
+        game_scenario::EndTableRun(client, server, kRoundExpectedErrors);
     }
 }
 

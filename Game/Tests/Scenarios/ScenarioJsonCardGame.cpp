@@ -89,12 +89,9 @@ namespace
 
     DataFolderOptions JsonOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "TextLabel", "ControllerBase", "JsonCardGameController",
-                                  "ScreenBase", "JsonCardGameView" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "TextLabel", "ControllerBase", "JsonCardGameController", "ScreenBase", "JsonCardGameView" } }
+        });
         return options;
     }
 

@@ -109,18 +109,11 @@ namespace
 
     DataFolderOptions LandlordOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ClickCardView", "CardView", "SeatStatusView", "SeatPanel",
-                                  "GameImage", "OutcomeIndicator", "EffectPanel", "SeatResultBadge", "ResultRowItem", "LandlordResultPanel",
-                                  "CardImageRow", "WildComboPanel", "TablePanel", "ControllerBase", "WildCardController", "ScreenBase",
-                                  "CardViewBase", "WildCardTableView" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        for (const char* name : { "TipBubble", "TableChatPanel" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kBaseUiImage, 0 });
-        for (const char* name : { "Text", "Image", "Selectable" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ClickCardView", "CardView", "SeatStatusView", "SeatPanel", "GameImage", "OutcomeIndicator", "EffectPanel", "SeatResultBadge", "ResultRowItem", "LandlordResultPanel", "CardImageRow", "WildComboPanel", "TablePanel", "ControllerBase", "WildCardController", "ScreenBase", "CardViewBase", "WildCardTableView" } },
+            { "", game::kBaseUiImage, { "TipBubble", "TableChatPanel" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable" } }
+        });
         return options;
     }
 

@@ -506,17 +506,9 @@ namespace
         scenario::Frame(game_scenario::kFrame);
         CHECK(game::GameBase::CurrentAs<game::MahjongGame>().Get() == nullptr);
         s = MahjongScene();
-        client->Close(false);
-        server.Stop();
-        scenario::Frame(game_scenario::kFrame);
-
-        const std::vector<std::string> unexpected = game_scenario::Unexpected(kMahjongExpectedErrors);
-        CHECK(unexpected.empty());
-        if (!unexpected.empty())
-            scenario::Print("unexpected error lines", unexpected);
+        game_scenario::EndTableRun(client, server, kMahjongExpectedErrors);
         game::AppMain::set_Instance(nullptr);
         game::PanelRegistry::Host = nullptr;
-        game::SessionController::Instance = nullptr;
     }
 
     // An exception out of the hand fails the run with its text.

@@ -94,20 +94,13 @@ namespace
 
     DataFolderOptions HandOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "SeatView", "CardItem", "CardPicker", "TextLabel", "CardMesh" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "SeatView", "CardItem", "CardPicker", "TextLabel", "CardMesh" } },
+            { "TwoDeck", game::kGameImage, { "TwoDeckTableView", "ActorFocus" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+        });
         static_assert(kHandViewScript == 8, "the view's script follows the root's and the seven shared ones");
-        for (const char* name : { "TwoDeckTableView", "ActorFocus" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "TwoDeck", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        // The table's root with its view, stored inactive: the run wires its scene and wakes it.
-        game_scenario::InstallAnimatorStandIns();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kHandTableRoot, kHandViewScript));
-        options.m_InactiveGameObjects.push_back(kHandTableRoot);
+        game_scenario::AddInactiveTable(options, kHandTableRoot, kHandViewScript);
         return options;
     }
 
@@ -303,18 +296,11 @@ namespace
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
 
         loopback::TableScript script;
-        std::string error;
-        CHECK(loopback::ReadTableScriptFile(std::string(TWODECK_FIXTURE_DIR) + "/" + hand::kFile, &script, &error));
-        if (!error.empty())
-            scenario::Print("table script", { error });
+        CHECK(game_scenario::ReadKeptScript(std::string(TWODECK_FIXTURE_DIR) + "/" + hand::kFile, &script));
         loopback::ServerOptions serverOptions;
         serverOptions.maxSeconds = 120;
         loopback::LoopbackGameServer server(serverOptions);
-        server.AddScripts(loopback::TableEntryScripts(0, "s-td"));
-        server.AddScripts(script.scripts);
-        CHECK(server.Start());
-        game_scenario::UseLoopbackGameServer(server.Port(), hand::kGameId);
-        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        CHECK(game_scenario::ServeTableScript(server, script, "s-td", hand::kGameId));
 
         // Four players, I am seat 1 (Place 0), at a server table (attribute 12 positive).
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
@@ -463,15 +449,7 @@ namespace
         scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
         scene = HandScene();
-        client->Close(false);
-        server.Stop();
-        scenario::Frame(game_scenario::kFrame);
-
-        const std::vector<std::string> unexpected = game_scenario::Unexpected(kHandExpectedErrors);
-        CHECK(unexpected.empty());
-        if (!unexpected.empty())
-            scenario::Print("unexpected error lines", unexpected);
-        game::SessionController::Instance = nullptr;
+        game_scenario::EndTableRun(client, server, kHandExpectedErrors);
     }
 }
 
