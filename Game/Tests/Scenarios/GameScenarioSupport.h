@@ -7,7 +7,7 @@
 // game server after the table entry's scripts; frames of 1/30 s until a condition holds
 // (thirty seconds of play for any one wait) and the run's error lines captured with those it
 // makes on purpose left out; a table's data folder (the game root, script groups, the table
-// root stored inactive) and the run's end.
+// root stored inactive), its seated players and the run's end.
 //   - Stand-ins for the animator's internal calls (not bound in the player yet): StringToHash
 //     is FNV-1a over the name's UTF-8; an animator set to a non-zero integer plays one unit of
 //     normalized time a second of game time from then (0 stops it), and its current state
@@ -25,6 +25,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/GameImages.h"
 #include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -289,6 +290,29 @@ namespace game_scenario
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&AnimatorStringToHash));
         QuoraxAddInternalCall("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)", reinterpret_cast<const void*>(&AnimatorSetInteger));
         QuoraxAddInternalCall("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&AnimatorStateInfo));
+    }
+
+    // [SECTION] The table's players
+    // The request API's player list: count players at places 0..count-1 with user ids 100 +
+    // place, each given its own fields by fill(player, place); mine is the one at myPlace, at
+    // the table in tableState with level 1.
+    template<class F>
+    Ref<game::PlayerInfo> SeatPlayers(int32_t count, int32_t myPlace, int32_t tableState, F fill)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = quorax::New<game::RequestApi::PlayerList>();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
+            p->Place = i;
+            p->UserId = 100 + i;
+            fill(p, i);
+            api->players->Add(p);
+        }
+        api->myPlayer = api->players->get_Item(myPlace);
+        api->myPlayer->State = tableState;
+        api->myPlayer->Experience = 1;
+        return api->myPlayer;
     }
 
     // [SECTION] A table run's data folder and its end

@@ -314,20 +314,11 @@ namespace
 
         // Three players, I am seat 1 (Place 0), at a server table (attribute 12 positive).
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->players = quorax::New<game::RequestApi::PlayerList>();
-        for (int32_t i = 0; i < deal::kSeats; ++i)
-        {
-            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
-            p->Place = i;
-            p->UserId = 100 + i;
+        game_scenario::SeatPlayers(deal::kSeats, deal::kMySeat - 1, kDealTableState, [](const Ref<game::PlayerInfo>& p, int32_t i) {
             p->SecondaryId = 1;
             p->set_Coins(1000 * (i + 1));
             p->Nickname = game_scenario::Text("player" + std::to_string(i + 1));
-            api->players->Add(p);
-        }
-        api->myPlayer = api->players->get_Item(deal::kMySeat - 1);
-        api->myPlayer->State = kDealTableState;
-        api->myPlayer->Experience = 1;
+        });
         // The user's level record: its rate is the user's seat value (GameBase.GetMySeatValue)
         // and the room's rate.
         api->tableConfig = quorax::New<game::TableConfig>();

@@ -277,20 +277,11 @@ namespace
 
         // Four players at a coin table, I am seat 1.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->players = quorax::New<game::RequestApi::PlayerList>();
-        for (int32_t i = 0; i < round::kPlayers; ++i)
-        {
-            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
-            p->Place = i;
-            p->UserId = 100 + i;
+        game_scenario::SeatPlayers(round::kPlayers, round::kMySeat - 1, kClimbTableState, [](const Ref<game::PlayerInfo>& p, int32_t i) {
             p->PlayerId = 100 + i;
             p->Nickname = game_scenario::Text("player" + std::to_string(i));
             p->set_Coins(kClimbCoins);
-            api->players->Add(p);
-        }
-        api->myPlayer = api->players->get_Item(round::kMySeat - 1);
-        api->myPlayer->State = kClimbTableState;
-        api->myPlayer->Experience = 1;
+        });
         api->myPlayer->Slots = Array<int32_t>::New(4);  // the round's end reads one
         GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();

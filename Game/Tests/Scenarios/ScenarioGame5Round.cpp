@@ -105,8 +105,6 @@ namespace
         return options;
     }
 
-    bool RoundExpected(const std::string& line) { return game_scenario::HoldsAny(line, kRoundExpectedErrors); }
-
     // Frames of 1/30 s with the socket client's main-thread work until done (GameScenarioSupport.h).
     template<class F>
     bool RoundUntil(F done)
@@ -280,18 +278,9 @@ namespace
 
         // Five players, I am seat 3, at the table.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->players = quorax::New<game::RequestApi::PlayerList>();
-        for (int32_t i = 0; i < round::kSeats; ++i)
-        {
-            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
-            p->Place = i;
-            p->UserId = 100 + i;
+        game_scenario::SeatPlayers(round::kSeats, round::kMySeat - 1, kRoundTableState, [](const Ref<game::PlayerInfo>& p, int32_t i) {
             p->Nickname = game_scenario::Text("player" + std::to_string(i));
-            api->players->Add(p);
-        }
-        api->myPlayer = api->players->get_Item(round::kMySeat - 1);
-        api->myPlayer->State = kRoundTableState;
-        api->myPlayer->Experience = 1;
+        });
         GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();

@@ -304,19 +304,10 @@ namespace
 
         // Four players, I am seat 1 (Place 0), at a server table (attribute 12 positive).
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->players = quorax::New<game::RequestApi::PlayerList>();
-        for (int32_t i = 0; i < hand::kSeats; ++i)
-        {
-            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
-            p->Place = i;
-            p->UserId = 100 + i;
+        game_scenario::SeatPlayers(hand::kSeats, hand::kMySeat - 1, kHandTableState, [](const Ref<game::PlayerInfo>& p, int32_t i) {
             p->SecondaryId = 1;
             p->Nickname = game_scenario::Text("player" + std::to_string(i + 1));
-            api->players->Add(p);
-        }
-        api->myPlayer = api->players->get_Item(hand::kMySeat - 1);
-        api->myPlayer->State = kHandTableState;
-        api->myPlayer->Experience = 1;
+        });
         api->currentRoomKind = TwoDeckRules::kFourPlayerKind;
         // The open table's seat count: the level's title part (level 0).
         api->tableConfig = quorax::New<game::TableConfig>();
