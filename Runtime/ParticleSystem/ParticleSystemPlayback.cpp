@@ -78,18 +78,17 @@ void ParticleSystem::RunModuleHooks(bool play)
     ParticleSystemModules& m = *m_Modules;
     m.initial.ResetSeed(m_ReadOnlyState->randomSeed);
     m.force.ResetSeed(m_ReadOnlyState->randomSeed);
+    m.noise.ResetScroll();
     if (play)
     {
         m.shape.ResetSeed(*m_ReadOnlyState);
         m.collision.OnPlay(*this);
         m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
-        m.noise.OnPlay(*this);
         return;
     }
     m.shape.AwakeAfterLoad(*this, *m_ReadOnlyState);
     m.collision.OnAwake(*this);
     m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
-    m.noise.OnAwake(*this);
 }
 
 void ParticleSystem::RunPlayHooksWithSubEmitters()
