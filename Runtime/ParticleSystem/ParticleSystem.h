@@ -267,7 +267,7 @@ private:
     // Samples into the given matrices without touching the state.
     void SampleTransformInto(Matrix4x4f& localToWorld, Matrix4x4f& emitterToSimulation, Vector3f& emitterScale,
                              Vector3f& scalingScale) const;
-    // The main, shape, collision, lights, force and noise modules' awake or play hooks.
+    // The modules' re-seeds and their awake or play hooks.
     void RunModuleHooks(bool play);
     // The play hooks of this system and of its sub-emitter systems.
     void RunPlayHooksWithSubEmitters();

@@ -38,7 +38,6 @@ void ParticleSystemModules::ResetDefaults()
     {                                                                                                   \
     }
 
-MORVA_PARTICLE_SWITCH_BINDINGS(CollisionModule, collision)
 MORVA_PARTICLE_SWITCH_BINDINGS(TriggerModule, trigger)
 
 #undef MORVA_PARTICLE_SWITCH_BINDINGS

@@ -79,15 +79,14 @@ void ParticleSystem::RunModuleHooks(bool play)
     m.initial.ResetSeed(m_ReadOnlyState->randomSeed);
     m.force.ResetSeed(m_ReadOnlyState->randomSeed);
     m.noise.ResetScroll();
+    m.collision.ResetSeed(m_ReadOnlyState->randomSeed);
     if (play)
     {
         m.shape.ResetSeed(*m_ReadOnlyState);
-        m.collision.OnPlay(*this);
         m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
         return;
     }
     m.shape.AwakeAfterLoad(*this, *m_ReadOnlyState);
-    m.collision.OnAwake(*this);
     m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
 }
 

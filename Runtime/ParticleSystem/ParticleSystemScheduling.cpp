@@ -154,7 +154,7 @@ void ParticleSystem::PrepareModules(ParticleSystemUpdateData& data)
     if (m.externalForces.enabled)
         ExternalForcesModule::PrepareWindZones(data);
     if (m.collision.enabled)
-        m.collision.PrepareWorld(data);
+        m.collision.PrepareUpdate(data);
     if (m.shape.enabled)
         m.shape.AcquireMeshData(data.state->worldToLocal);
     if (m.lights.enabled)

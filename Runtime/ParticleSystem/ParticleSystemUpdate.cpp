@@ -68,8 +68,7 @@ void ParticleSystemUpdateData::ReleaseLists()
     MORVA_FREE(kMemTempJobAlloc, subEmitters);
     subEmitters = birth = collision = death = nullptr;
     subEmitterCount = birthCount = collisionCount = deathCount = 0;
-    collisionData = nullptr;
-    collisionDataCount = 0;
+    CollisionModule::FreePlanes(*this);
     ExternalForcesModule::FreeWindZones(*this);
 }
 
@@ -310,7 +309,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     particles.collisionEvents.clear();
     system.EnsureParticleArrays();
     if (modules.collision.enabled)
-        modules.collision.PrepareUpdate(data);
+        modules.collision.ConvertPlanesToSimulationSpace(data);
 
     dt *= fmaxf(settings.simulationSpeed, 0.0f);
     float step;
