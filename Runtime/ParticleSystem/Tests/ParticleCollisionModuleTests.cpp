@@ -1,11 +1,14 @@
 // The collision module against planes: the reflection cases, kill speeds and life loss, the
 // first plane in reach, unresolved slots, a plane seen from a moved local system, the draws
 // per hit, the events and their messages, the clamps, the older stored forms and the
-// properties.
+// properties. Against real 3D box colliders: a full-quality bounce with its event, the query
+// window and budget across frames, the cache shared per cell and direction and its answers,
+// a zero voxel size and a missing physics module.
 
 #include "Runtime/ParticleSystem/Tests/ParticleMotionTestSupport.h"
 #include "Runtime/ParticleSystem/Tests/ParticleStoredFormSupport.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <utility>
@@ -15,6 +18,12 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Core/Startup/IRaycast.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/CollisionCache.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 
 namespace particle_collision_module_tests
@@ -373,5 +382,179 @@ namespace particle_collision_module_tests
         bindings.SetFloatValue(*system, 2, 0.25f);
         EXPECT_EQ(0.25f, m.m_Bounce.GetScalar());
         EXPECT_EQ(0.0f, bindings.GetFloatValue(*system, 9));
+    }
+
+    // [SECTION] World collisions against real colliders
+    class CollisionWorldTest : public CollisionPlaneTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CollisionPlaneTest::SetUp();
+            ASSERT_NE(nullptr, GetIRaycast()) << "the 3D physics module is linked";
+            m_Previous = GetGameManagerIfExists(kPhysicsManagerSlot);
+            m_Physics = static_cast<PhysicsManager*>(
+                Object::CreateInstanceOfType(TypeOf<PhysicsManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            SetGameManager(kPhysicsManagerSlot, m_Physics);
+            m_Physics->AwakeAfterLoad(4);
+        }
+        void TearDown() override
+        {
+            CollisionPlaneTest::TearDown();
+            DeleteObjectInternal(m_Physics);
+            SetGameManager(kPhysicsManagerSlot, m_Previous);
+        }
+        BoxCollider* Box(const char* name, const Vector3f& position, const Vector3f& size)
+        {
+            GameObject* go = MakeObject(name, position);
+            BoxCollider* box = static_cast<BoxCollider*>(AddComponent(*go, TypeOf<BoxCollider>()));
+            box->SetSize(size);
+            return box;
+        }
+        // n particles of radius 0.1 on the world module.
+        ParticleSystem* MakeWorld(size_t n, int32_t quality)
+        {
+            ParticleSystem* system = MakeSystem("World");
+            FillMotionParticles(*system, n, 10.0f);
+            system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+            CollisionModule& m = Module(*system);
+            m.enabled = true;
+            m.type = CollisionModule::kCollisionWorld;
+            m.quality = quality;
+            m.radiusScale = 0.2f;
+            return system;
+        }
+        void Place(ParticleSystem& system, size_t i, const Vector3f& position, const Vector3f& velocity)
+        {
+            ParticleSystemParticles& p = system.GetParticles();
+            for (int a = 0; a < 3; ++a)
+            {
+                p.position[a][i] = position[a];
+                p.velocity[a][i] = velocity[a];
+            }
+        }
+        // One pass with the frame's budget.
+        void CollideWithBudget(ParticleSystem& system, int64_t budget)
+        {
+            system.GetState().collisionQueries = budget;
+            Collide(system);
+        }
+
+        GameManager* m_Previous = nullptr;
+        PhysicsManager* m_Physics = nullptr;
+    };
+
+    TEST_F(CollisionWorldTest, FullQualityBouncesOffTheFloorAndRecordsTheCollider)
+    {
+        BoxCollider* floor = Box("Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f));
+        ParticleSystem* system = MakeWorld(1, CollisionModule::kCollisionQualityHigh);
+        Module(*system).collisionMessages = true;
+        // Moved from y 0.15 to 0.05 in this step: the sphere of radius 0.1 touches at y 0.1.
+        Place(*system, 0, Vector3f(0.0f, 0.05f, 0.0f), Vector3f(0.0f, -5.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        const ParticleSystemParticles& p = system->GetParticles();
+        EXPECT_NEAR(0.15f, p.position[1][0], 1e-4f);
+        EXPECT_NEAR(5.0f, p.velocity[1][0], 1e-4f);
+        ASSERT_EQ(1u, p.collisionEvents.size());
+        EXPECT_EQ(floor->GetInstanceID(), p.collisionEvents[0].colliderInstanceID);
+        EXPECT_EQ(floor->GetInstanceID(), p.collisionEvents[0].rigidbodyInstanceID);
+        EXPECT_EQ(nullptr, Module(*system).GetCache()) << "High needs no cache";
+
+        // Nothing on the floor's layer: no hit.
+        Module(*system).collidesWith = BitField(0u);
+        Place(*system, 0, Vector3f(0.0f, 0.05f, 0.0f), Vector3f(0.0f, -5.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        EXPECT_EQ(0.05f, p.position[1][0]);
+    }
+
+    TEST_F(CollisionWorldTest, TheQueryWindowWalksThroughTheParticlesFrameByFrame)
+    {
+        for (int32_t quality : {CollisionModule::kCollisionQualityMedium, CollisionModule::kCollisionQualityLow})
+        {
+            ParticleSystem* system = MakeWorld(10, quality);
+            ParticleSystemState& state = system->GetState();
+            struct Frame
+            {
+                int64_t budget;
+                uint64_t wantNext;
+                int64_t wantLeft;
+            };
+            // 10 particles, 4 a frame: [0, 4), [4, 8), [8, 10) with 2 left over (rounded up to
+            // 4), then from the start again; no budget stays put; 6 finish the rest.
+            const Frame frames[] = {{4, 4, 0}, {4, 8, 0}, {4, 12, 4}, {4, 4, 0}, {0, 4, 0}, {6, 10, 0}, {4, 4, 0}};
+            for (const Frame& f : frames)
+            {
+                CollideWithBudget(*system, f.budget);
+                EXPECT_EQ(f.wantNext, state.collisionQueryStart) << quality << " budget " << f.budget;
+                EXPECT_EQ(f.wantLeft, state.collisionQueries) << quality;
+                EXPECT_EQ(0, state.collisionQueries % 4);
+            }
+            EXPECT_NE(nullptr, Module(*system).GetCache());
+        }
+    }
+
+    TEST_F(CollisionWorldTest, OneCacheEntryServesACellAndADirection)
+    {
+        Box("East", Vector3f(2.0f, 0.0f, 0.0f), Vector3f(1.0f, 4.0f, 4.0f));
+        Box("West", Vector3f(-2.0f, 0.0f, 0.0f), Vector3f(1.0f, 4.0f, 4.0f));
+        ParticleSystem* system = MakeWorld(3, CollisionModule::kCollisionQualityMedium);
+        CollisionModule& m = Module(*system);
+        // Cell 0 of voxel 0.5; two move mainly +x, one mainly -x. The rays reach 2 units.
+        Place(*system, 0, Vector3f(0.1f, 0.1f, 0.1f), Vector3f(1.0f, 0.2f, 0.0f));
+        Place(*system, 1, Vector3f(0.2f, 0.3f, 0.2f), Vector3f(2.0f, -0.5f, 0.1f));
+        Place(*system, 2, Vector3f(0.3f, 0.2f, 0.3f), Vector3f(-1.0f, 0.0f, 0.3f));
+        CollideWithBudget(*system, 4);
+        ASSERT_NE(nullptr, m.GetCache());
+        EXPECT_EQ(2u, m.GetCache()->GetEntryCount());
+        Vector3f normal, point;
+        int32_t collider = 0, body = 0;
+        ASSERT_TRUE(m.GetCache()->Lookup(Vector3f(0.4f, 0.4f, 0.4f), Vector3f(-1.0f, 0.0f, 0.0f), normal, point, collider, body, 0.5f));
+        EXPECT_NEAR(1.0f, normal.x, 1e-5f) << "the west wall's face";
+        EXPECT_NEAR(-1.5f + 0.1f, point.x, 1e-3f);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(10.0f, system->GetParticles().agePercent[i]) << "far from the walls: no response";
+    }
+
+    TEST_F(CollisionWorldTest, AParticleOutsideTheWindowIsAnsweredFromTheCache)
+    {
+        BoxCollider* wall = Box("East", Vector3f(2.0f, 0.0f, 0.0f), Vector3f(1.0f, 4.0f, 4.0f));
+        ParticleSystem* system = MakeWorld(1, CollisionModule::kCollisionQualityLow);
+        Module(*system).collisionMessages = true;
+        // Queried in cell 2: the hit lies at x 1.4 (one radius off the face at 1.5).
+        Place(*system, 0, Vector3f(1.1f, 0.1f, 0.1f), Vector3f(1.0f, 0.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        EXPECT_EQ(1u, Module(*system).GetCache()->GetEntryCount());
+        EXPECT_EQ(1.1f, system->GetParticles().position[0][0]) << "the cached hit lies beyond this step";
+        // No budget: answered from the cache while it crosses the face in this step.
+        Place(*system, 0, Vector3f(1.45f, 0.1f, 0.1f), Vector3f(10.0f, 0.0f, 0.0f));
+        CollideWithBudget(*system, 0);
+        const ParticleSystemParticles& p = system->GetParticles();
+        EXPECT_NEAR(1.35f, p.position[0][0], 1e-4f);
+        EXPECT_NEAR(-10.0f, p.velocity[0][0], 1e-4f);
+        ASSERT_EQ(1u, p.collisionEvents.size());
+        EXPECT_EQ(wall->GetInstanceID(), p.collisionEvents[0].colliderInstanceID);
+    }
+
+    TEST_F(CollisionWorldTest, AZeroVoxelSizeAndAMissingModuleDoNoHarm)
+    {
+        Box("Floor", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f));
+        ParticleSystem* system = MakeWorld(4, CollisionModule::kCollisionQualityMedium);
+        Module(*system).voxelSize = 0.0f;
+        for (size_t i = 0; i < 4; ++i)
+            Place(*system, i, Vector3f(0.3f * (float)i, 0.05f, 1e9f * (float)i), Vector3f(0.0f, -5.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        // The key's cell stays finite (a floor of 1e-4) and so does every particle.
+        EXPECT_LE(Module(*system).GetCache()->GetEntryCount(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_TRUE(isfinite(system->GetParticles().position[1][i]) && isfinite(system->GetParticles().velocity[1][i]));
+        Module(*system).type = CollisionModule::kCollisionWorld;
+        Module(*system).quality = CollisionModule::kCollisionQualityHigh;
+
+        IRaycast* raycast = GetIRaycast();
+        SetIRaycast(nullptr);
+        Place(*system, 0, Vector3f(0.0f, 0.05f, 0.0f), Vector3f(0.0f, -5.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        SetIRaycast(raycast);
+        EXPECT_EQ(-5.0f, system->GetParticles().velocity[1][0]) << "no physics, no hits";
     }
 }
