@@ -271,7 +271,11 @@ private:
     void RunModuleHooks(bool play);
     // The play hooks of this system and of its sub-emitter systems.
     void RunPlayHooksWithSubEmitters();
-    static void BuildSubEmitterEntries(ParticleSystemUpdateData& data);
+    // The update's sub-emitter records (main thread): birth, collision, then death.
+    static void BuildSubEmitterRecords(ParticleSystemUpdateData& data);
+    // Readies one sub-emitter system for its parent's update and fills its record.
+    static void PrepareSubEmitterSystem(const ParticleSystem& parent, SubEmitterEntry& entry, ParticleSystem& sub,
+                                        int32_t properties);
 
     ParticleSystemParticles* m_Particles;
     ParticleSystemReadOnlyState* m_ReadOnlyState;

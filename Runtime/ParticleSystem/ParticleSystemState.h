@@ -169,7 +169,7 @@ struct ParticleSystemUpdateData
     explicit ParticleSystemUpdateData(ParticleSystem& owner);
     // Frees the sub-emitter entries, the collision planes and the wind zone snapshots (the
     // end of an update).
-    void ReleaseLists();
+    void ReleaseUpdateContext();
 
     ParticleSystem* system;
     ParticleSystemReadOnlyState* readOnlyState;

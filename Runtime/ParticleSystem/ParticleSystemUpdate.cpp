@@ -63,7 +63,7 @@ void AdvancePlaybackTime(ParticleSystemState& state, const ParticleSystemReadOnl
         state.t = settings.lengthInSec;
 }
 
-void ParticleSystemUpdateData::ReleaseLists()
+void ParticleSystemUpdateData::ReleaseUpdateContext()
 {
     MORVA_FREE(kMemTempJobAlloc, subEmitters);
     subEmitters = birth = collision = death = nullptr;
@@ -323,7 +323,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     }
     if (step < kMinimumStep)
     {
-        data.ReleaseLists();
+        data.ReleaseUpdateContext();
         return;
     }
 
@@ -349,7 +349,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     modules.shape.ReleaseMeshData();
     if (modules.trail.enabled)
         modules.trail.UpdateAfterSteps(data, particles);
-    data.ReleaseLists();
+    data.ReleaseUpdateContext();
 }
 
 void ParticleSystem::UpdateSteps(ParticleSystemUpdateData& data, ParticleSystemParticles& particles, float s, int flags)

@@ -100,7 +100,7 @@ namespace particle_collision_module_tests
             const float lanes[4] = {dt, dt, dt, dt};
             const ParticleModulePass pass{data, system.GetParticles(), 0, system.GetParticles().GetParticleCount(), lanes};
             Module(system).Update(pass);
-            data.ReleaseLists();
+            data.ReleaseUpdateContext();
         }
     };
 
