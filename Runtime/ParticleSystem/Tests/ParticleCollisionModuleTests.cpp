@@ -6,6 +6,7 @@
 // a zero voxel size and a missing physics module.
 
 #include "Runtime/ParticleSystem/Tests/ParticleMotionTestSupport.h"
+#include "Runtime/ParticleSystem/Tests/ParticlePhysicsTestSupport.h"
 #include "Runtime/ParticleSystem/Tests/ParticleStoredFormSupport.h"
 
 #include <math.h>
@@ -18,12 +19,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
-#include "Runtime/Core/Startup/IRaycast.h"
-#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CollisionCache.h"
-#include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 
 namespace particle_collision_module_tests
@@ -62,9 +58,12 @@ MORVA_ADD_CLASS_ROW_WITH_HOOKS(particle_collision_module_tests::CollisionMessage
 
 namespace particle_collision_module_tests
 {
-    class CollisionPlaneTest : public ParticleFixture
+    template<class Base>
+    class CollisionTestBase : public Base
     {
     protected:
+        using Base::MakeObject;
+        using Base::MakeSystem;
         // One particle of size 1 (radius 0.5 with radiusScale 1) at position, moving by velocity.
         ParticleSystem* Make(const Vector3f& position, const Vector3f& velocity, const Vector3f& animated = Vector3f(0, 0, 0))
         {
@@ -103,6 +102,7 @@ namespace particle_collision_module_tests
             data.ReleaseUpdateContext();
         }
     };
+    typedef CollisionTestBase<ParticleFixture> CollisionPlaneTest;
 
     TEST_F(CollisionPlaneTest, TheResponseCases)
     {
@@ -385,32 +385,9 @@ namespace particle_collision_module_tests
     }
 
     // [SECTION] World collisions against real colliders
-    class CollisionWorldTest : public CollisionPlaneTest
+    class CollisionWorldTest : public CollisionTestBase<ParticlePhysicsFixture>
     {
     protected:
-        void SetUp() override
-        {
-            CollisionPlaneTest::SetUp();
-            ASSERT_NE(nullptr, GetIRaycast()) << "the 3D physics module is linked";
-            m_Previous = GetGameManagerIfExists(kPhysicsManagerSlot);
-            m_Physics = static_cast<PhysicsManager*>(
-                Object::CreateInstanceOfType(TypeOf<PhysicsManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            SetGameManager(kPhysicsManagerSlot, m_Physics);
-            m_Physics->AwakeAfterLoad(4);
-        }
-        void TearDown() override
-        {
-            CollisionPlaneTest::TearDown();
-            DeleteObjectInternal(m_Physics);
-            SetGameManager(kPhysicsManagerSlot, m_Previous);
-        }
-        BoxCollider* Box(const char* name, const Vector3f& position, const Vector3f& size)
-        {
-            GameObject* go = MakeObject(name, position);
-            BoxCollider* box = static_cast<BoxCollider*>(AddComponent(*go, TypeOf<BoxCollider>()));
-            box->SetSize(size);
-            return box;
-        }
         // n particles of radius 0.1 on the world module.
         ParticleSystem* MakeWorld(size_t n, int32_t quality)
         {
@@ -437,11 +414,8 @@ namespace particle_collision_module_tests
         void CollideWithBudget(ParticleSystem& system, int64_t budget)
         {
             system.GetState().collisionQueries = budget;
-            Collide(system);
+            this->Collide(system);
         }
-
-        GameManager* m_Previous = nullptr;
-        PhysicsManager* m_Physics = nullptr;
     };
 
     TEST_F(CollisionWorldTest, FullQualityBouncesOffTheFloorAndRecordsTheCollider)
