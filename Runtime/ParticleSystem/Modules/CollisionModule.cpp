@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/ParticleSystem/Modules/ParticleCurveLanes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -224,6 +225,98 @@ void CollisionModule::FreePlanes(ParticleSystemUpdateData& data)
     data.collisionDataCount = 0;
 }
 
+// Four particles at a time: each lane takes the first plane in its reach that it does not move
+// parallel to; the hits are appended in particle order.
+template<class Hits>
+void CollisionModule::DetectPlanes(const ParticleModulePass& pass, float radiusFactor, Hits& hits) const
+{
+    const CollisionPlane* list = static_cast<const CollisionPlane*>(pass.data.collisionData);
+    const size_t count = pass.data.collisionDataCount;
+    const ParticleSystemParticles& p = pass.particles;
+    const size_t c = p.GetParticleCount();
+    if (count == 0)
+        return;
+    typedef decltype(MotionLanes{} < MotionLanes{}) Mask;
+    const MotionLanes factor = SplatMotionLanes(radiusFactor);
+    const MotionLanes zero = SplatMotionLanes(0.0f);
+    const bool size3D = p.uses3DSize;
+    MotionLanes nx[kMaxPlanes], ny[kMaxPlanes], nz[kMaxPlanes], nd[kMaxPlanes];
+    for (size_t k = 0; k < count; ++k)
+    {
+        nx[k] = SplatMotionLanes(list[k].normal[0]);
+        ny[k] = SplatMotionLanes(list[k].normal[1]);
+        nz[k] = SplatMotionLanes(list[k].normal[2]);
+        nd[k] = SplatMotionLanes(list[k].distance);
+    }
+    const float* const px = p.position[0].data();
+    const float* const py = p.position[1].data();
+    const float* const pz = p.position[2].data();
+    const float* const sx = p.size[0].data();
+    const float* const sy3 = size3D ? p.size[1].data() : nullptr;
+    const float* const sz3 = size3D ? p.size[2].data() : nullptr;
+    for (size_t g = pass.from & ~size_t(3); g < c; g += 4)
+    {
+        const MotionLanes x = LoadMotionLanes(px + g);
+        const MotionLanes y = LoadMotionLanes(py + g);
+        const MotionLanes z = LoadMotionLanes(pz + g);
+        MotionLanes size = LoadMotionLanes(sx + g);
+        if (size3D)
+        {
+            const MotionLanes sy = LoadMotionLanes(sy3 + g), sz = LoadMotionLanes(sz3 + g);
+            size = size > sy ? size : sy;
+            size = size > sz ? size : sz;
+        }
+        const MotionLanes r = size * factor;
+        // Most groups are out of every plane's reach: their velocities are never read.
+        MotionLanes dist[kMaxPlanes];
+        Mask reach{};
+        for (size_t k = 0; k < count; ++k)
+        {
+            dist[k] = nx[k] * x + ny[k] * y + nz[k] * z + nd[k];
+            reach |= dist[k] <= r;
+        }
+        if (__builtin_expect(__builtin_ia32_movmskps((MotionLanes)reach) == 0, 1))
+            continue;
+        const MotionLanes vx = LoadMotionLanes(p.velocity[0].data() + g) + LoadMotionLanes(p.animatedVelocity[0].data() + g);
+        const MotionLanes vy = LoadMotionLanes(p.velocity[1].data() + g) + LoadMotionLanes(p.animatedVelocity[1].data() + g);
+        const MotionLanes vz = LoadMotionLanes(p.velocity[2].data() + g) + LoadMotionLanes(p.animatedVelocity[2].data() + g);
+        Mask open{};
+        for (int lane = 0; lane < 4; ++lane)
+            open[lane] = g + (size_t)lane >= pass.from && g + (size_t)lane < c ? -1 : 0;
+        int plane[4] = {-1, -1, -1, -1};
+        for (size_t k = 0; k < count; ++k)
+        {
+            const MotionLanes u = nx[k] * vx + ny[k] * vy + nz[k] * vz;
+            const Mask hit = open & (dist[k] <= r) & (u != zero);
+            if ((hit[0] | hit[1] | hit[2] | hit[3]) == 0)
+                continue;
+            for (int lane = 0; lane < 4; ++lane)
+                if (hit[lane] != 0)
+                    plane[lane] = (int)k;
+            open &= ~hit;
+        }
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (plane[lane] < 0)
+                continue;
+            const size_t i = g + (size_t)lane;
+            const CollisionPlane& pl = list[plane[lane]];
+            const Vector3f n = CollisionLoad(pl.normal);
+            const Vector3f position = CollisionPosition(p, i);
+            const Vector3f v = CollisionTotalVelocity(p, i);
+            const float dist = Dot(n, position) + pl.distance;
+            ParticleCollisionHit h;
+            h.index = (uint32_t)i;
+            CollisionStore(h.start, position);
+            CollisionStore(h.movement, v);
+            CollisionStore(h.normal, n);
+            CollisionStore(h.point, position + v * (-(dist - r[lane]) / Dot(n, v)));
+            h.colliderInstanceID = h.rigidbodyInstanceID = pl.instanceID;
+            hits.push_back(h);
+        }
+    }
+}
+
 // [SECTION] The pass
 void CollisionModule::Update(const ParticleModulePass& pass)
 {
@@ -236,35 +329,7 @@ void CollisionModule::Update(const ParticleModulePass& pass)
     dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
     hits.reserve(c < kCollisionInitialHits ? c : kCollisionInitialHits);
     if (GetEffectiveType() == kCollisionPlanes)
-    {
-        const CollisionPlane* list = static_cast<const CollisionPlane*>(pass.data.collisionData);
-        const size_t count = pass.data.collisionDataCount;
-        for (size_t i = pass.from; i < c && count != 0; ++i)
-        {
-            const float r = CollisionRadius(p, i, radiusFactor);
-            const Vector3f position = CollisionPosition(p, i);
-            const Vector3f v = CollisionTotalVelocity(p, i);
-            for (size_t k = 0; k < count; ++k)
-            {
-                const Vector3f n = CollisionLoad(list[k].normal);
-                const float dist = Dot(n, position) + list[k].distance;
-                if (dist > r)
-                    continue;
-                const float u = Dot(n, v);
-                if (u == 0.0f)
-                    continue;
-                ParticleCollisionHit hit;
-                hit.index = (uint32_t)i;
-                CollisionStore(hit.start, position);
-                CollisionStore(hit.movement, v);
-                CollisionStore(hit.normal, n);
-                CollisionStore(hit.point, position + v * (-(dist - r) / u));
-                hit.colliderInstanceID = hit.rigidbodyInstanceID = list[k].instanceID;
-                hits.push_back(hit);
-                break;
-            }
-        }
-    }
+        DetectPlanes(pass, radiusFactor, hits);
     else
         DetectWorld(pass, radiusFactor, hits);
     if (hits.empty())

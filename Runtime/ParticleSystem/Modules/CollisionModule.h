@@ -146,6 +146,8 @@ public:
 
 private:
     template<class Hits>
+    void DetectPlanes(const ParticleModulePass& pass, float radiusFactor, Hits& hits) const;
+    template<class Hits>
     void DetectWorld(const ParticleModulePass& pass, float radiusFactor, Hits& hits);
     template<class Hits>
     void Respond(const ParticleModulePass& pass, Hits& hits);
