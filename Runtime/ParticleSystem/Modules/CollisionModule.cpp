@@ -17,6 +17,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/Modules/ParticleCurveLanes.h"
+#include "Runtime/ParticleSystem/Modules/ParticleQueryLanes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -33,12 +34,6 @@ namespace
     constexpr size_t kCollisionStackFactorBytes = 1984;
     constexpr float kCollisionSubEmitterTime = 1e-4f;
 
-    Vector3f CollisionPoint(const Matrix4x4f& m, const Vector3f& v)
-    {
-        return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z + m.Get(0, 3),
-                        m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z + m.Get(1, 3),
-                        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z + m.Get(2, 3));
-    }
     Vector3f CollisionVector(const Matrix4x4f& m, const Vector3f& v)
     {
         return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z,
@@ -71,21 +66,9 @@ namespace
         return data.readOnlyState->moveWithTransform == kParticleSimulationWorld;
     }
 
-    float CollisionRadius(const ParticleSystemParticles& p, size_t i, float radiusFactor)
-    {
-        float size = p.size[0][i];
-        if (p.uses3DSize)
-            size = fmaxf(size, fmaxf(p.size[1][i], p.size[2][i]));
-        return size * radiusFactor;
-    }
     Vector3f CollisionPosition(const ParticleSystemParticles& p, size_t i)
     {
         return Vector3f(p.position[0][i], p.position[1][i], p.position[2][i]);
-    }
-    Vector3f CollisionTotalVelocity(const ParticleSystemParticles& p, size_t i)
-    {
-        return Vector3f(p.velocity[0][i] + p.animatedVelocity[0][i], p.velocity[1][i] + p.animatedVelocity[1][i],
-                        p.velocity[2][i] + p.animatedVelocity[2][i]);
     }
 
     // The rotation part of m made orthonormal (Gram-Schmidt of its first two columns).
@@ -106,19 +89,6 @@ namespace
         return r.SetFromAxes(a, b, Cross(a, b));
     }
 
-    // Shared by the 3D groups and the 2D blocks, which begin with the same lanes.
-    template<class Block>
-    void FillCollisionLane(Block& block, int lane, int32_t index, const Vector3f& start, const Vector3f& end, float radius)
-    {
-        block.index[lane] = index;
-        block.startX[lane] = start.x;
-        block.startY[lane] = start.y;
-        block.startZ[lane] = start.z;
-        block.endX[lane] = end.x;
-        block.endY[lane] = end.y;
-        block.endZ[lane] = end.z;
-        block.radius[lane] = radius;
-    }
 }
 
 CollisionModule::CollisionModule() : cache(nullptr)
@@ -208,7 +178,7 @@ void CollisionModule::ConvertPlanesToSimulationSpace(ParticleSystemUpdateData& d
     {
         const Vector3f n = CollisionLoad(list[i].normal);
         Vector3f turned = CollisionVector(w, n);
-        const Vector3f point = CollisionPoint(w, n * -list[i].distance);
+        const Vector3f point = TransformParticleQueryPoint(w, n * -list[i].distance);
         const float length = Magnitude(turned);
         turned = length > 1e-5f ? turned / length : Vector3f(0.0f, 0.0f, 1.0f);
         float d = -Dot(point, turned);
@@ -303,7 +273,7 @@ void CollisionModule::DetectPlanes(const ParticleModulePass& pass, float radiusF
             const CollisionPlane& pl = list[plane[lane]];
             const Vector3f n = CollisionLoad(pl.normal);
             const Vector3f position = CollisionPosition(p, i);
-            const Vector3f v = CollisionTotalVelocity(p, i);
+            const Vector3f v = ParticleQueryTotalVelocity(p, i);
             const float dist = Dot(n, position) + pl.distance;
             ParticleCollisionHit h;
             h.index = (uint32_t)i;
@@ -373,7 +343,7 @@ void CollisionModule::DetectWorld(const ParticleModulePass& pass, float radiusFa
     // The particle's movement of this step, in world space.
     auto movementOf = [&](size_t i, Vector3f& start, Vector3f& end, bool castRay) {
         const Vector3f position = CollisionPosition(p, i);
-        start = position - CollisionTotalVelocity(p, i) * pass.laneTimes[i & 3];
+        start = position - ParticleQueryTotalVelocity(p, i) * pass.laneTimes[i & 3];
         end = position;
         if (castRay)
         {
@@ -383,8 +353,8 @@ void CollisionModule::DetectWorld(const ParticleModulePass& pass, float radiusFa
         }
         if (!world)
         {
-            start = CollisionPoint(toWorld, start);
-            end = CollisionPoint(toWorld, end);
+            start = TransformParticleQueryPoint(toWorld, start);
+            end = TransformParticleQueryPoint(toWorld, end);
         }
     };
 
@@ -401,8 +371,8 @@ void CollisionModule::DetectWorld(const ParticleModulePass& pass, float radiusFa
                     const size_t source = i < e ? i : windowStart + b * 4;
                     Vector3f start, end;
                     movementOf(source, start, end, useCache);
-                    FillCollisionLane(block[b], lane, (int32_t)(i < e ? i : e), start, end,
-                                      CollisionRadius(p, source, radiusFactor));
+                    FillParticleQueryLane(block[b], lane, (int32_t)(i < e ? i : e), start, end,
+                                      ParticleQueryRadius(p, source, radiusFactor));
                 }
         };
         if (raycast != nullptr)
@@ -454,7 +424,7 @@ void CollisionModule::DetectWorld(const ParticleModulePass& pass, float radiusFa
             const Matrix4x4f rotation = CollisionRotationOf(toLocal);
             for (size_t h = firstNew; h < hits.size(); ++h)
             {
-                CollisionStore(hits[h].point, CollisionPoint(toLocal, CollisionLoad(hits[h].point)));
+                CollisionStore(hits[h].point, TransformParticleQueryPoint(toLocal, CollisionLoad(hits[h].point)));
                 CollisionStore(hits[h].normal, CollisionVector(rotation, CollisionLoad(hits[h].normal)));
             }
         }
@@ -530,7 +500,7 @@ void CollisionModule::Respond(const ParticleModulePass& pass, Hits& hits)
         const ParticleCollisionHit& hit = hits[h];
         const size_t i = hit.index;
         const Vector3f normal = CollisionLoad(hit.normal);
-        const Vector3f v = CollisionTotalVelocity(p, i);
+        const Vector3f v = ParticleQueryTotalVelocity(p, i);
         const Vector3f animated(p.animatedVelocity[0][i], p.animatedVelocity[1][i], p.animatedVelocity[2][i]);
         Vector3f position = CollisionPosition(p, i);
         Vector3f point = CollisionLoad(hit.point);
@@ -576,7 +546,7 @@ void CollisionModule::Respond(const ParticleModulePass& pass, Hits& hits)
         if (p.collisionEventsEnabled && hit.colliderInstanceID != 0)
         {
             ParticleCollisionEvent event;
-            CollisionStore(event.intersection, world ? point : CollisionPoint(toWorld, point));
+            CollisionStore(event.intersection, world ? point : TransformParticleQueryPoint(toWorld, point));
             CollisionStore(event.normal, world ? normal : CollisionVector(toWorld, normal));
             CollisionStore(event.velocity, world ? v : CollisionVector(toWorld, v));
             event.colliderInstanceID = hit.colliderInstanceID;

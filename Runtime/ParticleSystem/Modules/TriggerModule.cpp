@@ -11,6 +11,7 @@
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/ParticleSystem/Modules/ParticleQueryLanes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -26,27 +27,6 @@ namespace
     bool TriggerTracksEntering(TriggerModule::Action enter, TriggerModule::Action exit)
     {
         return enter == TriggerModule::kTriggerReport || exit != TriggerModule::kTriggerIgnore;
-    }
-
-    Vector3f TriggerPoint(const Matrix4x4f& m, const Vector3f& v)
-    {
-        return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z + m.Get(0, 3),
-                        m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z + m.Get(1, 3),
-                        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z + m.Get(2, 3));
-    }
-
-    template<class Block>
-    void FillTriggerLane(Block& block, int lane, int32_t index, const Vector3f& start, const Vector3f& end, float radius)
-    {
-        block.index[lane] = index;
-        block.startX[lane] = start.x;
-        block.startY[lane] = start.y;
-        block.startZ[lane] = start.z;
-        block.endX[lane] = end.x;
-        block.endY[lane] = end.y;
-        block.endZ[lane] = end.z;
-        block.radius[lane] = radius;
-        block.result[lane] = 0;
     }
 }
 
@@ -128,20 +108,16 @@ void TriggerModule::Update(const ParticleModulePass& pass) const
                 const size_t i = first + b * 4 + (size_t)lane;
                 const size_t source = i < n ? i : first + b * 4;
                 const Vector3f position(p.position[0][source], p.position[1][source], p.position[2][source]);
-                const Vector3f v(p.velocity[0][source] + p.animatedVelocity[0][source],
-                                 p.velocity[1][source] + p.animatedVelocity[1][source],
-                                 p.velocity[2][source] + p.animatedVelocity[2][source]);
-                Vector3f start = position - v * pass.laneTimes[lane];
+                Vector3f start = position - ParticleQueryTotalVelocity(p, source) * pass.laneTimes[lane];
                 Vector3f end = position;
                 if (local)
                 {
-                    start = TriggerPoint(toWorld, start);
-                    end = TriggerPoint(toWorld, end);
+                    start = TransformParticleQueryPoint(toWorld, start);
+                    end = TransformParticleQueryPoint(toWorld, end);
                 }
-                float size = p.size[0][source];
-                if (p.uses3DSize)
-                    size = fmaxf(size, fmaxf(p.size[1][source], p.size[2][source]));
-                FillTriggerLane(block[b], lane, (int32_t)(i < n ? i : n), start, end, size * radiusFactor);
+                FillParticleQueryLane(block[b], lane, (int32_t)(i < n ? i : n), start, end,
+                                      ParticleQueryRadius(p, source, radiusFactor));
+                block[b].result[lane] = 0;
             }
     };
     dynamic_array<uint8_t> insideFlags(kMemTempAlloc);
