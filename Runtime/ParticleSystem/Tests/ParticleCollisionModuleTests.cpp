@@ -253,6 +253,40 @@ namespace particle_collision_module_tests
             EXPECT_TRUE(restricted);
     }
 
+    TEST_F(CollisionPlaneTest, PlayedFramesKeepParticlesAboveTheFloorAndMessageTheScripts)
+    {
+        CollisionMessageRecorder::s_Arrivals.clear();
+        ParticleSystem* system = MakeSystem("Falling", Vector3f(0.0f, 2.0f, 0.0f));
+        AddComponent(system->GetGameObject(), TypeOf<CollisionMessageRecorder>());
+        ParticleSystemModules& m = system->GetModules();
+        system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+        m.initial.startSpeed.SetConstant(0.0f);
+        m.initial.startLifetime.SetConstant(10.0f);
+        m.initial.startSize.SetConstant(0.2f);
+        m.shape.enabled = false;
+        m.emission.rateOverTime.SetConstant(20.0f);
+        m.force.enabled = true;
+        m.force.y.SetConstant(-20.0f);
+        Transform* floor = Plane("Floor", Vector3f(0.0f, 0.0f, 0.0f));
+        m.collision.enabled = true;
+        m.collision.planes[0] = floor;
+        m.collision.m_Bounce.SetConstant(0.0f);
+        m.collision.collisionMessages = true;
+        system->AddToManager();
+        system->Play(true);
+        for (int frame = 0; frame < 90; ++frame)
+            Frame();
+        const ParticleSystemParticles& p = system->GetParticles();
+        ASSERT_GT(p.GetParticleCount(), 10u);
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+            EXPECT_GE(p.position[1][i], 0.1f - 1e-3f) << "rests on the floor at one radius";
+        ASSERT_FALSE(CollisionMessageRecorder::s_Arrivals.empty());
+        EXPECT_EQ(&system->GetGameObject(), CollisionMessageRecorder::s_Arrivals[0].first);
+        EXPECT_EQ(&floor->GetGameObject(), CollisionMessageRecorder::s_Arrivals[0].second);
+        system->Stop(false);
+        system->RemoveFromManager();
+    }
+
     // Stored data of an older version: the fields up to the curves as floats.
     struct CollisionVersion1
     {
