@@ -271,7 +271,7 @@ void ParticleSystem::ScheduleUpdateJobs(ScheduleList& list, dynamic_array<Partic
         const JobFence parent = list[i].parentFence != nullptr ? *list[i].parentFence : JobFence();
         batch.ScheduleJobDepends(system->m_UpdateFence, &ParticleSystem::UpdateJob, data, parent);
         const ParticleSystemModules& m = *system->m_Modules;
-        if (m.trigger.enabled || (m.collision.enabled && m.collision.type == CollisionModule::kCollisionWorld))
+        if (m.trigger.enabled || (m.collision.enabled && m.collision.GetEffectiveType() == CollisionModule::kCollisionWorld))
             fenceSystems.push_back(system);
     }
 }
@@ -288,7 +288,7 @@ bool ParticleSystem::NeedsCollisionBudget() const
 {
     const CollisionModule& collision = m_Modules->collision;
     const GameObject* gameObject = GetGameObjectPtr();
-    return collision.enabled && collision.type == CollisionModule::kCollisionWorld && m_CollisionCountdown == 0 &&
+    return collision.enabled && collision.GetEffectiveType() == CollisionModule::kCollisionWorld && m_CollisionCountdown == 0 &&
            gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
@@ -300,7 +300,7 @@ void ParticleSystem::DistributeCollisionBudget()
     dynamic_array<BudgetShare> sharing(kMemTempAlloc);
     for (ParticleSystem* system : manager->GetActiveSystems())
     {
-        const int32_t quality = system->m_Modules->collision.quality;
+        const int32_t quality = system->m_Modules->collision.GetEffectiveQuality();
         if (quality != system->m_LastCollisionQuality)
         {
             system->m_CollisionInterval = quality == CollisionModule::kCollisionQualityLow ? kLowQualityInterval : 0;
