@@ -565,4 +565,28 @@ namespace particle_collision_module_tests
         SetIRaycast(raycast);
         EXPECT_EQ(-5.0f, system->GetParticles().velocity[1][0]) << "no physics, no hits";
     }
+
+    TEST_F(CollisionWorldTest, TheTwoDimensionalWorldBouncesTooAndWithoutItNothing)
+    {
+        BoxCollider2D* wall = Box2D("Wall", Vector3f(5.0f, 0.0f, 0.0f), Vector2f(1.0f, 4.0f));
+        ParticleSystem* system = MakeWorld(1, CollisionModule::kCollisionQualityHigh);
+        CollisionModule& m = Module(*system);
+        m.collisionMode = CollisionModule::kCollision2D;
+        m.collisionMessages = true;
+        // From x 4.2 to 4.45 in this step: the sphere of radius 0.1 touches the face at 4.5.
+        Place(*system, 0, Vector3f(4.45f, 0.0f, 0.0f), Vector3f(12.5f, 0.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        const ParticleSystemParticles& p = system->GetParticles();
+        EXPECT_NEAR(-12.5f, p.velocity[0][0], 1e-3f);
+        EXPECT_LT(p.position[0][0], 4.4f);
+        ASSERT_EQ(1u, p.collisionEvents.size());
+        EXPECT_EQ(wall->GetInstanceID(), p.collisionEvents[0].colliderInstanceID);
+
+        IPhysics2D* physics2D = GetIPhysics2D();
+        SetIPhysics2D(nullptr);
+        Place(*system, 0, Vector3f(4.45f, 0.0f, 0.0f), Vector3f(12.5f, 0.0f, 0.0f));
+        CollideWithBudget(*system, 4);
+        SetIPhysics2D(physics2D);
+        EXPECT_EQ(12.5f, p.velocity[0][0]) << "no 2D physics, no hits";
+    }
 }

@@ -229,4 +229,14 @@ namespace particle_trigger_module_tests
         bindings.SetFloatValue(*system, 1, 0.0f);
         EXPECT_EQ(0.0f, system->GetModules().trigger.radiusScale) << "no clamp";
     }
+
+    TEST_F(TriggerTest, TwoDimensionalCollidersOfTheListedObjectsCountToo)
+    {
+        ParticleSystem* system = Make({5.0f, 8.0f});
+        BoxCollider2D* flat = Box2D("Flat", Vector3f(5.0f, 0.0f, 0.0f), Vector2f(2.0f, 2.0f));
+        Module(*system).collisionShapes[0] = flat;
+        Test(*system);
+        EXPECT_EQ(100.0f, system->GetParticles().agePercent[0]);
+        EXPECT_EQ(10.0f, system->GetParticles().agePercent[1]);
+    }
 }
