@@ -34,4 +34,5 @@ enum ParticleRandomConstant : uint32_t
     kParticleRandomLimitVelocity = 0x13371337u,       // the limit velocity module's limits
     kParticleRandomRotation = 0x6AED452Eu,            // the rotation module
     kParticleRandomRotationBySpeed = 0xDEC4AEA1u,     // the rotation by speed module
+    kParticleRandomNoise = 0x3EDCBA94u,               // the noise module's strengths
 };

@@ -73,7 +73,7 @@ void ParticleSystemReadOnlyState::CheckConsistency()
 
 ParticleSystemState::ParticleSystemState()
     : accumulatedDt(0.0f), delayT(0.0f), playState(kParticleStopped), needRestart(true), stopEmitting(false),
-      collisionQueries(0), usedAsSubEmitter(false), supportsProcedural(true), isSubEmitter(false),
+      collisionQueries(0), collisionQueryStart(0), usedAsSubEmitter(false), supportsProcedural(true), isSubEmitter(false),
       scalingModeChanged(false), culled(false), firstUpdatePending(true), cullTime(0.0), stopTime(0.0), loopCount(0),
       localToWorld(Matrix4x4f::identity), emitterToSimulation(Matrix4x4f::identity), worldToLocal(Matrix4x4f::identity),
       emitterRotation(Matrix3x3f::identity), previousPosition(0.0f, 0.0f, 0.0f), emitterVelocity(0.0f, 0.0f, 0.0f),

@@ -267,11 +267,15 @@ private:
     // Samples into the given matrices without touching the state.
     void SampleTransformInto(Matrix4x4f& localToWorld, Matrix4x4f& emitterToSimulation, Vector3f& emitterScale,
                              Vector3f& scalingScale) const;
-    // The main, shape, collision, lights, force and noise modules' awake or play hooks.
+    // The modules' re-seeds and their awake or play hooks.
     void RunModuleHooks(bool play);
     // The play hooks of this system and of its sub-emitter systems.
     void RunPlayHooksWithSubEmitters();
-    static void BuildSubEmitterEntries(ParticleSystemUpdateData& data);
+    // The update's sub-emitter records (main thread): birth, collision, then death.
+    static void BuildSubEmitterRecords(ParticleSystemUpdateData& data);
+    // Readies one sub-emitter system for its parent's update and fills its record.
+    static void PrepareSubEmitterSystem(const ParticleSystem& parent, SubEmitterEntry& entry, ParticleSystem& sub,
+                                        int32_t properties);
 
     ParticleSystemParticles* m_Particles;
     ParticleSystemReadOnlyState* m_ReadOnlyState;

@@ -29,17 +29,3 @@ void ParticleSystemModules::ResetDefaults()
     trail.ResetDefaults();
     customData.ResetDefaults();
 }
-
-// [SECTION] The switch-only bindings of the modules whose settings are not animatable yet.
-#define MORVA_PARTICLE_SWITCH_BINDINGS(CLASS, MEMBER)                                                   \
-    CLASS##PropertyBindings::CLASS##PropertyBindings()                                                  \
-        : ParticleModuleSwitchBindings(#CLASS ".enabled",                                               \
-                                       [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetModules().MEMBER; }) \
-    {                                                                                                   \
-    }
-
-MORVA_PARTICLE_SWITCH_BINDINGS(NoiseModule, noise)
-MORVA_PARTICLE_SWITCH_BINDINGS(CollisionModule, collision)
-MORVA_PARTICLE_SWITCH_BINDINGS(TriggerModule, trigger)
-
-#undef MORVA_PARTICLE_SWITCH_BINDINGS

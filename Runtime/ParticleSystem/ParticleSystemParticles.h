@@ -91,6 +91,7 @@ struct ParticleCollisionEvent
     float normal[3];
     float velocity[3];
     int32_t colliderInstanceID;
+    int32_t rigidbodyInstanceID;  // the collider's body, else the collider (the messages go once per value)
 };
 
 // One particle as a flat record, for code that works on single particles (lights, trails,

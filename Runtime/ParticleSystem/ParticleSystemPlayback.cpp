@@ -78,18 +78,16 @@ void ParticleSystem::RunModuleHooks(bool play)
     ParticleSystemModules& m = *m_Modules;
     m.initial.ResetSeed(m_ReadOnlyState->randomSeed);
     m.force.ResetSeed(m_ReadOnlyState->randomSeed);
+    m.noise.ResetScroll();
+    m.collision.ResetSeed(m_ReadOnlyState->randomSeed);
     if (play)
     {
         m.shape.ResetSeed(*m_ReadOnlyState);
-        m.collision.OnPlay(*this);
         m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
-        m.noise.OnPlay(*this);
         return;
     }
     m.shape.AwakeAfterLoad(*this, *m_ReadOnlyState);
-    m.collision.OnAwake(*this);
     m.lights.ResetSeed(m_ReadOnlyState->randomSeed);
-    m.noise.OnAwake(*this);
 }
 
 void ParticleSystem::RunPlayHooksWithSubEmitters()

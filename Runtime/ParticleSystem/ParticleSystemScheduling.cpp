@@ -4,6 +4,8 @@
 
 #include <float.h>
 
+#include <algorithm>
+
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -33,10 +35,12 @@ struct ParticleSystemJobAccess
 
 namespace
 {
-    enum { kLowQualityInterval = 4, kMaxChainDepth = 256 };
+    // kSubEmitterStackSystems: the record builder's two scratch lists stay below 2000 bytes.
+    enum { kLowQualityInterval = 4, kMaxChainDepth = 256, kSubEmitterStackSystems = 249 };
     typedef dynamic_array<ParticleScheduleEntry, alignof(void*)> ScheduleList;
 
-    // The systems a system's sub-emitter list names, in list order; none while it is off.
+    // The systems a system's sub-emitter list names, in list order, itself left out; none while
+    // it is off.
     void ListedSubEmitters(const ParticleSystem& system, dynamic_array<ParticleSystem*>& out)
     {
         const SubModule& sub = system.GetModules().sub;
@@ -44,6 +48,7 @@ namespace
             sub.GetListedSystems(out);
         else
             out.clear();
+        out.erase(std::remove(out.begin(), out.end(), &system), out.end());
     }
 
     // The systems from the chain's start down to the current one: a system met again is a cycle.
@@ -150,29 +155,39 @@ void ParticleSystem::PrepareModules(ParticleSystemUpdateData& data)
     ParticleSystem& system = *data.system;
     ParticleSystemModules& m = *system.m_Modules;
     if (m.sub.enabled)
-        BuildSubEmitterEntries(data);
+        BuildSubEmitterRecords(data);
     if (m.externalForces.enabled)
         ExternalForcesModule::PrepareWindZones(data);
     if (m.collision.enabled)
-        m.collision.PrepareWorld(data);
+        m.collision.PrepareUpdate(data);
     if (m.shape.enabled)
         m.shape.AcquireMeshData(data.state->worldToLocal);
     if (m.lights.enabled)
         m.lights.RefreshTemplateLight(system);
 }
 
-void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateData& data)
+void ParticleSystem::BuildSubEmitterRecords(ParticleSystemUpdateData& data)
 {
     ParticleSystem& system = *data.system;
     const SubModule& sub = system.m_Modules->sub;
     const size_t capacity = sub.CountSubEmitters();
     if (capacity == 0)
         return;
-    dynamic_array<ParticleSystem*> systems(kMemTempAlloc);
-    dynamic_array<int32_t> properties(kMemTempAlloc);
-    systems.resize_without_fill(capacity);
-    properties.resize_without_fill(capacity);
-    const SubEmitterList list = sub.GetSubEmitters(systems.data(), properties.data());
+    // The scratch lists stay on the stack up to kSubEmitterStackSystems entries.
+    ParticleSystem* stackSystems[kSubEmitterStackSystems];
+    int32_t stackProperties[kSubEmitterStackSystems];
+    dynamic_array<ParticleSystem*> heapSystems(kMemTempAlloc);
+    dynamic_array<int32_t> heapProperties(kMemTempAlloc);
+    ParticleSystem** systems = stackSystems;
+    int32_t* properties = stackProperties;
+    if (capacity > kSubEmitterStackSystems)
+    {
+        heapSystems.resize_without_fill(capacity);
+        heapProperties.resize_without_fill(capacity);
+        systems = heapSystems.data();
+        properties = heapProperties.data();
+    }
+    const SubEmitterList list = sub.GetSubEmitters(&system, systems, properties);
     const size_t total = list.Count();
     if (total == 0)
         return;
@@ -189,32 +204,38 @@ void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateData& data)
     for (size_t i = 0; i < total; ++i)
     {
         ParticleSystem& subSystem = *systems[i];
-        // A sub-emitter whose job another chain scheduled is completed before it is touched.
-        if (ParticleSystemJobAccess::IsPending(subSystem))
-        {
-            ErrorStringObject(kSubEmitterChainError, system.GetInstanceID());
-            ParticleSystemJobAccess::TakeOverPending(subSystem);
-        }
-        const ParticleSystemReadOnlyState& settings = subSystem.GetReadOnlyState();
         SubEmitterEntry& entry = entries[i];
-        entry.system = &subSystem;
-        entry.inheritFlags = properties[i];
-        entry.startLifetime = subSystem.m_Modules->initial.startLifetime.GetScalar();
         entry.startDelay = 0.0f;
         entry.duration = 0.0f;
         if (i < list.birthCount)
         {
+            const ParticleSystemReadOnlyState& settings = subSystem.GetReadOnlyState();
             entry.startDelay = settings.startDelay.Evaluate(0.0f, Random01FromSeed(settings.randomSeed));
             entry.duration = settings.looping ? FLT_MAX : settings.lengthInSec;
         }
-        subSystem.EnsureParticleArrays();
-        ParticleSystemState& state = subSystem.GetState();
-        state.stopEmitting = true;
-        state.isSubEmitter = true;
-        state.usedAsSubEmitter = true;
-        if (subSystem.m_Modules->shape.enabled)
-            subSystem.m_Modules->shape.AcquireMeshData(state.worldToLocal);
+        PrepareSubEmitterSystem(system, entry, subSystem, properties[i]);
     }
+}
+
+void ParticleSystem::PrepareSubEmitterSystem(const ParticleSystem& parent, SubEmitterEntry& entry, ParticleSystem& sub,
+                                             int32_t properties)
+{
+    // A sub-emitter whose job another chain scheduled is completed before it is touched.
+    if (ParticleSystemJobAccess::IsPending(sub))
+    {
+        ErrorStringObject(kSubEmitterChainError, parent.GetInstanceID());
+        ParticleSystemJobAccess::TakeOverPending(sub);
+    }
+    sub.EnsureParticleArrays();
+    ParticleSystemState& state = sub.GetState();
+    state.stopEmitting = true;
+    state.isSubEmitter = true;
+    state.usedAsSubEmitter = true;
+    if (sub.m_Modules->shape.enabled)
+        sub.m_Modules->shape.AcquireMeshData(state.worldToLocal);
+    entry.startLifetime = sub.m_Modules->initial.startLifetime.GetScalar();
+    entry.inheritFlags = properties;
+    entry.system = &sub;
 }
 
 void ParticleSystem::ScheduleUpdateJobs(ScheduleList& list, dynamic_array<ParticleSystem*, alignof(void*)>& fenceSystems,
@@ -250,7 +271,7 @@ void ParticleSystem::ScheduleUpdateJobs(ScheduleList& list, dynamic_array<Partic
         const JobFence parent = list[i].parentFence != nullptr ? *list[i].parentFence : JobFence();
         batch.ScheduleJobDepends(system->m_UpdateFence, &ParticleSystem::UpdateJob, data, parent);
         const ParticleSystemModules& m = *system->m_Modules;
-        if (m.trigger.enabled || (m.collision.enabled && m.collision.type == CollisionModule::kCollisionWorld))
+        if (m.trigger.enabled || (m.collision.enabled && m.collision.GetEffectiveType() == CollisionModule::kCollisionWorld))
             fenceSystems.push_back(system);
     }
 }
@@ -267,7 +288,7 @@ bool ParticleSystem::NeedsCollisionBudget() const
 {
     const CollisionModule& collision = m_Modules->collision;
     const GameObject* gameObject = GetGameObjectPtr();
-    return collision.enabled && collision.type == CollisionModule::kCollisionWorld && m_CollisionCountdown == 0 &&
+    return collision.enabled && collision.GetEffectiveType() == CollisionModule::kCollisionWorld && m_CollisionCountdown == 0 &&
            gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
@@ -279,7 +300,7 @@ void ParticleSystem::DistributeCollisionBudget()
     dynamic_array<BudgetShare> sharing(kMemTempAlloc);
     for (ParticleSystem* system : manager->GetActiveSystems())
     {
-        const int32_t quality = system->m_Modules->collision.quality;
+        const int32_t quality = system->m_Modules->collision.GetEffectiveQuality();
         if (quality != system->m_LastCollisionQuality)
         {
             system->m_CollisionInterval = quality == CollisionModule::kCollisionQualityLow ? kLowQualityInterval : 0;

@@ -107,6 +107,7 @@ struct ParticleSystemState
     bool needRestart;
     bool stopEmitting;
     int64_t collisionQueries;
+    uint64_t collisionQueryStart;  // where the next world query window starts
     bool usedAsSubEmitter;
     bool supportsProcedural;
     bool isSubEmitter;
@@ -166,9 +167,9 @@ struct SubEmitterEntry
 struct ParticleSystemUpdateData
 {
     explicit ParticleSystemUpdateData(ParticleSystem& owner);
-    // Frees the sub-emitter entries and the wind zone snapshots and forgets the collision
-    // data (the end of an update).
-    void ReleaseLists();
+    // Frees the sub-emitter entries, the collision planes and the wind zone snapshots (the
+    // end of an update).
+    void ReleaseUpdateContext();
 
     ParticleSystem* system;
     ParticleSystemReadOnlyState* readOnlyState;
@@ -182,7 +183,7 @@ struct ParticleSystemUpdateData
     size_t collisionCount;
     SubEmitterEntry* death;
     size_t deathCount;
-    // The collision module's data of this update.
+    // The collision module's planes of this update (CollisionPlane, temporary-job memory).
     void* collisionData;
     size_t collisionDataCount;
     // The external forces module's wind zones of this update (temporary-job memory) and the

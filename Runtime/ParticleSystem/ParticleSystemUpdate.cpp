@@ -63,13 +63,12 @@ void AdvancePlaybackTime(ParticleSystemState& state, const ParticleSystemReadOnl
         state.t = settings.lengthInSec;
 }
 
-void ParticleSystemUpdateData::ReleaseLists()
+void ParticleSystemUpdateData::ReleaseUpdateContext()
 {
     MORVA_FREE(kMemTempJobAlloc, subEmitters);
     subEmitters = birth = collision = death = nullptr;
     subEmitterCount = birthCount = collisionCount = deathCount = 0;
-    collisionData = nullptr;
-    collisionDataCount = 0;
+    CollisionModule::FreePlanes(*this);
     ExternalForcesModule::FreeWindZones(*this);
 }
 
@@ -310,7 +309,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     particles.collisionEvents.clear();
     system.EnsureParticleArrays();
     if (modules.collision.enabled)
-        modules.collision.PrepareUpdate(data);
+        modules.collision.ConvertPlanesToSimulationSpace(data);
 
     dt *= fmaxf(settings.simulationSpeed, 0.0f);
     float step;
@@ -324,7 +323,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     }
     if (step < kMinimumStep)
     {
-        data.ReleaseLists();
+        data.ReleaseUpdateContext();
         return;
     }
 
@@ -350,7 +349,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     modules.shape.ReleaseMeshData();
     if (modules.trail.enabled)
         modules.trail.UpdateAfterSteps(data, particles);
-    data.ReleaseLists();
+    data.ReleaseUpdateContext();
 }
 
 void ParticleSystem::UpdateSteps(ParticleSystemUpdateData& data, ParticleSystemParticles& particles, float s, int flags)

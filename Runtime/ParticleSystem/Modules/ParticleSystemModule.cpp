@@ -19,24 +19,6 @@ void AddParticleProperty(ParticlePropertyTable& table, const char* name, IPartic
     table.push_back(ParticlePropertyEntry{ParticlePropertyHash(name), &bindings, type, index});
 }
 
-void ParticleModuleSwitchBindings::RegisterProperties(ParticlePropertyTable& table)
-{
-    AddParticleProperty(table, m_SwitchName, *this, true, 0);
-}
-
-float ParticleModuleSwitchBindings::GetFloatValue(ParticleSystem& system, int index) const
-{
-    return index == 0 ? ParticlePropertyFromBool(m_Module(system).enabled) : 0.0f;
-}
-
-void ParticleModuleSwitchBindings::SetFloatValue(ParticleSystem& system, int index, float value) const
-{
-    if (index != 0)
-        return;
-    PrepareParticleModuleWrite(system);
-    m_Module(system).enabled = ParticlePropertyToBool(value);
-}
-
 // [SECTION] The common pattern
 float GetParticleCurveScalar(const MinMaxCurve& curve)
 {

@@ -83,19 +83,3 @@ void AddParticleProperty(ParticlePropertyTable& table, const char* name, IPartic
 inline float ParticlePropertyFromBool(bool value) { return value ? 1.0f : 0.0f; }
 inline bool ParticlePropertyToBool(float value) { return value < -0.001f || value > 0.001f; }
 
-// The bindings of a module whose switch is its one animatable property so far.
-class ParticleModuleSwitchBindings : public IParticleSystemModulePropertyBindings
-{
-public:
-    typedef ParticleSystemModule& (*ModuleAccessor)(ParticleSystem& system);
-
-    ParticleModuleSwitchBindings(const char* switchName, ModuleAccessor module) : m_SwitchName(switchName), m_Module(module) {}
-
-    void RegisterProperties(ParticlePropertyTable& table) override;
-    float GetFloatValue(ParticleSystem& system, int index) const override;
-    void SetFloatValue(ParticleSystem& system, int index, float value) const override;
-
-private:
-    const char* m_SwitchName;
-    ModuleAccessor m_Module;
-};

@@ -45,7 +45,7 @@ size_t SubModule::CountSubEmitters() const
     return subEmitters.size();
 }
 
-SubEmitterList SubModule::GetSubEmitters(ParticleSystem** systems, int32_t* properties) const
+SubEmitterList SubModule::GetSubEmitters(const ParticleSystem* owner, ParticleSystem** systems, int32_t* properties) const
 {
     SubEmitterList list{0, 0, 0};
     if (!enabled || subEmitters.empty())
@@ -56,7 +56,8 @@ SubEmitterList SubModule::GetSubEmitters(ParticleSystem** systems, int32_t* prop
     {
         ParticleSystem* system = entry.emitter.Get();
         GameObject* gameObject = system != nullptr ? system->GetGameObjectPtr() : nullptr;
-        if (gameObject == nullptr || !gameObject->IsSelfActive())
+        // A system that names itself would spawn into the buffer it is stepping.
+        if (gameObject == nullptr || !gameObject->IsSelfActive() || system == owner)
             continue;
         resolved.push_back(ResolvedSubEmitter{system, SortedKind(entry.type), entry.properties});
     }

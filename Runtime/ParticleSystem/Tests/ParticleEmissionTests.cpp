@@ -141,7 +141,7 @@ namespace particle_emission_tests
         ASSERT_EQ(1u, data.deathCount);
         size_t count = 1;
         ParticleSystem::KillParticle(data, parent->GetParticles(), 0, count);
-        data.ReleaseLists();
+        data.ReleaseUpdateContext();
         EXPECT_EQ(0u, count);
         EXPECT_EQ(banked >= 1.5f ? 0u : 10u, sub->GetParticleCount());
     }

@@ -76,7 +76,7 @@ namespace particle_external_forces_module_tests
             const float lanes[4] = {dt, dt, dt, dt};
             const ParticleModulePass pass{data, system.GetParticles(), 0, system.GetParticleCount(), lanes};
             system.GetModules().externalForces.Update(pass);
-            data.ReleaseLists();
+            data.ReleaseUpdateContext();
         }
 
         TestWindZones m_Zones;
@@ -156,7 +156,7 @@ namespace particle_external_forces_module_tests
         EXPECT_FLOAT_EQ(3.0f * 1.999f, s.strength) << "pulse 1 at frequency 0";
         EXPECT_EQ(5, data.windZones[1].mode) << "kept; the step skips it";
         EXPECT_FLOAT_EQ((float)(m_Time->GetTime() + m_Time->GetLevelLoadOffset()), data.windTime);
-        data.ReleaseLists();
+        data.ReleaseUpdateContext();
         EXPECT_EQ(nullptr, data.windZones);
         EXPECT_EQ(0u, data.windZoneCount);
     }

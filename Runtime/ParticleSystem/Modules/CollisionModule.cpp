@@ -1,0 +1,676 @@
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/IPhysics2D.h"
+#include "Runtime/Core/Startup/IRaycast.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/CollisionCache.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Objects/BaseObjects/Component.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/ParticleSystem/Modules/ParticleCurveLanes.h"
+#include "Runtime/ParticleSystem/Modules/ParticleQueryLanes.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+
+namespace
+{
+    constexpr float kCollisionMinRadiusScale = 0.01f;
+    constexpr float kCollisionMinVoxelSize = 1e-4f;
+    constexpr float kCollisionRayVoxels = 4.0f;
+    constexpr float kCollisionMinMovement = 1e-5f;
+    constexpr float kCollisionMinApproach = 1.1920929e-7f;  // 2^-23
+    constexpr size_t kCollisionInitialHits = 32;
+    constexpr size_t kCollisionStackFactorBytes = 1984;
+    constexpr float kCollisionSubEmitterTime = 1e-4f;
+
+    Vector3f CollisionVector(const Matrix4x4f& m, const Vector3f& v)
+    {
+        return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z,
+                        m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
+                        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
+    }
+    Vector3f CollisionLoad(const float* v) { return Vector3f(v[0], v[1], v[2]); }
+    void CollisionStore(float* out, const Vector3f& v)
+    {
+        out[0] = v.x;
+        out[1] = v.y;
+        out[2] = v.z;
+    }
+
+    // The normal made unit length and the distance scaled with it.
+    void NormalizeCollisionPlane(Vector3f& n, float& d)
+    {
+        const float length = Magnitude(n);
+        if (length > 0.0f)
+        {
+            n = n / length;
+            d = d / length;
+        }
+    }
+
+    float CollisionClamp(float value, float low, float high) { return value < low ? low : fminf(value, high); }
+
+    bool SimulatesInWorld(const ParticleSystemUpdateData& data)
+    {
+        return data.readOnlyState->moveWithTransform == kParticleSimulationWorld;
+    }
+
+    Vector3f CollisionPosition(const ParticleSystemParticles& p, size_t i)
+    {
+        return Vector3f(p.position[0][i], p.position[1][i], p.position[2][i]);
+    }
+
+    // The rotation part of m made orthonormal (Gram-Schmidt of its first two columns).
+    Matrix4x4f CollisionRotationOf(const Matrix4x4f& m)
+    {
+        Vector3f a(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0));
+        Vector3f b(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1));
+        const float la = Magnitude(a);
+        Matrix4x4f r = Matrix4x4f::identity;
+        if (la <= 1e-30f)
+            return r;
+        a = a / la;
+        b = b - a * Dot(a, b);
+        const float lb = Magnitude(b);
+        if (lb <= 1e-30f)
+            return r;
+        b = b / lb;
+        return r.SetFromAxes(a, b, Cross(a, b));
+    }
+
+}
+
+CollisionModule::CollisionModule() : cache(nullptr)
+{
+    random.SetSeed(0);
+    ResetDefaults();
+}
+
+CollisionModule::~CollisionModule()
+{
+    if (cache != nullptr)
+        MORVA_DELETE(cache, kMemParticles);
+}
+
+void CollisionModule::ResetDefaults()
+{
+    enabled = false;
+    type = kCollisionPlanes;
+    collisionMode = kCollision3D;
+    m_Dampen.Reset(kMinMaxCurveConstant, 0.0f);
+    m_Bounce.Reset(kMinMaxCurveConstant, 1.0f);
+    m_EnergyLossOnCollision.Reset(kMinMaxCurveConstant, 0.0f);
+    minKillSpeed = 0.0f;
+    maxKillSpeed = 10000.0f;
+    radiusScale = 1.0f;
+    collidesWithDynamic = true;
+    interiorCollisions = true;
+    maxCollisionShapes = 256;
+    collidesWith = BitField(0xFFFFFFFFu);
+    quality = kCollisionQualityHigh;
+    voxelSize = 0.5f;
+    collisionMessages = false;
+}
+
+void CollisionModule::CheckConsistency()
+{
+    m_Dampen.SetScalar(CollisionClamp(m_Dampen.GetScalar(), 0.0f, 1.0f));
+    m_Bounce.SetScalar(CollisionClamp(m_Bounce.GetScalar(), 0.0f, 2.0f));
+    m_EnergyLossOnCollision.SetScalar(CollisionClamp(m_EnergyLossOnCollision.GetScalar(), 0.0f, 1.0f));
+    if (maxKillSpeed < 0.0f)
+        maxKillSpeed = 0.0f;
+    if (maxKillSpeed < minKillSpeed)
+        minKillSpeed = maxKillSpeed;
+    if (radiusScale < kCollisionMinRadiusScale)
+        radiusScale = kCollisionMinRadiusScale;
+    if (maxCollisionShapes < 0)
+        maxCollisionShapes = 0;
+}
+
+// [SECTION] Planes
+void CollisionModule::PrepareUpdate(ParticleSystemUpdateData& data)
+{
+    if (cache == nullptr && GetEffectiveType() == kCollisionWorld && GetEffectiveQuality() > kCollisionQualityHigh)
+        cache = MORVA_NEW(CollisionCache, kMemParticles)();
+    if (GetEffectiveType() != kCollisionPlanes)
+        return;
+    Transform* resolved[kMaxPlanes];
+    size_t count = 0;
+    for (const PPtr<Transform>& plane : planes)
+        if (Transform* transform = plane)
+            resolved[count++] = transform;
+    if (count == 0)
+        return;
+    CollisionPlane* list = static_cast<CollisionPlane*>(MORVA_MALLOC(kMemTempJobAlloc, count * sizeof(CollisionPlane)));
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f p = resolved[i]->GetPosition();
+        const Quaternionf q = resolved[i]->GetRotation();
+        Vector3f n(2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z), 2.0f * (q.y * q.z + q.w * q.x));
+        float d = -Dot(n, p);
+        NormalizeCollisionPlane(n, d);
+        CollisionStore(list[i].normal, n);
+        list[i].distance = d;
+        list[i].instanceID = resolved[i]->GetInstanceID();
+    }
+    data.collisionData = list;
+    data.collisionDataCount = count;
+}
+
+void CollisionModule::ConvertPlanesToSimulationSpace(ParticleSystemUpdateData& data) const
+{
+    if (GetEffectiveType() != kCollisionPlanes || SimulatesInWorld(data))
+        return;
+    const Matrix4x4f& w = data.state->worldToLocal;
+    CollisionPlane* list = static_cast<CollisionPlane*>(data.collisionData);
+    for (size_t i = 0; i < data.collisionDataCount; ++i)
+    {
+        const Vector3f n = CollisionLoad(list[i].normal);
+        Vector3f turned = CollisionVector(w, n);
+        const Vector3f point = TransformParticleQueryPoint(w, n * -list[i].distance);
+        const float length = Magnitude(turned);
+        turned = length > 1e-5f ? turned / length : Vector3f(0.0f, 0.0f, 1.0f);
+        float d = -Dot(point, turned);
+        NormalizeCollisionPlane(turned, d);
+        CollisionStore(list[i].normal, turned);
+        list[i].distance = d;
+    }
+}
+
+void CollisionModule::FreePlanes(ParticleSystemUpdateData& data)
+{
+    MORVA_FREE(kMemTempJobAlloc, data.collisionData);
+    data.collisionData = nullptr;
+    data.collisionDataCount = 0;
+}
+
+// Four particles at a time: each lane takes the first plane in its reach that it does not move
+// parallel to; the hits are appended in particle order.
+template<class Hits>
+void CollisionModule::DetectPlanes(const ParticleModulePass& pass, float radiusFactor, Hits& hits) const
+{
+    const CollisionPlane* list = static_cast<const CollisionPlane*>(pass.data.collisionData);
+    const size_t count = pass.data.collisionDataCount;
+    const ParticleSystemParticles& p = pass.particles;
+    const size_t c = p.GetParticleCount();
+    if (count == 0)
+        return;
+    typedef decltype(MotionLanes{} < MotionLanes{}) Mask;
+    const MotionLanes factor = SplatMotionLanes(radiusFactor);
+    const MotionLanes zero = SplatMotionLanes(0.0f);
+    const bool size3D = p.uses3DSize;
+    MotionLanes nx[kMaxPlanes], ny[kMaxPlanes], nz[kMaxPlanes], nd[kMaxPlanes];
+    for (size_t k = 0; k < count; ++k)
+    {
+        nx[k] = SplatMotionLanes(list[k].normal[0]);
+        ny[k] = SplatMotionLanes(list[k].normal[1]);
+        nz[k] = SplatMotionLanes(list[k].normal[2]);
+        nd[k] = SplatMotionLanes(list[k].distance);
+    }
+    const float* const px = p.position[0].data();
+    const float* const py = p.position[1].data();
+    const float* const pz = p.position[2].data();
+    const float* const sx = p.size[0].data();
+    const float* const sy3 = size3D ? p.size[1].data() : nullptr;
+    const float* const sz3 = size3D ? p.size[2].data() : nullptr;
+    for (size_t g = pass.from & ~size_t(3); g < c; g += 4)
+    {
+        const MotionLanes x = LoadMotionLanes(px + g);
+        const MotionLanes y = LoadMotionLanes(py + g);
+        const MotionLanes z = LoadMotionLanes(pz + g);
+        MotionLanes size = LoadMotionLanes(sx + g);
+        if (size3D)
+        {
+            const MotionLanes sy = LoadMotionLanes(sy3 + g), sz = LoadMotionLanes(sz3 + g);
+            size = size > sy ? size : sy;
+            size = size > sz ? size : sz;
+        }
+        const MotionLanes r = size * factor;
+        // Most groups are out of every plane's reach: their velocities are never read.
+        MotionLanes dist[kMaxPlanes];
+        Mask reach{};
+        for (size_t k = 0; k < count; ++k)
+        {
+            dist[k] = nx[k] * x + ny[k] * y + nz[k] * z + nd[k];
+            reach |= dist[k] <= r;
+        }
+        if (__builtin_expect(__builtin_ia32_movmskps((MotionLanes)reach) == 0, 1))
+            continue;
+        const MotionLanes vx = LoadMotionLanes(p.velocity[0].data() + g) + LoadMotionLanes(p.animatedVelocity[0].data() + g);
+        const MotionLanes vy = LoadMotionLanes(p.velocity[1].data() + g) + LoadMotionLanes(p.animatedVelocity[1].data() + g);
+        const MotionLanes vz = LoadMotionLanes(p.velocity[2].data() + g) + LoadMotionLanes(p.animatedVelocity[2].data() + g);
+        Mask open{};
+        for (int lane = 0; lane < 4; ++lane)
+            open[lane] = g + (size_t)lane >= pass.from && g + (size_t)lane < c ? -1 : 0;
+        int plane[4] = {-1, -1, -1, -1};
+        for (size_t k = 0; k < count; ++k)
+        {
+            const MotionLanes u = nx[k] * vx + ny[k] * vy + nz[k] * vz;
+            const Mask hit = open & (dist[k] <= r) & (u != zero);
+            if ((hit[0] | hit[1] | hit[2] | hit[3]) == 0)
+                continue;
+            for (int lane = 0; lane < 4; ++lane)
+                if (hit[lane] != 0)
+                    plane[lane] = (int)k;
+            open &= ~hit;
+        }
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (plane[lane] < 0)
+                continue;
+            const size_t i = g + (size_t)lane;
+            const CollisionPlane& pl = list[plane[lane]];
+            const Vector3f n = CollisionLoad(pl.normal);
+            const Vector3f position = CollisionPosition(p, i);
+            const Vector3f v = ParticleQueryTotalVelocity(p, i);
+            const float dist = Dot(n, position) + pl.distance;
+            ParticleCollisionHit h;
+            h.index = (uint32_t)i;
+            CollisionStore(h.start, position);
+            CollisionStore(h.movement, v);
+            CollisionStore(h.normal, n);
+            CollisionStore(h.point, position + v * (-(dist - r[lane]) / Dot(n, v)));
+            h.colliderInstanceID = h.rigidbodyInstanceID = pl.instanceID;
+            hits.push_back(h);
+        }
+    }
+}
+
+// [SECTION] The pass
+void CollisionModule::Update(const ParticleModulePass& pass)
+{
+    ParticleSystemParticles& p = pass.particles;
+    const size_t c = p.GetParticleCount();
+    if (pass.from >= c)
+        return;
+    p.SetCollisionEventsEnabled(collisionMessages);
+    const float radiusFactor = radiusScale * 0.5f;
+    dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
+    hits.reserve(c < kCollisionInitialHits ? c : kCollisionInitialHits);
+    if (GetEffectiveType() == kCollisionPlanes)
+        DetectPlanes(pass, radiusFactor, hits);
+    else
+        DetectWorld(pass, radiusFactor, hits);
+    if (hits.empty())
+        return;
+    Respond(pass, hits);
+    if (p.collisionEventsEnabled)
+        std::stable_sort(p.collisionEvents.begin(), p.collisionEvents.end(),
+                         [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
+                             return a.rigidbodyInstanceID < b.rigidbodyInstanceID;
+                         });
+}
+
+template<class Hits>
+void CollisionModule::DetectWorld(const ParticleModulePass& pass, float radiusFactor, Hits& hits)
+{
+    ParticleSystemParticles& p = pass.particles;
+    ParticleSystemState& state = *pass.data.state;
+    const bool twoD = GetEffectiveMode() == kCollision2D;
+    IRaycast* raycast = twoD ? nullptr : GetIRaycast();
+    IPhysics2D* physics2D = twoD ? GetIPhysics2D() : nullptr;
+    if (raycast == nullptr && physics2D == nullptr)
+        return;
+    const size_t c = p.GetParticleCount();
+    const size_t from = pass.from;
+    const bool useCache = cache != nullptr && GetEffectiveQuality() > kCollisionQualityHigh;
+    const bool world = SimulatesInWorld(pass.data);
+    const Matrix4x4f& toWorld = state.localToWorld;
+    const Matrix4x4f& toLocal = state.worldToLocal;
+    const float cellSize = fmaxf(voxelSize, kCollisionMinVoxelSize);
+    const float reach = kCollisionRayVoxels * cellSize;
+
+    const uint64_t budget = state.collisionQueries > 0 ? (uint64_t)state.collisionQueries : 0;
+    const uint64_t next = state.collisionQueryStart;
+    const size_t w0 = next < c ? (size_t)std::max<uint64_t>(next, from) : from;
+    const size_t e = useCache ? (size_t)std::min<uint64_t>(c, w0 + budget) : c;
+    const size_t windowStart = useCache ? w0 : from;
+    state.collisionQueryStart = w0 + budget;
+    const uint64_t used = e - w0;
+    state.collisionQueries = budget > used ? (int64_t)((budget - used + 3) & ~uint64_t(3)) : 0;
+
+    // The particle's movement of this step, in world space.
+    auto movementOf = [&](size_t i, Vector3f& start, Vector3f& end, bool castRay) {
+        const Vector3f position = CollisionPosition(p, i);
+        start = position - ParticleQueryTotalVelocity(p, i) * pass.laneTimes[i & 3];
+        end = position;
+        if (castRay)
+        {
+            const Vector3f d = position - start;
+            const float length2 = Dot(d, d);
+            end = length2 > kCollisionMinMovement ? start + d * (reach / sqrtf(length2)) : start;
+        }
+        if (!world)
+        {
+            start = TransformParticleQueryPoint(toWorld, start);
+            end = TransformParticleQueryPoint(toWorld, end);
+        }
+    };
+
+    const size_t firstNew = hits.size();
+    if (e > windowStart)
+    {
+        const size_t count = e - windowStart;
+        const size_t blocks = (count + 3) / 4;
+        auto fill = [&](auto* block) {
+            for (size_t b = 0; b < blocks; ++b)
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    const size_t i = windowStart + b * 4 + (size_t)lane;
+                    const size_t source = i < e ? i : windowStart + b * 4;
+                    Vector3f start, end;
+                    movementOf(source, start, end, useCache);
+                    FillParticleQueryLane(block[b], lane, (int32_t)(i < e ? i : e), start, end,
+                                      ParticleQueryRadius(p, source, radiusFactor));
+                }
+        };
+        if (raycast != nullptr)
+        {
+            dynamic_array<ParticleCollisionGroup> groups(kMemTempAlloc);
+            groups.resize_without_fill(blocks);
+            fill(groups.data());
+            dynamic_array<ParticleCollisionResult> results(kMemTempAlloc);
+            raycast->CollideParticles(groups.data(), (int)e, results, collidesWith.m_Bits, GetEffectiveQuality() == kCollisionQualityHigh && collidesWithDynamic,
+                                      maxCollisionShapes, kQueryTriggerUseGlobal, interiorCollisions);
+            for (const ParticleCollisionResult& r : results)
+            {
+                ParticleCollisionHit hit;
+                hit.index = (uint32_t)r.index;
+                CollisionStore(hit.start, r.start);
+                CollisionStore(hit.movement, r.end - r.start);
+                CollisionStore(hit.normal, r.normal);
+                CollisionStore(hit.point, r.position);
+                hit.colliderInstanceID = r.colliderInstanceID;
+                hit.rigidbodyInstanceID = r.rigidbodyInstanceID;
+                hits.push_back(hit);
+            }
+        }
+        else
+        {
+            dynamic_array<ParticleQueryBlock2D, alignof(ParticleQueryBlock2D)> groups(kMemTempAlloc);
+            groups.resize_without_fill(blocks);
+            fill(groups.data());
+            dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)> results(kMemTempAlloc);
+            physics2D->IntersectParticles(groups.data(), (int)blocks, (int)e, results, collidesWith.m_Bits, maxCollisionShapes);
+            for (const ParticleCollision2D& r : results)
+            {
+                ParticleCollisionHit hit;
+                hit.index = (uint32_t)r.particleIndex;
+                for (int a = 0; a < 3; ++a)
+                {
+                    hit.start[a] = r.start[a];
+                    hit.movement[a] = r.direction[a];
+                    hit.normal[a] = r.normal[a];
+                    hit.point[a] = r.point[a];
+                }
+                hit.colliderInstanceID = r.colliderInstanceID;
+                hit.rigidbodyInstanceID = r.bodyInstanceID;
+                hits.push_back(hit);
+            }
+        }
+        if (!world)
+        {
+            const Matrix4x4f rotation = CollisionRotationOf(toLocal);
+            for (size_t h = firstNew; h < hits.size(); ++h)
+            {
+                CollisionStore(hits[h].point, TransformParticleQueryPoint(toLocal, CollisionLoad(hits[h].point)));
+                CollisionStore(hits[h].normal, CollisionVector(rotation, CollisionLoad(hits[h].normal)));
+            }
+        }
+        if (useCache)
+            for (size_t h = firstNew; h < hits.size(); ++h)
+                cache->Insert(CollisionLoad(hits[h].start), CollisionLoad(hits[h].movement), CollisionLoad(hits[h].normal),
+                              CollisionLoad(hits[h].point), hits[h].colliderInstanceID, hits[h].rigidbodyInstanceID,
+                              cellSize);
+    }
+    if (!useCache)
+        return;
+    auto answer = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i)
+        {
+            Vector3f start, stop;
+            movementOf(i, start, stop, false);
+            const Vector3f movement = stop - start;
+            ParticleCollisionHit hit;
+            Vector3f normal, point;
+            if (!cache->Lookup(start, movement, normal, point, hit.colliderInstanceID, hit.rigidbodyInstanceID, cellSize))
+                continue;
+            hit.index = (uint32_t)i;
+            CollisionStore(hit.start, start);
+            CollisionStore(hit.movement, movement);
+            CollisionStore(hit.normal, normal);
+            CollisionStore(hit.point, point);
+            hits.push_back(hit);
+        }
+    };
+    answer(from, w0);
+    answer(e, c);
+}
+
+template<class Hits>
+void CollisionModule::Respond(const ParticleModulePass& pass, Hits& hits)
+{
+    ParticleSystemParticles& p = pass.particles;
+    ParticleSystemUpdateData& data = pass.data;
+    const size_t n = hits.size();
+    const size_t rounded = (n + 3) & ~size_t(3);
+    // Per hit: the bounce factor, the life loss and the dampen factor.
+    float stackFactors[kCollisionStackFactorBytes / sizeof(float)];
+    const bool onStack = 3 * rounded * sizeof(float) <= kCollisionStackFactorBytes;
+    float* factors = onStack ? stackFactors : static_cast<float*>(MORVA_MALLOC(kMemTempAlloc, 3 * rounded * sizeof(float)));
+    float* bounce = factors;
+    float* loss = factors + rounded;
+    float* keep = factors + 2 * rounded;
+    const float times[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (size_t k = 0; k < rounded; k += 4)
+    {
+        float rb[4], re[4], rd[4];
+        random.GetFloat(rb);
+        random.GetFloat(re);
+        random.GetFloat(rd);
+        m_Bounce.Evaluate4(times, rb, bounce + k);
+        m_EnergyLossOnCollision.Evaluate4(times, re, loss + k);
+        m_Dampen.Evaluate4(times, rd, keep + k);
+        for (int j = 0; j < 4; ++j)
+        {
+            bounce[k + j] = 1.0f - bounce[k + j];
+            keep[k + j] = 1.0f - keep[k + j];
+        }
+    }
+
+    const bool cached = GetEffectiveType() == kCollisionWorld && cache != nullptr && GetEffectiveQuality() > kCollisionQualityHigh;
+    const float dt = pass.laneTimes[0];
+    const float minSpeed2 = minKillSpeed * minKillSpeed;
+    const float maxSpeed2 = maxKillSpeed * maxKillSpeed;
+    const bool world = SimulatesInWorld(data);
+    const Matrix4x4f& toWorld = data.state->localToWorld;
+    for (size_t h = n; h-- > 0;)
+    {
+        const ParticleCollisionHit& hit = hits[h];
+        const size_t i = hit.index;
+        const Vector3f normal = CollisionLoad(hit.normal);
+        const Vector3f v = ParticleQueryTotalVelocity(p, i);
+        const Vector3f animated(p.animatedVelocity[0][i], p.animatedVelocity[1][i], p.animatedVelocity[2][i]);
+        Vector3f position = CollisionPosition(p, i);
+        Vector3f point = CollisionLoad(hit.point);
+        if (cached)
+        {
+            // A cached hit counts only where this step's movement crosses its plane.
+            const Vector3f m = v * dt;
+            const float a = Dot(normal, m);
+            if (a >= 0.0f || fabsf(a) < kCollisionMinApproach)
+                continue;
+            const Vector3f s = position - m;
+            const float f = Dot(point - s, normal) / a;
+            if (f < 0.0f || f > 1.0f)
+                continue;
+            point = s + m * f;
+        }
+
+        float& age = p.agePercent[i];
+        age += loss[h] * 100.0f;
+        const float speed2 = Dot(v, v);
+        if (age > 100.0f || speed2 < minSpeed2 || speed2 > maxSpeed2)
+            age = kParticleMaxAgePercent;
+
+        Vector3f o = position - point;
+        o = (o - normal * (2.0f * Dot(o, normal))) * keep[h];
+        position = point + o - normal * (bounce[h] * Dot(normal, o));
+        Vector3f w = (v - normal * (2.0f * Dot(v, normal))) * keep[h];
+        w = w - normal * (bounce[h] * Dot(normal, w)) - animated;
+        for (int a = 0; a < 3; ++a)
+        {
+            p.position[a][i] = position[a];
+            p.velocity[a][i] = w[a];
+        }
+
+        for (size_t j = 0; j < data.collisionCount; ++j)
+        {
+            ParticleSystemEmissionState emission;
+            emission.Reset(data.state->emission.random.x);
+            ParticleSystem::EmitSubEmitterParticles(emission, data, p, kSubEmitterCollision, j, i, kCollisionSubEmitterTime,
+                                                    kCollisionSubEmitterTime, 1.0f);
+        }
+
+        if (p.collisionEventsEnabled && hit.colliderInstanceID != 0)
+        {
+            ParticleCollisionEvent event;
+            CollisionStore(event.intersection, world ? point : TransformParticleQueryPoint(toWorld, point));
+            CollisionStore(event.normal, world ? normal : CollisionVector(toWorld, normal));
+            CollisionStore(event.velocity, world ? v : CollisionVector(toWorld, v));
+            event.colliderInstanceID = hit.colliderInstanceID;
+            event.rigidbodyInstanceID = hit.rigidbodyInstanceID;
+            p.collisionEvents.push_back(event);
+        }
+    }
+    if (!onStack)
+        MORVA_FREE(kMemTempAlloc, factors);
+}
+
+// [SECTION] Messages
+void CollisionModule::SendCollisionMessages(ParticleSystem& system) const
+{
+    GameObject* self = system.GetGameObjectPtr();
+    if (self == nullptr)
+        return;
+    bool sent = false;
+    int32_t last = 0;
+    for (const ParticleCollisionEvent& event : system.GetParticles().collisionEvents)
+    {
+        if (sent && event.rigidbodyInstanceID == last)
+            continue;
+        Object* object = Object::IDToPointer(event.rigidbodyInstanceID);
+        if (object == nullptr || !object->Is<Morva::Component>())
+            continue;
+        sent = true;
+        last = event.rigidbodyInstanceID;
+        GameObject* other = static_cast<Morva::Component*>(object)->GetGameObjectPtr();
+        if (other == nullptr)
+            continue;
+        MessageData toSelf;
+        toSelf.SetData(static_cast<Object*>(other), TypeOf<GameObject>());
+        self->SendMessageToComponents(EngineMessages::OnParticleCollision, toSelf);
+        MessageData toOther;
+        toOther.SetData(static_cast<Object*>(self), TypeOf<GameObject>());
+        other->SendMessageToComponents(EngineMessages::OnParticleCollision, toOther);
+    }
+}
+
+// [SECTION] Animation bindings
+namespace
+{
+    enum CollisionProperty : int
+    {
+        kCollisionPropertyEnabled = 0,
+        kCollisionPropertyDampen,
+        kCollisionPropertyBounce,
+        kCollisionPropertyEnergyLoss,
+        kCollisionPropertyMinKillSpeed,
+        kCollisionPropertyMaxKillSpeed,
+        kCollisionPropertyCollidesWithDynamic,
+        kCollisionPropertyInteriorCollisions,
+        kCollisionPropertyRadiusScale,
+        kCollisionPropertyCount,
+    };
+    const char* const kCollisionPropertyNames[kCollisionPropertyCount] = {
+        "CollisionModule.enabled",          "CollisionModule.m_Dampen.scalar",
+        "CollisionModule.m_Bounce.scalar",  "CollisionModule.m_EnergyLossOnCollision.scalar",
+        "CollisionModule.minKillSpeed",     "CollisionModule.maxKillSpeed",
+        "CollisionModule.collidesWithDynamic", "CollisionModule.interiorCollisions",
+        "CollisionModule.radiusScale"};
+
+    MinMaxCurve* CollisionCurveOf(CollisionModule& m, int index)
+    {
+        switch (index)
+        {
+        case kCollisionPropertyDampen: return &m.m_Dampen;
+        case kCollisionPropertyBounce: return &m.m_Bounce;
+        case kCollisionPropertyEnergyLoss: return &m.m_EnergyLossOnCollision;
+        }
+        return nullptr;
+    }
+    float* CollisionFloatOf(CollisionModule& m, int index)
+    {
+        switch (index)
+        {
+        case kCollisionPropertyMinKillSpeed: return &m.minKillSpeed;
+        case kCollisionPropertyMaxKillSpeed: return &m.maxKillSpeed;
+        case kCollisionPropertyRadiusScale: return &m.radiusScale;
+        }
+        return nullptr;
+    }
+    bool* CollisionBoolOf(CollisionModule& m, int index)
+    {
+        switch (index)
+        {
+        case kCollisionPropertyEnabled: return &m.enabled;
+        case kCollisionPropertyCollidesWithDynamic: return &m.collidesWithDynamic;
+        case kCollisionPropertyInteriorCollisions: return &m.interiorCollisions;
+        }
+        return nullptr;
+    }
+}
+
+void CollisionModulePropertyBindings::RegisterProperties(ParticlePropertyTable& table)
+{
+    for (int i = 0; i < kCollisionPropertyCount; ++i)
+        AddParticleProperty(table, kCollisionPropertyNames[i], *this,
+                            i == kCollisionPropertyEnabled || i == kCollisionPropertyInteriorCollisions, i);
+}
+
+float CollisionModulePropertyBindings::GetFloatValue(ParticleSystem& system, int index) const
+{
+    CollisionModule& m = system.GetModules().collision;
+    if (const MinMaxCurve* curve = CollisionCurveOf(m, index))
+        return GetParticleCurveScalar(*curve);
+    if (const float* value = CollisionFloatOf(m, index))
+        return *value;
+    if (const bool* value = CollisionBoolOf(m, index))
+        return ParticlePropertyFromBool(*value);
+    return 0.0f;
+}
+
+void CollisionModulePropertyBindings::SetFloatValue(ParticleSystem& system, int index, float value) const
+{
+    if (index < 0 || index >= kCollisionPropertyCount)
+        return;
+    PrepareParticleModuleWrite(system);
+    CollisionModule& m = system.GetModules().collision;
+    if (MinMaxCurve* curve = CollisionCurveOf(m, index))
+        SetParticleCurveScalar(*curve, value);
+    else if (float* field = CollisionFloatOf(m, index))
+        *field = value;
+    else if (bool* flag = CollisionBoolOf(m, index))
+        *flag = ParticlePropertyToBool(value);
+}
