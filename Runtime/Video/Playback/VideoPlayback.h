@@ -101,6 +101,9 @@ public:
     virtual bool IsPrepared() { return true; }
     virtual void DeferDestroy() {}
     virtual void SetupAudioTrack(uint16_t track) { (void)track; }
+    // A seek that keeps the clock, asked for by the outputs when presentation fell behind;
+    // the clip playback's.
+    virtual void ResyncToTime(double seconds) { (void)seconds; }
 
     // [SECTION] The audio track table
     // Grows the table to track + 1 (new entries empty), stores the target and flag, then
