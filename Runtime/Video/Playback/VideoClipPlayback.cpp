@@ -82,7 +82,13 @@ VideoClipPlayback::VideoClipPlayback(const char* path, const char* assetPath, ui
             m_Status = kVideoStatusCannotOpen;
             return;
         }
-        if (remote)
+        if (remote && GetBackgroundWorker() == nullptr)
+        {
+            // Nothing could open it: no playback rather than one that never gets ready.
+            MORVA_DELETE(m_Media, kMemVideo);
+            m_Media = nullptr;
+        }
+        else if (remote)
         {
             RemoteOpen* record = MORVA_NEW(RemoteOpen, kMemVideo)();
             record->path = path;
@@ -94,12 +100,15 @@ VideoClipPlayback::VideoClipPlayback(const char* path, const char* assetPath, ui
             GetBackgroundWorker()->ScheduleJob(OpenRemoteJob, record);
             return;
         }
-        SimpleMediaAttributes attributes;
-        attributes.SetPixelFormat(hasSplitAlpha ? kVideoPixelSplitAlpha : kVideoPixelRequestNoSplitAlpha);
-        if (!m_Media->OpenRange(path, assetPath, offset, size, VideoClipMedia::kOpenForReading, &attributes))
+        else
         {
-            MORVA_DELETE(m_Media, kMemVideo);
-            m_Media = nullptr;
+            SimpleMediaAttributes attributes;
+            attributes.SetPixelFormat(hasSplitAlpha ? kVideoPixelSplitAlpha : kVideoPixelRequestNoSplitAlpha);
+            if (!m_Media->OpenRange(path, assetPath, offset, size, VideoClipMedia::kOpenForReading, &attributes))
+            {
+                MORVA_DELETE(m_Media, kMemVideo);
+                m_Media = nullptr;
+            }
         }
     }
     if (m_Media == nullptr)

@@ -4,6 +4,9 @@
 // orphaned ones.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <string>
 #include <vector>
 
 #include "Platform/SoundKit/SoundKitTest.h"
@@ -15,7 +18,12 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Video/Output/VideoMediaOutput.h"
+#include "Runtime/Video/Playback/VideoClipPlayback.h"
+#include "Runtime/Video/Playback/VideoMediaKind.h"
+#include "Runtime/Video/Playback/VideoPlaybackMgr.h"
 #include "Runtime/Video/Tests/VideoTestSupport.h"
+#include "Runtime/Video/Tests/WebMTestWriter.h"
 
 namespace video_playback_audio_tests
 {
@@ -165,5 +173,59 @@ TEST_F(VideoPlaybackAudioTest, OrphanedChannelsAreFreedByThePlaybackAndLiveOnesG
     m_Playback.ReleaseAudioTrackStreams();
     EXPECT_EQ(m_Playback.GetAudioTrackEntry(1).stream, nullptr);
     EXPECT_FALSE(second->HasVideoChannels());
+}
+
+class ThreadlessAudioPlatform : public VideoPlatform
+{
+public:
+    int GetDecodeThreadCount() override { return 0; }
+};
+
+// A clip playback's frames push their audio into the track's ring; at rate 2 each frame's
+// audio is cut to half its sample frames.
+TEST_F(VideoPlaybackAudioTest, FramesPushTheirAudioAndRateTwoHalvesIt)
+{
+    ThreadlessAudioPlatform platform;
+    SetVideoPlatform(&platform);
+    webmtest::WebMSpec spec;
+    spec.frames = 8;
+    spec.defaultDuration = 40000000;
+    spec.audio.push_back(webmtest::AudioTrackSpec());
+    const std::vector<uint8_t> bytes = webmtest::WriteWebM(spec).bytes;
+    const std::string path = testing::TempDir() + "playback_audio.webm";
+    FILE* file = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    VideoClipPlayback* playback = static_cast<VideoClipPlayback*>(
+        CreateVideoPlaybackFromClip(path.c_str(), "", 0, 0, kVideoMediaWebM, false, false, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(playback, nullptr);
+    playback->SetAudioTrackTarget(0, true, MakeSource());
+    VideoAudioChannel* channel = playback->GetAudioTrackEntry(0).stream;
+    ASSERT_NE(channel, nullptr);
+    playback->Play();
+    {
+        Mutex::AutoLock lock(playback->GetLock());
+        for (int i = 0; i < 8; ++i)
+            playback->DecodeStep();
+    }
+    size_t pushedFrames = 0;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        const float rate = frame % 2 == 0 ? 1.0f : 2.0f;
+        playback->SetPlaybackRate(rate);
+        VideoMediaOutputFrame* shown = nullptr;
+        ASSERT_TRUE(playback->GetOutput()->GetFrameForTime(*playback, shown, frame * 0.04));
+        const dynamic_array<float>* audio = playback->GetOutput()->GetFrameAudio(shown, 0, 0);
+        const uint32_t frames = audio != nullptr ? (uint32_t)(audio->size() / 2) : 0;
+        const uint32_t before = channel->m_Ring.GetWritePosition();
+        int64_t index;
+        ASSERT_TRUE(playback->UpdateTextureAtTime(nullptr, index, frame * 0.04));
+        EXPECT_EQ(channel->m_Ring.GetWritePosition() - before, (uint32_t)(frames / rate) * 8) << frame;
+        pushedFrames += frames;
+    }
+    EXPECT_GT(pushedFrames, 0u);
+    DestroyVideoPlayback(playback);
+    SetVideoPlatform(nullptr);
+    remove(path.c_str());
 }
 }  // namespace video_playback_audio_tests
