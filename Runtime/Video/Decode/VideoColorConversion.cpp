@@ -1,21 +1,31 @@
 #include "Runtime/Video/Decode/VideoColorConversion.h"
 
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Textures/Image/ImageView.h"
 
 namespace
 {
     inline uint8_t ClampVideoChannel(int32_t value)
     {
-        return value < 0 ? 0 : (value > 255 ? 255 : (uint8_t)value);
+        return (uint8_t)(value < 0 ? 0 : (value > 255 ? 255 : value));
     }
 
-    inline void ConvertVideoPixel(int32_t y, int32_t redPart, int32_t greenPart, int32_t bluePart, uint8_t alpha, uint8_t* out)
+    // One luma row against chroma terms already spread to every column (each chroma sample
+    // serves two columns); alpha from a row, or 255 without one. Kept branch-free inside so
+    // the compiler can vectorise it.
+    template<bool kWithAlpha>
+    void ConvertVideoRow(const uint8_t* __restrict y, const int32_t* __restrict red, const int32_t* __restrict green,
+                         const int32_t* __restrict blue, const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
     {
-        const int32_t luma = 74 * y;
-        out[0] = ClampVideoChannel((luma + redPart) >> 6);
-        out[1] = ClampVideoChannel((luma + greenPart) >> 6);
-        out[2] = ClampVideoChannel((luma + bluePart) >> 6);
-        out[3] = alpha;
+        // Whole pixels as R, G, B, A bytes in memory order (little-endian words).
+        uint32_t* __restrict pixels = reinterpret_cast<uint32_t*>(out);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const int32_t luma = 74 * y[x];
+            const uint32_t a = kWithAlpha ? alpha[x] : 255u;
+            pixels[x] = (uint32_t)ClampVideoChannel((luma + red[x]) >> 6) | ((uint32_t)ClampVideoChannel((luma + green[x]) >> 6) << 8) |
+                        ((uint32_t)ClampVideoChannel((luma + blue[x]) >> 6) << 16) | (a << 24);
+        }
     }
 }  // namespace
 
@@ -25,32 +35,38 @@ void ConvertYCbCrToRGBA(YCbCrConverter& c, const ImageView& destination)
     c.destinationRowBytes = destination.GetRowBytes();
     c.width = destination.GetWidth();
     c.height = destination.GetHeight();
-    if (c.destination == nullptr || c.y == nullptr || c.cb == nullptr || c.cr == nullptr)
+    if (c.destination == nullptr || c.y == nullptr || c.cb == nullptr || c.cr == nullptr || c.width <= 0)
         return;
     const bool splitAlpha = c.alphaMode < kYCbCrSeparateAlpha && (c.alphaMode & 0xFF) != 0;
     const bool separateAlpha = c.alphaMode >= kYCbCrSeparateAlpha && c.alpha != nullptr;
     const int32_t width = c.width;
+    // The chroma terms of one chroma row, spread over the columns, serve two luma rows.
+    dynamic_array<int32_t> terms(kMemTempAlloc);
+    terms.resize_without_fill((size_t)width * 3);
+    int32_t* red = terms.data();
+    int32_t* green = red + width;
+    int32_t* blue = green + width;
     for (int32_t row = 0; row < c.height; ++row)
     {
+        if ((row & 1) == 0)
+        {
+            const uint8_t* cb = c.cb + (intptr_t)(row >> 1) * c.cbStride.stride;
+            const uint8_t* cr = c.cr + (intptr_t)(row >> 1) * c.crStride.stride;
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const int32_t u = cb[x >> 1], v = cr[x >> 1];
+                red[x] = 102 * v - 14240;
+                green[x] = -25 * u - 52 * v + 8672;
+                blue[x] = 127 * u - 17440;
+            }
+        }
         const uint8_t* y = c.y + (intptr_t)row * c.yStride.stride;
-        const uint8_t* cb = c.cb + (intptr_t)(row >> 1) * c.cbStride.stride;
-        const uint8_t* cr = c.cr + (intptr_t)(row >> 1) * c.crStride.stride;
-        const uint8_t* a = splitAlpha ? y + width : (separateAlpha ? c.alpha + (intptr_t)row * c.alphaStride.stride : nullptr);
         uint8_t* out = c.destination + (intptr_t)row * c.destinationRowBytes;
-        int32_t x = 0;
-        // Pairs share their chroma sample.
-        for (; x + 1 < width; x += 2)
-        {
-            const int32_t u = cb[x >> 1], v = cr[x >> 1];
-            const int32_t red = 102 * v - 14240, green = -25 * u - 52 * v + 8672, blue = 127 * u - 17440;
-            ConvertVideoPixel(y[x], red, green, blue, a != nullptr ? a[x] : 255, out + 4 * x);
-            ConvertVideoPixel(y[x + 1], red, green, blue, a != nullptr ? a[x + 1] : 255, out + 4 * x + 4);
-        }
-        if (x < width)
-        {
-            const int32_t u = cb[x >> 1], v = cr[x >> 1];
-            ConvertVideoPixel(y[x], 102 * v - 14240, -25 * u - 52 * v + 8672, 127 * u - 17440, a != nullptr ? a[x] : 255,
-                              out + 4 * x);
-        }
+        if (splitAlpha)
+            ConvertVideoRow<true>(y, red, green, blue, y + width, out, width);
+        else if (separateAlpha)
+            ConvertVideoRow<true>(y, red, green, blue, c.alpha + (intptr_t)row * c.alphaStride.stride, out, width);
+        else
+            ConvertVideoRow<false>(y, red, green, blue, nullptr, out, width);
     }
 }

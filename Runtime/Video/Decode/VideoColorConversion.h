@@ -3,7 +3,8 @@
 // fixed point (BT.601 limited range): R = (74Y + 102Cr − 14240) >> 6, G = (74Y − 25Cb − 52Cr
 // + 8672) >> 6, B = (74Y + 127Cb − 17440) >> 6, each clamped to 0..255. Each chroma sample
 // serves a 2 × 2 block. Alpha: 255; the luma sample width to the right (a double-width luma
-// plane, colour left, alpha right); or a separate alpha plane. Integers only, no table.
+// plane, colour left, alpha right); or a separate alpha plane. Integers only, no table;
+// each chroma row's terms are worked out once, spread over the columns, for its two luma rows.
 //
 // Runs on whichever thread decodes; it touches only its record and the destination.
 

@@ -318,6 +318,7 @@ WebMFile WriteWebM(const WebMSpec& spec)
             for (int i = 0; i < spec.lacedVideoFrames && frame < clusterEnd; ++i, ++frame)
             {
                 laced.push_back(colour->Encode(frame, false, frame % spec.keyFrameEvery == 0));
+                file.videoFrames.push_back(laced.back());
                 if (alpha != nullptr)
                     alphaFrame = alpha->Encode(frame, true, frame % spec.keyFrameEvery == 0);
             }

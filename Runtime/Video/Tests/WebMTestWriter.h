@@ -44,6 +44,7 @@ namespace webmtest
     struct WebMFile
     {
         std::vector<uint8_t> bytes;
+        std::vector<std::vector<uint8_t>> videoFrames;  // the colour stream's frames in order
         // The Vorbis packets written per audio track (headers excluded), in file order.
         std::vector<std::vector<std::vector<uint8_t>>> audioPackets;
         std::vector<std::vector<uint8_t>> audioHeaders;  // per track: the codec private data
