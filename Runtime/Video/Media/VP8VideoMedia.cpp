@@ -22,6 +22,7 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Video/Decode/VideoColorConversion.h"
 #include "Runtime/Video/Media/VideoDataProvider.h"
+#include "Runtime/Video/Playback/VideoMediaKind.h"
 
 namespace
 {
@@ -43,10 +44,7 @@ namespace
 
     bool VP8IsRemoteURL(const char* path)
     {
-        size_t i = 0;
-        while ((path[i] >= 'a' && path[i] <= 'z') || (path[i] >= 'A' && path[i] <= 'Z'))
-            ++i;
-        return i > 0 && strncmp(path + i, "://", 3) == 0 && strncasecmp(path, "file:", 5) != 0;
+        return IsVideoURL(path) && strncasecmp(path, "file:", 5) != 0;
     }
 
     // The codec ID without its two-character kind prefix when more follows.

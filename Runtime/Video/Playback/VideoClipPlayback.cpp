@@ -20,10 +20,7 @@ namespace
 
     bool IsRemoteVideoSource(const char* path)
     {
-        size_t i = 0;
-        while ((path[i] >= 'a' && path[i] <= 'z') || (path[i] >= 'A' && path[i] <= 'Z'))
-            ++i;
-        return i > 0 && strncmp(path + i, "://", 3) == 0 && strncasecmp(path, "file://", 7) != 0;
+        return IsVideoURL(path) && strncasecmp(path, "file://", 7) != 0;
     }
 
     int RequestedPixelFormat(bool hasSplitAlpha, bool gpuOutput)

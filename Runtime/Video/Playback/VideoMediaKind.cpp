@@ -32,19 +32,15 @@ namespace
         return lowered[length] == '\0';
     }
 
-    bool VideoKindIsLetter(char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    }
-
-    bool VideoKindIsURL(const char* path)
-    {
-        size_t i = 0;
-        while (VideoKindIsLetter(path[i]))
-            ++i;
-        return i > 0 && strncmp(path + i, "://", 3) == 0;
-    }
 }  // namespace
+
+bool IsVideoURL(const char* path)
+{
+    size_t i = 0;
+    while ((path[i] >= 'a' && path[i] <= 'z') || (path[i] >= 'A' && path[i] <= 'Z'))
+        ++i;
+    return i > 0 && strncmp(path + i, "://", 3) == 0;
+}
 
 VideoMediaKind GetVideoMediaKind(const char* path)
 {
@@ -73,7 +69,7 @@ VideoMediaKind GetVideoMediaKind(const char* path)
     for (const VideoExtensionKind& entry : kVideoExtensionKinds)
         if (VideoKindEqualsIgnoringCase(extension, extensionLength, entry.extension))
             return entry.kind;
-    if (!VideoKindIsURL(path))
+    if (!IsVideoURL(path))
         return kVideoMediaUndetermined;
     return strncasecmp(path, "file://", 7) == 0 ? kVideoMediaUndetermined : kVideoMediaPlatform;
 }

@@ -19,3 +19,5 @@ enum VideoMediaKind
 };
 
 VideoMediaKind GetVideoMediaKind(const char* path);
+// One or more ASCII letters, then "://".
+bool IsVideoURL(const char* path);
