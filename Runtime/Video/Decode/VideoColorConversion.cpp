@@ -14,8 +14,8 @@ namespace
     // serves two columns); alpha from a row, or 255 without one. Kept branch-free inside so
     // the compiler can vectorise it.
     template<bool kWithAlpha>
-    void ConvertVideoRow(const uint8_t* __restrict y, const int32_t* __restrict red, const int32_t* __restrict green,
-                         const int32_t* __restrict blue, const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
+    void ConvertVideoRow(const uint8_t* __restrict y, const int16_t* __restrict red, const int16_t* __restrict green,
+                         const int16_t* __restrict blue, const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
     {
         // Whole pixels as R, G, B, A bytes in memory order (little-endian words).
         uint32_t* __restrict pixels = reinterpret_cast<uint32_t*>(out);
@@ -41,23 +41,32 @@ void ConvertYCbCrToRGBA(YCbCrConverter& c, const ImageView& destination)
     const bool separateAlpha = c.alphaMode >= kYCbCrSeparateAlpha && c.alpha != nullptr;
     const int32_t width = c.width;
     // The chroma terms of one chroma row, spread over the columns, serve two luma rows.
-    dynamic_array<int32_t> terms(kMemTempAlloc);
+    // Every term fits 16 bits (|term| < 15000).
+    dynamic_array<int16_t> terms(kMemTempAlloc);
     terms.resize_without_fill((size_t)width * 3);
-    int32_t* red = terms.data();
-    int32_t* green = red + width;
-    int32_t* blue = green + width;
+    int16_t* red = terms.data();
+    int16_t* green = red + width;
+    int16_t* blue = green + width;
     for (int32_t row = 0; row < c.height; ++row)
     {
         if ((row & 1) == 0)
         {
             const uint8_t* cb = c.cb + (intptr_t)(row >> 1) * c.cbStride.stride;
             const uint8_t* cr = c.cr + (intptr_t)(row >> 1) * c.crStride.stride;
-            for (int32_t x = 0; x < width; ++x)
+            // Pairs of columns share a sample; an odd last column takes its own.
+            for (int32_t x = 0; x < width / 2; ++x)
             {
-                const int32_t u = cb[x >> 1], v = cr[x >> 1];
-                red[x] = 102 * v - 14240;
-                green[x] = -25 * u - 52 * v + 8672;
-                blue[x] = 127 * u - 17440;
+                const int32_t u = cb[x], v = cr[x];
+                red[2 * x] = red[2 * x + 1] = (int16_t)(102 * v - 14240);
+                green[2 * x] = green[2 * x + 1] = (int16_t)(-25 * u - 52 * v + 8672);
+                blue[2 * x] = blue[2 * x + 1] = (int16_t)(127 * u - 17440);
+            }
+            if (width & 1)
+            {
+                const int32_t u = cb[width >> 1], v = cr[width >> 1];
+                red[width - 1] = (int16_t)(102 * v - 14240);
+                green[width - 1] = (int16_t)(-25 * u - 52 * v + 8672);
+                blue[width - 1] = (int16_t)(127 * u - 17440);
             }
         }
         const uint8_t* y = c.y + (intptr_t)row * c.yStride.stride;

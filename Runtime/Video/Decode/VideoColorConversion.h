@@ -4,7 +4,7 @@
 // + 8672) >> 6, B = (74Y + 127Cb − 17440) >> 6, each clamped to 0..255. Each chroma sample
 // serves a 2 × 2 block. Alpha: 255; the luma sample width to the right (a double-width luma
 // plane, colour left, alpha right); or a separate alpha plane. Integers only, no table;
-// each chroma row's terms are worked out once, spread over the columns, for its two luma rows.
+// each chroma row's terms are worked out once (16-bit), spread over the columns, for its two luma rows.
 //
 // Runs on whichever thread decodes; it touches only its record and the destination.
 
