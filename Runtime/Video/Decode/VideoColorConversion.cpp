@@ -1,0 +1,81 @@
+#include "Runtime/Video/Decode/VideoColorConversion.h"
+
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Textures/Image/ImageView.h"
+
+namespace
+{
+    inline uint8_t ClampVideoChannel(int32_t value)
+    {
+        return (uint8_t)(value < 0 ? 0 : (value > 255 ? 255 : value));
+    }
+
+    // One luma row against chroma terms already spread to every column (each chroma sample
+    // serves two columns); alpha from a row, or 255 without one. Kept branch-free inside so
+    // the compiler can vectorise it.
+    template<bool kWithAlpha>
+    void ConvertVideoRow(const uint8_t* __restrict y, const int16_t* __restrict red, const int16_t* __restrict green,
+                         const int16_t* __restrict blue, const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
+    {
+        // Whole pixels as R, G, B, A bytes in memory order (little-endian words).
+        uint32_t* __restrict pixels = reinterpret_cast<uint32_t*>(out);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const int32_t luma = 74 * y[x];
+            const uint32_t a = kWithAlpha ? alpha[x] : 255u;
+            pixels[x] = (uint32_t)ClampVideoChannel((luma + red[x]) >> 6) | ((uint32_t)ClampVideoChannel((luma + green[x]) >> 6) << 8) |
+                        ((uint32_t)ClampVideoChannel((luma + blue[x]) >> 6) << 16) | (a << 24);
+        }
+    }
+}  // namespace
+
+void ConvertYCbCrToRGBA(YCbCrConverter& c, const ImageView& destination)
+{
+    c.destination = destination.GetImageData();
+    c.destinationRowBytes = destination.GetRowBytes();
+    c.width = destination.GetWidth();
+    c.height = destination.GetHeight();
+    if (c.destination == nullptr || c.y == nullptr || c.cb == nullptr || c.cr == nullptr || c.width <= 0)
+        return;
+    const bool splitAlpha = c.alphaMode < kYCbCrSeparateAlpha && (c.alphaMode & 0xFF) != 0;
+    const bool separateAlpha = c.alphaMode >= kYCbCrSeparateAlpha && c.alpha != nullptr;
+    const int32_t width = c.width;
+    // The chroma terms of one chroma row, spread over the columns, serve two luma rows.
+    // Every term fits 16 bits (|term| < 15000).
+    dynamic_array<int16_t> terms(kMemTempAlloc);
+    terms.resize_without_fill((size_t)width * 3);
+    int16_t* red = terms.data();
+    int16_t* green = red + width;
+    int16_t* blue = green + width;
+    for (int32_t row = 0; row < c.height; ++row)
+    {
+        if ((row & 1) == 0)
+        {
+            const uint8_t* cb = c.cb + (intptr_t)(row >> 1) * c.cbStride.stride;
+            const uint8_t* cr = c.cr + (intptr_t)(row >> 1) * c.crStride.stride;
+            // Pairs of columns share a sample; an odd last column takes its own.
+            for (int32_t x = 0; x < width / 2; ++x)
+            {
+                const int32_t u = cb[x], v = cr[x];
+                red[2 * x] = red[2 * x + 1] = (int16_t)(102 * v - 14240);
+                green[2 * x] = green[2 * x + 1] = (int16_t)(-25 * u - 52 * v + 8672);
+                blue[2 * x] = blue[2 * x + 1] = (int16_t)(127 * u - 17440);
+            }
+            if (width & 1)
+            {
+                const int32_t u = cb[width >> 1], v = cr[width >> 1];
+                red[width - 1] = (int16_t)(102 * v - 14240);
+                green[width - 1] = (int16_t)(-25 * u - 52 * v + 8672);
+                blue[width - 1] = (int16_t)(127 * u - 17440);
+            }
+        }
+        const uint8_t* y = c.y + (intptr_t)row * c.yStride.stride;
+        uint8_t* out = c.destination + (intptr_t)row * c.destinationRowBytes;
+        if (splitAlpha)
+            ConvertVideoRow<true>(y, red, green, blue, y + width, out, width);
+        else if (separateAlpha)
+            ConvertVideoRow<true>(y, red, green, blue, c.alpha + (intptr_t)row * c.alphaStride.stride, out, width);
+        else
+            ConvertVideoRow<false>(y, red, green, blue, nullptr, out, width);
+    }
+}

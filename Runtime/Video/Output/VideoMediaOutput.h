@@ -1,0 +1,81 @@
+#pragma once
+// VideoMediaOutput: what a clip playback hands every frame through. It decides how many
+// frames are decoded ahead, keeps them, picks the frame for a presentation time, asks the
+// playback to jump ahead when presentation has fallen behind, copies the chosen frame into
+// the target and hands each frame's audio over.
+//
+// VideoMediaMemoryOutput: media that decode into memory. Processor path (no GPU output):
+// RGBA32 frames blitted into a readable Texture2D target. Decoding runs on a decoder thread
+// (holding the playback's lock); presentation, Step, Reset and the queries on the main thread;
+// they meet only in the frame queue.
+//
+// Lateness (rate and fps from the playback): late = frame duration × 5 × rate × fps / 30,
+// far and the jump's lead = frame duration × 20 × rate × fps / 30; at a steady rate 1/6 s and
+// 2/3 s times the rate.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Video/Output/VideoFrameQueue.h"
+
+class Texture;
+class VideoClipMedia;
+class VideoPlayback;
+
+class VideoMediaOutput
+{
+public:
+    VideoMediaOutput(VideoClipMedia& media, double frameDuration) : m_FrameDuration(frameDuration), m_Media(media) {}
+    virtual ~VideoMediaOutput() {}
+
+    virtual void Reset() = 0;
+    virtual bool NeedsFrames() = 0;
+    virtual bool IsReady() = 0;
+    virtual uint32_t GetReadyFrameCount() = 0;
+    virtual bool GetFrameForTime(VideoPlayback& playback, VideoMediaOutputFrame*& frame, double t) = 0;
+    virtual dynamic_array<float>* GetFrameAudio(VideoMediaOutputFrame* frame, uint16_t track, uint32_t freeFrames) = 0;
+    virtual bool PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, VideoPlayback& playback, bool restartPending,
+                              int64_t& frameIndex) = 0;
+    virtual bool BuffersFrames() = 0;
+    virtual bool GetFirstReadyFrameTime(double& t) = 0;
+    virtual void Step(VideoPlayback& playback, double t0, double t1) = 0;
+    virtual bool DecodeNextFrame(VideoPlayback& playback, int64_t& frameIndex) = 0;
+
+    double GetFrameDuration() const { return m_FrameDuration; }
+
+protected:
+    // Asks the playback to jump ahead of t; false for a frame at the end.
+    bool Resync(VideoPlayback& playback, int64_t frameIndex, bool hasFrame, double t);
+
+    double m_FrameDuration;
+    VideoClipMedia& m_Media;
+};
+
+class VideoMediaMemoryOutput : public VideoMediaOutput
+{
+public:
+    // Frames: min(framesToBuffer, the media's frame count). status: 0, or 8 for planar frames
+    // without the decode material.
+    VideoMediaMemoryOutput(VideoClipMedia& media, bool gpuOutput, uint32_t framesToBuffer, int& status, double frameDuration);
+    ~VideoMediaMemoryOutput() override;
+
+    void Reset() override { m_Queue.ResetAll(); }
+    bool NeedsFrames() override { return m_Queue.CountReady() < m_Queue.GetFrameCount(); }
+    bool IsReady() override { return m_Queue.CountReady() >= m_Queue.GetFrameCount() / 2; }
+    uint32_t GetReadyFrameCount() override { return m_Queue.CountReady(); }
+    bool GetFrameForTime(VideoPlayback& playback, VideoMediaOutputFrame*& frame, double t) override;
+    dynamic_array<float>* GetFrameAudio(VideoMediaOutputFrame* frame, uint16_t track, uint32_t freeFrames) override;
+    bool PresentFrame(Texture* texture, VideoMediaOutputFrame* frame, VideoPlayback& playback, bool restartPending,
+                      int64_t& frameIndex) override;
+    bool BuffersFrames() override { return true; }
+    bool GetFirstReadyFrameTime(double& t) override;
+    void Step(VideoPlayback& playback, double t0, double t1) override;
+    bool DecodeNextFrame(VideoPlayback& playback, int64_t& frameIndex) override;
+
+    uint64_t GetAllocatedFrameCount() const { return m_Queue.GetFrameCount(); }
+    bool IsPlanar() const { return m_Layout.planar; }
+
+private:
+    VideoFrameQueue m_Queue;
+    VideoFrameLayout m_Layout;
+};
