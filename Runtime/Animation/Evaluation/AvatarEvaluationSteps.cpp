@@ -128,7 +128,7 @@ namespace
 
     void FootSteps(AvatarEvaluationSet& set, uint32_t goalIndex, xform& storedFoot, float linearSpeed, float angularSpeed)
     {
-        HumanGoal& goal = set.m_Output->m_SecondHumanPose->m_GoalArray[goalIndex];
+        HumanGoal& goal = set.m_Output->m_HumanPose->m_GoalArray[goalIndex];
         goal.m_WeightT = 1.0f;
         goal.m_WeightR = 1.0f;
         if (set.m_Input->m_StabilizeFeet != 0 && set.m_Memory->m_FirstEval == 0)
@@ -179,7 +179,7 @@ void EvaluateRootMotionPivot(AvatarEvaluationSet& set)
         return;
     MotionOutput& motion = *set.m_Output->m_MotionOutput;
     AvatarEvaluationMemory& memory = *set.m_Memory;
-    const HumanPose& animated = *set.m_Output->m_SecondHumanPose;
+    const HumanPose& animated = *set.m_Output->m_HumanPose;
     const float dt = motion.m_DeltaTime;
     const xform delta = GetMotionDeltaX(motion);
     float3 move = delta.t;
@@ -226,18 +226,19 @@ void EvaluateHumanPass(AvatarEvaluationSet& set, bool singleLayer)
         return;
     const Human& human = HumanOf(set);
     AvatarEvaluationOutput& output = *set.m_Output;
-    HumanPose& animated = *output.m_SecondHumanPose;
+    HumanPose& animated = *output.m_HumanPose;
     const xform avatarX = set.m_Memory->m_AvatarX;
     HumanPose layered;
     const HumanPose* extra = nullptr;
+    HumanPose& other = *output.m_SecondHumanPose;
     if (singleLayer)
-        CopyHumanPose(*output.m_HumanPose, animated);
+        CopyHumanPose(other, animated);
     else
     {
         CopyHumanPose(layered, animated);
         extra = &layered;
     }
-    HumanPoseToSkeleton(human, *output.m_HumanPose, extra, avatarX, animated, *set.m_Workspace->m_HumanLocalPose,
+    HumanPoseToSkeleton(human, other, extra, avatarX, animated, *set.m_Workspace->m_HumanLocalPose,
                         *set.m_Workspace->m_HumanGlobalPose);
     ClearGoalWeights(animated);
     if (set.m_Input->m_FootIK == 0)
@@ -256,7 +257,7 @@ void EvaluateIKPass(AvatarEvaluationSet& set, bool firstPass)
     if (!HasHumanRecords(set))
         return;
     const Human& human = HumanOf(set);
-    HumanPose& animated = *set.m_Output->m_SecondHumanPose;
+    HumanPose& animated = *set.m_Output->m_HumanPose;
     AvatarEvaluationWorkspace& workspace = *set.m_Workspace;
     bool needed = animated.m_LookAtWeight.x > 0.0f || animated.m_LookAtWeight.y > 0.0f ||
                   animated.m_LookAtWeight.z > 0.0f || animated.m_LookAtWeight.w > 0.0f;

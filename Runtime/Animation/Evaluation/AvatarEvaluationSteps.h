@@ -12,6 +12,9 @@
 // Order (the Animator's): EvaluateRootMotionPivot in the job of the state-machine pass,
 // AdvanceAvatarX after the root motion; in the write pass EvaluateHumanPass, then, while the
 // workspace's pose-pending flag is set, EvaluateIKPass and TransferHumanToAvatar.
+// Poses: the output's m_HumanPose is the animated pose the graph always writes (its goals
+// carry the IK targets); m_SecondHumanPose the layered one, written by the graph only when
+// more than one layer evaluates, which places the hips.
 
 #include "Runtime/Animation/Kinetra/Vectors.h"
 

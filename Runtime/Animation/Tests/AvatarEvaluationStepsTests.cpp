@@ -49,8 +49,8 @@ protected:
         workspace.m_HumanScratchPose = CreateSkeletonPose(*human.m_Skeleton, allocator);
         output.m_SkeletonPose = CreateSkeletonPose(*avatarSkeleton, allocator);
         output.m_MotionOutput = &motion;
-        output.m_HumanPose = &other;
-        output.m_SecondHumanPose = &animated;
+        output.m_HumanPose = &animated;
+        output.m_SecondHumanPose = &other;
         memory.m_FirstEval = 0;
         input.m_DeltaTime = 0.1f;
         set.m_AvatarConstant = &constant;
@@ -226,7 +226,7 @@ TEST_F(AvatarStepsFixture, TheIKPassStoresTheFeetAndClearsTheWeights)
 TEST_F(AvatarStepsFixture, TheTransferPlacesTheHumanUnderTheAvatarNodes)
 {
     memory.m_AvatarX.t = float3(1.0f, 0.0f, 0.0f);
-    other.m_DoFArray[0] = 0.3f;
+    animated.m_DoFArray[0] = 0.3f;
     EvaluateHumanPass(set, true);
     EvaluateIKPass(set, true);
     SkeletonPose& humanGlobal = *CreateSkeletonPose(*human.m_Skeleton, allocator);
