@@ -21,6 +21,7 @@
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
 namespace kinetraanimationmoduletests
 {
@@ -222,5 +223,43 @@ TEST_F(KinetraModuleTest, WithoutAPoseOrNodeTheJobWritesIdentities)
     for (const Matrix4x4f& m : none)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(m.m_Data[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
+}
+}
+
+namespace kinetraanimationmoduletests
+{
+class ScriptBindingTest : public ::testing::Test, public animationtest::HierarchyBuilder
+{
+};
+
+TEST_F(ScriptBindingTest, OnlyTheEnabledFlagOfAScriptBindsAsABool)
+{
+    LogCapture quiet;  // the behaviour has no script
+    Transform* root = Make("Scripted", nullptr, "ManagedBehaviour");
+    ManagedBehaviour* behaviour = root->GetGameObject().QueryComponent<ManagedBehaviour>();
+    ASSERT_NE(behaviour, nullptr);
+    GenericBindingCache& cache = *GetGenericBindingCache();
+    const GenericBinding enabled = cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), 0, "m_Enabled", false);
+    EXPECT_EQ(enabled.customType, 24);
+    BoundCurve bound;
+    ASSERT_EQ(cache.BindFloatCurve(enabled, *root, bound), ::TypeOf<bool>());
+    const struct
+    {
+        float value;
+        bool enabled;
+    } writes[] = {{0.0005f, false}, {0.002f, true}, {0.0f, false}, {-0.002f, true}};
+    for (const auto& write : writes)
+    {
+        SCOPED_TRACE(write.value);
+        SetBoundFloatValue(bound, write.value);
+        EXPECT_EQ(behaviour->GetEnabled(), write.enabled);
+        EXPECT_EQ(GetBoundFloatValue(bound), write.enabled ? 1.0f : 0.0f);
+    }
+
+    IAnimationBinding& binding = *cache.GetBinding(24);
+    GenericBinding other;
+    EXPECT_FALSE(binding.GenerateBinding(core::string("m_Speed"), false, other));
+    EXPECT_FALSE(binding.GenerateBinding(core::string("m_Enabled"), true, other)) << "object-reference curve";
+    EXPECT_NE(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), 0, "m_Speed", false).customType, 24);
 }
 }
