@@ -86,6 +86,21 @@ namespace humantest
 
     inline int32_t NodeOf(const kinetra::Human& human, int32_t bone) { return human.m_HumanBoneIndex[bone]; }
 
+    // The humanoid with a local and a global pose of its skeleton.
+    class HumanFixture : public kinetratest::ConstantFixture
+    {
+    protected:
+        HumanFixture()
+            : human(*MakeHuman(allocator)), skeleton(*human.m_Skeleton),
+              local(*kinetra::CreateSkeletonPose(skeleton, allocator)), global(*kinetra::CreateSkeletonPose(skeleton, allocator))
+        {
+        }
+        kinetra::Human& human;
+        kinetra::Skeleton& skeleton;
+        kinetra::SkeletonPose& local;
+        kinetra::SkeletonPose& global;
+    };
+
     // The same orientation (q or −q) within tolerance.
     inline void ExpectSameRotation(const kinetra::float4& a, const kinetra::float4& b, float tolerance = 1e-4f)
     {

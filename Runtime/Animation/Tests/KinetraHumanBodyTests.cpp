@@ -17,19 +17,7 @@ using humantest::ExpectNear3;
 using humantest::ExpectSameRotation;
 using humantest::NodeOf;
 
-class HumanBodyFixture : public kinetratest::ConstantFixture
-{
-protected:
-    HumanBodyFixture()
-        : human(*humantest::MakeHuman(allocator)), skeleton(*human.m_Skeleton),
-          local(*CreateSkeletonPose(skeleton, allocator)), global(*CreateSkeletonPose(skeleton, allocator))
-    {
-    }
-    Human& human;
-    Skeleton& skeleton;
-    SkeletonPose& local;
-    SkeletonPose& global;
-};
+using HumanBodyFixture = humantest::HumanFixture;
 
 TEST_F(HumanBodyFixture, MissingBonesFoldTheirMusclesIntoNeighbours)
 {

@@ -18,13 +18,11 @@ using humantest::ExpectNear3;
 using humantest::ExpectSameRotation;
 using humantest::NodeOf;
 
-class HumanIKFixture : public kinetratest::ConstantFixture
+class HumanIKFixture : public humantest::HumanFixture
 {
 protected:
     HumanIKFixture()
-        : human(*humantest::MakeHuman(allocator)), skeleton(*human.m_Skeleton),
-          local(*CreateSkeletonPose(skeleton, allocator)), global(*CreateSkeletonPose(skeleton, allocator)),
-          scratch(*CreateSkeletonPose(skeleton, allocator)), before(*CreateSkeletonPose(skeleton, allocator))
+        : scratch(*CreateSkeletonPose(skeleton, allocator)), before(*CreateSkeletonPose(skeleton, allocator))
     {
         CopySkeletonPose(*human.m_SkeletonPose, local);
         local.m_X[(uint32_t)Node(kLeftLowerLeg)].q = float4(sinf(0.2f), 0.0f, 0.0f, cosf(0.2f));
@@ -46,10 +44,6 @@ protected:
         Refresh();
     }
 
-    Human& human;
-    Skeleton& skeleton;
-    SkeletonPose& local;
-    SkeletonPose& global;
     SkeletonPose& scratch;
     SkeletonPose& before;
 };
