@@ -496,30 +496,13 @@ struct AnimatorFrame
             return;
         set.m_Workspace->m_NeedsWrite = 0;
         const ControllerBinding& binding = *animator.m_ControllerBinding;
-        if (animator.m_HasTransformHierarchy && IsHumanoidSet(set))
-            WriteHumanSkeleton(set);
+        // The human's bones from the avatar pose, from node 1 on (node 0 is the Animator's own).
+        if (animator.m_HasTransformHierarchy && IsHumanoidSet(set) && set.m_Output->m_SkeletonPose != nullptr &&
+            set.m_AvatarBindings != nullptr && set.m_AvatarBindings->boundTransforms != nullptr)
+            WriteSkeletonPoseToTransforms(*set.m_AvatarBindings, *set.m_Output->m_SkeletonPose, 1);
         if (animator.m_HasTransformHierarchy && set.m_Output->m_Values != nullptr)
             WriteTransformValues(binding, *set.m_Output->m_Values, animator.GetTransform());
         set.m_Memory->m_SkeletonPoseOutputReady = 1;
-    }
-
-    // The avatar skeleton pose into the bound bone transforms, from node 1 on.
-    static void WriteHumanSkeleton(const AvatarEvaluationSet& set)
-    {
-        const kinetra::SkeletonPose* pose = set.m_Output->m_SkeletonPose;
-        const AvatarTransformBinding* bindings = set.m_AvatarBindings;
-        if (pose == nullptr || bindings == nullptr || bindings->boundTransforms == nullptr)
-            return;
-        const uint32_t count = std::min(pose->m_Count, bindings->skeletonNodeCount);
-        for (uint32_t node = 1; node < count; ++node)
-        {
-            Transform* transform = bindings->boundTransforms[node];
-            if (transform == nullptr)
-                continue;
-            const kinetra::xform& x = pose->m_X[node];
-            transform->SetLocalPositionDeferred(Vector3f(x.t.x, x.t.y, x.t.z));
-            transform->SetLocalRotationDeferred(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
-        }
     }
 
     // [SECTION] Human pose and IK jobs (job threads)
