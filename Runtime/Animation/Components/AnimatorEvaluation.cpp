@@ -22,6 +22,7 @@
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/Human.h"
 #include "Runtime/Animation/Kinetra/HumanPose.h"
+#include "Runtime/Animation/Kinetra/PoseTransfer.h"
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Animation/Kinetra/MuscleClip.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
@@ -502,7 +503,66 @@ struct AnimatorFrame
             WriteSkeletonPoseToTransforms(*set.m_AvatarBindings, *set.m_Output->m_SkeletonPose, 1);
         if (animator.m_HasTransformHierarchy && set.m_Output->m_Values != nullptr)
             WriteTransformValues(binding, *set.m_Output->m_Values, animator.GetTransform());
+        if (!animator.m_HasTransformHierarchy)
+            WriteSkeletonOutput(animator);
         set.m_Memory->m_SkeletonPoseOutputReady = 1;
+    }
+
+    // Without a transform hierarchy: the avatar pose from the output values (the human's
+    // nodes came from the transfer), then the exposed transforms relative to node 0.
+    static void WriteSkeletonOutput(Animator& animator)
+    {
+        AvatarEvaluationSet& set = animator.m_EvaluationSet;
+        const kinetra::AvatarConstant* constant = set.m_AvatarConstant;
+        AvatarEvaluationOutput& output = *set.m_Output;
+        const kinetra::TransformValueBinding* map = animator.m_BindingContext.m_SkeletonMap;
+        if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || output.m_SkeletonPose == nullptr ||
+            output.m_GlobalSkeletonPose == nullptr || output.m_Values == nullptr || map == nullptr)
+            return;
+        const kinetra::Skeleton& skeleton = *constant->m_AvatarSkeleton;
+        kinetra::SkeletonPose& pose = *output.m_SkeletonPose;
+        const kinetra::SkeletonPose* defaults =
+            !constant->m_DefaultPose.IsNull() ? constant->m_DefaultPose.Get() : constant->m_AvatarSkeletonPose.Get();
+        if (defaults == nullptr || skeleton.m_Count == 0)
+            return;
+        const bool human = IsHumanoidSet(set);
+        const int32_t* humanNodes = human ? constant->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+        for (uint32_t node = 0; node < skeleton.m_Count && node < pose.m_Count; ++node)
+        {
+            if (humanNodes != nullptr && node < constant->m_HumanSkeletonReverseIndexCount && humanNodes[node] >= 0)
+                continue;
+            kinetra::ValuesToPoseNode(defaults->m_X.Get(), *output.m_Values, map, pose, node);
+        }
+        if (!human)
+            pose.m_X[0] = set.m_Memory->m_AvatarX;
+        kinetra::ComputeGlobalPose(skeleton, pose, *output.m_GlobalSkeletonPose);
+
+        const AvatarTransformBinding* bindings = set.m_AvatarBindings;
+        if (bindings == nullptr)
+            return;
+        const kinetra::xform& origin = pose.m_X[0];
+        float inverse[4];
+        Load4(origin.q, inverse);
+        QuatNormalize(inverse);
+        for (int i = 0; i < 3; ++i)
+            inverse[i] = -inverse[i];
+        const ControllerBinding& binding = *animator.m_ControllerBinding;
+        for (uint32_t i = 0; i < bindings->exposedCount; ++i)
+        {
+            const ExposedTransformEntry& entry = bindings->exposedTransforms[i];
+            if (entry.transform == nullptr || entry.skeletonIndex < 0 || (uint32_t)entry.skeletonIndex >= skeleton.m_Count)
+                continue;
+            const kinetra::xform& global = output.m_GlobalSkeletonPose->m_X[(uint32_t)entry.skeletonIndex];
+            const float offset[3] = { global.t.x - origin.t.x, global.t.y - origin.t.y, global.t.z - origin.t.z };
+            float local[3], rotation[4], q[4];
+            QuatRotate(inverse, offset, local);
+            Load4(global.q, q);
+            QuatMultiply(inverse, q, rotation);
+            entry.transform->SetLocalPositionDeferred(Vector3f(local[0], local[1], local[2]));
+            entry.transform->SetLocalRotationDeferred(Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]));
+            if (i < binding.scaleDrivenCount && binding.scaleDriven[i] != 0)
+                entry.transform->SetLocalScaleDeferred(Vector3f(global.s.x, global.s.y, global.s.z));
+        }
     }
 
     // [SECTION] Human pose and IK jobs (job threads)

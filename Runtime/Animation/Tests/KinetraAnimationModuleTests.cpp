@@ -16,6 +16,12 @@
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Animation/Module/KinetraAnimation.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/ClipTestBuilder.h"
+#include "Runtime/Animation/Tests/ControllerTestBuilder.h"
+#include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Animation/Data/AnimatorController.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
@@ -261,5 +267,90 @@ TEST_F(ScriptBindingTest, OnlyTheEnabledFlagOfAScriptBindsAsABool)
     EXPECT_FALSE(binding.GenerateBinding(core::string("m_Speed"), false, other));
     EXPECT_FALSE(binding.GenerateBinding(core::string("m_Enabled"), true, other)) << "object-reference curve";
     EXPECT_NE(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), 0, "m_Speed", false).customType, 24);
+}
+}
+
+namespace kinetraanimationmoduletests
+{
+// A generic Animator without transform hierarchy whose clip moves node "Arm" (an exposed
+// child of the root) from (0, 0, 0) to (2, 0, 4) over a second.
+class UnhierarchedAnimatorTest : public directortest::DirectorTest, public animationtest::HierarchyBuilder
+{
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        avatar = CreateTestObject<Avatar>();
+        avatar->SetName("Rig");
+        kinetra::memory::Allocator& allocator = avatar->GetAllocator();
+        kinetra::AvatarConstantParts parts;
+        parts.skeleton = kinetratest::MakeSkeleton({-1, 0}, allocator);
+        parts.skeleton->m_ID[0] = 0;
+        parts.skeleton->m_ID[1] = animtest::PathHash("Arm");
+        parts.skeletonPose = kinetra::CreateSkeletonPose(*parts.skeleton, allocator);
+        parts.defaultPose = kinetra::CreateSkeletonPose(*parts.skeleton, allocator);
+        parts.defaultPose->m_X[1].t = kinetra::float3(0.0f, 1.0f, 0.0f);
+        kinetra::AvatarConstant* constant = kinetra::CreateAvatarConstant(parts, allocator);
+        // The exposed transforms are found by name.
+        uint32_t* names = static_cast<uint32_t*>(allocator.Allocate(2 * sizeof(uint32_t), alignof(uint32_t)));
+        names[0] = 0;
+        names[1] = animtest::PathHash("Arm");
+        constant->m_SkeletonNameIDCount = 2;
+        constant->m_SkeletonNameIDArray.Set(names);
+        avatar->SetAvatarConstant(constant, 0);
+        const float to[3] = {2.0f, 0.0f, 4.0f};
+        clip = animtest::MakeLinearPositionClip("Arm", to);
+        controller = CreateTestObject<AnimatorController>();
+        controller->SetName("Arm");
+        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
+        animtest::ControllerTestBuilder build(controller->GetBlobAllocator());
+        kinetra::ControllerConstant* c = build.New<kinetra::ControllerConstant>();
+        build.Links(c->m_StateMachineArray, c->m_StateMachineCount, {build.Machine({build.State(0, animtest::PathHash("Base.Wave"))})});
+        build.Links(c->m_LayerArray, c->m_LayerCount, {build.Layer(0, 1.0f)});
+        build.Parameters(*c, {});
+        controller->SetControllerConstant(c, 64);
+        controller->AwakeAfterLoad(0);
+
+        root = Make("Rig", nullptr, "Animator");
+        arm = Make("Arm", root);
+        animator = root->GetGameObject().QueryComponent<Animator>();
+        animator->m_HasTransformHierarchy = false;
+        animator->SetAvatar(avatar);
+        animator->SetRuntimeAnimatorController(controller);
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediate(&root->GetGameObject());
+        for (Object* object : std::vector<Object*>{controller, clip, avatar})
+            DestroyObjectImmediate(object);
+        DirectorTest::TearDown();
+    }
+
+    Avatar* avatar = nullptr;
+    AnimationClip* clip = nullptr;
+    AnimatorController* controller = nullptr;
+    Transform* root = nullptr;
+    Transform* arm = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(UnhierarchedAnimatorTest, TheClipPosesTheSkeletonTheExposedTransformAndTheSkinMatrices)
+{
+    const uint32_t hashes[] = {animtest::PathHash("Arm")};
+    int16_t bones[1] = {};
+    ASSERT_TRUE(GetIAnimation()->BindSkeletonIndices(*animator, hashes, 1, bones));
+    ASSERT_EQ(bones[0], 1);
+    animator->Update(0.5f);
+    const Vector3f local = arm->GetLocalPosition();
+    EXPECT_NEAR(local.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(local.z, 2.0f, 1e-4f);
+
+    Matrix4x4f skin;
+    GetIAnimation()->ComputeSkinPose(SkinPoseRequest{animator, bones, 0, 1, nullptr, false, &skin});
+    EXPECT_NEAR(skin.Get(0, 3), 1.0f, 1e-4f);
+    EXPECT_NEAR(skin.Get(2, 3), 2.0f, 1e-4f);
+    animator->Update(0.25f);
+    GetIAnimation()->ComputeSkinPose(SkinPoseRequest{animator, bones, 0, 1, nullptr, false, &skin});
+    EXPECT_NEAR(skin.Get(0, 3), 1.5f, 1e-4f) << "this frame's pose";
 }
 }
