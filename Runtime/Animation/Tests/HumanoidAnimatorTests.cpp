@@ -19,6 +19,7 @@
 #include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/ClipTestBuilder.h"
 #include "Runtime/Animation/Tests/ControllerTestBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Animation/Tests/HumanTestSupport.h"
@@ -38,15 +39,15 @@ struct Vec
     Vec operator*(double f) const { return {x * f, y * f, z * f}; }
 };
 
-class HumanoidAnimatorTest : public directortest::DirectorTest, public animationtest::HierarchyBuilder
+class HumanoidAnimatorTest : public animtest::SingleAnimatorTest
 {
 protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        root = Make("Rig", nullptr, "Animator");
-        root->SetPosition(Vector3f(2.0f, 0.0f, -1.0f));
-        bones.push_back(root);
+        Transform* rig = Make("Rig", nullptr, "Animator");
+        rig->SetPosition(Vector3f(2.0f, 0.0f, -1.0f));
+        bones.push_back(rig);
         paths.push_back("");
         for (uint32_t node = 1; node < humantest::kNodeCount; ++node)
         {
@@ -89,28 +90,7 @@ protected:
         muscle->m_Clip.Set(new (a.Allocate(sizeof(Clip), alignof(Clip))) Clip());
         muscle->m_StopTime = 1.0f;
         clip->SetMuscleClip(muscle, sizeof(ClipMuscleConstant));
-        controller = CreateTestObject<AnimatorController>();
-        controller->SetName("Humanoid");
-        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
-        animtest::ControllerTestBuilder build(controller->GetBlobAllocator());
-        ControllerConstant* c = build.New<ControllerConstant>();
-        StateMachineConstant* machine = build.Machine({build.State(0, PathCrc("Base.Idle"))});
-        build.Links(c->m_StateMachineArray, c->m_StateMachineCount, {machine});
-        build.Links(c->m_LayerArray, c->m_LayerCount, {build.Layer(0, 1.0f)});
-        build.Parameters(*c, {});
-        controller->SetControllerConstant(c, 64);
-        controller->AwakeAfterLoad(0);
-
-        animator = root->GetGameObject().QueryComponent<Animator>();
-        animator->SetAvatar(avatar);
-        animator->SetRuntimeAnimatorController(controller);
-    }
-    void TearDown() override
-    {
-        DestroyObjectImmediate(&root->GetGameObject());
-        for (Object* object : std::vector<Object*>{controller, clip, avatar})
-            DestroyObjectImmediate(object);
-        DirectorTest::TearDown();
+        StartAnimator(*rig, true);
     }
 
     // Global default positions relative to the rig, in double.
@@ -162,14 +142,9 @@ protected:
 
     Transform* Bone(int32_t bone) const { return bones[(size_t)human->m_HumanBoneIndex[bone]]; }
 
-    Transform* root = nullptr;
     std::vector<Transform*> bones;
     std::vector<std::string> paths;
-    Avatar* avatar = nullptr;
     Human* human = nullptr;
-    AnimationClip* clip = nullptr;
-    AnimatorController* controller = nullptr;
-    Animator* animator = nullptr;
 };
 
 TEST_F(HumanoidAnimatorTest, TheBodyCentreLandsOnTheAnimatorAndTheLimbsKeepTheirPose)

@@ -274,7 +274,7 @@ namespace kinetraanimationmoduletests
 {
 // A generic Animator without transform hierarchy whose clip moves node "Arm" (an exposed
 // child of the root) from (0, 0, 0) to (2, 0, 4) over a second.
-class UnhierarchedAnimatorTest : public directortest::DirectorTest, public animationtest::HierarchyBuilder
+class UnhierarchedAnimatorTest : public animtest::SingleAnimatorTest
 {
 protected:
     void SetUp() override
@@ -300,38 +300,12 @@ protected:
         avatar->SetAvatarConstant(constant, 0);
         const float to[3] = {2.0f, 0.0f, 4.0f};
         clip = animtest::MakeLinearPositionClip("Arm", to);
-        controller = CreateTestObject<AnimatorController>();
-        controller->SetName("Arm");
-        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
-        animtest::ControllerTestBuilder build(controller->GetBlobAllocator());
-        kinetra::ControllerConstant* c = build.New<kinetra::ControllerConstant>();
-        build.Links(c->m_StateMachineArray, c->m_StateMachineCount, {build.Machine({build.State(0, animtest::PathHash("Base.Wave"))})});
-        build.Links(c->m_LayerArray, c->m_LayerCount, {build.Layer(0, 1.0f)});
-        build.Parameters(*c, {});
-        controller->SetControllerConstant(c, 64);
-        controller->AwakeAfterLoad(0);
-
-        root = Make("Rig", nullptr, "Animator");
-        arm = Make("Arm", root);
-        animator = root->GetGameObject().QueryComponent<Animator>();
-        animator->m_HasTransformHierarchy = false;
-        animator->SetAvatar(avatar);
-        animator->SetRuntimeAnimatorController(controller);
-    }
-    void TearDown() override
-    {
-        DestroyObjectImmediate(&root->GetGameObject());
-        for (Object* object : std::vector<Object*>{controller, clip, avatar})
-            DestroyObjectImmediate(object);
-        DirectorTest::TearDown();
+        Transform* rig = Make("Rig", nullptr, "Animator");
+        arm = Make("Arm", rig);
+        StartAnimator(*rig, false);
     }
 
-    Avatar* avatar = nullptr;
-    AnimationClip* clip = nullptr;
-    AnimatorController* controller = nullptr;
-    Transform* root = nullptr;
     Transform* arm = nullptr;
-    Animator* animator = nullptr;
 };
 
 TEST_F(UnhierarchedAnimatorTest, TheClipPosesTheSkeletonTheExposedTransformAndTheSkinMatrices)
