@@ -93,11 +93,9 @@ namespace
     constexpr float kShoulderDownUpFold = 0.15f;
     constexpr float kShoulderFrontBackFold = 0.28125f;
 
-    float MuscleLane(const float* dof, int32_t index) { return index == kNoMuscle ? 0.0f : dof[index]; }
-
     float4 MuscleTriple(const float* dof, const BoneMuscles& row, int32_t offset = 0)
     {
-        const auto lane = [&](int32_t i) { return i == kNoMuscle ? 0.0f : MuscleLane(dof, i + offset); };
+        const auto lane = [&](int32_t i) { return i == kNoMuscle ? 0.0f : dof[i + offset]; };
         return float4(lane(row.x), lane(row.y), lane(row.z), 0.0f);
     }
 
