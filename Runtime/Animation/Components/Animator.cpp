@@ -420,6 +420,17 @@ void Animator::Prepare()
     BindPlayables();
 }
 
+const kinetra::AvatarConstant* Animator::GetAvatarConstantOnDemand()
+{
+    Transform* own = GetTransform();
+    if (own == nullptr)
+        return nullptr;
+    Avatar* avatar = m_Avatar;
+    const kinetra::AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    return ::GetAvatarConstantOnDemand(m_EvaluationSet, constant, m_HasTransformHierarchy, GetAvatarRoot(constant), *own,
+                                       m_AvatarAllocator);
+}
+
 bool Animator::SetupAvatarEvaluation()
 {
     Avatar* avatar = m_Avatar;

@@ -205,6 +205,11 @@ public:
     bool IsVisible() const { return m_Visible != 0; }
     bool HasStateMachineBehaviours() const { return m_HasStateMachineBehaviours != 0; }
     size_t GetBoundOutputCount() const { return m_BoundOutputs.size(); }
+    // The fence of the evaluation job; work scheduled after it may put its own fence here.
+    JobFence* GetEvaluationFence() { return &m_Fence; }
+    // The avatar constant the evaluation runs on, the evaluation set made first when needed;
+    // null when there is none (no avatar and a transform hierarchy's default not made).
+    const kinetra::AvatarConstant* GetAvatarConstantOnDemand();
 
     // [SECTION] Frame evaluation (AnimatorEvaluation.cpp)
     // Both passes over the outputs of one phase; force evaluates disabled Animators too.

@@ -16,13 +16,19 @@
 #include "Runtime/Animation/Binding/ControllerBinding.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Director/PlayableGraph.h"
+#include "Runtime/Animation/Evaluation/AvatarEvaluationSteps.h"
 #include "Runtime/Animation/Evaluation/EvaluationOutputBuffers.h"
+#include "Runtime/Animation/Avatar/AvatarBindings.h"
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
+#include "Runtime/Animation/Kinetra/Human.h"
 #include "Runtime/Animation/Kinetra/HumanPose.h"
+#include "Runtime/Animation/Kinetra/PoseTransfer.h"
+#include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Animation/Kinetra/MuscleClip.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Startup/RootMotionData.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -121,6 +127,7 @@ struct AnimatorFrame
     dynamic_array<AnimatorOutputJob> jobs{ kMemTempJobAlloc };
     // The write pass's rows: [rowStarts[r], rowStarts[r + 1]) of the sorted jobs share a hierarchy.
     dynamic_array<uint32_t> rowStarts{ kMemTempJobAlloc };
+    dynamic_array<Animator*> humanJobs{ kMemTempJobAlloc };  // the write pass's humanoid Animators
 
     ~AnimatorFrame()
     {
@@ -280,7 +287,17 @@ struct AnimatorFrame
         FinishOutputView(context, input, view);
         set.m_Input->m_FootIK = view.m_FootIK;
 
-        const kinetra::MotionOutput* motionOutput = output.m_MotionOutput;
+        kinetra::MotionOutput* motionOutput = output.m_MotionOutput;
+        if (IsHumanoidSet(set))
+        {
+            EvaluateRootMotionPivot(set);
+            if (motionOutput != nullptr)
+            {
+                const float scale = HumanScaleOf(set);
+                kinetra::float3& target = motionOutput->m_TargetX.t;
+                target = kinetra::float3(target.x * scale, target.y * scale, target.z * scale, target.w * scale);
+            }
+        }
         if (!(context.m_Human || context.m_GenericRootMotion) || motionOutput == nullptr || set.m_Memory == nullptr)
             return;
         ComputeRootMotion(animator, *motionOutput);
@@ -290,11 +307,14 @@ struct AnimatorFrame
     {
         AnimatorRootMotion& motion = animator.m_RootMotion;
         kinetra::xform& avatarX = animator.m_EvaluationSet.m_Memory->m_AvatarX;
+        const float humanScale = HumanScaleOf(animator.m_EvaluationSet);
         float q[4];
         Load4(avatarX.q, q);
         QuatNormalize(q);
         float s[3];
         Load3(avatarX.s, s);
+        for (float& lane : s)
+            lane *= humanScale;
         float v[3], w[3];
         Load3(motionOutput.m_Velocity, v);
         Load3(motionOutput.m_AngularVelocity, w);
@@ -307,17 +327,7 @@ struct AnimatorFrame
         QuatRotate(q, scaledVelocity, motion.velocity);
         QuatRotate(q, w, motion.angularVelocity);
 
-        // The stored root advances by the motion (humanoid pivoting is the human pass's).
-        float rotation[4];
-        Load4(avatarX.q, rotation);
-        float step[3];
-        QuatRotate(rotation, scaledDelta, step);
-        avatarX.t.x += step[0];
-        avatarX.t.y += step[1];
-        avatarX.t.z += step[2];
-        float turned[4];
-        QuatMultiply(rotation, motion.deltaRotation, turned);
-        avatarX.q = kinetra::float4(turned[0], turned[1], turned[2], turned[3]);
+        AdvanceAvatarX(animator.m_EvaluationSet);
 
         float r[4];
         Load4(avatarX.q, r);
@@ -337,7 +347,7 @@ struct AnimatorFrame
         QuatNormalize(motion.targetRotation);
         float pivot[3];
         Load3(animator.m_EvaluationSet.m_Memory->m_Pivot, pivot);
-        const float scaledPivot[3] = { pivot[0] * s[0], pivot[1] * s[1], pivot[2] * s[2] };
+        const float scaledPivot[3] = { pivot[0] * s[0] * humanScale, pivot[1] * s[1] * humanScale, pivot[2] * s[2] * humanScale };
         QuatRotate(r, scaledPivot, rotated);
         for (int i = 0; i < 3; ++i)
             motion.pivotPosition[i] = position[i] + rotated[i];
@@ -487,9 +497,175 @@ struct AnimatorFrame
             return;
         set.m_Workspace->m_NeedsWrite = 0;
         const ControllerBinding& binding = *animator.m_ControllerBinding;
+        // The human's bones from the avatar pose, from node 1 on (node 0 is the Animator's own).
+        if (animator.m_HasTransformHierarchy && IsHumanoidSet(set) && set.m_Output->m_SkeletonPose != nullptr &&
+            set.m_AvatarBindings != nullptr && set.m_AvatarBindings->boundTransforms != nullptr)
+            WriteSkeletonPoseToTransforms(*set.m_AvatarBindings, *set.m_Output->m_SkeletonPose, 1);
         if (animator.m_HasTransformHierarchy && set.m_Output->m_Values != nullptr)
             WriteTransformValues(binding, *set.m_Output->m_Values, animator.GetTransform());
+        if (!animator.m_HasTransformHierarchy)
+            WriteSkeletonOutput(animator);
         set.m_Memory->m_SkeletonPoseOutputReady = 1;
+    }
+
+    // Without a transform hierarchy: the avatar pose from the output values (the human's
+    // nodes came from the transfer), then the exposed transforms relative to node 0.
+    static void WriteSkeletonOutput(Animator& animator)
+    {
+        AvatarEvaluationSet& set = animator.m_EvaluationSet;
+        const kinetra::AvatarConstant* constant = set.m_AvatarConstant;
+        AvatarEvaluationOutput& output = *set.m_Output;
+        const kinetra::TransformValueBinding* map = animator.m_BindingContext.m_SkeletonMap;
+        if (constant == nullptr || constant->m_AvatarSkeleton.IsNull() || output.m_SkeletonPose == nullptr ||
+            output.m_GlobalSkeletonPose == nullptr || output.m_Values == nullptr || map == nullptr)
+            return;
+        const kinetra::Skeleton& skeleton = *constant->m_AvatarSkeleton;
+        kinetra::SkeletonPose& pose = *output.m_SkeletonPose;
+        const kinetra::SkeletonPose* defaults =
+            !constant->m_DefaultPose.IsNull() ? constant->m_DefaultPose.Get() : constant->m_AvatarSkeletonPose.Get();
+        if (defaults == nullptr || skeleton.m_Count == 0)
+            return;
+        const bool human = IsHumanoidSet(set);
+        const int32_t* humanNodes = human ? constant->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+        for (uint32_t node = 0; node < skeleton.m_Count && node < pose.m_Count; ++node)
+        {
+            if (humanNodes != nullptr && node < constant->m_HumanSkeletonReverseIndexCount && humanNodes[node] >= 0)
+                continue;
+            kinetra::ValuesToPoseNode(defaults->m_X.Get(), *output.m_Values, map, pose, node);
+        }
+        if (!human)
+            pose.m_X[0] = set.m_Memory->m_AvatarX;
+        kinetra::ComputeGlobalPose(skeleton, pose, *output.m_GlobalSkeletonPose);
+
+        const AvatarTransformBinding* bindings = set.m_AvatarBindings;
+        if (bindings == nullptr)
+            return;
+        const kinetra::xform& origin = pose.m_X[0];
+        float inverse[4];
+        Load4(origin.q, inverse);
+        QuatNormalize(inverse);
+        for (int i = 0; i < 3; ++i)
+            inverse[i] = -inverse[i];
+        const ControllerBinding& binding = *animator.m_ControllerBinding;
+        for (uint32_t i = 0; i < bindings->exposedCount; ++i)
+        {
+            const ExposedTransformEntry& entry = bindings->exposedTransforms[i];
+            if (entry.transform == nullptr || entry.skeletonIndex < 0 || (uint32_t)entry.skeletonIndex >= skeleton.m_Count)
+                continue;
+            const kinetra::xform& global = output.m_GlobalSkeletonPose->m_X[(uint32_t)entry.skeletonIndex];
+            const float offset[3] = { global.t.x - origin.t.x, global.t.y - origin.t.y, global.t.z - origin.t.z };
+            float local[3], rotation[4], q[4];
+            QuatRotate(inverse, offset, local);
+            Load4(global.q, q);
+            QuatMultiply(inverse, q, rotation);
+            entry.transform->SetLocalPositionDeferred(Vector3f(local[0], local[1], local[2]));
+            entry.transform->SetLocalRotationDeferred(Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]));
+            if (i < binding.scaleDrivenCount && binding.scaleDriven[i] != 0)
+                entry.transform->SetLocalScaleDeferred(Vector3f(global.s.x, global.s.y, global.s.z));
+        }
+    }
+
+    // [SECTION] Human pose and IK jobs (job threads)
+    static bool SingleLayerHint(const Animator& animator)
+    {
+        if (animator.m_EvaluationSet.m_Input->m_SingleLayer)
+            return true;
+        if (animator.m_ControllerPlayables.empty())
+            return false;
+        for (const AnimatorControllerPlayable* controller : animator.m_ControllerPlayables)
+            if (controller->GetLayerCount() > 1)
+                return false;
+        return true;
+    }
+
+    static void HumanPassJob(void* userData, unsigned index)
+    {
+        Animator& animator = *static_cast<AnimatorFrame*>(userData)->humanJobs[index];
+        if (animator.IsBound())
+            EvaluateHumanPass(animator.m_EvaluationSet, SingleLayerHint(animator));
+    }
+
+    static void IKJob(void* userData, unsigned index)
+    {
+        Animator& animator = *static_cast<AnimatorFrame*>(userData)->humanJobs[index];
+        AvatarEvaluationSet& set = animator.m_EvaluationSet;
+        if (!animator.IsBound() || !set.m_Workspace->m_PosePending)
+            return;
+        EvaluateIKPass(set, set.m_Workspace->m_FirstPass != 0);
+        TransferHumanToAvatar(set);
+    }
+
+    void RunHumanJobs(JobForEachFunc* function)
+    {
+        if (humanJobs.empty())
+            return;
+        JobFence fence;
+        ScheduleJobForEach(fence, function, this, (int)humanJobs.size());
+        SyncFence(fence);
+    }
+
+    void WriteRows()
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &WriteRow, this, (int)rowStarts.size() - 1);
+        SyncFence(fence);
+    }
+
+    // OnAnimatorIK with the layer index, then the behaviour messages, with the IK flag set.
+    static void SendIKCallbacks(Animator& animator, int layer)
+    {
+        animator.m_PassFlags |= Animator::kPassIK;
+        GameObject& gameObject = animator.GetGameObject();
+        if (gameObject.WillHandleMessage(EngineMessages::OnAnimatorIK))
+        {
+            MessageData message;
+            message.SetData(layer, EngineMessages::OnAnimatorIK.parameterType);
+            gameObject.SendMessageToComponents(EngineMessages::OnAnimatorIK, message);
+        }
+        if (animator.IsBound())
+        {
+            const int restriction = GetCallbackRestrictionFlags();
+            SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
+            animator.DispatchBehaviourMessages(kBehaviourMessageStateIK);
+            SetCallbackRestrictionFlags(restriction);
+        }
+        animator.m_PassFlags &= (uint8_t)~Animator::kPassIK;
+    }
+
+    static bool HasIKLayer(const Animator& animator, int layer)
+    {
+        for (const AnimatorControllerPlayable* controller : animator.m_ControllerPlayables)
+        {
+            const kinetra::ControllerConstant* constant = controller->GetControllerConstant();
+            if (constant != nullptr && layer < (int)constant->m_LayerCount && constant->m_LayerArray[(uint32_t)layer]->m_IKPass)
+                return true;
+        }
+        return false;
+    }
+
+    void RunIKLayers()
+    {
+        int layerCount = 0;
+        for (Animator* animator : humanJobs)
+            for (const AnimatorControllerPlayable* controller : animator->m_ControllerPlayables)
+                layerCount = std::max(layerCount, (int)controller->GetLayerCount());
+        for (int layer = 0; layer < layerCount; ++layer)
+        {
+            for (Animator* animator : humanJobs)
+            {
+                const bool marked = animator->IsBound() && HasIKLayer(*animator, layer);
+                if (marked)
+                    SendIKCallbacks(*animator, layer);
+                if (!animator->IsBound())
+                    continue;
+                AvatarEvaluationWorkspace& workspace = *animator->m_EvaluationSet.m_Workspace;
+                workspace.m_FirstPass = 0;
+                workspace.m_PosePending = marked ? 1 : 0;
+                workspace.m_NeedsWrite = marked ? 1 : 0;
+            }
+            RunHumanJobs(&IKJob);
+            WriteRows();
+        }
     }
 
     static void WriteRow(void* userData, unsigned row)
@@ -522,7 +698,15 @@ struct AnimatorFrame
         writePass = true;
         Build(outputs, count, force);
         for (AnimatorOutputJob& job : jobs)
-            job.animator->m_EvaluationSet.m_Workspace->m_NeedsWrite = 1;
+        {
+            AvatarEvaluationSet& set = job.animator->m_EvaluationSet;
+            set.m_Workspace->m_NeedsWrite = 1;
+            if (!IsHumanoidSet(set))
+                continue;
+            set.m_Workspace->m_FirstPass = 1;
+            set.m_Workspace->m_PosePending = 1;
+            humanJobs.push_back(job.animator);
+        }
         // Rows of one hierarchy each: its Animators are written one after another.
         std::sort(jobs.begin(), jobs.end(), [](const AnimatorOutputJob& a, const AnimatorOutputJob& b) {
             return a.hierarchyKey < b.hierarchyKey;
@@ -531,9 +715,10 @@ struct AnimatorFrame
             if (j == 0 || jobs[j].hierarchyKey != jobs[j - 1].hierarchyKey)
                 rowStarts.push_back(j);
         rowStarts.push_back((uint32_t)jobs.size());
-        JobFence fence;
-        ScheduleJobForEach(fence, &WriteRow, this, (int)rowStarts.size() - 1);
-        SyncFence(fence);
+        RunHumanJobs(&HumanPassJob);
+        RunHumanJobs(&IKJob);
+        WriteRows();
+        RunIKLayers();
 
         const int restriction = GetCallbackRestrictionFlags();
         SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);

@@ -79,8 +79,8 @@ struct alignas(8) AvatarEvaluationOutput
     kinetra::SkeletonPose* m_SkeletonPose = nullptr;        // avatar skeleton, local
     kinetra::SkeletonPose* m_GlobalSkeletonPose = nullptr;  // without a transform hierarchy
     kinetra::MotionOutput* m_MotionOutput = nullptr;        // a controller buffer
-    kinetra::HumanPose* m_HumanPose = nullptr;              // filled unless one layer evaluates
-    kinetra::HumanPose* m_SecondHumanPose = nullptr;        // the animated pose
+    kinetra::HumanPose* m_HumanPose = nullptr;              // the animated pose
+    kinetra::HumanPose* m_SecondHumanPose = nullptr;        // filled unless one layer evaluates
     void* m_Unused = nullptr;                               // stays null
 };
 

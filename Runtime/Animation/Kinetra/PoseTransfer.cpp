@@ -76,6 +76,12 @@ namespace
             WriteTransform(x[i], bindings[i], values);
     }
 
+    void ValuesToPoseNode(const xform* defaults, const ValueArray& values, const TransformValueBinding* bindings,
+                          SkeletonPose& pose, uint32_t node)
+    {
+        pose.m_X[node] = ReadTransform(values, bindings[node], defaults[node]);
+    }
+
     void ClearAvatarFirstEval(AvatarEvaluationMemory& memory, float deltaTime)
     {
         if (deltaTime != 0.0f)

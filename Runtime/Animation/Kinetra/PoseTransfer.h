@@ -46,6 +46,9 @@ namespace kinetra
                            const int32_t* map, ValueArray& values, int32_t a, int32_t b);
     // Pose transform i into binding i's slots, for i below count.
     void PoseToValues(uint32_t count, const SkeletonPose& pose, const TransformValueBinding* bindings, ValueArray& values);
+    // The reverse for one node: pose[node] from binding node's slots, defaults[node] where unbound.
+    void ValuesToPoseNode(const xform* defaults, const ValueArray& values, const TransformValueBinding* bindings,
+                          SkeletonPose& pose, uint32_t node);
 
     // The flag stays set only while evaluations come with a delta time of 0.
     void ClearAvatarFirstEval(AvatarEvaluationMemory& memory, float deltaTime);

@@ -1,6 +1,6 @@
 // The animation module's start-up and shut-down: it registers itself during static
 // initialisation (the library is linked whole); the engine's initialisers install its
-// player-loop entries (the director's and the legacy animation manager's), the clip-change
+// interface (KinetraAnimation) and player-loop entries (the director's and the legacy animation manager's), the clip-change
 // hook of the legacy states and the animation state network provider, and its clean-up
 // removes them again; the animation unit's deferred
 // globals join the same steps.
@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
+#include "Runtime/Animation/Module/KinetraAnimation.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
@@ -19,6 +20,8 @@ namespace
 {
     void InitializeAnimationModule(void*)
     {
+        // First: the class initialisers of other modules register their bindings through it.
+        CreateAnimationModuleInterface();
         RegisterDirectorPlayerLoopSlots();
         RegisterScriptFieldListFlush();
         RegisterStateMachineBehaviourMethods();
@@ -39,6 +42,7 @@ namespace
         UnregisterStateMachineBehaviourMethods();
         UnregisterScriptFieldListFlush();
         UnregisterDirectorPlayerLoopSlots();
+        DestroyAnimationModuleInterface();
     }
 
     InitializeAndCleanupRegistrar s_AnimationModuleRegistrar(&InitializeAnimationModule, &CleanupAnimationModule);

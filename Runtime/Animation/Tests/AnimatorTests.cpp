@@ -34,6 +34,7 @@
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/ClipTestBuilder.h"
 #include "Runtime/Animation/Tests/ControllerTestBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -91,40 +92,8 @@ namespace
 
     const char kCardPath[] = "Card";
     const uint32_t kGoTrigger = 7;
-    const uint32_t kTransformClassID = 4;
-    const uint32_t kAttributePosition = 1;
 
-    // A clip of one transform position, linear from 0 to `to` over one second.
-    AnimationClip* MakeLinearClip(const char* path, const float to[3])
-    {
-        AnimationClip* clip = CreateTestObject<AnimationClip>();
-        memory::ChainedAllocator& a = clip->m_ClipAllocator;
-        ClipMuscleConstant* muscle = new (a.Allocate(sizeof(ClipMuscleConstant), alignof(ClipMuscleConstant))) ClipMuscleConstant();
-        Clip* data = new (a.Allocate(sizeof(Clip), alignof(Clip))) Clip();
-        float* samples = static_cast<float*>(a.Allocate(6 * sizeof(float), alignof(float)));
-        const float frames[6] = { 0.0f, 0.0f, 0.0f, to[0], to[1], to[2] };
-        memcpy(samples, frames, sizeof(frames));
-        data->m_DenseClip.m_FrameCount = 2;
-        data->m_DenseClip.m_CurveCount = 3;
-        data->m_DenseClip.m_SampleRate = 1.0f;
-        data->m_DenseClip.m_SampleArraySize = 6;
-        data->m_DenseClip.m_SampleArray.Set(samples);
-        muscle->m_Clip.Set(data);
-        muscle->m_StartTime = 0.0f;
-        muscle->m_StopTime = 1.0f;
-        ValueDelta* deltas = static_cast<ValueDelta*>(a.Allocate(3 * sizeof(ValueDelta), alignof(ValueDelta)));
-        for (int i = 0; i < 3; ++i)
-            new (&deltas[i]) ValueDelta();
-        muscle->m_ValueArrayDelta.Set(deltas);
-        muscle->m_ValueArrayDeltaCount = 3;
-        clip->SetMuscleClip(muscle, sizeof(ClipMuscleConstant));
-        GenericBinding binding;
-        binding.path = Crc(path);
-        binding.attribute = kAttributePosition;
-        binding.classID = (int32_t)kTransformClassID;
-        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-        return clip;
-    }
+    AnimationClip* MakeLinearClip(const char* path, const float to[3]) { return animtest::MakeLinearPositionClip(path, to); }
 
     // Layer 0: "Base.chupai01" (clip 0) goes to "Base.mopai" (clip 1) on the trigger, at once;
     // layer 1 (weight 0) plays clip 1.

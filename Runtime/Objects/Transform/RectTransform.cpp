@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Objects/GenericPropertyBinding.h"
+#include "Runtime/Core/Startup/IAnimation.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -41,6 +42,8 @@ namespace
     {
         static_cast<UI::RectTransform*>(receiver)->OnTransformChanged(data.GetData<int>());
     }
+
+    enum : int { kRectTransformBinding = 28 };  // the custom binding kind of rect transform curves
 
     GenericPropertyBinding* s_PropertyBinding = nullptr;
 
@@ -85,10 +88,14 @@ void RectTransform::InitializeClass()
     RegisterRenamedField("RectTransform", "m_Position", "m_AnchoredPosition");
     GetMessageHandler().RegisterMessageCallback(*::TypeOf<RectTransform>(), EngineMessages::OnTransformChanged,
                                                 &OnTransformChangedMessage, ::TypeOf<int>());
-    // Binding kind 28 is entered through the animation module's interface, which comes
-    // with that module; the binding is made only when the module is there.
-    if (GetIAnimation() != nullptr && s_PropertyBinding == nullptr)
+    // The binding is entered through the animation module's interface, which comes with
+    // that module; it is made only when the module is there.
+    IAnimation* animation = GetIAnimation();
+    if (animation == nullptr)
+        return;
+    if (s_PropertyBinding == nullptr)
         s_PropertyBinding = CreatePropertyBinding();
+    animation->RegisterBinding(*::TypeOf<UI::RectTransform>(), kRectTransformBinding, *s_PropertyBinding);
 }
 
 void RectTransform::CleanupClass()

@@ -18,6 +18,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Scripting/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/Behaviour/Coroutine.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviourPropertyBinding.h"
 #include "Runtime/Scripting/Behaviour/ScriptMessages.h"
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
@@ -167,12 +168,14 @@ void ManagedBehaviour::InitializeClass()
     GetMessageHandler().SetDefaultHandler(*::TypeOf<ManagedBehaviour>(), &HandleScriptMessage, &WillHandleScriptMessage);
     FillBehaviourHooks(true);
     Camera::SetImageFilterScriptHook(&AddScriptImageFiltersToCamera);
+    RegisterManagedBehaviourPropertyBinding();
 }
 
 void ManagedBehaviour::CleanupClass()
 {
     FillBehaviourHooks(false);
     Camera::SetImageFilterScriptHook(nullptr);
+    UnregisterManagedBehaviourPropertyBinding();
     MORVA_DELETE(s_ExecutionOrders, kMemScriptManager);
     s_ExecutionOrders = nullptr;
 }

@@ -1,0 +1,112 @@
+#pragma once
+// Test support: a clip of one transform position, linear from 0 to a point over one second,
+// as a dense two-frame muscle clip with its generic binding; a controller of one layer whose
+// one state plays a clip; and the test scene of one Animator on such a controller, torn down
+// with its assets.
+
+#include <zlib.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Components/Animator.h"
+#include "Runtime/Animation/Data/AnimationClip.h"
+#include "Runtime/Animation/Data/AnimatorController.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/ControllerTestBuilder.h"
+#include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Animation/Kinetra/Clip.h"
+#include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
+#include "Runtime/Core/Startup/AnimationBinding.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+namespace animtest
+{
+    inline uint32_t PathHash(const char* text) { return (uint32_t)crc32(0, (const Bytef*)text, (uInt)strlen(text)); }
+
+    inline AnimationClip* MakeLinearPositionClip(const char* path, const float to[3])
+    {
+        const uint32_t kTransformClassID = 4;
+        const uint32_t kAttributePosition = 1;
+        AnimationClip* clip = CreateTestObject<AnimationClip>();
+        kinetra::memory::ChainedAllocator& a = clip->m_ClipAllocator;
+        kinetra::ClipMuscleConstant* muscle = new (a.Allocate(sizeof(kinetra::ClipMuscleConstant),
+                                                              alignof(kinetra::ClipMuscleConstant))) kinetra::ClipMuscleConstant();
+        kinetra::Clip* data = new (a.Allocate(sizeof(kinetra::Clip), alignof(kinetra::Clip))) kinetra::Clip();
+        float* samples = static_cast<float*>(a.Allocate(6 * sizeof(float), alignof(float)));
+        const float frames[6] = { 0.0f, 0.0f, 0.0f, to[0], to[1], to[2] };
+        memcpy(samples, frames, sizeof(frames));
+        data->m_DenseClip.m_FrameCount = 2;
+        data->m_DenseClip.m_CurveCount = 3;
+        data->m_DenseClip.m_SampleRate = 1.0f;
+        data->m_DenseClip.m_SampleArraySize = 6;
+        data->m_DenseClip.m_SampleArray.Set(samples);
+        muscle->m_Clip.Set(data);
+        muscle->m_StartTime = 0.0f;
+        muscle->m_StopTime = 1.0f;
+        kinetra::ValueDelta* deltas =
+            static_cast<kinetra::ValueDelta*>(a.Allocate(3 * sizeof(kinetra::ValueDelta), alignof(kinetra::ValueDelta)));
+        for (int i = 0; i < 3; ++i)
+            new (&deltas[i]) kinetra::ValueDelta();
+        muscle->m_ValueArrayDelta.Set(deltas);
+        muscle->m_ValueArrayDeltaCount = 3;
+        clip->SetMuscleClip(muscle, sizeof(kinetra::ClipMuscleConstant));
+        GenericBinding binding;
+        binding.path = PathHash(path);
+        binding.attribute = kAttributePosition;
+        binding.classID = (int32_t)kTransformClassID;
+        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+        return clip;
+    }
+
+    // One layer at weight 1, one state playing clip 0, no parameters.
+    inline AnimatorController* MakeSingleStateController(const char* name, AnimationClip* clip)
+    {
+        AnimatorController* controller = CreateTestObject<AnimatorController>();
+        controller->SetName(name);
+        controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
+        ControllerTestBuilder build(controller->GetBlobAllocator());
+        kinetra::ControllerConstant* c = build.New<kinetra::ControllerConstant>();
+        build.Links(c->m_StateMachineArray, c->m_StateMachineCount, {build.Machine({build.State(0, PathHash(name))})});
+        build.Links(c->m_LayerArray, c->m_LayerCount, {build.Layer(0, 1.0f)});
+        build.Parameters(*c, {});
+        controller->SetControllerConstant(c, 64);
+        controller->AwakeAfterLoad(0);
+        return controller;
+    }
+
+    // An Animator on a root game object, its avatar, clip and controller destroyed with it.
+    class SingleAnimatorTest : public directortest::DirectorTest, public animationtest::HierarchyBuilder
+    {
+    protected:
+        // The controller of clip on the Animator, after the avatar.
+        void StartAnimator(Transform& animatorRoot, bool hierarchy)
+        {
+            root = &animatorRoot;
+            controller = MakeSingleStateController("Base.Play", clip);
+            animator = root->GetGameObject().QueryComponent<Animator>();
+            animator->m_HasTransformHierarchy = hierarchy;
+            animator->SetAvatar(avatar);
+            animator->SetRuntimeAnimatorController(controller);
+        }
+        void TearDown() override
+        {
+            if (root != nullptr)
+                DestroyObjectImmediate(&root->GetGameObject());
+            for (Object* object : std::vector<Object*>{controller, clip, avatar})
+                if (object != nullptr)
+                    DestroyObjectImmediate(object);
+            DirectorTest::TearDown();
+        }
+
+        Transform* root = nullptr;
+        Avatar* avatar = nullptr;
+        AnimationClip* clip = nullptr;
+        AnimatorController* controller = nullptr;
+        Animator* animator = nullptr;
+    };
+}
