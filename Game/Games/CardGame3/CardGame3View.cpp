@@ -139,6 +139,8 @@ namespace game
             ListViewUtil::Fill(nameList, names, nullptr, 0);
         }
         ShowIfLive(dropPanel, false);
+        if (!MorvaEngine::Object::op_Implicit(animatorHolder))
+            animatorHolder = get_gameObject()->GetComponent<MorvaEngine::Transform>();
         // A scene stored with empty arrays replaces what the constructor made.
         if (resultSigns.Get() == nullptr || resultSigns->get_Length() < kPositionCount)
             resultSigns = Array<Ref<MorvaEngine::GameObject>>::New(kPositionCount);
@@ -545,6 +547,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(seatIcons);
     QUORAX_FIELD(seatIconFrames);
     QUORAX_FIELD(speakingTicks);
+    QUORAX_FIELD(animatorHolder);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start);
     QUORAX_METHOD(OnStart);

@@ -27,7 +27,8 @@
 //     0 to 50 (CardGame3ViewInput.cpp). Items (BindItemText): the 30-key table (same file).
 //   - Reveal, value signs and dice stages: CardGame3ViewReveal.cpp. A poll reads the
 //     normalized time of the watched animator's layer 0 times a frame count, truncated; an
-//     animation restarts by deactivating and reactivating its object.
+//     animation restarts by deactivating and reactivating its object, after its animator
+//     became animatorHolder.
 //   - Tweens, panels, lists and the small entry points: CardGame3ViewPanels.cpp. Every tween
 //     passes its target, time, a delay, ease 17 and loop 0, and the view's completion by name.
 //   - The chat list widget is the view's chatList (the base has none).
@@ -47,6 +48,7 @@
 namespace MorvaEngine
 {
     class Animator;
+    class Component;
     class GameObject;
     class Material;
     class Texture;
@@ -316,5 +318,9 @@ namespace game
         Ref<Array<Ref<MorvaEngine::Material>>> seatIcons;
         Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> seatIconFrames;
         int32_t speakingTicks;
+
+        // The animator holder: the animator that plays now, set before every restart; the
+        // view's own transform until the first one.
+        Ref<MorvaEngine::Component> animatorHolder;
     };
 }

@@ -494,7 +494,10 @@ namespace card_game3_view_parts_tests
             EXPECT_EQ(c.styleB, Active(view->peekObjectsB->at(0))) << c.value;
             EXPECT_EQ(!c.styleB, Active(view->peekObjectsA->at(0))) << c.value;
             EXPECT_EQ(sign.Get(), view->resultSigns->at(0).Get());
+            Ref<Array<Ref<MorvaEngine::Animator>>> peeks = c.styleB ? view->peekAnimsB : view->peekAnimsA;
+            EXPECT_EQ(peeks->at(0).Get(), view->animatorHolder.Get()) << c.value;  // the peek plays
             view->ShowResultSign();
+            EXPECT_EQ(view->resultSignAnims->at(0).Get(), view->animatorHolder.Get()) << c.value;
             EXPECT_EQ("<Animator>, " + std::to_string(view->signParamHash) + ", " + std::to_string(c.parameter), LastSignParameter()) << c.value;
         }
         const size_t clones = fake_engine::Recorder().Count(kCloneAt);
@@ -562,6 +565,7 @@ namespace card_game3_view_parts_tests
         view->PollDiceStage1();
         EXPECT_FALSE(Active(view->diceStage1));
         EXPECT_TRUE(Active(view->diceStage2));
+        EXPECT_EQ(view->diceStage2Anim.Get(), view->animatorHolder.Get());
         ScriptedAnimator::Get().SetState(view->diceStage3Anim, 0, ScriptedAnimator::State("s3", 0.85f));
         view->PollDiceStage3();  // frame 42: the faces
         EXPECT_TRUE(Active(rules->diceObjects->at(0)));
@@ -570,6 +574,23 @@ namespace card_game3_view_parts_tests
         view->PollDiceStage3();
         EXPECT_FALSE(Active(view->diceStage2));
         EXPECT_FALSE(Active(view->diceStage3));
+    }
+
+    TEST_F(CardGame3RevealTest, TheIntroShowsTheFirstDiceStageAndMakesItsAnimatorCurrent)
+    {
+        view->animatorHolder = nullptr;
+        view->InitLists();  // no holder yet: the view's own
+        EXPECT_EQ(view->get_transform().Get(), view->animatorHolder.Get());
+        view->diceStage1 = Hidden("stage1");
+        view->diceStage1->AddComponent<MorvaEngine::Animator>();
+        view->BindRules();
+        const size_t parameters = fake_engine::Recorder().Count(kSetInteger);
+        rules->ShowIntro();
+        EXPECT_TRUE(Active(view->diceStage1));
+        EXPECT_EQ(view->diceStage1Anim.Get(), view->animatorHolder.Get());
+        EXPECT_EQ(parameters, fake_engine::Recorder().Count(kSetInteger));  // no trigger text: no parameter
+        view->InitLists();  // a holder is kept
+        EXPECT_EQ(view->diceStage1Anim.Get(), view->animatorHolder.Get());
     }
 
     // [SECTION] The item binder
