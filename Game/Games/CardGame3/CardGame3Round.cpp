@@ -788,6 +788,12 @@ namespace game::cardgame3
         }
     }
 
+    void CardGame3Rules::ShowIntro()
+    {
+        if (Ref<CardGame3View> view = get_View(); view.Get() != nullptr)
+            view->PlayDiceIntro(0, 0, nullptr);
+    }
+
     // [SECTION] Countdowns and the table timer
     void CardGame3Rules::StartCountdown(int32_t n, bool second)
     {

@@ -642,6 +642,7 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(ShowViewMarker);
     QUORAX_METHOD(DealStep);
     QUORAX_METHOD(ShowDiceFaces);
+    QUORAX_METHOD(ShowIntro);
     QUORAX_METHOD(StartCountdown);
     QUORAX_METHOD(ResetCountdowns);
     QUORAX_METHOD(TimerTick);

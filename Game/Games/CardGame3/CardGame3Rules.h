@@ -354,6 +354,7 @@ namespace game::cardgame3
         // [SECTION] Dealing, dice and the table timer (CardGame3Round.cpp)
         void DealStep();
         void ShowDiceFaces();
+        void ShowIntro();  // the view's first dice intro stage
         void StartCountdown(int32_t n, bool second);
         void ResetCountdowns();
         void TimerTick();

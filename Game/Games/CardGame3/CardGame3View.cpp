@@ -14,6 +14,8 @@
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Core/Graphic.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -30,7 +32,7 @@ namespace game
           handValues(Array<int32_t>::New(kPositionCount)),
           diceParamHash(MorvaEngine::Animator::StringToHash(game::Text(kDiceParameter))),
           signParamHash(MorvaEngine::Animator::StringToHash(game::Text(kSignParameter))),
-          menuShowTo(11.2f, -37.8f, 0.0f), revealCounter(0)
+          menuShowTo(11.2f, -37.8f, 0.0f), revealCounter(0), speakingTicks(0)
     {
     }
 
@@ -137,6 +139,8 @@ namespace game
             ListViewUtil::Fill(nameList, names, nullptr, 0);
         }
         ShowIfLive(dropPanel, false);
+        if (!MorvaEngine::Object::op_Implicit(animatorHolder))
+            animatorHolder = get_gameObject()->GetComponent<MorvaEngine::Transform>();
         // A scene stored with empty arrays replaces what the constructor made.
         if (resultSigns.Get() == nullptr || resultSigns->get_Length() < kPositionCount)
             resultSigns = Array<Ref<MorvaEngine::GameObject>>::New(kPositionCount);
@@ -160,9 +164,35 @@ namespace game
 
     void CardGame3View::RefreshSeats()
     {
-        // The speaking icon's seat is kept by the base's voice playback, which has not landed;
-        // until then the refresh shows the two players only.
         ShowSeatPlayers();
+        if (variantFlag && variantCounter > 0)
+            SetSpeaking(variantCounter - 1, true);
+    }
+
+    void CardGame3View::SetSpeaking(int32_t seat, bool on)
+    {
+        SetVariantState(seat, on);
+        if (!on || seatIcons.Get() == nullptr || seat < 0 || seat >= seatIcons->get_Length())
+            return;
+        Ref<MorvaEngine::Material> icon = seatIcons->at(seat);
+        if (!MorvaEngine::Object::op_Implicit(icon))
+            return;
+        if (++speakingTicks % kSpeakingStep != 0)
+            return;
+        // A seat without its frames keeps counting, so the speaking still ends on time.
+        Ref<Array<Ref<MorvaEngine::Texture>>> frames;
+        if (seatIconFrames.Get() != nullptr && seat < seatIconFrames->get_Length())
+            frames = seatIconFrames->at(seat);
+        auto show = [&](int32_t frame) {
+            if (frames.Get() != nullptr && frame < frames->get_Length())
+                icon->set_texture(frames->at(frame));
+        };
+        show(speakingTicks % kSpeakingFrames);
+        if (speakingTicks < kSpeakingEnd)
+            return;
+        SetVariantState(-1, false);
+        speakingTicks = 0;
+        show(0);
     }
 
     void CardGame3View::ResetLabels()
@@ -514,6 +544,10 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(layoutRef4);
     QUORAX_FIELD(layoutRef5);
     QUORAX_FIELD(revealCounter);
+    QUORAX_FIELD(seatIcons);
+    QUORAX_FIELD(seatIconFrames);
+    QUORAX_FIELD(speakingTicks);
+    QUORAX_FIELD(animatorHolder);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start);
     QUORAX_METHOD(OnStart);
@@ -525,6 +559,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_METHOD(BindRules);
     QUORAX_METHOD(ShowSeatPlayers);
     QUORAX_METHOD(RefreshSeats);
+    QUORAX_METHOD(SetSpeaking);
     QUORAX_METHOD(ResetLabels);
     QUORAX_METHOD(StopTimers);
     QUORAX_METHOD(OnTimer);

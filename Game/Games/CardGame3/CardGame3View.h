@@ -27,10 +27,16 @@
 //     0 to 50 (CardGame3ViewInput.cpp). Items (BindItemText): the 30-key table (same file).
 //   - Reveal, value signs and dice stages: CardGame3ViewReveal.cpp. A poll reads the
 //     normalized time of the watched animator's layer 0 times a frame count, truncated; an
-//     animation restarts by deactivating and reactivating its object.
+//     animation restarts by deactivating and reactivating its object, after its animator
+//     became animatorHolder.
 //   - Tweens, panels, lists and the small entry points: CardGame3ViewPanels.cpp. Every tween
 //     passes its target, time, a delay, ease 17 and loop 0, and the view's completion by name.
 //   - The chat list widget is the view's chatList (the base has none).
+//   - SetSpeaking(seat, on) is one tick of the seat's speaking icon: every tenth tick shows
+//     frame ticks mod 3 of the seat's seatIconFrames on its seatIcons material; the sixtieth
+//     shows frame 0 and ends the speaking (flag off, seat 0, ticks 0). RefreshSeats ticks
+//     the speaking seat once more. The base's seat grid holds integers, so the frames are
+//     the view's own.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -42,8 +48,10 @@
 namespace MorvaEngine
 {
     class Animator;
+    class Component;
     class GameObject;
     class Material;
+    class Texture;
     class Transform;
     namespace UI
     {
@@ -84,6 +92,7 @@ namespace game
         static constexpr int32_t kSeatViews = 2;
         static constexpr int32_t kClickActions = 51, kItemKeys = 30;
         static constexpr int32_t kTableTexts = 4;
+        static constexpr int32_t kSpeakingStep = 10, kSpeakingEnd = 60, kSpeakingFrames = 3;
 
         using ObjectRef = Ref<MorvaEngine::GameObject>;
         using Objects = Ref<Array<ObjectRef>>;
@@ -102,6 +111,7 @@ namespace game
         void BindRules();
         void ShowSeatPlayers();
         void RefreshSeats();
+        void SetSpeaking(int32_t seat, bool on);
         void ResetLabels();
         void StopTimers();
         void OnTimer();
@@ -302,5 +312,15 @@ namespace game
         ObjectRef layoutRef1, layoutRef2, layoutRef3, layoutRef4, layoutRef5;
 
         int32_t revealCounter;  // hands revealed this round
+
+        // The speaking icon: one material per seat and per seat its frames; the flag and seat
+        // are the base's variantFlag and variantCounter (seat + 1).
+        Ref<Array<Ref<MorvaEngine::Material>>> seatIcons;
+        Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> seatIconFrames;
+        int32_t speakingTicks;
+
+        // The animator holder: the animator that plays now, set before every restart; the
+        // view's own transform until the first one.
+        Ref<MorvaEngine::Component> animatorHolder;
     };
 }

@@ -41,9 +41,12 @@ namespace game
                 object->SetActive(visible);
         }
 
-        // The animation restarts when its object comes back.
-        void Restart(Ref<MorvaEngine::GameObject> object)
+        // The holder is told which animator plays, then the animation restarts when its
+        // object comes back.
+        void Restart(CardGame3View& view, Ref<MorvaEngine::GameObject> object, Ref<MorvaEngine::Animator> animator)
         {
+            if (RevealLive(animator))
+                view.animatorHolder = animator;
             if (!RevealLive(object))
                 return;
             object->SetActive(false);
@@ -96,14 +99,14 @@ namespace game
             return;
         if (h == kBankerHand)
         {
-            Restart(styleB ? peekObjectB5 : peekObjectA5);
+            Restart(*this, styleB ? peekObjectB5 : peekObjectA5, styleB ? peekAnimB5 : peekAnimA5);
             rules->ShowHandCards(h, false);
             ShowHandFaces(h, kAllCards, styleB);
         }
         else
         {
             Ref<MorvaEngine::Animator> animator = RevealAt(styleB ? peekAnimsB : peekAnimsA, h - 1);
-            Restart(RevealAt(styleB ? peekObjectsB : peekObjectsA, h - 1));
+            Restart(*this, RevealAt(styleB ? peekObjectsB : peekObjectsA, h - 1), animator);
             if (RevealLive(animator))
                 animator->set_speed(1.0f);
             rules->ShowHandCards(h, false);
@@ -182,8 +185,8 @@ namespace game
             return;
         if (Ref<MorvaEngine::Transform> label = sign->get_transform()->Find(game::Text(texts::kSignLabelChild)); RevealLive(label))
             rules->SetNumberSprite(label->get_gameObject(), handValues->at(h - 1));
-        Restart(sign);
         Ref<MorvaEngine::Animator> animator = RevealAt(resultSignAnims, h - 1);
+        Restart(*this, sign, animator);
         const int32_t value = handValues->at(h - 1);
         if (RevealLive(animator) && value <= kTopValue)
             animator->SetInteger(signParamHash, value <= kLowSignTop ? kSignLow : value <= kMidSignTop ? kSignMid : kSignTop);
@@ -320,7 +323,8 @@ namespace game
 
     void CardGame3View::PlayDiceStage(int32_t stage)
     {
-        Restart(stage == 0 ? diceStage1 : stage == 1 ? diceStage2 : diceStage3);
+        Restart(*this, stage == 0 ? diceStage1 : stage == 1 ? diceStage2 : diceStage3,
+                stage == 0 ? diceStage1Anim : stage == 1 ? diceStage2Anim : diceStage3Anim);
     }
 
     void CardGame3View::PollDiceStage1()
@@ -373,6 +377,8 @@ namespace game
         (void)unused;
         if (stage < 0 || stage >= kDiceStages)
             return;
+        if (RevealLive(diceStage1Anim))
+            animatorHolder = diceStage1Anim;
         RevealShow(diceStage1, true);
         if (RevealLive(diceStage1Anim) && System::String::op_Equality(trigger, game::Text(texts::kDiceTrigger)))
             diceStage1Anim->SetInteger(diceParamHash, kDiceTriggerValue);

@@ -16,6 +16,9 @@
 #include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Shader.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -169,6 +172,52 @@ namespace card_game3_view_parts_tests
         view->RefreshSeats();  // no banker record: its seat view hidden
         EXPECT_TRUE(mine->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(banker->get_gameObject()->get_activeSelf());
+    }
+
+    TEST_F(CardGame3ViewPartsTest, TheSpeakingIconStepsEveryTenthTickAndStopsAtSixty)
+    {
+        constexpr int32_t kSeat = 1;
+        view->seatIcons = Array<Ref<MorvaEngine::Material>>::New(2);
+        view->seatIcons->at(kSeat) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
+        view->seatIconFrames = Array<Ref<Array<Ref<MorvaEngine::Texture>>>>::New(2);
+        Ref<Array<Ref<MorvaEngine::Texture>>> frames = Array<Ref<MorvaEngine::Texture>>::New(3);
+        for (int32_t f = 0; f < 3; ++f)
+            frames->at(f) = New<MorvaEngine::Texture2D>(4, 4);
+        view->seatIconFrames->at(kSeat) = frames;
+        auto shownFrame = [&]() -> int32_t {
+            Ref<MorvaEngine::Texture> shown = view->seatIcons->at(kSeat)->get_texture();
+            for (int32_t f = 0; f < 3; ++f)
+                if (shown.Get() == frames->at(f).Get())
+                    return f;
+            return -1;
+        };
+
+        std::vector<int32_t> seen;
+        for (int32_t tick = 1; tick <= 59; ++tick)
+        {
+            view->SetSpeaking(kSeat, true);
+            EXPECT_TRUE(view->variantFlag) << tick;
+            EXPECT_EQ(kSeat + 1, view->variantCounter) << tick;
+            if (tick % 10 == 0)
+                seen.push_back(shownFrame());
+        }
+        EXPECT_EQ((std::vector<int32_t>{ 1, 2, 0, 1, 2 }), seen);
+        view->RefreshSeats();  // the refresh ticks the speaking seat: the sixtieth tick
+        EXPECT_EQ(0, shownFrame());
+        EXPECT_FALSE(view->variantFlag);
+        EXPECT_EQ(0, view->variantCounter);
+        EXPECT_EQ(0, view->speakingTicks);
+        view->RefreshSeats();  // nobody speaks any more: no tick
+        EXPECT_EQ(0, view->speakingTicks);
+
+        // Off only records the state; a seat without an icon counts nothing.
+        view->SetSpeaking(kSeat, false);
+        EXPECT_FALSE(view->variantFlag);
+        EXPECT_EQ(kSeat + 1, view->variantCounter);
+        EXPECT_EQ(0, view->speakingTicks);
+        view->SetSpeaking(0, true);
+        view->SetSpeaking(5, true);
+        EXPECT_EQ(0, view->speakingTicks);
     }
 
     TEST_F(CardGame3ViewPartsTest, HandCardsNamesAutoPlayAndTheSmallEntryPoints)
@@ -445,7 +494,10 @@ namespace card_game3_view_parts_tests
             EXPECT_EQ(c.styleB, Active(view->peekObjectsB->at(0))) << c.value;
             EXPECT_EQ(!c.styleB, Active(view->peekObjectsA->at(0))) << c.value;
             EXPECT_EQ(sign.Get(), view->resultSigns->at(0).Get());
+            Ref<Array<Ref<MorvaEngine::Animator>>> peeks = c.styleB ? view->peekAnimsB : view->peekAnimsA;
+            EXPECT_EQ(peeks->at(0).Get(), view->animatorHolder.Get()) << c.value;  // the peek plays
             view->ShowResultSign();
+            EXPECT_EQ(view->resultSignAnims->at(0).Get(), view->animatorHolder.Get()) << c.value;
             EXPECT_EQ("<Animator>, " + std::to_string(view->signParamHash) + ", " + std::to_string(c.parameter), LastSignParameter()) << c.value;
         }
         const size_t clones = fake_engine::Recorder().Count(kCloneAt);
@@ -513,6 +565,7 @@ namespace card_game3_view_parts_tests
         view->PollDiceStage1();
         EXPECT_FALSE(Active(view->diceStage1));
         EXPECT_TRUE(Active(view->diceStage2));
+        EXPECT_EQ(view->diceStage2Anim.Get(), view->animatorHolder.Get());
         ScriptedAnimator::Get().SetState(view->diceStage3Anim, 0, ScriptedAnimator::State("s3", 0.85f));
         view->PollDiceStage3();  // frame 42: the faces
         EXPECT_TRUE(Active(rules->diceObjects->at(0)));
@@ -521,6 +574,23 @@ namespace card_game3_view_parts_tests
         view->PollDiceStage3();
         EXPECT_FALSE(Active(view->diceStage2));
         EXPECT_FALSE(Active(view->diceStage3));
+    }
+
+    TEST_F(CardGame3RevealTest, TheIntroShowsTheFirstDiceStageAndMakesItsAnimatorCurrent)
+    {
+        view->animatorHolder = nullptr;
+        view->InitLists();  // no holder yet: the view's own
+        EXPECT_EQ(view->get_transform().Get(), view->animatorHolder.Get());
+        view->diceStage1 = Hidden("stage1");
+        view->diceStage1->AddComponent<MorvaEngine::Animator>();
+        view->BindRules();
+        const size_t parameters = fake_engine::Recorder().Count(kSetInteger);
+        rules->ShowIntro();
+        EXPECT_TRUE(Active(view->diceStage1));
+        EXPECT_EQ(view->diceStage1Anim.Get(), view->animatorHolder.Get());
+        EXPECT_EQ(parameters, fake_engine::Recorder().Count(kSetInteger));  // no trigger text: no parameter
+        view->InitLists();  // a holder is kept
+        EXPECT_EQ(view->diceStage1Anim.Get(), view->animatorHolder.Get());
     }
 
     // [SECTION] The item binder
