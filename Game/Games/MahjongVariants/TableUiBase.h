@@ -7,8 +7,8 @@
 //     FindElement: the component of a type on the object at kHubPathPrefix + a relative path,
 //     null when there is none; with a sibling index the found transform is moved there.
 //   - TwoElementPanelHost: a host that finds its two elements (their transforms) on bind.
-// First cut (issue 196 completes the result panel), with what the 136-tile table's hub and
-// plug-ins use:
+// First cut, with what the 136-tile table's hub and plug-ins use (no filed issue completes the
+// result panel yet: nothing maps Display's arguments onto ResultPanel.Show):
 //   - TablePanelHost.PrepareResult, the variants' step before the result panel opens
 //     (nothing here).
 //   - TableResultPanel: the hand result panel; Display takes the frozen seats, the round,
