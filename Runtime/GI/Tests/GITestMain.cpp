@@ -1,22 +1,23 @@
-// The GI tests run with the engine core started (scratch stack, initialisers, the global
-// file system) and the engine's hooks installed into the GI kit, as the GI module does.
+// The GI tests run with the engine core and the object model started (the file system
+// among them) and the engine's hooks installed into the GI kit, as the GI module does.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
-#include "Runtime/Files/FileSystem.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+namespace
+{
+    class GIKitHooksEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { InstallGIKitHooks(); }
+    };
+}
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    SetupArgv(argc, argv);
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
-    CreateFileSystem();
-    InstallGIKitHooks();
-    const int result = RUN_ALL_TESTS();
-    DestroyFileSystem();
-    return result;
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new GIKitHooksEnvironment);
+    return RUN_ALL_TESTS();
 }
