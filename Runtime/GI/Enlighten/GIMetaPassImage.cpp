@@ -8,10 +8,27 @@ namespace
 {
     constexpr int kGITexelBytes = 4;
     constexpr int kGIAlphaByte = 3;
+
+    // b / 255 for every byte, computed once: the same values as dividing each time.
+    struct GIByteUnitTable
+    {
+        float values[256];
+        GIByteUnitTable()
+        {
+            for (int i = 0; i < 256; ++i)
+                values[i] = float(i) / 255.0f;
+        }
+    };
+    const float* GIByteUnits()
+    {
+        static const GIByteUnitTable table;
+        return table.values;
+    }
 }
 
 bool AverageValidNeighbours(const uint8_t* const* neighbours, int count, uint8_t* out)
 {
+    const float* units = GIByteUnits();
     float sums[3] = {0.0f, 0.0f, 0.0f};
     float weight = 0.0f;
     float valid = 0.0f;
@@ -20,9 +37,9 @@ bool AverageValidNeighbours(const uint8_t* const* neighbours, int count, uint8_t
         const uint8_t* n = neighbours[i];
         if (n[kGIAlphaByte] == 0)
             continue;
-        const float w = float(n[kGIAlphaByte]) / 255.0f;
+        const float w = units[n[kGIAlphaByte]];
         for (int c = 0; c < 3; ++c)
-            sums[c] += w * (float(n[c]) / 255.0f);
+            sums[c] += w * units[n[c]];
         weight += w;
         valid += 1.0f;
     }
@@ -106,7 +123,8 @@ void DilateAndDownsample(const uint8_t* image, int width, int height, int downsa
     const size_t bytes = size_t(width) * size_t(height) * kGITexelBytes;
     dynamic_array<uint8_t> first(kMemTempAlloc);
     dynamic_array<uint8_t> second(kMemTempAlloc);
-    first.resize(bytes, 0);
+    // The first buffer is overwritten whole by the copy; the second must start zeroed.
+    first.resize_without_fill(bytes);
     second.resize(bytes, 0);
     memcpy(first.data(), image, bytes);
     uint8_t* current = first.data();
