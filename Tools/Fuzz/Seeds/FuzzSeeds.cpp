@@ -91,6 +91,7 @@
 #include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Tools/Fuzz/FuzzRecord.h"
+#include "Tools/GIDataWriter/GIDataWriter.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -1209,6 +1210,19 @@ namespace
     // [SECTION] Light probes
     // No probes; the unit cube with SH, occlusion and a probe set; the cube with a hull cell
     // under its bottom face. Each for every reader and two search seeds.
+    // One sound file of each GI data kind; the target reads every input as all eight.
+    void GIDataFileSeeds()
+    {
+        Seed("gi_data_files", "input-workspace", gidata::Write(gidata::InputWorkspaceFile()));
+        Seed("gi_data_files", "material-data", gidata::Write(gidata::MaterialDataFile()));
+        Seed("gi_data_files", "system-core", gidata::Write(gidata::RadSystemCoreFile(64, 32)));
+        Seed("gi_data_files", "probe-set-core", gidata::Write(gidata::RadProbeSetCoreFile()));
+        Seed("gi_data_files", "visibility", gidata::VisibilityFile({1, 2, 3, 4}));
+        Seed("gi_data_files", "chart-map", gidata::ChartIndexMapFile(2, 2, {0, 1, 1, 0}));
+        Seed("gi_data_files", "positions", gidata::ProbePositionsFile(1, {1, 2, 3, 0}));
+        Seed("gi_data_files", "texture", gidata::RGBXTextureFile(1, 2, {0x01020304, 0x05060708}));
+    }
+
     void LightProbeSeeds()
     {
         for (int sample = 0; sample < 3; ++sample)
@@ -3207,6 +3221,7 @@ int main(int argc, char** argv)
     ArchiveSeeds();
     ImageSeeds();
     OcclusionTomeSeeds();
+    GIDataFileSeeds();
     LightProbeSeeds();
     Physics2DShapeSeeds();
     Collider2DSeeds();

@@ -1,0 +1,24 @@
+#include "Runtime/GI/Enlighten/GIObjectLookups.h"
+
+#include "Runtime/Core/Math/Vector3.h"  // SharedLightData.h uses it without including it
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Objects/BaseObjects/TypeRecord.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+
+Object* FindObjectByInstanceID(int32_t instanceID)
+{
+    return Object::IDToPointer(InstanceID(instanceID));
+}
+
+MeshRenderer* GetMeshRendererByInstanceID(int32_t instanceID)
+{
+    Object* object = FindObjectByInstanceID(instanceID);
+    return object && object->Is<MeshRenderer>() ? static_cast<MeshRenderer*>(object) : nullptr;
+}
+
+Light* GetLightByInstanceID(int32_t instanceID)
+{
+    Object* object = FindObjectByInstanceID(instanceID);
+    return object && object->GetCachedTypeIndex() == uint32_t(::TypeOf<Light>()->runtimeTypeIndex) ? static_cast<Light*>(object) : nullptr;
+}
