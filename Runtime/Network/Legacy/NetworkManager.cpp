@@ -2,6 +2,8 @@
 // the join on both sides, leaving, Disconnect and the quit hook.
 #include "Runtime/Network/Legacy/NetworkManager.h"
 
+#include <algorithm>
+
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -12,6 +14,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Network/Legacy/NetworkView.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
 MORVA_ATTACH_CLASS(NetworkManager, 149);
@@ -89,6 +92,9 @@ MORVA_IMPLEMENT_TRANSFERS(NetworkManager)
 
 void NetworkManager::CleanupBeforeDestroy()
 {
+    m_SyncViews.clear();
+    m_NonSyncViews.clear();
+    m_AllViews.clear();
     if (m_Peer)
     {
         m_Peer->Shutdown(0);
@@ -151,6 +157,22 @@ void NetworkManager::NetworkFrameUpdate()
 
     if (!m_Peer->IsActive())
         return;
+    double now = network_manager::RealTime();
+    if (now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
+    {
+        netkit::SystemAddress own = m_Peer->GetLocalAddress();
+        std::vector<NetworkView*> views = m_SyncViews;  // a send may not change the list
+        for (NetworkView* view : views)
+        {
+            if (!((m_SendGroupMask >> view->GetGroup()) & 1u))
+                continue;
+            if (m_PeerType == kClient && view->GetOwnerAddress() == own)
+                view->SendViewState(m_ServerAddress, false);
+            else if (m_PeerType == kServer)
+                view->SendViewState(view->GetOwnerAddress(), true);
+        }
+        m_LastSendTime = now;
+    }
     netkit::SleepMs(0);
 }
 
@@ -222,6 +244,11 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
             break;
         case netkit::kIdModifiedPacket:
             NetLog(kNetworkErrorsOnly, 0, "A packet has been tampered with in transit.");
+            break;
+        case kNetIdStateUpdate:
+        case kNetIdInitialState:
+            m_Scratch = netkit::BitStream(packet.data, packet.length);
+            NetworkView::ReceiveViewState(m_Scratch, packet.systemAddress);
             break;
         case kNetIdClientInitReply:
             OnClientInitReply(packet);
@@ -433,6 +460,8 @@ void NetworkManager::ResetConnectionState()
     m_LastSendTime = -1;
     m_NatConnectPending = false;
     m_ScopeIndexes.Resize(0);
+    for (NetworkView* view : m_AllViews)
+        view->ClearConnectionState();
 }
 
 void NetworkManager::NetworkQuitCleanup()
@@ -490,10 +519,51 @@ int32_t NetworkManager::AllocateScopeIndex()
         if (!m_ScopeIndexes.Test(bit))
         {
             m_ScopeIndexes.Set(bit);
+            for (NetworkView* view : m_AllViews)
+            {
+                view->SetInitialStateSent((int)bit, false);
+                view->SetInScope((int)bit, true);
+            }
             return (int32_t)bit;
         }
     }
     m_ScopeIndexes.Resize(count + 1);
     m_ScopeIndexes.Set(count);
+    for (NetworkView* view : m_AllViews)
+        view->SetInScope((int)count, true);
     return (int32_t)count;
+}
+
+// [SECTION] Views
+void NetworkManager::AddView(NetworkView& view, bool synchronised)
+{
+    (synchronised ? m_SyncViews : m_NonSyncViews).push_back(&view);
+}
+
+void NetworkManager::RemoveView(NetworkView& view)
+{
+    for (std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        list->erase(std::remove(list->begin(), list->end(), &view), list->end());
+}
+
+void NetworkManager::AddAwakeView(NetworkView& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::RemoveAwakeView(NetworkView& view)
+{
+    m_AllViews.erase(std::remove(m_AllViews.begin(), m_AllViews.end(), &view), m_AllViews.end());
+}
+
+NetworkView* NetworkManager::FindViewByID(const NetworkViewID& viewID)
+{
+    for (std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (NetworkView* view : *list)
+            if (view->GetViewID() == viewID)
+                return view;
+    NetLog(kNetworkErrorsOnly, 0, "View ID %s not found during lookup. Strange behaviour may occur",
+           viewID.ToString().c_str());
+    return nullptr;
 }

@@ -2,8 +2,8 @@
 // [SECTION] NetworkManager (class 149, game-manager slot 13): the centre of the legacy
 // multiplayer layer. It owns one kit peer (Platform/NetKit), the connected players, the
 // view-ID allocator and the scope indexes; its frame update (player-loop slot 63) drains the
-// peer and dispatches each packet by message id (the table in NetworkManager.cpp), and its
-// quit hook disconnects. Connection events go to every active game object as the engine
+// peer, dispatches each packet by message id (the table in NetworkManager.cpp) and sends the
+// states of the synchronised views (NetworkView.h) at m_Sendrate; its quit hook disconnects. Connection events go to every active game object as the engine
 // messages "OnServerInitialized", "OnPlayerConnected", "OnConnectedToServer",
 // "OnPlayerDisconnected", "OnDisconnectedFromServer" and "OnFailedToConnect".
 //
@@ -30,6 +30,7 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
 class GameObject;
+class NetworkView;
 struct EngineMessage;
 
 // The layer's own message ids (the kit's are netkit::MessageId).
@@ -123,6 +124,14 @@ public:
     bool IsGroupEnabledForPlayer(const netkit::SystemAddress& address, int group) const;
     int32_t AllocateScopeIndex();
 
+    // The view lists: enabled views are synchronised or not by their mode; awake views all.
+    void AddView(NetworkView& view, bool synchronised);
+    void RemoveView(NetworkView& view);
+    void AddAwakeView(NetworkView& view);
+    void RemoveAwakeView(NetworkView& view);
+    // Synchronised views first; logs an error and answers null when none matches.
+    NetworkView* FindViewByID(const NetworkViewID& viewID);
+
     // The batch exchange: the server answers a client's request with a new batch; the client
     // takes a batch only from its server.
     void SendViewIDBatch(const netkit::SystemAddress& client);
@@ -189,6 +198,9 @@ private:
     int32_t m_MaxConnections = 0;
     std::vector<NetworkPlayerRecord> m_Players;
     DynamicBitset m_ScopeIndexes;
+    std::vector<NetworkView*> m_SyncViews;
+    std::vector<NetworkView*> m_NonSyncViews;
+    std::vector<NetworkView*> m_AllViews;
 };
 
 // The manager in slot 13, or null.

@@ -31,6 +31,16 @@ struct NetworkViewID
 
     // "SceneID: %u Level Prefix: %u" for scene IDs, "AllocatedID: %u" otherwise.
     std::string ToString() const;
+
+    // Stored without the level prefix.
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "NetworkViewID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "m_ID");
+        transfer.Transfer(type, "m_Type");
+    }
 };
 
 class NetworkViewIDAllocator
