@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/NetKit/NetKit.h"
+#include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Network/Legacy/NetworkManager.h"
 #include "Runtime/Network/Tests/NetworkManagerTest.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -404,6 +405,40 @@ TEST_F(LegacyGame, TheServerShuttingDownReachesTheClient)
     ASSERT_TRUE(Pump({client}, [&] { return client->GetPeerType() == kDisconnected; }));
     EXPECT_EQ((Lines{"OnDisconnectedFromServer 19", "OnDisconnectedFromServer 19"}), events->Events());
     EXPECT_TRUE(client->GetPlayers().empty());
+}
+
+TEST(LegacyNetworkManager, TheQuitHookActsOnlyWhenTheApplicationQuits)
+{
+    NetworkManager* server = NetworkManagerTest::MakeManager();
+    ASSERT_TRUE(NetworkManagerTest::StartServer(*server, 4, 0));
+    server->NetworkQuitCleanup();  // no input manager: not quitting
+    EXPECT_TRUE(server->GetPeer().IsActive());
+
+    bool madeInput = GetGameManagerIfExists(kInputManagerSlot) == nullptr;
+    InputManager* input = static_cast<InputManager*>(GetGameManagerIfExists(kInputManagerSlot));
+    if (madeInput)
+    {
+        input = static_cast<InputManager*>(Object::CreateInstanceOfType(::TypeOf<InputManager>(), kInstanceIDNone,
+                                                                        kMemBaseObject, kCreateObjectDefault));
+        SetGameManager(kInputManagerSlot, input);
+    }
+    if (!input->IsQuitRequested())
+    {
+        server->NetworkQuitCleanup();
+        EXPECT_TRUE(server->GetPeer().IsActive());
+    }
+    input->RequestQuit();
+    NetworkEventLog events;
+    server->NetworkQuitCleanup();
+    EXPECT_FALSE(server->GetPeer().IsActive());
+    EXPECT_EQ(kDisconnected, server->GetPeerType());
+    EXPECT_EQ(Lines{"OnDisconnectedFromServer 19"}, events.Events());
+    if (madeInput)
+    {
+        SetGameManager(kInputManagerSlot, nullptr);
+        DeleteObjectInternal(input);
+    }
+    NetworkManagerTest::DestroyManager(server);
 }
 
 TEST(LegacyNetworkManager, AWrongPasswordFailsTheConnection)
