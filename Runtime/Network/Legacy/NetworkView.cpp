@@ -190,6 +190,13 @@ int NetworkView::SerializeObserved(BitstreamPacker& packer)
 }
 
 // [SECTION] Sending
+void NetworkView::ReportUnsupported(NetworkManager& manager)
+{
+    manager.NetLog(kNetworkErrorsOnly, GetInstanceID(),
+                   "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+                   m_Observed ? m_Observed->GetClassName() : "null");
+}
+
 bool NetworkView::ComposeState(netkit::BitStream& message, uint8_t id, const std::vector<uint8_t>* previous,
                                std::vector<uint8_t>& newState, bool& supported)
 {
@@ -241,13 +248,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
     {
         bool written = ComposeState(message, kNetIdStateUpdate, delta ? &m_LastState : nullptr, newState, supported);
         if (!supported)
-        {
-            manager->NetLog(kNetworkErrorsOnly, GetInstanceID(),
-                            "Network View synchronization of  %s is not supported. Pack the state manually from a "
-                            "script.",
-                            m_Observed ? m_Observed->GetClassName() : "null");
-            return;
-        }
+            return ReportUnsupported(*manager);
         if (written)
         {
             bool sent = false;
@@ -270,13 +271,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
         std::vector<uint8_t> nothing;
         ComposeState(message, kNetIdInitialState, delta ? &nothing : nullptr, newState, supported);
         if (!supported)
-        {
-            manager->NetLog(kNetworkErrorsOnly, GetInstanceID(),
-                            "Network View synchronization of  %s is not supported. Pack the state manually from a "
-                            "script.",
-                            m_Observed ? m_Observed->GetClassName() : "null");
-            return;
-        }
+            return ReportUnsupported(*manager);
         for (const netkit::SystemAddress& address : initials)
             if (!manager->GetPeer().Send(message, netkit::kHighPriority, netkit::kReliableOrdered,
                                          network_view::kStateChannel, address, false))

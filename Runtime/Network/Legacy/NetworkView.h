@@ -24,6 +24,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class BitstreamPacker;
+class NetworkManager;
 
 class NetworkView : public Behaviour
 {
@@ -77,6 +78,7 @@ private:
     int SerializeObserved(BitstreamPacker& packer);
     bool ComposeState(netkit::BitStream& message, uint8_t id, const std::vector<uint8_t>* previous,
                       std::vector<uint8_t>& newState, bool& supported);
+    void ReportUnsupported(NetworkManager& manager);
 
     int32_t m_StateSynchronization;
     PPtr<Morva::Component> m_Observed;

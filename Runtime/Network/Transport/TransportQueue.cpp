@@ -26,13 +26,8 @@ TransportQueue::~TransportQueue()
 
 TransportQueue::Node* TransportQueue::TakeNode()
 {
-    if (m_First != m_HeadCopy)
-    {
-        Node* node = m_First;
-        m_First = node->next.load(std::memory_order_relaxed);
-        return node;
-    }
-    m_HeadCopy = m_Head.load(std::memory_order_acquire);
+    if (m_First == m_HeadCopy)
+        m_HeadCopy = m_Head.load(std::memory_order_acquire);
     if (m_First != m_HeadCopy)
     {
         Node* node = m_First;
