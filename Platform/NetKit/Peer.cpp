@@ -5,7 +5,8 @@
 //   reply    kFrameConnectReply, uint8 answer (a MessageId: 14, 16, 18 or 23), uint64 GUID
 //   data     kFrameData, uint8 reliability, uint8 channel, uint32 message number (reliable
 //            only), uint32 order or sequence index (ordered and sequenced only), user bytes
-//   ack      kFrameAck, uint32 message number
+//   ack      kFrameAck, uint16 count, count uint32 message numbers (one datagram per read of
+//            the socket carries every acknowledgement it owes a system)
 //   ping     kFramePing / kFramePong, uint32 sender's time in ms
 //   close    kFrameData on kControlChannel whose single byte is kIdDisconnectionNotification
 #include "Platform/NetKit/NetKit.h"
@@ -86,6 +87,7 @@ struct Connection
     int lastPing = -1;
     uint32_t nextMessageNumber = 0;
     std::map<uint32_t, PendingSend> unacknowledged;
+    std::vector<uint32_t> acksOwed;
     uint32_t receivedBase = 0;  // every message number below it was received
     std::set<uint32_t> receivedAbove;
     uint32_t sendOrder[kOrderingChannelCount] = {};
@@ -284,10 +286,7 @@ struct PeerState
         {
             if (!frame.ReadU32(number))
                 return;
-            BitStream ack;
-            ack.WriteU8(kFrameAck);
-            ack.WriteU32(number);
-            SendRaw(connection.address, ack.GetData(), ack.GetNumberOfBytesUsed());
+            connection.acksOwed.push_back(number);
             if (!MarkReceived(connection, number))
                 return;
         }
@@ -299,6 +298,7 @@ struct PeerState
         {
             if (length == 1 && payload[0] == kIdDisconnectionNotification)
             {
+                SendAcks(connection);
                 SystemAddress from = connection.address;
                 Guid remote = connection.guid;
                 Drop(from);
@@ -336,6 +336,24 @@ struct PeerState
         }
     }
 
+    void SendAcks(Connection& connection)
+    {
+        constexpr size_t kAcksPerFrame = (kMaxDatagram - 3) / 4;
+        for (size_t start = 0; start < connection.acksOwed.size(); start += kAcksPerFrame)
+        {
+            size_t count = connection.acksOwed.size() - start;
+            if (count > kAcksPerFrame)
+                count = kAcksPerFrame;
+            BitStream ack;
+            ack.WriteU8(kFrameAck);
+            ack.WriteU16((uint16_t)count);
+            for (size_t i = 0; i < count; ++i)
+                ack.WriteU32(connection.acksOwed[start + i]);
+            SendRaw(connection.address, ack.GetData(), ack.GetNumberOfBytesUsed());
+        }
+        connection.acksOwed.clear();
+    }
+
     void HandleDatagram(const SystemAddress& from, const uint8_t* data, size_t length, uint32_t now)
     {
         BitStream frame(data, (uint32_t)length);
@@ -357,9 +375,13 @@ struct PeerState
                 HandleData(*connection, frame);
                 break;
             case kFrameAck:
-                if (frame.ReadU32(value))
+            {
+                uint16_t count = 0;
+                frame.ReadU16(count);
+                for (uint16_t i = 0; i < count && frame.ReadU32(value); ++i)
                     connection->unacknowledged.erase(value);
                 break;
+            }
             case kFramePing:
                 if (frame.ReadU32(value))
                 {
@@ -453,6 +475,9 @@ struct PeerState
             return;
         uint32_t now = GetTimeMs();
         ReadSocket(now);
+        for (auto& entry : connections)
+            if (!entry.second->acksOwed.empty())
+                SendAcks(*entry.second);
         Maintain(now);
     }
 
