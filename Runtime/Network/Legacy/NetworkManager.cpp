@@ -15,6 +15,7 @@
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Network/Legacy/NetworkView.h"
+#include "Runtime/Network/Legacy/PingTime.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
 MORVA_ATTACH_CLASS(NetworkManager, 149);
@@ -77,6 +78,9 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    JoinPingThread();
+    for (PingTime* record : m_PingQueue)
+        record->Release();
     delete m_Peer;
 }
 
@@ -95,6 +99,10 @@ void NetworkManager::CleanupBeforeDestroy()
     m_SyncViews.clear();
     m_NonSyncViews.clear();
     m_AllViews.clear();
+    for (PingTime* record : m_PingQueue)
+        record->Release();
+    m_PingQueue.clear();
+    JoinPingThread();
     if (m_Peer)
     {
         m_Peer->Shutdown(0);
@@ -153,6 +161,18 @@ void NetworkManager::NetworkFrameUpdate()
         m_NatConnectPending = false;
         NetLog(kNetworkErrorsOnly, 0, "Unable to connect internally to NAT target(s), no response.");
         network_manager::SendEvent(EngineMessages::OnFailedToConnect, network_manager::kNatConnectTimedOut);
+    }
+
+    if (!m_PingQueue.empty() && !m_PingRunning.load())
+    {
+        JoinPingThread();
+        PingTime* record = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingRunning = true;
+        m_PingThread = std::thread([this, record] {
+            PingThreadMain(record);
+            m_PingRunning = false;
+        });
     }
 
     if (!m_Peer->IsActive())
@@ -478,6 +498,7 @@ void NetworkManager::NetworkQuitCleanup()
     m_ConnectionTesterAddress.port = kDefaultConnectionTesterPort;
     m_ConnectionTesterStatus = -1;
     m_MaxConnections = 0;
+    JoinPingThread();
     m_UseProxy = false;
     m_ProxyAddress = netkit::kUnassignedSystemAddress;
     m_ProxyAddress.port = kDefaultProxyPort;
@@ -532,6 +553,19 @@ int32_t NetworkManager::AllocateScopeIndex()
     for (NetworkView* view : m_AllViews)
         view->SetInScope((int)count, true);
     return (int32_t)count;
+}
+
+// [SECTION] Pings
+void NetworkManager::QueuePing(PingTime& record)
+{
+    record.Retain();
+    m_PingQueue.push_back(&record);
+}
+
+void NetworkManager::JoinPingThread()
+{
+    if (m_PingThread.joinable())
+        m_PingThread.join();
 }
 
 // [SECTION] Views

@@ -18,8 +18,11 @@
 
 #include <stdint.h>
 
+#include <atomic>
+#include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/NetKit/NetKit.h"
@@ -31,6 +34,7 @@
 
 class GameObject;
 class NetworkView;
+class PingTime;
 struct EngineMessage;
 
 // The layer's own message ids (the kit's are netkit::MessageId).
@@ -132,6 +136,10 @@ public:
     // Synchronised views first; logs an error and answers null when none matches.
     NetworkView* FindViewByID(const NetworkViewID& viewID);
 
+    // Queues a ping (the queue takes a reference); the frame update runs one at a time.
+    void QueuePing(PingTime& record);
+    bool IsPingThreadRunning() const { return m_PingRunning.load(); }
+
     // The batch exchange: the server answers a client's request with a new batch; the client
     // takes a batch only from its server.
     void SendViewIDBatch(const netkit::SystemAddress& client);
@@ -166,6 +174,7 @@ private:
     void FailToConnect(uint8_t id);
     void RemovePlayer(const netkit::SystemAddress& address);
     void ResetConnectionState();
+    void JoinPingThread();
 
     int32_t m_DebugLevel;
     float m_Sendrate;
@@ -201,6 +210,9 @@ private:
     std::vector<NetworkView*> m_SyncViews;
     std::vector<NetworkView*> m_NonSyncViews;
     std::vector<NetworkView*> m_AllViews;
+    std::deque<PingTime*> m_PingQueue;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingRunning{false};
 };
 
 // The manager in slot 13, or null.
