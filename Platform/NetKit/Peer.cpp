@@ -120,6 +120,7 @@ struct PeerState
     };
     std::map<std::string, Call> calls;
     std::string callError;
+    std::vector<uint8_t> receiveBuffer;
 
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length)
     {
@@ -400,12 +401,15 @@ struct PeerState
 
     void ReadSocket(uint32_t now)
     {
-        static thread_local uint8_t buffer[kMaxDatagram + 1];
+        // Per peer, not thread-local: 64 KiB of static TLS would shrink every thread's stack.
+        if (receiveBuffer.empty())
+            receiveBuffer.resize(kMaxDatagram + 1);
+        uint8_t* buffer = receiveBuffer.data();
         for (;;)
         {
             sockaddr_in from{};
             socklen_t fromLength = sizeof(from);
-            ssize_t got = recvfrom(socket, buffer, sizeof(buffer), MSG_DONTWAIT, (sockaddr*)&from, &fromLength);
+            ssize_t got = recvfrom(socket, buffer, receiveBuffer.size(), MSG_DONTWAIT, (sockaddr*)&from, &fromLength);
             if (got < 0)
             {
                 if (errno == EINTR)

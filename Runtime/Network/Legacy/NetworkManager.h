@@ -2,10 +2,12 @@
 // [SECTION] NetworkManager (class 149, game-manager slot 13): the centre of the legacy
 // multiplayer layer. It owns one kit peer (Platform/NetKit), the connected players, the
 // view-ID allocator and the scope indexes; its frame update (player-loop slot 63) drains the
-// peer, dispatches each packet by message id (the table in NetworkManager.cpp) and sends the
-// states of the synchronised views (NetworkView.h) at m_Sendrate; its quit hook disconnects. Connection events go to every active game object as the engine
-// messages "OnServerInitialized", "OnPlayerConnected", "OnConnectedToServer",
-// "OnPlayerDisconnected", "OnDisconnectedFromServer" and "OnFailedToConnect".
+// peer, dispatches each packet by message id (the table in NetworkManager.cpp), sends the
+// states of the synchronised views (NetworkView.h) at m_Sendrate and starts queued pings one
+// at a time on the ping thread (PingTime.h); its quit hook disconnects. Connection events go
+// to every active game object as the engine messages "OnServerInitialized",
+// "OnPlayerConnected", "OnConnectedToServer", "OnPlayerDisconnected",
+// "OnDisconnectedFromServer" and "OnFailedToConnect".
 //
 // Nothing in the player starts a server or connects: the peer stays inactive. The test
 // entry (Runtime/Network/Tests/NetworkManagerTest.h) does what those operations would do.
