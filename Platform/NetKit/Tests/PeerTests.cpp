@@ -1,0 +1,326 @@
+// Kit peers talking over 127.0.0.1 on ephemeral ports, directly and through a lossy relay.
+#include "Platform/NetKit/NetKit.h"
+#include "Platform/NetKit/Tests/LossyRelay.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace peer_tests
+{
+struct Received
+{
+    netkit::SystemAddress from;
+    uint64_t guid = 0;
+    std::vector<uint8_t> bytes;
+};
+
+class NetKitPeer : public ::testing::Test
+{
+protected:
+    netkit::Peer server, client;
+    std::vector<Received> atServer, atClient;
+    std::unique_ptr<netkit_test::LossyRelay> relay;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Startup(4, 0));
+        ASSERT_TRUE(client.Startup(1, 0));
+        server.SetMaximumIncomingConnections(4);
+    }
+
+    static void Drain(netkit::Peer& peer, std::vector<Received>& into)
+    {
+        while (netkit::Packet* packet = peer.Receive())
+        {
+            into.push_back({packet->systemAddress, packet->guid.value,
+                            std::vector<uint8_t>(packet->data, packet->data + packet->length)});
+            peer.DeallocatePacket(packet);
+        }
+    }
+
+    // Pumps both peers (and the relay) until done() or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs = 3000)
+    {
+        uint32_t start = netkit::GetTimeMs();
+        while (netkit::GetTimeMs() - start < limitMs)
+        {
+            if (relay)
+                relay->Pump();
+            Drain(server, atServer);
+            Drain(client, atClient);
+            if (done())
+                return true;
+            netkit::SleepMs(1);
+        }
+        return done();
+    }
+
+    static bool Has(const std::vector<Received>& list, uint8_t id)
+    {
+        for (const Received& r : list)
+            if (!r.bytes.empty() && r.bytes[0] == id)
+                return true;
+        return false;
+    }
+
+    uint16_t TargetPort() const { return relay ? relay->Port() : server.GetLocalAddress().port; }
+
+    void Connect(const char* password = "")
+    {
+        ASSERT_EQ(netkit::ConnectResult::kStarted,
+                  client.Connect("127.0.0.1", TargetPort(), password, (uint32_t)strlen(password)));
+        ASSERT_TRUE(PumpUntil([&] { return Has(atClient, netkit::kIdConnectionRequestAccepted) && !atServer.empty(); }));
+    }
+
+    netkit::SystemAddress ServerSeen() const
+    {
+        netkit::SystemAddress address;
+        netkit::SystemAddress::FromString("127.0.0.1", TargetPort(), address);
+        return address;
+    }
+};
+
+TEST_F(NetKitPeer, ConnectingReportsAcceptanceToBothSidesWithEachOthersGuid)
+{
+    Connect();
+    ASSERT_EQ(1u, atServer.size());
+    EXPECT_EQ(netkit::kIdNewIncomingConnection, atServer[0].bytes[0]);
+    EXPECT_EQ(client.GetLocalAddress(), atServer[0].from);
+    EXPECT_EQ(client.GetGuid().value, atServer[0].guid);
+    EXPECT_EQ(server.GetGuid().value, atClient[0].guid);
+    EXPECT_EQ(server.GetLocalAddress(), atClient[0].from);
+    EXPECT_EQ(netkit::ConnectResult::kAlreadyConnected, client.Connect("127.0.0.1", TargetPort(), "", 0));
+    EXPECT_EQ(netkit::ConnectResult::kInvalidParameter, client.Connect("no.such.host", 1, "", 0));
+}
+
+struct RefusalCase
+{
+    const char* name;
+    const char* serverPassword;
+    const char* clientPassword;
+    uint32_t maxIncoming;
+    uint8_t expected;
+};
+
+class NetKitRefusal : public NetKitPeer, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(NetKitRefusal, RefusedRequestsAnswerWithTheirId)
+{
+    const RefusalCase& c = GetParam();
+    server.SetIncomingPassword(c.serverPassword, (uint32_t)strlen(c.serverPassword));
+    server.SetMaximumIncomingConnections(c.maxIncoming);
+    ASSERT_EQ(netkit::ConnectResult::kStarted,
+              client.Connect("127.0.0.1", TargetPort(), c.clientPassword, (uint32_t)strlen(c.clientPassword)));
+    ASSERT_TRUE(PumpUntil([&] { return !atClient.empty(); }));
+    EXPECT_EQ(c.expected, atClient[0].bytes[0]);
+    bool accepted = c.expected == netkit::kIdConnectionRequestAccepted;
+    EXPECT_EQ(accepted, Has(atServer, netkit::kIdNewIncomingConnection));
+    EXPECT_EQ(accepted ? 1u : 0u, server.GetConnectionCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetKitRefusal,
+                         ::testing::Values(RefusalCase{"WrongPassword", "secret", "guess", 4, netkit::kIdInvalidPassword},
+                                           RefusalCase{"MissingPassword", "secret", "", 4, netkit::kIdInvalidPassword},
+                                           RefusalCase{"Full", "", "", 0, netkit::kIdNoFreeIncomingConnections},
+                                           RefusalCase{"RightPassword", "secret", "secret", 4,
+                                                       netkit::kIdConnectionRequestAccepted}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NetKitPeer, AnAttemptWithoutAnswerFails)
+{
+    netkit::Peer silent;
+    ASSERT_TRUE(silent.Startup(1, 0));
+    uint16_t port = silent.GetLocalAddress().port;  // bound, never read
+    ASSERT_EQ(netkit::ConnectResult::kStarted, client.Connect("127.0.0.1", port, "", 0));
+    ASSERT_TRUE(PumpUntil([&] { return !atClient.empty(); }));
+    EXPECT_EQ(netkit::kIdConnectionAttemptFailed, atClient[0].bytes[0]);
+}
+
+class NetKitDelivery : public NetKitPeer, public ::testing::WithParamInterface<int>
+{
+};
+
+// Every message of a reliable kind arrives once; ordered ones in order; sequenced ones never
+// older than one delivered before.
+TEST_P(NetKitDelivery, ThroughALossyReorderingRelay)
+{
+    relay = std::make_unique<netkit_test::LossyRelay>(server.GetLocalAddress().port, 4, true);
+    Connect();
+    auto reliability = (netkit::PacketReliability)GetParam();
+    const int count = 60;
+    size_t before = atServer.size();
+    for (int i = 0; i < count; ++i)
+    {
+        uint8_t message[3] = {200, (uint8_t)i, 7};
+        ASSERT_TRUE(client.Send(message, sizeof(message), netkit::kHighPriority, reliability, 3, ServerSeen(), false));
+        PumpUntil([] { return true; });
+    }
+    bool reliable = reliability == netkit::kReliable || reliability == netkit::kReliableOrdered ||
+                    reliability == netkit::kReliableSequenced;
+    auto newestArrived = [&] { return atServer.size() > before && atServer.back().bytes[1] == count - 1; };
+    if (reliability == netkit::kReliable || reliability == netkit::kReliableOrdered)
+        PumpUntil([&] { return (int)(atServer.size() - before) >= count; });
+    else if (reliability == netkit::kReliableSequenced)
+        PumpUntil(newestArrived);
+    else
+        PumpUntil([] { return false; }, 300);
+    std::vector<int> got;
+    for (size_t i = before; i < atServer.size(); ++i)
+        got.push_back(atServer[i].bytes[1]);
+    EXPECT_GT(relay->Dropped(), 0u);
+    std::vector<int> sorted = got;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a message arrived twice";
+    if (reliability == netkit::kReliable || reliability == netkit::kReliableOrdered)
+    {
+        EXPECT_EQ((size_t)count, got.size());
+    }
+    if (reliability == netkit::kReliableOrdered || reliability == netkit::kUnreliableSequenced ||
+        reliability == netkit::kReliableSequenced)
+    {
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+    }
+    if (reliability == netkit::kReliableSequenced)
+    {
+        EXPECT_EQ(count - 1, got.back()) << "the newest message must arrive";
+    }
+    if (reliability == netkit::kReliable)
+    {
+        EXPECT_FALSE(std::is_sorted(got.begin(), got.end())) << "the relay should have reordered";
+    }
+    if (!reliable)
+    {
+        EXPECT_LT(got.size(), (size_t)count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliabilities, NetKitDelivery,
+                         ::testing::Values((int)netkit::kUnreliable, (int)netkit::kUnreliableSequenced,
+                                           (int)netkit::kReliable, (int)netkit::kReliableOrdered,
+                                           (int)netkit::kReliableSequenced));
+
+TEST_F(NetKitPeer, ClosingWithNotificationAndShutdownTellTheOtherSide)
+{
+    Connect();
+    client.CloseConnection(ServerSeen(), true);
+    ASSERT_TRUE(PumpUntil([&] { return Has(atServer, netkit::kIdDisconnectionNotification); }));
+    EXPECT_EQ(0u, server.GetConnectionCount());
+    PumpUntil([&] { return client.GetConnectionCount() == 0; });
+    EXPECT_EQ(0u, client.GetConnectionCount());
+
+    atClient.clear();
+    Connect();
+    server.Shutdown(500);
+    EXPECT_FALSE(server.IsActive());
+    ASSERT_TRUE(PumpUntil([&] { return Has(atClient, netkit::kIdDisconnectionNotification); }));
+    uint8_t message = 200;
+    EXPECT_FALSE(client.Send(&message, 1, netkit::kHighPriority, netkit::kReliable, 0, ServerSeen(), false));
+}
+
+TEST_F(NetKitPeer, ASilentSystemIsLostAfterTheTimeout)
+{
+    Connect();
+    server.SetTimeoutTime(200);
+    client.CloseConnection(ServerSeen(), false);  // forgets the server without a word
+    ASSERT_TRUE(PumpUntil([&] { return Has(atServer, netkit::kIdConnectionLost); }));
+    EXPECT_EQ(client.GetLocalAddress(), atServer.back().from);
+}
+
+TEST_F(NetKitPeer, PingsKeepAnIdleConnectionAndMeasureTheRoundTrip)
+{
+    server.SetOccasionalPing(true);
+    client.SetOccasionalPing(true);
+    server.SetTimeoutTime(1500);
+    client.SetTimeoutTime(1500);
+    Connect();
+    netkit::SystemAddress clientAddress = client.GetLocalAddress();
+    PumpUntil([] { return false; });  // three idle seconds, twice the time-out
+    EXPECT_TRUE(server.IsConnected(clientAddress));
+    EXPECT_GE(server.GetLastPing(clientAddress), 0);
+}
+
+TEST_F(NetKitPeer, BroadcastSkipsTheNamedAddress)
+{
+    netkit::Peer second;
+    ASSERT_TRUE(second.Startup(1, 0));
+    Connect();
+    ASSERT_EQ(netkit::ConnectResult::kStarted, second.Connect("127.0.0.1", TargetPort(), "", 0));
+    std::vector<Received> atSecond;
+    ASSERT_TRUE(PumpUntil([&] {
+        Drain(second, atSecond);
+        return Has(atSecond, netkit::kIdConnectionRequestAccepted);
+    }));
+    uint8_t message[2] = {201, 1};
+    ASSERT_TRUE(server.Send(message, 2, netkit::kHighPriority, netkit::kReliableOrdered, 0, client.GetLocalAddress(), true));
+    ASSERT_TRUE(PumpUntil([&] {
+        Drain(second, atSecond);
+        return Has(atSecond, 201);
+    }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(Has(atClient, 201));
+}
+
+struct CallLog
+{
+    std::vector<uint32_t> values;
+    netkit::SystemAddress from;
+};
+
+void RecordCall(void* user, netkit::BitStream& arguments, const netkit::Packet& packet)
+{
+    CallLog* log = (CallLog*)user;
+    uint32_t value = 0;
+    bool flag = false;
+    arguments.ReadBit(flag);
+    arguments.ReadU32(value);
+    log->values.push_back(flag ? value : 0);
+    log->from = packet.systemAddress;
+}
+
+TEST_F(NetKitPeer, NamedRemoteCallsReachTheirHandler)
+{
+    CallLog log;
+    server.RegisterRemoteCall("__Record", RecordCall, &log);
+    Connect();
+    netkit::BitStream arguments;
+    arguments.WriteBit(true);
+    arguments.WriteU32(77);
+    ASSERT_TRUE(client.CallRemote("__Record", arguments, netkit::kHighPriority, netkit::kReliableOrdered, 0,
+                                  ServerSeen(), false));
+    ASSERT_TRUE(client.CallRemote("__Missing", arguments, netkit::kHighPriority, netkit::kReliableOrdered, 0,
+                                  ServerSeen(), false));
+    ASSERT_TRUE(PumpUntil([&] { return Has(atServer, netkit::kIdRemoteCall) && atServer.size() >= 3; }));
+    std::vector<std::string> errors;
+    for (const Received& r : atServer)
+    {
+        if (r.bytes[0] != netkit::kIdRemoteCall)
+            continue;
+        netkit::Packet packet;
+        packet.systemAddress = r.from;
+        packet.length = (uint32_t)r.bytes.size();
+        packet.data = const_cast<uint8_t*>(r.bytes.data());
+        const char* error = server.HandleRemoteCall(packet);
+        errors.push_back(error ? error : "");
+    }
+    ASSERT_EQ(2u, errors.size());
+    EXPECT_EQ("", errors[0]);
+    EXPECT_EQ("Remote call __Missing is not registered", errors[1]);
+    EXPECT_EQ(std::vector<uint32_t>{77}, log.values);
+    EXPECT_EQ(client.GetLocalAddress(), log.from);
+
+    uint8_t truncated[] = {netkit::kIdRemoteCall, 0x00, 0x08, '_', '_'};
+    netkit::Packet bad;
+    bad.length = sizeof(truncated);
+    bad.data = truncated;
+    EXPECT_STREQ("Remote call packet is malformed", server.HandleRemoteCall(bad));
+}
+}  // namespace peer_tests

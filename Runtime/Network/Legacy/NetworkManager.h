@@ -1,0 +1,221 @@
+#pragma once
+// [SECTION] NetworkManager (class 149, game-manager slot 13): the centre of the legacy
+// multiplayer layer. It owns one kit peer (Platform/NetKit), the connected players, the
+// view-ID allocator and the scope indexes; its frame update (player-loop slot 63) drains the
+// peer, dispatches each packet by message id (the table in NetworkManager.cpp), sends the
+// states of the synchronised views (NetworkView.h) at m_Sendrate and starts queued pings one
+// at a time on the ping thread (PingTime.h); its quit hook disconnects. Connection events go
+// to every active game object as the engine messages "OnServerInitialized",
+// "OnPlayerConnected", "OnConnectedToServer", "OnPlayerDisconnected",
+// "OnDisconnectedFromServer" and "OnFailedToConnect".
+//
+// Nothing in the player starts a server or connects: the peer stays inactive. The test
+// entry (Runtime/Network/Tests/NetworkManagerTest.h) does what those operations would do.
+//
+// Stored fields, in order: m_DebugLevel (int, 0), m_Sendrate (float, 15), m_AssetToPrefab
+// ("map" of "pair" of GUID and PPtr<GameObject>). Log levels: errors always, informational
+// lines from m_DebugLevel 1, full tracing from 2. The layer's own message ids are
+// NetworkMessageId; every value it writes wider than a byte is in network byte order.
+// Main thread.
+
+#include <stdint.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/NetKit/NetKit.h"
+#include "Runtime/Core/Managers/GUID.h"
+#include "Runtime/Core/Utilities/DynamicBitset.h"
+#include "Runtime/Network/Legacy/NetworkViewID.h"
+#include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+
+class GameObject;
+class NetworkView;
+class PingTime;
+struct EngineMessage;
+
+// The layer's own message ids (the kit's are netkit::MessageId).
+enum NetworkMessageId : uint8_t
+{
+    kNetIdStateUpdate = 127,
+    kNetIdInitialState = 128,
+    kNetIdClientInitReply = 129,
+    kNetIdRemoveRPCs = 130,
+    kNetIdClientInit = 131,
+    kNetIdProxyClientConnect = 132,  // consumed by the proxy server only
+    kNetIdProxyRelay = 133,          // consumed by the proxy server only
+    kNetIdProxyServerInit = 134,     // consumed by the proxy server only
+    kNetIdProxyMessage = 135,
+    kNetIdProxyServerReply = 136,
+};
+
+enum NetworkPeerType : int32_t
+{
+    kDisconnected = 0,
+    kServer = 1,
+    kClient = 2,
+};
+
+enum NetworkDebugLevel : int32_t
+{
+    kNetworkErrorsOnly = 0,
+    kNetworkInformational = 1,
+    kNetworkFullTrace = 2,
+};
+
+struct NetworkPlayerRecord
+{
+    int32_t playerID = -1;
+    int32_t scopeIndex = 0;
+    netkit::SystemAddress address;
+    uint32_t incomingGroupMask = 0xFFFFFFFFu;
+    uint32_t outgoingGroupMask = 0xFFFFFFFFu;
+    bool disconnected = false;
+    bool proxied = false;
+    std::string guidText;
+};
+
+// The asset map's order: word by word, the first word most significant.
+struct NetworkGUIDLess
+{
+    bool operator()(const GUID& a, const GUID& b) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (a.data[i] != b.data[i])
+                return a.data[i] < b.data[i];
+        return false;
+    }
+};
+
+class NetworkManager : public GlobalGameManager
+{
+    MORVA_OBJECT_CLASS(NetworkManager, GlobalGameManager)
+    MORVA_DECLARE_TRANSFERS()
+public:
+    enum { kClassID = 149 };
+    enum
+    {
+        kProtocolVersion = 1,
+        kDefaultFacilitatorPort = 50005,
+        kDefaultProxyPort = 10746,
+        kDefaultConnectionTesterPort = 10737,
+        kQuitDisconnectTimeoutMs = 100,
+    };
+    enum ConnectError : int32_t
+    {
+        kConnectRequestSent = 0,
+        kConnectProxyUnreachable = -2,
+        kConnectRefusedByPeer = -3,
+    };
+    typedef std::map<GUID, PPtr<GameObject>, NetworkGUIDLess> AssetToPrefab;
+
+    NetworkManager(MemLabelIdentifier label, CreationMode mode);
+
+    void CleanupBeforeDestroy() override;
+    void AwakeAfterLoad(int mode) override;
+    void Reset() override;
+    void NetworkQuitCleanup() override;
+    void NetworkFrameUpdate() override;
+
+    void Disconnect(uint32_t timeoutMs, bool resetState);
+    int32_t ConnectToHost(const char* host, uint16_t port, const char* password);
+
+    int32_t FindPlayerID(const netkit::SystemAddress& address) const;
+    NetworkPlayerRecord* FindPlayerRecord(const netkit::SystemAddress& address);
+    bool IsGroupEnabledForPlayer(const netkit::SystemAddress& address, int group) const;
+    int32_t AllocateScopeIndex();
+
+    // The view lists: enabled views are synchronised or not by their mode; awake views all.
+    void AddView(NetworkView& view, bool synchronised);
+    void RemoveView(NetworkView& view);
+    void AddAwakeView(NetworkView& view);
+    void RemoveAwakeView(NetworkView& view);
+    // Synchronised views first; logs an error and answers null when none matches.
+    NetworkView* FindViewByID(const NetworkViewID& viewID);
+
+    // Queues a ping (the queue takes a reference); the frame update runs one at a time.
+    void QueuePing(PingTime& record);
+    bool IsPingThreadRunning() const { return m_PingRunning.load(); }
+
+    // The batch exchange: the server answers a client's request with a new batch; the client
+    // takes a batch only from its server.
+    void SendViewIDBatch(const netkit::SystemAddress& client);
+    void ReceiveViewIDBatch(netkit::BitStream& arguments, const netkit::SystemAddress& sender);
+
+    int32_t GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    AssetToPrefab& GetAssetToPrefab() { return m_AssetToPrefab; }
+    int32_t GetPeerType() const { return m_PeerType; }
+    int32_t GetPlayerID() const { return m_PlayerID; }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    const netkit::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
+    const NetworkViewIDAllocator& GetAllocator() const { return m_Allocator; }
+    netkit::Peer& GetPeer() { return *m_Peer; }
+
+    // Logs at a level (errors always, as the error kind; the others as plain lines).
+    void NetLog(int32_t level, int instanceID, const char* format, ...) const __attribute__((format(printf, 4, 5)));
+
+protected:
+    ~NetworkManager() override;
+
+private:
+    friend struct NetworkManagerTest;
+
+    void DispatchPacket(const netkit::Packet& packet, uint8_t id);
+    void OnConnectionAccepted(const netkit::Packet& packet);
+    void OnClientInit(const netkit::Packet& packet);
+    void OnClientInitReply(const netkit::Packet& packet);
+    void OnConnectionEnded(const netkit::Packet& packet, uint8_t id);
+    void FailToConnect(uint8_t id);
+    void RemovePlayer(const netkit::SystemAddress& address);
+    void ResetConnectionState();
+    void JoinPingThread();
+
+    int32_t m_DebugLevel;
+    float m_Sendrate;
+    AssetToPrefab m_AssetToPrefab;
+    std::map<int32_t, GUID> m_PrefabToAsset;  // instance ID of a prefab to its asset GUID
+
+    netkit::Peer* m_Peer;
+    netkit::BitStream m_Scratch;
+    int32_t m_PeerType = kDisconnected;
+    bool m_MessageQueueRunning = true;
+    int32_t m_PlayerID = -1;
+    int32_t m_PlayerCounter = 0;
+    int32_t m_LevelPrefix = 0;
+    netkit::SystemAddress m_ServerAddress;
+    std::string m_ConnectPassword;
+    uint32_t m_SendGroupMask = 0;
+    double m_LastSendTime = -1;
+    int32_t m_MinimumViewIDs = NetworkViewIDAllocator::kDefaultMinimumViewIDs;
+    NetworkViewIDAllocator m_Allocator;
+    int32_t m_OutstandingBatchRequests = 0;
+    bool m_UseNat = false;
+    netkit::SystemAddress m_FacilitatorAddress;
+    netkit::SystemAddress m_ConnectionTesterAddress;
+    int32_t m_ConnectionTesterStatus = -1;
+    bool m_UseProxy = false;
+    netkit::SystemAddress m_ProxyAddress;
+    std::string m_ProxyPassword;
+    bool m_NatConnectPending = false;
+    double m_NatConnectStart = 0;
+    int32_t m_MaxConnections = 0;
+    std::vector<NetworkPlayerRecord> m_Players;
+    DynamicBitset m_ScopeIndexes;
+    std::vector<NetworkView*> m_SyncViews;
+    std::vector<NetworkView*> m_NonSyncViews;
+    std::vector<NetworkView*> m_AllViews;
+    std::deque<PingTime*> m_PingQueue;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingRunning{false};
+};
+
+// The manager in slot 13, or null.
+NetworkManager* GetNetworkManagerIfExists();
