@@ -830,6 +830,8 @@ namespace game
         Ref<Array<int32_t>> resultValues; // the last hand-result record's values
         int8_t declareLimit;              // declares a hand may make; below 2 none
         uint8_t declareCodeLimit;         // declare codes from this one on are refused
+        bool statusFlagA;                 // set: the action panel's waiting marker stays hidden
+        bool statusFlagB;                 // set: an unseated waiting player sees the panel's second state marker
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
