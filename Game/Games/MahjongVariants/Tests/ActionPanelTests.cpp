@@ -43,7 +43,7 @@ namespace action_panel_tests
 {
     using namespace game_test;
 
-    // A table that notes what it sends and when it is told to continue.
+    // A table that notes what it sends.
     class ActionTable final : public game::MahjongTable
     {
         QUORAX_CLASS(ActionTable, "", "ActionPanelTestTable", game::MahjongTable)
@@ -59,13 +59,11 @@ namespace action_panel_tests
                 text += (i ? "," : "") + std::to_string(action->at(i));
             sent.push_back(text);
         }
-        void Continue() override { ++continues; }
         Ref<game::CentreBoard> GetCentreBoard() override { return centre; }
         Ref<game::TableScene> scene;
         Ref<game::CentreBoard> centre;
         Ref<game::TableUiHub> hud;
         std::vector<std::string> sent;
-        int32_t continues = 0;
     };
 }
 
@@ -544,7 +542,7 @@ namespace action_panel_tests
         EXPECT_EQ("1s", Seconds());
         for (int32_t i = 0; i < 40; ++i)
             ScriptRunner::Frame(0.05f);
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         EXPECT_FALSE(panel->countdownBox->get_activeSelf());
         EXPECT_FALSE(panel->countdownRunning);
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
@@ -555,10 +553,10 @@ namespace action_panel_tests
         table->StartCoroutine(panel->Countdown());
         ScriptRunner::Frame(0.5f);
         EXPECT_TRUE(Click("continueNow"));
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         for (int32_t i = 0; i < 80; ++i)
             ScriptRunner::Frame(0.05f);
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
 
         table->StartCoroutine(panel->Countdown());
@@ -566,7 +564,7 @@ namespace action_panel_tests
         panel->HideCountdown();
         for (int32_t i = 0; i < 80; ++i)
             ScriptRunner::Frame(0.05f);
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         EXPECT_FALSE(panel->countdownBox->get_activeSelf());
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
     }
