@@ -1,5 +1,6 @@
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 
+#include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/MessageBoxArgs.h"
@@ -13,7 +14,11 @@
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
@@ -593,6 +598,53 @@ namespace game
     }
 }
 
+namespace game
+{
+    namespace
+    {
+        // The array's entry at index, or fallback for a missing array or an index outside it.
+        int32_t SeatFlagEntry(Ref<Array<int32_t>> values, int32_t index, int32_t fallback)
+        {
+            return values.Get() != nullptr && index >= 0 && index < values->get_Length() ? values->at(index) : fallback;
+        }
+    }
+
+    void ActionPanel::Update() { RefreshStatus(); }
+
+    void ActionPanel::RefreshStatus()
+    {
+        if (ViewOnly())
+            return;
+        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        if (me.Get() == nullptr)
+            return;
+        Ref<SessionController> session = SessionController::Instance;
+        if (session.Get() == nullptr || !session->get_IsSeated())
+        {
+            SetActiveIfLive(stateMarkerA, me->State == kWaitingState);
+            SetActiveIfLive(stateMarkerB, MorvaEngine::Object::op_Implicit(table) && table->statusFlagB && me->State == kPlayingState);
+            return;
+        }
+        Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        if (room.Get() == nullptr || room->Rules.Get() == nullptr)
+            return;
+        const bool flagA = MorvaEngine::Object::op_Implicit(table) && table->statusFlagA;
+        SetActiveIfLive(waitingMarker, !flagA && me->State == kWaitingState && room->FinishedRounds != room->Rules->TotalRounds);
+        if (GameBase::GetLevelValue(me->LevelIndex, kLevelColumn) != 1)
+            return;
+        const int32_t members = room->IsNotBegun() ? room->CountMembers() : 0;
+        const bool counted = members >= kMinMembers && members < room->Rules->RuleValueA;
+        SetActiveIfLive(countBox, counted);
+        if (!counted || me->Place < 0)
+            return;
+        // Both arrays come from the server: a seat or member past them has no flag.
+        const int32_t member = SeatFlagEntry(room->MemberSeats, me->Place, -1);
+        SetActiveIfLive(seatFlagMarker, SeatFlagEntry(room->MemberExtra, member, 0) == 1);
+        if (MorvaEngine::Object::op_Implicit(countText))
+            countText->set_text(System::String::Concat(System::ToString(members), PanelText(kMembersSuffix)));
+    }
+}
+
 QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
 {
     QUORAX_FIELD(table);
@@ -618,7 +670,10 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_FIELD(declareButton);
     QUORAX_FIELD(seatFlagMarker);
     QUORAX_FIELD(waitingMarker);
+    QUORAX_FIELD(stateMarkerA);
     QUORAX_FIELD(stateMarkerB);
+    QUORAX_FIELD(countBox);
+    QUORAX_FIELD(countText);
     QUORAX_FIELD(endBoxA);
     QUORAX_FIELD(endBoxB);
     QUORAX_FIELD(countdownBox);
@@ -655,6 +710,8 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_METHOD(EndCountdown);
     QUORAX_METHOD(HideCountdown);
     QUORAX_METHOD(ShowDigits);
+    QUORAX_METHOD(RefreshStatus);
+    QUORAX_METHOD(Update, QUORAX_PRIVATE);
 }
 
 QUORAX_REGISTER(game::ActionOption, game::kGameImage)

@@ -48,6 +48,15 @@
 //     whole seconds + kSecondsSuffix every kCountdownStep; at its end, or on EndCountdown,
 //     the table's Continue, once. HideCountdown stops it without continuing. ShowDigits
 //     (0-99, clamped) on the tens and units images.
+//   - RefreshStatus (every frame, nothing while view-only): seated, waitingMarker shows
+//     while the table's statusFlagA is clear, the own player (RequestApi.get_MyPlayer) is in
+//     state 2 and the room's finished rounds differ from its rounds; then, only where the
+//     own level's third level value (GameBase.GetLevelValue) is 1, countBox shows for 2 or
+//     more members of a room not begun, below the rules' player count (RuleValueA), and
+//     with it seatFlagMarker by the member flags (MemberExtra, the 5041 reply's array) at
+//     the member of the own seat (MemberSeats, the seat index map) and countText the
+//     members + kMembersSuffix. A seat past either array shows no marker. Not seated:
+//     stateMarkerA shows in state 2, stateMarkerB with statusFlagB in state 1.
 //   - The replay bar: ShowStopped, RefreshReplayBar (stepText, lastStepText, the slider moved
 //     with ignoreSlider set), OnSliderChanged (kSliderName seeks), ShowSpeed, ShowReplayBar.
 // Main thread only.
@@ -169,6 +178,11 @@ namespace game
         static constexpr int32_t kDeclareAction = 27;
         static constexpr float kCountdownSeconds = 3.0f;
         static constexpr float kCountdownStep = 0.05f;
+        static constexpr const char* kMembersSuffix = "/";
+        static constexpr int32_t kWaitingState = 2;  // the own player's state between hands
+        static constexpr int32_t kPlayingState = 1;
+        static constexpr int32_t kLevelColumn = 3;   // the level value that enables the count box
+        static constexpr int32_t kMinMembers = 2;
 
         ActionPanel();
 
@@ -197,6 +211,8 @@ namespace game
         void EndCountdown();
         void HideCountdown();
         void ShowDigits(int32_t value);
+        void RefreshStatus();
+        void Update();  // engine message: RefreshStatus
 
         Ref<MahjongTable> table;
         Ref<MorvaEngine::GameObject> replayBar;
@@ -221,7 +237,10 @@ namespace game
         Ref<MorvaEngine::GameObject> declareButton;
         Ref<MorvaEngine::GameObject> seatFlagMarker;
         Ref<MorvaEngine::GameObject> waitingMarker;
+        Ref<MorvaEngine::GameObject> stateMarkerA;
         Ref<MorvaEngine::GameObject> stateMarkerB;
+        Ref<MorvaEngine::GameObject> countBox;
+        Ref<MorvaEngine::UI::Text> countText;
         Ref<MorvaEngine::GameObject> endBoxA;
         Ref<MorvaEngine::GameObject> endBoxB;
         Ref<MorvaEngine::GameObject> countdownBox;  // the continue countdown

@@ -14,7 +14,7 @@
 //   - the tallies on the variant's tally view: a stored block's card and piece reveal, the own
 //     seat's total counting up to its target; the kind sweep in its notice mode revealing the
 //     heavy kind (card, overlay, board markers) and ending with its found notice;
-//   - the continue countdown ends;
+//   - the continue countdown ends and tells the table to continue once;
 //   - every 5004 the client sends is the script's expected command byte for byte.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 #include <string>
@@ -488,10 +488,14 @@ namespace
         for (int32_t i = 0; i < kMahjongSeats; ++i)
             CHECK(!MahjongTag(area->boardMarkers->at(i)->totalLabel).empty());
 
-        // The continue countdown ends by itself.
+        // The continue countdown ends by itself and continues the table once.
+        const int32_t continuesBefore = s.table->continueCount;
         s.table->StartCoroutine(s.panel->Countdown());
         CHECK(game_scenario::Until([&] { return !s.panel->countdownRunning; }));
         CHECK(!s.panel->countdownBox->get_activeSelf());
+        for (int32_t i = 0; i < 10; ++i)
+            scenario::Frame(game_scenario::kFrame);
+        CHECK(s.table->continueCount == continuesBefore + 1);
 
         // The client's commands, byte for byte.
         CHECK(game_scenario::Until([&] { return MahjongSent(server) >= script.expected.size(); }));

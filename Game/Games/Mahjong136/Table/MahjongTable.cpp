@@ -403,6 +403,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(resultValues);
     QUORAX_FIELD(declareLimit);
     QUORAX_FIELD(declareCodeLimit);
+    QUORAX_FIELD(statusFlagA);
+    QUORAX_FIELD(statusFlagB);
+    QUORAX_FIELD(continueCount);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);

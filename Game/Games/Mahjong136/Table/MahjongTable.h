@@ -289,7 +289,9 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
         virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
         virtual void OnScoresShown() {}
-        virtual void Continue() {}  // the action panel's continue countdown is over: the variant goes on
+        // The action panel's continue countdown is over: the variant goes on. The base counts
+        // the calls in continueCount (no variant goes on by itself yet).
+        virtual void Continue() { ++continueCount; }
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
@@ -830,6 +832,9 @@ namespace game
         Ref<Array<int32_t>> resultValues; // the last hand-result record's values
         int8_t declareLimit;              // declares a hand may make; below 2 none
         uint8_t declareCodeLimit;         // declare codes from this one on are refused
+        bool statusFlagA;                 // set: the action panel's waiting marker stays hidden
+        bool statusFlagB;                 // set: an unseated waiting player sees the panel's second state marker
+        int32_t continueCount;            // times the base Continue was called
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;

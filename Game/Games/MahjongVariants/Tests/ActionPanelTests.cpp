@@ -26,6 +26,10 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -39,7 +43,7 @@ namespace action_panel_tests
 {
     using namespace game_test;
 
-    // A table that notes what it sends and when it is told to continue.
+    // A table that notes what it sends.
     class ActionTable final : public game::MahjongTable
     {
         QUORAX_CLASS(ActionTable, "", "ActionPanelTestTable", game::MahjongTable)
@@ -55,13 +59,11 @@ namespace action_panel_tests
                 text += (i ? "," : "") + std::to_string(action->at(i));
             sent.push_back(text);
         }
-        void Continue() override { ++continues; }
         Ref<game::CentreBoard> GetCentreBoard() override { return centre; }
         Ref<game::TableScene> scene;
         Ref<game::CentreBoard> centre;
         Ref<game::TableUiHub> hud;
         std::vector<std::string> sent;
-        int32_t continues = 0;
     };
 }
 
@@ -540,7 +542,7 @@ namespace action_panel_tests
         EXPECT_EQ("1s", Seconds());
         for (int32_t i = 0; i < 40; ++i)
             ScriptRunner::Frame(0.05f);
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         EXPECT_FALSE(panel->countdownBox->get_activeSelf());
         EXPECT_FALSE(panel->countdownRunning);
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
@@ -551,10 +553,10 @@ namespace action_panel_tests
         table->StartCoroutine(panel->Countdown());
         ScriptRunner::Frame(0.5f);
         EXPECT_TRUE(Click("continueNow"));
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         for (int32_t i = 0; i < 80; ++i)
             ScriptRunner::Frame(0.05f);
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
 
         table->StartCoroutine(panel->Countdown());
@@ -562,7 +564,7 @@ namespace action_panel_tests
         panel->HideCountdown();
         for (int32_t i = 0; i < 80; ++i)
             ScriptRunner::Frame(0.05f);
-        EXPECT_EQ(1, table->continues);
+        EXPECT_EQ(1, table->continueCount);
         EXPECT_FALSE(panel->countdownBox->get_activeSelf());
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
     }
@@ -653,5 +655,182 @@ namespace action_panel_tests
         EXPECT_FALSE(panel->endBoxA->get_activeSelf());
         EXPECT_FALSE(panel->endBoxB->get_activeSelf());
         EXPECT_EQ(moved->get_localPosition().x, table->centre->savedMarkerX);
+    }
+
+    // [SECTION] The per-frame status: the user's room, level and seat as the markers read them.
+    class ActionStatusTest : public ActionPanelTest
+    {
+    public:
+        void SetUp() override
+        {
+            ActionPanelTest::SetUp();
+            api = game::RequestApi::get_Instance();
+            savedPlayer = api->get_MyPlayer();
+            savedConfig = api->get_TableConfig();
+            savedRoom = game::RoomSession::get_Instance()->CurrentRoom;
+            savedSession = game::SessionController::Instance;
+            api->set_MyPlayer(New<game::PlayerInfo>());
+            me()->LevelIndex = 0;
+            me()->State = ActionPanel::kWaitingState;
+            me()->Place = 0;
+            // Level 0 enables the count box, level 1 does not.
+            Ref<game::TableConfig> config = New<game::TableConfig>();
+            config->titleParts = New<System::Collections::Generic::List<Ref<game::TitlePart>>>();
+            for (int32_t value : { 1, 0 })
+            {
+                Ref<game::TitlePart> part = New<game::TitlePart>();
+                part->valueC = value;
+                config->titleParts->Add(part);
+            }
+            api->set_TableConfig(config);
+            room = New<game::RoomInfo>();
+            room->Rules = New<game::RoomRule>();
+            room->Rules->RuleValueA = 4;
+            room->Rules->TotalRounds = 8;
+            room->FinishedRounds = 0;
+            room->CurrentRound = 0;
+            SetMembers(3);
+            room->MemberSeats = Bytes<int32_t>({ 1, 0, 2, 3 });
+            room->MemberExtra = Bytes<int32_t>({ 0, 1, 0, 0 });
+            game::RoomSession::get_Instance()->CurrentRoom = room;
+            game::SessionController::Instance = New<game::SessionController>();
+            game::SessionController::Instance->set_IsSeated(true);
+            for (Ref<MorvaEngine::GameObject>* marker : { &panel->waitingMarker, &panel->countBox, &panel->seatFlagMarker, &panel->stateMarkerA, &panel->stateMarkerB })
+            {
+                *marker = Engine().CreateGameObject("Marker");
+                (*marker)->SetActive(false);
+            }
+            panel->countText = AddScript<MorvaEngine::UI::Text>("Count");
+        }
+        void TearDown() override
+        {
+            api->set_MyPlayer(savedPlayer);
+            api->set_TableConfig(savedConfig);
+            game::RoomSession::get_Instance()->CurrentRoom = savedRoom;
+            game::SessionController::Instance = savedSession;
+            ActionPanelTest::TearDown();
+        }
+        Ref<game::PlayerInfo> me() { return api->get_MyPlayer(); }
+        void SetMembers(int32_t count)
+        {
+            room->Members = Array<Ref<game::RoomMember>>::New(4);
+            for (int32_t i = 0; i < count; ++i)
+                room->Members->at(i) = New<game::RoomMember>();
+        }
+        static bool Shown(Ref<MorvaEngine::GameObject> object) { return object->get_activeSelf(); }
+
+        Ref<game::RequestApi> api;
+        Ref<game::RoomInfo> room;
+        Ref<game::PlayerInfo> savedPlayer;
+        Ref<game::TableConfig> savedConfig;
+        Ref<game::RoomInfo> savedRoom;
+        Ref<game::SessionController> savedSession;
+    };
+
+    TEST_F(ActionStatusTest, TheSeatFlagIsTheMemberFlagOfTheOwnSeatAndASeatPastTheMapsShowsNone)
+    {
+        const struct
+        {
+            int32_t place;
+            std::vector<int32_t> seats, flags;
+            bool flagShown;
+        } cases[] = {
+            { 0, { 1, 0, 2, 3 }, { 0, 1, 0, 0 }, true },   // seat 0 is member 1
+            { 1, { 1, 0, 2, 3 }, { 0, 1, 0, 0 }, false },  // seat 1 is member 0
+            { 4, { 1, 0, 2, 3 }, { 1, 1, 1, 1 }, false },  // past the seat index map
+            { 0, { 9, 0, 2, 3 }, { 1, 1, 1, 1 }, false },  // the member past the flags
+            { 0, { 1, 0, 2, 3 }, { 0 }, false },           // a short flag array
+        };
+        for (const auto& c : cases)
+        {
+            me()->Place = c.place;
+            room->MemberSeats = Bytes<int32_t>(c.seats);
+            room->MemberExtra = Bytes<int32_t>(c.flags);
+            panel->seatFlagMarker->SetActive(!c.flagShown);
+            panel->RefreshStatus();
+            EXPECT_TRUE(Shown(panel->countBox)) << c.place;
+            EXPECT_EQ(c.flagShown, Shown(panel->seatFlagMarker)) << c.place << " " << c.seats[0];
+            EXPECT_EQ("3" + std::string(ActionPanel::kMembersSuffix), Utf8(panel->countText->get_text()));
+        }
+
+        // A negative seat stops before the marker and the text.
+        me()->Place = -1;
+        panel->seatFlagMarker->SetActive(true);
+        room->MemberExtra = nullptr;
+        SetMembers(2);
+        panel->RefreshStatus();
+        EXPECT_TRUE(Shown(panel->countBox));
+        EXPECT_TRUE(Shown(panel->seatFlagMarker));
+        EXPECT_EQ("3" + std::string(ActionPanel::kMembersSuffix), Utf8(panel->countText->get_text()));
+    }
+
+    TEST_F(ActionStatusTest, TheCountBoxNeedsTwoMembersBelowThePlayerCountOfARoomNotBegun)
+    {
+        const struct
+        {
+            int32_t members, currentRound;
+            bool shown;
+        } cases[] = { { 1, 0, false }, { 2, 0, true }, { 3, 0, true }, { 4, 0, false }, { 3, 1, false } };
+        for (const auto& c : cases)
+        {
+            SetMembers(c.members);
+            room->CurrentRound = c.currentRound;
+            panel->countBox->SetActive(!c.shown);
+            panel->seatFlagMarker->SetActive(false);
+            panel->RefreshStatus();
+            EXPECT_EQ(c.shown, Shown(panel->countBox)) << c.members << " " << c.currentRound;
+            // Hidden, it stops before the seat flag.
+            EXPECT_EQ(c.shown, Shown(panel->seatFlagMarker)) << c.members << " " << c.currentRound;
+        }
+
+        // A level whose third value is not 1 leaves the count box as it is.
+        me()->LevelIndex = 1;
+        SetMembers(1);
+        panel->countBox->SetActive(true);
+        panel->RefreshStatus();
+        EXPECT_TRUE(Shown(panel->countBox));
+    }
+
+    TEST_F(ActionStatusTest, TheWaitingMarkerShowsForAWaitingPlayerOfAnUnfinishedRoom)
+    {
+        const struct
+        {
+            int32_t state, finished;
+            bool flagA, shown;
+        } cases[] = { { 2, 0, false, true }, { 2, 8, false, false }, { 2, 0, true, false }, { 1, 0, false, false } };
+        for (const auto& c : cases)
+        {
+            me()->State = c.state;
+            room->FinishedRounds = c.finished;
+            table->statusFlagA = c.flagA;
+            panel->waitingMarker->SetActive(!c.shown);
+            panel->RefreshStatus();
+            EXPECT_EQ(c.shown, Shown(panel->waitingMarker)) << c.state << " " << c.finished << " " << c.flagA;
+        }
+    }
+
+    TEST_F(ActionStatusTest, UnseatedTheStateMarkersFollowThePlayerStateEveryFrame)
+    {
+        game::SessionController::Instance->set_IsSeated(false);
+        const struct
+        {
+            int32_t state;
+            bool flagB, markerA, markerB;
+        } cases[] = { { 2, true, true, false }, { 1, true, false, true }, { 1, false, false, false }, { 0, true, false, false } };
+        for (const auto& c : cases)
+        {
+            me()->State = c.state;
+            table->statusFlagB = c.flagB;
+            panel->Update();
+            EXPECT_EQ(c.markerA, Shown(panel->stateMarkerA)) << c.state << " " << c.flagB;
+            EXPECT_EQ(c.markerB, Shown(panel->stateMarkerB)) << c.state << " " << c.flagB;
+            EXPECT_FALSE(Shown(panel->countBox));
+        }
+
+        // While a recording plays view-only nothing changes.
+        game::ResumeState::get_Instance()->isPlayback = true;
+        me()->State = 2;
+        panel->Update();
+        EXPECT_FALSE(Shown(panel->stateMarkerA));
     }
 }
