@@ -21,6 +21,7 @@
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimatorController.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Director/PlayableGraph.h"
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Animation/Kinetra/Clip.h"
@@ -43,6 +44,7 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
@@ -711,6 +713,43 @@ TEST_F(AnimatorCullingTest, DestroyingTheOnlyVisibleRendererMakesItInvisible)
     renderer = nullptr;
     EXPECT_TRUE(animator->GetCullingRenderers().empty());
     EXPECT_FALSE(animator->IsVisible());
+}
+
+TEST_F(AnimatorCullingTest, MaterialCurvesListTheirRenderersAndDeactivationDropsTheBlocks)
+{
+    Transform* second = Make("Second", card, "MeshRenderer");
+    Renderer* secondRenderer = second->GetGameObject().QueryComponent<Renderer>();
+    GenericBindingCache& cache = *GetGenericBindingCache();
+    const auto binding = [&](const char* path, const char* attribute) {
+        return cache.CreateGenericBinding(path, ::TypeOf<Renderer>(), 0, attribute, false);
+    };
+    const GenericBinding gloss = binding("Card/Painted", "material._Glossiness");
+    ASSERT_EQ(gloss.customType, kRendererMaterialPropertyBinding);
+    // Two material curves on one renderer, one on another, and a renderer property that is
+    // not a material's.
+    AnimationClip* paint = animtest::MakeLinearClip({binding("Card/Painted", "m_ReceiveShadows"), binding("Card/Second", "material._Metallic"),
+                                                     gloss, binding("Card/Painted", "material._Color.r")},
+                                                    {1.0f, 0.5f, 0.5f, 0.25f});
+    owned.push_back(paint);
+    AnimatorController* controller = animtest::MakeSingleStateController("Base.Paint", paint);
+    owned.insert(owned.begin(), controller);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->EnsureBound());
+    const dynamic_array<InstanceID>& listed = animator->GetPropertyRenderers();
+    ASSERT_EQ(listed.size(), 2u) << "each renderer once";
+    EXPECT_EQ(listed[0], secondRenderer->GetInstanceID()) << "in binding order";
+    EXPECT_EQ(listed[1], renderer->GetInstanceID());
+
+    animator->Update(0.5f);
+    ASSERT_NE(renderer->GetPropertySheet(), nullptr);
+    ASSERT_NE(secondRenderer->GetPropertySheet(), nullptr);
+    root->GetGameObject().SetActive(false);
+    EXPECT_EQ(renderer->GetPropertySheet(), nullptr) << "the animated values go with the Animator";
+    EXPECT_EQ(secondRenderer->GetPropertySheet(), nullptr);
+    EXPECT_TRUE(animator->GetPropertyRenderers().empty());
+    root->GetGameObject().SetActive(true);
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetPropertyRenderers().size(), 2u) << "collected again when bound";
 }
 
 }  // namespace animator_tests

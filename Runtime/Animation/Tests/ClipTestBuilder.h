@@ -28,39 +28,50 @@ namespace animtest
 {
     inline uint32_t PathHash(const char* text) { return (uint32_t)crc32(0, (const Bytef*)text, (uInt)strlen(text)); }
 
-    inline AnimationClip* MakeLinearPositionClip(const char* path, const float to[3])
+    // One curve per value of `to`, linear from 0 over one second, on the bindings given.
+    inline AnimationClip* MakeLinearClip(const std::vector<GenericBinding>& bindings, const std::vector<float>& to)
     {
-        const uint32_t kTransformClassID = 4;
-        const uint32_t kAttributePosition = 1;
+        const uint32_t curves = (uint32_t)to.size();
         AnimationClip* clip = CreateTestObject<AnimationClip>();
         kinetra::memory::ChainedAllocator& a = clip->m_ClipAllocator;
         kinetra::ClipMuscleConstant* muscle = new (a.Allocate(sizeof(kinetra::ClipMuscleConstant),
                                                               alignof(kinetra::ClipMuscleConstant))) kinetra::ClipMuscleConstant();
         kinetra::Clip* data = new (a.Allocate(sizeof(kinetra::Clip), alignof(kinetra::Clip))) kinetra::Clip();
-        float* samples = static_cast<float*>(a.Allocate(6 * sizeof(float), alignof(float)));
-        const float frames[6] = { 0.0f, 0.0f, 0.0f, to[0], to[1], to[2] };
-        memcpy(samples, frames, sizeof(frames));
+        float* samples = static_cast<float*>(a.Allocate(2 * curves * sizeof(float), alignof(float)));
+        for (uint32_t i = 0; i < curves; ++i)
+        {
+            samples[i] = 0.0f;
+            samples[curves + i] = to[i];
+        }
         data->m_DenseClip.m_FrameCount = 2;
-        data->m_DenseClip.m_CurveCount = 3;
+        data->m_DenseClip.m_CurveCount = curves;
         data->m_DenseClip.m_SampleRate = 1.0f;
-        data->m_DenseClip.m_SampleArraySize = 6;
+        data->m_DenseClip.m_SampleArraySize = 2 * curves;
         data->m_DenseClip.m_SampleArray.Set(samples);
         muscle->m_Clip.Set(data);
         muscle->m_StartTime = 0.0f;
         muscle->m_StopTime = 1.0f;
         kinetra::ValueDelta* deltas =
-            static_cast<kinetra::ValueDelta*>(a.Allocate(3 * sizeof(kinetra::ValueDelta), alignof(kinetra::ValueDelta)));
-        for (int i = 0; i < 3; ++i)
+            static_cast<kinetra::ValueDelta*>(a.Allocate(curves * sizeof(kinetra::ValueDelta), alignof(kinetra::ValueDelta)));
+        for (uint32_t i = 0; i < curves; ++i)
             new (&deltas[i]) kinetra::ValueDelta();
         muscle->m_ValueArrayDelta.Set(deltas);
-        muscle->m_ValueArrayDeltaCount = 3;
+        muscle->m_ValueArrayDeltaCount = curves;
         clip->SetMuscleClip(muscle, sizeof(kinetra::ClipMuscleConstant));
+        for (const GenericBinding& binding : bindings)
+            clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+        return clip;
+    }
+
+    inline AnimationClip* MakeLinearPositionClip(const char* path, const float to[3])
+    {
+        const uint32_t kTransformClassID = 4;
+        const uint32_t kAttributePosition = 1;
         GenericBinding binding;
         binding.path = PathHash(path);
         binding.attribute = kAttributePosition;
         binding.classID = (int32_t)kTransformClassID;
-        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-        return clip;
+        return MakeLinearClip({binding}, {to[0], to[1], to[2]});
     }
 
     // One layer at weight 1, one state playing clip 0, no parameters.
