@@ -14,19 +14,18 @@
 #include <string.h>
 #include <zlib.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
+#include "Runtime/Animation/Binding/ControllerBinding.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimatorController.h"
-#include "Runtime/Animation/Kinetra/Clip.h"
-#include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Tests/ControllerTestBuilder.h"
+#include "Runtime/Animation/Tests/LinearClipBuilder.h"
 #include "Runtime/Core/Startup/AnimationBinding.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
@@ -95,40 +94,16 @@ QUORAX_REGISTER(ScenarioAnimatorDriver, "ScenarioScripts.dll")
 namespace scenario_animator_player
 {
     // [SECTION] The data folder
-    // A dense two-frame muscle clip of Card's position, from 0 to `to` over one second.
+    // Card's position from 0 to `to` over one second.
     AnimationClip* LinearClip(const char* name, const float to[3])
     {
         const uint32_t kTransformClassID = 4;
-        const uint32_t kAttributePosition = 1;
-        AnimationClip* clip = static_cast<AnimationClip*>(
-            Object::CreateInstanceOfType(::TypeOf<AnimationClip>(), kInstanceIDNone, kMemAnimation, kCreateObjectDefault));
-        clip->SetName(name);
-        kinetra::memory::ChainedAllocator& a = clip->m_ClipAllocator;
-        kinetra::ClipMuscleConstant* muscle = new (a.Allocate(sizeof(kinetra::ClipMuscleConstant),
-                                                              alignof(kinetra::ClipMuscleConstant))) kinetra::ClipMuscleConstant();
-        kinetra::Clip* data = new (a.Allocate(sizeof(kinetra::Clip), alignof(kinetra::Clip))) kinetra::Clip();
-        float* samples = static_cast<float*>(a.Allocate(6 * sizeof(float), alignof(float)));
-        const float frames[6] = {0.0f, 0.0f, 0.0f, to[0], to[1], to[2]};
-        memcpy(samples, frames, sizeof(frames));
-        data->m_DenseClip.m_FrameCount = 2;
-        data->m_DenseClip.m_CurveCount = 3;
-        data->m_DenseClip.m_SampleRate = 1.0f;
-        data->m_DenseClip.m_SampleArraySize = 6;
-        data->m_DenseClip.m_SampleArray.Set(samples);
-        muscle->m_Clip.Set(data);
-        muscle->m_StopTime = 1.0f;
-        kinetra::ValueDelta* deltas =
-            static_cast<kinetra::ValueDelta*>(a.Allocate(3 * sizeof(kinetra::ValueDelta), alignof(kinetra::ValueDelta)));
-        for (int i = 0; i < 3; ++i)
-            new (&deltas[i]) kinetra::ValueDelta();
-        muscle->m_ValueArrayDelta.Set(deltas);
-        muscle->m_ValueArrayDeltaCount = 3;
-        clip->SetMuscleClip(muscle, sizeof(kinetra::ClipMuscleConstant));
         GenericBinding binding;
         binding.path = Crc(kCardPath);
-        binding.attribute = kAttributePosition;
+        binding.attribute = (uint32_t)kTransformCurvePosition;
         binding.classID = (int32_t)kTransformClassID;
-        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+        AnimationClip* clip = animtest::MakeLinearClip({binding}, {to[0], to[1], to[2]});
+        clip->SetName(name);
         return clip;
     }
 
