@@ -1,6 +1,6 @@
 // The animation playable handles' internal calls through the managed classes: the handle
-// check (and where it is not run), layer weights, parameters, clip infos and the clip
-// playable's fields.
+// check (and where it is not run), layer weights, parameters, clip infos, the clip
+// playable's fields and the offset calls on a playable carrying the offsets.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
