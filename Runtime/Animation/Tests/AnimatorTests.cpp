@@ -101,6 +101,7 @@ namespace AnimatorCallbackTest
         int builtins = 0;       // OnAnimatorMoveBuiltin calls
         bool consume = false;   // the builtin receiver moves the object itself
         int restriction = -1;   // the flags inside OnStateEnter
+        bool destroyOnMove = false;
     };
     inline Seen& Heard()
     {
@@ -113,7 +114,12 @@ namespace AnimatorCallbackTest
     {
         QUORAX_CLASS(MoveTaker, "AnimatorCallbackTest", "MoveTaker", MorvaEngine::ManagedBehaviour)
     public:
-        void OnAnimatorMove() { ++Heard().moves; }
+        void OnAnimatorMove()
+        {
+            ++Heard().moves;
+            if (Heard().destroyOnMove)
+                MorvaEngine::Object::DestroyImmediate(get_gameObject());
+        }
     };
 
     // A state behaviour that tries to destroy the Animator's game object at once.
@@ -720,6 +726,27 @@ TEST_F(AnimatorTest, MoveReceiversTakeOverTheRootMotionStep)
         EXPECT_EQ(AnimatorCallbackTest::Heard().builtins, c.builtins);
         EXPECT_NEAR(root->GetLocalScale().x, c.scale, 1e-5f);
     }
+}
+
+TEST_F(AnimatorTest, AMoveReceiverCannotDestroyItsGameObjectAtOnce)
+{
+    scripting_test::ManagedManagerScope manager;
+    manager.Start();
+    serializetest::LogCapture log;
+    AnimatorCallbackTest::Heard() = AnimatorCallbackTest::Seen();
+    AnimatorCallbackTest::Heard().destroyOnMove = true;
+    AddComponent(root->GetGameObject(), ::TypeOf<ManagedBehaviour>(), scripting_test::ManagedClassOf<AnimatorCallbackTest::MoveTaker>());
+    animator->SetRuntimeAnimatorController(NewController());
+    const InstanceID dealer = root->GetGameObject().GetInstanceID();
+    animator->Update(0.25f);
+    EXPECT_EQ(AnimatorCallbackTest::Heard().moves, 1);
+    EXPECT_EQ(log.Count("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+                        "event callbacks or OnValidate. You must use Destroy instead."),
+              1);
+    ASSERT_NE(Object::IDToPointer(dealer), nullptr) << "the root-motion step goes on with the Animator";
+    EXPECT_EQ(GetCallbackRestrictionFlags(), 0);
+    AnimatorCallbackTest::Heard().destroyOnMove = false;
+    animator->SetRuntimeAnimatorController(nullptr);
 }
 
 TEST_F(AnimatorTest, ABehaviourCannotDestroyItsGameObjectAtOnce)
