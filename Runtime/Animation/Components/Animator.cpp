@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Avatar/AvatarBindings.h"
 #include "Runtime/Animation/Binding/ControllerBinding.h"
@@ -34,6 +36,7 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 
 const char kAnimatorOutputName[] = "AnimatorOuput";
 
@@ -63,7 +66,7 @@ namespace
 
 Animator::Animator(MemLabelIdentifier label, CreationMode mode)
     : Behaviour(label, mode), m_BoundOutputs(label), m_ClipAllocator(label), m_AvatarAllocator(label),
-      m_BindingAllocator(label), m_Recorder(label), m_ControllerPlayables(label), m_CullingRenderers(label), m_AvatarLink(this), m_ClipLinks(this, label),
+      m_BindingAllocator(label), m_Recorder(label), m_ControllerPlayables(label), m_CullingRenderers(label), m_PropertyRenderers(label), m_AvatarLink(this), m_ClipLinks(this, label),
       m_ControllerLinks(this, label), m_Clips(label)
 {
     m_RootMotion.deltaRotation[3] = 1.0f;
@@ -176,6 +179,11 @@ void Animator::RemoveFromManager()
 void Animator::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
+    // The animated material values live in the renderers' property blocks: drop them.
+    for (InstanceID id : m_PropertyRenderers)
+        if (Object* renderer = Object::IDToPointer(id); renderer != nullptr && renderer->Is<Renderer>())
+            static_cast<Renderer*>(renderer)->ClearPropertyBlock();
+    m_PropertyRenderers.clear();
     ClearBindings();
     UnregisterCullingRenderers();
 }
@@ -418,6 +426,22 @@ void Animator::Prepare()
     if (!BindController())
         return;
     BindPlayables();
+    CollectPropertyRenderers();
+}
+
+void Animator::CollectPropertyRenderers()
+{
+    m_PropertyRenderers.clear();
+    const ControllerBinding* binding = m_ControllerBinding;
+    for (uint32_t i = 0; binding != nullptr && i < binding->floatBindingCount; ++i)
+    {
+        const BoundCurve& bound = binding->floatBindings[i];
+        if (bound.kind != kRendererMaterialPropertyBinding || bound.target == nullptr || !bound.target->Is<Renderer>())
+            continue;
+        const InstanceID id = bound.target->GetInstanceID();
+        if (std::find(m_PropertyRenderers.begin(), m_PropertyRenderers.end(), id) == m_PropertyRenderers.end())
+            m_PropertyRenderers.push_back(id);
+    }
 }
 
 const kinetra::AvatarConstant* Animator::GetAvatarConstantOnDemand()

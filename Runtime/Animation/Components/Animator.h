@@ -188,6 +188,9 @@ public:
     // Mode 2 and invisible: the outputs' playables stop; otherwise they play.
     void ApplyCullingToPlayables();
     const dynamic_array<InstanceID>& GetCullingRenderers() const { return m_CullingRenderers; }
+    // The renderers whose material properties the controller binding animates, once each in
+    // binding order (collected when bound); their property blocks go on Deactivate.
+    const dynamic_array<InstanceID>& GetPropertyRenderers() const { return m_PropertyRenderers; }
 
     // [SECTION] What other parts read
     AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
@@ -272,6 +275,7 @@ private:
     static void OnComponentAdded(Object* receiver, int messageIndex, MessageData& data);
     static void OnRendererEvent(void* userData, Object* renderer, int eventKind);
     bool AnyCullingRendererVisible() const;
+    void CollectPropertyRenderers();
 
     AnimatorBindingContext m_BindingContext;
     dynamic_array<BoundOutput> m_BoundOutputs;
@@ -294,6 +298,7 @@ private:
     dynamic_array<AnimatorControllerPlayable*> m_ControllerPlayables;
     uint32_t m_MaxLayerCount = 0;
     dynamic_array<InstanceID> m_CullingRenderers;
+    dynamic_array<InstanceID> m_PropertyRenderers;
     DependentLink m_AvatarLink;
     DependentList m_ClipLinks;
     DependentList m_ControllerLinks;

@@ -376,14 +376,16 @@ struct AnimatorFrame
         animator.m_PassFlags |= Animator::kPassRootMotion;
         GameObject& gameObject = animator.GetGameObject();
         bool handled = false;
-        if (gameObject.WillHandleMessage(EngineMessages::OnAnimatorMove))
         {
-            gameObject.SendMessageToComponents(EngineMessages::OnAnimatorMove);
-            handled = true;
-        }
-        {
+            // OnAnimatorMove too: a script destroying the object at once would free the
+            // Animator under this step.
             const int restriction = GetCallbackRestrictionFlags();
             SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
+            if (gameObject.WillHandleMessage(EngineMessages::OnAnimatorMove))
+            {
+                gameObject.SendMessageToComponents(EngineMessages::OnAnimatorMove);
+                handled = true;
+            }
             handled = animator.DispatchBehaviourMessages(kBehaviourMessageStateMove) || handled;
             SetCallbackRestrictionFlags(restriction);
         }

@@ -27,6 +27,8 @@
 
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Director/Playable.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
@@ -101,6 +103,14 @@ void BlendLayerIntoView(float weight, const AnimatorBindingContext& context, con
                         AnimationOutputView& view, const AnimationOutputView& layer, bool additive,
                         bool rootMotionAllowed, const kinetra::HumanPoseMask* mask);
 
+// The position and rotation offsets a playable may carry right after its AnimationPlayable
+// fields (what the managed offset playable's calls read and write).
+struct AnimationOffsetFields
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
 // [SECTION] The playable
 class AnimationPlayable : public Playable
 {
@@ -139,6 +149,8 @@ public:
     // The kinds the state-machine mixer's rewiring acts on; null for the others.
     virtual AnimationClipPlayable* AsClipPlayable() { return nullptr; }
     virtual AnimationPosePlayable* AsPosePlayable() { return nullptr; }
+    // Null unless the class carries the offsets (none of this system's does).
+    virtual AnimationOffsetFields* GetOffsetFields() { return nullptr; }
 
     // The walk of the pass-through rule from input port; null at an empty or missing port.
     AnimationPlayable* FindAnimationInput(int port) const;

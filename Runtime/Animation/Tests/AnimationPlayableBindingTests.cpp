@@ -1,6 +1,6 @@
 // The animation playable handles' internal calls through the managed classes: the handle
-// check (and where it is not run), layer weights, parameters, clip infos and the clip
-// playable's fields.
+// check (and where it is not run), layer weights, parameters, clip infos, the clip
+// playable's fields and the offset calls on a playable carrying the offsets.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -43,6 +43,14 @@ namespace
 
         scripting_test::ManagedManagerScope manager;
         PlayableGraph* graph = nullptr;
+    };
+
+    // A playable that carries the offsets the offset playable's calls address.
+    class OffsetCarrier : public AnimationPlayable
+    {
+    public:
+        AnimationOffsetFields* GetOffsetFields() override { return &offsets; }
+        AnimationOffsetFields offsets{Vector3f(0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)};
     };
 }
 
@@ -90,6 +98,52 @@ TEST_F(AnimationPlayableBindingTest, ClipPlayableFieldsRoundTrip)
     managed->SetRemoveStartOffset(true);
     EXPECT_TRUE(clip->GetRemoveStartOffset());
     EXPECT_TRUE(managed->GetAnimationClip().Get() == nullptr);
+}
+
+TEST_F(AnimationPlayableBindingTest, OffsetCallsReadAndWriteACarriersOffsets)
+{
+    OffsetCarrier* carrier = graph->CreatePlayable<OffsetCarrier>();
+    Ref<Director::AnimationOffsetPlayable> managed = Managed<Director::AnimationOffsetPlayable>(carrier->GetHandle());
+    managed->SetPosition(MorvaEngine::Vector3(1.0f, -2.0f, 3.5f));
+    EXPECT_EQ(carrier->offsets.position, Vector3f(1.0f, -2.0f, 3.5f));
+    const MorvaEngine::Vector3 position = managed->GetPosition();
+    EXPECT_EQ(position.x, 1.0f);
+    EXPECT_EQ(position.y, -2.0f);
+    EXPECT_EQ(position.z, 3.5f);
+
+    struct Case
+    {
+        Quaternionf stored;
+        Quaternionf read;
+    };
+    const Case cases[] = {
+        {Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)},  // nothing to normalise
+        {Quaternionf(0.0f, 0.0f, 0.0f, 1e-16f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)},  // squared length at 1e-32
+        {Quaternionf(0.0f, 2.0f, 0.0f, 0.0f), Quaternionf(0.0f, 1.0f, 0.0f, 0.0f)},
+        {Quaternionf(3.0f, 0.0f, 0.0f, 4.0f), Quaternionf(0.6f, 0.0f, 0.0f, 0.8f)},
+    };
+    for (const Case& c : cases)
+    {
+        managed->SetRotation(MorvaEngine::Quaternion(c.stored.x, c.stored.y, c.stored.z, c.stored.w));
+        EXPECT_EQ(carrier->offsets.rotation.y, c.stored.y) << "stored unchanged";
+        EXPECT_EQ(carrier->offsets.rotation.w, c.stored.w);
+        const MorvaEngine::Quaternion read = managed->GetRotation();
+        EXPECT_NEAR(read.x, c.read.x, 1e-6f);
+        EXPECT_NEAR(read.y, c.read.y, 1e-6f);
+        EXPECT_NEAR(read.z, c.read.z, 1e-6f);
+        EXPECT_NEAR(read.w, c.read.w, 1e-6f);
+    }
+
+    // A playable without the offsets: nothing stored, the zero record comes back.
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    Ref<Director::AnimationOffsetPlayable> other = Managed<Director::AnimationOffsetPlayable>(clip->GetHandle());
+    other->SetRotation(MorvaEngine::Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    const MorvaEngine::Quaternion none = other->GetRotation();
+    EXPECT_EQ(none.w, 0.0f);
+    EXPECT_EQ(none.y, 0.0f);
+    quorax_test::Raised<System::ArgumentException>([&] {
+        Managed<Director::AnimationOffsetPlayable>(PlayableHandle())->GetPosition();
+    });
 }
 
 }  // namespace animation_playable_binding_tests

@@ -14,6 +14,8 @@
 
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Animation/StateMachineBehaviour.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Object.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Animation/Components/Animator.h"
@@ -21,6 +23,8 @@
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimatorController.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
+#include "Runtime/Animation/Binding/ControllerBinding.h"
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Director/PlayableGraph.h"
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Animation/Kinetra/Clip.h"
@@ -37,12 +41,17 @@
 #include "Runtime/Animation/Tests/ClipTestBuilder.h"
 #include "Runtime/Animation/Tests/ControllerTestBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
@@ -81,6 +90,86 @@ QUORAX_REGISTER(animator_tests::AnimatorBehaviourTest::Listener, "Game.dll")
     QUORAX_OVERLOAD(OnStateExit, void(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo, int32_t));
     QUORAX_OVERLOAD(OnStateUpdate, void(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo, int32_t));
 }
+
+namespace animator_tests
+{
+namespace AnimatorCallbackTest
+{
+    struct Seen
+    {
+        int moves = 0;          // OnAnimatorMove calls
+        int builtins = 0;       // OnAnimatorMoveBuiltin calls
+        bool consume = false;   // the builtin receiver moves the object itself
+        int restriction = -1;   // the flags inside OnStateEnter
+        bool destroyOnMove = false;
+    };
+    inline Seen& Heard()
+    {
+        static Seen seen;
+        return seen;
+    }
+
+    // A script that moves its object itself.
+    class MoveTaker : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(MoveTaker, "AnimatorCallbackTest", "MoveTaker", MorvaEngine::ManagedBehaviour)
+    public:
+        void OnAnimatorMove()
+        {
+            ++Heard().moves;
+            if (Heard().destroyOnMove)
+                MorvaEngine::Object::DestroyImmediate(get_gameObject());
+        }
+    };
+
+    // A state behaviour that tries to destroy the Animator's game object at once.
+    class Destroyer : public MorvaEngine::StateMachineBehaviour
+    {
+        QUORAX_CLASS(Destroyer, "AnimatorCallbackTest", "Destroyer", MorvaEngine::StateMachineBehaviour)
+    public:
+        void OnStateEnter(quorax::Ref<MorvaEngine::Animator> animator, MorvaEngine::AnimatorStateInfo, int32_t) override
+        {
+            Heard().restriction = GetCallbackRestrictionFlags();
+            MorvaEngine::Object::DestroyImmediate(animator->get_gameObject());
+        }
+    };
+}
+}  // namespace animator_tests
+
+QUORAX_REGISTER(animator_tests::AnimatorCallbackTest::MoveTaker, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(OnAnimatorMove);
+}
+
+QUORAX_REGISTER(animator_tests::AnimatorCallbackTest::Destroyer, "Game.dll")
+{
+    QUORAX_OVERLOAD(OnStateEnter, void(quorax::Ref<MorvaEngine::Animator>, MorvaEngine::AnimatorStateInfo, int32_t));
+}
+
+// A native component that takes the Animator's built-in move (as a body would).
+class AnimatorMoveReceiver : public Morva::Component
+{
+    MORVA_OBJECT_CLASS(AnimatorMoveReceiver, Morva::Component)
+public:
+    AnimatorMoveReceiver(MemLabelIdentifier label, CreationMode mode) : Morva::Component(label, mode) {}
+    static void InitializeClass()
+    {
+        GetMessageHandler().RegisterMessageCallback(*::TypeOf<AnimatorMoveReceiver>(), EngineMessages::OnAnimatorMoveBuiltin,
+                                                    &OnMove, EngineMessages::OnAnimatorMoveBuiltin.parameterType);
+    }
+    static void OnMove(Object*, int, MessageData& data)
+    {
+        animator_tests::AnimatorCallbackTest::Seen& seen = animator_tests::AnimatorCallbackTest::Heard();
+        ++seen.builtins;
+        if (seen.consume)
+            data.GetData<RootMotionData*>()->didApply = 1;
+    }
+
+protected:
+    ~AnimatorMoveReceiver() override {}
+};
+MORVA_ADD_CLASS_ROW_WITH_HOOKS(AnimatorMoveReceiver, "", 900748, 2, false, &AnimatorMoveReceiver::InitializeClass, nullptr, nullptr);
 
 namespace animator_tests
 {
@@ -161,6 +250,28 @@ namespace
             controller->AwakeAfterLoad(0);
             owned.insert(owned.begin(), controller);
             return controller;
+        }
+        // A behaviour of that class on both states of layer 0 (ranges in (hash, layer) order).
+        void AttachToBothStates(AnimatorController& controller, ScriptingClassPtr klass)
+        {
+            ManagedBehaviour* behaviour = CreateTestObject<ManagedBehaviour>();
+            behaviour->SetScriptClass(klass);
+            behaviour->FinishCreation(true);
+            owned.push_back(behaviour);
+            controller.GetBehaviours().push_back(PPtr<ManagedBehaviour>(behaviour));
+            std::vector<uint32_t> hashes = { Crc("Base.chupai01"), Crc("Base.mopai") };
+            std::sort(hashes.begin(), hashes.end());
+            StateMachineBehaviourVectorDescription& description = controller.GetBehaviourDescription();
+            for (uint32_t hash : hashes)
+            {
+                StateMachineBehaviourRange range;
+                range.first.m_StateID = hash;
+                range.first.m_LayerIndex = 0;
+                range.second.m_StartIndex = (uint32_t)description.m_StateMachineBehaviourIndices.size();
+                range.second.m_Count = 1;
+                description.m_StateMachineBehaviourRanges.push_back(range);
+                description.m_StateMachineBehaviourIndices.push_back((uint32_t)controller.GetBehaviours().size() - 1);
+            }
         }
         AnimatorOverrideController* NewOverride(RuntimeAnimatorController* base)
         {
@@ -547,25 +658,7 @@ TEST_F(AnimatorTest, BehavioursHearEnterUpdateAndExitOfTheirStates)
     manager.Start();
     AnimatorBehaviourTest::Heard().clear();
     AnimatorController* controller = NewController();
-    ManagedBehaviour* listener = CreateTestObject<ManagedBehaviour>();
-    listener->SetScriptClass(scripting_test::ManagedClassOf<AnimatorBehaviourTest::Listener>());
-    listener->FinishCreation(true);
-    owned.push_back(listener);
-    controller->GetBehaviours().push_back(PPtr<ManagedBehaviour>(listener));
-    // Both states of layer 0 carry the listener; the ranges in (hash, layer) order.
-    std::vector<uint32_t> hashes = { Crc("Base.chupai01"), Crc("Base.mopai") };
-    std::sort(hashes.begin(), hashes.end());
-    StateMachineBehaviourVectorDescription& description = controller->GetBehaviourDescription();
-    for (uint32_t hash : hashes)
-    {
-        StateMachineBehaviourRange range;
-        range.first.m_StateID = hash;
-        range.first.m_LayerIndex = 0;
-        range.second.m_StartIndex = (uint32_t)description.m_StateMachineBehaviourIndices.size();
-        range.second.m_Count = 1;
-        description.m_StateMachineBehaviourRanges.push_back(range);
-        description.m_StateMachineBehaviourIndices.push_back(0);
-    }
+    AttachToBothStates(*controller, scripting_test::ManagedClassOf<AnimatorBehaviourTest::Listener>());
     animator->SetRuntimeAnimatorController(controller);
     ASSERT_TRUE(animator->EnsureBound());
     ASSERT_TRUE(animator->HasStateMachineBehaviours());
@@ -583,6 +676,98 @@ TEST_F(AnimatorTest, BehavioursHearEnterUpdateAndExitOfTheirStates)
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "exit " + first + " 0"), 1) << "the completed transition leaves it";
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "enter " + second + " 0"), 1);
     EXPECT_LT(std::find(heard.begin(), heard.end(), "enter " + first + " 0"), std::find(heard.begin(), heard.end(), "exit " + first + " 0"));
+    animator->SetRuntimeAnimatorController(nullptr);
+}
+
+TEST_F(AnimatorTest, MoveReceiversTakeOverTheRootMotionStep)
+{
+    scripting_test::ManagedManagerScope manager;
+    manager.Start();
+    // Both clips scale the Animator's own transform (path 0): with root motion applied that
+    // curve is still written unless a receiver moved the object itself.
+    GenericBinding rootScale;
+    rootScale.path = 0;
+    rootScale.attribute = (uint32_t)kTransformCurveScale;
+    rootScale.classID = 4;  // Transform
+    for (AnimationClip*& clip : clips)
+    {
+        owned.erase(std::find(owned.begin(), owned.end(), clip));
+        DestroyObjectImmediate(clip);
+        clip = animtest::MakeLinearClip({ rootScale }, { 2.0f, 2.0f, 2.0f });
+        owned.push_back(clip);
+    }
+    GameObject& dealer = root->GetGameObject();
+    AddComponent(dealer, ::TypeOf<AnimatorMoveReceiver>());
+    struct Case
+    {
+        const char* what;
+        bool script;   // a MoveTaker on the Animator's object
+        bool consume;  // the built-in receiver sets consumed
+        int moves, builtins;
+        float scale;
+    } cases[] = {
+        { "the built-in move goes to the receiver", false, false, 0, 1, 0.5f },
+        { "consumed: the Animator stops", false, true, 0, 1, 1.0f },
+        { "an OnAnimatorMove receiver takes over", true, true, 1, 0, 0.5f },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        root->SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+        if (c.script)
+            AddComponent(dealer, ::TypeOf<ManagedBehaviour>(), scripting_test::ManagedClassOf<AnimatorCallbackTest::MoveTaker>());
+        AnimatorCallbackTest::Heard() = AnimatorCallbackTest::Seen();
+        AnimatorCallbackTest::Heard().consume = c.consume;
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->SetApplyRootMotion(true);
+        animator->SetRuntimeAnimatorController(NewController());
+        animator->Update(0.25f);
+        EXPECT_EQ(AnimatorCallbackTest::Heard().moves, c.moves);
+        EXPECT_EQ(AnimatorCallbackTest::Heard().builtins, c.builtins);
+        EXPECT_NEAR(root->GetLocalScale().x, c.scale, 1e-5f);
+    }
+}
+
+TEST_F(AnimatorTest, AMoveReceiverCannotDestroyItsGameObjectAtOnce)
+{
+    scripting_test::ManagedManagerScope manager;
+    manager.Start();
+    serializetest::LogCapture log;
+    AnimatorCallbackTest::Heard() = AnimatorCallbackTest::Seen();
+    AnimatorCallbackTest::Heard().destroyOnMove = true;
+    AddComponent(root->GetGameObject(), ::TypeOf<ManagedBehaviour>(), scripting_test::ManagedClassOf<AnimatorCallbackTest::MoveTaker>());
+    animator->SetRuntimeAnimatorController(NewController());
+    const InstanceID dealer = root->GetGameObject().GetInstanceID();
+    animator->Update(0.25f);
+    EXPECT_EQ(AnimatorCallbackTest::Heard().moves, 1);
+    EXPECT_EQ(log.Count("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+                        "event callbacks or OnValidate. You must use Destroy instead."),
+              1);
+    ASSERT_NE(Object::IDToPointer(dealer), nullptr) << "the root-motion step goes on with the Animator";
+    EXPECT_EQ(GetCallbackRestrictionFlags(), 0);
+    AnimatorCallbackTest::Heard().destroyOnMove = false;
+    animator->SetRuntimeAnimatorController(nullptr);
+}
+
+TEST_F(AnimatorTest, ABehaviourCannotDestroyItsGameObjectAtOnce)
+{
+    scripting_test::ManagedManagerScope manager;
+    manager.Start();
+    serializetest::LogCapture log;
+    AnimatorCallbackTest::Heard() = AnimatorCallbackTest::Seen();
+    AnimatorController* controller = NewController();
+    AttachToBothStates(*controller, scripting_test::ManagedClassOf<AnimatorCallbackTest::Destroyer>());
+    animator->SetRuntimeAnimatorController(controller);
+    const InstanceID dealer = root->GetGameObject().GetInstanceID();
+    animator->Update(0.25f);
+    EXPECT_EQ(AnimatorCallbackTest::Heard().restriction & kCallbackRestrictionPhysicsAndAnimationEvents,
+              kCallbackRestrictionPhysicsAndAnimationEvents);
+    EXPECT_EQ(log.Count("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+                        "event callbacks or OnValidate. You must use Destroy instead."),
+              1);
+    ASSERT_NE(Object::IDToPointer(dealer), nullptr) << "the frame goes on with the Animator";
+    EXPECT_NEAR(Card().x, 0.25f, 1e-5f);
+    EXPECT_EQ(GetCallbackRestrictionFlags(), 0);
     animator->SetRuntimeAnimatorController(nullptr);
 }
 
@@ -711,6 +896,43 @@ TEST_F(AnimatorCullingTest, DestroyingTheOnlyVisibleRendererMakesItInvisible)
     renderer = nullptr;
     EXPECT_TRUE(animator->GetCullingRenderers().empty());
     EXPECT_FALSE(animator->IsVisible());
+}
+
+TEST_F(AnimatorCullingTest, MaterialCurvesListTheirRenderersAndDeactivationDropsTheBlocks)
+{
+    Transform* second = Make("Second", card, "MeshRenderer");
+    Renderer* secondRenderer = second->GetGameObject().QueryComponent<Renderer>();
+    GenericBindingCache& cache = *GetGenericBindingCache();
+    const auto binding = [&](const char* path, const char* attribute) {
+        return cache.CreateGenericBinding(path, ::TypeOf<Renderer>(), 0, attribute, false);
+    };
+    const GenericBinding gloss = binding("Card/Painted", "material._Glossiness");
+    ASSERT_EQ(gloss.customType, kRendererMaterialPropertyBinding);
+    // Two material curves on one renderer, one on another, and a renderer property that is
+    // not a material's.
+    AnimationClip* paint = animtest::MakeLinearClip({binding("Card/Painted", "m_ReceiveShadows"), binding("Card/Second", "material._Metallic"),
+                                                     gloss, binding("Card/Painted", "material._Color.r")},
+                                                    {1.0f, 0.5f, 0.5f, 0.25f});
+    owned.push_back(paint);
+    AnimatorController* controller = animtest::MakeSingleStateController("Base.Paint", paint);
+    owned.insert(owned.begin(), controller);
+    animator->SetRuntimeAnimatorController(controller);
+    ASSERT_TRUE(animator->EnsureBound());
+    const dynamic_array<InstanceID>& listed = animator->GetPropertyRenderers();
+    ASSERT_EQ(listed.size(), 2u) << "each renderer once";
+    EXPECT_EQ(listed[0], secondRenderer->GetInstanceID()) << "in binding order";
+    EXPECT_EQ(listed[1], renderer->GetInstanceID());
+
+    animator->Update(0.5f);
+    ASSERT_NE(renderer->GetPropertySheet(), nullptr);
+    ASSERT_NE(secondRenderer->GetPropertySheet(), nullptr);
+    root->GetGameObject().SetActive(false);
+    EXPECT_EQ(renderer->GetPropertySheet(), nullptr) << "the animated values go with the Animator";
+    EXPECT_EQ(secondRenderer->GetPropertySheet(), nullptr);
+    EXPECT_TRUE(animator->GetPropertyRenderers().empty());
+    root->GetGameObject().SetActive(true);
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetPropertyRenderers().size(), 2u) << "collected again when bound";
 }
 
 }  // namespace animator_tests

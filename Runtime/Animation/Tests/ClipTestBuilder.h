@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/ControllerTestBuilder.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Animation/Tests/LinearClipBuilder.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Animation/Kinetra/Clip.h"
 #include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
@@ -32,35 +33,11 @@ namespace animtest
     {
         const uint32_t kTransformClassID = 4;
         const uint32_t kAttributePosition = 1;
-        AnimationClip* clip = CreateTestObject<AnimationClip>();
-        kinetra::memory::ChainedAllocator& a = clip->m_ClipAllocator;
-        kinetra::ClipMuscleConstant* muscle = new (a.Allocate(sizeof(kinetra::ClipMuscleConstant),
-                                                              alignof(kinetra::ClipMuscleConstant))) kinetra::ClipMuscleConstant();
-        kinetra::Clip* data = new (a.Allocate(sizeof(kinetra::Clip), alignof(kinetra::Clip))) kinetra::Clip();
-        float* samples = static_cast<float*>(a.Allocate(6 * sizeof(float), alignof(float)));
-        const float frames[6] = { 0.0f, 0.0f, 0.0f, to[0], to[1], to[2] };
-        memcpy(samples, frames, sizeof(frames));
-        data->m_DenseClip.m_FrameCount = 2;
-        data->m_DenseClip.m_CurveCount = 3;
-        data->m_DenseClip.m_SampleRate = 1.0f;
-        data->m_DenseClip.m_SampleArraySize = 6;
-        data->m_DenseClip.m_SampleArray.Set(samples);
-        muscle->m_Clip.Set(data);
-        muscle->m_StartTime = 0.0f;
-        muscle->m_StopTime = 1.0f;
-        kinetra::ValueDelta* deltas =
-            static_cast<kinetra::ValueDelta*>(a.Allocate(3 * sizeof(kinetra::ValueDelta), alignof(kinetra::ValueDelta)));
-        for (int i = 0; i < 3; ++i)
-            new (&deltas[i]) kinetra::ValueDelta();
-        muscle->m_ValueArrayDelta.Set(deltas);
-        muscle->m_ValueArrayDeltaCount = 3;
-        clip->SetMuscleClip(muscle, sizeof(kinetra::ClipMuscleConstant));
         GenericBinding binding;
         binding.path = PathHash(path);
         binding.attribute = kAttributePosition;
         binding.classID = (int32_t)kTransformClassID;
-        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-        return clip;
+        return MakeLinearClip({binding}, {to[0], to[1], to[2]});
     }
 
     // One layer at weight 1, one state playing clip 0, no parameters.
