@@ -82,7 +82,10 @@ float WindZone::SphericalFalloff(const AABB& bounds, Vector3f& direction) const
     const float falloff = 1.0f - distance / (m_Settings.m_Radius * m_Settings.m_Radius);
     const Vector3f& c = bounds.GetCenter();
     const Vector3f aim(c.x, c.y + 0.5f * bounds.GetExtent().y, c.z);
-    direction = Normalize(aim - position);
+    // A zone standing exactly at the aim point blows nowhere rather than along NaN.
+    const Vector3f away = aim - position;
+    const float length = Magnitude(away);
+    direction = length > 0.0f ? away / length : Vector3f(0, 0, 0);
     return falloff;
 }
 
