@@ -298,7 +298,12 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int z, const Vector3f& terr
             }
     }
 
+    // One layout for every channel first: each setter then copies into place.
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) |
+                              (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                              (1u << kShaderChannelTexCoord1) | (billboard ? 1u << kShaderChannelTangent : 0u);
     mesh.Clear(true);
+    mesh.ResizeVertices((uint32_t)e, channels);
     mesh.SetVertices(positions.data(), (uint32_t)e);
     mesh.SetNormals(normals.data(), (uint32_t)e);
     mesh.SetColors32(colors.data(), (uint32_t)e);
@@ -306,15 +311,23 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int x, int z, const Vector3f& terr
     mesh.SetUv(1, &uv1.data()->x, 2, (uint32_t)e);
     if (billboard)
         mesh.SetTangents(tangents.data(), (uint32_t)e);
-    mesh.SetIndices(indices.data(), (uint32_t)d, 0, kMeshTopologyTriangles, kSetIndices16Bit);
-    mesh.RecalculateBounds();
+
+    // The bounds of the positions, once; the single sub-mesh shares them.
+    Vector3f low = e > 0 ? positions[0] : Vector3f(0, 0, 0), high = low;
+    for (int v = 1; v < e; ++v)
+    {
+        const Vector3f& p = positions[(size_t)v];
+        low = Vector3f(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
+        high = Vector3f(p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z);
+    }
+    Vector3f center = (low + high) * 0.5f, extent = (high - low) * 0.5f;
     if (billboard)
     {
-        const AABB& bounds = mesh.GetBounds();
+        // Billboards grow upwards by their height and sideways by their largest reach.
         const float reach = halfWidthMax > heightMax ? halfWidthMax : heightMax;
-        const Vector3f center(bounds.GetCenter().x, bounds.GetCenter().y + heightMax * 0.5f, bounds.GetCenter().z);
-        const Vector3f extent(bounds.GetExtent().x + reach, bounds.GetExtent().y + heightMax * 0.5f,
-                              bounds.GetExtent().z + reach);
-        mesh.SetBounds(AABB(center, extent));
+        center.y += heightMax * 0.5f;
+        extent = Vector3f(extent.x + reach, extent.y + heightMax * 0.5f, extent.z + reach);
     }
+    mesh.SetBounds(AABB(center, extent));
+    mesh.SetIndices(indices.data(), (uint32_t)d, 0, kMeshTopologyTriangles, kSetIndices16Bit | kSetIndicesWholeMeshRange);
 }
