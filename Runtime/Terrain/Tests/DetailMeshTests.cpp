@@ -236,4 +236,38 @@ namespace detailmeshtests
         EXPECT_NE(details->AtlasTexture(), nullptr);
         EXPECT_TRUE(details->GetDetailPrototypes()[1].vertices.empty());
     }
+
+    TEST_F(DetailMeshTest, AMeshLayerWithoutTextureColoursOrNormals)
+    {
+        Mesh* source = Make<Mesh>();
+        const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        const float uvs[6] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+        const uint16_t triangle[3] = {0, 1, 2};
+        source->SetVertices(positions, 3);
+        source->SetUv(0, uvs, 2, 3);
+        source->SetIndices(triangle, 3, 0, kMeshTopologyTriangles, kSetIndices16Bit);
+        GameObject* rock = MakeGameObject("rock", "MeshFilter", "MeshRenderer");
+        rock->QueryComponent<MeshFilter>()->SetSharedMesh(source->GetInstanceID());
+        MeshRenderer* renderer = rock->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(Make<Material>()->GetInstanceID(), 0);
+        DetailPrototype layer;
+        layer.prototype = PPtr<GameObject>(rock);
+        layer.usePrototypeMesh = 1;
+        layer.renderMode = DetailPrototype::kVertexLit;
+        details->GetDetailPrototypes().push_back(layer);
+
+        details->RefreshPrototypes();
+        const DetailPrototype& prepared = details->GetDetailPrototypes()[0];
+        ASSERT_EQ(prepared.vertices.size(), 3u);
+        EXPECT_EQ(prepared.vertices[1].x, 1.0f);
+        ASSERT_EQ(prepared.triangles.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(prepared.colors[i], ColorRGBA32(255, 255, 255, 255));
+            EXPECT_EQ(prepared.normals[i].y, 1.0f);
+            EXPECT_EQ(prepared.uvs[i].x, 0.0f) << "no _MainTex: every coordinate at (0, 0)";
+            EXPECT_EQ(prepared.uvs[i].y, 0.0f);
+        }
+    }
 }
