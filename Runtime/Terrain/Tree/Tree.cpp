@@ -107,7 +107,8 @@ uint32_t Tree::QuerySupportedMessages()
 
 void Tree::ReleaseLocalWind()
 {
-    SpeedTreeWindManager::GetInstance().ReleaseLocalWind(m_LocalWind);
+    if (SpeedTreeWindManager* manager = SpeedTreeWindManager::GetInstanceIfExists())
+        manager->ReleaseLocalWind(m_LocalWind);
     m_LocalWind = nullptr;
 }
 

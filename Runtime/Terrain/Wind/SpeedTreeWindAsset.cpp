@@ -27,6 +27,7 @@ void SpeedTreeWindAsset::AwakeAfterLoad(int mode)
 
 void SpeedTreeWindAsset::CleanupBeforeDestroy()
 {
-    SpeedTreeWindManager::GetInstance().RemoveWind(&m_Wind);
+    if (SpeedTreeWindManager* manager = SpeedTreeWindManager::GetInstanceIfExists())
+        manager->RemoveWind(&m_Wind);
     Super::CleanupBeforeDestroy();
 }

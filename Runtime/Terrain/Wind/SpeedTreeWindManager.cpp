@@ -91,6 +91,11 @@ SpeedTreeWindManager& SpeedTreeWindManager::GetInstance()
     return *speedtree_wind_manager::s_Instance;
 }
 
+SpeedTreeWindManager* SpeedTreeWindManager::GetInstanceIfExists()
+{
+    return speedtree_wind_manager::s_Instance;
+}
+
 SpeedTreeWindManager::SpeedTreeWindManager()
     : m_Winds(kMemTerrain), m_LocalWinds(kMemTerrain), m_DirectionalWind(0, 0, 0), m_DirectionalWindTime(-1.0f),
       m_Time(0.0f)

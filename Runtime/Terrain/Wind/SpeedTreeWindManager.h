@@ -49,6 +49,8 @@ class SpeedTreeWindManager
 {
 public:
     static SpeedTreeWindManager& GetInstance();
+    // Null outside engine start-up and shut-down (objects destroyed late check it).
+    static SpeedTreeWindManager* GetInstanceIfExists();
 
     // Registers once; advances the wind disabled to the manager time.
     void AddWind(SpeedTreeWind* wind);

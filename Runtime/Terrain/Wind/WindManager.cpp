@@ -31,6 +31,11 @@ WindManager& WindManager::GetInstance()
     return *wind_manager::s_Instance;
 }
 
+WindManager* WindManager::GetInstanceIfExists()
+{
+    return wind_manager::s_Instance;
+}
+
 WindManager::~WindManager()
 {
     m_Zones.clear();

@@ -19,6 +19,8 @@ public:
     typedef List<ListNode<WindZone>> ZoneList;
 
     static WindManager& GetInstance();
+    // Null outside engine start-up and shut-down.
+    static WindManager* GetInstanceIfExists();
     ZoneList& GetWindZones() { return m_Zones; }
 
     // The sum of every zone's wind force at the time since the last scene load.

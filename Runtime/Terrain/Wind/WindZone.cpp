@@ -64,7 +64,15 @@ void WindZone::AddToManager()
 void WindZone::RemoveFromManager()
 {
     m_Node.RemoveFromList();
-    WindManager::GetInstance().ForgetWalk();
+    if (WindManager* manager = WindManager::GetInstanceIfExists())
+        manager->ForgetWalk();
+}
+
+WindZone::~WindZone()
+{
+    // A zone deleted while listed must not stay the particles' cached cursor.
+    if (m_Node.IsInList())
+        RemoveFromManager();
 }
 
 const Transform* WindZone::GetTransform() const

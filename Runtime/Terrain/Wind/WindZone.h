@@ -38,7 +38,7 @@ public:
     ListNode<WindZone>& GetNode() { return m_Node; }
 
 protected:
-    ~WindZone() override {}
+    ~WindZone() override;
 
 private:
     // A spherical zone's attenuation at a box and the direction to half its height.
