@@ -106,4 +106,4 @@ void BM_PerSampleErrors(benchmark::State& state)
 BENCHMARK(BM_PerSampleErrors)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_MAIN();
+

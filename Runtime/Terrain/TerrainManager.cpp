@@ -26,6 +26,7 @@
 #include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 
 namespace terrain_manager
 {
@@ -91,6 +92,7 @@ void InitializeTerrainModule()
         return;
     s_Manager = MORVA_NEW(TerrainManager, kMemTerrain)();
     SetITerrainManager(s_Manager);
+    RegisterWindPlayerLoopCallbacks();
 }
 
 void CleanupTerrainModule()
@@ -98,6 +100,7 @@ void CleanupTerrainModule()
     using terrain_manager::s_Manager;
     if (s_Manager == nullptr)
         return;
+    UnregisterWindPlayerLoopCallbacks();
     if (GetITerrainManager() == s_Manager)
         SetITerrainManager(nullptr);
     MORVA_DELETE(s_Manager, kMemTerrain);

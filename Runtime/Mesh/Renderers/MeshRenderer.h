@@ -60,6 +60,10 @@ public:
     void RefreshBounds();
     // The mesh's instance ID while the renderer is statically batched, else 0.
     int32_t GetStaticBatchMeshID() const override;
+    // Set by a tree while its tree wind is on: its nodes then carry per-renderer wind
+    // properties and must not be batched with others. Not stored.
+    void SetSpeedTreeWindEnabled(bool enabled) { m_SpeedTreeWind = enabled; }
+    bool GetSpeedTreeWindEnabled() const { return m_SpeedTreeWind; }
 
     // [SECTION] Render nodes
     // One node at record.nodeIndex (the mesh uploaded first when dirty): the node index, or
@@ -92,6 +96,7 @@ private:
     MeshUserNode m_AdditionalNode;
     InstanceID m_SharedMeshID;
     PPtr<Mesh> m_AdditionalVertexStreams;
+    bool m_SpeedTreeWind = false;
 };
 
 // A node's MeshRenderNodeData (from the pass's pages; deformed, when given, in place of

@@ -397,7 +397,8 @@ void BillboardRenderer::UpdateBoundsJob(RendererUpdateJobData* data, int, const 
         const Transform& transform = *accesses[i].hierarchy->transforms[accesses[i].index];
         const Vector3f p = Transform::GetPosition(accesses[i]);
         const Vector3f s = transform.GetLossyScale();
-        renderer->m_Parameters = Vector4f(s.x, s.y, BillboardAngle(Transform::GetRotation(accesses[i])), 0);
+        renderer->m_Parameters = Vector4f(s.x, s.y, BillboardAngle(Transform::GetRotation(accesses[i])),
+                                           renderer->m_Parameters.w);
         // No rotation: the shader turns the billboard.
         Matrix4x4f world = Matrix4x4f::identity;
         world.Get(0, 0) = s.x;

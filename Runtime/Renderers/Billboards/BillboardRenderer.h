@@ -31,7 +31,7 @@ struct BillboardInstance
 {
     SharedBillboardData* data;  // held by the node
     Vector3f position;     // the node's world translation
-    Vector4f parameters;   // width scale, height scale, angle, 0
+    Vector4f parameters;   // width scale, height scale, angle, wind phase
 };
 static_assert(sizeof(BillboardInstance) == 40);
 
@@ -92,6 +92,9 @@ public:
     // [SECTION] Placement
     // Width scale, height scale, angle in [0, 2pi), 0: from the last bounds job.
     const Vector4f& GetBillboardParameters() const { return m_Parameters; }
+    // The tree wind's global phase, passed per vertex (the sheet's own is 0 for billboards).
+    void SetWindPhase(float phase) { m_Parameters.w = phase; }
+    float GetWindPhase() const { return m_Parameters.w; }
     const AABB& GetBillboardLocalBounds() const { return m_LocalBounds; }
     // No node when material 0 is not a loaded material.
     int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override;

@@ -22,6 +22,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class GameObject;
+class Mesh;
 class TerrainData;
 class Texture2D;
 class TreeDatabase;
@@ -71,6 +72,8 @@ struct DetailPrototype
     static const char* GetTypeString() { return "DetailPrototype"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // Empties positions, texture coordinates, colours and triangles (normals stay).
+    void ClearMesh();
 };
 
 class DetailDatabase
@@ -94,6 +97,12 @@ public:
     const PrototypeList& GetDetailPrototypes() const { return m_DetailPrototypes; }
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
+    // The stored patch layout as it stands: count x count patches of samples x samples.
+    void SetPatchLayout(int patchCount, int patchSamples)
+    {
+        m_PatchCount = patchCount;
+        m_PatchSamples = patchSamples;
+    }
     dynamic_array<Vector3f>& GetRandomRotations() { return m_RandomRotations; }
     const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
@@ -106,6 +115,31 @@ public:
     bool IsDirty() const { return m_IsPrototypesDirty; }
     void SetDirty(bool dirty) { m_IsPrototypesDirty = dirty; }
     TerrainData* GetOwner() const { return m_Owner; }
+
+    // [SECTION] Run time (Details/DetailMeshBuilder.cpp)
+    // Patch data that does not fit the patch count or the sample count is cleared ("Detail
+    // data does not match its patch count %d."); counts are padded or cut to layers x
+    // samples^2; entries naming missing layers are removed, each such layer logged once.
+    void ValidateDetails();
+    // The vertices and indices of one patch and mode at a density, within 65000 vertices.
+    void ComputeVertexAndIndexCount(const DetailPatch& patch, int mode, float density, int& vertexCount,
+                                    int& indexCount) const;
+    // The patch mesh of a mode (null when it has nothing of it); placement depends only on
+    // the patch coordinates, the sample and the data. Generation stops at the counted totals.
+    Mesh* BuildMesh(int x, int z, const Vector3f& terrainSize, int mode, float density);
+    void GenerateMesh(Mesh& mesh, int x, int z, const Vector3f& terrainSize, int mode, int vertexCount, int indexCount,
+                      float density);
+    // Prepares every layer's source mesh (mesh or quad layer; a failing layer is emptied)
+    // and packs the layers' textures into the atlas (2048 at most, no gap), remapping each
+    // layer's coordinates into its rectangle. Main thread.
+    void RefreshPrototypes();
+    // (width - 1, 1, height - 1) of the height grid times its scale.
+    Vector3f GetTerrainSize() const;
+
+    // The placement generator: 128-bit xorshift (11, 8, 19).
+    void SeedRandom(uint32_t seed);
+    uint32_t NextRandom();
+    float NextRandomFloat() { return (float)(NextRandom() & 0x7FFFFFu) * (1.0f / 8388607.0f); }
 
 private:
     bool m_IsPrototypesDirty;

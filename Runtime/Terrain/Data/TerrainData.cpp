@@ -56,6 +56,7 @@ void TerrainData::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeStep();
+    m_DetailDatabase.RefreshPrototypes();
     UpdateUsers(kTerrainChangedFlushEverythingImmediately);
     m_Heightmap.AwakeAfterLoad();
 }
@@ -64,6 +65,7 @@ void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
+    m_DetailDatabase.ValidateDetails();
 }
 
 // [SECTION] Users
