@@ -203,6 +203,9 @@ namespace
         rules->playButton = Cg2Hidden("Play")->get_transform();
         rules->passButton = Cg2Hidden("Pass")->get_transform();
         Ref<game::cardgame2::CardGame2View> view = Cg2Hosted<game::cardgame2::CardGame2View>("View");
+        // The played slots' homes, which the view's binding takes from the slots (all at 0 here).
+        view->playedHomePos = Array<MorvaEngine::Vector3>::New(rules->playedCardGrid->get_Length());
+        view->playedHomeEuler = Array<MorvaEngine::Vector3>::New(rules->playedCardGrid->get_Length());
         view->seatGroup = New<game::SeatViewGroup>();
         view->seatGroup->Views = Array<Ref<game::SeatView>>::New(kSeats);
         for (int32_t i = 0; i < kSeats; ++i)
