@@ -59,8 +59,8 @@ namespace game
     {
         if (MorvaEngine::Object::op_Implicit(Label))
         {
-            Ref<System::String> digits = System::ToString(ProgressBarRound(w / Full->Value * 100.0f));
-            Label->set_text(System::String::Concat(digits->PadLeft(kDigitsWidth), Text(kPercentSuffix)));
+            Ref<System::String> text = System::String::Concat(System::ToString(ProgressBarRound(w / Full->Value * 100.0f)), Text(kPercentSuffix));
+            Label->set_text(text->PadLeft(kLabelWidth));
         }
         Fill->SetInsetAndSizeFromParentEdge(MorvaEngine::RectTransform::Edge::Left, Inset, w);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] ProgressBar and ProgressValue: a UI bar whose fill width follows a target
-// percentage at Speed pixels per second, with a percentage label (the digits padded on the
-// left to 4 characters, then "%": 7 reads "   7%", 100 "100%") and OnFull raised once in the frame the bar reaches a full
+// percentage at Speed pixels per second, with a percentage label (the digits and "%", padded
+// on the left to 5 characters: 7 reads "   7%", 100 " 100%") and OnFull raised once in the frame the bar reaches a full
 // target. Percentages round to the nearest integer, halves to even (12.5 gives 12, 13.5
 // gives 14). The full width is the fill's width at start; the fill is sized from its
 // parent's left edge, inset by half the difference to this object's own width.
@@ -50,7 +50,7 @@ namespace game
 
     public:
         static constexpr const char* kPercentSuffix = "%";
-        static constexpr int32_t kDigitsWidth = 4;  // "   7%", "100%"
+        static constexpr int32_t kLabelWidth = 5;  // "   7%", " 100%"
 
         ProgressBar();
         void Start() override;

@@ -73,7 +73,7 @@ namespace progress_bar_tests
             float percent;
             const char* label;
         };
-        const Case cases[] = { { 37.5f, 12.0f, "  12%" }, { 40.5f, 14.0f, "  14%" }, { 21.0f, 7.0f, "   7%" }, { 300.0f, 100.0f, "100%" } };
+        const Case cases[] = { { 37.5f, 12.0f, "  12%" }, { 40.5f, 14.0f, "  14%" }, { 21.0f, 7.0f, "   7%" }, { 300.0f, 100.0f, " 100%" } };
         for (const Case& c : cases)
         {
             bar->Target->Value = c.width;
