@@ -15,7 +15,7 @@
 
 namespace game
 {
-    namespace texts = small_component_texts;
+    namespace sct = small_component_texts;
 
     // [SECTION] DiceDisplay
     namespace
@@ -27,7 +27,7 @@ namespace game
     DiceDisplay::DiceDisplay()
     {
         items = New<System::Collections::Generic::List<Ref<UiItem>>>();
-        atlasName = Text(texts::kDiceAtlas);
+        atlasName = Text(sct::kDiceAtlas);
     }
 
     void DiceDisplay::ShowValue(Ref<UiItem> item, int32_t value)
@@ -104,12 +104,12 @@ namespace game
     }
 
     // [SECTION] EffectPlayer
-    void EffectPlayer::Awake() { endStateHash = MorvaEngine::Animator::StringToHash(Text(texts::kEffectEndState)); }
+    void EffectPlayer::Awake() { endStateHash = MorvaEngine::Animator::StringToHash(Text(sct::kEffectEndState)); }
 
     Ref<System::String> EffectPlayer::StateName(int32_t index)
     {
-        constexpr int32_t count = static_cast<int32_t>(sizeof(texts::kEffectStates) / sizeof(texts::kEffectStates[0]));
-        return Text(index >= 0 && index < count ? texts::kEffectStates[index] : texts::kEffectDefaultState);
+        constexpr int32_t count = static_cast<int32_t>(sizeof(sct::kEffectStates) / sizeof(sct::kEffectStates[0]));
+        return Text(index >= 0 && index < count ? sct::kEffectStates[index] : sct::kEffectDefaultState);
     }
 
     void EffectPlayer::Play(int32_t index)
@@ -152,7 +152,7 @@ namespace game
                 Place(0, 0.0f);
                 break;
             default:
-                LevelLog::Error(System::String::Concat(Text(texts::kRowLayoutError), System::ToString(n)));
+                LevelLog::Error(System::String::Concat(Text(sct::kRowLayoutError), System::ToString(n)));
                 break;
         }
     }
