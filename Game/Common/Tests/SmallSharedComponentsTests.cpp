@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/EmptyGraphic.h"
 #include "Game/Common/SmallComponentTexts.h"
 #include "Game/Common/SmallComponents.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
+#include "Managed/UI/Utility/VertexHelper.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace small_shared_components_tests
@@ -140,5 +142,19 @@ namespace small_shared_components_tests
             EXPECT_EQ(layout->children->at(i)->get_activeSelf(), i < 4) << i;
         EXPECT_TRUE(Logged(game::small_component_texts::kRowLayoutError));
         EXPECT_FLOAT_EQ(layout->children->at(0)->get_transform()->get_localPosition().x, -80.0f);  // not moved
+    }
+
+    TEST_F(SmallSharedComponentsTest, TheEmptyGraphicLeavesNoGeometry)
+    {
+        Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("HitArea");
+        Engine().AddComponent(go, ClassOf<MorvaEngine::RectTransform>());
+        Ref<game::EmptyGraphic> graphic = AddScriptTo<game::EmptyGraphic>(go);
+        Ref<MorvaEngine::UI::VertexHelper> vh = New<MorvaEngine::UI::VertexHelper>();
+        vh->AddVert(Vector3(1, 2, 0), MorvaEngine::Color32(255, 255, 255, 255), MorvaEngine::Vector2(0, 0));
+        graphic->OnPopulateMesh(vh);
+        EXPECT_EQ(vh->get_currentVertCount(), 0);
+        graphic->OnPopulateMesh(Ref<MorvaEngine::Mesh>());
+        EXPECT_TRUE(Logged(game::EmptyGraphic::kMeshFormError));
+        EXPECT_TRUE(graphic->get_raycastTarget());
     }
 }
