@@ -1,8 +1,6 @@
 #include "Game/Common/BehaviourSwitchRegistry.h"
 
 #include "Game/Common/FixedSlots.h"
-#include "Game/Common/GameText.h"
-#include "Managed/Api/Logging/Debug.h"
 
 namespace game
 {
@@ -28,20 +26,7 @@ namespace game
         return s_Instance;
     }
 
-    int32_t BehaviourSwitchRegistry::Register(Ref<SwitchedBehaviour> behaviour)
-    {
-        if (!MorvaEngine::Object::op_Implicit(behaviour))
-            return -1;
-        const int32_t slot = fixed_slots::FirstEmpty(Slots, 0, kCapacity);
-        if (slot < 0)
-        {
-            MorvaEngine::Debug::LogWarning(Text(kFullWarning));
-            return -1;
-        }
-        Slots->at(slot) = behaviour;
-        Count += 1;
-        return slot;
-    }
+    int32_t BehaviourSwitchRegistry::Register(Ref<SwitchedBehaviour> behaviour) { return fixed_slots::Register(Slots, behaviour, Count, kFullWarning); }
 
     void BehaviourSwitchRegistry::Unregister(Ref<SwitchedBehaviour> behaviour) { fixed_slots::Unregister(Slots, behaviour, Count); }
 

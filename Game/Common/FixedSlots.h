@@ -4,8 +4,10 @@
 // SlotIndex (-1 when it has none), and Unregister empties a slot only while it still holds
 // that component, so a repeated or stale Unregister leaves Count and other slots alone.
 
+#include "Game/Common/GameText.h"
 #include "Game/GameImages.h"
 #include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Logging/Debug.h"
 
 namespace game::fixed_slots
 {
@@ -17,6 +19,24 @@ namespace game::fixed_slots
             if (!MorvaEngine::Object::op_Implicit(slots->at(i)))
                 return i;
         return -1;
+    }
+
+    // A live component into the first empty slot: its index, or -1 (with the warning when
+    // every slot is taken).
+    template<class T>
+    int32_t Register(const Ref<Array<Ref<T>>>& slots, const Ref<T>& component, int32_t& count, const char* fullWarning)
+    {
+        if (!MorvaEngine::Object::op_Implicit(component))
+            return -1;
+        const int32_t slot = FirstEmpty(slots, 0, slots->get_Length());
+        if (slot < 0)
+        {
+            MorvaEngine::Debug::LogWarning(Text(fullWarning));
+            return -1;
+        }
+        slots->at(slot) = component;
+        count += 1;
+        return slot;
     }
 
     // Empties the component's slot when it still holds it; true when it did.

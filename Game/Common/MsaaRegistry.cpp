@@ -1,9 +1,7 @@
 #include "Game/Common/MsaaRegistry.h"
 
 #include "Game/Common/FixedSlots.h"
-#include "Game/Common/GameText.h"
 #include "Game/UI/GameComponents.h"
-#include "Managed/Api/Logging/Debug.h"
 
 namespace game
 {
@@ -20,20 +18,7 @@ namespace game
         return s_Instance;
     }
 
-    int32_t MsaaRegistry::Register(Ref<MsaaCamera> camera)
-    {
-        if (!MorvaEngine::Object::op_Implicit(camera))
-            return -1;
-        const int32_t slot = fixed_slots::FirstEmpty(Slots, 0, kCapacity);
-        if (slot < 0)
-        {
-            MorvaEngine::Debug::LogWarning(Text(kFullWarning));
-            return -1;
-        }
-        Slots->at(slot) = camera;
-        Count += 1;
-        return slot;
-    }
+    int32_t MsaaRegistry::Register(Ref<MsaaCamera> camera) { return fixed_slots::Register(Slots, camera, Count, kFullWarning); }
 
     void MsaaRegistry::Unregister(Ref<MsaaCamera> camera) { fixed_slots::Unregister(Slots, camera, Count); }
 

@@ -1,5 +1,6 @@
-// The animator frame events over the scripted animator: the start state after the real-time
-// delay, listed frames fired once each, StateEntered and StateLeft once per state, a state
+// The animator frame events over the recorded animator calls (state records and transition
+// flags set as the recorder's answers, so the test holds whichever animator calls an earlier
+// test bound): the start state after the real-time delay, listed frames fired once each, StateEntered and StateLeft once per state, a state
 // without a table silent; and the transform steps.
 #include "Game/Tests/GameTestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include "Game/Common/AnimatorFrameEvents.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
@@ -15,7 +17,10 @@
 namespace animator_frame_events_tests
 {
     using namespace game_test;
+    using fake_engine::Recorder;
     using fake_engine::ScriptedAnimator;
+
+    constexpr const char* kPlayCall = "MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)";
     using MorvaEngine::Vector3;
 
     class AnimatorFrameEventsTest : public GameTest
@@ -24,8 +29,6 @@ namespace animator_frame_events_tests
         void SetUp() override
         {
             GameTest::SetUp();
-            ScriptedAnimator::Get().Install();
-            ScriptedAnimator::Get().Reset();
             Events().clear();
             Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("Figure");
             m_Animator = Cast<MorvaEngine::Animator>(Engine().AddComponent(go, ClassOf<MorvaEngine::Animator>()));
@@ -39,7 +42,6 @@ namespace animator_frame_events_tests
         }
         void TearDown() override
         {
-            ScriptedAnimator::Get().Reset();
             Engine().realtimeSinceStartup = 0.0f;
             GameTest::TearDown();
         }
@@ -57,8 +59,8 @@ namespace animator_frame_events_tests
         }
         void At(const char* state, float normalizedTime, bool inTransition = false)
         {
-            ScriptedAnimator::Get().SetState(m_Animator, 0, ScriptedAnimator::State(state, normalizedTime));
-            ScriptedAnimator::Get().SetInTransition(m_Animator, 0, inTransition);
+            Recorder().SetResult("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", ScriptedAnimator::State(state, normalizedTime));
+            Recorder().SetResult("MorvaEngine.Animator::IsInTransition(System.Int32)", inTransition);
             m_Events->Update();
         }
         static std::string Hash(const char* state) { return std::to_string(ScriptedAnimator::State(state, 0.0f).get_fullPathHash()); }
@@ -79,17 +81,16 @@ namespace animator_frame_events_tests
         EXPECT_FLOAT_EQ(m_Events->get_transform()->get_position().y, 2.0f);
         Engine().realtimeSinceStartup = 20.0f;
         m_Events->Update();  // the first update starts the clock
-        EXPECT_TRUE(ScriptedAnimator::Get().Plays(m_Animator).empty());
+        EXPECT_EQ(Recorder().Count(kPlayCall), 0u);
         Engine().realtimeSinceStartup = 20.9f;
         m_Events->Update();
-        EXPECT_TRUE(ScriptedAnimator::Get().Plays(m_Animator).empty());
+        EXPECT_EQ(Recorder().Count(kPlayCall), 0u);
         Engine().realtimeSinceStartup = 21.0f;
         m_Events->Update();
-        const std::vector<ScriptedAnimator::Play>& plays = ScriptedAnimator::Get().Plays(m_Animator);
+        const std::vector<fake_engine::RecordedCall> plays = Recorder().Of(kPlayCall);
         ASSERT_EQ(plays.size(), 2u);
-        EXPECT_EQ(plays[0].hash, 42);
-        EXPECT_EQ(plays[0].layer, 0);
-        EXPECT_EQ(plays[1].layer, 1);
+        EXPECT_NE(plays[0].args.find(", 42, 0, "), std::string::npos) << plays[0].args;
+        EXPECT_NE(plays[1].args.find(", 42, 1, "), std::string::npos) << plays[1].args;
         EXPECT_TRUE(m_Events->Run->Armed);
     }
 
