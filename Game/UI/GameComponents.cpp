@@ -1,7 +1,7 @@
 #include "Game/UI/GameComponents.h"
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/CameraRegistry.h"
+#include "Game/Common/MsaaRegistry.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Managed/Api/GUI/GUILayout.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -59,10 +59,10 @@ namespace game
     void MsaaCamera::Start()
     {
         camera = GetComponent<MorvaEngine::Camera>();
-        registryIndex = CameraRegistry::Register(Ref<MsaaCamera>(this));
+        SlotIndex = MsaaRegistry::get_Instance()->Register(Ref<MsaaCamera>(this));
     }
 
-    void MsaaCamera::OnDestroy() { CameraRegistry::Unregister(Ref<MsaaCamera>(this)); }
+    void MsaaCamera::OnDestroy() { MsaaRegistry::get_Instance()->Unregister(Ref<MsaaCamera>(this)); }
 
     void MsaaCamera::SetMsaa(bool on) { camera->set_allowMSAA(on); }
 
@@ -191,12 +191,12 @@ QUORAX_REGISTER(game::MsaaCamera, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(camera);
-    QUORAX_FIELD(registryIndex);
+    QUORAX_FIELD(SlotIndex);
     QUORAX_METHOD(Start, QUORAX_PRIVATE);
     QUORAX_METHOD(OnDestroy, QUORAX_PRIVATE);
     QUORAX_METHOD(SetMsaa);
-    QUORAX_METHOD(get_registryIndex);
-    QUORAX_METHOD(set_registryIndex);
+    QUORAX_METHOD(get_SlotIndex);
+    QUORAX_METHOD(set_SlotIndex);
 }
 QUORAX_REGISTER(game::BoundsEntry, game::kGameImage)
 {

@@ -7,7 +7,7 @@
 //     13 or fewer slots raises the index error.
 //   - GuiMenuButton: a debug-menu button (immediate-mode automatic layout; fixed width and
 //     height when both are above 0); onPressed runs with the button when it is clicked.
-//   - MsaaCamera: a camera registered with CameraRegistry from its start to its destruction,
+//   - MsaaCamera: a camera registered with MsaaRegistry from its start to its destruction,
 //     so multisample anti-aliasing switches for all cameras at once.
 //   - BoundsTable and BoundsEntry: integer-keyed entries that grow two-axis extents, and a
 //     list of integer pairs.
@@ -91,15 +91,15 @@ namespace game
         QUORAX_CLASS(MsaaCamera, "", "MsaaCamera", MorvaEngine::ManagedBehaviour)
 
     public:
-        MsaaCamera() { registryIndex = -1; }
+        MsaaCamera() { SlotIndex = -1; }
         void Start();
         void OnDestroy();
         void SetMsaa(bool on);
-        int32_t get_registryIndex() { return registryIndex; }
-        void set_registryIndex(int32_t value) { registryIndex = value; }
+        int32_t get_SlotIndex() { return SlotIndex; }
+        void set_SlotIndex(int32_t value) { SlotIndex = value; }
 
         Ref<MorvaEngine::Camera> camera;
-        int32_t registryIndex;
+        int32_t SlotIndex;
     };
 
     class BoundsEntry final : public System::Object

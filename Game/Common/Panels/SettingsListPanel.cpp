@@ -6,6 +6,7 @@
 #include "Game/Requests/LocalSettings.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Widgets/Toggle.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
 
 namespace game

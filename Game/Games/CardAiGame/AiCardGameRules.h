@@ -40,6 +40,7 @@
 namespace MorvaEngine
 {
     class Component;
+    class Object;
 }
 
 namespace game

@@ -36,6 +36,7 @@
 namespace game::aicard
 {
     using System::String;
+    using StringRef = Ref<System::String>;
     using MorvaEngine::Vector3;
     namespace vt = view_texts;
 

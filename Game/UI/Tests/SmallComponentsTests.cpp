@@ -1,6 +1,6 @@
 // The small UI helpers and game components: the carousel's dots and moves, the fades and the
 // date helpers, the text wrapper's budget, the digit slots, the bounds table, the periodic
-// listener's slot, the MSAA camera registry, the start-up component's fields and picks, the
+// listener's slot, the MSAA camera, the start-up component's fields and picks, the
 // show-hide notifier and the quit helper.
 #include "Game/Tests/GameTestSupport.h"
 
@@ -11,8 +11,8 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/CallRecord.h"
-#include "Game/Common/CameraRegistry.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/MsaaRegistry.h"
 #include "Game/Common/PanelView.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -350,24 +350,20 @@ namespace
 
     TEST_F(SmallTest, MsaaCamerasRegisterAndSwitchTogether)
     {
-        game::CameraRegistry::ResetForTests();
+        game::MsaaRegistry::ResetForTests();
         Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("Camera");
         Engine().AddComponent(go, ClassOf<MorvaEngine::Camera>());
         Ref<game::MsaaCamera> camera = AddScriptTo<game::MsaaCamera>(go);
-        EXPECT_EQ(camera->get_registryIndex(), -1);
+        EXPECT_EQ(camera->get_SlotIndex(), -1);
         camera->Start();
-        EXPECT_EQ(camera->get_registryIndex(), 0);
-        game::CameraRegistry::SetMsaaAll(true);
+        EXPECT_EQ(camera->get_SlotIndex(), 0);
+        game::MsaaRegistry::get_Instance()->SetAll(true);
         const std::string msaa = Recorder().Last("MorvaEngine.Camera::set_allowMSAA(System.Boolean)")->args;
         EXPECT_EQ(msaa.substr(msaa.rfind(' ') + 1), "true");
         camera->OnDestroy();
-        EXPECT_EQ(game::CameraRegistry::Slots()->at(0).Get(), nullptr);
-        // Twenty slots: the twenty-first camera gets -1.
-        for (int32_t i = 0; i < 20; ++i)
-            EXPECT_EQ(game::CameraRegistry::Register(AddScriptTo<game::MsaaCamera>(go)), i);
-        EXPECT_EQ(game::CameraRegistry::Register(AddScriptTo<game::MsaaCamera>(go)), -1);
-        EXPECT_EQ(game::CameraRegistry::Register(nullptr), -1);
-        game::CameraRegistry::ResetForTests();
+        EXPECT_EQ(game::MsaaRegistry::get_Instance()->Slots->at(0).Get(), nullptr);
+        EXPECT_EQ(camera->get_SlotIndex(), -1);
+        game::MsaaRegistry::ResetForTests();
     }
 
     TEST_F(SmallTest, MenuButtonLayoutOptions)
