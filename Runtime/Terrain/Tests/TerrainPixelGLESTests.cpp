@@ -72,14 +72,22 @@ namespace
                 Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemTexture, kCreateObjectDefault));
             texture->Reset();
             EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0));
-            ImageView image;
-            EXPECT_TRUE(texture->GetWritableImage(image, 0, 0));
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 4; ++x)
-                    memcpy(image.GetRowPtr(y) + 4 * x, color, 4);
-            texture->Apply(false, false);
+            Fill(*texture, color);
             objects.push_back(texture->GetInstanceID());
             return texture;
+        }
+        // Every pixel of every mip level of the texture in that colour, uploaded.
+        static void Fill(Texture2D& texture, const Rgba color)
+        {
+            for (int mip = 0; mip < texture.GetMipmapCount(); ++mip)
+            {
+                ImageView image;
+                ASSERT_TRUE(texture.GetWritableImage(image, 0, mip));
+                for (int y = 0; y < image.GetHeight(); ++y)
+                    for (int x = 0; x < image.GetWidth(); ++x)
+                        memcpy(image.GetRowPtr(y) + 4 * x, color, 4);
+            }
+            texture.Apply(false, false);
         }
 
         // A flat 17 x 17 terrain at scale 2 (32 world units a side) at x0 along x, of one
@@ -166,6 +174,28 @@ TEST_P(TerrainPixelGLES, TwoNeighbouringTerrainsShowTheirLayerColoursWithoutSeam
     std::string message;
     EXPECT_TRUE(pixel_test::Compare(Frame(*camera), Expected(red, green), 3, "terrain-neighbours-" + std::to_string(GetParam()),
                                     message))
+        << message;
+}
+
+// Beyond the splat distance (the camera is 50 units above) the base map is drawn: painted
+// yellow here so that it differs from the layers.
+TEST_P(TerrainPixelGLES, BeyondTheSplatDistanceTheBaseMapIsDrawn)
+{
+    const Rgba red = {200, 40, 0, 255}, green = {20, 180, 60, 255}, yellow = {230, 210, 20, 255};
+    Terrain* left = FlatTerrain(0, red);
+    Terrain* right = FlatTerrain(32, green);
+    Camera* camera = TopView();
+    std::string message;
+    for (Terrain* terrain : {left, right})
+    {
+        Texture2D* baseMap = terrain->GetTerrainData()->GetSplatDatabase().GetBaseMap();
+        ASSERT_NE(baseMap, nullptr);
+        Fill(*baseMap, yellow);
+    }
+    EXPECT_TRUE(pixel_test::Compare(Frame(*camera), Expected(red, green), 3, "terrain-near-" + std::to_string(GetParam()), message))
+        << message;
+    left->SetSplatMapDistance(10);
+    EXPECT_TRUE(pixel_test::Compare(Frame(*camera), Expected(yellow, green), 3, "terrain-far-" + std::to_string(GetParam()), message))
         << message;
 }
 
