@@ -15,6 +15,7 @@
 #include "Runtime/ParticleSystem/Tests/ParticleLevelsGLESFixture.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 
@@ -65,51 +66,26 @@ namespace
             LevelDeviceGLESFixture::TearDown();
         }
 
-        // A 4 x 4 texture of one colour.
+        // A solid layer texture, uploaded.
         Texture2D* SolidTexture(const Rgba color)
         {
-            Texture2D* texture = static_cast<Texture2D*>(
-                Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemTexture, kCreateObjectDefault));
-            texture->Reset();
-            EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0));
-            Fill(*texture, color);
+            Texture2D* texture = terrainscene::MakeSolidTexture(color);
+            EXPECT_NE(texture, nullptr);
+            if (texture == nullptr)
+                return nullptr;
+            texture->Apply(false, false);
             objects.push_back(texture->GetInstanceID());
             return texture;
         }
-        // Every pixel of every mip level of the texture in that colour, uploaded.
-        static void Fill(Texture2D& texture, const Rgba color)
-        {
-            for (int mip = 0; mip < texture.GetMipmapCount(); ++mip)
-            {
-                ImageView image;
-                ASSERT_TRUE(texture.GetWritableImage(image, 0, mip));
-                for (int y = 0; y < image.GetHeight(); ++y)
-                    for (int x = 0; x < image.GetWidth(); ++x)
-                        memcpy(image.GetRowPtr(y) + 4 * x, color, 4);
-            }
-            texture.Apply(false, false);
-        }
 
-        // A flat 17 x 17 terrain at scale 2 (32 world units a side) at x0 along x, of one
-        // layer of that colour, its alpha map and base map made.
+        // Flat data of one layer of that colour at x0 along x (32 world units a side), its
+        // alpha map and base map made.
         Terrain* FlatTerrain(float x0, const Rgba color)
         {
-            TerrainData* data = static_cast<TerrainData*>(
-                Object::CreateInstanceOfType(TypeOf<TerrainData>(), kInstanceIDNone, kMemTerrain, kCreateObjectDefault));
-            data->Reset();
+            TerrainData* data = terrainscene::MakeFlatData(SolidTexture(color));
             objects.push_back(data->GetInstanceID());
-            Heightmap& map = data->GetHeightmap();
-            map.SetStoredSize(17, 17, 0);
-            map.SetScale(Vector3f(2, 1, 2));
-            map.GetHeightsForWriting().resize(17 * 17, 0, true);
-            map.CheckConsistency();
-            SplatDatabase& splats = data->GetSplatDatabase();
-            SplatPrototype layer;
-            layer.texture = PPtr<Texture2D>(SolidTexture(color));
-            layer.tileSize = Vector2f(32, 32);
-            splats.GetSplatPrototypes().push_back(layer);
             data->AwakeAfterLoad(0);
-            for (const PPtr<Texture2D>& alpha : splats.GetAlphaTextures())
+            for (const PPtr<Texture2D>& alpha : data->GetSplatDatabase().GetAlphaTextures())
                 objects.push_back(alpha.GetInstanceID());
             GameObject* go = MakeObjectAt("Terrain", Vector3f(x0, 0, 0));
             Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, TypeOf<Terrain>()));
@@ -190,7 +166,8 @@ TEST_P(TerrainPixelGLES, BeyondTheSplatDistanceTheBaseMapIsDrawn)
     {
         Texture2D* baseMap = terrain->GetTerrainData()->GetSplatDatabase().GetBaseMap();
         ASSERT_NE(baseMap, nullptr);
-        Fill(*baseMap, yellow);
+        ASSERT_TRUE(terrainscene::FillTexture(*baseMap, yellow));
+        baseMap->Apply(false, false);
     }
     EXPECT_TRUE(pixel_test::Compare(Frame(*camera), Expected(red, green), 3, "terrain-near-" + std::to_string(GetParam()), message))
         << message;

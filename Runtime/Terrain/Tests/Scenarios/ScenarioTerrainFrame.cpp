@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -35,49 +36,17 @@ namespace scenario_terrain_frame
     InstanceID s_Data[2] = {kInstanceIDNone, kInstanceIDNone};
 
     // [SECTION] The data folder
-    Texture2D* SolidTexture(const uint8_t color[4])
-    {
-        Texture2D* texture = static_cast<Texture2D*>(
-            Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemTexture, kCreateObjectDefault));
-        texture->Reset();
-        CHECK(texture->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipChain, 1, -1, 0));
-        for (int mip = 0; mip < texture->GetMipmapCount(); ++mip)
-        {
-            ImageView image;
-            CHECK(texture->GetWritableImage(image, 0, mip));
-            for (int y = 0; y < image.GetHeight(); ++y)
-                for (int x = 0; x < image.GetWidth(); ++x)
-                    memcpy(image.GetRowPtr(y) + 4 * x, color, 4);
-        }
-        return texture;
-    }
-
-    // Flat 17 x 17 samples at scale 2 (32 world units a side), one layer of that colour; the
-    // alpha and base maps are made when the player awakes the data.
-    TerrainData* FlatData(Texture2D* layerTexture)
-    {
-        TerrainData* data = static_cast<TerrainData*>(
-            Object::CreateInstanceOfType(TypeOf<TerrainData>(), kInstanceIDNone, kMemTerrain, kCreateObjectDefault));
-        data->Reset();
-        Heightmap& map = data->GetHeightmap();
-        map.SetStoredSize(17, 17, 0);
-        map.SetScale(Vector3f(2, 1, 2));
-        map.GetHeightsForWriting().resize(17 * 17, 0, true);
-        map.CheckConsistency();
-        SplatPrototype layer;
-        layer.texture = PPtr<Texture2D>(layerTexture);
-        layer.tileSize = Vector2f(32, 32);
-        data->GetSplatDatabase().GetSplatPrototypes().push_back(layer);
-        return data;
-    }
-
     void MakeAssets(std::vector<Object*>& assets, void*)
     {
         const uint8_t red[4] = {200, 40, 0, 255}, green[4] = {20, 180, 60, 255};
-        Texture2D* textures[2] = {SolidTexture(red), SolidTexture(green)};
+        Texture2D* textures[2] = {terrainscene::MakeSolidTexture(red), terrainscene::MakeSolidTexture(green)};
         for (int i = 0; i < 2; ++i)
         {
-            TerrainData* data = FlatData(textures[i]);
+            CHECK(textures[i] != nullptr);
+            if (textures[i] == nullptr)
+                continue;
+            // The alpha and base maps are made when the player awakes the data.
+            TerrainData* data = terrainscene::MakeFlatData(textures[i]);
             s_Data[i] = data->GetInstanceID();
             assets.push_back(textures[i]);
             assets.push_back(data);
