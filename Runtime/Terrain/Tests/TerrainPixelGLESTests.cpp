@@ -4,6 +4,7 @@
 // distance the base map is drawn instead.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/Tests/ParticleLevelsGLESFixture.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -174,6 +176,65 @@ TEST_P(TerrainPixelGLES, BeyondTheSplatDistanceTheBaseMapIsDrawn)
     left->SetSplatMapDistance(10);
     EXPECT_TRUE(pixel_test::Compare(Frame(*camera), Expected(yellow, green), 3, "terrain-far-" + std::to_string(GetParam()), message))
         << message;
+}
+
+// A hilly terrain seen from just above one side splits its near patches finer than the far
+// ones; straight down, its outline is still the square, and no background shows through
+// the stitched edges between the levels (ambient light alone: one colour whatever the slope).
+TEST_P(TerrainPixelGLES, NoBackgroundShowsBetweenPatchesOfDifferentLevels)
+{
+    const Rgba red = {200, 40, 0, 255};
+    TerrainData* data = terrainscene::MakeFlatData(SolidTexture(red));
+    objects.push_back(data->GetInstanceID());
+    Heightmap& map = data->GetHeightmap();
+    map.SetStoredSize(65, 65, 2);
+    map.SetScale(Vector3f(0.5f, 10, 0.5f));
+    dynamic_array<int16_t>& heights = map.GetHeightsForWriting();
+    heights.resize(65 * 65, 0, true);
+    for (int x = 0; x < 65; ++x)
+        for (int z = 0; z < 65; ++z)
+            heights[(size_t)x * 65 + z] = (int16_t)(16000 + 15000 * sinf(x * 0.7f) * cosf(z * 0.45f));
+    map.CheckConsistency();
+    data->AwakeAfterLoad(0);
+    for (const PPtr<Texture2D>& alpha : data->GetSplatDatabase().GetAlphaTextures())
+        objects.push_back(alpha.GetInstanceID());
+    GameObject* go = MakeObjectAt("Terrain", Vector3f(16, 0, 16));
+    Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, TypeOf<Terrain>()));
+    terrain->SetTerrainData(data->GetInstanceID());
+    terrain->SetHeightmapPixelError(5);
+    // Straight down from (48, 14, 16): the terrain's x [16, 48], z [16, 48] against
+    // the view's x [16, 80], z [-16, 48]; its near side (x = 48) is right below the camera.
+    Camera* camera = TopView();
+    camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(48, 14, 16));
+    const pixel_test::Image frame = Frame(*camera);
+
+    TerrainCameraRenderers* set = terrain->GetCameraRenderers(*camera, false);
+    ASSERT_TRUE(set != nullptr && set->patchRenderer != nullptr);
+    int drawnLevels = 0;
+    for (int level = 0; level <= 2; ++level)
+    {
+        bool drawn = false;
+        for (int x = 0; x < (1 << (2 - level)); ++x)
+            for (int y = 0; y < (1 << (2 - level)); ++y)
+            {
+                const TerrainPatchNode* node = set->patchRenderer->NodeAt(x, y, level);
+                drawn |= node != nullptr && node->state == TerrainPatchNode::kDrawn;
+            }
+        drawnLevels += drawn ? 1 : 0;
+    }
+    EXPECT_GE(drawnLevels, 2) << "patches of at least two levels";
+
+    pixel_test::Image expected(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            // The view's x runs from 16 to 80 here, z from -16 to 48.
+            const float wx = x + 0.5f + 16.0f, wz = y + 0.5f - 16.0f;
+            const bool inside = wx > 16 && wx < 48 && wz > 16 && wz < 48;
+            memcpy(expected.At(x, y), inside ? red : kBackground, 4);
+        }
+    std::string message;
+    EXPECT_TRUE(pixel_test::Compare(frame, expected, 3, "terrain-levels-" + std::to_string(GetParam()), message)) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, TerrainPixelGLES,
