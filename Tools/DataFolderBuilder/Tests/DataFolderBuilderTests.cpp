@@ -505,12 +505,35 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
                              "UI/Default", "UI/DefaultETC1", "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
                              "Hidden/VR/Internal-VRDistortion", "Hidden/Internal-GUITextureClip",
-                             "Hidden/Internal-GUITextureClipText"})
+                             "Hidden/Internal-GUITextureClipText", "Diffuse",
+                             "Hidden/TerrainEngine/Splatmap/Specular-Base"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;
         shader->AwakeAfterLoad(0);
         EXPECT_TRUE(shader->IsSupported()) << name;
+    }
+    // The terrain's first splat passes find their add and base-map passes as dependencies,
+    // through the registry in its slot (as the player has it; the fixture puts the slots back).
+    SetGameManager(kScriptMapperSlot, mapper);
+    const struct { const char* first; const char* addPass; const char* baseMap; } terrain[] = {
+        {"Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", "Diffuse"},
+        {"Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
+        {"Nature/Terrain/Specular", "Hidden/TerrainEngine/Splatmap/Specular-AddPass",
+         "Hidden/TerrainEngine/Splatmap/Specular-Base"}};
+    for (const auto& set : terrain)
+    {
+        Shader* first = mapper->FindShader(core::string(set.first));
+        Shader* addPass = mapper->FindShader(core::string(set.addPass));
+        ASSERT_NE(first, nullptr) << set.first;
+        ASSERT_NE(addPass, nullptr) << set.addPass;
+        addPass->AwakeAfterLoad(0);
+        first->AwakeAfterLoad(0);
+        EXPECT_TRUE(first->IsSupported()) << set.first;
+        EXPECT_TRUE(addPass->IsSupported()) << set.addPass;
+        EXPECT_EQ(first->FindDependency(core::string("AddPassShader")), addPass) << set.first;
+        EXPECT_EQ(first->FindDependency(core::string("BaseMapShader")), mapper->FindShader(core::string(set.baseMap)))
+            << set.first;
     }
 }
 

@@ -46,6 +46,14 @@ namespace shaderkit
             {"Hidden/Internal-DeferredReflections", nullptr, 0},
             {"Hidden/Internal-MotionVectors", nullptr, 0},
             {"Hidden/Internal-CombineDepthNormals", nullptr, 0},
+            {"Nature/Terrain/Standard", nullptr, 0},
+            {"Hidden/TerrainEngine/Splatmap/Standard-AddPass", nullptr, 0},
+            {"Nature/Terrain/Diffuse", nullptr, 0},
+            {"Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", nullptr, 0},
+            {"Nature/Terrain/Specular", nullptr, 0},
+            {"Hidden/TerrainEngine/Splatmap/Specular-AddPass", nullptr, 0},
+            {"Hidden/TerrainEngine/Splatmap/Specular-Base", nullptr, 0},
+            {"Diffuse", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -280,6 +288,45 @@ namespace shaderkit
             "            weights += w;\n"
             "        }\n"
             "    OUT = sum / weights;\n"};
+
+        // Plain diffuse light of the fragment's world normal v_normal.
+#define MORVA_DIFFUSE_LIGHT_UNIFORMS                                                      \
+    "#ifdef FRAGMENT\n"                                                                \
+    "uniform mediump vec4 morva_SHAr;\nuniform mediump vec4 morva_SHAg;\nuniform mediump vec4 morva_SHAb;\n" \
+    "uniform highp vec4 _WorldSpaceLightPos0;\nuniform mediump vec4 _LightColor0;\n"  \
+    "#endif\n"
+#define MORVA_DIFFUSE_LIGHT                                                                \
+    "    highp vec3 n = normalize(v_normal);\n"                                           \
+    "    mediump vec3 light = vec3(morva_SHAr.w, morva_SHAg.w, morva_SHAb.w)\n"            \
+    "        + max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * _LightColor0.rgb;\n"
+        const char* const kLitAttributes = "vec4 in_POSITION0; vec3 in_NORMAL0; vec2 in_TEXCOORD0;";
+        const char* const kLitVaryings = "vec2 v_uv; highp vec3 v_normal;";
+        const char* const kLitVertex =
+            "    v_uv = in_TEXCOORD0;\n    v_normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n";
+        // Four layers weighted by the control texture's channels, each at its own tiling; the
+        // first pass writes alpha 1, the add passes (blended one, one) add their layers.
+        const ProgramSource kSplatProgram = {
+            kLitAttributes, kLitVaryings,
+            "uniform mediump sampler2D _Control;\n"
+            "uniform mediump sampler2D _Splat0;\nuniform mediump sampler2D _Splat1;\n"
+            "uniform mediump sampler2D _Splat2;\nuniform mediump sampler2D _Splat3;\n"
+            "uniform highp vec4 _Splat0_ST;\nuniform highp vec4 _Splat1_ST;\n"
+            "uniform highp vec4 _Splat2_ST;\nuniform highp vec4 _Splat3_ST;\n" MORVA_DIFFUSE_LIGHT_UNIFORMS,
+            kLitVertex,
+            "    mediump vec4 control = TEX(_Control, v_uv);\n"
+            "    mediump vec3 color = control.r * TEX(_Splat0, v_uv * _Splat0_ST.xy + _Splat0_ST.zw).rgb\n"
+            "        + control.g * TEX(_Splat1, v_uv * _Splat1_ST.xy + _Splat1_ST.zw).rgb\n"
+            "        + control.b * TEX(_Splat2, v_uv * _Splat2_ST.xy + _Splat2_ST.zw).rgb\n"
+            "        + control.a * TEX(_Splat3, v_uv * _Splat3_ST.xy + _Splat3_ST.zw).rgb;\n" MORVA_DIFFUSE_LIGHT
+            "#ifdef MORVA_TERRAIN_ADD_PASS\n    OUT = vec4(color * light, 0.0);\n#else\n"
+            "    OUT = vec4(color * light, 1.0);\n#endif\n"};
+        const ProgramSource kDiffuseProgram = {
+            kLitAttributes, kLitVaryings,
+            "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\n" MORVA_DIFFUSE_LIGHT_UNIFORMS, kLitVertex,
+            "    mediump vec3 color = TEX(_MainTex, v_uv).rgb * _Color.rgb;\n" MORVA_DIFFUSE_LIGHT
+            "    OUT = vec4(color * light, 1.0);\n"};
+#undef MORVA_DIFFUSE_LIGHT_UNIFORMS
+#undef MORVA_DIFFUSE_LIGHT
 
         // The deferred passes: a light volume or a screen quad (its first texture coordinate the
         // camera-space ray, z forward), the pixel's world point from the camera's depth.
@@ -679,6 +726,96 @@ namespace shaderkit
             Program(b, kCombineDepthNormalsProgram, {}, false);
         }
 
+        // The terrain's shaders. Kinds of splat shader: the surface properties each declares
+        // beside the layers (the material set fills those a shader has).
+        enum TerrainSurface { kTerrainStandard, kTerrainDiffuse, kTerrainSpecular };
+
+        void TerrainSurfaceProperties(ShaderBuilder& b, TerrainSurface surface)
+        {
+            const float half[4] = {0.5f, 0, 0, 0}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
+            if (surface == kTerrainSpecular)
+            {
+                b.Property("_SpecColor", "Specular Color", kColorProperty, grey);
+                b.Property("_Shininess", "Shininess", kFloatProperty, half);
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                const std::string n = std::to_string(j);
+                if (surface == kTerrainStandard)
+                {
+                    b.Property(("_Metallic" + n).c_str(), "Metallic", kFloatProperty, kZero);
+                    b.Property(("_Smoothness" + n).c_str(), "Smoothness", kFloatProperty, half);
+                }
+            }
+        }
+
+        void SplatPass(ShaderBuilder& b, TerrainSurface surface, bool addPass)
+        {
+            b.Property("_Control", "Control (RGBA)", kTextureProperty, nullptr, addPass ? "black" : "red", 2);
+            for (int j = 0; j < 4; ++j)
+            {
+                const std::string n = std::to_string(j);
+                b.Property(("_Splat" + n).c_str(), ("Layer " + n).c_str(), kTextureProperty, nullptr, "white", 2);
+            }
+            // The base map, which the first pass's material is also given.
+            b.Property("_MainTex", "Base Map", kTextureProperty, nullptr, "white", 2);
+            b.Property("_Color", "Main Color", kColorProperty, kWhite);
+            TerrainSurfaceProperties(b, surface);
+            b.SubShader().Tag("Queue", addPass ? "Geometry-99" : "Geometry-100").Tag("RenderType", "Opaque");
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            SerializedShaderState& state = b.State();
+            state.zTest = Constant(kCompareLessEqual);
+            state.zWrite = Constant(addPass ? 0.0f : 1.0f);
+            state.rtBlend[0].srcBlend = Constant(kBlendOne);
+            state.rtBlend[0].destBlend = Constant(addPass ? kBlendOne : kBlendZero);
+            state.rtBlend[0].srcBlendAlpha = Constant(kBlendOne);
+            state.rtBlend[0].destBlendAlpha = Constant(addPass ? kBlendOne : kBlendZero);
+            std::string storage;
+            Program(b, addPass ? WithDefine(kSplatProgram, "MORVA_TERRAIN_ADD_PASS", storage) : kSplatProgram);
+        }
+
+        void FirstSplatPass(ShaderBuilder& b, TerrainSurface surface, int addPass, int baseMap)
+        {
+            SplatPass(b, surface, false);
+            b.Form().m_Dependencies.push_back({"AddPassShader", kInfos[addPass].parsedName});
+            b.Form().m_Dependencies.push_back({"BaseMapShader", kInfos[baseMap].parsedName});
+        }
+
+        void BuildTerrainStandard(ShaderBuilder& b)
+        {
+            FirstSplatPass(b, kTerrainStandard, kBuiltinTerrainStandardAddPass, kBuiltinDiffuse);
+        }
+        void BuildTerrainStandardAddPass(ShaderBuilder& b) { SplatPass(b, kTerrainStandard, true); }
+        void BuildTerrainDiffuse(ShaderBuilder& b)
+        {
+            FirstSplatPass(b, kTerrainDiffuse, kBuiltinTerrainDiffuseAddPass, kBuiltinDiffuse);
+        }
+        void BuildTerrainDiffuseAddPass(ShaderBuilder& b) { SplatPass(b, kTerrainDiffuse, true); }
+        void BuildTerrainSpecular(ShaderBuilder& b)
+        {
+            FirstSplatPass(b, kTerrainSpecular, kBuiltinTerrainSpecularAddPass, kBuiltinTerrainSpecularBase);
+        }
+        void BuildTerrainSpecularAddPass(ShaderBuilder& b) { SplatPass(b, kTerrainSpecular, true); }
+
+        void LitTexturePass(ShaderBuilder& b)
+        {
+            b.Property("_Color", "Main Color", kColorProperty, kWhite);
+            b.Property("_MainTex", "Base (RGB)", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Tag("RenderType", "Opaque");
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            Program(b, kDiffuseProgram);
+        }
+
+        void BuildTerrainSpecularBase(ShaderBuilder& b)
+        {
+            b.Property("_SpecularTex", "Specular (RGB)", kTextureProperty, nullptr, "black", 2);
+            TerrainSurfaceProperties(b, kTerrainSpecular);
+            LitTexturePass(b);
+        }
+        void BuildDiffuse(ShaderBuilder& b) { LitTexturePass(b); }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
@@ -686,7 +823,11 @@ namespace shaderkit
                                                                BuildVRDistortion, BuildCubeBlend, BuildCubeCopy,
                                                                BuildCubeBlur, BuildGUIClip, BuildGUIClipText,
                                                                BuildDeferredShading, BuildDeferredReflections,
-                                                               BuildMotionVectors, BuildCombineDepthNormals};
+                                                               BuildMotionVectors, BuildCombineDepthNormals,
+                                                               BuildTerrainStandard, BuildTerrainStandardAddPass,
+                                                               BuildTerrainDiffuse, BuildTerrainDiffuseAddPass,
+                                                               BuildTerrainSpecular, BuildTerrainSpecularAddPass,
+                                                               BuildTerrainSpecularBase, BuildDiffuse};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

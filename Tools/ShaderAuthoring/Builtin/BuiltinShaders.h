@@ -5,7 +5,10 @@
 // gl_FragColor), laid for shader compiler platforms 9 and 5. The whole source sits in the
 // vertex slot, stages in "#ifdef VERTEX" and "#ifdef FRAGMENT" blocks; the fragment slot
 // holds the same type and keywords with empty code. Vertices go through morva_ObjectToWorld
-// and morva_MatrixVP.
+// and morva_MatrixVP. The lit ones light plain diffuse: the harmonics' constant term
+// (morva_SHAr/g/b .w) plus the main light, _LightColor0 x max(0, n . _WorldSpaceLightPos0).
+// The first splat passes name their add and base-map passes as "AddPassShader" and
+// "BaseMapShader" dependencies.
 //
 //   Shader* error = shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader);
 //
@@ -44,6 +47,14 @@ namespace shaderkit
         kBuiltinDeferredReflections,  // "Hidden/Internal-DeferredReflections": pass 0 one probe's box, pass 1 the reflections into the light buffer (ES 3 only)
         kBuiltinMotionVectors,    // "Hidden/Internal-MotionVectors": pass 0 an object's motion, passes 1 and 2 the camera's from depth (ES 3 only)
         kBuiltinCombineDepthNormals,  // "Hidden/Internal-CombineDepthNormals": view normal and depth of the G-buffer encoded (ES 3 only)
+        kBuiltinTerrainStandard,  // "Nature/Terrain/Standard": first splat pass, four layers by _Control, plain diffuse light
+        kBuiltinTerrainStandardAddPass,  // "Hidden/TerrainEngine/Splatmap/Standard-AddPass": the next four, added
+        kBuiltinTerrainDiffuse,   // "Nature/Terrain/Diffuse": as Standard
+        kBuiltinTerrainDiffuseAddPass,  // "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"
+        kBuiltinTerrainSpecular,  // "Nature/Terrain/Specular": as Standard, with _SpecColor and _Shininess
+        kBuiltinTerrainSpecularAddPass,  // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
+        kBuiltinTerrainSpecularBase,  // "Hidden/TerrainEngine/Splatmap/Specular-Base": the base map, lit
+        kBuiltinDiffuse,          // "Diffuse": _MainTex x _Color, plain diffuse light (the terrain's base map)
         kBuiltinShaderCount,
     };
 

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -130,6 +131,21 @@ namespace
             {
                 device->ImmediateTexCoordAll(uvs[i][0], uvs[i][1], 0);
                 device->ImmediateVertex(ndc(corners[i][0]), ndc(corners[i][1]), z);
+            }
+            device->ImmediateEnd();
+        }
+        // The quad [8, 24)² at depth 0 facing +z (normal (0, 0, 1)), texture coordinates 0..1.
+        void LitQuad()
+        {
+            auto ndc = [](float p) { return p / (kSize / 2.0f) - 1.0f; };
+            device->ImmediateBegin(kGfxTopologyQuads, -1);
+            const float corners[4][2] = {{8, 8}, {24, 8}, {24, 24}, {8, 24}};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int i = 0; i < 4; ++i)
+            {
+                device->ImmediateNormal(0, 0, 1);
+                device->ImmediateTexCoordAll(uvs[i][0], uvs[i][1], 0);
+                device->ImmediateVertex(ndc(corners[i][0]), ndc(corners[i][1]), 0.0f);
             }
             device->ImmediateEnd();
         }
@@ -385,6 +401,106 @@ TEST_P(BuiltinShadersGLES, AVariantThatFailsYieldsTheNextBestAndALoneOneDrawsMag
     ExpectImage(Expected(kMagenta, kBlack), "builtin-variant-error-pass");
     ProcessQueuedShaderChanges();
     EXPECT_FALSE(late->IsSupported());
+}
+
+namespace
+{
+    // The harmonics' constant term and the main light the lit shaders read.
+    void SetDiffuseLight(GfxDevice& device, float ambient, float lightColor)
+    {
+        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        for (int k = 0; k < 3; ++k)
+            values.vectors[kShaderVecSHAr + k] = BuiltinVector{0, 0, 0, ambient};
+        values.GetVector(kShaderVecWorldSpaceLightPos0) = BuiltinVector{0, 0, 1, 0};
+        values.GetVector(kShaderVecPassLightColor0) = BuiltinVector{lightColor, lightColor, lightColor, 1};
+    }
+}
+
+// The splat passes: four layers weighted by the control texture, the add pass adding its own
+// over the first (alpha kept); lit by ambient 0.5 and a light of 0.5 facing the quad.
+TEST_P(BuiltinShadersGLES, TheTerrainSplatPassesBlendTheirLayersByTheControlWeights)
+{
+    for (int kind : {shaderkit::kBuiltinTerrainStandard, shaderkit::kBuiltinTerrainDiffuse, shaderkit::kBuiltinTerrainSpecular})
+    {
+        const char* name = shaderkit::GetBuiltinShaderInfo(kind).parsedName;
+        Shader* first = Load(kind);
+        Shader* add = Load(kind + 1);
+        ASSERT_NE(first, nullptr) << name;
+        ASSERT_NE(add, nullptr) << name;
+        SetDiffuseLight(*device, 0.5f, 0.5f);
+        ShaderPropertySheet* firstSheet = first->CreateDefaultPropertySheet(kMemShader);
+        const Rgba halves = {128, 128, 0, 0}, red = {200, 0, 0, 255}, green = {0, 100, 0, 255}, blue = {0, 0, 80, 255};
+        firstSheet->SetTextureID(PropertyNameToIndex("_Control"), SolidTexture(halves), kTexPropDim2D, 0);
+        firstSheet->SetTextureID(PropertyNameToIndex("_Splat0"), SolidTexture(red), kTexPropDim2D, 0);
+        firstSheet->SetTextureID(PropertyNameToIndex("_Splat1"), SolidTexture(green), kTexPropDim2D, 0);
+        ClearAll(kBlack);
+        ShaderPassContext context;
+        Pictrix::ApplyPass(*Pass(first, 0), 0, firstSheet, context, first, 0, nullptr, nullptr);
+        LitQuad();
+        const Rgba blended = {100, 50, 0, 255};
+        ExpectImage(Expected(blended, kBlack), "builtin-terrain-first-pass");
+
+        ShaderPropertySheet* addSheet = add->CreateDefaultPropertySheet(kMemShader);
+        const Rgba third = {0, 0, 255, 0};
+        addSheet->SetTextureID(PropertyNameToIndex("_Control"), SolidTexture(third), kTexPropDim2D, 0);
+        addSheet->SetTextureID(PropertyNameToIndex("_Splat2"), SolidTexture(blue), kTexPropDim2D, 0);
+        Pictrix::ApplyPass(*Pass(add, 0), 0, addSheet, context, add, 0, nullptr, nullptr);
+        LitQuad();
+        const Rgba added = {100, 50, 80, 255};
+        ExpectImage(Expected(added, kBlack), "builtin-terrain-add-pass");
+        firstSheet->Release();
+        addSheet->Release();
+    }
+}
+
+// The base-map shaders: _MainTex x _Color x (ambient + light . normal); a light from behind adds nothing.
+TEST_P(BuiltinShadersGLES, TheTerrainBaseMapShadersLightTheirTexturePlainDiffuse)
+{
+    for (int kind : {shaderkit::kBuiltinDiffuse, shaderkit::kBuiltinTerrainSpecularBase})
+    {
+        Shader* shader = Load(kind);
+        ASSERT_NE(shader, nullptr);
+        ShaderPropertySheet* sheet = shader->CreateDefaultPropertySheet(kMemShader);
+        const Rgba white = {255, 255, 255, 255};
+        sheet->SetTextureID(PropertyNameToIndex("_MainTex"), SolidTexture(white), kTexPropDim2D, 0);
+        sheet->SetVector(PropertyNameToIndex("_Color"), Vector4f(0.5f, 0.25f, 1.0f, 1.0f), 0);
+        ShaderPassContext context;
+        SetDiffuseLight(*device, 0.25f, 0.5f);
+        ClearAll(kBlack);
+        Pictrix::ApplyPass(*Pass(shader, 0), 0, sheet, context, shader, 0, nullptr, nullptr);
+        LitQuad();
+        const Rgba lit = {96, 48, 191, 255};
+        ExpectImage(Expected(lit, kBlack), "builtin-diffuse-lit");
+        device->GetBuiltinParamValues().GetVector(kShaderVecWorldSpaceLightPos0) = BuiltinVector{0, 0, -1, 0};
+        ClearAll(kBlack);
+        Pictrix::ApplyPass(*Pass(shader, 0), 0, sheet, context, shader, 0, nullptr, nullptr);
+        LitQuad();
+        const Rgba ambient = {32, 16, 64, 255};
+        ExpectImage(Expected(ambient, kBlack), "builtin-diffuse-behind");
+        sheet->Release();
+    }
+}
+
+// The first splat passes name their add and base-map shaders (as written).
+TEST_P(BuiltinShadersGLES, TheFirstSplatPassesNameTheirAddAndBaseMapShaders)
+{
+    const int expected[3][3] = {
+        {shaderkit::kBuiltinTerrainStandard, shaderkit::kBuiltinTerrainStandardAddPass, shaderkit::kBuiltinDiffuse},
+        {shaderkit::kBuiltinTerrainDiffuse, shaderkit::kBuiltinTerrainDiffuseAddPass, shaderkit::kBuiltinDiffuse},
+        {shaderkit::kBuiltinTerrainSpecular, shaderkit::kBuiltinTerrainSpecularAddPass, shaderkit::kBuiltinTerrainSpecularBase}};
+    for (const int* row : expected)
+    {
+        Shader* first = shaderkit::BuildBuiltinShader(row[0]);
+        ASSERT_NE(first, nullptr);
+        objects.push_back(first);
+        ASSERT_NE(first->GetParsedForm(), nullptr);
+        const std::vector<SerializedShaderDependency>& dependencies = first->GetParsedForm()->m_Dependencies;
+        ASSERT_EQ(dependencies.size(), 2u);
+        EXPECT_STREQ(dependencies[0].from.c_str(), "AddPassShader");
+        EXPECT_STREQ(dependencies[0].to.c_str(), shaderkit::GetBuiltinShaderInfo(row[1]).parsedName);
+        EXPECT_STREQ(dependencies[1].from.c_str(), "BaseMapShader");
+        EXPECT_STREQ(dependencies[1].to.c_str(), shaderkit::GetBuiltinShaderInfo(row[2]).parsedName);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, BuiltinShadersGLES,
