@@ -1,8 +1,8 @@
 // Collisions, sub-emitters and a trigger end to end in the headless player on OpenGL ES. The
-// data folder's scene holds a camera, a box collider, a 2D box and three systems on fixed
-// seeds; the play adds the floor plane, the links between them:
-// "Falling" lands on the plane and messages its recording script, "Bursting" dies on the box and
-// fires a collision and a death sub-emitter there, "Passing" flies through the 2D box, whose
+// data folder's scene holds a camera, a box collider, a 2D box, three systems on fixed seeds
+// and the two burst systems; the play adds the floor plane and the links between them.
+// "Falling" lands on the plane and messages its recording script, "Bursting" dies on the box
+// and fires a collision and a death sub-emitter there, "Passing" flies into the 2D box, whose
 // trigger kills it. The messages of every frame, the particle counts and the final pixels as
 // a text map equal the reviewed golden record (MORVA_UPDATE_GOLDEN=1 rewrites it).
 #include <stdio.h>
@@ -102,7 +102,7 @@ namespace scenario_particle_collisions
         renderer->SetMaterial(s_Material, 0);
     }
 
-    // Falls onto the plane (the play links it) and stays on it; messages its own object.
+    // Falls onto the plane (the play links it) and stays on it; messages the recording script.
     void SetFalling(GameObject& gameObject, void*)
     {
         SetCommon(gameObject, 11u, 20.0f, ColorRGBAf(0.2f, 0.2f, 1.0f, 1.0f));
