@@ -39,11 +39,19 @@ namespace table_chat_menu_tests
 
     public:
         MenuTable() {}
-        void SendAction(Ref<Array<int32_t>> action) override { sent.push_back(action); }
+        // The values are copied: the vector's storage is not scanned by the collector, so a
+        // reference kept there would not keep the array alive.
+        void SendAction(Ref<Array<int32_t>> action) override
+        {
+            std::vector<int32_t> values;
+            for (int32_t i = 0; i < action->get_Length(); ++i)
+                values.push_back(action->at(i));
+            sent.push_back(values);
+        }
         void AddChatLine(Ref<System::String> line) override { (void)line; }
         Ref<game::TableScene> GetScene() override { return scene; }
 
-        std::vector<Ref<Array<int32_t>>> sent;
+        std::vector<std::vector<int32_t>> sent;
         Ref<game::TableScene> scene;
     };
 
@@ -169,10 +177,7 @@ namespace table_chat_menu_tests
         table->viewSeat = 2;
         EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kRequest12])));
         ASSERT_EQ(table->sent.size(), 1u);
-        EXPECT_EQ(table->sent[0]->get_Length(), 3);
-        EXPECT_EQ(table->sent[0]->at(0), 12);
-        EXPECT_EQ(table->sent[0]->at(1), 1);
-        EXPECT_EQ(table->sent[0]->at(2), 1);
+        EXPECT_EQ(table->sent[0], (std::vector<int32_t>{ 12, 1, 1 }));
 
         table->panelSwitch = true;
         panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kPanelSwitch]));
