@@ -54,10 +54,11 @@ protected:
         SetGfxDevice(m_Previous);
     }
 
-    Shader* MakeShader(const char* name)
+    // Without a sub-shader the shader is unsupported on every device.
+    Shader* MakeShader(const char* name, bool supported = true)
     {
         using namespace ParsedShaderTest;
-        SerializedShader form = Form(name, {Sub({Pass("P0", "ALWAYS")})});
+        SerializedShader form = supported ? Form(name, {Sub({Pass("P0", "ALWAYS")})}) : Form(name, {});
         AddProperty(form, "_MainTex", 4);
         AddProperty(form, "_Cutoff", 2);
         threads_test::LogCapture quiet;  // no device makes programs here
@@ -236,6 +237,18 @@ TEST_F(DetailRendererTest, TheWindowPatchesAreBuiltAndTheNearOnesDrawnWithTheGra
         const Vector4f cameraValue = sheet->GetVector(sheet->FindProperty(positionName, kShaderPropVector));
         EXPECT_EQ(cameraValue, Vector4f(1, 0.5f, -1, 0.25f));
     }
+}
+
+TEST_F(DetailRendererTest, AnUnsupportedBillboardShaderBuildsNoBillboardPatches)
+{
+    MakeShader(kModeShaders[0], false);
+    DetailRenderer& renderer = MakeRenderer(DetailData(2));
+    ASSERT_FALSE(renderer.GetMaterial(DetailPrototype::kGrassBillboard)->GetShader()->IsSupported());
+    PlaceCamera(Vector3f(1, 0.5f, -1));
+    renderer.Render(*m_Camera, 0, true, 100.0f, 1.0f);
+    EXPECT_TRUE(renderer.GetCache(DetailPrototype::kGrassBillboard).empty());
+    EXPECT_EQ(renderer.GetCache(DetailPrototype::kGrass).size(), 4u) << "mesh layers still draw";
+    EXPECT_FALSE(Emitted().empty());
 }
 
 TEST_F(DetailRendererTest, AFarCameraGetsTheEdgeRowAndPatchesLeavingTheWindowAreReleased)
