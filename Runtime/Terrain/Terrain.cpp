@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Details/DetailRenderer.h"
 #include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 
@@ -211,6 +212,9 @@ void Terrain::DestroyCameraRenderers(TerrainCameraRenderers& set)
     if (set.patchRenderer != nullptr)
         MORVA_DELETE(set.patchRenderer, kMemTerrain);
     set.patchRenderer = nullptr;
+    if (set.detailRenderer != nullptr)
+        MORVA_DELETE(set.detailRenderer, kMemTerrain);
+    set.detailRenderer = nullptr;
 }
 
 void Terrain::FlushRenderers()
@@ -251,6 +255,7 @@ void Terrain::ApplyPendingChanges()
         {
             set.patchRenderer->ReleaseDrawnNodes();
             set.patchRenderer->RebuildTreeFromHeightmap();
+            set.detailRenderer->ReloadAllDetails();
         }
     }
     if (m_SplatMaterials != nullptr)
@@ -277,12 +282,19 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(const Camera& camera, bool c
     set.patchRenderer->SetLightmapIndices(GetLightmapIndices());
     set.patchRenderer->SetLightmapScaleOffset(0, GetLightmapScaleOffset(0));
     set.patchRenderer->SetLightmapScaleOffset(1, GetLightmapScaleOffset(1));
+    set.detailRenderer = MORVA_NEW(DetailRenderer, kMemTerrain)(m_TerrainData.GetInstanceID(), GetPosition());
+    set.detailRenderer->SetLightmapIndices(GetLightmapIndices());
+    set.detailRenderer->SetLightmapScaleOffset(0, GetLightmapScaleOffset(0));
+    set.detailRenderer->SetLightmapScaleOffset(1, GetLightmapScaleOffset(1));
     m_CameraRenderers.push_back(set);
     return &m_CameraRenderers.back();
 }
 
 void Terrain::HandleTerrainChanged(int flags)
 {
+    if ((flags & kTerrainChangedRemoveDirtyDetailsImmediately) != 0)
+        for (TerrainCameraRenderers& set : m_CameraRenderers)
+            set.detailRenderer->ReloadDirtyDetails();
     if ((flags & kTerrainChangedFlushEverythingImmediately) != 0)
     {
         FlushRenderers();
@@ -308,7 +320,10 @@ void Terrain::SetLightmapScaleOffset(const Vector4f& scaleOffset, int index)
         return;
     stored = scaleOffset;
     for (TerrainCameraRenderers& set : m_CameraRenderers)
+    {
         set.patchRenderer->SetLightmapScaleOffset(index, GetLightmapScaleOffset(index));
+        set.detailRenderer->SetLightmapScaleOffset(index, GetLightmapScaleOffset(index));
+    }
 }
 
 void Terrain::SetLightmapIndices(uint32_t packed)
@@ -318,7 +333,10 @@ void Terrain::SetLightmapIndices(uint32_t packed)
     m_LightmapIndex = (uint16_t)(packed & 0xFFFFu);
     m_LightmapIndexDynamic = (uint16_t)(packed >> 16);
     for (TerrainCameraRenderers& set : m_CameraRenderers)
+    {
         set.patchRenderer->SetLightmapIndices(packed);
+        set.detailRenderer->SetLightmapIndices(packed);
+    }
 }
 
 // [SECTION] Geometry

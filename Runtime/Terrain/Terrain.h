@@ -17,8 +17,7 @@
 //
 // Camera sets: one TerrainCameraRenderers per camera that saw the terrain, keyed by the
 // camera's instance ID (a set whose camera no longer resolves is dropped), dropped after
-// more than 100 frames unused. The tree and detail renderers stay null until those
-// renderers exist.
+// more than 100 frames unused. The tree renderer stays null until that renderer exists.
 //
 // Main thread.
 
@@ -48,7 +47,7 @@ struct TerrainCameraRenderers
     InstanceID camera;
     TerrainPatchRenderer* patchRenderer;
     TreeRenderer* treeRenderer;      // null until trees are drawn
-    DetailRenderer* detailRenderer;  // null until details are drawn
+    DetailRenderer* detailRenderer;
     int32_t lastUsedFrame;
 };
 

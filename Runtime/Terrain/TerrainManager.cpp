@@ -22,6 +22,7 @@
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Details/DetailRenderer.h"
 #include "Runtime/Terrain/Rendering/PatchIndices.h"
 #include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
@@ -221,6 +222,22 @@ bool TerrainManager::CollectPatchGeometry(Object* terrainData, const Vector3f& p
     return true;
 }
 
+namespace terrain_manager
+{
+    void DrawHeightmap(Terrain& terrain, TerrainCameraRenderers& set, const Camera& camera)
+    {
+        TerrainRenderContext context{};
+        context.camera = const_cast<Camera*>(&camera);
+        context.layer = (int)terrain.GetGameObject().GetLayer();
+        context.castShadows = terrain.GetCastShadows();
+        context.reflectionProbeUsage = terrain.GetReflectionProbeUsage();
+        const Transform* anchor = terrain.GetGameObject().QueryTransform();
+        context.probeAnchor = terrain.GetReflectionProbeUsage() >= 1 && anchor != nullptr ? anchor->GetInstanceID() : 0;
+        terrain.GetMaterials(context.passMaterials, context.passMaterialCount, context.baseMapMaterial);
+        set.patchRenderer->Render(context);
+    }
+}
+
 // [SECTION] Culling
 void TerrainManager::CullAllTerrains(const Camera& camera, const CameraCullingParameters& parameters)
 {
@@ -289,17 +306,13 @@ void TerrainManager::CullAllTerrains(const Camera& camera, const CameraCullingPa
     for (CulledTerrain& entry : culled)
     {
         Terrain& terrain = *entry.terrain;
-        if (!terrain.DrawsHeightmap())
-            continue;
-        TerrainRenderContext context{};
-        context.camera = const_cast<Camera*>(&camera);
-        context.layer = (int)terrain.GetGameObject().GetLayer();
-        context.castShadows = terrain.GetCastShadows();
-        context.reflectionProbeUsage = terrain.GetReflectionProbeUsage();
-        const Transform* anchor = terrain.GetGameObject().QueryTransform();
-        context.probeAnchor = terrain.GetReflectionProbeUsage() >= 1 && anchor != nullptr ? anchor->GetInstanceID() : 0;
-        terrain.GetMaterials(context.passMaterials, context.passMaterialCount, context.baseMapMaterial);
-        entry.set->patchRenderer->Render(context);
+        if (terrain.DrawsHeightmap())
+            DrawHeightmap(terrain, *entry.set, camera);
+        if ((terrain.GetRenderFlags() & Terrain::kRenderDetails) != 0 && terrain.GetDrawTreesAndFoliage() &&
+            DrawsAtDistance(terrain.GetDetailObjectDistance()))
+            entry.set->detailRenderer->Render(const_cast<Camera&>(camera), (int)terrain.GetGameObject().GetLayer(),
+                                              terrain.GetDetailPatchUpdate(), terrain.GetDetailObjectDistance(),
+                                              terrain.GetDetailObjectDensity());
     }
 }
 

@@ -3,8 +3,9 @@
 // engine. It keeps the active terrains in order of arrival and culls them for every camera:
 // per terrain the camera set is prepared, neighbours are linked (a neighbour of another
 // level count is dropped with a warning, once per terrain and side), levels are restricted
-// across borders, then the height map is drawn. Tree operations answer nothing until trees
-// are drawn.
+// across borders, then the height map and the detail objects (render flag bit 2, foliage on,
+// detail distance above 0.001) are drawn. Tree operations answer nothing until trees are
+// drawn.
 //
 // Made by the module's initialise hook (module 15) and destroyed by its clean-up, which
 // also set and clear the interface slot. Main thread.

@@ -16,6 +16,7 @@
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Terrain/Details/DetailRenderer.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -296,7 +297,10 @@ TEST_F(TerrainComponentTest, ANeighbourOfAnotherResolutionIsWarnedAboutOncePerSi
     EXPECT_EQ(log.Count("Left neighbor of the terrain has a different heightmap resolution. Stop neighboring."), 1);
     EXPECT_EQ(log.Count("Right neighbor of the terrain has a different heightmap resolution. Stop neighboring."), 1)
         << "the coarse one warns for its own side";
-    EXPECT_EQ(log.entries.size(), 2u);
+    // Each camera set's detail renderer reports the detail shaders this test has not got.
+    const int missingShaders = log.Count(
+        "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.");
+    EXPECT_EQ(log.entries.size(), 2u + (size_t)missingShaders);
     const TerrainPatchRenderer* patches = terrain->GetCameraRenderers(*camera, false)->patchRenderer;
     EXPECT_EQ(patches->GetNeighbor(TerrainPatchRenderer::kDirectionLeft), nullptr);
     EXPECT_EQ(patches->GetNeighbor(TerrainPatchRenderer::kDirectionTop), same->GetCameraRenderers(*camera, false)->patchRenderer);
@@ -424,5 +428,39 @@ TEST_F(TerrainComponentTest, PatchGeometryIsCollectedWhereItOverlapsTheBox)
     EXPECT_GT(geometry[0]->GetIndexCount(), 0u);
     for (SharedMeshData* g : geometry)
         g->Release();
+}
+TEST_F(TerrainComponentTest, EachCameraSetHasADetailRendererThatTheCullDrawsWhenDetailsAreOn)
+{
+    Terrain* terrain = MakeTerrain(FlatData());
+    terrain->SetLightmapIndices(4u | (5u << 16));
+    Camera* camera = MakeCamera();
+    serializetest::LogCapture quiet;  // no detail shaders here
+    Cull(*camera);
+    const DetailRenderer* details = terrain->GetCameraRenderers(*camera, false)->detailRenderer;
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->GetRenderCounter(), 1);
+    EXPECT_EQ(details->GetLightmapIndex(0), 4);
+    EXPECT_EQ(details->GetLightmapIndex(1), 5);
+    terrain->SetLightmapIndices(6u | (0xFFFFu << 16));
+    EXPECT_EQ(details->GetLightmapIndex(0), 6) << "handed on to existing sets";
+
+    struct Case
+    {
+        const char* name;
+        float distance;
+        int flags;
+        int counter;
+    } cases[] = {
+        {"distance below 0.001 draws nothing", 0.0009f, Terrain::kRenderAll, 1},
+        {"details off", 80.0f, Terrain::kRenderHeightmap | Terrain::kRenderTrees, 1},
+        {"details on", 80.0f, Terrain::kRenderDetails, 2},
+    };
+    for (const Case& c : cases)
+    {
+        terrain->SetDetailObjectDistance(c.distance);
+        terrain->SetRenderFlags(c.flags);
+        Cull(*camera);
+        EXPECT_EQ(terrain->GetCameraRenderers(*camera, false)->detailRenderer->GetRenderCounter(), c.counter) << c.name;
+    }
 }
 }  // namespace terrain_component_tests
