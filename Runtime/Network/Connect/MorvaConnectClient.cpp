@@ -421,14 +421,16 @@ namespace Connect
                 AppUpdateEvent update;
                 update.engineVersion = check.updatedEngineVersion;
                 update.appVersion = check.updatedAppVersion;
-                QueueEvent(update, 0);
+                QueueEvent(update, kQueueImmediately);
             }
             if (check.sendDeviceInfo)
             {
                 DeviceInfoEvent info;
                 info.light = facts;
                 info.hash = check.hash;
-                QueueEvent(info, 0);
+                info.hasHeavy = true;
+                info.heavy = CollectDeviceHeavyFacts();
+                QueueEvent(info, kQueueImmediately);
             }
         }
         SavePersistentValues();
