@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "Runtime/Core/Managers/GUID.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Core/Utilities/XXHash.h"
@@ -39,6 +40,17 @@ namespace Connect
     core::string GetSdkVersionText()
     {
         return Format("m%s", kEngineReleaseString);
+    }
+
+    core::string GuidToHexText(const GUID& guid)
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        char text[33];
+        for (int word = 0; word < 4; ++word)
+            for (int digit = 0; digit < 8; ++digit)
+                text[word * 8 + digit] = kDigits[(guid.data[word] >> (digit * 4)) & 0xF];
+        text[32] = 0;
+        return core::string(text, kMemCloudService);
     }
 
     CommonHeader::CommonHeader()

@@ -27,6 +27,7 @@
 #include "Runtime/Network/Cloud/CloudServiceEvent.h"
 
 class JsonWriteTransfer;
+struct GUID;
 
 namespace MorvaEngine
 {
@@ -41,6 +42,8 @@ namespace Connect
     // The engine version text and "m" followed by it.
     core::string GetEngineVersionText();
     core::string GetSdkVersionText();
+    // 32 hexadecimal digits: each of the four words with its least significant digit first.
+    core::string GuidToHexText(const GUID& guid);
 
     struct CommonHeader
     {

@@ -50,18 +50,6 @@ namespace Connect
         void NoInitialize(void*) {}
         InitializeAndCleanupRegistrar s_ClientRegistrar(&NoInitialize, &CleanupClient);
 
-        // Four 32-bit words, each as 8 hexadecimal digits with its least significant first.
-        core::string GuidText(const GUID& guid)
-        {
-            static const char kDigits[] = "0123456789abcdef";
-            char text[33];
-            for (int word = 0; word < 4; ++word)
-                for (int digit = 0; digit < 8; ++digit)
-                    text[word * 8 + digit] = kDigits[(guid.data[word] >> (digit * 4)) & 0xF];
-            text[32] = 0;
-            return core::string(text, kMemCloudService);
-        }
-
         core::string PersistentDataPath()
         {
             return CloudServiceHandler::GetPersistentFolder();
@@ -189,7 +177,7 @@ namespace Connect
         }
         const PlayerSettings* player = GetPlayerSettingsIfExists();
         m_CloudProjectId = player != nullptr ? player->cloudProjectId : core::string();
-        m_LocalProjectId = GuidText(player != nullptr ? player->productGUID : GUID());
+        m_LocalProjectId = GuidToHexText(player != nullptr ? player->productGUID : GUID());
         m_AppId = m_CloudProjectId.empty() ? core::string("local.") + m_LocalProjectId : m_CloudProjectId;
         const int32_t mode = settings->m_TestMode ? settings->m_TestInitMode : 0;
         m_InitMode = mode >= 0 && mode <= 2 ? mode : 0;
@@ -626,7 +614,7 @@ namespace Connect
         const char* device = HostDeviceUniqueIdentifier();
         m_Header.deviceId = device != nullptr ? device : "";
         const BuildSettings* build = GetBuildSettingsPtr();
-        m_Header.buildGuid = build != nullptr ? GuidText(build->buildGUID) : core::string();
+        m_Header.buildGuid = build != nullptr ? GuidToHexText(build->buildGUID) : core::string();
         BaseMorvaConnectClient::Start();
     }
 
