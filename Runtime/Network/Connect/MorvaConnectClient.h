@@ -155,6 +155,7 @@ namespace Connect
         MorvaConnectClient();
         ~MorvaConnectClient() override;
 
+        using BaseMorvaConnectClient::QueueEvent;
         bool QueueEvent(CloudWebService::CloudServiceEvent& event, int32_t flags) override;
         CloudWebService::CloudServiceHandler* GetServiceHandler() override;
         void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled, const core::string& error) override;
