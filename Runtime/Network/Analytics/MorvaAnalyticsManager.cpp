@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Scenes/MorvaScene.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Serialize/JsonReadTransfer.h"
+#include "Runtime/Network/Connect/JsonMember.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -27,12 +28,6 @@ namespace Analytics
         const char* const kAnalyticsMember = "analytics";
         const char* const kCustomEventName = "custom";
         const int32_t kNumberSize = 4;
-
-        template<class T>
-        void Put(JsonWriteTransfer& writer, const T& value, const char* name)
-        {
-            writer.Transfer(const_cast<T&>(value), name);
-        }
 
         struct CustomEventMember
         {
@@ -92,12 +87,12 @@ namespace Analytics
                 const char* name = entry.second.c_str();
                 switch (value.kind)
                 {
-                    case kInt32: Put(transfer, value.int32, name); break;
-                    case kUInt32: Put(transfer, value.uint32, name); break;
-                    case kUInt64: Put(transfer, value.uint64, name); break;
-                    case kDouble: Put(transfer, value.real, name); break;
-                    case kBoolean: Put(transfer, value.boolean, name); break;
-                    default: Put(transfer, value.text, name); break;
+                    case kInt32: Connect::PutJsonMember(transfer, value.int32, name); break;
+                    case kUInt32: Connect::PutJsonMember(transfer, value.uint32, name); break;
+                    case kUInt64: Connect::PutJsonMember(transfer, value.uint64, name); break;
+                    case kDouble: Connect::PutJsonMember(transfer, value.real, name); break;
+                    case kBoolean: Connect::PutJsonMember(transfer, value.boolean, name); break;
+                    default: Connect::PutJsonMember(transfer, value.text, name); break;
                 }
             }
         }
@@ -147,7 +142,7 @@ namespace Analytics
     void UserCustomEvent::WriteFields(JsonWriteTransfer& writer)
     {
         CloudServiceEvent::WriteFields(writer);
-        Put(writer, m_EventName, "name");
+        Connect::PutJsonMember(writer, m_EventName, "name");
         if (m_Parameters.empty())
             return;
         ParametersInOrder params{this};

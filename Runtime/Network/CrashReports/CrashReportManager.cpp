@@ -18,6 +18,7 @@
 #include "Runtime/Network/WebRequest/MorvaWebRequest.h"
 #include "Runtime/Network/WebRequest/TransportiPhone.h"
 #include "Runtime/Network/WebRequest/UploadHandler.h"
+#include "Runtime/Network/Connect/JsonMember.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
@@ -38,11 +39,6 @@ namespace CrashReports
             return ComputeXXHash3_64(text.c_str(), text.size() < limit ? text.size() : limit, seed);
         }
 
-        template<class T>
-        void Put(JsonWriteTransfer& writer, const T& value, const char* name)
-        {
-            writer.Transfer(const_cast<T&>(value), name);
-        }
     }
 
     core::string ExceptionReporter::CutOnCharacter(const core::string& text, size_t limit)
@@ -154,20 +150,20 @@ namespace CrashReports
     core::string ExceptionReporter::ToJson(const ExceptionReport& report) const
     {
         JsonWriteTransfer writer;
-        Put(writer, m_ProjectId, "project_id");
-        Put(writer, m_DeviceId, "deviceid");
-        Put(writer, m_CloudUserId, "clouduserid");
-        Put(writer, Connect::GetSdkVersionText(), "sdk_ver");
-        Put(writer, (int32_t)Connect::kPlatformId, "platformid");
-        Put(writer, m_SessionId, "sessionid");
-        Put(writer, CutOnCharacter(report.message, kMaxMessageBytes), "message");
-        Put(writer, CutOnCharacter(report.stackTrace, kMaxStackBytes), "stack_trace");
-        Put(writer, m_Version, "version");
-        Put(writer, m_BuildGuid, "build_guid");
-        Put(writer, m_Os, "os");
-        Put(writer, m_Cpu, "cpu");
-        Put(writer, m_Gfx, "gfx");
-        Put(writer, report.counter, "counter");
+        Connect::PutJsonMember(writer, m_ProjectId, "project_id");
+        Connect::PutJsonMember(writer, m_DeviceId, "deviceid");
+        Connect::PutJsonMember(writer, m_CloudUserId, "clouduserid");
+        Connect::PutJsonMember(writer, Connect::GetSdkVersionText(), "sdk_ver");
+        Connect::PutJsonMember(writer, (int32_t)Connect::kPlatformId, "platformid");
+        Connect::PutJsonMember(writer, m_SessionId, "sessionid");
+        Connect::PutJsonMember(writer, CutOnCharacter(report.message, kMaxMessageBytes), "message");
+        Connect::PutJsonMember(writer, CutOnCharacter(report.stackTrace, kMaxStackBytes), "stack_trace");
+        Connect::PutJsonMember(writer, m_Version, "version");
+        Connect::PutJsonMember(writer, m_BuildGuid, "build_guid");
+        Connect::PutJsonMember(writer, m_Os, "os");
+        Connect::PutJsonMember(writer, m_Cpu, "cpu");
+        Connect::PutJsonMember(writer, m_Gfx, "gfx");
+        Connect::PutJsonMember(writer, report.counter, "counter");
         core::string text(kMemCloudService);
         writer.OutputToString(text, JsonWriteTransfer::kOutputCompact);
         return text;
