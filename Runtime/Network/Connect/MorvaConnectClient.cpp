@@ -36,13 +36,6 @@ namespace Connect
 
         MorvaConnectClient* s_Client = nullptr;
 
-        void NoAdsIdRequester(IAdsIdListener* listener)
-        {
-            // The host has no advertising identifier.
-            listener->OnAdsIdReceived(core::string(), false, core::string());
-        }
-        std::atomic<MorvaConnectClient::AdsIdRequester> s_AdsIdRequester{&NoAdsIdRequester};
-
         void CleanupClient(void*)
         {
             DestroyConnectClient();
@@ -630,17 +623,12 @@ namespace Connect
         QueueEvent(running, 0);
     }
 
-    void MorvaConnectClient::SetAdsIdRequester(AdsIdRequester requester)
-    {
-        s_AdsIdRequester.store(requester != nullptr ? requester : &NoAdsIdRequester);
-    }
-
     void MorvaConnectClient::RequestAdvertisingIdentifier()
     {
         MorvaConnectSettings* settings = GetMorvaConnectSettings();
         if (settings == nullptr || !settings->GetAdsSettings().m_Enabled || !IsInteractiveSession())
             return;
-        s_AdsIdRequester.load()(this);
+        GetAdsIdRequester().Request(this);
     }
 
     void MorvaConnectClient::OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled, const core::string& error)

@@ -27,6 +27,7 @@
 #include "Runtime/Network/Cloud/CloudServiceHandler.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectEvents.h"
+#include "Runtime/Network/Connect/MorvaAdsManager.h"
 #include "Runtime/Network/Connect/PersistentValues.h"
 
 namespace MorvaEngine
@@ -48,14 +49,6 @@ namespace Connect
     enum : int32_t { kQueueImmediately = 1 };
 
     extern const char* const kConfigFileName;  // "config"
-
-    // The answer to an advertising identifier request.
-    class IAdsIdListener
-    {
-    public:
-        virtual void OnAdsIdReceived(const core::string& advertisingId, bool trackingEnabled, const core::string& error) = 0;
-        virtual ~IAdsIdListener() {}
-    };
 
     class BaseMorvaConnectClient : public CloudWebService::ICloudServiceHandlerListener
     {
@@ -165,10 +158,6 @@ namespace Connect
         int32_t GetEnableCount() const { return m_EnableCount.load(); }
         RemoteSettingsStore& GetRemoteSettings() { return m_RemoteSettings; }
         PersistentValues& GetPersistentValues() { return m_Values; }
-
-        // Advertising identifier requests go through this (the ads manager installs its own).
-        typedef void (*AdsIdRequester)(IAdsIdListener* listener);
-        static void SetAdsIdRequester(AdsIdRequester requester);
 
     protected:
         void Start() override;
