@@ -47,6 +47,11 @@ namespace CloudWebService
         g_CacheSource.store(cache != nullptr ? cache : &GetTemporaryCacheFolder);
     }
 
+    core::string CloudServiceHandler::GetPersistentFolder()
+    {
+        return g_PersistentSource.load()();
+    }
+
     CloudServiceHandler::CloudServiceHandler(int32_t kind)
         : m_Kind(kind)
         , m_Id(kMemCloudService)

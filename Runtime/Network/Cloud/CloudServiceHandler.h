@@ -123,6 +123,8 @@ namespace CloudWebService
         // Where the base folder comes from (tests): null restores the host's folders.
         typedef core::string (*FolderSource)();
         static void SetFolderSources(FolderSource persistent, FolderSource cache);
+        // The persistent data folder the handlers use ("" when there is none).
+        static core::string GetPersistentFolder();
 
     private:
         static void ReadFileJob(void* request);

@@ -1,6 +1,7 @@
 #include "Runtime/Network/Connect/ConnectConfig.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <atomic>
 
@@ -139,9 +140,26 @@ namespace Connect
         Fill(dispatchRetryInSec, kDefaultDispatchRetry);
     }
 
+    namespace
+    {
+        core::string s_DefaultConfigUrl, s_DefaultEventsUrl, s_DefaultNewEventsUrl;
+
+        const char* HttpsOnly(const char* url)
+        {
+            return url != nullptr && strncmp(url, "https://", 8) == 0 ? url : "";
+        }
+    }
+
+    void SetConnectServiceUrls(const char* configUrl, const char* eventsUrl, const char* newEventsUrl)
+    {
+        s_DefaultConfigUrl = HttpsOnly(configUrl);
+        s_DefaultEventsUrl = HttpsOnly(eventsUrl);
+        s_DefaultNewEventsUrl = HttpsOnly(newEventsUrl);
+    }
+
     ConnectConfig::ConnectConfig()
-        : eventsEndPoint(kMemCloudService), eventsNewEndPoint(kMemCloudService), configUrl(kMemCloudService),
-          appRunningTimeoutInSec(kMemCloudService)
+        : eventsEndPoint(s_DefaultEventsUrl.c_str(), kMemCloudService), eventsNewEndPoint(s_DefaultNewEventsUrl.c_str(), kMemCloudService),
+          configUrl(s_DefaultConfigUrl.c_str(), kMemCloudService), appRunningTimeoutInSec(kMemCloudService)
     {
         Fill(appRunningTimeoutInSec, kDefaultAppRunning);
     }

@@ -93,6 +93,11 @@ namespace Connect
         GroupingConfig grouping;
     };
 
+    // The default hosts of the configuration and the two events services: https URLs (the
+    // events ones with their path); anything else is taken as none. Empty by default. Set at
+    // start-up, before the connect client starts.
+    void SetConnectServiceUrls(const char* configUrl, const char* eventsUrl, const char* newEventsUrl);
+
     struct ConnectConfig
     {
         enum : size_t { kMaxListEntries = 20 };

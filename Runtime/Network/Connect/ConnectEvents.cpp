@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "Runtime/Core/Managers/GUID.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Core/Utilities/XXHash.h"
@@ -39,6 +40,17 @@ namespace Connect
     core::string GetSdkVersionText()
     {
         return Format("m%s", kEngineReleaseString);
+    }
+
+    core::string GuidToHexText(const GUID& guid)
+    {
+        static const char kDigits[] = "0123456789abcdef";
+        char text[33];
+        for (int word = 0; word < 4; ++word)
+            for (int digit = 0; digit < 8; ++digit)
+                text[word * 8 + digit] = kDigits[(guid.data[word] >> (digit * 4)) & 0xF];
+        text[32] = 0;
+        return core::string(text, kMemCloudService);
     }
 
     CommonHeader::CommonHeader()
@@ -130,6 +142,44 @@ namespace Connect
         PutIfSet(writer, light.vrDeviceName, "vr_device_name");
         PutIfSet(writer, light.vrDeviceModel, "vr_device_model");
         Put(writer, hash, "device_info_hash");
+        if (!hasHeavy)
+            return;
+        if (!heavy.vrDevices.empty())
+            Put(writer, heavy.vrDevices, "vr_devices");
+        if (!heavy.buildTags.empty())
+            Put(writer, heavy.buildTags, "build_tags");
+        Put(writer, core::string(kPlatformName), "make");
+        Put(writer, heavy.model, "model");
+        Put(writer, heavy.deviceName, "device_name");
+        Put(writer, heavy.cpu, "cpu");
+        Put(writer, heavy.cpuCount, "cpu_count");
+        Put(writer, (uint32_t)0, "cpu_freq");
+        Put(writer, heavy.ram, "ram");
+        Put(writer, heavy.vram, "vram");
+        Put(writer, heavy.screen, "screen");
+        Put(writer, heavy.dpi, "dpi");
+        Put(writer, heavy.language, "lang");
+        Put(writer, heavy.sensors, "sensors");
+        Put(writer, heavy.flags, "flags");
+        Put(writer, heavy.appName, "app_name");
+        Put(writer, heavy.appInstallMode, "app_install_mode");
+        Put(writer, heavy.appInstallStore, "app_install_store");
+        Put(writer, heavy.appBuildVersion, "app_build_ver");
+        Put(writer, heavy.gfxDeviceId, "gfx_device_id");
+        Put(writer, heavy.gfxVendorId, "gfx_device_vendor_id");
+        Put(writer, heavy.gfxName, "gfx_name");
+        Put(writer, heavy.gfxVendor, "gfx_vendor");
+        Put(writer, heavy.gfxVersion, "gfx_ver");
+        Put(writer, heavy.gfxDriver, "gfx_driver");
+        Put(writer, heavy.gfxShader, "gfx_shader");
+        Put(writer, heavy.gfxApi, "gfx_api");
+        Put(writer, heavy.gfxTex, "gfx_tex");
+        Put(writer, heavy.gfxRt, "gfx_rt");
+        Put(writer, heavy.gfxFlags, "gfx_flags");
+        Put(writer, heavy.maxTextureSize, "max_texture_size");
+        Put(writer, heavy.copyTextureSupport, "copy_texture_support");
+        Put(writer, heavy.maxCubemapSize, "max_cubemap_size");
+        Put(writer, heavy.renderTargetCount, "render_target_count");
     }
 
     int32_t ComputeLocalTimeOffsetMilliseconds(int64_t secondsSince1970)

@@ -20,11 +20,14 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Network/Cloud/CloudServiceEvent.h"
 
 class JsonWriteTransfer;
+struct GUID;
 
 namespace MorvaEngine
 {
@@ -39,6 +42,8 @@ namespace Connect
     // The engine version text and "m" followed by it.
     core::string GetEngineVersionText();
     core::string GetSdkVersionText();
+    // 32 hexadecimal digits: each of the four words with its least significant digit first.
+    core::string GuidToHexText(const GUID& guid);
 
     struct CommonHeader
     {
@@ -115,6 +120,58 @@ namespace Connect
         bool SameAs(const DeviceLightFacts& other) const;
     };
 
+    // The rest of the device description, written after the hash. Bit sets: "sensors" bit 0
+    // gyroscope, 1, 2 and 7 always, 3 compass, 4 multi-touch on the main view, 5 an iPhone
+    // model, 6 force touch; "flags" bits 6, 11, 30, 31 always, 24 compute shaders, 25
+    // instancing; "gfx_tex" bit 0 always, bits 1-9 texture formats 12, 33, 34, 36, 47, 57, 20,
+    // 17, 18; "gfx_rt" bit 0 always, bits 1-7 render-texture formats 1, 3, 2, 11, 8, 14, 13,
+    // bit 8 rendering into cubemaps; "gfx_flags" in kGfxFlagNames' order (DeviceFacts.cpp).
+    struct DeviceHeavyFacts
+    {
+        std::vector<core::string> vrDevices;
+        std::vector<core::string> buildTags;
+        core::string model;
+        core::string deviceName;
+        core::string cpu;
+        uint32_t cpuCount = 0;
+        uint32_t ram = 0;
+        uint32_t vram = 0;
+        core::string screen;
+        uint32_t dpi = 0;
+        core::string language;
+        uint32_t sensors = 0;
+        uint32_t flags = 0;
+        core::string appName;
+        core::string appInstallMode;
+        core::string appInstallStore;
+        core::string appBuildVersion;
+        int32_t gfxDeviceId = 0;
+        int32_t gfxVendorId = 0;
+        core::string gfxName;
+        core::string gfxVendor;
+        core::string gfxVersion;
+        core::string gfxDriver;
+        uint32_t gfxShader = 0;
+        uint32_t gfxApi = 0;
+        uint32_t gfxTex = 0;
+        uint32_t gfxRt = 0;
+        uint32_t gfxFlags = 0;
+        int32_t maxTextureSize = 0;
+        uint32_t copyTextureSupport = 0;
+        int32_t maxCubemapSize = 0;
+        int32_t renderTargetCount = 0;
+    };
+
+    // The heavy facts of this device from the host, the build settings, the screen and the
+    // graphics capabilities.
+    DeviceHeavyFacts CollectDeviceHeavyFacts();
+    // The API version text without the driver text and the character before it, when the
+    // driver text occurs at position 2 or later.
+    core::string GraphicsVersionWithoutDriver(const core::string& version, const core::string& driver);
+    // The install mode's text: 1 "store", 2 "dev_release", 3 "adhoc", 4 "enterprise", 5
+    // "editor", else "".
+    const char* InstallModeText(int32_t mode);
+
     class DeviceInfoEvent : public CloudWebService::CloudServiceEvent
     {
     public:
@@ -123,6 +180,8 @@ namespace Connect
 
         DeviceLightFacts light;
         uint32_t hash = 0;
+        bool hasHeavy = false;
+        DeviceHeavyFacts heavy;
         // The advertising form: only "adsid" and "ads_tracking".
         bool advertisingForm = false;
         core::string advertisingId;

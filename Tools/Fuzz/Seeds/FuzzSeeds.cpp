@@ -778,6 +778,17 @@ namespace
         n = 0;
         for (const std::string& response : responses)
             Seed("cloud_rest_response", "response-" + std::to_string(n++), response);
+        const std::string configs[] = {
+            "",
+            "{\"connect\":{\"enabled\":false,\"protocol_version\":\"2\",\"app_running_timeout_in_sec\":[0,5,0,10],"
+            "\"session\":{\"resume_timeout_in_sec\":0,\"dispatch_retry_in_sec\":[0,0],\"grouping\":{\"max_num_in_group\":7.9}}}}",
+            "{\"prefs\":{\"a\":1,\"b\":2.5,\"c\":true,\"d\":\"x\",\"e\":null,\"f\":[1],\"g\":9999999999}}",
+            "{\"connect\":[1,2],\"prefs\":5}",
+            "{\"connect\":{\"app_running_timeout_in_sec\":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22]}}",
+        };
+        n = 0;
+        for (const std::string& config : configs)
+            Seed("connect_config", "config-" + std::to_string(n++), config);
     }
 
     void HttpHeaderSeeds()
