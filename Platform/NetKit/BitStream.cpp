@@ -83,6 +83,8 @@ bool BitStream::ReadBits(uint8_t* dst, uint32_t bitCount)
 {
     if (bitCount > m_BitCount - m_ReadBit)
         return false;
+    if (bitCount == 0)
+        return true;
     if ((m_ReadBit & 7) == 0 && (bitCount & 7) == 0)
     {
         memcpy(dst, m_Bytes.data() + (m_ReadBit >> 3), bitCount / 8);

@@ -6,9 +6,11 @@
 // when called from such a library, and a thread that has allocated from the collector
 // stays ignored after it: no race of a thread that made a managed object (or a monitor)
 // would be reported. Managed code is what the tsan runs are for, so nothing is ignored.
+// A request too large for memory answers null, as it does in the plain build: the engine's
+// allocations that may fail test for it.
 extern "C" const char* __tsan_default_options()
 {
-    return "ignore_noninstrumented_modules=0";
+    return "ignore_noninstrumented_modules=0:allocator_may_return_null=1";
 }
 #endif
 

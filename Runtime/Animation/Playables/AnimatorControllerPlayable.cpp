@@ -253,7 +253,8 @@ void AnimatorControllerPlayable::BuildGraph()
 
     for (uint32_t j = 0; j < constant->m_StateMachineCount; ++j)
     {
-        memset(m_Memory.m_Workspace->m_ConsumedFlags, 0, m_Memory.m_Workspace->m_ConsumedFlagCount);
+        if (m_Memory.m_Workspace->m_ConsumedFlagCount != 0)
+            memset(m_Memory.m_Workspace->m_ConsumedFlags, 0, m_Memory.m_Workspace->m_ConsumedFlagCount);
         RunStateMachine(j, 0.0f, true);
     }
     ApplyLayerWeights();
@@ -294,7 +295,8 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     if (!IsInitialized())
         return;
     kinetra::ControllerWorkspace& workspace = *m_Memory.m_Workspace;
-    memset(workspace.m_ConsumedFlags, 0, workspace.m_ConsumedFlagCount);
+    if (workspace.m_ConsumedFlagCount != 0)
+        memset(workspace.m_ConsumedFlags, 0, workspace.m_ConsumedFlagCount);
     for (uint32_t i = 0; i < m_Memory.m_Constant->m_StateMachineCount; ++i)
     {
         RunStateMachine(i, deltaTime, false);

@@ -56,6 +56,9 @@ void HLRTThreadGroup::Start()
         context->thread = m_Threads[i];
         context->workAvailable->Reset();
         m_Threads[i]->SetName(kHLRTWorkerName);
+        // Set before the start, which applies it: the worker setting its own priority would
+        // race with Run still filling in the thread's handle.
+        m_Threads[i]->SetPriority(kThreadPriorityBelowNormal);
         m_Threads[i]->Run(WorkerEntry, context, 0, -1);
     }
 }
@@ -106,7 +109,6 @@ void* HLRTThreadGroup::WorkerEntry(void* data)
 {
     HLRTWorkerContext* context = static_cast<HLRTWorkerContext*>(data);
     Thread* thread = context->thread;
-    thread->SetPriority(kThreadPriorityBelowNormal);
     PrintfConsole("  Thread -> id: %llx -> priority: %d \n", (unsigned long long)Thread::GetCurrentThreadID(), thread->GetPriority());
     while (!thread->IsQuitSignaled())
     {

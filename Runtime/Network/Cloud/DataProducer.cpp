@@ -69,8 +69,8 @@ namespace CloudWebService
             return false;
         if (state == kRunning)
             return true;
-        m_MaxEventsPerBlock = maxEventsPerBlock;
-        m_MaxBlockAge = maxBlockAgeSeconds;
+        m_MaxEventsPerBlock.store(maxEventsPerBlock);
+        m_MaxBlockAge.store(maxBlockAgeSeconds);
         {
             Mutex::AutoLock lock(m_HeaderLock);
             m_SessionHeader = sessionHeader != nullptr ? sessionHeader : "";
@@ -188,7 +188,7 @@ namespace CloudWebService
         }
 
         block->AppendEvent(record);
-        bool full = (int64_t)block->events.size() >= (int64_t)m_MaxEventsPerBlock;
+        bool full = (int64_t)block->events.size() >= (int64_t)m_MaxEventsPerBlock.load();
         if (IsRunning())
         {
             if ((record->flags & kDeliverCloseBlock) != 0)
@@ -249,7 +249,7 @@ namespace CloudWebService
             m_LastSeenToken = token;
             m_TimerStart = now;
         }
-        if ((int64_t)now - (int64_t)m_TimerStart < (int64_t)m_MaxBlockAge)
+        if ((int64_t)now - (int64_t)m_TimerStart < (int64_t)m_MaxBlockAge.load())
             return;
         m_TimerActive.store(0);
         const int32_t slot = (int32_t)(token >> 32);

@@ -87,8 +87,9 @@ namespace CloudWebService
         void CloseBlock(DataBlock& block);
 
         std::atomic<int32_t> m_State{kNotInitialized};
-        int32_t m_MaxEventsPerBlock = 0;
-        int32_t m_MaxBlockAge = 0;
+        // Set by Start on the main thread, read by the scheduler's jobs of a running session.
+        std::atomic<int32_t> m_MaxEventsPerBlock{0};
+        std::atomic<int32_t> m_MaxBlockAge{0};
         core::string m_SessionHeader;
         Mutex m_HeaderLock;
         ICloudJobScheduler* m_Scheduler = nullptr;

@@ -81,14 +81,20 @@ namespace CrashReports
 
     void ExceptionReporter::Stop()
     {
-        if (!m_Active)
+        Deactivate();
+        if (!m_Registered)
             return;
-        m_Active = false;
+        m_Registered = false;
         EngineCallbacks& callbacks = GetEngineCallbacks();
         callbacks.playerQuit.Unregister(&FlushHook, this);
         callbacks.exitPlayMode.Unregister(&FlushHook, this);
         callbacks.logCallbacks.Unregister(&LogHook, this);
-        Flush();
+    }
+
+    void ExceptionReporter::Deactivate()
+    {
+        if (m_Active.exchange(false, std::memory_order_acq_rel))
+            Flush();
     }
 
     void ExceptionReporter::LogHook(void* reporter, const core::string& message, const core::string& stackTrace, int logType, bool)
@@ -109,7 +115,7 @@ namespace CrashReports
 
     void ExceptionReporter::OnLogMessage(const core::string& message, const core::string& stackTrace, int logType)
     {
-        if (logType != kLogTypeException || !m_Active || !m_ExceptionsEnabled)
+        if (logType != kLogTypeException || !IsActive() || !m_ExceptionsEnabled)
             return;
         const Key key(HashPrefix(message, kMessageKeyBytes, kMessageSeed), HashPrefix(stackTrace, kStackKeyBytes, kStackSeed));
         Mutex::AutoLock lock(m_Lock);
@@ -124,12 +130,12 @@ namespace CrashReports
             report.counter = 0;
             m_Reports[key] = report;
             if (m_Reports.size() > kMaxDistinctReports)
-                Stop();
+                Deactivate();
             return;
         }
         found->second.counter++;
         if (found->second.counter > kMaxRepeats || m_Reports.size() > kMaxDistinctReports)
-            Stop();
+            Deactivate();
     }
 
     int ExceptionReporter::Flush()

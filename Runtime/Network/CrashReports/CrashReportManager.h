@@ -17,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <map>
 #include <utility>
 
@@ -51,10 +52,10 @@ namespace CrashReports
         void OnLogMessage(const core::string& message, const core::string& stackTrace, int logType);
         // Posts the counts not yet posted and empties the table; the number of posts.
         int Flush();
-        // Stops collecting and unregisters, after a flush.
+        // Stops collecting and unregisters, after a flush (main thread).
         void Stop();
 
-        bool IsActive() const { return m_Active; }
+        bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
         uint64_t GetSessionId() const { return m_SessionId; }
         const core::string& GetReportUrl() const { return m_ReportUrl; }
         size_t GetReportCount();
@@ -69,8 +70,12 @@ namespace CrashReports
         void Post(const ExceptionReport& report);
         static void LogHook(void* reporter, const core::string& message, const core::string& stackTrace, int logType, bool);
         static void FlushHook(void* reporter);
+        // Stops collecting and flushes, leaving the hooks registered: a log message can
+        // arrive on any thread, and the callback lists may only change on the main thread.
+        void Deactivate();
 
-        bool m_Active = true;
+        std::atomic<bool> m_Active{true};
+        bool m_Registered = true;
         bool m_ExceptionsEnabled = true;
         core::string m_ReportUrl;
         core::string m_ProjectId;

@@ -238,9 +238,10 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* body, int64_t bodyLength, cons
     const int32_t started = m_Transport.Start(m_Response.url.c_str(), kWebRequestNoTimeout,
                                               hasBody ? kWebRequestMethodPost : kWebRequestMethodGet, core::string(), &headers,
                                               m_Upload, m_Download, &m_Response, false);
-    if (IsWebRequestFailure(started))
+    if (IsWebRequestFailure(started) && !m_Transport.HasConnection())
     {
-        // Nothing runs: the download ends here with the failure's text.
+        // Nothing runs: the download ends here with the failure's text. A started connection
+        // that failed at once completes the download on its own thread.
         const char* text = GetWebRequestErrorText(started);
         SetError(core::string(text != nullptr ? text : ""));
         m_Download->OnCompleteContent();

@@ -83,6 +83,9 @@ public:
 
     int32_t GetCode() const { return m_Code.load(std::memory_order_relaxed); }
     bool IsCancelled() const { return m_Cancelled.load(std::memory_order_relaxed); }
+    // Whether Start handed a connection to the shell: from then on its finish completes the
+    // download, whatever Start answered.
+    bool HasConnection() const { return m_Connection.load(std::memory_order_acquire) != nullptr; }
     // The platform's description of the last failure ("" when none).
     core::string GetErrorText() const;
 

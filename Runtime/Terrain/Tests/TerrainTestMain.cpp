@@ -19,6 +19,11 @@ namespace
     };
 }
 
+// Quiet allocations answer null when memory runs out (a height grid too large for memory);
+// the address sanitizer's allocator must too (the thread sanitizer's is set for every
+// program that runs managed code).
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 int main(int argc, char** argv)
 {
     ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);

@@ -92,6 +92,12 @@ VideoClipImage* VideoFrameQueue::AcquireFreeFrame()
     return nullptr;
 }
 
+void VideoFrameQueue::MarkReady(VideoClipImage* frame)
+{
+    Mutex::AutoLock lock(m_Lock);
+    frame->ready = true;
+}
+
 uint32_t VideoFrameQueue::CountReady()
 {
     Mutex::AutoLock lock(m_Lock);

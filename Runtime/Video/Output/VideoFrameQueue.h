@@ -63,6 +63,9 @@ public:
     // The first frame not in use, now in use and not ready; null when all are taken.
     VideoClipImage* AcquireFreeFrame();
     uint32_t CountReady();
+    // A decoded frame becomes ready under the queue's lock, so a reader that finds it ready
+    // also sees what the decoder wrote into it.
+    void MarkReady(VideoClipImage* frame);
     VideoClipImage* FirstReadyFrame();
     // Frees frames from the head, each moved to the end, until frame has been moved.
     void Release(VideoClipImage* frame);

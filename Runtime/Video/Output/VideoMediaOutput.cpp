@@ -94,7 +94,7 @@ bool VideoMediaMemoryOutput::DecodeNextFrame(VideoPlayback& playback, int64_t& f
         frame->audio[track]->clear();
         m_Media.ReadAudioSamples(track, *frame->audio[track]);
     }
-    frame->ready = true;
+    m_Queue.MarkReady(frame);
     return true;
 }
 
