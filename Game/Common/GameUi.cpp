@@ -185,7 +185,6 @@ namespace game
                                         ObjectArray arguments)
     {
         Ref<PanelRecord> record = PanelRegistry::Open(NamedSpec(Text(mode == 2 ? kSecondBoxPanel : kBoxPanel)));
-        record->Tag = Text(kBoxOpenTag);
         Ref<MessageBoxArgs> args = New<MessageBoxArgs>();
         args->boxId = boxId;
         args->title = title;
@@ -193,7 +192,12 @@ namespace game
         args->countdown = countdown;
         args->mode = mode;
         args->arguments = arguments;
-        record->Payload = args;
+        // A kept box panel that is already up is shown again, not queued: no new record to fill.
+        if (record.Get() != nullptr)
+        {
+            record->Tag = Text(kBoxOpenTag);
+            record->Payload = args;
+        }
         return args;
     }
 

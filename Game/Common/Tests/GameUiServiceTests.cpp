@@ -427,6 +427,17 @@ namespace
         EXPECT_EQ(LastBox()->ownerData.Get(), nullptr);
     }
 
+    TEST_F(GameUiServiceTest, ABoxRequestWhileTheKeptBoxPanelIsUpShowsItAgainWithoutANewRecord)
+    {
+        Ref<game::PanelBase> shown = BoundPanel<game::PanelBase>(GameUi::kBoxPanel);
+        shown->KeepMode = 1;
+        shown->get_transform()->set_localScale(MorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
+        Ref<game::PanelRecord> before = PanelRegistry::Find(S(GameUi::kBoxPanel));
+        GameUi::ShowMessageBox(S("again"), S("T"), S("Text"), 0, 1, nullptr);
+        EXPECT_EQ(PanelRegistry::Find(S(GameUi::kBoxPanel)).Get(), before.Get());
+        EXPECT_EQ(shown->get_transform()->get_localScale().x, 1.0f);
+    }
+
     // [SECTION] The instance
     TEST_F(GameUiServiceTest, TheInstanceSetsUpOnceLoadsTheStartupTablesAndInstallsItself)
     {
