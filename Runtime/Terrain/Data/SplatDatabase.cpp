@@ -125,7 +125,15 @@ namespace splat_database
         return ((((t & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu) | ((((t >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u);
     }
 
-    Texture2D* Resolve(const PPtr<Texture2D>& reference) { return reference.Get(); }
+    // On the loading thread only a live texture or one already read: loading it from there
+    // would integrate and wake it off the main thread, where its upload reaches no context.
+    Texture2D* Resolve(const PPtr<Texture2D>& reference, bool threaded = false)
+    {
+        if (!threaded)
+            return reference.Get();
+        Object* object = ResolveFromLoadingThread(reference.GetInstanceID(), true);
+        return object != nullptr && object->IsDerivedFrom(*::TypeOf<Texture2D>()) ? static_cast<Texture2D*>(object) : nullptr;
+    }
 
     // B or S as R x R RGBA32 with mips, made or resized; false (with the error) on failure.
     bool PrepareTarget(Texture2D*& texture, int size, bool threaded)
@@ -207,14 +215,14 @@ void SplatDatabase::CreateMissingAlphamaps()
     }
 }
 
-void SplatDatabase::ExtractWeights(dynamic_array<uint8_t>& out, bool)
+void SplatDatabase::ExtractWeights(dynamic_array<uint8_t>& out, bool threaded)
 {
     using namespace splat_database;
     const InstanceID context = m_Owner != nullptr ? m_Owner->GetInstanceID() : 0;
     char message[192];
     for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
     {
-        Texture2D* texture = Resolve(m_AlphaTextures[i]);
+        Texture2D* texture = Resolve(m_AlphaTextures[i], threaded);
         if (texture == nullptr)
         {
             snprintf(message, sizeof(message), "splatdatabase alphamap %d is null", (int)i);
@@ -243,7 +251,7 @@ void SplatDatabase::ExtractWeights(dynamic_array<uint8_t>& out, bool)
     dynamic_array<ColorRGBA32> pixels(kMemTempAlloc);
     for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
     {
-        Texture2D* texture = Resolve(m_AlphaTextures[i]);
+        Texture2D* texture = Resolve(m_AlphaTextures[i], threaded);
         pixels.resize(r * r, ColorRGBA32(0, 0, 0, 0), true);
         const bool usable = texture != nullptr && (size_t)texture->GetDataWidth() == r && (size_t)texture->GetDataHeight() == r &&
                             texture->GetPixels32(0, pixels.data(), (int)(r * r));
@@ -273,10 +281,10 @@ void SplatDatabase::GenerateBaseMap(bool threaded)
     if (threaded)
     {
         for (const SplatPrototype& splat : m_Splats)
-            if (Resolve(splat.texture) == nullptr)
+            if (Resolve(splat.texture, true) == nullptr)
                 return;
         for (const PPtr<Texture2D>& alpha : m_AlphaTextures)
-            if (Resolve(alpha) == nullptr)
+            if (Resolve(alpha, true) == nullptr)
                 return;
     }
     const int R = ClampResolution(m_BaseMapResolution);
@@ -297,7 +305,7 @@ void SplatDatabase::GenerateBaseMap(bool threaded)
     {
         const SplatPrototype& splat = m_Splats[s];
         LayerSampler& sampler = samplers[s];
-        Texture2D* texture = Resolve(splat.texture);
+        Texture2D* texture = Resolve(splat.texture, threaded);
         if (texture == nullptr || texture->GetPixelData() == nullptr)
         {
             char message[96];

@@ -121,18 +121,6 @@ namespace scenario_terrain_frame
         if (viewObject == nullptr || terrains[0] == nullptr || terrains[1] == nullptr)
             return;
         RenderTexture* target = particlescenario::MakeCameraTarget(*viewObject->QueryComponent<Camera>(), kSize);
-        // Loaded from the folder, the layer textures draw black until uploaded once more (the
-        // base map made from their pixels is right): a texture matter, worked around here.
-        for (GameObject* terrain : terrains)
-        {
-            TerrainData* data = terrain->QueryComponent<Terrain>()->GetTerrainData();
-            CHECK(data != nullptr);
-            if (data == nullptr)
-                return;
-            for (SplatPrototype& layer : data->GetSplatDatabase().GetSplatPrototypes())
-                if (Texture2D* texture = layer.texture.Get())
-                    texture->Apply(false, false);
-        }
         for (int frame = 0; frame < kFrames; ++frame)
             scenario::Frame(kFrameTime);
 
