@@ -49,7 +49,7 @@ namespace
         static Table table;
         if (table.rules.Get() != nullptr)
             return table;
-        fake_engine::FakeEngine::Get().Install();
+        table_bench::InstallFakeScene();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();
         table_bench::InstallPositionNatives();

@@ -6,12 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/Tween.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/Quorax/QuoraxApi.h"
 
 namespace table_bench
 {
+    // A table's fake scene replaces the one before it: the earlier table's tweens end first, while
+    // their objects still live (tween tables of vanished objects stay registered, and stopping
+    // all tweens would then fail on them).
+    inline void InstallFakeScene()
+    {
+        game::Tween::Stop();
+        fake_engine::FakeEngine::Get().Install();
+    }
+
     inline std::vector<MorvaEngine::Vector3>& Positions()
     {
         static std::vector<MorvaEngine::Vector3> positions;
