@@ -29,6 +29,7 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 using namespace game_test;
 using MorvaEngine::Vector2;
@@ -216,7 +217,7 @@ namespace
     }
 
     // The routines the component starts, caught in order.
-    std::vector<Ref<System::Collections::IEnumerator>>* s_Started;
+    quorax::KeptRefs<System::Collections::IEnumerator>* s_Started;
     QuoraxObject* CatchRoutine(QuoraxObject*, QuoraxObject* routine)
     {
         s_Started->push_back(Ref<System::Collections::IEnumerator>::FromObject(routine));
@@ -226,7 +227,7 @@ namespace
     TEST_F(SceneComponentsTest, BeginSetsUpOnceAndStartsFiveWaits)
     {
         Ref<ClientSetup> setup = AddScript<ClientSetup>("client");
-        std::vector<Ref<System::Collections::IEnumerator>> started;
+        quorax::KeptRefs<System::Collections::IEnumerator> started;
         s_Started = &started;
         fake_engine::CoroutineHooks::SetStart(&CatchRoutine);
         setup->Begin();

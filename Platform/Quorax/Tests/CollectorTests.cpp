@@ -5,8 +5,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
@@ -90,6 +92,37 @@ TEST(QuoraxCollector, TheModeAskedForIsTheModeInForce)
 #else
     EXPECT_EQ(QuoraxGetGCMode(), g_RequestedQuoraxGCMode);
 #endif
+}
+
+TEST(QuoraxCollector, KeptRefsKeepTheirObjectsUntilCleared)
+{
+    // On the C++ heap, which the collector does not scan, as a fixture's member would be.
+    std::unique_ptr<KeptRefs<Node>> kept(new KeptRefs<Node>());
+    std::vector<QuoraxGCHandle> weak;
+    RunAttached([&] {
+        for (int i = 0; i < kManyObjects; ++i)
+        {
+            Ref<Node> node = New<Node>();
+            node->m_Value = i;
+            kept->push_back(node);
+            weak.push_back(QuoraxGCHandleNewWeak(node.GetObject(), false));
+        }
+    });
+    CollectAll();
+    Churn();
+    CollectAll();
+    ASSERT_EQ(kept->size(), (size_t)kManyObjects);
+    for (int i = 0; i < kManyObjects; ++i)
+    {
+        ASSERT_EQ(QuoraxGCHandleGetTarget(weak[i]), (*kept)[i].GetObject());
+        EXPECT_EQ((*kept)[i]->m_Value, i);
+    }
+
+    kept->clear();
+    EXPECT_TRUE(kept->empty());
+    CollectAll();
+    ExpectNearlyAllGone(weak);
+    FreeAll(weak);
 }
 
 TEST(QuoraxCollector, AStrongHandleKeepsItsObjectAndWhatItReferences)

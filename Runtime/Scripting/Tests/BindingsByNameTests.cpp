@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 namespace bindings_by_name_tests
 {
@@ -108,7 +109,8 @@ namespace
         Stub::SetParent(Stub::Transform(seat), Stub::Transform(root));
         EXPECT_EQ(Stub::Find("Table/Seat"), seat);
 
-        std::vector<quorax::Ref<System::Object>> yields{nullptr};
+        quorax::KeptRefs<System::Object> yields;
+        yields.push_back(nullptr);
         ScriptTest::Waiter::s_Yields = &yields;
         EXPECT_NE(Stub::StartCoroutine(script, "Yielding"), nullptr);
         Stub::Invoke(script, "Plain", 0.0f);

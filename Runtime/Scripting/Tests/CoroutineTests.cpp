@@ -67,7 +67,7 @@ namespace
         // Starts Yielding over the values.
         ScriptingObjectPtr StartYielding(std::vector<Ref<System::Object>> values)
         {
-            m_Yields = std::move(values);
+            m_Yields.assign(values);
             ScriptTest::Waiter::s_Yields = &m_Yields;
             return StartCoroutineByName(*m_Behaviour, "Yielding", nullptr);
         }
@@ -86,7 +86,7 @@ namespace
             return it != ScriptTest::Trace().end() ? it - ScriptTest::Trace().begin() : -1;
         }
 
-        std::vector<Ref<System::Object>> m_Yields;
+        quorax::KeptRefs<System::Object> m_Yields;
     };
 }
 
@@ -275,7 +275,7 @@ TEST_F(Coroutines, ANewRecordHoldsNothingAndItsSettersFillOneSlotEach)
     EXPECT_EQ(fresh.moveNext.second, 7u);
 
     // A started coroutine holds its enumerator's own MoveNext and get_Current.
-    m_Yields = {nullptr};
+    m_Yields.assign({nullptr});
     ScriptTest::Waiter::s_Yields = &m_Yields;
     Coroutine* started = GetNativeCoroutine(StartCoroutineByName(*m_Behaviour, "Yielding", nullptr));
     ASSERT_NE(started, nullptr);
@@ -290,7 +290,7 @@ TEST_F(Coroutines, TheRecordLivesWhileAManagedCoroutineRefersToIt)
 {
     SettleFinalizers();
     const int before = GetLiveCoroutineRecordCount();
-    m_Yields = {nullptr};
+    m_Yields.assign({nullptr});
     ScriptTest::Waiter::s_Yields = &m_Yields;
     // Started by the engine (as Start and messages are): no managed coroutine refers to it.
     Coroutine* unwrapped = CallMethodOrStartCoroutine(*m_Behaviour, FindMethodInHierarchy(m_Behaviour->GetClass(), "Yielding", kSearchInstanceOnly), nullptr);
@@ -360,7 +360,7 @@ TEST_F(Coroutines, AFreedBehaviourLeavesItsWaitsToCleanUp)
     SettleFinalizers();
     const int before = GetLiveCoroutineRecordCount();
     TestOperation* operation = new TestOperation;
-    m_Yields = {nullptr};
+    m_Yields.assign({nullptr});
     ScriptTest::Waiter::s_Yields = &m_Yields;
     ASSERT_NE(start("Yielding", nullptr), nullptr);
     ASSERT_NE(start("WaitFor", ManagedOperation(operation)), nullptr);

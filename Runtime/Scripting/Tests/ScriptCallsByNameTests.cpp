@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/Behaviour/Coroutine.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 namespace script_calls_by_name_tests
 {
@@ -183,7 +184,8 @@ namespace
         // A coroutine waiting on the delayed-call manager too.
         ScriptTest::Waiter::s_Yields = nullptr;
         ManagedBehaviour* waiter = AddScript(Script<ScriptTest::Waiter>());
-        std::vector<quorax::Ref<System::Object>> yields{quorax::New<MorvaEngine::WaitForSeconds>(10.0f)};
+        quorax::KeptRefs<System::Object> yields;
+        yields.push_back(quorax::New<MorvaEngine::WaitForSeconds>(10.0f));
         ScriptTest::Waiter::s_Yields = &yields;
         ASSERT_NE(StartCoroutineByName(*waiter, "Yielding", nullptr), nullptr);
         const int before = m_Delayed->GetRecordCount();

@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/ScriptBindings/ManagedBehaviourBindings.h"
 #include "Runtime/Scripting/ScriptBindings/ScriptableObjectBindings.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 namespace script_component_bindings_tests
 {
@@ -34,7 +35,7 @@ namespace
         static ScriptingStringPtr Str(const char* text) { return ScriptingStringNew(text); }
         void PrepareYields()
         {
-            m_Yields = {nullptr};
+            m_Yields.assign({nullptr});
             ScriptTest::Waiter::s_Yields = &m_Yields;
         }
         ScriptingObjectPtr Enumerator()
@@ -42,7 +43,7 @@ namespace
             PrepareYields();
             return ScriptingInvocation(Self(), "Yielding").Invoke();
         }
-        std::vector<quorax::Ref<System::Object>> m_Yields;
+        quorax::KeptRefs<System::Object> m_Yields;
     };
 
     TEST_F(ScriptBindings, RepeatRatesAtOrBelowTheMinimumRaise)

@@ -43,7 +43,7 @@ namespace ScriptTest
     Enumerator Waiter::Yielding()
     {
         Record(0, "step 0");
-        std::vector<Ref<System::Object>>* yields = s_Yields;
+        quorax::KeptRefs<System::Object>* yields = s_Yields;
         for (size_t i = 0; yields != nullptr && i < yields->size(); ++i)
         {
             co_yield (*yields)[i];

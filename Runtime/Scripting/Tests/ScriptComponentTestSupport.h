@@ -16,6 +16,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 namespace ScriptTest
 {
@@ -119,7 +120,7 @@ namespace ScriptTest
         Enumerator OnApplicationFocus(bool);
         void OnControllerColliderHit(Ref<MorvaEngine::Behaviour>) { Record(0, "OnControllerColliderHit"); }
 
-        static inline std::vector<Ref<System::Object>>* s_Yields = nullptr;
+        static inline quorax::KeptRefs<System::Object>* s_Yields = nullptr;
     };
 }
 

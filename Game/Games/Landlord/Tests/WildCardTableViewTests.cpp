@@ -13,6 +13,7 @@
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 namespace wild_card_table_view_tests
 {
@@ -22,7 +23,7 @@ namespace wild_card_table_view_tests
     using MorvaEngine::Vector3;
 
     // The routines the view starts, caught instead of run.
-    std::vector<Ref<System::Collections::IEnumerator>> s_Started;
+    quorax::KeptRefs<System::Collections::IEnumerator> s_Started;
     QuoraxObject* CatchRoutine(QuoraxObject*, QuoraxObject* routine)
     {
         s_Started.push_back(Ref<System::Collections::IEnumerator>::FromObject(routine));

@@ -86,7 +86,13 @@ namespace table_ui_hub_tests
 
     public:
         SendingTable() {}
-        void SendAction(Ref<Array<int32_t>> action) override { sent.push_back(action); }
+        // The values are kept: the collector does not scan a std::vector's storage.
+        void SendAction(Ref<Array<int32_t>> action) override
+        {
+            sent.emplace_back();
+            for (int32_t i = 0; action.Get() != nullptr && i < action->get_Length(); ++i)
+                sent.back().push_back(action->at(i));
+        }
         void OnQuickAction() override { Asked().push_back("quick action"); }
         void OnReset() override { Asked().push_back("reset"); }
         Ref<game::TableScene> GetScene() override { return scene; }
@@ -95,7 +101,7 @@ namespace table_ui_hub_tests
         Ref<game::TableScene> scene;
         Ref<game::TableUiHub> shownHud;
 
-        std::vector<Ref<Array<int32_t>>> sent;
+        std::vector<std::vector<int32_t>> sent;
     };
 }
 
@@ -379,11 +385,11 @@ namespace table_ui_hub_tests
             table->sent.clear();
             EXPECT_TRUE(hub->OnItemClick(Item(texts::kQuickBarNames[0])));
             ASSERT_EQ(table->sent.size(), 1u);
-            const Ref<Array<int32_t>>& sent = table->sent[0];
-            ASSERT_EQ(sent->get_Length(), 3);
-            EXPECT_EQ(sent->at(0), 12);
-            EXPECT_EQ(sent->at(1), c.sentSeat) << c.players;
-            EXPECT_EQ(sent->at(2), 0);
+            const std::vector<int32_t>& sent = table->sent[0];
+            ASSERT_EQ(sent.size(), 3u);
+            EXPECT_EQ(sent[0], 12);
+            EXPECT_EQ(sent[1], c.sentSeat) << c.players;
+            EXPECT_EQ(sent[2], 0);
         }
         EXPECT_TRUE(hub->OnItemClick(Item(texts::kQuickBarNames[1])));
         EXPECT_TRUE(hub->OnItemClick(Item(texts::kQuickBarNames[2])));

@@ -16,6 +16,7 @@
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
+#include "Platform/Quorax/QuoraxKeptRefs.h"
 
 namespace two_deck_record_query_tests
 {
@@ -24,9 +25,9 @@ namespace two_deck_record_query_tests
     using game::twodeck::TwoDeckTableView;
 
     // Every coroutine started while a click runs, caught to be run to its end afterwards.
-    std::vector<Ref<System::Collections::IEnumerator>>& CaughtRoutines()
+    quorax::KeptRefs<System::Collections::IEnumerator>& CaughtRoutines()
     {
-        static std::vector<Ref<System::Collections::IEnumerator>> routines;
+        static quorax::KeptRefs<System::Collections::IEnumerator> routines;
         return routines;
     }
     QuoraxObject* CatchRoutine(QuoraxObject*, QuoraxObject* routine)
@@ -78,8 +79,9 @@ namespace two_deck_record_query_tests
             fake_engine::CoroutineHooks::SetStart(&CatchRoutine);
             view->OnClick(item, nullptr);
             fake_engine::CoroutineHooks::SetStart(nullptr);
-            for (const Ref<System::Collections::IEnumerator>& routine : CaughtRoutines())
-                ASSERT_TRUE(LoopbackWebHost::Run(routine));
+            // By index: a routine run here may start more.
+            for (size_t i = 0; i < CaughtRoutines().size(); ++i)
+                ASSERT_TRUE(LoopbackWebHost::Run(Ref<System::Collections::IEnumerator>(CaughtRoutines()[i])));
             CaughtRoutines().clear();
         }
 
