@@ -4,7 +4,7 @@
 // of the program, and the preferences live in memory. The first run (in this process):
 //   - the client posts the configuration request {"common": header} and becomes ready;
 //   - a script's Update throws: the exception is posted to "<crash URL>/<cloud project id>";
-//   - loading the build list's second scene queues its "morva.sceneLoad" event;
+//   - both scenes of the build list report their load ("morva.sceneLoad", perf.sceneLoadingTime.v1);
 //   - the pause sends "appStart", "appInstall" and "deviceInfo" with the common header.
 // A second run (a child over the same persistent folder) sends "appStart" and no
 // "appInstall" or "deviceInfo". Every wait is bounded, and a watchdog ends a stuck run.
@@ -230,9 +230,12 @@ namespace scenario_connect_services
         for (const char* name : {"appStart", "appInstall", "deviceInfo"})
             if (!Has(posts.eventBodies, EventName(name).c_str()))
                 return false;
-        // Both scenes of the build list report their load.
+        // Both scenes of the build list report their load, to analytics and performance
+        // reporting, and the start-up is timed.
         return Has(posts.eventBodies, "\"level_name\":\"Main\",\"level_num\":0,\"total_levels\":2") &&
-               Has(posts.eventBodies, "\"level_name\":\"Second\",\"level_num\":1,\"total_levels\":2");
+               Has(posts.eventBodies, "\"level_name\":\"Second\",\"level_num\":1,\"total_levels\":2") &&
+               Has(posts.eventBodies, "\"scene_name\":\"Second\",\"scene_index\":1") &&
+               Has(posts.eventBodies, "\"type\":\"perf.startupTime.v1\"");
     }
 
     bool AppStartArrived(const Posts& posts) { return Has(posts.eventBodies, EventName("appStart").c_str()); }
