@@ -85,13 +85,20 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "signInOpenId", settings.signInOpenId);
     ReadCount(document, "exchangeTimeoutSeconds", settings.exchangeTimeoutSeconds);
     ReadBool(document, "allowCredentialsOverHttp", settings.allowCredentialsOverHttp);
+    ReadText(document, "connectConfigUrl", settings.connectConfigUrl);
+    ReadText(document, "connectEventsUrl", settings.connectEventsUrl);
+    ReadText(document, "connectNewEventsUrl", settings.connectNewEventsUrl);
     return true;
 }
 
 ShellSettings LoadShellSettings()
 {
+    return LoadShellSettingsFrom(HostGetBundlePath());
+}
+
+ShellSettings LoadShellSettingsFrom(const char* bundle)
+{
     ShellSettings settings;
-    const char* bundle = HostGetBundlePath();
     if (bundle == nullptr)
         return settings;
     const core::string path = AppendPathName(core::string(bundle), kSettingsFileName);

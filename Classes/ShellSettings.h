@@ -5,8 +5,11 @@
 //   { "messagingAppId": "wx7d03bc59e12fa640", "pushAppKey": "93c1f0e6b2d84a07c5be7f21",
 //     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh",
 //     "webHostBase": "https://host", "allowPlainHttp": false, "signInOpenId": "<25 hex digits>",
-//     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false }
-// Main thread.
+//     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
+//     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "" }
+// The three connect hosts (the online services' configuration and events services, https
+// only, none by default) are read before the engine starts: the program hands them to the
+// network library, which the shell does not link. Main thread.
 
 #include "Runtime/Core/Utilities/CoreString.h"
 
@@ -24,12 +27,18 @@ struct ShellSettings
     core::string signInOpenId = core::string("0f3a9c2e7b1d4856a0c9e3f71");
     int exchangeTimeoutSeconds = 500;
     bool allowCredentialsOverHttp = false;
+    // The online services' hosts; empty: the services send nothing.
+    core::string connectConfigUrl;
+    core::string connectEventsUrl;
+    core::string connectNewEventsUrl;
 };
 
 // Reads the bundle's settings file (HostGetBundlePath); the defaults when there is none. A
 // file that is not a JSON object, or a key that is not a text, is reported and that part
 // keeps its default.
 ShellSettings LoadShellSettings();
+// The same from the settings file of that bundle folder (null: the defaults).
+ShellSettings LoadShellSettingsFrom(const char* bundlePath);
 // The same from a JSON text; false when it is not a JSON object.
 // Applies the platform glue's and the HTTP transport's settings.
 void ApplyShellSettings(const ShellSettings& settings);

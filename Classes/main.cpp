@@ -4,11 +4,13 @@
 #include "Classes/Morva/PlayerPrefs.h"
 #include "Classes/PlatformBridge/BridgeEntries.h"
 #include "Classes/ProcessEntry.h"
+#include "Classes/ShellSettings.h"
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/GlesContextHooks.h"
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
@@ -41,6 +43,15 @@ int main(int argc, char** argv)
     const MorvaEngine::Connect::ConnectPreferenceStore connectStore = {&GetConnectPreference, &SetConnectPreference,
                                                                        &SyncConnectPreferences};
     MorvaEngine::Connect::SetConnectPreferenceStore(&connectStore);
+    // The online services' hosts, from the bundle's settings, before the engine makes its
+    // connect client (a bad command line is reported by the process entry).
+    LaunchOptions launch;
+    if (ParseLaunchOptions(argc, argv, launch))
+    {
+        const ShellSettings shell = LoadShellSettingsFrom(launch.bundlePath);
+        MorvaEngine::Connect::SetConnectServiceUrls(shell.connectConfigUrl.c_str(), shell.connectEventsUrl.c_str(),
+                                                    shell.connectNewEventsUrl.c_str());
+    }
     // The game's platform bridge calls the shell's entries.
     game::PlatformNatives natives = {};
     natives.wxLogin = &BridgeWxLogin;

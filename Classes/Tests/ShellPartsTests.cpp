@@ -5,6 +5,10 @@
 #include "Classes/Tests/ShellTestSupport.h"
 
 #include <stdarg.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "Classes/ProcessEntry.h"
 #include "Classes/RenderPluginDelegate.h"
@@ -303,6 +307,24 @@ TEST(ShellSettingsReader, GlueSettingsReachTheBridgeAndTheTransport)
     EXPECT_FALSE(GetWWWConnectionSettings().allowCredentialsOverHttp);
     SetBridgeSettings(savedBridge);
     SetWWWConnectionSettings(savedWWW);
+}
+
+TEST(ShellSettingsReader, TheConnectHostsComeFromTheBundlesFileBeforeTheEngineStarts)
+{
+    char pattern[] = "/tmp/shell_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string bundle = pattern;
+    EXPECT_TRUE(LoadShellSettingsFrom(bundle.c_str()).connectConfigUrl.empty()) << "no file: no host";
+    EXPECT_TRUE(LoadShellSettingsFrom(nullptr).connectEventsUrl.empty());
+    std::ofstream(bundle + "/ShellSettings.json") << "{\"connectConfigUrl\": \"https://config.host/v1\", "
+                                                     "\"connectEventsUrl\": \"https://events.host/v1/events\", "
+                                                     "\"connectNewEventsUrl\": 7}";
+    const ShellSettings settings = LoadShellSettingsFrom(bundle.c_str());
+    EXPECT_EQ(settings.connectConfigUrl, "https://config.host/v1");
+    EXPECT_EQ(settings.connectEventsUrl, "https://events.host/v1/events");
+    EXPECT_TRUE(settings.connectNewEventsUrl.empty()) << "a number is not a host";
+    EXPECT_STREQ(settings.pushChannel.c_str(), "APP Store");
+    std::filesystem::remove_all(bundle);
 }
 
 }  // namespace shell_parts_tests

@@ -94,8 +94,8 @@ namespace Connect
     };
 
     // The default hosts of the configuration and the two events services: https URLs (the
-    // events ones with their path); anything else is taken as none. Empty by default. Set at
-    // start-up, before the connect client starts.
+    // events ones with their path); anything else is taken as none. Empty by default. The
+    // program sets them from the bundle's shell settings before the engine makes the client.
     void SetConnectServiceUrls(const char* configUrl, const char* eventsUrl, const char* newEventsUrl);
 
     struct ConnectConfig

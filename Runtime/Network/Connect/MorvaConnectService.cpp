@@ -9,6 +9,7 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
+#include "Runtime/Scripting/Bindings/PlayerPrefsResetHooks.h"
 
 namespace MorvaEngine
 {
@@ -80,6 +81,7 @@ MorvaConnectService::MorvaConnectService()
     callbacks.playerQuit.Register(&OnQuit);
     callbacks.exitPlayMode.Register(&OnQuit);
     callbacks.afterSceneAwake.Register(&OnSceneAwake);
+    PlayerPrefsResetHooks().Register(&OnPreferencesReset);
     m_Registered = true;
 }
 
@@ -92,6 +94,7 @@ MorvaConnectService::~MorvaConnectService()
     callbacks.playerQuit.Unregister(&OnQuit);
     callbacks.exitPlayMode.Unregister(&OnQuit);
     callbacks.afterSceneAwake.Unregister(&OnSceneAwake);
+    PlayerPrefsResetHooks().Unregister(&OnPreferencesReset);
 }
 
 uint64_t MorvaConnectService::MakeSessionId(uint32_t seed)
@@ -169,7 +172,7 @@ void MorvaConnectService::OnSceneAwake(int, AwakeFromLoadQueue&, int loadMode)
 
 void MorvaConnectService::OnPreferencesReset(int flags)
 {
-    if ((flags & 1) == 0)
+    if ((flags & kPlayerPrefsAfterReset) == 0)
     {
         s_KeptUserId = GetPreferenceText(kCloudUserIdKey);
         for (int i = 0; i < 3; ++i)

@@ -3,7 +3,8 @@
 // engine's pause, quit and scene-load notifications, keeps the session id with its
 // foreground and background time in the preferences, and announces every state to
 // GetEngineCallbacks().playerSessionStateChanged (the connect client, analytics,
-// performance reporting and crash reports listen there).
+// performance reporting and crash reports listen there). Its hook among the preferences'
+// reset hooks (PlayerPrefsResetHooks) keeps the identity values across a delete-all.
 //
 // States: 0 stopped -> 1 started (a first-scene load, mode 2, or mode 4) -> 2 paused <-> 3
 // resumed; any -> 0 on quit. A start or resume within 30 minutes of the last pause or stop,
@@ -62,10 +63,6 @@ public:
     // The instance the registry made, or null.
     static MorvaConnectService* Get();
 
-    // Around the preferences' delete-all: bit 0 clear before (the identity values are kept
-    // aside), set after (they are written back unless empty or 0).
-    static void OnPreferencesReset(int flags);
-
     // Milliseconds since 1970 (tests set a clock; null restores the wall clock).
     typedef uint64_t (*MillisecondClock)();
     static void SetClock(MillisecondClock clock);
@@ -74,6 +71,9 @@ private:
     static void OnPause(bool paused);
     static void OnQuit();
     static void OnSceneAwake(int sceneHandle, AwakeFromLoadQueue& queue, int loadMode);
+    // Around the preferences' delete-all: before, the identity values are kept aside; after,
+    // they are written back unless empty or 0.
+    static void OnPreferencesReset(int flags);
 
     bool m_Registered = false;
     int32_t m_State = MorvaEngine::Connect::kSessionStopped;

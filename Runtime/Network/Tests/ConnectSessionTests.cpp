@@ -19,6 +19,7 @@
 #include "Runtime/Network/Connect/MorvaConnectService.h"
 #include "Runtime/Network/Connect/PersistentValues.h"
 #include "Runtime/Network/Tests/CloudTestSupport.h"
+#include "Runtime/Scripting/Bindings/PlayerPrefsResetHooks.h"
 
 namespace connect_session_tests
 {
@@ -131,9 +132,10 @@ namespace connect_session_tests
         g_Prefs[kSessionIdKey] = "42";
         g_Prefs[kSessionElapsedKey] = "0";
         g_Prefs["other"] = "x";
-        MorvaConnectService::OnPreferencesReset(0);
+        ASSERT_NE(MorvaConnectService::Get(), nullptr) << "the engine's initialisation made the service";
+        PlayerPrefsResetHooks().Invoke(kPlayerPrefsBeforeReset);
         g_Prefs.clear();
-        MorvaConnectService::OnPreferencesReset(1);
+        PlayerPrefsResetHooks().Invoke(kPlayerPrefsAfterReset);
         EXPECT_EQ(g_Prefs, (std::map<std::string, std::string>{{kCloudUserIdKey, "abc"}, {kSessionIdKey, "42"}}));
     }
 

@@ -155,6 +155,9 @@ namespace game
             tile->onValueChanged = PieceView::ValueChanged::Bind<&MahjongTable::OnSelectedValue>(Ref<MahjongTable>(this));
         }
         SetBoardHighlight(Object::op_Implicit(tile) ? tile->GetValue() : kNoTile);
+        // The raised and lowered tiles moved: switched-on hint markers follow them.
+        if (Ref<TableUiHub> hud = GetHud(); Object::op_Implicit(hud) && Object::op_Implicit(hud->actionPanel) && hud->actionPanel->get_HintsShown())
+            ShowHintMarkers(true);
     }
 
     void MahjongTable::Discard(int32_t tile)

@@ -20,10 +20,12 @@
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/CameraRig.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/UI/MahjongRoundState.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Physics/Physics.h"
@@ -35,6 +37,7 @@
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -525,6 +528,39 @@ namespace table_play_tests
         EXPECT_TRUE(table->calls.empty());  // the second tap sent no discard
         raycaster->Disable();
         EventSystem::set_current(nullptr);
+    }
+
+    TEST_F(PickingTest, ASelectionShowsTheHintMarkersAgainOnlyWhileTheirSwitchIsOn)
+    {
+        Ref<game::ActionPanel> panel = AddScript<game::ActionPanel>("Actions");
+        panel->table = table;
+        table->hud->actionPanel = panel;
+        panel->hintMarkers = AddScript<game::MarkerSet>("Markers");
+        panel->hintMarkers->markers = Array<Ref<MorvaEngine::GameObject>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            panel->hintMarkers->markers->at(i) = Engine().CreateGameObject("Marker");
+            panel->hintMarkers->markers->at(i)->SetActive(false);
+        }
+        scene->cameraRig = AddScript<game::CameraRig>("Rig");
+        scene->cameraRig->markerCamera = AddScript<MorvaEngine::Camera>("MarkerCamera");
+        Ref<game::RoundEntry> hint = New<game::RoundEntry>();
+        hint->first = 23;  // the picked tile's code
+        Round()->set_Entries(New<System::Collections::Generic::List<Ref<game::RoundEntry>>>());
+        Round()->get_Entries()->Add(hint);
+        Round()->set_EntryCount(1);
+        auto shown = [&] {
+            return (panel->hintMarkers->markers->at(0)->get_activeSelf() ? 1 : 0) + (panel->hintMarkers->markers->at(1)->get_activeSelf() ? 1 : 0);
+        };
+
+        Tap();  // switched off: the markers stay hidden
+        ASSERT_EQ(tile.Get(), table->get_SelectedTile().Get());
+        EXPECT_EQ(0, shown());
+        table->SelectTile(nullptr);
+        panel->hintsShown = true;
+        Tap();
+        ASSERT_EQ(tile.Get(), table->get_SelectedTile().Get());
+        EXPECT_EQ(1, shown()) << "one marker over the one hint tile of the hand";
     }
 
     TEST_F(PickingTest, PickingOffOrAPressOnNothingClearsTheSelection)
