@@ -22,3 +22,11 @@ Light* GetLightByInstanceID(int32_t instanceID)
     Object* object = FindObjectByInstanceID(instanceID);
     return object && object->GetCachedTypeIndex() == uint32_t(::TypeOf<Light>()->runtimeTypeIndex) ? static_cast<Light*>(object) : nullptr;
 }
+
+Terrain* GetTerrainByInstanceID(int32_t instanceID)
+{
+    Object* object = FindObjectByInstanceID(instanceID);
+    // The terrain module sits above this library: its class is known here only by its type
+    // record, and a Terrain is an Object through single inheritance, so the address is the same.
+    return object && object->Is<Terrain>() ? static_cast<Terrain*>(static_cast<void*>(object)) : nullptr;
+}
