@@ -157,6 +157,31 @@ namespace gi_meta_pass_gles_tests
                 EXPECT_TRUE(TexelIs(out.data(), 4, x, y, expected[x]));
     }
 
+    TEST_F(GIMetaPassGLES, EmissionIsDilatedOnlyWithinItsChart)
+    {
+        // An emissive quad over columns 0-3; column 4 belongs to another chart.
+        const MetaPassObject quad =
+            AddQuad(0.0f, 0.0f, 0.5f, 1.0f, MakeMaterial(m_Meta, ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), 1));
+        std::vector<int32_t> charts(8 * 8, 1);
+        for (int y = 0; y < 8; ++y)
+            charts[y * 8 + 4] = 2;
+        struct Case
+        {
+            const int32_t* chartMap;
+            Texel third;  // column 2 after halving: columns 4 and 5 averaged
+        };
+        const Case cases[] = {{nullptr, {0, 127, 0, 127}}, {charts.data(), {0, 0, 0, 0}}};
+        for (const Case& c : cases)
+        {
+            std::vector<uint8_t> out(4 * 4 * 4, 0xEE);
+            ASSERT_TRUE(RenderGIEmission(8, 8, &quad, 1, out.data(), 1, 1, kGIMetaRealtimeEmission, true, c.chartMap));
+            const Texel expected[4] = {{0, 255, 0, 255}, {0, 255, 0, 255}, c.third, {0, 0, 0, 0}};
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_TRUE(TexelIs(out.data(), 4, x, y, expected[x])) << (c.chartMap ? "charts" : "no charts");
+        }
+    }
+
     TEST_F(GIMetaPassGLES, EmissionDrawsOnlyTheMaterialsTheFlagsAskFor)
     {
         // Three columns of 2 texels with materials of lightmap flags 1, 5 and 2.
