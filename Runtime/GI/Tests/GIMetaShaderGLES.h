@@ -6,6 +6,8 @@
 // ("morva_MetaFragmentControl".x) or "_EmissionColor" for the emission (.y), alpha 1; the
 // same vertex stage with a fragment stage of the test's own; a six-pass sky with one constant
 // colour per pass. Passes draw both faces, in the order of their light modes ("" untagged).
+// The Build forms give the shader as written (for a data folder), the Make forms as the
+// player reads it back under the current device.
 
 #include <string.h>
 
@@ -56,8 +58,8 @@ namespace gi_test
     }
 
     // One pass per light mode, each running the meta vertex stage and the fragment stage.
-    inline Shader* MakeGIMetaShader(const char* name, std::initializer_list<const char*> lightModes,
-                                    const char* fragmentStage = GIMetaColorFragmentStage())
+    inline Shader* BuildGIMetaShader(const char* name, std::initializer_list<const char*> lightModes,
+                                     const char* fragmentStage = GIMetaColorFragmentStage())
     {
         shaderkit::ShaderBuilder builder(name);
         const float white[4] = {1, 1, 1, 1};
@@ -73,11 +75,16 @@ namespace gi_test
             AddGIProgram(builder, std::string(GIMetaVertexStage()) + fragmentStage);
         }
         builder.Platform(9);
-        return shaderkit::ReadBackShader(builder.Build());
+        return builder.Build();
+    }
+    inline Shader* MakeGIMetaShader(const char* name, std::initializer_list<const char*> lightModes,
+                                    const char* fragmentStage = GIMetaColorFragmentStage())
+    {
+        return shaderkit::ReadBackShader(BuildGIMetaShader(name, lightModes, fragmentStage));
     }
 
     // Six untagged passes: pass i writes colors[i] (alpha 1) over the sky cube's face i.
-    inline Shader* MakeSixSidedSkyShader(const char* name, const ColorRGBAf colors[6])
+    inline Shader* BuildSixSidedSkyShader(const char* name, const ColorRGBAf colors[6])
     {
         shaderkit::ShaderBuilder builder(name);
         builder.SubShader();
@@ -98,7 +105,11 @@ namespace gi_test
                              fragment);
         }
         builder.Platform(9);
-        return shaderkit::ReadBackShader(builder.Build());
+        return builder.Build();
+    }
+    inline Shader* MakeSixSidedSkyShader(const char* name, const ColorRGBAf colors[6])
+    {
+        return shaderkit::ReadBackShader(BuildSixSidedSkyShader(name, colors));
     }
 
     // The square [x0, x1] x [y0, y1] of GI texture space as a mesh: positions and both
