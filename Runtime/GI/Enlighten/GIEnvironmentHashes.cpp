@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/Core/Math/Vector3.h"  // SharedLightData.h uses it without including it
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GI/Enlighten/GILightHashes.h"
 #include "Runtime/GI/Enlighten/SortedHashArray.h"

@@ -1,6 +1,5 @@
 #include "Runtime/GI/Enlighten/GIObjectLookups.h"
 
-#include "Runtime/Core/Math/Vector3.h"  // SharedLightData.h uses it without including it
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/BaseObjects/TypeRecord.h"
