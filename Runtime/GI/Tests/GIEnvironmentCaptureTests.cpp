@@ -12,6 +12,7 @@
 #include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentHashes.h"
 #include "Runtime/GI/Tests/GIMetaShaderGLES.h"
+#include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
@@ -77,9 +78,8 @@ namespace gi_environment_capture_tests
     TEST_F(GIEnvironmentCaptureTest, ASkyboxOnADeviceInAnInvalidStateIsNotCaptured)
     {
         CreateGlobalShaderState();
-        const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
-        if (ownPool)
-            InitializeRenderBufferManager();
+        gi_test::TestRenderTexturePool pool;
+        pool.Start();
         Shader* shader = static_cast<Shader*>(
             Object::CreateInstanceOfType(::TypeOf<Shader>(), kInstanceIDNone, kMemShader, kCreateObjectDefault));
         Material* sky = Material::CreateMaterial(shader, 0);
@@ -94,8 +94,7 @@ namespace gi_environment_capture_tests
         m_Settings->SetSkyboxMaterial(nullptr);
         DestroyObjectImmediate(sky);
         DestroyObjectImmediate(shader);
-        if (ownPool)
-            CleanupRenderBufferManager();
+        pool.Stop();
     }
 
     class GIEnvironmentCaptureGLES : public cameratest::GLESCameraFixture
@@ -106,19 +105,15 @@ namespace gi_environment_capture_tests
             GLESCameraFixture::SetUp();
             if (IsSkipped() || HasFatalFailure())
                 return;
-            m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
-            if (m_OwnPool)
-                InitializeRenderBufferManager();
+            m_Pool.Start();
         }
         void TearDown() override
         {
-            if (GetRenderBufferManagerPtr() != nullptr)
-                GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+            m_Pool.ReleaseTextures();
             GLESCameraFixture::TearDown();
-            if (m_OwnPool)
-                CleanupRenderBufferManager();
+            m_Pool.Stop();
         }
-        bool m_OwnPool = false;
+        gi_test::TestRenderTexturePool m_Pool;
         ColorSpaceScope m_Gamma{0};
         cameratest::ScopedGameManager<RenderSettings> m_Settings{kRenderSettingsSlot};
     };

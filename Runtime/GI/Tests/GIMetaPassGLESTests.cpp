@@ -59,20 +59,16 @@ namespace gi_meta_pass_gles_tests
             GLESCameraFixture::SetUp();
             if (IsSkipped() || HasFatalFailure())
                 return;
-            m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
-            if (m_OwnPool)
-                InitializeRenderBufferManager();
+            m_Pool.Start();
             m_Meta = Keep(gi_test::MakeGIMetaShader("Test/GIMeta", {"ForwardBase", "Meta"}));
             ASSERT_NE(m_Meta, nullptr);
             ASSERT_TRUE(m_Meta->IsSupported());
         }
         void TearDown() override
         {
-            if (GetRenderBufferManagerPtr() != nullptr)
-                GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+            m_Pool.ReleaseTextures();
             GLESCameraFixture::TearDown();
-            if (m_OwnPool)
-                CleanupRenderBufferManager();
+            m_Pool.Stop();
         }
 
         Shader* Keep(Shader* shader)
@@ -112,7 +108,7 @@ namespace gi_meta_pass_gles_tests
         }
 
         Shader* m_Meta = nullptr;
-        bool m_OwnPool = false;
+        gi_test::TestRenderTexturePool m_Pool;
         ColorSpaceScope m_Gamma{0};
     };
 
@@ -316,17 +312,15 @@ namespace gi_meta_pass_gles_tests
         {
             CameraFixture::SetUp();
             CreateGlobalShaderState();
-            m_OwnPool = GetRenderBufferManagerPtr() == nullptr;
-            if (m_OwnPool)
-                InitializeRenderBufferManager();
+            m_Pool.Start();
         }
         void TearDown() override
         {
-            if (m_OwnPool)
-                CleanupRenderBufferManager();
+            m_Pool.ReleaseTextures();
+            m_Pool.Stop();
             CameraFixture::TearDown();
         }
-        bool m_OwnPool = false;
+        gi_test::TestRenderTexturePool m_Pool;
     };
 
     TEST_F(GIMetaPassState, AFailedReadbackAnswersFalseWithTheStateBack)

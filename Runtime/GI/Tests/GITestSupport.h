@@ -1,6 +1,7 @@
 #pragma once
 // A memory file system mounted under a prefix for one test, with a writer of whole files
-// a capture of the engine log and the kit's errors, and one of the console lines.
+// a capture of the engine log and the kit's errors, one of the console lines, and the
+// render-texture pool for a test that draws.
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -14,6 +15,7 @@
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Memory/MemoryFileSystem.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 
 namespace gi_test
 {
@@ -68,5 +70,32 @@ namespace gi_test
         std::mutex m_Mutex;
         std::vector<std::string> m_Lines;
         static inline ConsoleCapture* s_Current = nullptr;
+    };
+
+    // The process's pool of temporary render textures, made for the test when there is none:
+    // Start in SetUp, ReleaseTextures while the device is still set, Stop at the very end.
+    class TestRenderTexturePool
+    {
+    public:
+        void Start()
+        {
+            m_Own = GetRenderBufferManagerPtr() == nullptr;
+            if (m_Own)
+                InitializeRenderBufferManager();
+        }
+        void ReleaseTextures()
+        {
+            if (GetRenderBufferManagerPtr() != nullptr)
+                GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+        }
+        void Stop()
+        {
+            if (m_Own)
+                CleanupRenderBufferManager();
+            m_Own = false;
+        }
+
+    private:
+        bool m_Own = false;
     };
 }
