@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/Tests/GIMetaShaderGLES.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixPass.h"
 #include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace gi_meta_pass_gles_tests
@@ -34,6 +36,22 @@ namespace gi_meta_pass_gles_tests
         "out mediump vec4 morva_FragColor;\n"
         "void main()\n{\n    morva_FragColor = vec4(morva_MetaFragmentControl.xy, morva_MetaVertexControl.x, 1.0);\n}\n"
         "#endif\n";
+
+    // Writes the main texture's scale and offset: (scale x, scale y, offset x, 1).
+    const char kTextureSTFragmentStage[] =
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _MainTex_ST;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(_MainTex_ST.xyz, 1.0);\n}\n#endif\n";
+
+    // The terrain module's manager with the GI's material and mesh of the test's own.
+    class GIMetaTerrainManager : public TerrainManager
+    {
+    public:
+        Material* GetBaseMapMaterial(Terrain&) override { return material; }
+        Mesh* GetQuadMesh(Terrain&) override { return mesh; }
+        Material* material = nullptr;
+        Mesh* mesh = nullptr;
+    };
 
     struct Texel
     {
@@ -176,6 +194,37 @@ namespace gi_meta_pass_gles_tests
                 for (int x = 0; x < 4; ++x)
                     EXPECT_TRUE(TexelIs(out.data(), 4, x, y, expected[x])) << (c.chartMap ? "charts" : "no charts");
         }
+    }
+
+    TEST_F(GIMetaPassGLES, ATerrainDrawsWithTheRecordsTextureScaleAndOffsetThenHasThemReset)
+    {
+        Shader* shader = Keep(gi_test::MakeGIMetaShader("Test/GITerrainST", {"META"}, kTextureSTFragmentStage));
+        ASSERT_NE(shader, nullptr);
+        GIMetaTerrainManager terrains;
+        terrains.material = MakeMaterial(shader, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(0, 0, 0, 1), 4);
+        terrains.mesh = gi_test::MakeGIQuadMesh(0.0f, 0.0f, 1.0f, 1.0f);
+        objects.push_back(terrains.mesh->GetInstanceID());
+        ITerrainManager* previous = GetITerrainManager();
+        SetITerrainManager(&terrains);
+        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+        m_GameObjects.push_back(go->GetInstanceID());
+        Object* terrain = AddComponentUnchecked(*go, ::TypeOf<Terrain>());
+        ASSERT_NE(terrain, nullptr);
+
+        MetaPassObject record;
+        record.instanceID = terrain->GetInstanceID();
+        record.terrainTextureScale = Vector2f(0.4f, 0.6f);
+        record.terrainTextureOffset = Vector2f(0.2f, 0.9f);
+        std::vector<uint8_t> out(2 * 2 * 4, 0xEE);
+        EXPECT_TRUE(RenderGIAlbedo(2, 2, &record, 1, out.data(), 0, 0, kGIMetaAlbedo, false, nullptr));
+        EXPECT_TRUE(TexelIs(out.data(), 2, 1, 1, Texel{102, 153, 51, 255}));
+        Vector4f st;
+        ASSERT_TRUE(terrains.material->GetSharedData()->properties.GetTextureAuxiliary(
+            terrains.GetMainTexturePropertyName().index, 0, st));
+        EXPECT_EQ(Vector4f(1, 1, 0, 0), st);
+
+        DestroyGameObjects();
+        SetITerrainManager(previous);
     }
 
     TEST_F(GIMetaPassGLES, EmissionDrawsOnlyTheMaterialsTheFlagsAskFor)
