@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PictrixPass.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -329,6 +330,24 @@ namespace gi_meta_pass_gles_tests
                                       "Object 'Empty' will not be affecting GI.\n";
         const std::vector<std::string> expected = {plainLine, emptyLine, plainLine, emptyLine};
         EXPECT_EQ(expected, console.Lines());
+    }
+
+    int FailToApplyPass(Shader&, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int) { return -1; }
+
+    TEST_F(GIMetaPassGLES, APassThatCannotBeSetUpIsReportedWithTheObject)
+    {
+        Material* material = MakeMaterial(m_Meta, ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 0, 1), 4);
+        material->SetName("Broken");
+        const MetaPassObject quad = AddQuad(0.0f, 0.0f, 1.0f, 1.0f, material, "BrokenQuad");
+        gi_test::LogCapture log;
+        SetShaderPassApplyFunction(&FailToApplyPass);
+        std::vector<uint8_t> out(2 * 2 * 4, 0xEE);
+        const bool rendered = RenderGIAlbedo(2, 2, &quad, 1, out.data(), 0, 0, kGIMetaAlbedo, false, nullptr);
+        SetShaderPassApplyFunction(nullptr);
+        EXPECT_TRUE(rendered);
+        EXPECT_TRUE(TexelIs(out.data(), 2, 0, 0, Texel{0, 0, 0, 0})) << "nothing drawn";
+        EXPECT_TRUE(log.Contains("GI: Setting up material 'Broken' failed. Does your shader have compilation errors? "
+                                 "Object 'BrokenQuad' will not be affecting GI."));
     }
 
     TEST_F(GIMetaPassGLES, TheMatricesComeBackAndTheBackBufferIsActive)
