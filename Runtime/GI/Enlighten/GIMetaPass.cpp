@@ -38,6 +38,13 @@ namespace
         kGIMetaReadWriteSRGB = 2,
     };
     constexpr uint32_t kGIMetaEmissionFlagMask = kGIMetaRealtimeEmission | kGIMetaBakedEmission;
+    // A material's lightmap flags.
+    enum : uint32_t
+    {
+        kGIMaterialRealtimeEmissive = 1,
+        kGIMaterialBakedEmissive = 2,
+        kGIMaterialEmissiveIsBlack = 4,
+    };
 
     struct GIMetaPropertyNames
     {
@@ -185,8 +192,10 @@ Pictrix::Pass* FindMetaPass(const Material* material, int& passIndex)
 
 bool PassesGIEmissionFilter(uint32_t flags, uint32_t materialLightmapFlags)
 {
-    return ((flags & kGIMetaRealtimeEmission) != 0 && (materialLightmapFlags & 5u) == 1u) ||
-           ((flags & kGIMetaBakedEmission) != 0 && (materialLightmapFlags & 6u) == 2u);
+    constexpr uint32_t realtime = kGIMaterialRealtimeEmissive | kGIMaterialEmissiveIsBlack;
+    constexpr uint32_t baked = kGIMaterialBakedEmissive | kGIMaterialEmissiveIsBlack;
+    return ((flags & kGIMetaRealtimeEmission) != 0 && (materialLightmapFlags & realtime) == kGIMaterialRealtimeEmissive) ||
+           ((flags & kGIMetaBakedEmission) != 0 && (materialLightmapFlags & baked) == kGIMaterialBakedEmissive);
 }
 
 void DrawMetaPassObjects(uint32_t flags, const MetaPassObject* objects, int count, int pass)
