@@ -43,7 +43,7 @@ namespace
     {
         kGIMaterialRealtimeEmissive = 1,
         kGIMaterialBakedEmissive = 2,
-        kGIMaterialEmissiveIsBlack = 4,
+        kGIMaterialEmissionOff = 4,  // the default: neither emission is drawn
     };
 
     struct GIMetaPropertyNames
@@ -192,8 +192,8 @@ Pictrix::Pass* FindMetaPass(const Material* material, int& passIndex)
 
 bool PassesGIEmissionFilter(uint32_t flags, uint32_t materialLightmapFlags)
 {
-    constexpr uint32_t realtime = kGIMaterialRealtimeEmissive | kGIMaterialEmissiveIsBlack;
-    constexpr uint32_t baked = kGIMaterialBakedEmissive | kGIMaterialEmissiveIsBlack;
+    constexpr uint32_t realtime = kGIMaterialRealtimeEmissive | kGIMaterialEmissionOff;
+    constexpr uint32_t baked = kGIMaterialBakedEmissive | kGIMaterialEmissionOff;
     return ((flags & kGIMetaRealtimeEmission) != 0 && (materialLightmapFlags & realtime) == kGIMaterialRealtimeEmissive) ||
            ((flags & kGIMetaBakedEmission) != 0 && (materialLightmapFlags & baked) == kGIMaterialBakedEmissive);
 }
