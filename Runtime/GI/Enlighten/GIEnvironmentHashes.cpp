@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/Core/Math/Vector3.h"  // SharedLightData.h uses it without including it
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/GI/Enlighten/GILightHashes.h"
 #include "Runtime/GI/Enlighten/SortedHashArray.h"
@@ -41,19 +41,20 @@ namespace
         return hash;
     }
 
-    Vector3f SunDirection(const RenderSettings& settings)
-    {
-        const Vector3f forward(0.0f, 0.0f, -1.0f);
-        const Light* sun = settings.GetSun();
-        const Transform* transform = sun ? sun->GetGameObjectPtr() ? sun->GetGameObjectPtr()->QueryComponent<Transform>() : nullptr : nullptr;
-        return transform ? transform->TransformDirection(forward) : forward;
-    }
-
     float GIAlbedoBoost()
     {
         const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
         return lightmaps ? lightmaps->GetGISettings().m_AlbedoBoost : 1.0f;
     }
+}
+
+Vector3f GetGISunDirection(const RenderSettings& settings)
+{
+    const Vector3f forward(0.0f, 0.0f, -1.0f);
+    const Light* sun = settings.GetSun();
+    const GameObject* go = sun != nullptr ? sun->GetGameObjectPtr() : nullptr;
+    const Transform* transform = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
+    return transform != nullptr ? transform->TransformDirection(forward) : forward;
 }
 
 Hash128 ComputeMaterialHash(const Material* material)
@@ -106,7 +107,7 @@ Hash128 ComputeEnvironmentHash()
         hash = ComputeMaterialHash(skybox);
         const uint8_t zeros[16] = {};
         ChainValue(hash, zeros);
-        const Vector3f sun = SunDirection(*settings);
+        const Vector3f sun = GetGISunDirection(*settings);
         const int32_t quantized[3] = {QuantizeGIValue(sun.x), QuantizeGIValue(sun.y), QuantizeGIValue(sun.z)};
         Hash128 sunHash;
         ChainValue(sunHash, quantized);

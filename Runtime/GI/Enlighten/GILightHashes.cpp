@@ -1,7 +1,6 @@
 #include "Runtime/GI/Enlighten/GILightHashes.h"
 
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Core/Math/Vector3.h"  // SharedLightData.h uses it without including it
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"

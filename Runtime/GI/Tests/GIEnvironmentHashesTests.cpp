@@ -84,6 +84,17 @@ namespace gi_environment_hashes_tests
             Chain(expected, salt);
             EXPECT_EQ(expected, ComputeEnvironmentHash()) << mode;
         }
+        // A black single colour adds nothing before the mode and the salt.
+        settings->SetAmbientMode(3);
+        settings->SetAmbientColors(ColorRGBAf(0, 0, 0, 1), settings->GetAmbientEquatorColor(),
+                                   settings->GetAmbientGroundColor());
+        Hash128 black;
+        Chain(black, int32_t(3));
+        Chain(black, salt);
+        EXPECT_EQ(black, ComputeEnvironmentHash());
+        settings->SetAmbientColors(ColorRGBAf(0.2f, 0.3f, 0.4f, 1), ColorRGBAf(0.5f, 0.5f, 0.5f, 1),
+                                   ColorRGBAf(0.1f, 0.0f, 0.0f, 1));
+
         settings->SetAmbientMode(kGIAmbientTrilight);
         Hash128 trilight;
         Chain(trilight, Linear(settings->GetAmbientSkyColor()));

@@ -1,14 +1,21 @@
 #pragma once
 // A memory file system mounted under a prefix for one test, with a writer of whole files
-// and a capture of the engine log and the kit's errors.
+// a capture of the engine log and the kit's errors, one of the console lines, and the
+// render-texture pool for a test that draws.
 
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Memory/MemoryFileSystem.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 
 namespace gi_test
 {
@@ -35,4 +42,60 @@ namespace gi_test
     };
 
     using LogCapture = threads_test::LogCapture;
+
+    // Records console lines (any thread: the workers print from their own).
+    class ConsoleCapture
+    {
+    public:
+        ConsoleCapture() { s_Current = this; SetPrintfConsoleHook(Hook); }
+        ~ConsoleCapture() { SetPrintfConsoleHook(nullptr); s_Current = nullptr; }
+        std::vector<std::string> Lines()
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            return m_Lines;
+        }
+
+    private:
+        static bool Hook(int, const char* format, va_list args)
+        {
+            char text[512];
+            vsnprintf(text, sizeof(text), format, args);
+            if (ConsoleCapture* c = s_Current)
+            {
+                std::lock_guard<std::mutex> lock(c->m_Mutex);
+                c->m_Lines.push_back(text);
+            }
+            return false;
+        }
+        std::mutex m_Mutex;
+        std::vector<std::string> m_Lines;
+        static inline ConsoleCapture* s_Current = nullptr;
+    };
+
+    // The process's pool of temporary render textures, made for the test when there is none:
+    // Start in SetUp, ReleaseTextures while the device is still set, Stop at the very end.
+    class TestRenderTexturePool
+    {
+    public:
+        void Start()
+        {
+            m_Own = GetRenderBufferManagerPtr() == nullptr;
+            if (m_Own)
+                InitializeRenderBufferManager();
+        }
+        void ReleaseTextures()
+        {
+            if (GetRenderBufferManagerPtr() != nullptr)
+                GetRenderBufferManager().ReleaseTemporaryBuffers(0);
+        }
+        void Stop()
+        {
+            if (m_Own)
+                CleanupRenderBufferManager();
+            m_Own = false;
+        }
+
+    private:
+        bool m_Own = false;
+    };
 }

@@ -13,37 +13,11 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Tests/GITestSupport.h"
 
 namespace hlrt_thread_group_tests
 {
-    // Records console lines (the workers print from their own threads).
-    class ConsoleCapture
-    {
-    public:
-        ConsoleCapture() { s_Current = this; SetPrintfConsoleHook(Hook); }
-        ~ConsoleCapture() { SetPrintfConsoleHook(nullptr); s_Current = nullptr; }
-        std::vector<std::string> Lines()
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            return m_Lines;
-        }
-
-    private:
-        static bool Hook(int, const char* format, va_list args)
-        {
-            char text[256];
-            vsnprintf(text, sizeof(text), format, args);
-            if (ConsoleCapture* c = s_Current)
-            {
-                std::lock_guard<std::mutex> lock(c->m_Mutex);
-                c->m_Lines.push_back(text);
-            }
-            return false;
-        }
-        std::mutex m_Mutex;
-        std::vector<std::string> m_Lines;
-        static inline ConsoleCapture* s_Current = nullptr;
-    };
+    using gi_test::ConsoleCapture;
 
     TEST(GIWorkerThreadCount, FollowsTheUsageShareOfTheProcessors)
     {
