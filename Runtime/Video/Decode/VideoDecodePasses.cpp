@@ -267,6 +267,9 @@ void UnloadVideoDecodeResources()
     for (VideoDecodePass& entry : s_Table.entries)
         entry.material = nullptr;
     s_Table.loaded = false;
+    // The composite entry named the destroyed material too: looked up again on next use.
+    s_Composite = VideoDecodePass();
+    s_CompositeLooked = false;
     if (s_ResetRegistered)
     {
         GetEngineCallbacks().graphicsCapsComputed.Unregister(&ResetSpareVideoDecodePasses);

@@ -59,7 +59,7 @@ const VideoDecodePass& GetVideoDecodePass(int entry);
 // The first pass of the material's first sub-shader named name (ASCII case ignored); none
 // logs "Could not find video decode shader pass %s in shader %s".
 VideoDecodePass FindVideoDecodePass(VideoDecodeMaterial& holder, const char* name);
-// Looked up once per process.
+// Looked up on first use, and again after an unload.
 const VideoDecodePass& GetVideoCompositePass();
 bool IsVideoDecodeMaterialAvailable();
 

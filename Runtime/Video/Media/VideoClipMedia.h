@@ -12,6 +12,7 @@
 
 class ImageView;
 class MediaAttributes;
+class Texture;
 
 // What a decode delivered: the frame's index and time.
 struct VideoFrameInfo
@@ -63,4 +64,14 @@ public:
     virtual bool IsOpenCancelled() = 0;
     virtual bool HasSeparateChromaPlanes() = 0;
     virtual bool SupportsTextureOutput() = 0;
+
+    // [SECTION] A media that presents frames itself (SupportsTextureOutput; none here): what
+    // the texture output asks of it. The defaults answer for a media without frames of its own.
+    virtual bool TextureOutputNeedsFrame() { return false; }
+    virtual bool IsTextureOutputReady() { return false; }
+    virtual uint32_t GetTextureOutputFrameCount() { return 0; }
+    // The index of the frame the media holds; false without one.
+    virtual bool GetTextureOutputCurrentFrame(int64_t& frame) { (void)frame; return false; }
+    virtual bool RenderTextureOutputFrame(Texture* texture) { (void)texture; return false; }
+    virtual bool DecodeTextureOutputFrame() { return false; }
 };

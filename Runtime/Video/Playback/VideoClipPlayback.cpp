@@ -145,7 +145,10 @@ void VideoClipPlayback::SetupOutputs(bool gpuOutput, uint32_t framesToBuffer)
     const float rate = attributes.GetFrameRate();
     m_FrameDuration = rate > 0.0f ? 1.0 / rate : 0.0;
     int status = kVideoStatusOk;
-    m_Output = MORVA_NEW(VideoMediaMemoryOutput, kMemVideo)(*m_Media, gpuOutput, framesToBuffer, status, m_FrameDuration);
+    if (m_Media->SupportsTextureOutput())
+        m_Output = MORVA_NEW(VideoMediaTextureOutput, kMemVideo)(*m_Media, m_FrameDuration);
+    else
+        m_Output = MORVA_NEW(VideoMediaMemoryOutput, kMemVideo)(*m_Media, gpuOutput, framesToBuffer, status, m_FrameDuration);
     m_Status = status;
     m_Prepared.store(true, std::memory_order_release);
 }
