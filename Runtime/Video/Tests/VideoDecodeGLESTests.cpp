@@ -21,6 +21,7 @@
 #include "Runtime/Video/Output/VideoMediaOutput.h"
 #include "Runtime/Video/Tests/VideoTestSupport.h"
 #include "Runtime/Video/Tests/WebMTestWriter.h"
+#include "Runtime/Video/VideoManager.h"
 #include "Runtime/Video/VideoPlayer.h"
 
 namespace video_decode_gles_tests
@@ -244,6 +245,56 @@ TEST_F(VideoCompositeGLES, TheFrameLandsWhereTheAspectRulePutsItOnTheFarAndNearP
         }
         EXPECT_NEAR(image.At(1, 32)[0], c.red, 3) << "the band spans the whole width";
         EXPECT_NEAR(image.At(62, 32)[0], c.red, 3);
+    }
+}
+
+TEST_F(VideoCompositeGLES, TheRenderTexturePassSkipsAnExactSizeTargetAndFitsAnyOther)
+{
+    m_Factory.prepare = [](ScriptedPlayback& p) {
+        p.width = 64;
+        p.height = 32;
+        p.ready = true;
+    };
+    for (int targetHeight : {32, 64})
+    {
+        SCOPED_TRACE(targetHeight);
+        RenderTexture* target = Target(64, targetHeight);
+        GameObject* go = MakeObjectAt("screen", Vector3f(0, 0, 0));
+        VideoPlayer* player = static_cast<VideoPlayer*>(AddComponent(*go, ::TypeOf<VideoPlayer>()));
+        player->m_DataSource = kVideoSourceURL;
+        player->m_Url = "movie.mp4";
+        player->m_RenderMode = kVideoRenderRenderTexture;
+        player->m_TargetTexture = target;
+        player->Play();
+        player->Update();
+        ASSERT_TRUE(player->IsPrepared());
+        const bool exact = targetHeight == 32;
+        EXPECT_EQ(player->IsFrameTextureTheTarget(), exact);
+        RenderTexture* frame = static_cast<RenderTexture*>(player->GetFrameTexture());
+        ASSERT_NE(frame, nullptr);
+        RenderTexture::SetActive(target);
+        device->Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        if (!exact)
+        {
+            RenderTexture::SetActive(frame);
+            device->Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+        }
+        RenderTexture::SetActive(nullptr);
+        GetVideoManager()->UpdateRenderTextureTargets();
+        RenderTexture::SetActive(target);
+        const pixel_test::Image image = cameratest::ReadActiveTarget(*device, 64, targetHeight);
+        RenderTexture::SetActive(nullptr);
+        if (exact)
+            EXPECT_EQ(image.At(32, 16)[1], 255) << "written by the playback itself, never drawn over";
+        else
+        {
+            EXPECT_NEAR(image.At(32, 32)[0], 255, 3) << "the picture fitted to the width";
+            EXPECT_NEAR(image.At(32, 32)[1], 0, 3);
+            EXPECT_NEAR(image.At(32, 4)[3], 0, 3) << "cleared to transparent black outside";
+            EXPECT_NEAR(image.At(32, 4)[1], 0, 3);
+        }
+        player->Stop();
+        DestroyGameObjects();
     }
 }
 }  // namespace video_decode_gles_tests
