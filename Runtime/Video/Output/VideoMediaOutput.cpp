@@ -161,6 +161,14 @@ bool VideoMediaMemoryOutput::DecodeNextFrame(VideoPlayback& playback, int64_t& f
         m_Queue.Free(frame);
         return true;
     }
+    if (info.frame >= m_Media.GetFrameCount())
+    {
+        // Past the last frame the media only repeats its picture: nothing more to buffer
+        // until a seek or a restart.
+        m_Queue.Free(frame);
+        m_EndOfMedia.store(true, std::memory_order_release);
+        return false;
+    }
     frameIndex = info.frame;
     frame->time = info.time;
     frame->frameIndex = (uint64_t)info.frame;

@@ -20,6 +20,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Video/Output/VideoFrameQueue.h"
 
@@ -66,8 +68,15 @@ public:
     VideoMediaMemoryOutput(VideoClipMedia& media, bool gpuOutput, uint32_t framesToBuffer, int& status, double frameDuration);
     ~VideoMediaMemoryOutput() override;
 
-    void Reset() override { m_Queue.ResetAll(); }
-    bool NeedsFrames() override { return m_Queue.CountReady() < m_Queue.GetFrameCount(); }
+    void Reset() override
+    {
+        m_Queue.ResetAll();
+        m_EndOfMedia.store(false, std::memory_order_release);
+    }
+    bool NeedsFrames() override
+    {
+        return !m_EndOfMedia.load(std::memory_order_acquire) && m_Queue.CountReady() < m_Queue.GetFrameCount();
+    }
     bool IsReady() override { return m_Queue.CountReady() >= m_Queue.GetFrameCount() / 2; }
     uint32_t GetReadyFrameCount() override { return m_Queue.CountReady(); }
     bool GetFrameForTime(VideoPlayback& playback, VideoMediaOutputFrame*& frame, double t) override;
@@ -95,6 +104,8 @@ private:
     VideoFrameQueue m_Queue;
     VideoFrameLayout m_Layout;
     int m_MediaKind = 0;
+    // The decoder went past the last frame (a non-looping clip): cleared by Reset (seeks).
+    std::atomic<bool> m_EndOfMedia{false};
     Texture2D* m_Luma = nullptr;
     Texture2D* m_FirstChroma = nullptr;
     Texture2D* m_SecondChroma = nullptr;
