@@ -13,6 +13,7 @@
 class ImageView;
 class MediaAttributes;
 class Texture;
+class VideoDataProvider;
 
 // What a decode delivered: the frame's index and time.
 struct VideoFrameInfo
@@ -62,6 +63,9 @@ public:
     virtual bool RestartAtBeginning() = 0;
     virtual void CancelOpen() = 0;
     virtual bool IsOpenCancelled() = 0;
+    // Opens over a provider the media takes (a finished download's bytes); false when the
+    // media reads no other source than paths.
+    virtual bool OpenProvider(VideoDataProvider* provider, const char* path, const MediaAttributes* attributes);
     virtual bool HasSeparateChromaPlanes() = 0;
     virtual bool SupportsTextureOutput() = 0;
 
