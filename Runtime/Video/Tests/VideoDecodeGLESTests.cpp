@@ -1,4 +1,4 @@
-// The decode shader on Mesa through the OpenGL ES back end: VP8 frames presented as planes
+// The decode shader on Mesa through the OpenGL ES 3 and ES 2 back ends: VP8 frames presented as planes
 // through pass 0 (opaque) and pass 1 (split alpha) match the processor conversion of the same
 // planes, and a player draws its frame over a camera where the aspect rule puts it, on the
 // far plane and, half transparent, after the transparent geometry.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/ParticleSystem/Tests/ParticleLevelsGLESFixture.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -38,12 +39,12 @@ public:
     uint64_t GetFrameCount() override { return 4; }
 };
 
-class VideoDecodeGLES : public cameratest::GLESCameraFixture
+class VideoDecodeGLES : public particletest::LevelDeviceGLESFixture
 {
 protected:
     void SetUp() override
     {
-        GLESCameraFixture::SetUp();
+        LevelDeviceGLESFixture::SetUp();
         if (IsSkipped())
             return;
         ScriptMapper* mapper = cameratest::InstallScriptMapper(objects, m_SavedMapper);
@@ -58,7 +59,7 @@ protected:
             UnloadVideoDecodeResources();
             SetGameManager(kScriptMapperSlot, m_SavedMapper);
         }
-        GLESCameraFixture::TearDown();
+        LevelDeviceGLESFixture::TearDown();
     }
 
     RenderTexture* Target(int width, int height)
@@ -133,10 +134,18 @@ protected:
         EXPECT_EQ(alphaSeen != 0, output.HasAlpha()) << "the alpha picture reaches the alpha channel";
     }
 
+    // Each camera rendered alone, then the back buffer read.
+    pixel_test::Image Frame(Camera& camera)
+    {
+        camera.StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        RenderTexture::SetActive(nullptr);
+        return cameratest::ReadActiveTarget(*device, kSize, kSize);
+    }
+
     GameManager* m_SavedMapper = nullptr;
 };
 
-TEST_F(VideoDecodeGLES, PlanarFramesThroughPassZeroMatchTheProcessorConversion)
+TEST_P(VideoDecodeGLES, PlanarFramesThroughPassZeroMatchTheProcessorConversion)
 {
     webmtest::WebMSpec spec;
     spec.width = 64;
@@ -145,7 +154,7 @@ TEST_F(VideoDecodeGLES, PlanarFramesThroughPassZeroMatchTheProcessorConversion)
     ExpectPlanarFrameMatchesTheProcessor(spec, kVideoPixelOpaque, kVideoDecodeYCbCrToRGB1);
 }
 
-TEST_F(VideoDecodeGLES, SplitAlphaFramesThroughPassOneMatchTheProcessorConversion)
+TEST_P(VideoDecodeGLES, SplitAlphaFramesThroughPassOneMatchTheProcessorConversion)
 {
     webmtest::WebMSpec spec;
     spec.width = 128;  // colour left, alpha right
@@ -210,7 +219,7 @@ protected:
             device->Clear(kGfxClearAll, fill, 1.0f, 0);
             RenderTexture::SetActive(nullptr);
         }
-        const pixel_test::Image image = Frame({camera});
+        const pixel_test::Image image = Frame(*camera);
         player->Stop();
         return image;
     }
@@ -220,7 +229,7 @@ protected:
     bool m_OwnPool = false;
 };
 
-TEST_F(VideoCompositeGLES, TheFrameLandsWhereTheAspectRulePutsItOnTheFarAndNearPlanes)
+TEST_P(VideoCompositeGLES, TheFrameLandsWhereTheAspectRulePutsItOnTheFarAndNearPlanes)
 {
     struct Case
     {
@@ -248,7 +257,7 @@ TEST_F(VideoCompositeGLES, TheFrameLandsWhereTheAspectRulePutsItOnTheFarAndNearP
     }
 }
 
-TEST_F(VideoCompositeGLES, TheRenderTexturePassSkipsAnExactSizeTargetAndFitsAnyOther)
+TEST_P(VideoCompositeGLES, TheRenderTexturePassSkipsAnExactSizeTargetAndFitsAnyOther)
 {
     m_Factory.prepare = [](ScriptedPlayback& p) {
         p.width = 64;
@@ -297,4 +306,8 @@ TEST_F(VideoCompositeGLES, TheRenderTexturePassSkipsAnExactSizeTargetAndFitsAnyO
         DestroyGameObjects();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ES3AndES2, VideoDecodeGLES, ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
+INSTANTIATE_TEST_SUITE_P(ES3AndES2, VideoCompositeGLES,
+                         ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
 }  // namespace video_decode_gles_tests
