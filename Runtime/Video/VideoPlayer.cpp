@@ -586,12 +586,15 @@ void VideoPlayer::RemoveFromManager()
 
 void VideoPlayer::CleanupBeforeDestroy()
 {
-    Super::CleanupBeforeDestroy();
     if (m_Playback != nullptr)
     {
         VideoPlayback* playback = m_Playback;
         m_Playback = nullptr;
         DestroyVideoPlayback(playback);
     }
+    // A player played while outside its manager still has its camera hook: the camera must
+    // not call a destroyed player.
+    RemoveCameraHook();
     ReleaseFrameTexture();
+    Super::CleanupBeforeDestroy();
 }

@@ -522,6 +522,22 @@ TEST_F(VideoPlayerTest, DisablingWhilePreparingDropsThePlaybackAndEnablingStarts
     EXPECT_TRUE(player->GetPlayWhenPrepared());
 }
 
+TEST_F(VideoPlayerTest, ADestroyedPlayerLeavesNoHookOnItsCamera)
+{
+    VideoPlayer* player = Player("Camera");
+    Camera* camera = player->GetGameObject().QueryComponent<Camera>();
+    player->SetEnabled(false);  // out of its manager
+    player->m_DataSource = kVideoSourceURL;
+    player->m_Url = "movie.mp4";
+    player->m_RenderMode = kVideoRenderCameraFarPlane;
+    player->m_TargetCamera = camera;
+    player->Play();
+    ASSERT_EQ(camera->GetRenderEventCallbackCount(), 1);
+    DestroyObjectImmediate(player);
+    EXPECT_EQ(camera->GetRenderEventCallbackCount(), 0);
+    EXPECT_EQ(GetVideoPlaybackMgr(), nullptr) << "the playback went with it";
+}
+
 // [SECTION] The manager
 TEST_F(VideoPlayerTest, TheManagerListsEnabledPlayersOnceAndRefusesNullAndDuplicates)
 {
