@@ -58,6 +58,10 @@ private:
 };
 
 // [SECTION] VideoPlayer
+// In a namespace of its own: the engine's video component has the same name, and a program
+// may link both.
+namespace shell_movie
+{
 class VideoPlayer
 {
 public:
@@ -136,3 +140,5 @@ private:
     // Pending loads and main-queue hops carry this number: a player gone meanwhile is skipped.
     uintptr_t m_Serial;
 };
+}  // namespace shell_movie
+using shell_movie::VideoPlayer;

@@ -27,8 +27,9 @@
 //                                "Standard", "UI/Default", "UI/DefaultETC1",
 //                                "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
 //                                "Hidden/VR/Internal-VRDistortion",
-//                                "Hidden/Internal-GUITextureClip" and
-//                                "Hidden/Internal-GUITextureClipText"
+//                                "Hidden/Internal-GUITextureClip",
+//                                "Hidden/Internal-GUITextureClipText", the terrain ones,
+//                                "Diffuse" and "Hidden/VideoDecode"
 //                                (the ScriptMapper, slot 4, lists them by name)
 //   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
 //                                "Internal-Clear.shader" (68), the font "Arial.ttf": its

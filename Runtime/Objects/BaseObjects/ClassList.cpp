@@ -517,7 +517,7 @@ namespace
         {nullptr, nullptr},  // 24 web requests (second module): no hooks
         {nullptr, nullptr},  // 25 VR: not built yet
         {nullptr, nullptr},  // 26 vehicles: not built yet
-        {nullptr, nullptr},  // 27 video: no hooks
+        {nullptr, nullptr},  // 27 video: its hooks come from the video library's attachment
     };
     static_assert(sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]) == kStaticallyLinkedModuleCount);
 

@@ -15,6 +15,7 @@
 #include "Runtime/Core/Objects/ObjectQueries.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/IAudio.h"
+#include "Runtime/Core/Startup/IVideo.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -137,6 +138,8 @@ void SetPlayerPause(int32_t state, bool notify)
     SetPlayerPauseState(state);
     if (IAudio* audio = GetIAudio())
         audio->SetApplicationPause(state == kPlayerPaused);
+    if (IVideo* video = GetIVideo())
+        video->SetPaused(state == kPlayerPaused);
     if (vr != nullptr && state != kPlayerPausing)
         vr->OnPauseChanged(state == kPlayerPaused);
     if (notify && state != kPlayerPausing)

@@ -63,7 +63,7 @@ public:
     bool SupportsTextureOutput() override { return false; }
 
     // Tests and the fuzz target: open over a provider the media takes (a range already).
-    bool OpenProvider(VideoDataProvider* provider, const char* path, const MediaAttributes* attributes);
+    bool OpenProvider(VideoDataProvider* provider, const char* path, const MediaAttributes* attributes) override;
     uint32_t GetWidth() const { return m_Width; }
     uint32_t GetHeight() const { return m_Height; }
     int64_t GetCurrentFrame() const { return m_CurrentFrame; }

@@ -12,6 +12,8 @@
 
 class ImageView;
 class MediaAttributes;
+class Texture;
+class VideoDataProvider;
 
 // What a decode delivered: the frame's index and time.
 struct VideoFrameInfo
@@ -61,6 +63,19 @@ public:
     virtual bool RestartAtBeginning() = 0;
     virtual void CancelOpen() = 0;
     virtual bool IsOpenCancelled() = 0;
+    // Opens over a provider the media takes (a finished download's bytes); false when the
+    // media reads no other source than paths.
+    virtual bool OpenProvider(VideoDataProvider* provider, const char* path, const MediaAttributes* attributes);
     virtual bool HasSeparateChromaPlanes() = 0;
     virtual bool SupportsTextureOutput() = 0;
+
+    // [SECTION] A media that presents frames itself (SupportsTextureOutput; none here): what
+    // the texture output asks of it. The defaults answer for a media without frames of its own.
+    virtual bool TextureOutputNeedsFrame() { return false; }
+    virtual bool IsTextureOutputReady() { return false; }
+    virtual uint32_t GetTextureOutputFrameCount() { return 0; }
+    // The index of the frame the media holds; false without one.
+    virtual bool GetTextureOutputCurrentFrame(int64_t& frame) { (void)frame; return false; }
+    virtual bool RenderTextureOutputFrame(Texture* texture) { (void)texture; return false; }
+    virtual bool DecodeTextureOutputFrame() { return false; }
 };

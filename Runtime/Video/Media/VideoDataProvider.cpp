@@ -7,6 +7,7 @@
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystemEntry.h"
 #include "Runtime/Network/WWW/WWW.h"
+#include "Runtime/Video/Media/VideoClipMedia.h"
 
 namespace
 {
@@ -109,14 +110,23 @@ bool VideoDataWebProvider::Open(const char* url, uint64_t offset, uint64_t lengt
     WWW* request = WWW::Create(url, nullptr, -1, WWWHeaderMap(), false, Hash128(), 0);
     if (request == nullptr)
         return false;
+    const bool opened = OpenRequest(*request, offset, length);
+    request->Release();
+    return opened;
+}
+
+bool VideoDataWebProvider::OpenRequest(WWW& request, uint64_t offset, uint64_t length)
+{
+    m_Position = 0;
+    m_Data.clear();
     // The bytes a request holds when it returns are only a prefix: wait for the end, and
     // take nothing from a download that failed.
-    request->BlockUntilDone();
+    request.BlockUntilDone();
     core::string error;
-    if (!request->GetError(error))
+    if (!request.GetError(error))
     {
         dynamic_array<uint8_t> bytes(kMemVideo);
-        request->CopyData(bytes);
+        request.CopyData(bytes);
         const uint64_t total = bytes.size();
         const uint64_t start = offset < total ? offset : total;
         const uint64_t count = length == 0 ? total - start : VideoRangeRemaining(total, start, length);
@@ -124,7 +134,6 @@ bool VideoDataWebProvider::Open(const char* url, uint64_t offset, uint64_t lengt
         if (count != 0)
             memcpy(m_Data.data(), bytes.data() + start, (size_t)count);
     }
-    request->Release();
     if (m_Data.empty())
         dynamic_array<uint8_t>(kMemVideo).swap(m_Data);
     return !m_Data.empty();
@@ -173,4 +182,12 @@ bool VideoDataMemoryProvider::Seek(uint64_t position)
 {
     m_Position = position;
     return true;
+}
+
+// [SECTION] The media's default: paths only
+bool VideoClipMedia::OpenProvider(VideoDataProvider* provider, const char*, const MediaAttributes*)
+{
+    if (provider != nullptr)
+        MORVA_DELETE(provider, kMemVideo);
+    return false;
 }

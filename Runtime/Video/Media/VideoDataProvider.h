@@ -54,13 +54,19 @@ private:
     uint64_t m_Start;
 };
 
+class WWW;
+
 class VideoDataWebProvider : public VideoDataProvider
 {
 public:
     VideoDataWebProvider();
     ~VideoDataWebProvider() override;
 
+    // Downloads url (main thread only: the download object is made here).
     bool Open(const char* url, uint64_t offset, uint64_t length) override;
+    // The bytes of a download made on the main thread, waiting for its end (any thread);
+    // the caller keeps and releases the request.
+    bool OpenRequest(WWW& request, uint64_t offset, uint64_t length);
     uint64_t Read(uint64_t size, void* destination) override;
     uint64_t ReadAt(uint64_t position, uint64_t size, void* destination) override;
     bool Seek(uint64_t position) override;

@@ -7,9 +7,17 @@
 
 namespace
 {
+    // A position within rounding of the loop's end is its start: a shifted frame time that
+    // sums to the duration (a float, the frame times doubles) would otherwise sort after every
+    // frame of the loop and never be shown.
+    constexpr double kVideoLoopEndTolerance = 1e-6;  // of the duration
+
     double VideoLoopPosition(double value, double duration)
     {
-        return duration > 0.0 ? fmod(value, duration) : value;
+        if (duration <= 0.0)
+            return value;
+        const double position = fmod(value, duration);
+        return duration - position < duration * kVideoLoopEndTolerance ? 0.0 : position;
     }
 }  // namespace
 

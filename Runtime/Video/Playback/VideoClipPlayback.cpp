@@ -8,6 +8,8 @@
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Network/WWW/WWW.h"
+#include "Runtime/Video/Media/VideoDataProvider.h"
 #include "Runtime/Video/Media/MediaAttributes.h"
 #include "Runtime/Video/Media/VP8VideoMedia.h"
 #include "Runtime/Video/Output/VideoMediaOutput.h"
@@ -55,9 +57,11 @@ struct VideoClipPlayback::RemoteOpen
     core::string path{kMemVideo};
     VideoClipPlayback* playback;
     VideoClipMedia* media;
+    WWW* request;  // made and released on the main thread; the job only waits for it
     bool gpuOutput;
     uint32_t framesToBuffer;
     bool splitAlpha;
+    bool opened = false;
 };
 
 VideoClipPlayback::VideoClipPlayback(const char* path, const char* assetPath, uint64_t offset, uint64_t size,
@@ -87,7 +91,17 @@ VideoClipPlayback::VideoClipPlayback(const char* path, const char* assetPath, ui
         }
         else if (remote)
         {
+            // The download object is a main-thread one: made here, waited for in the job.
+            WWW* request = WWW::Create(path, nullptr, -1, WWWHeaderMap(), false, Hash128(), 0);
+            if (request == nullptr)
+            {
+                MORVA_DELETE(m_Media, kMemVideo);
+                m_Media = nullptr;
+                m_Status = kVideoStatusCannotOpen;
+                return;
+            }
             RemoteOpen* record = MORVA_NEW(RemoteOpen, kMemVideo)();
+            record->request = request;
             record->path = path;
             record->playback = this;
             record->media = m_Media;
@@ -145,52 +159,59 @@ void VideoClipPlayback::SetupOutputs(bool gpuOutput, uint32_t framesToBuffer)
     const float rate = attributes.GetFrameRate();
     m_FrameDuration = rate > 0.0f ? 1.0 / rate : 0.0;
     int status = kVideoStatusOk;
-    m_Output = MORVA_NEW(VideoMediaMemoryOutput, kMemVideo)(*m_Media, gpuOutput, framesToBuffer, status, m_FrameDuration);
+    if (m_Media->SupportsTextureOutput())
+        m_Output = MORVA_NEW(VideoMediaTextureOutput, kMemVideo)(*m_Media, m_FrameDuration);
+    else
+        m_Output = MORVA_NEW(VideoMediaMemoryOutput, kMemVideo)(*m_Media, gpuOutput, framesToBuffer, status, m_FrameDuration);
     m_Status = status;
     m_Prepared.store(true, std::memory_order_release);
 }
 
+// The job touches only its record and the media: the playback may be gone by now (its
+// destructor cancels the open, on the main thread), so the outcome is handed back there.
 void VideoClipPlayback::OpenRemoteJob(void* data)
 {
     RemoteOpen* record = static_cast<RemoteOpen*>(data);
     SimpleMediaAttributes attributes;
     attributes.SetPixelFormat(RequestedPixelFormat(record->splitAlpha, record->gpuOutput));
-    if (record->media->OpenURL(record->path.c_str(), 0, 0, VideoClipMedia::kOpenForReading, &attributes))
-    {
-        if (record->media->IsOpenCancelled())
-        {
-            MORVA_DELETE(record->media, kMemVideo);
-            MORVA_DELETE(record, kMemVideo);
-            return;
-        }
-        GetBackgroundWorker()->PostToMainThread(OpenRemoteDone, record);
-        return;
-    }
-    const bool cancelled = record->media->IsOpenCancelled();
-    MORVA_DELETE(record->media, kMemVideo);
-    if (!cancelled)
-        record->playback->m_Media = nullptr;
-    MORVA_DELETE(record, kMemVideo);
+    VideoDataWebProvider* provider = MORVA_NEW(VideoDataWebProvider, kMemVideo)();
+    provider->OpenRequest(*record->request, 0, 0);
+    record->opened = record->media->OpenProvider(provider, record->path.c_str(), &attributes);
+    GetBackgroundWorker()->PostToMainThread(OpenRemoteDone, record);
 }
 
 void VideoClipPlayback::OpenRemoteDone(void* data)
 {
     RemoteOpen* record = static_cast<RemoteOpen*>(data);
-    VideoClipPlayback* playback = record->playback;
-    if (playback->m_DestroyAfterOpen)
+    record->request->Release();
+    if (record->media->IsOpenCancelled())
     {
-        playback->m_Prepared.store(true, std::memory_order_release);
-        DestroyVideoPlayback(playback);
-    }
-    else if (record->media->IsOpenCancelled())
+        // The playback was deleted while opening (by its manager): nothing of it is left.
         MORVA_DELETE(record->media, kMemVideo);
-    else
+        MORVA_DELETE(record, kMemVideo);
+        return;
+    }
+    VideoClipPlayback* playback = record->playback;
+    if (!record->opened)
+    {
+        // No media: the playback stays without output, reports it, and may be destroyed.
+        MORVA_DELETE(record->media, kMemVideo);
+        playback->m_Media = nullptr;
+        playback->m_Status = kVideoStatusCannotOpen;
+        playback->m_Prepared.store(true, std::memory_order_release);
+    }
+    else if (!playback->m_DestroyAfterOpen)
     {
         playback->SetupOutputs(record->gpuOutput, record->framesToBuffer);
         for (uint16_t track = 0; track < playback->GetAudioTrackCount(); ++track)
             playback->SetupAudioTrack(track);
     }
     MORVA_DELETE(record, kMemVideo);
+    if (playback->m_DestroyAfterOpen)
+    {
+        playback->m_Prepared.store(true, std::memory_order_release);
+        DestroyVideoPlayback(playback);
+    }
 }
 
 void VideoClipPlayback::Stop()
@@ -230,7 +251,7 @@ void VideoClipPlayback::ResyncToTime(double seconds)
 
 void VideoClipPlayback::StepForward()
 {
-    if (!IsPrepared())
+    if (!IsPrepared() || m_Output == nullptr)
         return;
     const double t0 = GetTime();
     AdvanceClock(m_FrameDuration * m_PlaybackRate);
@@ -298,6 +319,11 @@ void VideoClipPlayback::ExecuteSeek()
 {
     if (!IsPrepared())
         return;
+    if (m_Output == nullptr || m_Media == nullptr)
+    {
+        m_PendingSeekFrame.store(-1, std::memory_order_release);
+        return;
+    }
     const bool wasPaused = m_Paused.exchange(true);
     m_Output->Reset();
     const int64_t frame = m_PendingSeekFrame.load(std::memory_order_acquire);
@@ -331,7 +357,7 @@ bool VideoClipPlayback::DecodeStep()
         m_ReadyCallback = nullptr;
         callback(m_ReadyUserData);
     }
-    if (!IsPrepared())
+    if (!IsPrepared() || m_Output == nullptr)
         return false;
     int64_t frameIndex = -1;
     if (!m_Output->DecodeNextFrame(*this, frameIndex))
@@ -362,7 +388,7 @@ double VideoClipPlayback::GetBufferedSeconds()
 // [SECTION] Presentation (main thread)
 bool VideoClipPlayback::UpdateTextureAtTime(Texture* texture, int64_t& frameIndex, double seconds)
 {
-    if (HasPendingSeek() || !IsPrepared())
+    if (HasPendingSeek() || !IsPrepared() || m_Output == nullptr)
         return false;
     CheckEndOfClip();
     VideoMediaOutputFrame* frame = nullptr;
@@ -380,7 +406,7 @@ bool VideoClipPlayback::UpdateTextureAtTime(Texture* texture, int64_t& frameInde
 
 bool VideoClipPlayback::UpdateTextureNoSkip(Texture* texture, int64_t& frameIndex)
 {
-    if (!IsPrepared())
+    if (!IsPrepared() || m_Output == nullptr)
         return false;
     double first = 0.0;
     if (!m_Output->GetFirstReadyFrameTime(first) && !(m_Output->IsReady() && m_Output->GetFirstReadyFrameTime(first)))

@@ -4,9 +4,11 @@
 // clock, which the playback manager advances every frame; decoder threads fill the output
 // ahead of it; the player asks for the frame of the clock's time.
 //
-// Local sources open at construction; remote ones (URLs other than "file://") open on the
-// background worker, the output made when the open ends on the main thread. A destroy asked
-// while opening is deferred to that end.
+// Local sources open at construction; remote ones (URLs other than "file://") are downloaded
+// by a request made on the main thread and opened on the background worker, the output made
+// when the open ends back on the main thread. A destroy asked while opening is deferred to
+// that end; a playback deleted meanwhile (its manager went) cancels the open, whose end then
+// frees only the media. A failed open leaves a playback without media (status 2).
 //
 // Threads: the main thread runs every VideoPlayback operation, presentation, the seek
 // callbacks, end detection and the clock update; one decoder thread at a time runs the seek,

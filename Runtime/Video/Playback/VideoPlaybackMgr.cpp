@@ -311,6 +311,12 @@ VideoPlayback* CreateVideoPlaybackFromClip(const char* resourcePath, const char*
                                                                  errorCallback, readyCallback, endCallback, userData);
     if (playback != nullptr)
         playback->Pause();
+    else if (s_VideoPlaybackMgr->IsEmpty())
+    {
+        // A failed creation leaves no manager (and no decoder threads) behind.
+        MORVA_DELETE(s_VideoPlaybackMgr, kMemVideo);
+        s_VideoPlaybackMgr = nullptr;
+    }
     return playback;
 }
 

@@ -16,16 +16,12 @@
 #include "Runtime/Video/Playback/VideoClipPlayback.h"
 #include "Runtime/Video/Playback/VideoMediaKind.h"
 #include "Runtime/Video/Playback/VideoPlaybackMgr.h"
+#include "Runtime/Video/Tests/VideoTestSupport.h"
 #include "Runtime/Video/Tests/WebMTestWriter.h"
 
 namespace video_clip_playback_tests
 {
-// No decoder threads: the tests run the decoder's side themselves.
-class ThreadlessPlatform : public VideoPlatform
-{
-public:
-    int GetDecodeThreadCount() override { return 0; }
-};
+using videotest::ThreadlessPlatform;
 
 struct Counter
 {
@@ -102,6 +98,7 @@ TEST_F(VideoClipPlaybackTest, AnEmptyPathMakesNothingAndTheLastPlaybackTakesTheM
               nullptr)
         << "no media for the kind";
     EXPECT_EQ(CreateVideoPlaybackFromURL("missing.webm", false, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetVideoPlaybackMgr(), nullptr) << "failed creations leave no manager and no decoder threads";
     VideoClipPlayback* playback = Create(8, "playback_life.webm");
     ASSERT_NE(playback, nullptr);
     VideoPlaybackMgr* first = GetVideoPlaybackMgr();

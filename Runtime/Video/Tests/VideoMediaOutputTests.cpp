@@ -123,6 +123,52 @@ TEST(VideoFrameQueueTest, ReadyFramesAcrossTheLoopPointPickTheLatestNotAfterTheT
     EXPECT_EQ(first, -1.0);
 }
 
+// A short looping clip buffered whole: its last frame's shifted time sums to the (float)
+// duration and must still be found, not sorted after the next loop's frames.
+TEST_F(VideoMediaOutputTest, TheLastFrameOfAWrappedLoopIsFoundAtTheFloatDuration)
+{
+    VideoFrameQueue queue;
+    VideoFrameLayout layout;
+    layout.width = 4;
+    layout.height = 4;
+    ASSERT_EQ(queue.AllocateFrames(10, layout), 10u);
+    VideoClipImage* last = nullptr;
+    for (int i : {9, 0, 1, 2, 3, 4, 5, 6, 7, 8})
+    {
+        VideoClipImage* frame = queue.AcquireFreeFrame();
+        frame->time = i * 0.04;
+        frame->ready = true;
+        if (i == 9)
+            last = frame;
+    }
+    const double duration = (double)(10 / 25.0f);  // as GetDuration answers it
+    double first, end;
+    EXPECT_EQ(queue.FindFrameForTime(0.36 + 0.0004, duration, first, end), last);
+    EXPECT_EQ(queue.FindFrameForTime(0.399, duration, first, end), last);
+}
+
+// Past the last frame of a clip that does not loop, the media repeats its picture: the output
+// keeps none of those and stops asking for frames until a seek resets it.
+TEST_F(VideoMediaOutputTest, DecodingPastTheEndKeepsNothingUntilAReset)
+{
+    OpenClip(4);
+    int status;
+    VideoMediaMemoryOutput output(m_Media, false, 8, status, 0.04);
+    ASSERT_EQ(output.GetAllocatedFrameCount(), 4u);
+    Decode(output, 4);
+    VideoMediaOutputFrame* frame = nullptr;
+    ASSERT_TRUE(output.GetFrameForTime(m_Playback, frame, 0.12));
+    int64_t index = -1;
+    ASSERT_TRUE(output.PresentFrame(nullptr, frame, m_Playback, false, index));  // playing: all four go
+    EXPECT_EQ(output.GetReadyFrameCount(), 0u);
+    EXPECT_TRUE(output.NeedsFrames());
+    EXPECT_FALSE(output.DecodeNextFrame(m_Playback, index)) << "the repeated picture is not a frame";
+    EXPECT_EQ(output.GetReadyFrameCount(), 0u);
+    EXPECT_FALSE(output.NeedsFrames());
+    output.Reset();
+    EXPECT_TRUE(output.NeedsFrames());
+}
+
 TEST_F(VideoMediaOutputTest, FallingBehindAsksForAJumpAheadAndShowsNothing)
 {
     OpenClip(20);

@@ -506,7 +506,7 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
                              "UI/Default", "UI/DefaultETC1", "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
                              "Hidden/VR/Internal-VRDistortion", "Hidden/Internal-GUITextureClip",
                              "Hidden/Internal-GUITextureClipText", "Diffuse",
-                             "Hidden/TerrainEngine/Splatmap/Specular-Base"})
+                             "Hidden/TerrainEngine/Splatmap/Specular-Base", "Hidden/VideoDecode"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;

@@ -36,6 +36,7 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Video/Tests/WebMTestWriter.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
@@ -2893,6 +2894,36 @@ namespace
         Seed("navmesh_data", std::string(name) + "-swapped", bytes.data(), bytes.size());
     }
 
+    // WebM files of the video tests' writer: plain, with a Vorbis track, with an alpha stream
+    // in block additions, laced, without cues, and one cut short.
+    void WebMMediaSeeds()
+    {
+        webmtest::WebMSpec plain;
+        plain.width = 32;
+        plain.height = 24;
+        plain.frames = 6;
+        plain.defaultDuration = 40000000;
+        plain.keyFrameEvery = 3;
+        plain.framesPerCluster = 3;
+        Seed("webm_media", "plain", webmtest::WriteWebM(plain).bytes);
+        webmtest::WebMSpec audio = plain;
+        audio.audio.push_back(webmtest::AudioTrackSpec());
+        audio.audio.back().channels = 1;
+        audio.audio.back().sampleRate = 8000;
+        Seed("webm_media", "vorbis", webmtest::WriteWebM(audio).bytes);
+        webmtest::WebMSpec alpha = plain;
+        alpha.alphaStream = true;
+        Seed("webm_media", "alpha-stream", webmtest::WriteWebM(alpha).bytes);
+        webmtest::WebMSpec laced = plain;
+        laced.lacedVideoFrames = 3;
+        laced.cues = false;
+        laced.defaultDuration = 0;
+        Seed("webm_media", "laced-no-cues", webmtest::WriteWebM(laced).bytes);
+        std::vector<uint8_t> cut = webmtest::WriteWebM(plain).bytes;
+        cut.resize(cut.size() * 2 / 3);
+        Seed("webm_media", "cut-short", cut.data(), cut.size());
+    }
+
     // Terrain assets as the engine writes them, in both byte orders: a level-1 grid with a
     // hill, two layers with one alpha map entry that names nothing, a detail patch and a tree.
     void TerrainDataSeeds()
@@ -3243,6 +3274,7 @@ int main(int argc, char** argv)
     NavMeshTileSeeds();
     NavMeshDataSeeds();
     TerrainDataSeeds();
+    WebMMediaSeeds();
     NavMeshCarveSeeds();
     DataTableSeeds();
     AssetBundleSeeds();

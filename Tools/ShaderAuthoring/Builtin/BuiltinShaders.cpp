@@ -54,6 +54,7 @@ namespace shaderkit
             {"Hidden/TerrainEngine/Splatmap/Specular-AddPass", nullptr, 0},
             {"Hidden/TerrainEngine/Splatmap/Specular-Base", nullptr, 0},
             {"Diffuse", nullptr, 0},
+            {"Hidden/VideoDecode", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -816,6 +817,108 @@ namespace shaderkit
         }
         void BuildDiffuse(ShaderBuilder& b) { LitTexturePass(b); }
 
+        // The video conversions. The planes are one-channel textures (sampled as alpha); the
+        // planar passes use the processor conversion's integer coefficients on 0..255 values,
+        // so that they give the picture it gives (within its rounding down). With alpha the
+        // luma plane holds the colour on the left and the alpha picture on the right, and the
+        // chroma planes cover both halves. The flipped passes take a top-down picture.
+#define MORVA_VIDEO_YCBCR                                                                      \
+    "    highp float r = (74.0 * y + 102.0 * cr - 14240.0) / 64.0;\n"                         \
+    "    highp float g = (74.0 * y - 25.0 * cb - 52.0 * cr + 8672.0) / 64.0;\n"               \
+    "    highp float b = (74.0 * y + 127.0 * cb - 17440.0) / 64.0;\n"                         \
+    "    highp vec3 rgb = clamp(vec3(r, g, b), 0.0, 255.0) / 255.0;\n"
+#define MORVA_VIDEO_THREE_PLANES(U)                                                            \
+    "    highp float y = TEX(_MainTex, vec2(" U ", v_uv.y)).a * 255.0;\n"                      \
+    "    highp float cb = TEX(_SecondTex, vec2(" U ", v_uv.y)).a * 255.0;\n"                   \
+    "    highp float cr = TEX(_ThirdTex, vec2(" U ", v_uv.y)).a * 255.0;\n" MORVA_VIDEO_YCBCR
+        const char* const kVideoAttributes = "vec4 in_POSITION0; vec2 in_TEXCOORD0;";
+        const char* const kVideoVaryings = "highp vec2 v_uv;";
+        const char* const kVideoVertex = "    v_uv = in_TEXCOORD0;\n";
+        const char* const kVideoPlaneUniforms =
+            "uniform highp sampler2D _MainTex;\nuniform highp sampler2D _SecondTex;\nuniform highp sampler2D _ThirdTex;\n"
+            "uniform highp vec4 _SecondTex_TexelSize;\nuniform mediump float _AlphaParam;\n";
+        const ProgramSource kVideoPlanarProgram = {kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+                                                   MORVA_VIDEO_THREE_PLANES("v_uv.x") "    OUT = vec4(rgb, 1.0);\n"};
+        // The alpha picture's samples as they are.
+        const ProgramSource kVideoPlanarAlphaFullProgram = {
+            kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+            MORVA_VIDEO_THREE_PLANES("v_uv.x * 0.5")
+            "    OUT = vec4(rgb, TEX(_MainTex, vec2(0.5 + v_uv.x * 0.5, v_uv.y)).a);\n"};
+        // The alpha picture in video range, expanded as the luma is.
+        const ProgramSource kVideoPlanarAlphaProgram = {
+            kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+            MORVA_VIDEO_THREE_PLANES("v_uv.x * 0.5")
+            "    highp float a = TEX(_MainTex, vec2(0.5 + v_uv.x * 0.5, v_uv.y)).a * 255.0;\n"
+            "    OUT = vec4(rgb, clamp((74.0 * a - 1184.0) / 64.0, 0.0, 255.0) / 255.0);\n"};
+        const ProgramSource kVideoFlipRGBAProgram = {kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+                                                     "    OUT = TEX(_MainTex, vec2(v_uv.x, 1.0 - v_uv.y));\n"};
+        const ProgramSource kVideoFlipRGBASplitProgram = {
+            kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+            "    highp float v = 1.0 - v_uv.y;\n"
+            "    OUT = vec4(TEX(_MainTex, vec2(v_uv.x * 0.5, v)).rgb, TEX(_MainTex, vec2(0.5 + v_uv.x * 0.5, v)).a);\n"};
+        // One chroma plane as wide as the luma, Cb and Cr interleaved.
+#define MORVA_VIDEO_SEMI_PLANAR(U)                                                                  \
+    "    highp float v = 1.0 - v_uv.y;\n"                                                          \
+    "    highp float w = 1.0 / _SecondTex_TexelSize.x;\n"                                          \
+    "    highp float pair = floor(" U " * w * 0.5) * 2.0;\n"                                       \
+    "    highp float y = TEX(_MainTex, vec2(" U ", v)).a * 255.0;\n"                               \
+    "    highp float cb = TEX(_SecondTex, vec2((pair + 0.5) / w, v)).a * 255.0;\n"                 \
+    "    highp float cr = TEX(_SecondTex, vec2((pair + 1.5) / w, v)).a * 255.0;\n" MORVA_VIDEO_YCBCR
+        const ProgramSource kVideoSemiPlanarProgram = {kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+                                                       MORVA_VIDEO_SEMI_PLANAR("v_uv.x") "    OUT = vec4(rgb, 1.0);\n"};
+        const ProgramSource kVideoSemiPlanarAlphaProgram = {
+            kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
+            MORVA_VIDEO_SEMI_PLANAR("v_uv.x * 0.5") "    OUT = vec4(rgb, TEX(_MainTex, vec2(0.5 + v_uv.x * 0.5, v)).a);\n"};
+        // A finished frame over a camera: its alpha times _AlphaParam, blended.
+        const ProgramSource kVideoCompositeProgram = {kVideoAttributes, kVideoVaryings,
+                                                      "uniform mediump sampler2D _MainTex;\nuniform mediump float _AlphaParam;\n",
+                                                      kVideoVertex,
+                                                      "    mediump vec4 c = TEX(_MainTex, v_uv);\n"
+                                                      "    OUT = vec4(c.rgb, c.a * _AlphaParam);\n"};
+#undef MORVA_VIDEO_YCBCR
+#undef MORVA_VIDEO_THREE_PLANES
+#undef MORVA_VIDEO_SEMI_PLANAR
+
+        void BuildVideoDecode(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Luma or picture", kTextureProperty, nullptr, "white", 2);
+            b.Property("_SecondTex", "First chroma", kTextureProperty, nullptr, "white", 2);
+            b.Property("_ThirdTex", "Second chroma", kTextureProperty, nullptr, "white", 2);
+            b.Property("_AlphaParam", "Alpha", kFloatProperty, kWhite);
+            b.SubShader();
+            const struct
+            {
+                const char* name;
+                const ProgramSource* program;
+            } passes[] = {
+                {"YCbCr_TO_RGB1", &kVideoPlanarProgram},
+                {"YCbCrA_TO_RGBAFull", &kVideoPlanarAlphaFullProgram},
+                {"YCbCrA_TO_RGBA", &kVideoPlanarAlphaProgram},
+                {"Flip_RGBA_To_RGBA", &kVideoFlipRGBAProgram},
+                {"Flip_RGBASplit_To_RGBA", &kVideoFlipRGBASplitProgram},
+                {"Flip_SemiPlanarYCbCr_To_RGB1", &kVideoSemiPlanarProgram},
+                {"Flip_SemiPlanarYCbCrA_To_RGBA", &kVideoSemiPlanarAlphaProgram},
+            };
+            for (const auto& pass : passes)
+            {
+                b.Pass(pass.name);
+                OverlayState(b.State());
+                Program(b, *pass.program);
+            }
+            // Depth tested and written: the far-plane quad (depth 1) lies behind the scene, the
+            // near-plane one in front of what follows it.
+            b.Pass("Composite_RGBA_TO_RGBA");
+            SerializedShaderState& state = b.State();
+            state.zTest = Constant(kCompareLessEqual);
+            state.zWrite = Constant(1);
+            state.culling = Constant(kCullOff);
+            state.rtBlend[0].srcBlend = Constant(kBlendSrcAlpha);
+            state.rtBlend[0].destBlend = Constant(kBlendOneMinusSrcAlpha);
+            state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
+            state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
+            Program(b, kVideoCompositeProgram);
+        }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
@@ -827,7 +930,7 @@ namespace shaderkit
                                                                BuildTerrainStandard, BuildTerrainStandardAddPass,
                                                                BuildTerrainDiffuse, BuildTerrainDiffuseAddPass,
                                                                BuildTerrainSpecular, BuildTerrainSpecularAddPass,
-                                                               BuildTerrainSpecularBase, BuildDiffuse};
+                                                               BuildTerrainSpecularBase, BuildDiffuse, BuildVideoDecode};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

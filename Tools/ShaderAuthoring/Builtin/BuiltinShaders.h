@@ -55,6 +55,7 @@ namespace shaderkit
         kBuiltinTerrainSpecularAddPass,  // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
         kBuiltinTerrainSpecularBase,  // "Hidden/TerrainEngine/Splatmap/Specular-Base": the base map, lit
         kBuiltinDiffuse,          // "Diffuse": _MainTex x _Color, plain diffuse light (the terrain's base map)
+        kBuiltinVideoDecode,      // "Hidden/VideoDecode": the video conversions (YCbCr planes, flipped RGBA) and the composite
         kBuiltinShaderCount,
     };
 

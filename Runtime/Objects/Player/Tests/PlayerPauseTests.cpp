@@ -17,6 +17,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/IVideo.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Tests/RecordingAudio.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -232,11 +233,26 @@ TEST_F(PlayerPauseTest, SetPlayerPauseRefusesWhatChangesNothing)
     EXPECT_TRUE(s_PauseCallbacks.empty());
 }
 
-// Every change of the pause state reaches the audio module: paused only in state 2.
-TEST_F(PlayerPauseTest, PauseChangesReachTheAudioModule)
+// The video module's pause, recorded in the audio module's form.
+class RecordingVideo : public IVideo
+{
+public:
+    explicit RecordingVideo(std::vector<std::string>& calls) : m_Calls(calls) {}
+    void UpdateRenderTextureTargets() override {}
+    void SetPaused(bool paused) override { m_Calls.push_back(paused ? "Video(true)" : "Video(false)"); }
+    void UpdatePlaybackManager() override {}
+
+private:
+    std::vector<std::string>& m_Calls;
+};
+
+// Every change of the pause state reaches the audio and video modules: paused only in state 2.
+TEST_F(PlayerPauseTest, PauseChangesReachTheAudioAndVideoModules)
 {
     RecordingAudio audio;
     SetIAudio(&audio);
+    RecordingVideo video(audio.calls);
+    SetIVideo(&video);
     struct Case
     {
         int from;
@@ -244,9 +260,9 @@ TEST_F(PlayerPauseTest, PauseChangesReachTheAudioModule)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {kPlayerRunning, kPlayerPaused, {"SetApplicationPause(true)"}},
-        {kPlayerPaused, kPlayerRunning, {"SetApplicationPause(false)"}},
-        {kPlayerRunning, kPlayerPausing, {"SetApplicationPause(false)"}},
+        {kPlayerRunning, kPlayerPaused, {"SetApplicationPause(true)", "Video(true)"}},
+        {kPlayerPaused, kPlayerRunning, {"SetApplicationPause(false)", "Video(false)"}},
+        {kPlayerRunning, kPlayerPausing, {"SetApplicationPause(false)", "Video(false)"}},
         {kPlayerPaused, kPlayerPausing, {}},
         {kPlayerPaused, kPlayerPaused, {}},
     };
@@ -257,6 +273,7 @@ TEST_F(PlayerPauseTest, PauseChangesReachTheAudioModule)
         SetPlayerPause(c.to, false);
         EXPECT_EQ(audio.calls, c.expected) << c.from << " -> " << c.to;
     }
+    SetIVideo(nullptr);
     SetIAudio(nullptr);
 }
 
