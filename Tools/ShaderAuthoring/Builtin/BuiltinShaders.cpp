@@ -54,6 +54,9 @@ namespace shaderkit
             {"Hidden/TerrainEngine/Splatmap/Specular-AddPass", nullptr, 0},
             {"Hidden/TerrainEngine/Splatmap/Specular-Base", nullptr, 0},
             {"Diffuse", nullptr, 0},
+            {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", nullptr, 0},
+            {"Hidden/TerrainEngine/Details/Vertexlit", nullptr, 0},
+            {"Hidden/TerrainEngine/Details/WavingDoublePass", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -325,6 +328,57 @@ namespace shaderkit
             "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\n" MORVA_DIFFUSE_LIGHT_UNIFORMS, kLitVertex,
             "    mediump vec3 color = TEX(_MainTex, v_uv).rgb * _Color.rgb;\n" MORVA_DIFFUSE_LIGHT
             "    OUT = vec4(color * light, 1.0);\n"};
+
+        // The terrain's detail objects, in the terrain's space (the renderer's matrix is its
+        // translation). The renderer hands every mode "_WaveAndDistance" (phase, speed, amount,
+        // squared distance), "_CameraPosition" (the camera in that space, 1 / squared distance),
+        // "_WavingTint", "_CameraRight" and "_CameraUp". The vertex colour's alpha weights the
+        // wave, so the foot of a blade stands still; a pixel fades out towards the distance and
+        // is cut below "_Cutoff".
+#define MORVA_DETAIL_UNIFORMS                                                                        \
+    "uniform mediump sampler2D _MainTex;\nuniform mediump float _Cutoff;\n"                         \
+    "#ifdef VERTEX\n"                                                                                \
+    "uniform highp vec4 _WaveAndDistance;\nuniform highp vec4 _CameraPosition;\n"                   \
+    "uniform mediump vec4 _WavingTint;\nuniform highp vec4 _CameraRight;\nuniform highp vec4 _CameraUp;\n" \
+    "#endif\n" MORVA_DIFFUSE_LIGHT_UNIFORMS
+        // The wave moves pos in x and z and tints the colour by it; then the fade of the
+        // distance to the camera; gl_Position from pos.
+#define MORVA_DETAIL_WAVE                                                                            \
+    "    highp float wave = sin(dot(pos.xz, vec2(0.1, 0.07)) * _WaveAndDistance.y * 10.0\n"          \
+    "        + _WaveAndDistance.x * 6.2831853);\n"                                                   \
+    "    highp float weight = in_COLOR0.a;\n"                                                        \
+    "    pos.xz += vec2(wave, wave * 0.5) * (_WaveAndDistance.z * 0.05 * weight);\n"                 \
+    "    v_color.rgb *= mix(vec3(1.0), _WavingTint.rgb, (wave * 0.5 + 0.5) * weight);\n"
+#define MORVA_DETAIL_FADE                                                                            \
+    "    highp vec3 toCamera = pos.xyz - _CameraPosition.xyz;\n"                                     \
+    "    v_color.a = clamp(2.0 * (1.0 - dot(toCamera, toCamera) * _CameraPosition.w), 0.0, 1.0);\n" \
+    "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * pos);\n"
+#define MORVA_DETAIL_FRAGMENT                                                                        \
+    "    mediump vec4 texel = TEX(_MainTex, v_uv);\n"                                                \
+    "    if (texel.a * v_color.a < _Cutoff)\n        discard;\n" MORVA_DIFFUSE_LIGHT                \
+    "    OUT = vec4(texel.rgb * v_color.rgb * light, 1.0);\n"
+        const char* const kDetailVaryings = "vec2 v_uv; vec4 v_color; highp vec3 v_normal;";
+        // Quads standing at their point, spread by the tangent's x and y along the camera's
+        // right and up.
+        const ProgramSource kDetailBillboardProgram = {
+            "vec4 in_POSITION0; vec3 in_NORMAL0; vec4 in_COLOR0; vec2 in_TEXCOORD0; vec4 in_TANGENT0;", kDetailVaryings,
+            MORVA_DETAIL_UNIFORMS,
+            "    v_uv = in_TEXCOORD0;\n    v_color = in_COLOR0;\n    v_normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n"
+            "    highp vec4 pos = in_POSITION0;\n"
+            "    pos.xyz += in_TANGENT0.x * _CameraRight.xyz + in_TANGENT0.y * _CameraUp.xyz;\n" MORVA_DETAIL_WAVE
+                MORVA_DETAIL_FADE,
+            MORVA_DETAIL_FRAGMENT};
+        // Meshes as placed; the grass mode waves them, the vertex-lit one (amount 0) does not.
+        const ProgramSource kDetailMeshProgram = {
+            "vec4 in_POSITION0; vec3 in_NORMAL0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", kDetailVaryings,
+            MORVA_DETAIL_UNIFORMS,
+            "    v_uv = in_TEXCOORD0;\n    v_color = in_COLOR0;\n    v_normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n"
+            "    highp vec4 pos = in_POSITION0;\n" MORVA_DETAIL_WAVE MORVA_DETAIL_FADE,
+            MORVA_DETAIL_FRAGMENT};
+#undef MORVA_DETAIL_UNIFORMS
+#undef MORVA_DETAIL_WAVE
+#undef MORVA_DETAIL_FADE
+#undef MORVA_DETAIL_FRAGMENT
 #undef MORVA_DIFFUSE_LIGHT_UNIFORMS
 #undef MORVA_DIFFUSE_LIGHT
 
@@ -816,6 +870,25 @@ namespace shaderkit
         }
         void BuildDiffuse(ShaderBuilder& b) { LitTexturePass(b); }
 
+        // The detail shaders: alpha-cut, in the queue after the opaque geometry; the grass
+        // modes are seen from both sides.
+        void DetailPass(ShaderBuilder& b, const ProgramSource& program, const char* renderType, bool bothSides)
+        {
+            const float cutoff[4] = {0.5f, 0, 0, 0};
+            b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
+            b.Property("_Cutoff", "Cutoff", kFloatProperty, cutoff);
+            b.SubShader().Tag("Queue", "Geometry+200").Tag("RenderType", renderType);
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            if (bothSides)
+                b.State().culling = Constant(kCullOff);
+            Program(b, program);
+        }
+        void BuildDetailBillboard(ShaderBuilder& b) { DetailPass(b, kDetailBillboardProgram, "GrassBillboard", true); }
+        void BuildDetailVertexLit(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", false); }
+        void BuildDetailGrass(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", true); }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
@@ -827,7 +900,9 @@ namespace shaderkit
                                                                BuildTerrainStandard, BuildTerrainStandardAddPass,
                                                                BuildTerrainDiffuse, BuildTerrainDiffuseAddPass,
                                                                BuildTerrainSpecular, BuildTerrainSpecularAddPass,
-                                                               BuildTerrainSpecularBase, BuildDiffuse};
+                                                               BuildTerrainSpecularBase, BuildDiffuse,
+                                                               BuildDetailBillboard, BuildDetailVertexLit,
+                                                               BuildDetailGrass};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

@@ -55,6 +55,9 @@ namespace shaderkit
         kBuiltinTerrainSpecularAddPass,  // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
         kBuiltinTerrainSpecularBase,  // "Hidden/TerrainEngine/Splatmap/Specular-Base": the base map, lit
         kBuiltinDiffuse,          // "Diffuse": _MainTex x _Color, plain diffuse light (the terrain's base map)
+        kBuiltinDetailBillboard,  // "Hidden/TerrainEngine/Details/BillboardWavingDoublePass": quads spread by the tangents in the camera plane, waving
+        kBuiltinDetailVertexLit,  // "Hidden/TerrainEngine/Details/Vertexlit": detail meshes, lit, still
+        kBuiltinDetailGrass,      // "Hidden/TerrainEngine/Details/WavingDoublePass": detail meshes, waving, both sides
         kBuiltinShaderCount,
     };
 
