@@ -344,11 +344,13 @@ namespace shaderkit
         // The wave moves pos in x and z and tints the colour by it; then the fade of the
         // distance to the camera; gl_Position from pos.
 #define MORVA_DETAIL_WAVE                                                                            \
+    "#ifdef MORVA_DETAIL_WAVING\n"                                                                   \
     "    highp float wave = sin(dot(pos.xz, vec2(0.1, 0.07)) * _WaveAndDistance.y * 10.0\n"          \
     "        + _WaveAndDistance.x * 6.2831853);\n"                                                   \
     "    highp float weight = in_COLOR0.a;\n"                                                        \
     "    pos.xz += vec2(wave, wave * 0.5) * (_WaveAndDistance.z * 0.05 * weight);\n"                 \
-    "    v_color.rgb *= mix(vec3(1.0), _WavingTint.rgb, (wave * 0.5 + 0.5) * weight);\n"
+    "    v_color.rgb *= mix(vec3(1.0), _WavingTint.rgb, (wave * 0.5 + 0.5) * weight);\n"             \
+    "#endif\n"
 #define MORVA_DETAIL_FADE                                                                            \
     "    highp vec3 toCamera = pos.xyz - _CameraPosition.xyz;\n"                                     \
     "    v_color.a = clamp(2.0 * (1.0 - dot(toCamera, toCamera) * _CameraPosition.w), 0.0, 1.0);\n" \
@@ -357,6 +359,7 @@ namespace shaderkit
     "    mediump vec4 texel = TEX(_MainTex, v_uv);\n"                                                \
     "    if (texel.a * v_color.a < _Cutoff)\n        discard;\n" MORVA_DIFFUSE_LIGHT                \
     "    OUT = vec4(texel.rgb * v_color.rgb * light, 1.0);\n"
+        // The wave is compiled into the grass modes only.
         const char* const kDetailVaryings = "vec2 v_uv; vec4 v_color; highp vec3 v_normal;";
         // Quads standing at their point, spread by the tangent's x and y along the camera's
         // right and up.
@@ -368,7 +371,7 @@ namespace shaderkit
             "    pos.xyz += in_TANGENT0.x * _CameraRight.xyz + in_TANGENT0.y * _CameraUp.xyz;\n" MORVA_DETAIL_WAVE
                 MORVA_DETAIL_FADE,
             MORVA_DETAIL_FRAGMENT};
-        // Meshes as placed; the grass mode waves them, the vertex-lit one (amount 0) does not.
+        // Meshes as placed; the grass mode waves and tints them, the vertex-lit one stands still.
         const ProgramSource kDetailMeshProgram = {
             "vec4 in_POSITION0; vec3 in_NORMAL0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", kDetailVaryings,
             MORVA_DETAIL_UNIFORMS,
@@ -871,8 +874,8 @@ namespace shaderkit
         void BuildDiffuse(ShaderBuilder& b) { LitTexturePass(b); }
 
         // The detail shaders: alpha-cut, in the queue after the opaque geometry; the grass
-        // modes are seen from both sides.
-        void DetailPass(ShaderBuilder& b, const ProgramSource& program, const char* renderType, bool bothSides)
+        // modes wave and are seen from both sides.
+        void DetailPass(ShaderBuilder& b, const ProgramSource& program, const char* renderType, bool waving)
         {
             const float cutoff[4] = {0.5f, 0, 0, 0};
             b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
@@ -881,9 +884,10 @@ namespace shaderkit
             b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
             b.State().zTest = Constant(kCompareLessEqual);
             b.State().zWrite = Constant(1);
-            if (bothSides)
+            if (waving)
                 b.State().culling = Constant(kCullOff);
-            Program(b, program);
+            std::string storage;
+            Program(b, waving ? WithDefine(program, "MORVA_DETAIL_WAVING", storage) : program);
         }
         void BuildDetailBillboard(ShaderBuilder& b) { DetailPass(b, kDetailBillboardProgram, "GrassBillboard", true); }
         void BuildDetailVertexLit(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", false); }
