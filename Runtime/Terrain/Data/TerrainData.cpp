@@ -50,6 +50,7 @@ void TerrainData::AwakeAfterLoadThreaded()
 {
     m_SplatDatabase.GenerateBaseMap(true);
     m_DetailDatabase.SetDirty(true);
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 void TerrainData::AwakeAfterLoad(int mode)
