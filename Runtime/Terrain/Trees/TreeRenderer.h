@@ -7,11 +7,15 @@
 // to near. The imposter strips the quads sample are laid out by ComputeImposterStrips.
 //
 // Per frame: BeginBillboardFrame, TraverseBillboardTree from the root, EndBillboardFrame
-// (leaves not drawn this frame lose their meshes; the near list sorted). Main thread.
+// (leaves not drawn this frame lose their meshes; the near list sorted). The mesh trees'
+// cross-fade and per-instance properties are computed by the functions below the class.
+// Main thread.
 
 #include <stdint.h>
 
 #include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
@@ -106,3 +110,38 @@ private:
     int m_ImposterWidth;
     int m_ColorSpace;
 };
+
+// [SECTION] Mesh trees near the camera
+// Billboards start at min(tree, billboard distance); the cross-fade (a negative length is
+// none) lasts at most to the tree distance.
+struct TreeFadeDistances
+{
+    float start;
+    float fade;
+    float fadeEnd;
+};
+TreeFadeDistances ComputeTreeFadeDistances(float treeDistance, float billboardDistance, float crossFadeLength);
+// 1 without a fade; else the smoothstep of (fade end - distance) / fade.
+float ComputeTreeCrossFade(const TreeFadeDistances& distances, float sqrDistance);
+
+// The imposter camera's pitch (radians) as the billboards use it: 1 - cos(pitch), and the
+// up blend, a smoothstep from 40 to 90 degrees of pitch, at least 0.1.
+void GetImposterViewAngleFactors(float pitch, float& first, float& upBlend);
+
+// The six per-instance properties of a mesh tree drawn as a mesh: "_TerrainEngineBendTree"
+// (the bend downwind by fade x bend factor x 7 degrees per unit of horizontal wind, then a
+// wobble from the noise), "_TreeInstanceColor", "_TreeInstanceScale", "_SquashPlaneNormal",
+// "_SquashAmount" and "_Wind".
+struct MeshTreeProperties
+{
+    Matrix4x4f bendTree;
+    ColorRGBAf color;  // gamma
+    Vector4f scale;
+    Vector4f squashPlaneNormal;
+    float squashAmount;
+    Vector4f wind;
+};
+// time: since the level was loaded; squash: the up blend; cameraForward: the camera's +z.
+MeshTreeProperties ComputeMeshTreeProperties(const TreeDatabase::PreparedPrototype& prototype, const TreeInstance& instance,
+                                             const Vector3f& worldPosition, float fade, const Vector4f& wind, float time,
+                                             float squash, const Vector3f& cameraForward);
