@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
@@ -24,6 +25,8 @@
 #include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Terrain/Data/TreeDatabase.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace tree_database_tests
 {
@@ -240,6 +243,33 @@ TEST_F(TreeDatabaseTest, AMeshTreeTakesItsSizesAndMaterialCopies)
     trees->ReleasePrototypes();
     for (InstanceID id : copies)
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
+}
+
+// The kit's mesh-tree shader names its imposter shader: the billboard copy takes it. The
+// kit's programs load under the null device (the recording one takes none of its platforms).
+TEST_F(TreeDatabaseTest, TheBuiltinSoftOcclusionShaderGivesTheImposterShader)
+{
+    GfxDeviceNull device;
+    SetGfxDevice(&device);
+    Shader* shaders[2] = {nullptr, nullptr};
+    const int kinds[2] = {shaderkit::kBuiltinTreeImposter, shaderkit::kBuiltinSoftOcclusion};
+    for (int i = 0; i < 2; ++i)
+    {
+        threads_test::LogCapture quiet;  // no device makes programs here
+        shaders[i] = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kinds[i]));
+        ASSERT_NE(shaders[i], nullptr);
+        m_Shaders.push_back(shaders[i]->GetInstanceID());
+        m_Mapper->GetShaders().Add(PPtr<Shader>(shaders[i]), shaderkit::GetBuiltinShaderInfo(kinds[i]).parsedName);
+    }
+    AddPrototype(MeshPrefab("birch", MakeMesh(Vector3f(0, 0, 0), Vector3f(1, 2, 1)), {MakeMaterial(shaders[1])}));
+    serializetest::LogCapture log;
+    trees->RefreshPrototypes();
+    EXPECT_EQ(log.Count(Named(kNoSoftOcclusion, "birch")), 0);
+    ASSERT_EQ(Prepared(0).kind, TreeDatabase::kPrototypeMesh);
+    EXPECT_EQ(Prepared(0).billboardMaterials[0]->GetShader(), shaders[0]);
+    EXPECT_FLOAT_EQ(Prepared(0).alphaCutoffFactors[0], 0.5f / 0.3f) << "the shader's default cutoff";
+    trees->ReleasePrototypes();
+    SetGfxDevice(&m_Device);
 }
 
 // No "BillboardShader" dependency: warned for the slot, still a mesh tree; no "_Color"

@@ -57,6 +57,9 @@ namespace shaderkit
             {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", nullptr, 0},
             {"Hidden/TerrainEngine/Details/Vertexlit", nullptr, 0},
             {"Hidden/TerrainEngine/Details/WavingDoublePass", nullptr, 0},
+            {"Hidden/TerrainEngine/BillboardTree", nullptr, 0},
+            {"Nature/Soft Occlusion", nullptr, 0},
+            {"Hidden/TerrainEngine/Soft Occlusion Imposter", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -378,6 +381,72 @@ namespace shaderkit
             "    v_uv = in_TEXCOORD0;\n    v_color = in_COLOR0;\n    v_normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n"
             "    highp vec4 pos = in_POSITION0;\n" MORVA_DETAIL_WAVE MORVA_DETAIL_FADE,
             MORVA_DETAIL_FRAGMENT};
+
+        // The terrain's mesh trees. Near the camera: the mesh scaled by "_TreeInstanceScale",
+        // bent by "_TerrainEngineBendTree", pulled towards the plane through the origin of
+        // normal "_SquashPlaneNormal".xyz by 1 - "_SquashAmount", tinted by
+        // "_TreeInstanceColor"; lit by the ambient term and the four directional lights of
+        // "_TerrainTreeLightDirections" / "_TerrainTreeLightColors".
+#define MORVA_TREE_UNIFORMS                                                                          \
+    "uniform mediump sampler2D _MainTex;\nuniform mediump float _Cutoff;\nuniform mediump vec4 _Color;\n" \
+    "#ifdef VERTEX\n"                                                                                \
+    "uniform highp mat4 _TerrainEngineBendTree;\nuniform highp vec4 _TreeInstanceScale;\n"           \
+    "uniform highp vec4 _SquashPlaneNormal;\nuniform highp float _SquashAmount;\n"                   \
+    "uniform mediump vec4 _TreeInstanceColor;\n"                                                     \
+    "uniform mediump vec4 _TerrainTreeLightDirections[4];\nuniform mediump vec4 _TerrainTreeLightColors[4];\n" \
+    "uniform mediump vec4 morva_SHAr;\nuniform mediump vec4 morva_SHAg;\nuniform mediump vec4 morva_SHAb;\n" \
+    "#endif\n"
+#define MORVA_TREE_LIGHT                                                                             \
+    "    highp vec3 n = normalize(mat3(morva_ObjectToWorld) * (mat3(_TerrainEngineBendTree) * in_NORMAL0));\n" \
+    "    mediump vec3 light = vec3(morva_SHAr.w, morva_SHAg.w, morva_SHAb.w);\n"                    \
+    "    for (int i = 0; i < 4; ++i)\n"                                                               \
+    "        light += max(0.0, dot(n, _TerrainTreeLightDirections[i].xyz)) * _TerrainTreeLightColors[i].rgb;\n"
+        const ProgramSource kTreeProgram = {
+            kLitAttributes, "vec2 v_uv; vec4 v_color;", MORVA_TREE_UNIFORMS,
+            "    highp vec4 pos = vec4(in_POSITION0.xyz * _TreeInstanceScale.xyz, 1.0);\n"
+            "    pos = _TerrainEngineBendTree * pos;\n"
+            "    highp vec3 plane = _SquashPlaneNormal.xyz;\n"
+            "    highp vec3 squashed = pos.xyz - plane * (dot(plane, pos.xyz) + _SquashPlaneNormal.w);\n"
+            "    pos.xyz = mix(squashed, pos.xyz, _SquashAmount);\n"
+            "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * pos);\n"
+            "    v_uv = in_TEXCOORD0;\n" MORVA_TREE_LIGHT
+            "    v_color = vec4(_TreeInstanceColor.rgb * light, 1.0);\n",
+            "    mediump vec4 texel = TEX(_MainTex, v_uv) * _Color;\n"
+            "    if (texel.a < _Cutoff)\n        discard;\n"
+            "    OUT = vec4(texel.rgb * v_color.rgb, 1.0);\n"};
+        // The same mesh unscaled and unlit into the imposter atlas: colour, and alpha times
+        // "_HalfOverCutoff" so that the billboards' cut at 0.5 matches the mesh's.
+        const ProgramSource kTreeImposterProgram = {
+            kLitAttributes, "vec2 v_uv;",
+            "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\nuniform mediump float _HalfOverCutoff;\n"
+            "#ifdef VERTEX\nuniform highp mat4 _TerrainEngineBendTree;\n#endif\n",
+            "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * (_TerrainEngineBendTree * in_POSITION0));\n"
+            "    v_uv = in_TEXCOORD0;\n",
+            "    mediump vec4 texel = TEX(_MainTex, v_uv) * _Color;\n"
+            "    OUT = vec4(texel.rgb, clamp(texel.a * _HalfOverCutoff, 0.0, 1.0));\n"};
+        // Far mesh trees as quads of the billboard batches: every corner at the tree's base
+        // (world space), spread by the second coordinate along "_TreeBillboardCameraRight" and
+        // "_TreeBillboardCameraUp"; the first coordinate's x is the strip's column, the sign of
+        // its y the row. Nothing beyond the tree distance ("_TreeBillboardDistances".x, squared).
+        const ProgramSource kTreeBillboardProgram = {
+            "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0; vec2 in_TEXCOORD1;", "vec2 v_uv; vec4 v_color;",
+            "uniform mediump sampler2D _MainTex;\n"
+            "#ifdef VERTEX\n"
+            "uniform highp vec4 _TreeBillboardCameraRight;\nuniform highp vec4 _TreeBillboardCameraUp;\n"
+            "uniform highp vec4 _TreeBillboardCameraPos;\nuniform highp vec4 _TreeBillboardDistances;\n"
+            "#endif\n",
+            "    highp vec3 base = in_POSITION0.xyz;\n"
+            "    highp vec3 pos = base + _TreeBillboardCameraRight.xyz * in_TEXCOORD1.x\n"
+            "        + _TreeBillboardCameraUp.xyz * in_TEXCOORD1.y;\n"
+            "    gl_Position = morva_MatrixVP * vec4(pos, 1.0);\n"
+            "    v_uv = vec2(in_TEXCOORD0.x, in_TEXCOORD0.y > 0.0 ? 1.0 : 0.0);\n"
+            "    highp vec2 toCamera = base.xz - _TreeBillboardCameraPos.xz;\n"
+            "    v_color = vec4(in_COLOR0.rgb, dot(toCamera, toCamera) < _TreeBillboardDistances.x ? 1.0 : 0.0);\n",
+            "    mediump vec4 texel = TEX(_MainTex, v_uv);\n"
+            "    if (texel.a * v_color.a < 0.5)\n        discard;\n"
+            "    OUT = vec4(texel.rgb * v_color.rgb, 1.0);\n"};
+#undef MORVA_TREE_UNIFORMS
+#undef MORVA_TREE_LIGHT
 #undef MORVA_DETAIL_UNIFORMS
 #undef MORVA_DETAIL_WAVE
 #undef MORVA_DETAIL_FADE
@@ -893,6 +962,48 @@ namespace shaderkit
         void BuildDetailVertexLit(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", false); }
         void BuildDetailGrass(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", true); }
 
+        // The terrain's tree shaders: the mesh trees' (alpha-cut, lit, naming their imposter
+        // shader as "BillboardShader"), that imposter shader, and the billboard batches'.
+        void TreeTextureProperties(ShaderBuilder& b)
+        {
+            const float cutoff[4] = {0.3f, 0, 0, 0};
+            b.Property("_Color", "Main Color", kColorProperty, kWhite);
+            b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
+            b.Property("_Cutoff", "Alpha cutoff", kFloatProperty, cutoff);
+        }
+        void BuildSoftOcclusion(ShaderBuilder& b)
+        {
+            TreeTextureProperties(b);
+            b.SubShader().Tag("Queue", "Geometry+200").Tag("RenderType", "TreeOpaque");
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            b.State().culling = Constant(kCullOff);
+            Program(b, kTreeProgram);
+            b.Form().m_Dependencies.push_back({"BillboardShader", kInfos[kBuiltinTreeImposter].parsedName});
+        }
+        void BuildTreeImposter(ShaderBuilder& b)
+        {
+            const float half[4] = {1, 0, 0, 0};
+            TreeTextureProperties(b);
+            b.Property("_HalfOverCutoff", "0.5 / Alpha cutoff", kFloatProperty, half);
+            b.SubShader().Pass("");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            b.State().culling = Constant(kCullOff);
+            Program(b, kTreeImposterProgram);
+        }
+        void BuildTreeBillboard(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Tag("Queue", "Geometry+200").Tag("RenderType", "TreeBillboard");
+            b.Pass("");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            b.State().culling = Constant(kCullOff);
+            Program(b, kTreeBillboardProgram);
+        }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
@@ -906,7 +1017,8 @@ namespace shaderkit
                                                                BuildTerrainSpecular, BuildTerrainSpecularAddPass,
                                                                BuildTerrainSpecularBase, BuildDiffuse,
                                                                BuildDetailBillboard, BuildDetailVertexLit,
-                                                               BuildDetailGrass};
+                                                               BuildDetailGrass, BuildTreeBillboard, BuildSoftOcclusion,
+                                                               BuildTreeImposter};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

@@ -58,6 +58,9 @@ namespace shaderkit
         kBuiltinDetailBillboard,  // "Hidden/TerrainEngine/Details/BillboardWavingDoublePass": quads spread by the tangents in the camera plane, waving
         kBuiltinDetailVertexLit,  // "Hidden/TerrainEngine/Details/Vertexlit": detail meshes, lit, still
         kBuiltinDetailGrass,      // "Hidden/TerrainEngine/Details/WavingDoublePass": detail meshes, waving, both sides
+        kBuiltinTreeBillboard,    // "Hidden/TerrainEngine/BillboardTree": the far mesh trees' quads, spread by the camera properties
+        kBuiltinSoftOcclusion,    // "Nature/Soft Occlusion": mesh trees with the per-instance properties; "BillboardShader" names the next
+        kBuiltinTreeImposter,     // "Hidden/TerrainEngine/Soft Occlusion Imposter": a tree mesh into the imposter atlas
         kBuiltinShaderCount,
     };
 
