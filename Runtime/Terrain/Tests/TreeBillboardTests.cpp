@@ -5,6 +5,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/Geometry/Plane.h"
@@ -172,6 +173,41 @@ TEST_F(TreeBillboardTest, AStraddlingLeafSplitsItsTreesIntoMeshesAndNearBillboar
         << "far to near";
     EXPECT_FLOAT_EQ(trees->GetInstances()[2].temporaryDistance, 256.0f);
     EXPECT_FLOAT_EQ(trees->GetInstances()[4].temporaryDistance, 48.0f * 48.0f);
+}
+
+// 20 000 near billboards: two meshes, 16250 quads (65000 vertices, a mesh's most) and the
+// rest, every index within its mesh.
+TEST_F(TreeBillboardTest, NearBillboardsBeyondTheIndexRangeDrawInSeveralMeshes)
+{
+    for (int i = 0; i < 20000; ++i)
+        AddTree(Vector3f(0.5f, 0, 0.5f));
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    renderer.BeginBillboardFrame();
+    // Half a unit from the trees, inside their leaf's box; the fade ends nearer.
+    renderer.TraverseBillboardTree(renderer.GetBillboardRoot(), open.planes, Vector3f(32.5f, 1, 32), 0.1f, 1e4f);
+    renderer.EndBillboardFrame();
+    ASSERT_EQ(renderer.GetNearBillboards().size(), 20000u);
+    ASSERT_EQ(renderer.BuildNearBillboardMeshes(), 2u);
+    const uint32_t vertices[2] = {16250u * 4u, (20000u - 16250u) * 4u};
+    for (int m = 0; m < 2; ++m)
+    {
+        const Mesh& mesh = *renderer.GetNearBillboardMeshes()[(size_t)m];
+        EXPECT_EQ(mesh.GetVertexCount(), vertices[m]);
+        dynamic_array<int32_t> indices(kMemTempAlloc);
+        mesh.GetIndices(indices, 0);
+        ASSERT_EQ(indices.size(), vertices[m] / 4 * 6);
+        EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), (int32_t)vertices[m] - 1);
+        Vector3f first;
+        mesh.GetChannel(kShaderChannelVertex, VertexChannelFormatAndDimension{kChannelFormatFloat, 3}, &first, 1);
+        EXPECT_EQ(first, Vector3f(32, 0, 32)) << "the positions were taken";
+    }
+    // Fewer the next frame: the first mesh is rewritten, the second kept for later.
+    renderer.BeginBillboardFrame();
+    renderer.TraverseBillboardTree(renderer.GetBillboardRoot(), open.planes, Vector3f(32.5f, 1, 32), 0.1f, 1e4f);
+    renderer.EndBillboardFrame();
+    EXPECT_EQ(renderer.BuildNearBillboardMeshes(), 2u);
+    renderer.ReleaseBillboardMeshes();
+    EXPECT_TRUE(renderer.GetNearBillboardMeshes().empty());
 }
 
 // One tree of width 2 and height 0.5 at the strip (0.1, 0, 0.3, 1): its quad's coordinates

@@ -174,7 +174,7 @@ void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
     : m_Database(nullptr), m_TerrainSize(0, 0, 0), m_TerrainPosition(0, 0, 0), m_BillboardRoot(nullptr),
       m_NodesInUse(kMemTerrain), m_PreviousNodes(kMemTerrain), m_MeshList(kMemTerrain), m_NearBillboards(kMemTerrain),
-      m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace())
+      m_NearMeshes(kMemTerrain), m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace())
 {
     bool drawable = false;
     for (const TreeDatabase::PreparedPrototype& prototype : database.GetPreparedPrototypes())
@@ -314,22 +314,54 @@ void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* p
     }
 }
 
+namespace tree_billboards
+{
+    Mesh* MakeBillboardMesh()
+    {
+        Mesh* mesh = static_cast<Mesh*>(
+            Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        if (mesh == nullptr)
+            return nullptr;
+        mesh->Reset();
+        mesh->AwakeAfterLoad(kBillboardMeshAwakeMode);
+        mesh->SetHideFlags(kBillboardMeshHideFlags);
+        mesh->SetName("tree billboard");
+        return mesh;
+    }
+}
+
+size_t TreeRenderer::BuildNearBillboardMeshes()
+{
+    using namespace tree_billboards;
+    const size_t count = m_NearBillboards.size();
+    const size_t meshes = (count + kNearBillboardsPerMesh - 1) / kNearBillboardsPerMesh;
+    while (m_NearMeshes.size() < meshes)
+    {
+        Mesh* mesh = MakeBillboardMesh();
+        if (mesh == nullptr)
+            break;
+        mesh->MarkDynamic();
+        m_NearMeshes.push_back(mesh);
+    }
+    size_t filled = 0;
+    for (; filled < meshes && filled < m_NearMeshes.size(); ++filled)
+    {
+        const size_t first = filled * kNearBillboardsPerMesh;
+        const size_t quads = std::min((size_t)kNearBillboardsPerMesh, count - first);
+        BuildBillboardMesh(*m_NearMeshes[filled], m_NearBillboards.data() + first, quads, true);
+    }
+    return filled;
+}
+
 void TreeRenderer::UseBillboardNode(TreeBillboardNode& node)
 {
     using namespace tree_billboards;
     if (node.inUse == 0)
     {
         DeleteObjectInternal(node.billboardMesh);
-        Mesh* mesh = static_cast<Mesh*>(
-            Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Mesh* mesh = MakeBillboardMesh();
         if (mesh != nullptr)
-        {
-            mesh->Reset();
-            mesh->AwakeAfterLoad(kBillboardMeshAwakeMode);
-            mesh->SetHideFlags(kBillboardMeshHideFlags);
-            mesh->SetName("tree billboard");
             BuildBillboardMesh(*mesh, node.instances.data(), node.instances.size(), false);
-        }
         node.billboardMesh = mesh;
         node.currentSortDirection = -1;
     }
@@ -436,4 +468,7 @@ void TreeRenderer::ReleaseBillboardMeshes()
             node->inUse = 0;
         }
     m_NodesInUse.clear();
+    for (Mesh* mesh : m_NearMeshes)
+        DeleteObjectInternal(mesh);
+    m_NearMeshes.clear();
 }

@@ -4,7 +4,7 @@
 // leaves of at most 500, each leaf beyond the fade end drawn as one mesh of 32-byte quads
 // re-ordered back to front when the camera moves into another of the nine regions around
 // it, and the near billboards of leaves that straddle the fade end, gathered every frame far
-// to near. The imposter strips the quads sample are laid out by ComputeImposterStrips.
+// to near into meshes of at most 16250 quads (none dropped, no index wraps). The imposter strips the quads sample are laid out by ComputeImposterStrips.
 //
 // Per frame: BeginBillboardFrame, TraverseBillboardTree from the root, EndBillboardFrame
 // (leaves not drawn this frame lose their meshes; the near list sorted). The mesh trees'
@@ -65,7 +65,12 @@ void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>
 class TreeRenderer
 {
 public:
-    enum { kBillboardLeafSize = 500 };
+    enum
+    {
+        kBillboardLeafSize = 500,
+        // Four vertices a quad within a mesh's 65000 vertices (and so the 16-bit indices).
+        kNearBillboardsPerMesh = 16250,
+    };
 
     TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition);
     ~TreeRenderer();
@@ -83,6 +88,10 @@ public:
     // distance squared.
     void TraverseBillboardTree(TreeBillboardNode* node, const Plane* planes, const Vector3f& camera, float e2, float t2);
     void EndBillboardFrame();
+    // The near list (far to near) into meshes of at most kNearBillboardsPerMesh quads each,
+    // made once and rewritten; the first holds the farthest. Answers how many are filled.
+    size_t BuildNearBillboardMeshes();
+    const dynamic_array<Mesh*>& GetNearBillboardMeshes() const { return m_NearMeshes; }
     void UseBillboardNode(TreeBillboardNode& node);
     void BuildBillboardMesh(Mesh& mesh, const uint64_t* list, size_t count, bool withIndices) const;
     void ReleaseBillboardMeshes();
@@ -106,6 +115,7 @@ private:
     dynamic_array<TreeBillboardNode*> m_PreviousNodes;
     dynamic_array<uint64_t> m_MeshList;
     dynamic_array<uint64_t> m_NearBillboards;
+    dynamic_array<Mesh*> m_NearMeshes;
     dynamic_array<Vector4f> m_Strips;
     int m_ImposterWidth;
     int m_ColorSpace;
