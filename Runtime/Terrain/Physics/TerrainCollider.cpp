@@ -251,16 +251,16 @@ void TerrainCollider::CreateTreeColliders()
     if (!any)
         return;
 
-    const TreeDatabase::InstanceList& instances = trees.GetInstances();
-    const int g = TreeGridSize(instances.size());
-    const int cells = g * g;
-    m_TreeActors.resize((size_t)cells, nullptr);
-    const physicskit::Pose actorPose(GetGameObject().QueryTransform()->GetPosition(), Quaternionf(0, 0, 0, 1));
     physicskit::Material* material = GetKitMaterial();
     if (material == nullptr)
         kit.physics->getMaterials(&material, 1, 0);
     if (material == nullptr)
         return;
+    const TreeDatabase::InstanceList& instances = trees.GetInstances();
+    const int g = TreeGridSize(instances.size());
+    const int cells = g * g;
+    m_TreeActors.resize((size_t)cells, nullptr);
+    const physicskit::Pose actorPose(GetGameObject().QueryTransform()->GetPosition(), Quaternionf(0, 0, 0, 1));
 
     const physicskit::FilterData simulation = m_Shape->getSimulationFilterData();
     const physicskit::FilterData query = m_Shape->getQueryFilterData();

@@ -335,13 +335,13 @@ namespace shaderkit
         // The terrain's detail objects, in the terrain's space (the renderer's matrix is its
         // translation). The renderer hands every mode "_WaveAndDistance" (phase, speed, amount,
         // squared distance), "_CameraPosition" (the camera in that space, 1 / squared distance),
-        // "_WavingTint", "_CameraRight" and "_CameraUp". The vertex colour's alpha weights the
+        // "_maxDistanceSqr", "_WavingTint", "_CameraRight" and "_CameraUp". The vertex colour's alpha weights the
         // wave, so the foot of a blade stands still; a pixel fades out towards the distance and
         // is cut below "_Cutoff".
 #define MORVA_DETAIL_UNIFORMS                                                                        \
     "uniform mediump sampler2D _MainTex;\nuniform mediump float _Cutoff;\n"                         \
     "#ifdef VERTEX\n"                                                                                \
-    "uniform highp vec4 _WaveAndDistance;\nuniform highp vec4 _CameraPosition;\n"                   \
+    "uniform highp vec4 _WaveAndDistance;\nuniform highp vec4 _CameraPosition;\nuniform highp float _maxDistanceSqr;\n" \
     "uniform mediump vec4 _WavingTint;\nuniform highp vec4 _CameraRight;\nuniform highp vec4 _CameraUp;\n" \
     "#endif\n" MORVA_DIFFUSE_LIGHT_UNIFORMS
         // The wave moves pos in x and z and tints the colour by it; then the fade of the
@@ -356,7 +356,7 @@ namespace shaderkit
     "#endif\n"
 #define MORVA_DETAIL_FADE                                                                            \
     "    highp vec3 toCamera = pos.xyz - _CameraPosition.xyz;\n"                                     \
-    "    v_color.a = clamp(2.0 * (1.0 - dot(toCamera, toCamera) * _CameraPosition.w), 0.0, 1.0);\n" \
+    "    v_color.a = clamp(2.0 * (1.0 - dot(toCamera, toCamera) / max(_maxDistanceSqr, 0.000001)), 0.0, 1.0);\n" \
     "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * pos);\n"
 #define MORVA_DETAIL_FRAGMENT                                                                        \
     "    mediump vec4 texel = TEX(_MainTex, v_uv);\n"                                                \
