@@ -264,5 +264,11 @@ TEST_F(TreeBillboardTest, ImposterStripsShareTheAtlasByRatio)
     EXPECT_FLOAT_EQ(strips[1].x, 128.0f / 643.0f + 1.0f / 512.0f);
     EXPECT_FLOAT_EQ(strips[2].z, 256.0f / 643.0f - 2.0f / 512.0f);
     EXPECT_FLOAT_EQ(strips[2].w, 1.0f);
+
+    // A mesh of no size (ratio 0 / 0) takes a square strip instead of spoiling the layout.
+    trees->GetPreparedPrototypes()[0].widthToHeightRatio = NAN;
+    ComputeImposterStrips(*trees, strips, width);
+    EXPECT_EQ(width, 1024) << "3 x 257 = 771";
+    EXPECT_FLOAT_EQ(strips[0].z, 256.0f / 771.0f - 2.0f / 1024.0f);
 }
 }  // namespace tree_billboard_tests

@@ -156,15 +156,16 @@ void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>
 {
     using namespace tree_billboards;
     const TreeDatabase::PreparedList& prepared = database.GetPreparedPrototypes();
+    // fminf: a mesh of no size has the ratio 0 / 0; its strip is then a square one.
     float sum = 0.0f;
     for (const TreeDatabase::PreparedPrototype& prototype : prepared)
-        sum += (float)kStripHeight * std::min(prototype.widthToHeightRatio, 1.0f) + 1.0f;
+        sum += (float)kStripHeight * fminf(prototype.widthToHeightRatio, 1.0f) + 1.0f;
     width = std::min(NearestPowerOfTwo((int)(sum + 0.5f)), (int)kMaxAtlasWidth);
     strips.clear();
     float offset = 0.0f;
     for (const TreeDatabase::PreparedPrototype& prototype : prepared)
     {
-        const float share = (float)kStripHeight * std::min(prototype.widthToHeightRatio, 1.0f) / sum;
+        const float share = (float)kStripHeight * fminf(prototype.widthToHeightRatio, 1.0f) / sum;
         strips.push_back(Vector4f(offset + 1.0f / (float)width, 0.0f, share - 2.0f / (float)width, 1.0f));
         offset += share;
     }
