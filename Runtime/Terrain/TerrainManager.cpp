@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Startup/ITerrainPhysics.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRecords.h"
@@ -455,5 +456,7 @@ GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* terrainData)
         return nullptr;
     if (Terrain* terrain = gameObject->QueryComponent<Terrain>())
         terrain->SetTerrainData(terrainData != nullptr ? terrainData->GetInstanceID() : kInstanceIDNone);
+    if (ITerrainPhysics* physics = GetITerrainPhysics())
+        physics->CreateTerrainCollider(*gameObject, terrainData);
     return gameObject;
 }

@@ -102,7 +102,7 @@ void DetailPrototype::Transfer(TransferFunction& transfer)
 DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees)
     : m_IsPrototypesDirty(true), m_Owner(owner), m_TreeDatabase(trees), m_PatchCount(0), m_PatchSamples(8),
       m_RandomRotations(kMemTerrain), m_AtlasTexture(nullptr), m_WavingGrassTint(0.7f, 0.6f, 0.5f, 0.0f),
-      m_WavingGrassStrength(0.5f), m_WavingGrassAmount(0.5f), m_WavingGrassSpeed(0.5f), m_PreparedAtlas(nullptr)
+      m_WavingGrassStrength(0.5f), m_WavingGrassAmount(0.5f), m_WavingGrassSpeed(0.5f), m_PreloadedAtlasRects(kMemTerrain)
 {
     // Seed 0: each word after the seed is the one before times the multiplier, plus 1.
     m_RandomState[0] = 0;

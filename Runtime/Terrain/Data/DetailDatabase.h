@@ -16,6 +16,7 @@
 #include "Runtime/Core/Managers/LabelledContainers.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
@@ -131,8 +132,14 @@ public:
                       float density);
     // Prepares every layer's source mesh (mesh or quad layer; a failing layer is emptied)
     // and packs the layers' textures into the atlas (2048 at most, no gap), remapping each
-    // layer's coordinates into its rectangle. Main thread.
+    // layer's coordinates into its rectangle. An atlas packed on the loading thread is
+    // finished instead: instance ID, the remap by its rectangles (a layer without one keeps
+    // its coordinates), upload. Main thread.
     void RefreshPrototypes();
+    // Loading thread: when every preloaded texture resolves, packs them into a new atlas
+    // without instance ID or upload, for the next refresh to finish.
+    void SetupPreloadedAtlas();
+    const dynamic_array<Rectf>& GetPreloadedAtlasRects() const { return m_PreloadedAtlasRects; }
     // (width - 1, 1, height - 1) of the height grid times its scale.
     Vector3f GetTerrainSize() const;
 
@@ -157,5 +164,7 @@ private:
     float m_WavingGrassSpeed;
     uint32_t m_RandomState[4];
     TextureList m_PreloadTextureAtlasData;
-    void* m_PreparedAtlas;  // run time only
+    // The rectangles of the atlas packed on the loading thread, one per preloaded texture,
+    // until the main thread's refresh remaps the layers with them (run time only).
+    dynamic_array<Rectf> m_PreloadedAtlasRects;
 };

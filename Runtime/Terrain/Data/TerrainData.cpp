@@ -37,6 +37,7 @@ MORVA_IMPLEMENT_TRANSFERS(TerrainData)
 void TerrainData::CleanupBeforeDestroy()
 {
     UpdateUsers(kTerrainChangedWillBeDestroyed);
+    m_TreeDatabase.ReleasePrototypes();
     DeleteObjectInternal(static_cast<Object*>(m_SplatDatabase.BaseMap()));
     m_SplatDatabase.BaseMap() = nullptr;
     DeleteObjectInternal(static_cast<Object*>(m_SplatDatabase.BaseMapCompanion()));
@@ -50,6 +51,7 @@ void TerrainData::AwakeAfterLoadThreaded()
 {
     m_SplatDatabase.GenerateBaseMap(true);
     m_DetailDatabase.SetDirty(true);
+    m_DetailDatabase.SetupPreloadedAtlas();
 }
 
 void TerrainData::AwakeAfterLoad(int mode)
@@ -57,6 +59,7 @@ void TerrainData::AwakeAfterLoad(int mode)
     Super::AwakeAfterLoad(mode);
     m_SplatDatabase.AwakeStep();
     m_DetailDatabase.RefreshPrototypes();
+    m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kTerrainChangedFlushEverythingImmediately);
     m_Heightmap.AwakeAfterLoad();
 }
@@ -65,6 +68,7 @@ void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
     m_DetailDatabase.ValidateDetails();
 }
 

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/VertexData.h"
@@ -29,6 +30,24 @@ namespace detail_prototypes
     };
 
     bool IsTexture2D(Object* object) { return object != nullptr && object->IsDerivedFrom(*::TypeOf<Texture2D>()); }
+
+    // The atlas's stored colour space is that of any source with one; then the packing.
+    void PackAtlas(Texture2D& atlas, const dynamic_array<Texture2D*>& sources, dynamic_array<Rectf>& rects, bool upload)
+    {
+        int colorSpace = 0;
+        for (Texture2D* source : sources)
+            if (source != nullptr && source->GetStoredColorSpace() != 0)
+                colorSpace = 1;
+        atlas.SetStoredColorSpaceNoApply(colorSpace);
+        TexturePacker::PackTextures(atlas, kAtlasMaxSize, (int)sources.size(), sources.data(), rects.data(), kAtlasPadding,
+                                    upload, false);
+    }
+
+    void RemapIntoRect(DetailPrototype& layer, const Rectf& r)
+    {
+        for (Vector2f& uv : layer.uvs)
+            uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
+    }
 
     // A mesh layer from the prototype's renderer, material and mesh; false fails the layer.
     bool PrepareMeshLayer(DetailPrototype& layer, GameObject& prototype, Texture2D*& texture)
@@ -135,26 +154,56 @@ void DetailDatabase::RefreshPrototypes()
         }
     }
 
+    if (m_AtlasTexture != nullptr && m_AtlasTexture->GetInstanceID() == kInstanceIDNone)
+    {
+        // Packed on the loading thread: only the main thread's half is left.
+        m_AtlasTexture->AssignNewInstanceID();
+        m_AtlasTexture->SetWrapMode(kWrapClamp);
+        for (size_t i = 0; i < m_DetailPrototypes.size() && i < m_PreloadedAtlasRects.size(); ++i)
+            RemapIntoRect(m_DetailPrototypes[i], m_PreloadedAtlasRects[i]);
+        m_PreloadedAtlasRects.free_memory();
+        m_AtlasTexture->Apply(false, false);
+        m_IsPrototypesDirty = false;
+        return;
+    }
     if (m_AtlasTexture == nullptr)
         m_AtlasTexture = MakeAtlas();
     if (m_AtlasTexture != nullptr && !m_DetailPrototypes.empty())
     {
-        int colorSpace = 0;
-        for (Texture2D* source : sources)
-            if (source != nullptr && source->GetStoredColorSpace() != 0)
-                colorSpace = 1;
-        m_AtlasTexture->SetStoredColorSpaceNoApply(colorSpace);
         dynamic_array<Rectf> rects(kMemTempAlloc);
         rects.resize(m_DetailPrototypes.size(), Rectf(0, 0, 0, 0));
         // Rectangles the packer does not write stay empty: such layers map to (0, 0).
-        TexturePacker::PackTextures(*m_AtlasTexture, kAtlasMaxSize, (int)sources.size(), sources.data(), rects.data(),
-                                    kAtlasPadding, true, false);
+        PackAtlas(*m_AtlasTexture, sources, rects, true);
         for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
-            {
-                const Rectf& r = rects[i];
-                for (Vector2f& uv : m_DetailPrototypes[i].uvs)
-                    uv = Vector2f(r.x + r.width * uv.x, r.y + r.height * uv.y);
-            }
+            RemapIntoRect(m_DetailPrototypes[i], rects[i]);
     }
     m_IsPrototypesDirty = false;
+}
+
+void DetailDatabase::SetupPreloadedAtlas()
+{
+    using namespace detail_prototypes;
+    // An atlas that exists already belongs to the main thread, which packs it again.
+    if (m_PreloadTextureAtlasData.empty() || m_AtlasTexture != nullptr)
+        return;
+    dynamic_array<Texture2D*> sources(kMemTempAlloc);
+    for (const PPtr<Texture2D>& entry : m_PreloadTextureAtlasData)
+    {
+        Object* object = ResolveFromLoadingThread(entry.GetInstanceID(), true);
+        if (!IsTexture2D(object))
+            return;
+        sources.push_back(static_cast<Texture2D*>(object));
+    }
+    // No instance ID yet: the refresh on the main thread gives it one.
+    Texture2D* atlas = MORVA_NEW(Texture2D, kMemBaseObject)(kMemBaseObject, kCreateObjectFromNonMainThread);
+    if (atlas == nullptr)
+        return;
+    atlas->RecacheTypeIndex();
+    atlas->Reset();
+    atlas->AwakeAfterLoadThreaded();
+    atlas->SetHideFlags(kAtlasHideFlags);
+    m_AtlasTexture = atlas;
+    m_PreloadedAtlasRects.free_memory();
+    m_PreloadedAtlasRects.resize(sources.size(), Rectf(0, 0, 0, 0));
+    PackAtlas(*atlas, sources, m_PreloadedAtlasRects, false);
 }

@@ -2,12 +2,14 @@
 
 #include <string.h>
 
+#include <thread>
 #include <vector>
 
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -269,5 +271,82 @@ namespace detailmeshtests
             EXPECT_EQ(prepared.uvs[i].x, 0.0f) << "no _MainTex: every coordinate at (0, 0)";
             EXPECT_EQ(prepared.uvs[i].y, 0.0f);
         }
+    }
+
+    // Two quad layers on a red and a green texture, preloaded: the loading thread packs the
+    // atlas without instance ID; the refresh gives it one, remaps each layer into its own
+    // texture's rectangle and clamps; a third layer without a rectangle keeps its coordinates.
+    TEST_F(DetailMeshTest, APreloadedAtlasIsPackedOnTheLoadingThreadAndFinishedByTheRefresh)
+    {
+        const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+        Texture2D* textures[2] = {terrainscene::MakeSolidTexture(red), terrainscene::MakeSolidTexture(green)};
+        for (Texture2D* texture : textures)
+        {
+            ASSERT_NE(texture, nullptr);
+            DetailPrototype layer;
+            layer.prototypeTexture = PPtr<Texture2D>(texture);
+            details->GetDetailPrototypes().push_back(layer);
+            details->GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(texture));
+        }
+        DetailPrototype third;
+        third.prototypeTexture = PPtr<Texture2D>(textures[0]);
+        details->GetDetailPrototypes().push_back(third);
+
+        std::thread loading([this] { details->SetupPreloadedAtlas(); });
+        loading.join();
+        Texture2D* atlas = details->AtlasTexture();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->GetInstanceID(), kInstanceIDNone) << "made off the main thread";
+        ASSERT_EQ(details->GetPreloadedAtlasRects().size(), 2u);
+        const Rectf rects[2] = {details->GetPreloadedAtlasRects()[0], details->GetPreloadedAtlasRects()[1]};
+
+        details->RefreshPrototypes();
+        EXPECT_EQ(details->AtlasTexture(), atlas) << "the same atlas, finished";
+        EXPECT_NE(atlas->GetInstanceID(), kInstanceIDNone);
+        EXPECT_EQ(atlas->GetWrapMode(), 1);
+        EXPECT_TRUE(details->GetPreloadedAtlasRects().empty());
+        EXPECT_FALSE(details->IsDirty());
+        const uint8_t* colors[2] = {red, green};
+        for (int i = 0; i < 2; ++i)
+        {
+            const DetailPrototype& layer = details->GetDetailPrototypes()[(size_t)i];
+            ASSERT_EQ(layer.uvs.size(), 4u);
+            // The quad's (1, 1) corner lands on the rectangle's far corner.
+            EXPECT_FLOAT_EQ(layer.uvs[2].x, rects[i].x + rects[i].width) << i;
+            EXPECT_FLOAT_EQ(layer.uvs[2].y, rects[i].y + rects[i].height) << i;
+            const Vector2f middle = (layer.uvs[0] + layer.uvs[2]) * 0.5f;
+            const ColorRGBAf texel = atlas->GetPixelBilinear(0, middle.x, middle.y);
+            EXPECT_NEAR(texel.r * 255.0f, colors[i][0], 1.0f) << i;
+            EXPECT_NEAR(texel.g * 255.0f, colors[i][1], 1.0f) << i;
+        }
+        const DetailPrototype& unmapped = details->GetDetailPrototypes()[2];
+        ASSERT_EQ(unmapped.uvs.size(), 4u);
+        EXPECT_EQ(unmapped.uvs[2].x, 1.0f) << "the quad's own coordinates";
+        EXPECT_EQ(unmapped.uvs[2].y, 1.0f);
+        for (Texture2D* texture : textures)
+            DeleteObjectInternal(texture);
+    }
+
+    // A preloaded entry that is not a texture: nothing is packed on the loading thread, and
+    // the refresh packs the layers itself.
+    TEST_F(DetailMeshTest, APreloadedEntryThatDoesNotResolveLeavesThePackingToTheRefresh)
+    {
+        const uint8_t blue[4] = {0, 0, 255, 255};
+        Texture2D* texture = terrainscene::MakeSolidTexture(blue);
+        ASSERT_NE(texture, nullptr);
+        DetailPrototype layer;
+        layer.prototypeTexture = PPtr<Texture2D>(texture);
+        details->GetDetailPrototypes().push_back(layer);
+        details->GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>(texture));
+        details->GetPreloadTextureAtlasData().push_back(PPtr<Texture2D>());
+        details->SetupPreloadedAtlas();
+        EXPECT_EQ(details->AtlasTexture(), nullptr);
+        EXPECT_TRUE(details->GetPreloadedAtlasRects().empty());
+        details->RefreshPrototypes();
+        ASSERT_NE(details->AtlasTexture(), nullptr);
+        EXPECT_NE(details->AtlasTexture()->GetInstanceID(), kInstanceIDNone);
+        const ColorRGBAf texel = details->AtlasTexture()->GetPixelBilinear(0, 0.5f, 0.5f);
+        EXPECT_NEAR(texel.b * 255.0f, 255.0f, 1.0f);
+        DeleteObjectInternal(texture);
     }
 }

@@ -524,8 +524,10 @@ TEST_F(TerrainDataTest, LoadingTellsTheUsersToFlush)
     data->AddUser(MakeGameObject("user", "TerrainChangeListener"));
     data->CheckConsistency();
     data->AwakeAfterLoad(0);
-    ASSERT_EQ(TerrainChangeListener::s_Heard.size(), 1u);
+    // The tree refresh's flush, then the load's own.
+    ASSERT_EQ(TerrainChangeListener::s_Heard.size(), 2u);
     EXPECT_EQ(TerrainChangeListener::s_Heard[0].second, kTerrainChangedFlushEverythingImmediately);
+    EXPECT_EQ(TerrainChangeListener::s_Heard[1].second, kTerrainChangedFlushEverythingImmediately);
 }
 
 TEST_F(TerrainDataTest, ShutDownDeletesEveryTerrainData)

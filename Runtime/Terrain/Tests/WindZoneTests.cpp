@@ -199,4 +199,16 @@ namespace windzonetests
         }
         EXPECT_NE(PerlinNoise2D(0.5f, 0.5f), PerlinNoise2D(1.5f, 0.5f)) << "the lattice changes the value";
     }
+
+    // Coordinates past the int range (a detail layer's noise spread times its position) keep
+    // the lattice's period of 256; infinities and NaN give 0.
+    TEST(PerlinNoise, HugeAndNonFiniteCoordinatesStayOnTheLattice)
+    {
+        EXPECT_EQ(PerlinNoise2D(3.25f + 256.0f, 7.5f), PerlinNoise2D(3.25f, 7.5f));
+        // 1e21 is a multiple of 256 as a float.
+        EXPECT_EQ(PerlinNoise2D(1e21f, 0.3f), PerlinNoise2D(0.0f, 0.3f));
+        EXPECT_EQ(PerlinNoise2D(0.3f, -3e38f), PerlinNoise2D(0.3f, 0.0f));
+        EXPECT_EQ(PerlinNoise2D(INFINITY, 0.5f), 0.0f);
+        EXPECT_EQ(PerlinNoise2D(0.5f, NAN), 0.0f);
+    }
 }

@@ -43,7 +43,10 @@ float PerlinNoise2D(float x, float y)
 {
     using namespace perlin_noise;
     const uint8_t* P = kPerlinPermutation;
-    x = fabsf(x), y = fabsf(y);
+    if (!isfinite(x) || !isfinite(y))
+        return 0.0f;
+    // The lattice repeats every 256: reducing first keeps the cell in int range, exactly.
+    x = fmodf(fabsf(x), 256.0f), y = fmodf(fabsf(y), 256.0f);
     const int X = (int)x, Y = (int)y;
     const float fx = fminf(x - (float)X, 1.0f), fy = fminf(y - (float)Y, 1.0f);
     const float u = Fade(fx), v = Fade(fy);

@@ -2925,7 +2925,8 @@ namespace
     }
 
     // Terrain assets as the engine writes them, in both byte orders: a level-1 grid with a
-    // hill, two layers with one alpha map entry that names nothing, a detail patch and a tree.
+    // hill, two layers with one alpha map entry that names nothing, a detail patch and a tree;
+    // then the same with 2 x 2 detail patches of three layers.
     void TerrainDataSeeds()
     {
         TerrainData* data = NewSeedObject<TerrainData>();
@@ -2955,6 +2956,31 @@ namespace
         GenerateTypeTree(*data, tree);
         Check(SwapObjectDataByTree(tree, bytes.data(), bytes.size()), "terrain seed byte order");
         Seed("terrain_data", "hill-swapped", bytes.data(), bytes.size());
+
+        // 2 x 2 detail patches of 8 x 8 samples, a layer of each render mode.
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.GetPatches().clear();
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            DetailPrototype layer;
+            layer.renderMode = mode;
+            details.GetDetailPrototypes().push_back(layer);
+        }
+        details.SetPatchLayout(2, 8);
+        for (int i = 0; i < 4; ++i)
+        {
+            DetailPatch detailed;
+            for (uint8_t layer = 0; layer < 3; ++layer)
+            {
+                detailed.layerIndices.push_back(layer);
+                for (int sample = 0; sample < 64; ++sample)
+                    detailed.numberOfObjects.push_back((uint8_t)((sample * 7 + i + layer) % 5));
+            }
+            details.GetPatches().push_back(detailed);
+        }
+        dynamic_array<uint8_t> detailBytes(kMemTempAlloc);
+        WriteObjectToMemory(*data, detailBytes);
+        Seed("terrain_data", "details", detailBytes.data(), detailBytes.size());
         DestroyObjectImmediate(data, true);
     }
 

@@ -55,6 +55,12 @@ namespace shaderkit
             {"Hidden/TerrainEngine/Splatmap/Specular-Base", nullptr, 0},
             {"Diffuse", nullptr, 0},
             {"Hidden/VideoDecode", nullptr, 0},
+            {"Hidden/TerrainEngine/Details/BillboardWavingDoublePass", nullptr, 0},
+            {"Hidden/TerrainEngine/Details/Vertexlit", nullptr, 0},
+            {"Hidden/TerrainEngine/Details/WavingDoublePass", nullptr, 0},
+            {"Hidden/TerrainEngine/BillboardTree", nullptr, 0},
+            {"Nature/Soft Occlusion", nullptr, 0},
+            {"Hidden/TerrainEngine/Soft Occlusion Imposter", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -326,6 +332,126 @@ namespace shaderkit
             "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\n" MORVA_DIFFUSE_LIGHT_UNIFORMS, kLitVertex,
             "    mediump vec3 color = TEX(_MainTex, v_uv).rgb * _Color.rgb;\n" MORVA_DIFFUSE_LIGHT
             "    OUT = vec4(color * light, 1.0);\n"};
+
+        // The terrain's detail objects, in the terrain's space (the renderer's matrix is its
+        // translation). The renderer hands every mode "_WaveAndDistance" (phase, speed, amount,
+        // squared distance), "_CameraPosition" (the camera in that space, 1 / squared distance),
+        // "_maxDistanceSqr", "_WavingTint", "_CameraRight" and "_CameraUp". The vertex colour's alpha weights the
+        // wave, so the foot of a blade stands still; a pixel fades out towards the distance and
+        // is cut below "_Cutoff".
+#define MORVA_DETAIL_UNIFORMS                                                                        \
+    "uniform mediump sampler2D _MainTex;\nuniform mediump float _Cutoff;\n"                         \
+    "#ifdef VERTEX\n"                                                                                \
+    "uniform highp vec4 _WaveAndDistance;\nuniform highp vec4 _CameraPosition;\nuniform highp float _maxDistanceSqr;\n" \
+    "uniform mediump vec4 _WavingTint;\nuniform highp vec4 _CameraRight;\nuniform highp vec4 _CameraUp;\n" \
+    "#endif\n" MORVA_DIFFUSE_LIGHT_UNIFORMS
+        // The wave moves pos in x and z and tints the colour by it; then the fade of the
+        // distance to the camera; gl_Position from pos.
+#define MORVA_DETAIL_WAVE                                                                            \
+    "#ifdef MORVA_DETAIL_WAVING\n"                                                                   \
+    "    highp float wave = sin(dot(pos.xz, vec2(0.1, 0.07)) * _WaveAndDistance.y * 10.0\n"          \
+    "        + _WaveAndDistance.x * 6.2831853);\n"                                                   \
+    "    highp float weight = in_COLOR0.a;\n"                                                        \
+    "    pos.xz += vec2(wave, wave * 0.5) * (_WaveAndDistance.z * 0.05 * weight);\n"                 \
+    "    v_color.rgb *= mix(vec3(1.0), _WavingTint.rgb, (wave * 0.5 + 0.5) * weight);\n"             \
+    "#endif\n"
+#define MORVA_DETAIL_FADE                                                                            \
+    "    highp vec3 toCamera = pos.xyz - _CameraPosition.xyz;\n"                                     \
+    "    v_color.a = clamp(2.0 * (1.0 - dot(toCamera, toCamera) / max(_maxDistanceSqr, 0.000001)), 0.0, 1.0);\n" \
+    "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * pos);\n"
+#define MORVA_DETAIL_FRAGMENT                                                                        \
+    "    mediump vec4 texel = TEX(_MainTex, v_uv);\n"                                                \
+    "    if (texel.a * v_color.a < _Cutoff)\n        discard;\n" MORVA_DIFFUSE_LIGHT                \
+    "    OUT = vec4(texel.rgb * v_color.rgb * light, 1.0);\n"
+        // The wave is compiled into the grass modes only.
+        const char* const kDetailVaryings = "vec2 v_uv; vec4 v_color; highp vec3 v_normal;";
+        // Quads standing at their point, spread by the tangent's x and y along the camera's
+        // right and up.
+        const ProgramSource kDetailBillboardProgram = {
+            "vec4 in_POSITION0; vec3 in_NORMAL0; vec4 in_COLOR0; vec2 in_TEXCOORD0; vec4 in_TANGENT0;", kDetailVaryings,
+            MORVA_DETAIL_UNIFORMS,
+            "    v_uv = in_TEXCOORD0;\n    v_color = in_COLOR0;\n    v_normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n"
+            "    highp vec4 pos = in_POSITION0;\n"
+            "    pos.xyz += in_TANGENT0.x * _CameraRight.xyz + in_TANGENT0.y * _CameraUp.xyz;\n" MORVA_DETAIL_WAVE
+                MORVA_DETAIL_FADE,
+            MORVA_DETAIL_FRAGMENT};
+        // Meshes as placed; the grass mode waves and tints them, the vertex-lit one stands still.
+        const ProgramSource kDetailMeshProgram = {
+            "vec4 in_POSITION0; vec3 in_NORMAL0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", kDetailVaryings,
+            MORVA_DETAIL_UNIFORMS,
+            "    v_uv = in_TEXCOORD0;\n    v_color = in_COLOR0;\n    v_normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n"
+            "    highp vec4 pos = in_POSITION0;\n" MORVA_DETAIL_WAVE MORVA_DETAIL_FADE,
+            MORVA_DETAIL_FRAGMENT};
+
+        // The terrain's mesh trees. Near the camera: the mesh scaled by "_TreeInstanceScale",
+        // bent by "_TerrainEngineBendTree", pulled towards the plane through the origin of
+        // normal "_SquashPlaneNormal".xyz by 1 - "_SquashAmount", tinted by
+        // "_TreeInstanceColor"; lit by the ambient term and the four directional lights of
+        // "_TerrainTreeLightDirections" / "_TerrainTreeLightColors".
+#define MORVA_TREE_UNIFORMS                                                                          \
+    "uniform mediump sampler2D _MainTex;\nuniform mediump float _Cutoff;\nuniform mediump vec4 _Color;\n" \
+    "#ifdef VERTEX\n"                                                                                \
+    "uniform highp mat4 _TerrainEngineBendTree;\nuniform highp vec4 _TreeInstanceScale;\n"           \
+    "uniform highp vec4 _SquashPlaneNormal;\nuniform highp float _SquashAmount;\n"                   \
+    "uniform mediump vec4 _TreeInstanceColor;\n"                                                     \
+    "uniform mediump vec4 _TerrainTreeLightDirections[4];\nuniform mediump vec4 _TerrainTreeLightColors[4];\n" \
+    "uniform mediump vec4 morva_SHAr;\nuniform mediump vec4 morva_SHAg;\nuniform mediump vec4 morva_SHAb;\n" \
+    "#endif\n"
+#define MORVA_TREE_LIGHT                                                                             \
+    "    highp vec3 n = normalize(mat3(morva_ObjectToWorld) * (mat3(_TerrainEngineBendTree) * in_NORMAL0));\n" \
+    "    mediump vec3 light = vec3(morva_SHAr.w, morva_SHAg.w, morva_SHAb.w);\n"                    \
+    "    for (int i = 0; i < 4; ++i)\n"                                                               \
+    "        light += max(0.0, dot(n, _TerrainTreeLightDirections[i].xyz)) * _TerrainTreeLightColors[i].rgb;\n"
+        const ProgramSource kTreeProgram = {
+            kLitAttributes, "vec2 v_uv; vec4 v_color;", MORVA_TREE_UNIFORMS,
+            "    highp vec4 pos = vec4(in_POSITION0.xyz * _TreeInstanceScale.xyz, 1.0);\n"
+            "    pos = _TerrainEngineBendTree * pos;\n"
+            "    highp vec3 plane = _SquashPlaneNormal.xyz;\n"
+            "    highp vec3 squashed = pos.xyz - plane * (dot(plane, pos.xyz) + _SquashPlaneNormal.w);\n"
+            "    pos.xyz = mix(squashed, pos.xyz, _SquashAmount);\n"
+            "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * pos);\n"
+            "    v_uv = in_TEXCOORD0;\n" MORVA_TREE_LIGHT
+            "    v_color = vec4(_TreeInstanceColor.rgb * light, 1.0);\n",
+            "    mediump vec4 texel = TEX(_MainTex, v_uv) * _Color;\n"
+            "    if (texel.a < _Cutoff)\n        discard;\n"
+            "    OUT = vec4(texel.rgb * v_color.rgb, 1.0);\n"};
+        // The same mesh unscaled and unlit into the imposter atlas: colour, and alpha times
+        // "_HalfOverCutoff" so that the billboards' cut at 0.5 matches the mesh's.
+        const ProgramSource kTreeImposterProgram = {
+            kLitAttributes, "vec2 v_uv;",
+            "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Color;\nuniform mediump float _HalfOverCutoff;\n"
+            "#ifdef VERTEX\nuniform highp mat4 _TerrainEngineBendTree;\n#endif\n",
+            "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * (_TerrainEngineBendTree * in_POSITION0));\n"
+            "    v_uv = in_TEXCOORD0;\n",
+            "    mediump vec4 texel = TEX(_MainTex, v_uv) * _Color;\n"
+            "    OUT = vec4(texel.rgb, clamp(texel.a * _HalfOverCutoff, 0.0, 1.0));\n"};
+        // Far mesh trees as quads of the billboard batches: every corner at the tree's base
+        // (world space), spread by the second coordinate along "_TreeBillboardCameraRight" and
+        // "_TreeBillboardCameraUp"; the first coordinate's x is the strip's column, the sign of
+        // its y the row. Nothing beyond the tree distance ("_TreeBillboardDistances".x, squared).
+        const ProgramSource kTreeBillboardProgram = {
+            "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0; vec2 in_TEXCOORD1;", "vec2 v_uv; vec4 v_color;",
+            "uniform mediump sampler2D _MainTex;\n"
+            "#ifdef VERTEX\n"
+            "uniform highp vec4 _TreeBillboardCameraRight;\nuniform highp vec4 _TreeBillboardCameraUp;\n"
+            "uniform highp vec4 _TreeBillboardCameraPos;\nuniform highp vec4 _TreeBillboardDistances;\n"
+            "#endif\n",
+            "    highp vec3 base = in_POSITION0.xyz;\n"
+            "    highp vec3 pos = base + _TreeBillboardCameraRight.xyz * in_TEXCOORD1.x\n"
+            "        + _TreeBillboardCameraUp.xyz * in_TEXCOORD1.y;\n"
+            "    gl_Position = morva_MatrixVP * vec4(pos, 1.0);\n"
+            "    v_uv = vec2(in_TEXCOORD0.x, in_TEXCOORD0.y > 0.0 ? 1.0 : 0.0);\n"
+            "    highp vec2 toCamera = base.xz - _TreeBillboardCameraPos.xz;\n"
+            "    v_color = vec4(in_COLOR0.rgb, dot(toCamera, toCamera) < _TreeBillboardDistances.x ? 1.0 : 0.0);\n",
+            "    mediump vec4 texel = TEX(_MainTex, v_uv);\n"
+            "    if (texel.a * v_color.a < 0.5)\n        discard;\n"
+            "    OUT = vec4(texel.rgb * v_color.rgb, 1.0);\n"};
+#undef MORVA_TREE_UNIFORMS
+#undef MORVA_TREE_LIGHT
+#undef MORVA_DETAIL_UNIFORMS
+#undef MORVA_DETAIL_WAVE
+#undef MORVA_DETAIL_FADE
+#undef MORVA_DETAIL_FRAGMENT
 #undef MORVA_DIFFUSE_LIGHT_UNIFORMS
 #undef MORVA_DIFFUSE_LIGHT
 
@@ -917,6 +1043,66 @@ namespace shaderkit
             state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
             state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
             Program(b, kVideoCompositeProgram);
+        // The detail shaders: alpha-cut, in the queue after the opaque geometry; the grass
+        // modes wave and are seen from both sides.
+        void DetailPass(ShaderBuilder& b, const ProgramSource& program, const char* renderType, bool waving)
+        {
+            const float cutoff[4] = {0.5f, 0, 0, 0};
+            b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
+            b.Property("_Cutoff", "Cutoff", kFloatProperty, cutoff);
+            b.SubShader().Tag("Queue", "Geometry+200").Tag("RenderType", renderType);
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            if (waving)
+                b.State().culling = Constant(kCullOff);
+            std::string storage;
+            Program(b, waving ? WithDefine(program, "MORVA_DETAIL_WAVING", storage) : program);
+        }
+        void BuildDetailBillboard(ShaderBuilder& b) { DetailPass(b, kDetailBillboardProgram, "GrassBillboard", true); }
+        void BuildDetailVertexLit(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", false); }
+        void BuildDetailGrass(ShaderBuilder& b) { DetailPass(b, kDetailMeshProgram, "Grass", true); }
+
+        // The terrain's tree shaders: the mesh trees' (alpha-cut, lit, naming their imposter
+        // shader as "BillboardShader"), that imposter shader, and the billboard batches'.
+        void TreeTextureProperties(ShaderBuilder& b)
+        {
+            const float cutoff[4] = {0.3f, 0, 0, 0};
+            b.Property("_Color", "Main Color", kColorProperty, kWhite);
+            b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
+            b.Property("_Cutoff", "Alpha cutoff", kFloatProperty, cutoff);
+        }
+        void BuildSoftOcclusion(ShaderBuilder& b)
+        {
+            TreeTextureProperties(b);
+            b.SubShader().Tag("Queue", "Geometry+200").Tag("RenderType", "TreeOpaque");
+            b.Pass("FORWARD").Tag("LightMode", "ForwardBase");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            b.State().culling = Constant(kCullOff);
+            Program(b, kTreeProgram);
+            b.Form().m_Dependencies.push_back({"BillboardShader", kInfos[kBuiltinTreeImposter].parsedName});
+        }
+        void BuildTreeImposter(ShaderBuilder& b)
+        {
+            const float half[4] = {1, 0, 0, 0};
+            TreeTextureProperties(b);
+            b.Property("_HalfOverCutoff", "0.5 / Alpha cutoff", kFloatProperty, half);
+            b.SubShader().Pass("");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            b.State().culling = Constant(kCullOff);
+            Program(b, kTreeImposterProgram);
+        }
+        void BuildTreeBillboard(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Base (RGB) Alpha (A)", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Tag("Queue", "Geometry+200").Tag("RenderType", "TreeBillboard");
+            b.Pass("");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(1);
+            b.State().culling = Constant(kCullOff);
+            Program(b, kTreeBillboardProgram);
         }
 
         typedef void (*BuildFunction)(ShaderBuilder&);
@@ -931,6 +1117,10 @@ namespace shaderkit
                                                                BuildTerrainDiffuse, BuildTerrainDiffuseAddPass,
                                                                BuildTerrainSpecular, BuildTerrainSpecularAddPass,
                                                                BuildTerrainSpecularBase, BuildDiffuse, BuildVideoDecode};
+                                                               BuildTerrainSpecularBase, BuildDiffuse,
+                                                               BuildDetailBillboard, BuildDetailVertexLit,
+                                                               BuildDetailGrass, BuildTreeBillboard, BuildSoftOcclusion,
+                                                               BuildTreeImposter};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

@@ -56,6 +56,12 @@ namespace shaderkit
         kBuiltinTerrainSpecularBase,  // "Hidden/TerrainEngine/Splatmap/Specular-Base": the base map, lit
         kBuiltinDiffuse,          // "Diffuse": _MainTex x _Color, plain diffuse light (the terrain's base map)
         kBuiltinVideoDecode,      // "Hidden/VideoDecode": the video conversions (YCbCr planes, flipped RGBA) and the composite
+        kBuiltinDetailBillboard,  // "Hidden/TerrainEngine/Details/BillboardWavingDoublePass": quads spread by the tangents in the camera plane, waving
+        kBuiltinDetailVertexLit,  // "Hidden/TerrainEngine/Details/Vertexlit": detail meshes, lit, still
+        kBuiltinDetailGrass,      // "Hidden/TerrainEngine/Details/WavingDoublePass": detail meshes, waving, both sides
+        kBuiltinTreeBillboard,    // "Hidden/TerrainEngine/BillboardTree": the far mesh trees' quads, spread by the camera properties
+        kBuiltinSoftOcclusion,    // "Nature/Soft Occlusion": mesh trees with the per-instance properties; "BillboardShader" names the next
+        kBuiltinTreeImposter,     // "Hidden/TerrainEngine/Soft Occlusion Imposter": a tree mesh into the imposter atlas
         kBuiltinShaderCount,
     };
 

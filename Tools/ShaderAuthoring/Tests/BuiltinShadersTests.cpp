@@ -90,7 +90,9 @@ TEST(BuiltinShaders, EachReadsBackIntoItsRuntimeShader)
                                                                  {2, false}, {2, false}, {3, false}, {1, false},
                                                                  {1, true},  {1, true},  {1, true},  {1, true},
                                                                  {1, true},  {1, true},  {1, true},  {1, true},
-                                                                 {8, false}};
+                                                                 {8, false},
+                                                                 {1, true},  {1, true},  {1, true},
+                                                                 {1, false}, {1, true},  {1, false}};
     for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
     {
         Shader* written = shaderkit::BuildBuiltinShader(kind);

@@ -1,0 +1,157 @@
+#pragma once
+// [SECTION] TreeRenderer: the trees of one terrain for one camera. This part holds the
+// billboard batches of the mesh trees: a tree of two-way splits of their instances into
+// leaves of at most 500, each leaf beyond the fade end drawn as one mesh of 32-byte quads
+// re-ordered back to front when the camera moves into another of the nine regions around
+// it, and the near billboards of leaves that straddle the fade end, gathered every frame far
+// to near into meshes of at most 16250 quads (none dropped, no index wraps). The imposter strips the quads sample are laid out by ComputeImposterStrips.
+//
+// Per frame: BeginBillboardFrame, TraverseBillboardTree from the root, EndBillboardFrame
+// (leaves not drawn this frame lose their meshes; the near list sorted). The mesh trees'
+// cross-fade and per-instance properties are computed by the functions below the class.
+// Main thread.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Terrain/Data/TreeDatabase.h"
+
+class Mesh;
+
+struct TreeBillboardNode
+{
+    explicit TreeBillboardNode(const TreeDatabase& database);
+    // Destroys the mesh and both children.
+    ~TreeBillboardNode();
+    TreeBillboardNode(const TreeBillboardNode&) = delete;
+    TreeBillboardNode& operator=(const TreeBillboardNode&) = delete;
+
+    // The box of the instances; a node of more than leafSize instances whose positions
+    // spread is halved across its longer horizontal side, recursively.
+    void Split(const Vector3f& terrainPosition, const Vector3f& terrainSize, int leafSize);
+    bool IsLeaf() const { return positive == nullptr; }
+
+    const TreeDatabase* owner;
+    dynamic_array<uint64_t> instances;  // leaves only
+    Vector3f boxMin;
+    Vector3f boxMax;
+    Mesh* billboardMesh = nullptr;
+    int currentSortDirection = 0;  // -1 after the mesh is built
+    int wantedSortDirection = 0;
+    int inUse = 0;  // 1 this frame, -1 last frame and not yet this one
+    Vector3f planeNormal{1.0f, 0.0f, 0.0f};
+    float planeDistance = 0.0f;
+    TreeBillboardNode* positive = nullptr;
+    TreeBillboardNode* other = nullptr;
+};
+
+// Nine regions around a box in x and z: column 0 at or left of its minimum x, 2 right of its
+// maximum; row 0 above its maximum z, 2 at or below its minimum. Region 4 (inside) sorts
+// nothing.
+enum { kBillboardNoSortDirection = 4, kBillboardSortDirections = 9 };
+int GetBillboardSortDirection(const Vector3f& camera, const Vector3f& boxMin, const Vector3f& boxMax);
+const Vector3f& GetBillboardSortVector(int direction);
+
+// The imposter atlas's strips, one per prepared prototype (x, y, width, height in texture
+// coordinates), and its width in texels: the power of two nearest to the sum of the shares
+// (256 x min(ratio, 1) + 1 each), at most 2048.
+void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>& strips, int& width);
+
+class TreeRenderer
+{
+public:
+    enum
+    {
+        kBillboardLeafSize = 500,
+        // Four vertices a quad within a mesh's 65000 vertices (and so the 16-bit indices).
+        kNearBillboardsPerMesh = 16250,
+    };
+
+    TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition);
+    ~TreeRenderer();
+    TreeRenderer(const TreeRenderer&) = delete;
+    TreeRenderer& operator=(const TreeRenderer&) = delete;
+
+    // Null when no instance uses a mesh tree.
+    static TreeBillboardNode* BuildBillboardTree(const TreeDatabase& database, const Vector3f& terrainPosition,
+                                                 const Vector3f& terrainSize, int leafSize);
+
+    void BeginBillboardFrame();
+    // Fills the mesh list (nearer than the fade end) and the near list (beyond it in leaves
+    // that reach nearer), builds or re-sorts the meshes of far leaves and stores every
+    // visited instance's squared horizontal distance. e2: the fade end squared; t2: the tree
+    // distance squared.
+    void TraverseBillboardTree(TreeBillboardNode* node, const Plane* planes, const Vector3f& camera, float e2, float t2);
+    void EndBillboardFrame();
+    // The near list (far to near) into meshes of at most kNearBillboardsPerMesh quads each,
+    // made once and rewritten; the first holds the farthest. Answers how many are filled.
+    size_t BuildNearBillboardMeshes();
+    const dynamic_array<Mesh*>& GetNearBillboardMeshes() const { return m_NearMeshes; }
+    void UseBillboardNode(TreeBillboardNode& node);
+    void BuildBillboardMesh(Mesh& mesh, const uint64_t* list, size_t count, bool withIndices) const;
+    void ReleaseBillboardMeshes();
+
+    TreeBillboardNode* GetBillboardRoot() const { return m_BillboardRoot; }
+    const dynamic_array<uint64_t>& GetMeshList() const { return m_MeshList; }
+    const dynamic_array<uint64_t>& GetNearBillboards() const { return m_NearBillboards; }
+    const dynamic_array<TreeBillboardNode*>& GetNodesInUse() const { return m_NodesInUse; }
+    const dynamic_array<Vector4f>& GetImposterStrips() const { return m_Strips; }
+    const Vector3f& GetTerrainSize() const { return m_TerrainSize; }
+
+private:
+    Vector3f InstancePosition(const TreeInstance& instance) const;
+    void WriteQuadIndices(Mesh& mesh, const uint64_t* order, size_t count) const;
+
+    TreeDatabase* m_Database;  // null when no prototype is drawable
+    Vector3f m_TerrainSize;
+    Vector3f m_TerrainPosition;
+    TreeBillboardNode* m_BillboardRoot;
+    dynamic_array<TreeBillboardNode*> m_NodesInUse;
+    dynamic_array<TreeBillboardNode*> m_PreviousNodes;
+    dynamic_array<uint64_t> m_MeshList;
+    dynamic_array<uint64_t> m_NearBillboards;
+    dynamic_array<Mesh*> m_NearMeshes;
+    dynamic_array<Vector4f> m_Strips;
+    int m_ImposterWidth;
+    int m_ColorSpace;
+};
+
+// [SECTION] Mesh trees near the camera
+// Billboards start at min(tree, billboard distance); the cross-fade (a negative length is
+// none) lasts at most to the tree distance.
+struct TreeFadeDistances
+{
+    float start;
+    float fade;
+    float fadeEnd;
+};
+TreeFadeDistances ComputeTreeFadeDistances(float treeDistance, float billboardDistance, float crossFadeLength);
+// 1 without a fade; else the smoothstep of (fade end - distance) / fade.
+float ComputeTreeCrossFade(const TreeFadeDistances& distances, float sqrDistance);
+
+// The imposter camera's pitch (radians) as the billboards use it: 1 - cos(pitch), and the
+// up blend, a smoothstep from 40 to 90 degrees of pitch, at least 0.1.
+void GetImposterViewAngleFactors(float pitch, float& first, float& upBlend);
+
+// The six per-instance properties of a mesh tree drawn as a mesh: "_TerrainEngineBendTree"
+// (the bend downwind by fade x bend factor x 7 degrees per unit of horizontal wind, then a
+// wobble from the noise), "_TreeInstanceColor", "_TreeInstanceScale", "_SquashPlaneNormal",
+// "_SquashAmount" and "_Wind".
+struct MeshTreeProperties
+{
+    Matrix4x4f bendTree;
+    ColorRGBAf color;  // gamma
+    Vector4f scale;
+    Vector4f squashPlaneNormal;
+    float squashAmount;
+    Vector4f wind;
+};
+// time: since the level was loaded; squash: the up blend; cameraForward: the camera's +z.
+MeshTreeProperties ComputeMeshTreeProperties(const TreeDatabase::PreparedPrototype& prototype, const TreeInstance& instance,
+                                             const Vector3f& worldPosition, float fade, const Vector4f& wind, float time,
+                                             float squash, const Vector3f& cameraForward);
