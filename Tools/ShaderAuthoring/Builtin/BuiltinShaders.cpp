@@ -1043,6 +1043,8 @@ namespace shaderkit
             state.rtBlend[0].srcBlendAlpha = Constant(kBlendSrcAlpha);
             state.rtBlend[0].destBlendAlpha = Constant(kBlendOneMinusSrcAlpha);
             Program(b, kVideoCompositeProgram);
+        }
+
         // The detail shaders: alpha-cut, in the queue after the opaque geometry; the grass
         // modes wave and are seen from both sides.
         void DetailPass(ShaderBuilder& b, const ProgramSource& program, const char* renderType, bool waving)
@@ -1116,8 +1118,7 @@ namespace shaderkit
                                                                BuildTerrainStandard, BuildTerrainStandardAddPass,
                                                                BuildTerrainDiffuse, BuildTerrainDiffuseAddPass,
                                                                BuildTerrainSpecular, BuildTerrainSpecularAddPass,
-                                                               BuildTerrainSpecularBase, BuildDiffuse, BuildVideoDecode};
-                                                               BuildTerrainSpecularBase, BuildDiffuse,
+                                                               BuildTerrainSpecularBase, BuildDiffuse, BuildVideoDecode,
                                                                BuildDetailBillboard, BuildDetailVertexLit,
                                                                BuildDetailGrass, BuildTreeBillboard, BuildSoftOcclusion,
                                                                BuildTreeImposter};

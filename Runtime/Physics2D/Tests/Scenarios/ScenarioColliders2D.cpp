@@ -4,8 +4,8 @@
 // a test script that logs each 2D collision and trigger message it receives with what its
 // Collision2D carries (the contacts' points, normals, separations and impulses, the colliders
 // and bodies they name). 240 frames on the virtual clock are compared with the reviewed golden
-// log beside this file, and two runs of the player, each in a process of its own, must give
-// the same text.
+// log beside this file (each frame's messages ordered by receiver and other collider), and two
+// runs of the player, each in a process of its own, must give the same text.
 //
 // With MORVA_UPDATE_GOLDEN set the first run's log is written as the new golden.
 #include <stdio.h>
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -240,6 +241,54 @@ namespace scenario_colliders2d
         return options;
     }
 
+    // The log with each frame's entries (a message line and its contact lines) stably ordered
+    // by receiver and other collider. The engine reports pairs in instance-ID order, which
+    // any object added to the data folder shifts; one pair's messages keep their order.
+    std::vector<std::string> FrameOrdered(const std::vector<std::string>& log)
+    {
+        struct Entry
+        {
+            std::string frame, key;
+            std::vector<std::string> lines;
+        };
+        std::vector<Entry> entries;
+        for (const std::string& line : log)
+        {
+            if (line.compare(0, 4, "    ") == 0 && !entries.empty())
+            {
+                entries.back().lines.push_back(line);
+                continue;
+            }
+            Entry entry;
+            entry.frame = line.substr(0, line.find(' '));
+            const size_t at = line.find('@');
+            entry.key = at != std::string::npos ? line.substr(at, line.find(' ', at) - at) : std::string();
+            entry.lines.push_back(line);
+            entries.push_back(entry);
+        }
+        for (Entry& entry : entries)
+        {
+            // The other collider: on the trigger line, or on the first contact line.
+            const std::string& named = entry.lines.size() > 1 ? entry.lines[1] : entry.lines[0];
+            const size_t other = named.find(" other=");
+            if (other != std::string::npos)
+                entry.key += named.substr(other, named.find(' ', other + 1) - other);
+        }
+        std::vector<std::string> ordered;
+        for (size_t first = 0; first < entries.size();)
+        {
+            size_t end = first;
+            while (end < entries.size() && entries[end].frame == entries[first].frame)
+                ++end;
+            std::stable_sort(entries.begin() + first, entries.begin() + end,
+                             [](const Entry& a, const Entry& b) { return a.key < b.key; });
+            for (size_t i = first; i < end; ++i)
+                ordered.insert(ordered.end(), entries[i].lines.begin(), entries[i].lines.end());
+            first = end;
+        }
+        return ordered;
+    }
+
     // [SECTION] One run: the log of every frame
     int PlayAndPrint(int argc, char** argv)
     {
@@ -260,7 +309,7 @@ namespace scenario_colliders2d
             CurrentFrame() = frame;
             scenario::Frame();
         }
-        for (const std::string& line : Log())
+        for (const std::string& line : FrameOrdered(Log()))
             fprintf(out, "%s\n", line.c_str());
         fclose(out);
         return 0;
