@@ -158,8 +158,16 @@ enum class ConnectResult
 };
 
 class Peer;
-// A named remote call's handler: the call's argument bits and the packet that carried it.
-typedef void (*RemoteCallHandler)(void* user, BitStream& arguments, const Packet& packet);
+// What a named remote call's handler gets besides its argument bits: the packet that carried
+// it (systemAddress: the caller, which a relayed call names itself) and the caller's time
+// stamp (kit milliseconds of the caller's clock, 0 when the call carried none).
+struct RemoteCallContext
+{
+    const Packet& packet;
+    uint64_t timestamp;
+    const char* name;  // the call's registered name
+};
+typedef void (*RemoteCallHandler)(void* user, BitStream& arguments, const RemoteCallContext& context);
 
 struct PeerState;
 
@@ -202,12 +210,20 @@ public:
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
 
-    // Named remote calls (id 11): packet = id, compressed name, uint32 bit count, the bits.
+    // Named remote calls (id 11): packet = id, compressed name, uint32 bit count, the bits;
+    // with a time stamp the packet starts with 27 and the uint64 time.
     void RegisterRemoteCall(const char* name, RemoteCallHandler handler, void* user);
+    bool IsRemoteCallRegistered(const char* name) const;
     bool CallRemote(const char* name, const BitStream& arguments, PacketPriority priority,
-                    PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast);
+                    PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+                    const uint64_t* timestamp = nullptr);
+    // The call's packet bytes appended to out (for senders that put a header in front).
+    static void ComposeRemoteCall(BitStream& out, const char* name, const BitStream& arguments,
+                                  const uint64_t* timestamp);
     // Runs the handler a packet of id 11 names; null on success, else the error text.
     const char* HandleRemoteCall(const Packet& packet);
+    // The same over call bytes that arrived inside another message, on behalf of sender.
+    const char* HandleRemoteCall(const uint8_t* data, uint32_t length, const SystemAddress& sender);
 
     Guid GetGuid() const;
     // The bound address (127.0.0.1 for a peer bound to every address).

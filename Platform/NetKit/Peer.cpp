@@ -676,14 +676,30 @@ void Peer::RegisterRemoteCall(const char* name, RemoteCallHandler handler, void*
     m_State->calls[name] = PeerState::Call{handler, user};
 }
 
+bool Peer::IsRemoteCallRegistered(const char* name) const
+{
+    return m_State->calls.count(name) != 0;
+}
+
+void Peer::ComposeRemoteCall(BitStream& out, const char* name, const BitStream& arguments, const uint64_t* timestamp)
+{
+    if (timestamp)
+    {
+        out.WriteU8(kIdTimestamp);
+        out.WriteU64(*timestamp);
+    }
+    out.WriteU8(kIdRemoteCall);
+    out.WriteCompressedString(name);
+    out.WriteU32(arguments.GetNumberOfBitsUsed());
+    out.WriteBits(arguments.GetData(), arguments.GetNumberOfBitsUsed());
+}
+
 bool Peer::CallRemote(const char* name, const BitStream& arguments, PacketPriority priority,
-                      PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast)
+                      PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+                      const uint64_t* timestamp)
 {
     BitStream packet;
-    packet.WriteU8(kIdRemoteCall);
-    packet.WriteCompressedString(name);
-    packet.WriteU32(arguments.GetNumberOfBitsUsed());
-    packet.WriteBits(arguments.GetData(), arguments.GetNumberOfBitsUsed());
+    ComposeRemoteCall(packet, name, arguments, timestamp);
     return Send(packet, priority, reliability, channel, address, broadcast);
 }
 
@@ -694,7 +710,11 @@ const char* Peer::HandleRemoteCall(const Packet& packet)
     uint8_t id = 0;
     std::string name;
     uint32_t bitCount = 0;
-    if (!stream.ReadU8(id) || id != kIdRemoteCall || !stream.ReadCompressedString(name) || !stream.ReadU32(bitCount) ||
+    uint64_t timestamp = 0;
+    bool read = stream.ReadU8(id);
+    if (read && id == kIdTimestamp)
+        read = stream.ReadU64(timestamp) && stream.ReadU8(id);
+    if (!read || id != kIdRemoteCall || !stream.ReadCompressedString(name) || !stream.ReadU32(bitCount) ||
         bitCount > stream.GetNumberOfUnreadBits())
         return "Remote call packet is malformed";
     auto call = state.calls.find(name);
@@ -707,8 +727,17 @@ const char* Peer::HandleRemoteCall(const Packet& packet)
     stream.ReadBits(bits.data(), bitCount);
     BitStream arguments;
     arguments.WriteBits(bits.data(), bitCount);
-    call->second.handler(call->second.user, arguments, packet);
+    call->second.handler(call->second.user, arguments, RemoteCallContext{packet, timestamp, call->first.c_str()});
     return nullptr;
+}
+
+const char* Peer::HandleRemoteCall(const uint8_t* data, uint32_t length, const SystemAddress& sender)
+{
+    Packet packet;
+    packet.systemAddress = sender;
+    packet.length = length;
+    packet.data = const_cast<uint8_t*>(data);
+    return HandleRemoteCall(packet);
 }
 
 Guid Peer::GetGuid() const { return m_State->guid; }

@@ -30,6 +30,8 @@ constexpr uint8_t kControlChannel = 0;
 
 const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+const char* kNetworkInstantiate = "__RPCNetworkInstantiate";
+const char* kNetworkDestroy = "__RPCNetworkDestroy";
 
 void SendEvent(const EngineMessage& message, int32_t value)
 {
@@ -45,14 +47,24 @@ double RealTime()
     return time ? time->GetRealtime() : 0.0;
 }
 
-void OnRequestViewIDBatch(void* user, netkit::BitStream&, const netkit::Packet& packet)
+void OnRequestViewIDBatch(void* user, netkit::BitStream&, const netkit::RemoteCallContext& context)
 {
-    static_cast<NetworkManager*>(user)->SendViewIDBatch(packet.systemAddress);
+    static_cast<NetworkManager*>(user)->SendViewIDBatch(context.packet.systemAddress);
 }
 
-void OnReceiveViewIDBatch(void* user, netkit::BitStream& arguments, const netkit::Packet& packet)
+void OnReceiveViewIDBatch(void* user, netkit::BitStream& arguments, const netkit::RemoteCallContext& context)
 {
-    static_cast<NetworkManager*>(user)->ReceiveViewIDBatch(arguments, packet.systemAddress);
+    static_cast<NetworkManager*>(user)->ReceiveViewIDBatch(arguments, context.packet.systemAddress);
+}
+
+void OnInstantiateCall(void* user, netkit::BitStream& data, const netkit::RemoteCallContext& context)
+{
+    static_cast<NetworkManager*>(user)->OnNetworkInstantiate(data, context.packet.systemAddress, context.timestamp);
+}
+
+void OnDestroyCall(void* user, netkit::BitStream& data, const netkit::RemoteCallContext& context)
+{
+    static_cast<NetworkManager*>(user)->OnNetworkDestroy(data, context.packet.systemAddress);
 }
 }  // namespace network_manager
 
@@ -68,6 +80,10 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
     m_Peer = new netkit::Peer;
     m_Peer->RegisterRemoteCall(network_manager::kRequestViewIDBatch, network_manager::OnRequestViewIDBatch, this);
     m_Peer->RegisterRemoteCall(network_manager::kReceiveViewIDBatch, network_manager::OnReceiveViewIDBatch, this);
+    m_Peer->RegisterRemoteCall(network_manager::kNetworkInstantiate, network_manager::OnInstantiateCall, this);
+    m_Peer->RegisterRemoteCall(network_manager::kNetworkDestroy, network_manager::OnDestroyCall, this);
+    ForEachRegisteredCallName([](const char* name, void* user) { static_cast<NetworkManager*>(user)->BindCallName(name); },
+                              this);
     m_Peer->SetOccasionalPing(true);
     m_Allocator.Reset(NetworkViewIDAllocator::kDefaultBatchSize, m_MinimumViewIDs, 0, -1);
     Disconnect(0, true);
@@ -273,6 +289,9 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
         case kNetIdClientInitReply:
             OnClientInitReply(packet);
             break;
+        case kNetIdRemoveRPCs:
+            OnRemoveRPCs(packet);
+            break;
         case kNetIdClientInit:
             OnClientInit(packet);
             break;
@@ -334,6 +353,7 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
     else
         NetLog(kNetworkErrorsOnly, 0, "Failed to send initialization message to new client");
 
+    ReplayBufferedCalls(record);
     network_manager::SendEvent(EngineMessages::OnPlayerConnected, player);
 }
 
@@ -480,6 +500,7 @@ void NetworkManager::ResetConnectionState()
     m_LastSendTime = -1;
     m_NatConnectPending = false;
     m_ScopeIndexes.Resize(0);
+    m_RPCBuffer.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearConnectionState();
 }
@@ -600,4 +621,22 @@ NetworkView* NetworkManager::FindViewByID(const NetworkViewID& viewID)
     NetLog(kNetworkErrorsOnly, 0, "View ID %s not found during lookup. Strange behaviour may occur",
            viewID.ToString().c_str());
     return nullptr;
+}
+
+bool NetworkManager::HasOtherViewWithID(const NetworkView& view) const
+{
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (const NetworkView* other : *list)
+            if (other != &view && other->GetViewID() == view.GetViewID())
+                return true;
+    return false;
+}
+
+uint32_t NetworkManager::GetHighestSceneViewID() const
+{
+    uint32_t highest = 0;
+    for (const NetworkView* view : m_AllViews)
+        if (view->GetViewID().type == NetworkViewID::kScene)
+            highest = std::max(highest, view->GetViewID().id);
+    return highest;
 }

@@ -30,6 +30,7 @@
 #include "Platform/NetKit/NetKit.h"
 #include "Runtime/Core/Managers/GUID.h"
 #include "Runtime/Core/Utilities/DynamicBitset.h"
+#include "Runtime/Network/Legacy/NetworkRPC.h"
 #include "Runtime/Network/Legacy/NetworkViewID.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -137,6 +138,12 @@ public:
     void RemoveAwakeView(NetworkView& view);
     // Synchronised views first; logs an error and answers null when none matches.
     NetworkView* FindViewByID(const NetworkViewID& viewID);
+    // Scene IDs: whether a view in the two lists other than view has its ID; the highest
+    // scene ID among the awake views.
+    bool HasOtherViewWithID(const NetworkView& view) const;
+    uint32_t GetHighestSceneViewID() const;
+    size_t GetScopeIndexCount() const { return m_ScopeIndexes.GetBitCount(); }
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
 
     // Queues a ping (the queue takes a reference); the frame update runs one at a time.
     void QueuePing(PingTime& record);
@@ -146,6 +153,32 @@ public:
     // takes a batch only from its server.
     void SendViewIDBatch(const netkit::SystemAddress& client);
     void ReceiveViewIDBatch(netkit::BitStream& arguments, const netkit::SystemAddress& sender);
+
+    // [SECTION] Remote calls (NetworkRPC.cpp; formats in NetworkRPC.h)
+    // The receiver bound to every script call name.
+    void ReceiveCall(const char* name, netkit::BitStream& data, const netkit::SystemAddress& sender,
+                     uint64_t timestampMs);
+    // A server forwards modes 1 and 2 to the others and keeps buffered calls.
+    void RelayCall(const char* name, uint8_t mode, const NetworkViewID& viewID, int32_t group, uint64_t timestampMs,
+                   const netkit::SystemAddress& sender, const netkit::BitStream& data);
+    // To every player but sender whose outgoing mask has the group; timestamp may be null.
+    void SendCallToOthers(const char* name, const netkit::BitStream& data, netkit::PacketPriority priority,
+                          const netkit::SystemAddress& sender, const uint64_t* timestampMs, int32_t group);
+    void RelayCallToPlayer(const char* name, const netkit::BitStream& data, int32_t playerID);
+    void AddBufferedCall(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, int32_t group,
+                         const netkit::BitStream& data);
+    void ReplayBufferedCalls(const NetworkPlayerRecord& player);
+    // A client asks its server (130); a server removes the matching entries. A view ID of
+    // all zeros matches every entry, player -1 every sender.
+    void RemoveBufferedCalls(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    void OnNetworkInstantiate(netkit::BitStream& data, const netkit::SystemAddress& sender, uint64_t timestampMs);
+    void OnNetworkDestroy(netkit::BitStream& data, const netkit::SystemAddress& sender);
+    // [134][client IPv4, every bit inverted][client port]: what a server puts in front of a
+    // message for a client reached through the proxy.
+    static void WriteRelayHeader(netkit::BitStream& stream, const netkit::SystemAddress& client);
+    // Binds a call name to ReceiveCall on this manager's peer.
+    void BindCallName(const char* name);
 
     int32_t GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
@@ -177,6 +210,11 @@ private:
     void RemovePlayer(const netkit::SystemAddress& address);
     void ResetConnectionState();
     void JoinPingThread();
+    void OnRemoveRPCs(const netkit::Packet& packet);
+    // A call to one player, through the proxy with the relay header for a proxied one.
+    bool SendCallTo(const NetworkPlayerRecord& player, const char* name, const netkit::BitStream& data,
+                    netkit::PacketPriority priority, const uint64_t* timestampMs);
+    bool InstantiateFromCall(netkit::BitStream& data, const netkit::SystemAddress& sender, uint64_t timestampMs);
 
     int32_t m_DebugLevel;
     float m_Sendrate;
@@ -212,6 +250,7 @@ private:
     std::vector<NetworkView*> m_SyncViews;
     std::vector<NetworkView*> m_NonSyncViews;
     std::vector<NetworkView*> m_AllViews;
+    std::vector<BufferedRPC> m_RPCBuffer;
     std::deque<PingTime*> m_PingQueue;
     std::thread m_PingThread;
     std::atomic<bool> m_PingRunning{false};

@@ -14,6 +14,12 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 class Animation;
 class Rigidbody;
@@ -28,6 +34,7 @@ constexpr float kTransformPositionDelta = 0.00001f;
 constexpr float kTransformRotationDelta = 0.0001f;
 constexpr float kAnimationDelta = 0.01f;
 constexpr uint8_t kStateChannel = 0;
+constexpr int kLoadedAwakeBit = 1;
 
 void GrowTo(DynamicBitset& bits, int index, bool fill)
 {
@@ -63,11 +70,56 @@ void NetworkView::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     NetworkManager* manager = GetNetworkManagerIfExists();
-    if (manager && !m_InAllViews)
+    if (!manager)
+        return;
+    if (!m_InAllViews)
     {
         manager->AddAwakeView(*this);
         m_InAllViews = true;
     }
+    if (GetGameObjectPtr() && GetGameObject().IsActiveInHierarchy() && !IsWorldPlaying())
+        CheckSceneViewID(*manager);
+    if ((mode & network_view::kLoadedAwakeBit) && m_ViewID.type == NetworkViewID::kScene)
+        m_ViewID.levelPrefix = (uint32_t)manager->GetLevelPrefix();
+}
+
+void NetworkView::CheckSceneViewID(NetworkManager& manager)
+{
+    bool unset = m_ViewID.id == 0 && m_ViewID.levelPrefix == 0 && m_ViewID.type == 0;
+    if (!unset && m_ViewID.id != 0 && m_ViewID.type == NetworkViewID::kScene && !manager.HasOtherViewWithID(*this))
+        return;
+    if (unset)
+        manager.NetLog(kNetworkInformational, GetInstanceID(), "Allocating scene view ID to new object");
+    else
+        LogString(("Fixing invalid scene view ID " + m_ViewID.ToString()).c_str());
+    NetworkViewID next;
+    next.type = NetworkViewID::kScene;
+    next.id = manager.GetHighestSceneViewID() + 1;
+    m_ViewID = next;
+}
+
+void NetworkView::AssignViewID(const NetworkViewID& viewID)
+{
+    NetworkManager* manager = GetNetworkManagerIfExists();
+    if (!manager)
+    {
+        m_ViewID = viewID;
+        return;
+    }
+    manager->NetLog(kNetworkFullTrace, 0, "Assigning a view ID: old view ID '%s', new view ID '%s'\n",
+                    m_ViewID.ToString().c_str(), viewID.ToString().c_str());
+    int32_t owner = manager->GetAllocator().FindOwner(viewID);
+    m_OwnerAddress = netkit::kUnassignedSystemAddress;
+    if (owner == manager->GetPlayerID())
+        m_OwnerAddress = manager->GetPeer().GetLocalAddress();
+    else if (manager->GetPeerType() == kServer)
+        for (const NetworkPlayerRecord& record : manager->GetPlayers())
+            if (record.playerID == owner)
+                m_OwnerAddress = record.address;
+    size_t scopes = manager->GetScopeIndexCount();
+    if (m_Scope.GetBitCount() != scopes)
+        m_Scope.Resize(scopes, true);
+    m_ViewID = viewID;
 }
 
 void NetworkView::CleanupBeforeDestroy()
@@ -186,7 +238,30 @@ int NetworkView::SerializeObserved(BitstreamPacker& packer)
             provider->ReadStates(animation, records.data(), count);
         return 1;
     }
+    if (observed->GetTypeRecord() == ::TypeOf<ManagedBehaviour>())
+        return SerializeScript(packer);
     return 0;
+}
+
+int NetworkView::SerializeScript(BitstreamPacker& packer)
+{
+    ManagedBehaviour& script = *static_cast<ManagedBehaviour*>(static_cast<Morva::Component*>(m_Observed));
+    ScriptingMethod method = script.GetMethod(kScriptMethodOnSerializeNetworkView);
+    const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+    if (!method || !GetGameObjectPtr() || !GetGameObject().IsActiveInHierarchy() || !core || !core->bitStream)
+        return 1;
+    ScriptingObjectPtr stream = ScriptingObjectNew(core->bitStream);
+    SetCachedNativePointer(stream, &packer);
+    NetworkMessageInfo info = packer.GetInfo();
+    ScriptingInvocation invocation(script.GetInstance(), method);
+    invocation.logContext = script.GetInstanceID();
+    invocation.AddObject(stream);
+    if (ScriptingMethodGetParameterCount(method) == 2)
+        invocation.AddStruct(&info);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(exception);
+    SetCachedNativePointer(stream, nullptr);
+    return 1;
 }
 
 // [SECTION] Sending
@@ -209,6 +284,9 @@ bool NetworkView::ComposeState(netkit::BitStream& message, uint8_t id, const std
     bool delta = m_StateSynchronization == kSyncReliableDelta;
     BitstreamPacker packer(message, previous ? previous->data() : nullptr, previous ? previous->size() : 0,
                            delta ? &newState : nullptr, false);
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    packer.SetInfo(info);
     supported = SerializeObserved(packer) != 0;
     return packer.HasWritten();
 }
@@ -352,6 +430,11 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
     std::vector<uint8_t> newState;
     BitstreamPacker packer(stream, view->m_LastState.data(), view->m_LastState.size(), delta ? &newState : nullptr,
                            true);
+    NetworkMessageInfo info;
+    info.timestamp = time ? (double)time / 1000.0 : -1.0;
+    info.sender = manager->FindPlayerID(sender);
+    info.viewID = viewID;
+    packer.SetInfo(info);
     int result = view->SerializeObserved(packer);
     if (result == 0)
     {
