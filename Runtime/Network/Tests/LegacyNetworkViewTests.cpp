@@ -36,21 +36,9 @@ GameObject* MakeViewObject(NetworkManager* manager, const NetworkViewID& id)
 
 NetworkView& ViewOf(GameObject* go) { return *go->QueryComponent<NetworkView>(); }
 
-bool PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done, uint32_t limitMs = 3000)
+bool PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done)
 {
-    uint32_t start = netkit::GetTimeMs();
-    while (netkit::GetTimeMs() - start < limitMs)
-    {
-        for (NetworkManager* manager : managers)
-        {
-            Use(manager);
-            manager->NetworkFrameUpdate();
-        }
-        if (done())
-            return true;
-        netkit::SleepMs(2);
-    }
-    return done();
+    return NetworkManagerTest::PumpAll(managers, done);
 }
 
 class LegacyViews : public ::testing::Test

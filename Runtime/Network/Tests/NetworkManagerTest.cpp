@@ -111,6 +111,24 @@ void NetworkManagerTest::Dispatch(NetworkManager& manager, const std::vector<uin
     manager.DispatchPacket(packet, id);
 }
 
+bool NetworkManagerTest::PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done,
+                                 uint32_t limitMs)
+{
+    uint32_t start = netkit::GetTimeMs();
+    while (netkit::GetTimeMs() - start < limitMs)
+    {
+        for (NetworkManager* manager : managers)
+        {
+            SetGameManager(kNetworkManagerSlot, manager);
+            manager->NetworkFrameUpdate();
+        }
+        if (done())
+            return true;
+        netkit::SleepMs(2);
+    }
+    return done();
+}
+
 void NetworkManagerTest::SetMinimumViewIDs(NetworkManager& manager, int32_t minimum)
 {
     manager.m_MinimumViewIDs = minimum;

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct NetworkManagerTest
         manager.m_Players.push_back(record);
     }
     static void SetMinimumViewIDs(NetworkManager& manager, int32_t minimum);
+    // Frame updates of every manager (each in slot 13 while it updates) until done answers
+    // true or limitMs pass; done's last answer.
+    static bool PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done,
+                        uint32_t limitMs = 3000);
+    static void SetLevelPrefix(NetworkManager& manager, int32_t prefix) { manager.m_LevelPrefix = prefix; }
     static void SetServerAddress(NetworkManager& manager, const netkit::SystemAddress& address)
     {
         manager.m_ServerAddress = address;
