@@ -31,6 +31,7 @@ struct SystemAddress
     bool operator!=(const SystemAddress& other) const { return !(*this == other); }
     // "a.b.c.d:port"; "UNASSIGNED_SYSTEM_ADDRESS" when unassigned.
     std::string ToString() const;
+    std::string ToIpString() const;  // "a.b.c.d"
     // Parses a dotted IPv4 text (no name lookup); false when it is not one.
     static bool FromString(const char* host, uint16_t port, SystemAddress& out);
 };

@@ -502,6 +502,13 @@ std::string SystemAddress::ToString() const
     return text;
 }
 
+std::string SystemAddress::ToIpString() const
+{
+    char text[20];
+    snprintf(text, sizeof(text), "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
+    return text;
+}
+
 bool SystemAddress::FromString(const char* host, uint16_t port, SystemAddress& out)
 {
     in_addr parsed{};

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Network/Legacy/MasterServerInterface.h"
 #include "Runtime/Network/Legacy/NetworkView.h"
 #include "Runtime/Network/Legacy/PingTime.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -27,6 +28,7 @@ constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
 constexpr double kNatConnectTimeoutSeconds = 5.0;
 constexpr int32_t kNatConnectTimedOut = -5;
 constexpr uint8_t kControlChannel = 0;
+constexpr uint32_t kMasterServerShutdownMs = 200;
 
 const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
@@ -35,10 +37,7 @@ const char* kNetworkDestroy = "__RPCNetworkDestroy";
 
 void SendEvent(const EngineMessage& message, int32_t value)
 {
-    MessageData data;
-    if (message.HasParameter())
-        data.SetData(value, ::TypeOf<int>());
-    SendMessageToAllGameObjects(message, data);
+    SendNetworkEvent(message, value);
 }
 
 double RealTime()
@@ -71,6 +70,14 @@ void OnDestroyCall(void* user, netkit::BitStream& data, const netkit::RemoteCall
 NetworkManager* GetNetworkManagerIfExists()
 {
     return static_cast<NetworkManager*>(GetGameManagerIfExists(kNetworkManagerSlot));
+}
+
+void SendNetworkEvent(const EngineMessage& message, int32_t value)
+{
+    MessageData data;
+    if (message.HasParameter())
+        data.SetData(value, ::TypeOf<int>());
+    SendMessageToAllGameObjects(message, data);
 }
 
 NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
@@ -167,7 +174,11 @@ void NetworkManager::NetworkFrameUpdate()
         uint8_t id = packet->length ? packet->data[0] : 0;
         if (id == netkit::kIdTimestamp && packet->length > network_manager::kTimestampIdOffset)
             id = packet->data[network_manager::kTimestampIdOffset];
-        DispatchPacket(*packet, id);
+        MasterServerInterface* master = GetMasterServerInterfaceIfExists();
+        if (master && packet->systemAddress == master->GetAddress())
+            master->HandleMasterServerPacket(*packet);
+        else
+            DispatchPacket(*packet, id);
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
@@ -429,6 +440,10 @@ void NetworkManager::ReceiveViewIDBatch(netkit::BitStream& arguments, const netk
 // [SECTION] Leaving
 void NetworkManager::OnConnectionEnded(const netkit::Packet& packet, uint8_t id)
 {
+    const netkit::SystemAddress& from = packet.systemAddress;
+    if (m_PeerType == kServer && from.IsAssigned() &&
+        (from == m_PreviousMasterServerAddress || from == m_PreviousFacilitatorAddress))
+        return;
     if (m_PeerType == kServer)
     {
         NetLog(kNetworkInformational, 0, "A client has disconnected from this server. Player ID %d, IP %s",
@@ -479,6 +494,12 @@ void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetState)
 {
     if (!m_Peer)
         return;
+    if (MasterServerInterface* master = GetMasterServerInterfaceIfExists())
+    {
+        master->UnregisterHost();
+        master->GetOwnPeer().Shutdown(network_manager::kMasterServerShutdownMs, network_manager::kControlChannel,
+                                      netkit::kLowPriority);
+    }
     m_Peer->Shutdown(timeoutMs, network_manager::kControlChannel, netkit::kLowPriority);
     if (m_PeerType == kServer || m_PeerType == kClient)
         network_manager::SendEvent(EngineMessages::OnDisconnectedFromServer, netkit::kIdDisconnectionNotification);
@@ -639,4 +660,15 @@ uint32_t NetworkManager::GetHighestSceneViewID() const
         if (view->GetViewID().type == NetworkViewID::kScene)
             highest = std::max(highest, view->GetViewID().id);
     return highest;
+}
+
+// [SECTION] Facilitator
+void NetworkManager::ChangeFacilitator(const netkit::SystemAddress& address)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, network_manager::kControlChannel, netkit::kLowPriority);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->IsConnected(m_PreviousFacilitatorAddress) &&
+        m_Peer->Connect(address.ToIpString().c_str(), address.port, "", 0) != netkit::ConnectResult::kStarted)
+        NetLog(kNetworkErrorsOnly, 0, "Internal problem connecting to new facilitator address");
 }

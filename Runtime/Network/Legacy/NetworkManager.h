@@ -180,6 +180,14 @@ public:
     // Binds a call name to ReceiveCall on this manager's peer.
     void BindCallName(const char* name);
 
+    // [SECTION] NAT, proxy and master-server book-keeping (NetworkNat.cpp)
+    // Closes the connection to the facilitator, remembers it and moves to address.
+    void ChangeFacilitator(const netkit::SystemAddress& address);
+    void SetPreviousMasterServerAddress(const netkit::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
+    bool GetUseNat() const { return m_UseNat; }
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
+    const netkit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+
     int32_t GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
     float GetSendRate() const { return m_Sendrate; }
@@ -237,6 +245,8 @@ private:
     int32_t m_OutstandingBatchRequests = 0;
     bool m_UseNat = false;
     netkit::SystemAddress m_FacilitatorAddress;
+    netkit::SystemAddress m_PreviousFacilitatorAddress;
+    netkit::SystemAddress m_PreviousMasterServerAddress;
     netkit::SystemAddress m_ConnectionTesterAddress;
     int32_t m_ConnectionTesterStatus = -1;
     bool m_UseProxy = false;
@@ -258,3 +268,5 @@ private:
 
 // The manager in slot 13, or null.
 NetworkManager* GetNetworkManagerIfExists();
+// Sends a connection event to every active game object (the value when it takes one).
+void SendNetworkEvent(const EngineMessage& message, int32_t value);
