@@ -44,7 +44,8 @@ void NetworkEventReceiver::InitializeClass()
     for (EngineMessage* message :
          {&EngineMessages::OnServerInitialized, &EngineMessages::OnPlayerConnected, &EngineMessages::OnConnectedToServer,
           &EngineMessages::OnPlayerDisconnected, &EngineMessages::OnDisconnectedFromServer,
-          &EngineMessages::OnFailedToConnect})
+          &EngineMessages::OnFailedToConnect, &EngineMessages::OnFailedToConnectToMasterServer,
+          &EngineMessages::OnDisconnectedFromMasterServer, &EngineMessages::OnMasterServerEvent})
     {
         GetMessageHandler().RegisterMessageCallback(
             *::TypeOf<NetworkEventReceiver>(), *message,
