@@ -159,6 +159,15 @@ enum class ConnectResult
 };
 
 class Peer;
+// Sees every packet Receive() is about to hand out, in attach order; answers true when it
+// consumed the packet (it is then released and never handed out).
+class PeerPlugin
+{
+public:
+    virtual ~PeerPlugin() = default;
+    virtual bool OnReceive(Peer& peer, const Packet& packet) = 0;
+};
+
 // What a named remote call's handler gets besides its argument bits: the packet that carried
 // it (systemAddress: the caller, which a relayed call names itself) and the caller's time
 // stamp (kit milliseconds of the caller's clock, 0 when the call carried none).
@@ -210,6 +219,13 @@ public:
     // The next packet (null when none); hand it back with DeallocatePacket.
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
+    void AttachPlugin(PeerPlugin& plugin);
+    void DetachPlugin(PeerPlugin& plugin);
+
+    // Outside any connection: the bytes arrive as a packet of their own (GUID 0); a ping is
+    // answered by any running peer and its answer arrives as kIdPong and uint32 our time.
+    void SendUnconnected(const SystemAddress& address, const uint8_t* data, uint32_t length);
+    void PingUnconnected(const SystemAddress& address);
 
     // Named remote calls (id 11): packet = id, compressed name, uint32 bit count, the bits;
     // with a time stamp the packet starts with 27 and the uint64 time.

@@ -9,6 +9,9 @@
 //            the socket carries every acknowledgement it owes a system)
 //   ping     kFramePing / kFramePong, uint32 sender's time in ms
 //   close    kFrameData on kControlChannel whose single byte is kIdDisconnectionNotification
+//   unconnected  kFrameUnconnected, user bytes (handed out as a packet as they are)
+//   unconnected ping  kFrameUnconnectedPing / kFrameUnconnectedPong, uint32 sender's time;
+//            a pong is handed out as kIdPong, uint32 that time
 #include "Platform/NetKit/NetKit.h"
 
 #include <arpa/inet.h>
@@ -20,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -38,6 +42,9 @@ enum FrameKind : uint8_t
     kFrameAck = 0xF3,
     kFramePing = 0xF4,
     kFramePong = 0xF5,
+    kFrameUnconnected = 0xF6,
+    kFrameUnconnectedPing = 0xF7,
+    kFrameUnconnectedPong = 0xF8,
 };
 
 constexpr uint8_t kControlChannel = 0xFF;
@@ -121,6 +128,7 @@ struct PeerState
     std::map<std::string, Call> calls;
     std::string callError;
     std::vector<uint8_t> receiveBuffer;
+    std::vector<PeerPlugin*> plugins;
 
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length)
     {
@@ -365,6 +373,16 @@ struct PeerState
             return HandleRequest(from, frame, now);
         if (kind == kFrameConnectReply)
             return HandleReply(from, frame, now);
+        if (kind == kFrameUnconnected && length > 1)
+            return Queue(from, Guid(), data + 1, length - 1);
+        if ((kind == kFrameUnconnectedPing || kind == kFrameUnconnectedPong) && length == 5)
+        {
+            uint8_t answer[5] = {kind == kFrameUnconnectedPing ? (uint8_t)kFrameUnconnectedPong : (uint8_t)kIdPong, data[1],
+                                 data[2], data[3], data[4]};
+            if (kind == kFrameUnconnectedPing)
+                return SendRaw(from, answer, sizeof(answer));
+            return Queue(from, Guid(), answer, sizeof(answer));
+        }
         Connection* connection = Find(from);
         if (!connection || !connection->established)
             return;
@@ -659,15 +677,55 @@ bool Peer::Send(const BitStream& stream, PacketPriority priority, PacketReliabil
 Packet* Peer::Receive()
 {
     PeerState& state = *m_State;
-    if (state.incomingRead == state.incoming.size())
+    for (;;)
     {
-        state.incoming.clear();
-        state.incomingRead = 0;
-        state.Pump();
+        if (state.incomingRead == state.incoming.size())
+        {
+            state.incoming.clear();
+            state.incomingRead = 0;
+            state.Pump();
+        }
+        if (state.incomingRead == state.incoming.size())
+            return nullptr;
+        Packet* packet = state.incoming[state.incomingRead++];
+        bool consumed = false;
+        for (size_t i = 0; i < state.plugins.size() && !consumed; ++i)
+            consumed = state.plugins[i]->OnReceive(*this, *packet);
+        if (!consumed)
+            return packet;
+        DeallocatePacket(packet);
     }
-    if (state.incomingRead == state.incoming.size())
-        return nullptr;
-    return state.incoming[state.incomingRead++];
+}
+
+void Peer::AttachPlugin(PeerPlugin& plugin)
+{
+    if (std::find(m_State->plugins.begin(), m_State->plugins.end(), &plugin) == m_State->plugins.end())
+        m_State->plugins.push_back(&plugin);
+}
+
+void Peer::DetachPlugin(PeerPlugin& plugin)
+{
+    auto& plugins = m_State->plugins;
+    plugins.erase(std::remove(plugins.begin(), plugins.end(), &plugin), plugins.end());
+}
+
+void Peer::SendUnconnected(const SystemAddress& address, const uint8_t* data, uint32_t length)
+{
+    if (m_State->socket < 0 || length == 0)
+        return;
+    std::vector<uint8_t> frame(length + 1);
+    frame[0] = kFrameUnconnected;
+    memcpy(frame.data() + 1, data, length);
+    m_State->SendRaw(address, frame.data(), frame.size());
+}
+
+void Peer::PingUnconnected(const SystemAddress& address)
+{
+    if (m_State->socket < 0)
+        return;
+    uint32_t now = GetTimeMs();
+    uint8_t frame[5] = {kFrameUnconnectedPing, (uint8_t)(now >> 24), (uint8_t)(now >> 16), (uint8_t)(now >> 8), (uint8_t)now};
+    m_State->SendRaw(address, frame, sizeof(frame));
 }
 
 void Peer::DeallocatePacket(Packet* packet)

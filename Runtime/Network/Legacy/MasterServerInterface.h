@@ -67,11 +67,12 @@ public:
     {
         kDefaultPort = 23466,
         kDefaultUpdateRate = 10,
-        kRegisterIntervalSeconds = 2,
-        kIdleQueryPeerSeconds = 20,
         kAddressSlotBytes = 16,
         kMaxAddresses = 10,
     };
+
+    static constexpr double kRegisterIntervalSeconds = 2;
+    static constexpr double kIdleQueryPeerSeconds = 20;
 
     MasterServerInterface(MemLabelIdentifier label, CreationMode mode);
 

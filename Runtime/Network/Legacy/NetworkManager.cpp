@@ -101,6 +101,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    delete m_ConnectionTester;
     JoinPingThread();
     for (PingTime* record : m_PingQueue)
         record->Release();
@@ -126,6 +127,8 @@ void NetworkManager::CleanupBeforeDestroy()
         record->Release();
     m_PingQueue.clear();
     JoinPingThread();
+    delete m_ConnectionTester;
+    m_ConnectionTester = nullptr;
     if (m_Peer)
     {
         m_Peer->Shutdown(0);
@@ -190,6 +193,9 @@ void NetworkManager::NetworkFrameUpdate()
         network_manager::SendEvent(EngineMessages::OnFailedToConnect, network_manager::kNatConnectTimedOut);
     }
 
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Poll(*this);
+
     if (!m_PingQueue.empty() && !m_PingRunning.load())
     {
         JoinPingThread();
@@ -235,7 +241,8 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
                 NetLog(kNetworkErrorsOnly, 0, "%s", error);
             break;
         case netkit::kIdConnectionRequestAccepted:
-            OnConnectionAccepted(packet);
+            if (!OnNatOrProxyAccepted(packet))
+                OnConnectionAccepted(packet);
             break;
         case netkit::kIdConnectionAttemptFailed:
             NetLog(kNetworkErrorsOnly, 0,
@@ -252,7 +259,9 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
             FailToConnect(id);
             break;
         case netkit::kIdNewIncomingConnection:
-            if (m_PeerType == kServer)
+            if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetAddress())
+                OnTesterConnectedBack();
+            else if (m_PeerType == kServer)
                 NetLog(kNetworkInformational, 0, "New connection established (%s)", sender.c_str());
             else
             {
@@ -267,7 +276,23 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
             break;
         case netkit::kIdDisconnectionNotification:
         case netkit::kIdConnectionLost:
-            OnConnectionEnded(packet, id);
+            if (!OnNatOrProxyEnded(packet, id))
+                OnConnectionEnded(packet, id);
+            break;
+        case netkit::kIdPong:
+            OnPong(packet);
+            break;
+        case netkit::kIdNatTargetNotConnected:
+        case netkit::kIdNatConnectionToTargetLost:
+        case netkit::kIdNatPunchthroughFailed:
+        case netkit::kIdNatPunchthroughSucceeded:
+            OnNatResult(packet, id);
+            break;
+        case kNetIdProxyMessage:
+            OnProxyMessage(packet);
+            break;
+        case kNetIdProxyServerReply:
+            OnProxyServerReply(packet);
             break;
         case netkit::kIdRsaPublicKeyMismatch:
             NetLog(kNetworkErrorsOnly, 0,
@@ -334,6 +359,12 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
 {
     netkit::BitStream in(packet.data, packet.length);
     in.IgnoreBits(8);
+    OnClientInit(in, packet.systemAddress, packet.guid, false);
+}
+
+void NetworkManager::OnClientInit(netkit::BitStream& in, const netkit::SystemAddress& client, const netkit::Guid& guid,
+                                  bool proxied)
+{
     int32_t version = 0;
     in.ReadI32(version);
     int32_t player = ++m_PlayerCounter;
@@ -342,11 +373,16 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
     NetworkPlayerRecord record;
     record.playerID = player;
     record.scopeIndex = AllocateScopeIndex();
-    record.address = packet.systemAddress;
-    record.guidText = packet.guid.ToString();
+    record.address = client;
+    record.proxied = proxied;
+    record.guidText = guid.ToString();
+    if (proxied)
+        NetLog(kNetworkInformational, 0, "Registering new proxied client %s", client.ToString().c_str());
     m_Players.push_back(record);
 
     m_Scratch.Reset();
+    if (proxied)
+        WriteRelayHeader(m_Scratch, client);
     m_Scratch.WriteU8(kNetIdClientInitReply);
     m_Scratch.WriteI32(kProtocolVersion);
     m_Scratch.WriteI32(m_PlayerID);
@@ -359,7 +395,7 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
     NetLog(kNetworkFullTrace, 0, "Allocated %d batches of size %d for player %d", (int)batches,
            (int)m_Allocator.GetBatchSize(), player);
     if (m_Peer->Send(m_Scratch, netkit::kHighPriority, netkit::kReliableOrdered, network_manager::kControlChannel,
-                     packet.systemAddress, false))
+                     proxied ? m_ProxyAddress : client, false))
         NetLog(kNetworkInformational, 0, "Sent initalization to player %d", player);
     else
         NetLog(kNetworkErrorsOnly, 0, "Failed to send initialization message to new client");
@@ -484,10 +520,40 @@ void NetworkManager::RemovePlayer(const netkit::SystemAddress& address)
 // [SECTION] Connecting and disconnecting
 int32_t NetworkManager::ConnectToHost(const char* host, uint16_t port, const char* password)
 {
-    m_ConnectPassword = password ? password : "";
-    netkit::ConnectResult result =
-        m_Peer->Connect(host, port, m_ConnectPassword.data(), (uint32_t)m_ConnectPassword.size());
-    return result == netkit::ConnectResult::kStarted ? kConnectRequestSent : kConnectRefusedByPeer;
+    if (m_UseNat)
+    {
+        m_UseNat = false;
+        m_Peer->DetachPlugin(m_NatClient);
+    }
+    if (m_UseProxy)
+    {
+        if (!ResolveProxyAddress())
+            return kConnectProxyUnreachable;
+        if (m_Peer->Connect(m_ProxyAddress.ToIpString().c_str(), m_ProxyAddress.port, m_ProxyPassword.data(),
+                            (uint32_t)m_ProxyPassword.size()) != netkit::ConnectResult::kStarted)
+        {
+            NetLog(kNetworkErrorsOnly, 0, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+            return kConnectProxyUnreachable;
+        }
+        NetLog(kNetworkInformational, 0, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        netkit::SystemAddress::FromString(host, port, m_ServerAddress);
+        if (password && *password)
+            m_ConnectPassword = password;
+    }
+    else
+    {
+        m_ConnectPassword = password ? password : "";
+        if (m_Peer->Connect(host, port, m_ConnectPassword.data(), (uint32_t)m_ConnectPassword.size()) !=
+            netkit::ConnectResult::kStarted)
+        {
+            NetLog(kNetworkErrorsOnly, 0,
+                   "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                   "connections.");
+            return kConnectRefusedByPeer;
+        }
+    }
+    NetLog(kNetworkInformational, 0, "Running as client. No player ID set yet.");
+    return kConnectRequestSent;
 }
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetState)
@@ -533,11 +599,15 @@ void NetworkManager::NetworkQuitCleanup()
         return;
     Disconnect(kQuitDisconnectTimeoutMs, true);
     m_MinimumViewIDs = NetworkViewIDAllocator::kDefaultMinimumViewIDs;
+    if (m_UseNat)
+        m_Peer->DetachPlugin(m_NatClient);
     m_UseNat = false;
     m_FacilitatorAddress = netkit::kUnassignedSystemAddress;
     m_FacilitatorAddress.port = kDefaultFacilitatorPort;
     m_ConnectionTesterAddress = netkit::kUnassignedSystemAddress;
     m_ConnectionTesterAddress.port = kDefaultConnectionTesterPort;
+    delete m_ConnectionTester;
+    m_ConnectionTester = nullptr;
     m_ConnectionTesterStatus = -1;
     m_MaxConnections = 0;
     JoinPingThread();

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/NetKit/Nat.h"
 #include "Platform/NetKit/NetKit.h"
 #include "Runtime/Core/Managers/GUID.h"
 #include "Runtime/Core/Utilities/DynamicBitset.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
+class ConnectionTester;
 class GameObject;
 class NetworkView;
 class PingTime;
@@ -187,6 +189,12 @@ public:
     bool GetUseNat() const { return m_UseNat; }
     int32_t GetMaxConnections() const { return m_MaxConnections; }
     const netkit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const netkit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    // The default proxy host (a setting; empty: none), looked up when no proxy address is set.
+    static std::string& DefaultProxyHost();
 
     int32_t GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
@@ -212,6 +220,17 @@ private:
     void DispatchPacket(const netkit::Packet& packet, uint8_t id);
     void OnConnectionAccepted(const netkit::Packet& packet);
     void OnClientInit(const netkit::Packet& packet);
+    // in: after the id byte; a proxied client is answered through the proxy.
+    void OnClientInit(netkit::BitStream& in, const netkit::SystemAddress& client, const netkit::Guid& guid, bool proxied);
+    // NetworkNat.cpp: the facilitator, proxy and tester branches; true when taken.
+    bool OnNatOrProxyAccepted(const netkit::Packet& packet);
+    bool OnNatOrProxyEnded(const netkit::Packet& packet, uint8_t id);
+    void OnTesterConnectedBack();
+    void OnPong(const netkit::Packet& packet);
+    void OnNatResult(const netkit::Packet& packet, uint8_t id);
+    void OnProxyMessage(const netkit::Packet& packet);
+    void OnProxyServerReply(const netkit::Packet& packet);
+    bool ResolveProxyAddress();
     void OnClientInitReply(const netkit::Packet& packet);
     void OnConnectionEnded(const netkit::Packet& packet, uint8_t id);
     void FailToConnect(uint8_t id);
@@ -249,6 +268,10 @@ private:
     netkit::SystemAddress m_PreviousMasterServerAddress;
     netkit::SystemAddress m_ConnectionTesterAddress;
     int32_t m_ConnectionTesterStatus = -1;
+    ConnectionTester* m_ConnectionTester = nullptr;
+    netkit::NatPunchthroughClient m_NatClient;
+    netkit::Guid m_NatTarget;
+    uint16_t m_RelayPort = 0;
     bool m_UseProxy = false;
     netkit::SystemAddress m_ProxyAddress;
     std::string m_ProxyPassword;

@@ -2,6 +2,8 @@
 // and sending and receiving states.
 #include "Runtime/Network/Legacy/NetworkView.h"
 
+#include <stdio.h>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -276,6 +278,9 @@ bool NetworkView::ComposeState(netkit::BitStream& message, uint8_t id, const std
                                std::vector<uint8_t>& newState, bool& supported)
 {
     message.Reset();
+    NetworkManager* manager = GetNetworkManagerIfExists();
+    if (manager && manager->GetPeerType() == kClient && manager->GetUseProxy())
+        message.WriteU8(kNetIdProxyRelay);
     message.WriteU8(netkit::kIdTimestamp);
     message.WriteU64(netkit::GetTimeMs());
     message.WriteU8(id);
@@ -297,7 +302,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
     if (!manager || m_StateSynchronization == kSyncOff)
         return;
     std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
-    std::vector<netkit::SystemAddress> updates, initials;
+    std::vector<const NetworkPlayerRecord*> updates, initials;
     bool client = manager->GetPeerType() == kClient;
     for (const NetworkPlayerRecord& record : players)
     {
@@ -310,10 +315,10 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
             continue;
         network_view::GrowTo(m_InitialStateSent, record.scopeIndex, false);
         if (m_InitialStateSent.Test((size_t)record.scopeIndex))
-            updates.push_back(record.address);
+            updates.push_back(&record);
         else
         {
-            initials.push_back(record.address);
+            initials.push_back(&record);
             m_InitialStateSent.Set((size_t)record.scopeIndex);
         }
     }
@@ -330,14 +335,10 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
         if (written)
         {
             bool sent = false;
-            for (const netkit::SystemAddress& address : updates)
-            {
-                if (manager->GetPeer().Send(message, netkit::kHighPriority, reliability, network_view::kStateChannel,
-                                            address, false))
-                    sent = true;
-                else
-                    manager->NetLog(kNetworkErrorsOnly, 0, "Failed to send state update");
-            }
+            for (const NetworkPlayerRecord* record : updates)
+                sent |= SendStateTo(*manager, *record, message, reliability, "Failed to send relayed state update",
+                                    "Failed to send state update",
+                                    "Sending state update relay message through proxy, destination is %s");
             manager->NetLog(kNetworkFullTrace, 0, "Sending generic state update, broadcast %s, view ID '%s'\n",
                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             if (sent && delta)
@@ -350,15 +351,40 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
         ComposeState(message, kNetIdInitialState, delta ? &nothing : nullptr, newState, supported);
         if (!supported)
             return ReportUnsupported(*manager);
-        for (const netkit::SystemAddress& address : initials)
-            if (!manager->GetPeer().Send(message, netkit::kHighPriority, netkit::kReliableOrdered,
-                                         network_view::kStateChannel, address, false))
-                manager->NetLog(kNetworkErrorsOnly, 0, "Failed to send initial update");
+        for (const NetworkPlayerRecord* record : initials)
+            SendStateTo(*manager, *record, message, netkit::kReliableOrdered, "Failed to send relayed initial update",
+                        "Failed to send initial update",
+                        "Sending initial state relay message through proxy, destination is %s");
         manager->NetLog(kNetworkFullTrace, 0, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                         broadcast ? "on" : "off", m_ViewID.ToString().c_str());
         if (delta)
             m_LastState = newState;
     }
+}
+
+bool NetworkView::SendStateTo(NetworkManager& manager, const NetworkPlayerRecord& record, const netkit::BitStream& message,
+                              netkit::PacketReliability reliability, const char* relayedFailure, const char* failure,
+                              const char* relayTrace)
+{
+    if (!record.proxied)
+    {
+        if (manager.GetPeer().Send(message, netkit::kHighPriority, reliability, network_view::kStateChannel,
+                                   record.address, false))
+            return true;
+        manager.NetLog(kNetworkErrorsOnly, 0, "%s", failure);
+        return false;
+    }
+    char trace[160];
+    snprintf(trace, sizeof(trace), relayTrace, record.address.ToString().c_str());
+    manager.NetLog(kNetworkFullTrace, 0, "%s", trace);
+    netkit::BitStream relayed;
+    NetworkManager::WriteRelayHeader(relayed, record.address);
+    relayed.WriteBits(message.GetData(), message.GetNumberOfBitsUsed());
+    if (manager.GetPeer().Send(relayed, netkit::kHighPriority, reliability, network_view::kStateChannel,
+                               manager.GetProxyAddress(), false))
+        return true;
+    manager.NetLog(kNetworkErrorsOnly, 0, "%s", relayedFailure);
+    return false;
 }
 
 // [SECTION] Receiving

@@ -18,7 +18,9 @@
 // than the highest scene ID among the awake views); a load (awake mode bit 0) gives scene IDs
 // the manager's level prefix.
 //
-// State message: [27][uint64 kit time in ms][127 or 128][packed view ID][values].
+// State message: [27][uint64 kit time in ms][127 or 128][packed view ID][values]; a client
+// using the proxy puts 133 in front, a server sends a proxied player's through the proxy
+// behind the relay header.
 
 #include <stdint.h>
 
@@ -32,6 +34,7 @@
 
 class BitstreamPacker;
 class NetworkManager;
+struct NetworkPlayerRecord;
 
 class NetworkView : public Behaviour
 {
@@ -90,6 +93,10 @@ private:
                       std::vector<uint8_t>& newState, bool& supported);
     void ReportUnsupported(NetworkManager& manager);
     void CheckSceneViewID(NetworkManager& manager);
+    // A proxied player gets the relay header and the message through the proxy.
+    bool SendStateTo(NetworkManager& manager, const NetworkPlayerRecord& record, const netkit::BitStream& message,
+                     netkit::PacketReliability reliability, const char* relayedFailure, const char* failure,
+                     const char* relayTrace);
     int SerializeScript(BitstreamPacker& packer);
 
     int32_t m_StateSynchronization;

@@ -267,7 +267,9 @@ TEST_F(MasterServer, PacketsLogAndRaiseTheirEvents)
         packet.data = const_cast<uint8_t*>(c.bytes.data());
         master->HandleMasterServerPacket(packet);
         if (c.line)
+        {
             EXPECT_TRUE(log.Has(c.line));
+        }
         if (c.event)
             EXPECT_EQ(std::vector<std::string>{c.event}, events.Events());
         else

@@ -1,6 +1,8 @@
 // The legacy network layer's test entry, log capture and event recorder.
 #include "Runtime/Network/Tests/NetworkManagerTest.h"
 
+#include "Runtime/Network/Legacy/ConnectionTester.h"
+
 #include <stdarg.h>
 #include <string.h>
 
@@ -128,6 +130,14 @@ bool NetworkManagerTest::PumpAll(const std::vector<NetworkManager*>& managers, c
         netkit::SleepMs(2);
     }
     return done();
+}
+
+void NetworkManagerTest::StartConnectionTest(NetworkManager& manager, const netkit::SystemAddress& tester, int32_t mode)
+{
+    delete manager.m_ConnectionTester;
+    manager.m_ConnectionTesterAddress = tester;
+    manager.m_ConnectionTester = new ConnectionTester(tester);
+    manager.m_ConnectionTester->Start(mode);
 }
 
 void NetworkManagerTest::SetMinimumViewIDs(NetworkManager& manager, int32_t minimum)
