@@ -174,14 +174,7 @@ void NetworkManager::NetworkFrameUpdate()
     netkit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     while (packet)
     {
-        uint8_t id = packet->length ? packet->data[0] : 0;
-        if (id == netkit::kIdTimestamp && packet->length > network_manager::kTimestampIdOffset)
-            id = packet->data[network_manager::kTimestampIdOffset];
-        MasterServerInterface* master = GetMasterServerInterfaceIfExists();
-        if (master && packet->systemAddress == master->GetAddress())
-            master->HandleMasterServerPacket(*packet);
-        else
-            DispatchPacket(*packet, id);
+        HandlePacket(*packet);
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
@@ -227,6 +220,18 @@ void NetworkManager::NetworkFrameUpdate()
         m_LastSendTime = now;
     }
     netkit::SleepMs(0);
+}
+
+void NetworkManager::HandlePacket(const netkit::Packet& packet)
+{
+    uint8_t id = packet.length ? packet.data[0] : 0;
+    if (id == netkit::kIdTimestamp && packet.length > network_manager::kTimestampIdOffset)
+        id = packet.data[network_manager::kTimestampIdOffset];
+    MasterServerInterface* master = GetMasterServerInterfaceIfExists();
+    if (master && packet.systemAddress == master->GetAddress())
+        master->HandleMasterServerPacket(packet);
+    else
+        DispatchPacket(packet, id);
 }
 
 void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)

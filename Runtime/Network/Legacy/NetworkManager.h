@@ -125,6 +125,10 @@ public:
     void NetworkQuitCleanup() override;
     void NetworkFrameUpdate() override;
 
+    // One packet of the peer (or of a test or fuzz driver): to the master-server client when
+    // it comes from its address, else through the dispatch table by its message id.
+    void HandlePacket(const netkit::Packet& packet);
+
     void Disconnect(uint32_t timeoutMs, bool resetState);
     int32_t ConnectToHost(const char* host, uint16_t port, const char* password);
 
