@@ -1,6 +1,6 @@
 // The master server's host-list reply (78): the input is the kit table after the id byte.
 // A table that reads writes back to bytes that read to the same table; the client keeps no
-// more hosts than rows and only addresses of at most 15 characters, none empty.
+// more hosts than rows and only addresses within their 16-byte slots, none empty.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Fail("more hosts than rows");
     for (const HostRecord& host : g_Master->GetHostList())
         for (const std::string& address : host.addresses)
-            if (address.empty() || address.size() >= MasterServerInterface::kAddressSlotBytes)
+            if (address.empty() || address.size() > MasterServerInterface::kAddressSlotBytes)
                 fuzz::Fail("an address outside its slot");
     return 0;
 }

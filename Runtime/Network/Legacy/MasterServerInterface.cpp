@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <stdio.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/socket.h>
 
@@ -46,6 +47,18 @@ enum HostColumn : uint32_t
 double Now()
 {
     return netkit::GetTimeMs() / 1000.0;
+}
+
+// A numeric cell from the wire as an int32: out-of-range values clamp, NaN is 0.
+int32_t CellInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value <= (double)INT32_MIN)
+        return INT32_MIN;
+    if (value >= (double)INT32_MAX)
+        return INT32_MAX;
+    return (int32_t)value;
 }
 
 int32_t NetworkPort(NetworkManager& manager)
@@ -364,13 +377,13 @@ void MasterServerInterface::ReceiveHostList(const netkit::Packet& packet)
             continue;
         }
         HostRecord host;
-        host.useNat = (int32_t)number(kColumnNat);
+        host.useNat = CellInt(number(kColumnNat));
         host.gameType = m_GameType;
         host.gameName = name->bytes;
-        host.connectedPlayers = (int32_t)number(kColumnPlayers);
-        host.playerLimit = (int32_t)number(kColumnLimit);
+        host.connectedPlayers = CellInt(number(kColumnPlayers));
+        host.playerLimit = CellInt(number(kColumnLimit));
         host.passwordProtected = number(kColumnPassword) != 0;
-        host.port = (int32_t)port->number;
+        host.port = CellInt(port->number);
         const netkit::DatabaseCell* comment = row.Find(kColumnComment);
         if (comment && !comment->empty)
             host.comment = comment->bytes;

@@ -329,7 +329,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
     bool supported = true;
     if (!updates.empty())
     {
-        bool written = ComposeState(message, kNetIdStateUpdate, delta ? &m_LastState : nullptr, newState, supported);
+        bool written = ComposeState(message, kNetIdStateUpdate, delta ? &m_LastSentState : nullptr, newState, supported);
         if (!supported)
             return ReportUnsupported(*manager);
         if (written)
@@ -342,7 +342,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
             manager->NetLog(kNetworkFullTrace, 0, "Sending generic state update, broadcast %s, view ID '%s'\n",
                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             if (sent && delta)
-                m_LastState = newState;
+                m_LastSentState = newState;
         }
     }
     if (!initials.empty())
@@ -358,7 +358,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
         manager->NetLog(kNetworkFullTrace, 0, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                         broadcast ? "on" : "off", m_ViewID.ToString().c_str());
         if (delta)
-            m_LastState = newState;
+            m_LastSentState = newState;
     }
 }
 
@@ -443,7 +443,7 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
     if (id == kNetIdInitialState)
     {
         view->m_InitialStateReceived = true;
-        view->m_LastState.clear();
+        view->m_LastReceivedState.clear();
     }
     else if (delta && !view->m_InitialStateReceived)
     {
@@ -454,7 +454,7 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
         return;
     }
     std::vector<uint8_t> newState;
-    BitstreamPacker packer(stream, view->m_LastState.data(), view->m_LastState.size(), delta ? &newState : nullptr,
+    BitstreamPacker packer(stream, view->m_LastReceivedState.data(), view->m_LastReceivedState.size(), delta ? &newState : nullptr,
                            true);
     NetworkMessageInfo info;
     info.timestamp = time ? (double)time / 1000.0 : -1.0;
@@ -476,5 +476,5 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
     }
     manager->NetLog(kNetworkFullTrace, 0, "Received state update for view ID %s\n", viewID.ToString().c_str());
     if (delta)
-        view->m_LastState = newState;
+        view->m_LastReceivedState = newState;
 }

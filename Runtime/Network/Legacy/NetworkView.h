@@ -107,7 +107,11 @@ private:
     bool m_InitialStateReceived = false;
     bool m_InManagerList = false;
     bool m_InAllViews = false;
-    std::vector<uint8_t> m_LastState;
+    // Delta states: what this peer last sent and what it last received; a server that relays
+    // a client's view to the others compares what it sends with what it sent, not with what
+    // the client just sent it.
+    std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_LastReceivedState;
     DynamicBitset m_Scope;
     DynamicBitset m_InitialStateSent;
 };

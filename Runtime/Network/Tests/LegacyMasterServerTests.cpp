@@ -210,14 +210,16 @@ TEST_F(MasterServer, AHostListKeepsWellFormedRows)
     std::string two(32, '\0');
     two.replace(0, 8, "10.0.0.1");
     two.replace(16, 8, "10.0.0.2");
-    table.rows = {row(1, two, true), row(2, std::string(40, 'x'), true), row(3, two, false)};
+    table.rows = {row(1, two, true), row(2, std::string(40, 'x'), true), row(3, two, false), row(4, two, true)};
+    table.rows[3].cells[6].second.number = 1e18;  // numbers from the wire clamp into an int
 
     NetworkEventLog events;
     NetworkLogCapture log;
     master->QueryHostList("type");
     ASSERT_TRUE(Pump([&] { return HasEvent(events, "OnMasterServerEvent 4"); }));
     const std::vector<HostRecord>& hosts = master->GetHostList();
-    ASSERT_EQ(2u, hosts.size());
+    ASSERT_EQ(3u, hosts.size());
+    EXPECT_EQ(INT32_MAX, hosts[2].port);
     EXPECT_EQ("Host 1", hosts[0].gameName);
     EXPECT_EQ((std::vector<std::string>{"10.0.0.1", "10.0.0.2"}), hosts[0].addresses);
     EXPECT_EQ(25000, hosts[0].port);

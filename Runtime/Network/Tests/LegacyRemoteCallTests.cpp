@@ -3,8 +3,13 @@
 // instantiation, the script-observed view kind and scene IDs on awake.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +135,7 @@ namespace RpcScripts
         }
     };
 }
+
 }  // namespace legacy_remote_call_tests
 
 QUORAX_REGISTER(legacy_remote_call_tests::RpcTypes::RPC, "MorvaEngine.dll") {}
@@ -659,5 +665,209 @@ TEST_F(RemoteCallsOverLoopback, ATargetedCallReachesOnlyItsPlayer)
                                             first->GetServerAddress(), false));
     ASSERT_TRUE(NetworkManagerTest::PumpAll({server, first, second}, [&] { return Called("2:Hit 3 you"); }));
     EXPECT_EQ(std::vector<std::string>{"2:Hit 3 you"}, Calls());
+}
+
+// [SECTION] A scripted game: one server and two clients over 127.0.0.1 on a virtual clock.
+// The first client joins and instantiates a prefab whose transform it moves for 5 s while a
+// buffered call goes to the server; the second client joins after 2 s and gets the
+// instantiation and the call from the buffer, then the states; the first client leaves and
+// the server disconnects. Every packet each peer's manager handled is kept, in order, as the
+// fixture Tests/Fixtures/LegacyScriptedGame.frames (MORVA_WRITE_FIXTURES=1 writes it again).
+namespace scripted_game
+{
+constexpr uint32_t kStartMs = 1000000;
+constexpr uint32_t kFrameMs = 20;
+uint32_t g_NowMs = kStartMs;
+uint32_t KitNow() { return g_NowMs; }
+double EngineNow() { return g_NowMs / 1000.0; }
+
+std::string Hex(const netkit::Packet& packet)
+{
+    std::string text;
+    char pair[4];
+    for (uint32_t i = 0; i < packet.length; ++i)
+    {
+        snprintf(pair, sizeof(pair), "%02x", packet.data[i]);
+        text += pair;
+    }
+    return text;
+}
+
+struct Game
+{
+    NetworkManager* server = nullptr;
+    NetworkManager* first = nullptr;
+    NetworkManager* second = nullptr;
+    GameObject* prefab = nullptr;
+    GUID guid;
+    std::vector<std::string> frames;
+    std::vector<GameObject*> made;
+
+    // One frame: the clock moves on, then each peer's manager handles what it received (kept)
+    // and runs its frame update.
+    void Frame()
+    {
+        g_NowMs += kFrameMs;
+        for (auto [manager, name] : {std::pair{server, "server"}, std::pair{first, "first"}, std::pair{second, "second"}})
+        {
+            if (!manager)
+                continue;
+            SetGameManager(kNetworkManagerSlot, manager);
+            while (netkit::Packet* packet = manager->GetPeer().Receive())
+            {
+                frames.push_back(std::to_string(g_NowMs - kStartMs) + " " + name + " " + Hex(*packet));
+                manager->HandlePacket(*packet);
+                manager->GetPeer().DeallocatePacket(packet);
+            }
+            manager->NetworkFrameUpdate();
+        }
+    }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 200)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            Frame();
+        return done();
+    }
+    NetworkManager* Join()
+    {
+        NetworkManager* client = NetworkManagerTest::MakeManager();
+        client->GetAssetToPrefab()[guid] = PPtr<GameObject>(prefab);
+        EXPECT_TRUE(NetworkManagerTest::StartClientPeer(*client));
+        client->ConnectToHost("127.0.0.1", server->GetPeer().GetLocalAddress().port, "");
+        return client;
+    }
+    NetworkView* CloneIn(NetworkManager* manager, const NetworkViewID& id)
+    {
+        SetGameManager(kNetworkManagerSlot, manager);
+        NetworkView* view = manager->FindViewByID(id);
+        if (view && std::find(made.begin(), made.end(), &view->GetGameObject()) == made.end())
+            made.push_back(&view->GetGameObject());
+        return view;
+    }
+
+    void Play()
+    {
+        NetworkLogCapture log;  // the clones are looked up before they exist
+        netkit::SetTimeSourceForTests(&KitNow);
+        TimeManager::SetRealTimeFunction(&EngineNow);
+        g_NowMs = kStartMs;
+        Calls().clear();
+        SetGameManager(kNetworkManagerSlot, nullptr);  // the prefab's view belongs to no manager
+        prefab = CreateGameObjectWithComponents("Mover", "Transform", "NetworkView", nullptr);
+        AddComponent(*prefab, ::TypeOf<ManagedBehaviour>(), ClassOf<RpcScripts::Receiver>());
+        guid.data[0] = 0x4d6f7665;
+        RegisterCallName("Hit", 0);
+
+        server = NetworkManagerTest::MakeManager();
+        server->GetAssetToPrefab()[guid] = PPtr<GameObject>(prefab);
+        ASSERT_TRUE(NetworkManagerTest::StartServer(*server, 4, 0));
+        first = Join();
+        ASSERT_TRUE(FramesUntil([&] { return first->GetPeerType() == kClient; }));
+
+        // The first client instantiates with an ID of its own batch: here, then at the server.
+        const NetworkViewID id{0, first->GetAllocator().GetOwnBatches().at(0) * first->GetAllocator().GetBatchSize(),
+                               NetworkViewID::kAllocated};
+        netkit::BitStream instantiate;
+        instantiate.WriteI32(0);
+        for (uint32_t word : guid.data)
+            instantiate.WriteU32(word);
+        instantiate.WriteU8(255);
+        for (float f : {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            instantiate.WriteFloat(f);
+        instantiate.WriteI32(1);
+        WriteViewID(instantiate, id);
+        SetGameManager(kNetworkManagerSlot, first);
+        netkit::BitStream local = instantiate;
+        first->OnNetworkInstantiate(local, first->GetServerAddress(), g_NowMs);
+        const uint64_t stamp = g_NowMs;
+        ASSERT_TRUE(first->GetPeer().CallRemote("__RPCNetworkInstantiate", instantiate, netkit::kHighPriority,
+                                                netkit::kReliableOrdered, 0, first->GetServerAddress(), false, &stamp));
+        Transform* moving = CloneIn(first, id)->GetGameObject().QueryTransform();
+        ASSERT_TRUE(FramesUntil([&] { return CloneIn(server, id) != nullptr; }));
+
+        netkit::BitStream hit = CallData(id, kRPCOthers | kRPCBuffered, [](netkit::BitStream& d) { IntAndText(d, 3, "buffered"); });
+        ASSERT_TRUE(first->GetPeer().CallRemote("Hit", hit, netkit::kHighPriority, netkit::kReliableOrdered, 0,
+                                                first->GetServerAddress(), false, &stamp));
+        constexpr int kMoveFrames = 5000 / kFrameMs;
+        for (int i = 0; i < kMoveFrames; ++i)
+        {
+            moving->SetLocalPosition(Vector3f(0.01f * (float)(i + 1), 1.0f, 0.0f));
+            if (i == 2000 / kFrameMs)
+                second = Join();
+            Frame();
+        }
+        ASSERT_TRUE(FramesUntil([&] { return CloneIn(second, id) != nullptr &&
+                                             CloneIn(second, id)->GetGameObject().QueryTransform()->GetLocalPosition() ==
+                                                 moving->GetLocalPosition(); }));
+        EXPECT_EQ(moving->GetLocalPosition(), CloneIn(server, id)->GetGameObject().QueryTransform()->GetLocalPosition());
+        // The first client's own instantiation, the server's (from player 1) with the call, then
+        // the second client's from the buffer, in order.
+        EXPECT_EQ((std::vector<std::string>{"OnNetworkInstantiate 0", "OnNetworkInstantiate 1", "0:Hit 3 buffered",
+                                            "OnNetworkInstantiate 0", "0:Hit 3 buffered"}),
+                  Calls());
+
+        NetworkEventLog events;
+        SetGameManager(kNetworkManagerSlot, first);
+        first->Disconnect(0, true);
+        ASSERT_TRUE(FramesUntil([&] { return server->GetPlayers().size() == 1; }));
+        EXPECT_EQ((std::vector<std::string>{"OnDisconnectedFromServer 19", "OnPlayerDisconnected 1"}), events.Events())
+            << "the first client's own, then the server's";
+        events.Clear();
+        SetGameManager(kNetworkManagerSlot, server);
+        server->Disconnect(0, true);
+        ASSERT_TRUE(FramesUntil([&] { return second->GetPeerType() == kDisconnected; }));
+        EXPECT_EQ((std::vector<std::string>{"OnDisconnectedFromServer 19", "OnDisconnectedFromServer 19"}), events.Events())
+            << "the server's own, then the second client's";
+    }
+
+    ~Game()
+    {
+        for (GameObject* go : made)
+            DestroyObjectImmediate(go);
+        if (prefab)
+            DestroyObjectImmediate(prefab);
+        SetGameManager(kNetworkManagerSlot, nullptr);
+        for (NetworkManager* manager : {second, first, server})
+            if (manager)
+                NetworkManagerTest::DestroyManager(manager);
+        netkit::SetTimeSourceForTests(nullptr);
+        TimeManager::SetRealTimeFunction(nullptr);
+    }
+};
+}  // namespace scripted_game
+
+TEST(LegacyScriptedGame, PlaysTheSameFramesEveryTime)
+{
+    TimeManager* madeTime = nullptr;
+    if (!GetTimeManagerIfExists())
+    {
+        madeTime = static_cast<TimeManager*>(
+            Object::CreateInstanceOfType(::TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        madeTime->Reset();
+        SetGameManager(kTimeManagerSlot, madeTime);
+    }
+    std::vector<std::string> played[2];
+    for (std::vector<std::string>& frames : played)
+    {
+        scripted_game::Game game;
+        game.Play();
+        frames = game.frames;
+    }
+    EXPECT_EQ(played[0], played[1]) << "deterministic";
+    std::string text;
+    for (const std::string& line : played[0])
+        text += line + "\n";
+    const std::string path = std::string(NETWORK_FIXTURE_DIR) + "/LegacyScriptedGame.frames";
+    if (const char* write = std::getenv("MORVA_WRITE_FIXTURES"); write != nullptr && std::string(write) == "1")
+        std::ofstream(path) << text;
+    std::ifstream kept(path);
+    std::stringstream expected;
+    expected << kept.rdbuf();
+    EXPECT_EQ(expected.str(), text) << "the kept frames (" << path << ")";
+    if (madeTime)
+    {
+        SetGameManager(kTimeManagerSlot, nullptr);
+        DeleteObjectInternal(madeTime);
+    }
 }
 }  // namespace legacy_remote_call_tests
