@@ -334,4 +334,45 @@ TEST_F(NetKitPeer, NamedRemoteCallsReachTheirHandler)
     bad.data = truncated;
     EXPECT_STREQ("Remote call packet is malformed", server.HandleRemoteCall(bad));
 }
+// Outside any connection: bytes arrive as they were sent, a ping comes back as a pong with
+// the asker's time; a plug-in sees packets first and keeps the ones it consumes.
+class SwallowingPlugin : public netkit::PeerPlugin
+{
+public:
+    bool OnReceive(netkit::Peer&, const netkit::Packet& packet) override
+    {
+        ++seen;
+        return packet.length && packet.data[0] == 200;
+    }
+    int seen = 0;
+};
+
+TEST_F(NetKitPeer, UnconnectedMessagesPingsAndPlugins)
+{
+    const uint8_t hello[] = {74, 1};
+    client.SendUnconnected(server.GetLocalAddress(), hello, sizeof(hello));
+    server.PingUnconnected(client.GetLocalAddress());
+    ASSERT_TRUE(PumpUntil([&] { return atServer.size() >= 2; }));
+    for (const Received& r : atServer)
+    {
+        EXPECT_EQ(client.GetLocalAddress(), r.from);
+        if (r.bytes[0] == netkit::kIdPong)
+            EXPECT_EQ(5u, r.bytes.size()) << "the id and the asker's time";
+        else
+            EXPECT_EQ(std::vector<uint8_t>(hello, hello + 2), r.bytes);
+    }
+    EXPECT_TRUE(Has(atServer, netkit::kIdPong));
+    EXPECT_TRUE(atClient.empty()) << "a ping is answered inside the kit";
+
+    SwallowingPlugin plugin;
+    server.AttachPlugin(plugin);
+    const uint8_t swallowed[] = {200}, kept[] = {201};
+    client.SendUnconnected(server.GetLocalAddress(), swallowed, 1);
+    client.SendUnconnected(server.GetLocalAddress(), kept, 1);
+    atServer.clear();
+    ASSERT_TRUE(PumpUntil([&] { return plugin.seen == 2; }));
+    ASSERT_EQ(1u, atServer.size());
+    EXPECT_EQ(201, atServer[0].bytes[0]);
+    server.DetachPlugin(plugin);
+}
 }  // namespace peer_tests
