@@ -1,8 +1,11 @@
 #pragma once
 // [SECTION] NetworkManager (class 149, game-manager slot 13): the centre of the legacy
 // multiplayer layer. It owns one kit peer (Platform/NetKit), the connected players, the
-// view-ID allocator and the scope indexes; its frame update (player-loop slot 63) drains the
-// peer, dispatches each packet by message id (the table in NetworkManager.cpp), sends the
+// view-ID allocator, the scope indexes and the RPC buffer; its frame update (player-loop slot
+// 63) drains the peer, hands packets from the master server's address to the master-server
+// client (MasterServerInterface.h) and dispatches the others by message id (the table in
+// NetworkManager.cpp; remote calls in NetworkRPC.cpp, the facilitator, proxy and tester
+// branches in NetworkNat.cpp), polls the connection tester (ConnectionTester.h), sends the
 // states of the synchronised views (NetworkView.h) at m_Sendrate and starts queued pings one
 // at a time on the ping thread (PingTime.h); its quit hook disconnects. Connection events go
 // to every active game object as the engine messages "OnServerInitialized",
