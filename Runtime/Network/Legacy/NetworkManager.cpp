@@ -89,8 +89,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
     m_Peer->RegisterRemoteCall(network_manager::kReceiveViewIDBatch, network_manager::OnReceiveViewIDBatch, this);
     m_Peer->RegisterRemoteCall(network_manager::kNetworkInstantiate, network_manager::OnInstantiateCall, this);
     m_Peer->RegisterRemoteCall(network_manager::kNetworkDestroy, network_manager::OnDestroyCall, this);
-    ForEachRegisteredCallName([](const char* name, void* user) { static_cast<NetworkManager*>(user)->BindCallName(name); },
-                              this);
+    BindRegisteredCallNames();
     m_Peer->SetOccasionalPing(true);
     m_Allocator.Reset(NetworkViewIDAllocator::kDefaultBatchSize, m_MinimumViewIDs, 0, -1);
     Disconnect(0, true);
@@ -171,6 +170,7 @@ void NetworkManager::NetworkFrameUpdate()
 {
     if (!m_Peer)
         return;
+    BindRegisteredCallNames();
     netkit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     while (packet)
     {

@@ -186,8 +186,10 @@ public:
     // [134][client IPv4, every bit inverted][client port]: what a server puts in front of a
     // message for a client reached through the proxy.
     static void WriteRelayHeader(netkit::BitStream& stream, const netkit::SystemAddress& client);
-    // Binds a call name to ReceiveCall on this manager's peer.
+    // Binds a call name to ReceiveCall on this manager's peer; the second binds every name
+    // registered since the last time.
     void BindCallName(const char* name);
+    void BindRegisteredCallNames();
 
     // [SECTION] NAT, proxy and master-server book-keeping (NetworkNat.cpp)
     // Closes the connection to the facilitator, remembers it and moves to address.
@@ -291,6 +293,7 @@ private:
     std::vector<NetworkView*> m_NonSyncViews;
     std::vector<NetworkView*> m_AllViews;
     std::vector<BufferedRPC> m_RPCBuffer;
+    size_t m_BoundCallNames = 0;
     std::deque<PingTime*> m_PingQueue;
     std::thread m_PingThread;
     std::atomic<bool> m_PingRunning{false};

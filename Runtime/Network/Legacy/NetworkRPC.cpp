@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Core/Math/Quaternion.h"
@@ -34,6 +36,11 @@ constexpr uint32_t kArgumentSlotBytes = 24;  // the largest value argument: Netw
 
 const char* kInstantiateCall = "__RPCNetworkInstantiate";  // bound at the manager's construction
 const char* kDestroyCall = "__RPCNetworkDestroy";
+
+// Script caches may be built on the loading thread: the names are kept under a lock and bound
+// to a manager's peer on the main thread only (its construction and frame update).
+std::mutex g_CallNamesLock;
+std::atomic<size_t> g_CallNameCount{0};
 
 std::vector<std::string>& CallNames()
 {
@@ -209,11 +216,16 @@ int OfferCall(ManagedBehaviour& script, const char* name, netkit::BitStream& dat
 // [SECTION] Call names
 void RegisterCallName(const char* name, uint8_t)
 {
+    std::lock_guard<std::mutex> lock(network_rpc::g_CallNamesLock);
     std::vector<std::string>& names = network_rpc::CallNames();
     if (std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(name);
-    if (NetworkManager* manager = GetNetworkManagerIfExists())
-        manager->BindCallName(name);
+    network_rpc::g_CallNameCount = names.size();
+}
+
+size_t GetRegisteredCallNameCount()
+{
+    return network_rpc::g_CallNameCount.load();
 }
 
 void InstallNetworkCallHook(bool install)
@@ -223,8 +235,23 @@ void InstallNetworkCallHook(bool install)
 
 void ForEachRegisteredCallName(void (*visit)(const char* name, void* user), void* user)
 {
-    for (const std::string& name : network_rpc::CallNames())
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(network_rpc::g_CallNamesLock);
+        names = network_rpc::CallNames();
+    }
+    for (const std::string& name : names)
         visit(name.c_str(), user);
+}
+
+void NetworkManager::BindRegisteredCallNames()
+{
+    size_t count = GetRegisteredCallNameCount();
+    if (count == m_BoundCallNames)
+        return;
+    ForEachRegisteredCallName([](const char* name, void* user) { static_cast<NetworkManager*>(user)->BindCallName(name); },
+                              this);
+    m_BoundCallNames = count;
 }
 
 void NetworkManager::BindCallName(const char* name)

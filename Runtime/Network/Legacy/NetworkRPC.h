@@ -20,6 +20,7 @@
 //
 // The managed value types keep these layouts (NetworkRPCValueLayouts below). Main thread.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -63,12 +64,14 @@ struct BufferedRPC
     netkit::BitStream data;  // the whole call data
 };
 
-// The scripting bridge's hook: registers the name with the manager's peer (and with every
-// manager made later), bound to the call receiver.
+// The scripting bridge's hook (any thread: caches may be built while loading): keeps the name;
+// every manager binds the names to its peer's call receiver on the main thread, at its
+// construction and at the start of each frame update.
 void RegisterCallName(const char* name, uint8_t flags);
+size_t GetRegisteredCallNameCount();
 // Installs RegisterCallName as the bridge's hook (the network module's start) or removes it.
 void InstallNetworkCallHook(bool install);
-// Every call name registered so far (the manager's construction binds them all).
+// Every call name registered so far.
 void ForEachRegisteredCallName(void (*visit)(const char* name, void* user), void* user);
 
 // Offers the call to the script components of the game object in component order until one

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -650,6 +651,19 @@ TEST_F(RemoteCallsOverLoopback, ABufferedCallIsReplayedToALaterJoiner)
     ASSERT_TRUE(NetworkManagerTest::PumpAll({server, first, second}, [&] { return Called("2:Hit 8 late"); }));
     EXPECT_EQ((std::vector<std::string>{"0:Hit 8 late", "2:Hit 8 late"}), Calls());
     EXPECT_EQ(1, std::count(events.Events().begin(), events.Events().end(), "OnPlayerConnected 2"));
+}
+
+TEST_F(RemoteCallsOverLoopback, ANameRegisteredOnAnotherThreadIsBoundAtTheNextFrame)
+{
+    std::thread loader([] { RegisterCallName("FromLoader", 0); });  // as a cache built while loading
+    loader.join();
+    EXPECT_FALSE(server->GetPeer().IsRemoteCallRegistered("FromLoader")) << "never bound off the main thread";
+    SetGameManager(kNetworkManagerSlot, server);
+    server->NetworkFrameUpdate();
+    EXPECT_TRUE(server->GetPeer().IsRemoteCallRegistered("FromLoader"));
+    NetworkManager* later = NetworkManagerTest::MakeManager();
+    EXPECT_TRUE(later->GetPeer().IsRemoteCallRegistered("FromLoader")) << "a manager made later binds it at once";
+    NetworkManagerTest::DestroyManager(later);
 }
 
 TEST_F(RemoteCallsOverLoopback, ATargetedCallReachesOnlyItsPlayer)
