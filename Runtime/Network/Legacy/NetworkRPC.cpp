@@ -489,8 +489,9 @@ void CallOnNetworkInstantiate(GameObject& gameObject, const NetworkMessageInfo& 
         ManagedBehaviour& script = *static_cast<ManagedBehaviour*>(component);
         if (!script.HasInstance())
         {
-            manager->NetLog(kNetworkErrorsOnly, 0, "Network instantiated object, %s, has a missing script component attached",
-                            gameObject.GetName());
+            if (manager)
+                manager->NetLog(kNetworkErrorsOnly, 0, "Network instantiated object, %s, has a missing script component attached",
+                                gameObject.GetName());
             continue;
         }
         ScriptingMethod method = script.GetMethod(kScriptMethodOnNetworkInstantiate);
@@ -639,6 +640,8 @@ void DispatchCallToScripts(GameObject& gameObject, const char* name, netkit::Bit
                            const NetworkMessageInfo& info)
 {
     NetworkManager* manager = GetNetworkManagerIfExists();
+    if (!manager)
+        return;
     bool found = false;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
@@ -649,7 +652,7 @@ void DispatchCallToScripts(GameObject& gameObject, const char* name, netkit::Bit
         if (result != 0)
             return;
     }
-    if (!found && manager)
+    if (!found)
         manager->NetLog(kNetworkErrorsOnly, 0,
                         "RPC call failed because the function '%s' does not exist in any script attached to'%s'", name,
                         gameObject.GetName());
