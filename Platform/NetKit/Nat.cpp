@@ -2,6 +2,8 @@
 // facilitator and connection tester of our own.
 #include "Platform/NetKit/Nat.h"
 
+#include <stddef.h>
+
 namespace netkit
 {
 namespace nat
@@ -25,6 +27,13 @@ bool NatPunchthroughClient::OpenNat(Peer& peer, const Guid& target, const System
 
 bool NatPunchthroughClient::OnReceive(Peer& peer, const Packet& packet)
 {
+    if (packet.length && packet.data[0] == kIdNatPunchthroughSucceeded)
+    {
+        for (size_t i = 0; i < m_Pending.size(); ++i)
+            if (m_Pending[i].other == packet.systemAddress)
+                m_Pending.erase(m_Pending.begin() + (ptrdiff_t)i--);
+        return false;
+    }
     if (packet.length == 0 || packet.data[0] != kIdNatPunchConnect)
         return false;
     BitStream in(packet.data, packet.length);
@@ -37,8 +46,24 @@ bool NatPunchthroughClient::OnReceive(Peer& peer, const Packet& packet)
         // The other side learns whether it initiated.
         uint8_t punch[2] = {kIdNatPunchthroughSucceeded, (uint8_t)(initiator ? 0 : 1)};
         peer.SendUnconnected(address, punch, sizeof(punch));
+        m_Pending.push_back({address, initiator != 0, GetTimeMs()});
     }
     return true;
+}
+
+void NatPunchthroughClient::Update(Peer& peer)
+{
+    uint32_t now = GetTimeMs();
+    for (size_t i = 0; i < m_Pending.size(); ++i)
+    {
+        if (now - m_Pending[i].startMs <= m_TimeoutMs)
+            continue;
+        BitStream failed;
+        failed.WriteU8(kIdNatPunchthroughFailed);
+        failed.WriteBit(m_Pending[i].initiator);
+        peer.QueueLocal(m_Pending[i].other, failed.GetData(), failed.GetNumberOfBytesUsed());
+        m_Pending.erase(m_Pending.begin() + (ptrdiff_t)i--);
+    }
 }
 
 bool SendNatTypeRequest(Peer& peer, const SystemAddress& tester)

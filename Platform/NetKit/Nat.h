@@ -18,6 +18,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <vector>
 
 #include "Platform/NetKit/NetKit.h"
 
@@ -34,13 +35,28 @@ enum NatMessageId : uint8_t
 };
 
 // Attached to a peer while NAT punch-through is in use: answers the facilitator's
-// introductions with the unconnected punch message.
+// introductions with the unconnected punch message. An introduced side that hears no punch
+// from the other within the time-out hands out [73][1 bit: initiated] as from the other side.
 class NatPunchthroughClient : public PeerPlugin
 {
 public:
+    static constexpr uint32_t kDefaultPunchTimeoutMs = 5000;
+
     // False when the request could not be sent (not connected to the facilitator).
     bool OpenNat(Peer& peer, const Guid& target, const SystemAddress& facilitator);
     bool OnReceive(Peer& peer, const Packet& packet) override;
+    void Update(Peer& peer) override;
+    void SetPunchTimeoutMs(uint32_t ms) { m_TimeoutMs = ms; }
+
+private:
+    struct Pending
+    {
+        SystemAddress other;
+        bool initiator;
+        uint32_t startMs;
+    };
+    std::vector<Pending> m_Pending;
+    uint32_t m_TimeoutMs = kDefaultPunchTimeoutMs;
 };
 
 // Sends the NAT-type request of the detection plug-in (the port announced is the asking

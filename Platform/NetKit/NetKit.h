@@ -160,12 +160,14 @@ enum class ConnectResult
 
 class Peer;
 // Sees every packet Receive() is about to hand out, in attach order; answers true when it
-// consumed the packet (it is then released and never handed out).
+// consumed the packet (it is then released and never handed out). Update runs each time
+// Receive() reads the socket; a plug-in may hand out packets of its own (Peer::QueueLocal).
 class PeerPlugin
 {
 public:
     virtual ~PeerPlugin() = default;
     virtual bool OnReceive(Peer& peer, const Packet& packet) = 0;
+    virtual void Update(Peer&) {}
 };
 
 // What a named remote call's handler gets besides its argument bits: the packet that carried
@@ -221,6 +223,8 @@ public:
     void DeallocatePacket(Packet* packet);
     void AttachPlugin(PeerPlugin& plugin);
     void DetachPlugin(PeerPlugin& plugin);
+    // A packet Receive() hands out as if from, after what is already waiting.
+    void QueueLocal(const SystemAddress& from, const uint8_t* data, uint32_t length);
 
     // Outside any connection: the bytes arrive as a packet of their own (GUID 0); a ping is
     // answered by any running peer and its answer arrives as kIdPong and uint32 our time.

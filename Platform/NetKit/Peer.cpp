@@ -684,6 +684,8 @@ Packet* Peer::Receive()
             state.incoming.clear();
             state.incomingRead = 0;
             state.Pump();
+            for (size_t i = 0; i < state.plugins.size(); ++i)
+                state.plugins[i]->Update(*this);
         }
         if (state.incomingRead == state.incoming.size())
             return nullptr;
@@ -707,6 +709,11 @@ void Peer::DetachPlugin(PeerPlugin& plugin)
 {
     auto& plugins = m_State->plugins;
     plugins.erase(std::remove(plugins.begin(), plugins.end(), &plugin), plugins.end());
+}
+
+void Peer::QueueLocal(const SystemAddress& from, const uint8_t* data, uint32_t length)
+{
+    m_State->Queue(from, Guid(), data, length);
 }
 
 void Peer::SendUnconnected(const SystemAddress& address, const uint8_t* data, uint32_t length)

@@ -203,6 +203,32 @@ TEST_F(NatAndProxy, AClientPunchesThroughToAServerAndJoins)
     EXPECT_TRUE(log.Has("E: NAT target 12345 not connected to NAT facilitator " + at.ToString() + "\n"));
 }
 
+TEST_F(NatAndProxy, APunchThroughWithoutAnAnswerFails)
+{
+    netkit::NatFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    servers.push_back([&] { facilitator.Pump(); });
+    netkit::SystemAddress at = facilitator.GetAddress();
+    // The target is connected to the facilitator but never punches back.
+    netkit::Peer silent;
+    ASSERT_TRUE(silent.Startup(1, 0));
+    silent.Connect("127.0.0.1", at.port, "", 0);
+    servers.push_back([&] {
+        while (netkit::Packet* packet = silent.Receive())
+            silent.DeallocatePacket(packet);
+    });
+    NetworkManager* client = Client();
+    NetworkManagerTest::UseNat(*client, at, silent.GetGuid());
+    NetworkManagerTest::SetPunchTimeout(*client, 100);
+    NetworkEventLog events;
+    NetworkLogCapture log;
+    Pump([] { return false; }, 100);  // the target's connection first
+    client->GetPeer().Connect("127.0.0.1", at.port, "", 0);
+    ASSERT_TRUE(Pump([&] { return Has(events, "OnFailedToConnect 73"); }));
+    EXPECT_TRUE(log.Has("E: Initiating NAT punchthrough attempt to target 0 failed\n"));
+    EXPECT_EQ(kDisconnected, client->GetPeerType());
+}
+
 TEST_F(NatAndProxy, NatResultsLogAndFail)
 {
     NetworkManager* client = Client();

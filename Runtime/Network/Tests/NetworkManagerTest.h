@@ -52,6 +52,7 @@ struct NetworkManagerTest
         manager.m_NatTarget = target;
         manager.m_Peer->AttachPlugin(manager.m_NatClient);
     }
+    static void SetPunchTimeout(NetworkManager& manager, uint32_t ms) { manager.m_NatClient.SetPunchTimeoutMs(ms); }
     static void SetNatConnectPending(NetworkManager& manager, const char* password)
     {
         manager.m_NatConnectPending = true;
