@@ -31,6 +31,7 @@ struct SystemAddress
     bool operator!=(const SystemAddress& other) const { return !(*this == other); }
     // "a.b.c.d:port"; "UNASSIGNED_SYSTEM_ADDRESS" when unassigned.
     std::string ToString() const;
+    std::string ToIpString() const;  // "a.b.c.d"
     // Parses a dotted IPv4 text (no name lookup); false when it is not one.
     static bool FromString(const char* host, uint16_t port, SystemAddress& out);
 };
@@ -158,8 +159,27 @@ enum class ConnectResult
 };
 
 class Peer;
-// A named remote call's handler: the call's argument bits and the packet that carried it.
-typedef void (*RemoteCallHandler)(void* user, BitStream& arguments, const Packet& packet);
+// Sees every packet Receive() is about to hand out, in attach order; answers true when it
+// consumed the packet (it is then released and never handed out). Update runs each time
+// Receive() reads the socket; a plug-in may hand out packets of its own (Peer::QueueLocal).
+class PeerPlugin
+{
+public:
+    virtual ~PeerPlugin() = default;
+    virtual bool OnReceive(Peer& peer, const Packet& packet) = 0;
+    virtual void Update(Peer&) {}
+};
+
+// What a named remote call's handler gets besides its argument bits: the packet that carried
+// it (systemAddress: the caller, which a relayed call names itself) and the caller's time
+// stamp (kit milliseconds of the caller's clock, 0 when the call carried none).
+struct RemoteCallContext
+{
+    const Packet& packet;
+    uint64_t timestamp;
+    const char* name;  // the call's registered name
+};
+typedef void (*RemoteCallHandler)(void* user, BitStream& arguments, const RemoteCallContext& context);
 
 struct PeerState;
 
@@ -201,13 +221,30 @@ public:
     // The next packet (null when none); hand it back with DeallocatePacket.
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
+    void AttachPlugin(PeerPlugin& plugin);
+    void DetachPlugin(PeerPlugin& plugin);
+    // A packet Receive() hands out as if from, after what is already waiting.
+    void QueueLocal(const SystemAddress& from, const uint8_t* data, uint32_t length);
 
-    // Named remote calls (id 11): packet = id, compressed name, uint32 bit count, the bits.
+    // Outside any connection: the bytes arrive as a packet of their own (GUID 0); a ping is
+    // answered by any running peer and its answer arrives as kIdPong and uint32 our time.
+    void SendUnconnected(const SystemAddress& address, const uint8_t* data, uint32_t length);
+    void PingUnconnected(const SystemAddress& address);
+
+    // Named remote calls (id 11): packet = id, compressed name, uint32 bit count, the bits;
+    // with a time stamp the packet starts with 27 and the uint64 time.
     void RegisterRemoteCall(const char* name, RemoteCallHandler handler, void* user);
+    bool IsRemoteCallRegistered(const char* name) const;
     bool CallRemote(const char* name, const BitStream& arguments, PacketPriority priority,
-                    PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast);
+                    PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+                    const uint64_t* timestamp = nullptr);
+    // The call's packet bytes appended to out (for senders that put a header in front).
+    static void ComposeRemoteCall(BitStream& out, const char* name, const BitStream& arguments,
+                                  const uint64_t* timestamp);
     // Runs the handler a packet of id 11 names; null on success, else the error text.
     const char* HandleRemoteCall(const Packet& packet);
+    // The same over call bytes that arrived inside another message, on behalf of sender.
+    const char* HandleRemoteCall(const uint8_t* data, uint32_t length, const SystemAddress& sender);
 
     Guid GetGuid() const;
     // The bound address (127.0.0.1 for a peer bound to every address).

@@ -9,6 +9,9 @@
 //            the socket carries every acknowledgement it owes a system)
 //   ping     kFramePing / kFramePong, uint32 sender's time in ms
 //   close    kFrameData on kControlChannel whose single byte is kIdDisconnectionNotification
+//   unconnected  kFrameUnconnected, user bytes (handed out as a packet as they are)
+//   unconnected ping  kFrameUnconnectedPing / kFrameUnconnectedPong, uint32 sender's time;
+//            a pong is handed out as kIdPong, uint32 that time
 #include "Platform/NetKit/NetKit.h"
 
 #include <arpa/inet.h>
@@ -20,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -38,6 +42,9 @@ enum FrameKind : uint8_t
     kFrameAck = 0xF3,
     kFramePing = 0xF4,
     kFramePong = 0xF5,
+    kFrameUnconnected = 0xF6,
+    kFrameUnconnectedPing = 0xF7,
+    kFrameUnconnectedPong = 0xF8,
 };
 
 constexpr uint8_t kControlChannel = 0xFF;
@@ -121,6 +128,7 @@ struct PeerState
     std::map<std::string, Call> calls;
     std::string callError;
     std::vector<uint8_t> receiveBuffer;
+    std::vector<PeerPlugin*> plugins;
 
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length)
     {
@@ -365,6 +373,16 @@ struct PeerState
             return HandleRequest(from, frame, now);
         if (kind == kFrameConnectReply)
             return HandleReply(from, frame, now);
+        if (kind == kFrameUnconnected && length > 1)
+            return Queue(from, Guid(), data + 1, length - 1);
+        if ((kind == kFrameUnconnectedPing || kind == kFrameUnconnectedPong) && length == 5)
+        {
+            uint8_t answer[5] = {kind == kFrameUnconnectedPing ? (uint8_t)kFrameUnconnectedPong : (uint8_t)kIdPong, data[1],
+                                 data[2], data[3], data[4]};
+            if (kind == kFrameUnconnectedPing)
+                return SendRaw(from, answer, sizeof(answer));
+            return Queue(from, Guid(), answer, sizeof(answer));
+        }
         Connection* connection = Find(from);
         if (!connection || !connection->established)
             return;
@@ -499,6 +517,13 @@ std::string SystemAddress::ToString() const
         return "UNASSIGNED_SYSTEM_ADDRESS";
     char text[32];
     snprintf(text, sizeof(text), "%u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF, port);
+    return text;
+}
+
+std::string SystemAddress::ToIpString() const
+{
+    char text[20];
+    snprintf(text, sizeof(text), "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
     return text;
 }
 
@@ -652,15 +677,62 @@ bool Peer::Send(const BitStream& stream, PacketPriority priority, PacketReliabil
 Packet* Peer::Receive()
 {
     PeerState& state = *m_State;
-    if (state.incomingRead == state.incoming.size())
+    for (;;)
     {
-        state.incoming.clear();
-        state.incomingRead = 0;
-        state.Pump();
+        if (state.incomingRead == state.incoming.size())
+        {
+            state.incoming.clear();
+            state.incomingRead = 0;
+            state.Pump();
+            for (size_t i = 0; i < state.plugins.size(); ++i)
+                state.plugins[i]->Update(*this);
+        }
+        if (state.incomingRead == state.incoming.size())
+            return nullptr;
+        Packet* packet = state.incoming[state.incomingRead++];
+        bool consumed = false;
+        for (size_t i = 0; i < state.plugins.size() && !consumed; ++i)
+            consumed = state.plugins[i]->OnReceive(*this, *packet);
+        if (!consumed)
+            return packet;
+        DeallocatePacket(packet);
     }
-    if (state.incomingRead == state.incoming.size())
-        return nullptr;
-    return state.incoming[state.incomingRead++];
+}
+
+void Peer::AttachPlugin(PeerPlugin& plugin)
+{
+    if (std::find(m_State->plugins.begin(), m_State->plugins.end(), &plugin) == m_State->plugins.end())
+        m_State->plugins.push_back(&plugin);
+}
+
+void Peer::DetachPlugin(PeerPlugin& plugin)
+{
+    auto& plugins = m_State->plugins;
+    plugins.erase(std::remove(plugins.begin(), plugins.end(), &plugin), plugins.end());
+}
+
+void Peer::QueueLocal(const SystemAddress& from, const uint8_t* data, uint32_t length)
+{
+    m_State->Queue(from, Guid(), data, length);
+}
+
+void Peer::SendUnconnected(const SystemAddress& address, const uint8_t* data, uint32_t length)
+{
+    if (m_State->socket < 0 || length == 0)
+        return;
+    std::vector<uint8_t> frame(length + 1);
+    frame[0] = kFrameUnconnected;
+    memcpy(frame.data() + 1, data, length);
+    m_State->SendRaw(address, frame.data(), frame.size());
+}
+
+void Peer::PingUnconnected(const SystemAddress& address)
+{
+    if (m_State->socket < 0)
+        return;
+    uint32_t now = GetTimeMs();
+    uint8_t frame[5] = {kFrameUnconnectedPing, (uint8_t)(now >> 24), (uint8_t)(now >> 16), (uint8_t)(now >> 8), (uint8_t)now};
+    m_State->SendRaw(address, frame, sizeof(frame));
 }
 
 void Peer::DeallocatePacket(Packet* packet)
@@ -676,14 +748,30 @@ void Peer::RegisterRemoteCall(const char* name, RemoteCallHandler handler, void*
     m_State->calls[name] = PeerState::Call{handler, user};
 }
 
+bool Peer::IsRemoteCallRegistered(const char* name) const
+{
+    return m_State->calls.count(name) != 0;
+}
+
+void Peer::ComposeRemoteCall(BitStream& out, const char* name, const BitStream& arguments, const uint64_t* timestamp)
+{
+    if (timestamp)
+    {
+        out.WriteU8(kIdTimestamp);
+        out.WriteU64(*timestamp);
+    }
+    out.WriteU8(kIdRemoteCall);
+    out.WriteCompressedString(name);
+    out.WriteU32(arguments.GetNumberOfBitsUsed());
+    out.WriteBits(arguments.GetData(), arguments.GetNumberOfBitsUsed());
+}
+
 bool Peer::CallRemote(const char* name, const BitStream& arguments, PacketPriority priority,
-                      PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast)
+                      PacketReliability reliability, uint8_t channel, const SystemAddress& address, bool broadcast,
+                      const uint64_t* timestamp)
 {
     BitStream packet;
-    packet.WriteU8(kIdRemoteCall);
-    packet.WriteCompressedString(name);
-    packet.WriteU32(arguments.GetNumberOfBitsUsed());
-    packet.WriteBits(arguments.GetData(), arguments.GetNumberOfBitsUsed());
+    ComposeRemoteCall(packet, name, arguments, timestamp);
     return Send(packet, priority, reliability, channel, address, broadcast);
 }
 
@@ -694,7 +782,11 @@ const char* Peer::HandleRemoteCall(const Packet& packet)
     uint8_t id = 0;
     std::string name;
     uint32_t bitCount = 0;
-    if (!stream.ReadU8(id) || id != kIdRemoteCall || !stream.ReadCompressedString(name) || !stream.ReadU32(bitCount) ||
+    uint64_t timestamp = 0;
+    bool read = stream.ReadU8(id);
+    if (read && id == kIdTimestamp)
+        read = stream.ReadU64(timestamp) && stream.ReadU8(id);
+    if (!read || id != kIdRemoteCall || !stream.ReadCompressedString(name) || !stream.ReadU32(bitCount) ||
         bitCount > stream.GetNumberOfUnreadBits())
         return "Remote call packet is malformed";
     auto call = state.calls.find(name);
@@ -707,8 +799,17 @@ const char* Peer::HandleRemoteCall(const Packet& packet)
     stream.ReadBits(bits.data(), bitCount);
     BitStream arguments;
     arguments.WriteBits(bits.data(), bitCount);
-    call->second.handler(call->second.user, arguments, packet);
+    call->second.handler(call->second.user, arguments, RemoteCallContext{packet, timestamp, call->first.c_str()});
     return nullptr;
+}
+
+const char* Peer::HandleRemoteCall(const uint8_t* data, uint32_t length, const SystemAddress& sender)
+{
+    Packet packet;
+    packet.systemAddress = sender;
+    packet.length = length;
+    packet.data = const_cast<uint8_t*>(data);
+    return HandleRemoteCall(packet);
 }
 
 Guid Peer::GetGuid() const { return m_State->guid; }

@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkModule.h"
 
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
+#include "Runtime/Network/Legacy/NetworkRPC.h"
 #include "Runtime/Network/WWW/WWWCoroutineWait.h"
 #include "Runtime/Network/WebRequest/MorvaWebRequest.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
@@ -32,10 +33,12 @@ void NetworkModuleStart()
     InitializeWebRequestSystem();
     RegisterWebRequestPlayerLoopCallbacks();
     SetCoroutineWWWWait(&WaitForWWWInCoroutine);
+    InstallNetworkCallHook(true);
 }
 
 void NetworkModuleStop()
 {
+    InstallNetworkCallHook(false);
     SetCoroutineWWWWait(nullptr);
     UnregisterWebRequestPlayerLoopCallbacks();
     ShutdownWebRequestSystem();

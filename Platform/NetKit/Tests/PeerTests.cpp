@@ -272,10 +272,11 @@ TEST_F(NetKitPeer, BroadcastSkipsTheNamedAddress)
 struct CallLog
 {
     std::vector<uint32_t> values;
+    std::vector<uint64_t> timestamps;
     netkit::SystemAddress from;
 };
 
-void RecordCall(void* user, netkit::BitStream& arguments, const netkit::Packet& packet)
+void RecordCall(void* user, netkit::BitStream& arguments, const netkit::RemoteCallContext& context)
 {
     CallLog* log = (CallLog*)user;
     uint32_t value = 0;
@@ -283,7 +284,8 @@ void RecordCall(void* user, netkit::BitStream& arguments, const netkit::Packet& 
     arguments.ReadBit(flag);
     arguments.ReadU32(value);
     log->values.push_back(flag ? value : 0);
-    log->from = packet.systemAddress;
+    log->from = context.packet.systemAddress;
+    log->timestamps.push_back(context.timestamp);
 }
 
 TEST_F(NetKitPeer, NamedRemoteCallsReachTheirHandler)
@@ -298,11 +300,18 @@ TEST_F(NetKitPeer, NamedRemoteCallsReachTheirHandler)
                                   ServerSeen(), false));
     ASSERT_TRUE(client.CallRemote("__Missing", arguments, netkit::kHighPriority, netkit::kReliableOrdered, 0,
                                   ServerSeen(), false));
-    ASSERT_TRUE(PumpUntil([&] { return Has(atServer, netkit::kIdRemoteCall) && atServer.size() >= 3; }));
+    const uint64_t stamp = 0x0102030405060708ull;
+    ASSERT_TRUE(client.CallRemote("__Record", arguments, netkit::kHighPriority, netkit::kReliableOrdered, 0,
+                                  ServerSeen(), false, &stamp));
+    auto isCall = [](const Received& r) {
+        return r.bytes[0] == netkit::kIdRemoteCall || (r.bytes[0] == netkit::kIdTimestamp && r.bytes.size() > 9 &&
+                                                        r.bytes[9] == netkit::kIdRemoteCall);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return std::count_if(atServer.begin(), atServer.end(), isCall) == 3; }));
     std::vector<std::string> errors;
     for (const Received& r : atServer)
     {
-        if (r.bytes[0] != netkit::kIdRemoteCall)
+        if (!isCall(r))
             continue;
         netkit::Packet packet;
         packet.systemAddress = r.from;
@@ -311,10 +320,12 @@ TEST_F(NetKitPeer, NamedRemoteCallsReachTheirHandler)
         const char* error = server.HandleRemoteCall(packet);
         errors.push_back(error ? error : "");
     }
-    ASSERT_EQ(2u, errors.size());
+    ASSERT_EQ(3u, errors.size());
     EXPECT_EQ("", errors[0]);
     EXPECT_EQ("Remote call __Missing is not registered", errors[1]);
-    EXPECT_EQ(std::vector<uint32_t>{77}, log.values);
+    EXPECT_EQ("", errors[2]);
+    EXPECT_EQ((std::vector<uint32_t>{77, 77}), log.values);
+    EXPECT_EQ((std::vector<uint64_t>{0, stamp}), log.timestamps) << "time stamp of the caller, 0 without one";
     EXPECT_EQ(client.GetLocalAddress(), log.from);
 
     uint8_t truncated[] = {netkit::kIdRemoteCall, 0x00, 0x08, '_', '_'};
@@ -322,5 +333,46 @@ TEST_F(NetKitPeer, NamedRemoteCallsReachTheirHandler)
     bad.length = sizeof(truncated);
     bad.data = truncated;
     EXPECT_STREQ("Remote call packet is malformed", server.HandleRemoteCall(bad));
+}
+// Outside any connection: bytes arrive as they were sent, a ping comes back as a pong with
+// the asker's time; a plug-in sees packets first and keeps the ones it consumes.
+class SwallowingPlugin : public netkit::PeerPlugin
+{
+public:
+    bool OnReceive(netkit::Peer&, const netkit::Packet& packet) override
+    {
+        ++seen;
+        return packet.length && packet.data[0] == 200;
+    }
+    int seen = 0;
+};
+
+TEST_F(NetKitPeer, UnconnectedMessagesPingsAndPlugins)
+{
+    const uint8_t hello[] = {74, 1};
+    client.SendUnconnected(server.GetLocalAddress(), hello, sizeof(hello));
+    server.PingUnconnected(client.GetLocalAddress());
+    ASSERT_TRUE(PumpUntil([&] { return atServer.size() >= 2; }));
+    for (const Received& r : atServer)
+    {
+        EXPECT_EQ(client.GetLocalAddress(), r.from);
+        if (r.bytes[0] == netkit::kIdPong)
+            EXPECT_EQ(5u, r.bytes.size()) << "the id and the asker's time";
+        else
+            EXPECT_EQ(std::vector<uint8_t>(hello, hello + 2), r.bytes);
+    }
+    EXPECT_TRUE(Has(atServer, netkit::kIdPong));
+    EXPECT_TRUE(atClient.empty()) << "a ping is answered inside the kit";
+
+    SwallowingPlugin plugin;
+    server.AttachPlugin(plugin);
+    const uint8_t swallowed[] = {200}, kept[] = {201};
+    client.SendUnconnected(server.GetLocalAddress(), swallowed, 1);
+    client.SendUnconnected(server.GetLocalAddress(), kept, 1);
+    atServer.clear();
+    ASSERT_TRUE(PumpUntil([&] { return plugin.seen == 2; }));
+    ASSERT_EQ(1u, atServer.size());
+    EXPECT_EQ(201, atServer[0].bytes[0]);
+    server.DetachPlugin(plugin);
 }
 }  // namespace peer_tests

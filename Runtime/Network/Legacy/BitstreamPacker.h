@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Network/Legacy/NetworkRPC.h"
 #include "Runtime/Network/Legacy/NetworkViewID.h"
 
 namespace netkit { class BitStream; }
@@ -57,6 +58,9 @@ public:
     bool IsDelta() const { return m_NewState != nullptr; }
     bool HasWritten() const { return m_Written; }
     bool IsOk() const { return m_Ok; }
+    // What a script serialising through the packer learns of the state message.
+    const NetworkMessageInfo& GetInfo() const { return m_Info; }
+    void SetInfo(const NetworkMessageInfo& info) { m_Info = info; }
 
 private:
     void ReadPrevious(void* out, size_t size);
@@ -74,4 +78,5 @@ private:
     bool m_Reading;
     bool m_Written = false;
     bool m_Ok = true;
+    NetworkMessageInfo m_Info;
 };

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Network/Legacy/MasterServerInterface.h"
 #include "Runtime/Network/Legacy/NetworkView.h"
 #include "Runtime/Network/Legacy/PingTime.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -27,16 +28,16 @@ constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
 constexpr double kNatConnectTimeoutSeconds = 5.0;
 constexpr int32_t kNatConnectTimedOut = -5;
 constexpr uint8_t kControlChannel = 0;
+constexpr uint32_t kMasterServerShutdownMs = 200;
 
 const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+const char* kNetworkInstantiate = "__RPCNetworkInstantiate";
+const char* kNetworkDestroy = "__RPCNetworkDestroy";
 
 void SendEvent(const EngineMessage& message, int32_t value)
 {
-    MessageData data;
-    if (message.HasParameter())
-        data.SetData(value, ::TypeOf<int>());
-    SendMessageToAllGameObjects(message, data);
+    SendNetworkEvent(message, value);
 }
 
 double RealTime()
@@ -45,20 +46,38 @@ double RealTime()
     return time ? time->GetRealtime() : 0.0;
 }
 
-void OnRequestViewIDBatch(void* user, netkit::BitStream&, const netkit::Packet& packet)
+void OnRequestViewIDBatch(void* user, netkit::BitStream&, const netkit::RemoteCallContext& context)
 {
-    static_cast<NetworkManager*>(user)->SendViewIDBatch(packet.systemAddress);
+    static_cast<NetworkManager*>(user)->SendViewIDBatch(context.packet.systemAddress);
 }
 
-void OnReceiveViewIDBatch(void* user, netkit::BitStream& arguments, const netkit::Packet& packet)
+void OnReceiveViewIDBatch(void* user, netkit::BitStream& arguments, const netkit::RemoteCallContext& context)
 {
-    static_cast<NetworkManager*>(user)->ReceiveViewIDBatch(arguments, packet.systemAddress);
+    static_cast<NetworkManager*>(user)->ReceiveViewIDBatch(arguments, context.packet.systemAddress);
+}
+
+void OnInstantiateCall(void* user, netkit::BitStream& data, const netkit::RemoteCallContext& context)
+{
+    static_cast<NetworkManager*>(user)->OnNetworkInstantiate(data, context.packet.systemAddress, context.timestamp);
+}
+
+void OnDestroyCall(void* user, netkit::BitStream& data, const netkit::RemoteCallContext& context)
+{
+    static_cast<NetworkManager*>(user)->OnNetworkDestroy(data, context.packet.systemAddress);
 }
 }  // namespace network_manager
 
 NetworkManager* GetNetworkManagerIfExists()
 {
     return static_cast<NetworkManager*>(GetGameManagerIfExists(kNetworkManagerSlot));
+}
+
+void SendNetworkEvent(const EngineMessage& message, int32_t value)
+{
+    MessageData data;
+    if (message.HasParameter())
+        data.SetData(value, ::TypeOf<int>());
+    SendMessageToAllGameObjects(message, data);
 }
 
 NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
@@ -68,6 +87,9 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
     m_Peer = new netkit::Peer;
     m_Peer->RegisterRemoteCall(network_manager::kRequestViewIDBatch, network_manager::OnRequestViewIDBatch, this);
     m_Peer->RegisterRemoteCall(network_manager::kReceiveViewIDBatch, network_manager::OnReceiveViewIDBatch, this);
+    m_Peer->RegisterRemoteCall(network_manager::kNetworkInstantiate, network_manager::OnInstantiateCall, this);
+    m_Peer->RegisterRemoteCall(network_manager::kNetworkDestroy, network_manager::OnDestroyCall, this);
+    BindRegisteredCallNames();
     m_Peer->SetOccasionalPing(true);
     m_Allocator.Reset(NetworkViewIDAllocator::kDefaultBatchSize, m_MinimumViewIDs, 0, -1);
     Disconnect(0, true);
@@ -78,6 +100,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, CreationMode mode)
 
 NetworkManager::~NetworkManager()
 {
+    delete m_ConnectionTester;
     JoinPingThread();
     for (PingTime* record : m_PingQueue)
         record->Release();
@@ -103,6 +126,8 @@ void NetworkManager::CleanupBeforeDestroy()
         record->Release();
     m_PingQueue.clear();
     JoinPingThread();
+    delete m_ConnectionTester;
+    m_ConnectionTester = nullptr;
     if (m_Peer)
     {
         m_Peer->Shutdown(0);
@@ -145,13 +170,11 @@ void NetworkManager::NetworkFrameUpdate()
 {
     if (!m_Peer)
         return;
+    BindRegisteredCallNames();
     netkit::Packet* packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     while (packet)
     {
-        uint8_t id = packet->length ? packet->data[0] : 0;
-        if (id == netkit::kIdTimestamp && packet->length > network_manager::kTimestampIdOffset)
-            id = packet->data[network_manager::kTimestampIdOffset];
-        DispatchPacket(*packet, id);
+        HandlePacket(*packet);
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
@@ -162,6 +185,9 @@ void NetworkManager::NetworkFrameUpdate()
         NetLog(kNetworkErrorsOnly, 0, "Unable to connect internally to NAT target(s), no response.");
         network_manager::SendEvent(EngineMessages::OnFailedToConnect, network_manager::kNatConnectTimedOut);
     }
+
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Poll(*this);
 
     if (!m_PingQueue.empty() && !m_PingRunning.load())
     {
@@ -196,6 +222,18 @@ void NetworkManager::NetworkFrameUpdate()
     netkit::SleepMs(0);
 }
 
+void NetworkManager::HandlePacket(const netkit::Packet& packet)
+{
+    uint8_t id = packet.length ? packet.data[0] : 0;
+    if (id == netkit::kIdTimestamp && packet.length > network_manager::kTimestampIdOffset)
+        id = packet.data[network_manager::kTimestampIdOffset];
+    MasterServerInterface* master = GetMasterServerInterfaceIfExists();
+    if (master && packet.systemAddress == master->GetAddress())
+        master->HandleMasterServerPacket(packet);
+    else
+        DispatchPacket(packet, id);
+}
+
 void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
 {
     std::string sender = packet.systemAddress.ToString();
@@ -208,7 +246,8 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
                 NetLog(kNetworkErrorsOnly, 0, "%s", error);
             break;
         case netkit::kIdConnectionRequestAccepted:
-            OnConnectionAccepted(packet);
+            if (!OnNatOrProxyAccepted(packet))
+                OnConnectionAccepted(packet);
             break;
         case netkit::kIdConnectionAttemptFailed:
             NetLog(kNetworkErrorsOnly, 0,
@@ -225,7 +264,9 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
             FailToConnect(id);
             break;
         case netkit::kIdNewIncomingConnection:
-            if (m_PeerType == kServer)
+            if (m_ConnectionTester && packet.systemAddress == m_ConnectionTester->GetAddress())
+                OnTesterConnectedBack();
+            else if (m_PeerType == kServer)
                 NetLog(kNetworkInformational, 0, "New connection established (%s)", sender.c_str());
             else
             {
@@ -240,7 +281,23 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
             break;
         case netkit::kIdDisconnectionNotification:
         case netkit::kIdConnectionLost:
-            OnConnectionEnded(packet, id);
+            if (!OnNatOrProxyEnded(packet, id))
+                OnConnectionEnded(packet, id);
+            break;
+        case netkit::kIdPong:
+            OnPong(packet);
+            break;
+        case netkit::kIdNatTargetNotConnected:
+        case netkit::kIdNatConnectionToTargetLost:
+        case netkit::kIdNatPunchthroughFailed:
+        case netkit::kIdNatPunchthroughSucceeded:
+            OnNatResult(packet, id);
+            break;
+        case kNetIdProxyMessage:
+            OnProxyMessage(packet);
+            break;
+        case kNetIdProxyServerReply:
+            OnProxyServerReply(packet);
             break;
         case netkit::kIdRsaPublicKeyMismatch:
             NetLog(kNetworkErrorsOnly, 0,
@@ -273,6 +330,9 @@ void NetworkManager::DispatchPacket(const netkit::Packet& packet, uint8_t id)
         case kNetIdClientInitReply:
             OnClientInitReply(packet);
             break;
+        case kNetIdRemoveRPCs:
+            OnRemoveRPCs(packet);
+            break;
         case kNetIdClientInit:
             OnClientInit(packet);
             break;
@@ -304,6 +364,12 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
 {
     netkit::BitStream in(packet.data, packet.length);
     in.IgnoreBits(8);
+    OnClientInit(in, packet.systemAddress, packet.guid, false);
+}
+
+void NetworkManager::OnClientInit(netkit::BitStream& in, const netkit::SystemAddress& client, const netkit::Guid& guid,
+                                  bool proxied)
+{
     int32_t version = 0;
     in.ReadI32(version);
     int32_t player = ++m_PlayerCounter;
@@ -312,11 +378,16 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
     NetworkPlayerRecord record;
     record.playerID = player;
     record.scopeIndex = AllocateScopeIndex();
-    record.address = packet.systemAddress;
-    record.guidText = packet.guid.ToString();
+    record.address = client;
+    record.proxied = proxied;
+    record.guidText = guid.ToString();
+    if (proxied)
+        NetLog(kNetworkInformational, 0, "Registering new proxied client %s", client.ToString().c_str());
     m_Players.push_back(record);
 
     m_Scratch.Reset();
+    if (proxied)
+        WriteRelayHeader(m_Scratch, client);
     m_Scratch.WriteU8(kNetIdClientInitReply);
     m_Scratch.WriteI32(kProtocolVersion);
     m_Scratch.WriteI32(m_PlayerID);
@@ -329,11 +400,12 @@ void NetworkManager::OnClientInit(const netkit::Packet& packet)
     NetLog(kNetworkFullTrace, 0, "Allocated %d batches of size %d for player %d", (int)batches,
            (int)m_Allocator.GetBatchSize(), player);
     if (m_Peer->Send(m_Scratch, netkit::kHighPriority, netkit::kReliableOrdered, network_manager::kControlChannel,
-                     packet.systemAddress, false))
+                     proxied ? m_ProxyAddress : client, false))
         NetLog(kNetworkInformational, 0, "Sent initalization to player %d", player);
     else
         NetLog(kNetworkErrorsOnly, 0, "Failed to send initialization message to new client");
 
+    ReplayBufferedCalls(record);
     network_manager::SendEvent(EngineMessages::OnPlayerConnected, player);
 }
 
@@ -409,6 +481,10 @@ void NetworkManager::ReceiveViewIDBatch(netkit::BitStream& arguments, const netk
 // [SECTION] Leaving
 void NetworkManager::OnConnectionEnded(const netkit::Packet& packet, uint8_t id)
 {
+    const netkit::SystemAddress& from = packet.systemAddress;
+    if (m_PeerType == kServer && from.IsAssigned() &&
+        (from == m_PreviousMasterServerAddress || from == m_PreviousFacilitatorAddress))
+        return;
     if (m_PeerType == kServer)
     {
         NetLog(kNetworkInformational, 0, "A client has disconnected from this server. Player ID %d, IP %s",
@@ -449,16 +525,52 @@ void NetworkManager::RemovePlayer(const netkit::SystemAddress& address)
 // [SECTION] Connecting and disconnecting
 int32_t NetworkManager::ConnectToHost(const char* host, uint16_t port, const char* password)
 {
-    m_ConnectPassword = password ? password : "";
-    netkit::ConnectResult result =
-        m_Peer->Connect(host, port, m_ConnectPassword.data(), (uint32_t)m_ConnectPassword.size());
-    return result == netkit::ConnectResult::kStarted ? kConnectRequestSent : kConnectRefusedByPeer;
+    if (m_UseNat)
+    {
+        m_UseNat = false;
+        m_Peer->DetachPlugin(m_NatClient);
+    }
+    if (m_UseProxy)
+    {
+        if (!ResolveProxyAddress())
+            return kConnectProxyUnreachable;
+        if (m_Peer->Connect(m_ProxyAddress.ToIpString().c_str(), m_ProxyAddress.port, m_ProxyPassword.data(),
+                            (uint32_t)m_ProxyPassword.size()) != netkit::ConnectResult::kStarted)
+        {
+            NetLog(kNetworkErrorsOnly, 0, "Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+            return kConnectProxyUnreachable;
+        }
+        NetLog(kNetworkInformational, 0, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        netkit::SystemAddress::FromString(host, port, m_ServerAddress);
+        if (password && *password)
+            m_ConnectPassword = password;
+    }
+    else
+    {
+        m_ConnectPassword = password ? password : "";
+        if (m_Peer->Connect(host, port, m_ConnectPassword.data(), (uint32_t)m_ConnectPassword.size()) !=
+            netkit::ConnectResult::kStarted)
+        {
+            NetLog(kNetworkErrorsOnly, 0,
+                   "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                   "connections.");
+            return kConnectRefusedByPeer;
+        }
+    }
+    NetLog(kNetworkInformational, 0, "Running as client. No player ID set yet.");
+    return kConnectRequestSent;
 }
 
 void NetworkManager::Disconnect(uint32_t timeoutMs, bool resetState)
 {
     if (!m_Peer)
         return;
+    if (MasterServerInterface* master = GetMasterServerInterfaceIfExists())
+    {
+        master->UnregisterHost();
+        master->GetOwnPeer().Shutdown(network_manager::kMasterServerShutdownMs, network_manager::kControlChannel,
+                                      netkit::kLowPriority);
+    }
     m_Peer->Shutdown(timeoutMs, network_manager::kControlChannel, netkit::kLowPriority);
     if (m_PeerType == kServer || m_PeerType == kClient)
         network_manager::SendEvent(EngineMessages::OnDisconnectedFromServer, netkit::kIdDisconnectionNotification);
@@ -480,6 +592,7 @@ void NetworkManager::ResetConnectionState()
     m_LastSendTime = -1;
     m_NatConnectPending = false;
     m_ScopeIndexes.Resize(0);
+    m_RPCBuffer.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearConnectionState();
 }
@@ -491,11 +604,15 @@ void NetworkManager::NetworkQuitCleanup()
         return;
     Disconnect(kQuitDisconnectTimeoutMs, true);
     m_MinimumViewIDs = NetworkViewIDAllocator::kDefaultMinimumViewIDs;
+    if (m_UseNat)
+        m_Peer->DetachPlugin(m_NatClient);
     m_UseNat = false;
     m_FacilitatorAddress = netkit::kUnassignedSystemAddress;
     m_FacilitatorAddress.port = kDefaultFacilitatorPort;
     m_ConnectionTesterAddress = netkit::kUnassignedSystemAddress;
     m_ConnectionTesterAddress.port = kDefaultConnectionTesterPort;
+    delete m_ConnectionTester;
+    m_ConnectionTester = nullptr;
     m_ConnectionTesterStatus = -1;
     m_MaxConnections = 0;
     JoinPingThread();
@@ -600,4 +717,33 @@ NetworkView* NetworkManager::FindViewByID(const NetworkViewID& viewID)
     NetLog(kNetworkErrorsOnly, 0, "View ID %s not found during lookup. Strange behaviour may occur",
            viewID.ToString().c_str());
     return nullptr;
+}
+
+bool NetworkManager::HasOtherViewWithID(const NetworkView& view) const
+{
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_NonSyncViews})
+        for (const NetworkView* other : *list)
+            if (other != &view && other->GetViewID() == view.GetViewID())
+                return true;
+    return false;
+}
+
+uint32_t NetworkManager::GetHighestSceneViewID() const
+{
+    uint32_t highest = 0;
+    for (const NetworkView* view : m_AllViews)
+        if (view->GetViewID().type == NetworkViewID::kScene)
+            highest = std::max(highest, view->GetViewID().id);
+    return highest;
+}
+
+// [SECTION] Facilitator
+void NetworkManager::ChangeFacilitator(const netkit::SystemAddress& address)
+{
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, network_manager::kControlChannel, netkit::kLowPriority);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->IsConnected(m_PreviousFacilitatorAddress) &&
+        m_Peer->Connect(address.ToIpString().c_str(), address.port, "", 0) != netkit::ConnectResult::kStarted)
+        NetLog(kNetworkErrorsOnly, 0, "Internal problem connecting to new facilitator address");
 }

@@ -1,8 +1,11 @@
 #pragma once
 // [SECTION] NetworkManager (class 149, game-manager slot 13): the centre of the legacy
 // multiplayer layer. It owns one kit peer (Platform/NetKit), the connected players, the
-// view-ID allocator and the scope indexes; its frame update (player-loop slot 63) drains the
-// peer, dispatches each packet by message id (the table in NetworkManager.cpp), sends the
+// view-ID allocator, the scope indexes and the RPC buffer; its frame update (player-loop slot
+// 63) drains the peer, hands packets from the master server's address to the master-server
+// client (MasterServerInterface.h) and dispatches the others by message id (the table in
+// NetworkManager.cpp; remote calls in NetworkRPC.cpp, the facilitator, proxy and tester
+// branches in NetworkNat.cpp), polls the connection tester (ConnectionTester.h), sends the
 // states of the synchronised views (NetworkView.h) at m_Sendrate and starts queued pings one
 // at a time on the ping thread (PingTime.h); its quit hook disconnects. Connection events go
 // to every active game object as the engine messages "OnServerInitialized",
@@ -27,13 +30,16 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/NetKit/Nat.h"
 #include "Platform/NetKit/NetKit.h"
 #include "Runtime/Core/Managers/GUID.h"
 #include "Runtime/Core/Utilities/DynamicBitset.h"
+#include "Runtime/Network/Legacy/NetworkRPC.h"
 #include "Runtime/Network/Legacy/NetworkViewID.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
+class ConnectionTester;
 class GameObject;
 class NetworkView;
 class PingTime;
@@ -122,6 +128,10 @@ public:
     void NetworkQuitCleanup() override;
     void NetworkFrameUpdate() override;
 
+    // One packet of the peer (or of a test or fuzz driver): to the master-server client when
+    // it comes from its address, else through the dispatch table by its message id.
+    void HandlePacket(const netkit::Packet& packet);
+
     void Disconnect(uint32_t timeoutMs, bool resetState);
     int32_t ConnectToHost(const char* host, uint16_t port, const char* password);
 
@@ -137,6 +147,12 @@ public:
     void RemoveAwakeView(NetworkView& view);
     // Synchronised views first; logs an error and answers null when none matches.
     NetworkView* FindViewByID(const NetworkViewID& viewID);
+    // Scene IDs: whether a view in the two lists other than view has its ID; the highest
+    // scene ID among the awake views.
+    bool HasOtherViewWithID(const NetworkView& view) const;
+    uint32_t GetHighestSceneViewID() const;
+    size_t GetScopeIndexCount() const { return m_ScopeIndexes.GetBitCount(); }
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
 
     // Queues a ping (the queue takes a reference); the frame update runs one at a time.
     void QueuePing(PingTime& record);
@@ -146,6 +162,48 @@ public:
     // takes a batch only from its server.
     void SendViewIDBatch(const netkit::SystemAddress& client);
     void ReceiveViewIDBatch(netkit::BitStream& arguments, const netkit::SystemAddress& sender);
+
+    // [SECTION] Remote calls (NetworkRPC.cpp; formats in NetworkRPC.h)
+    // The receiver bound to every script call name.
+    void ReceiveCall(const char* name, netkit::BitStream& data, const netkit::SystemAddress& sender,
+                     uint64_t timestampMs);
+    // A server forwards modes 1 and 2 to the others and keeps buffered calls.
+    void RelayCall(const char* name, uint8_t mode, const NetworkViewID& viewID, int32_t group, uint64_t timestampMs,
+                   const netkit::SystemAddress& sender, const netkit::BitStream& data);
+    // To every player but sender whose outgoing mask has the group; timestamp may be null.
+    void SendCallToOthers(const char* name, const netkit::BitStream& data, netkit::PacketPriority priority,
+                          const netkit::SystemAddress& sender, const uint64_t* timestampMs, int32_t group);
+    void RelayCallToPlayer(const char* name, const netkit::BitStream& data, int32_t playerID);
+    void AddBufferedCall(const char* name, int32_t senderPlayerID, const NetworkViewID& viewID, int32_t group,
+                         const netkit::BitStream& data);
+    void ReplayBufferedCalls(const NetworkPlayerRecord& player);
+    // A client asks its server (130); a server removes the matching entries. A view ID of
+    // all zeros matches every entry, player -1 every sender.
+    void RemoveBufferedCalls(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    void OnNetworkInstantiate(netkit::BitStream& data, const netkit::SystemAddress& sender, uint64_t timestampMs);
+    void OnNetworkDestroy(netkit::BitStream& data, const netkit::SystemAddress& sender);
+    // [134][client IPv4, every bit inverted][client port]: what a server puts in front of a
+    // message for a client reached through the proxy.
+    static void WriteRelayHeader(netkit::BitStream& stream, const netkit::SystemAddress& client);
+    // Binds a call name to ReceiveCall on this manager's peer; the second binds every name
+    // registered since the last time.
+    void BindCallName(const char* name);
+    void BindRegisteredCallNames();
+
+    // [SECTION] NAT, proxy and master-server book-keeping (NetworkNat.cpp)
+    // Closes the connection to the facilitator, remembers it and moves to address.
+    void ChangeFacilitator(const netkit::SystemAddress& address);
+    void SetPreviousMasterServerAddress(const netkit::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
+    bool GetUseNat() const { return m_UseNat; }
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
+    const netkit::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    const netkit::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    // The default proxy host (a setting; empty: none), looked up when no proxy address is set.
+    static std::string& DefaultProxyHost();
 
     int32_t GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
@@ -171,12 +229,28 @@ private:
     void DispatchPacket(const netkit::Packet& packet, uint8_t id);
     void OnConnectionAccepted(const netkit::Packet& packet);
     void OnClientInit(const netkit::Packet& packet);
+    // in: after the id byte; a proxied client is answered through the proxy.
+    void OnClientInit(netkit::BitStream& in, const netkit::SystemAddress& client, const netkit::Guid& guid, bool proxied);
+    // NetworkNat.cpp: the facilitator, proxy and tester branches; true when taken.
+    bool OnNatOrProxyAccepted(const netkit::Packet& packet);
+    bool OnNatOrProxyEnded(const netkit::Packet& packet, uint8_t id);
+    void OnTesterConnectedBack();
+    void OnPong(const netkit::Packet& packet);
+    void OnNatResult(const netkit::Packet& packet, uint8_t id);
+    void OnProxyMessage(const netkit::Packet& packet);
+    void OnProxyServerReply(const netkit::Packet& packet);
+    bool ResolveProxyAddress();
     void OnClientInitReply(const netkit::Packet& packet);
     void OnConnectionEnded(const netkit::Packet& packet, uint8_t id);
     void FailToConnect(uint8_t id);
     void RemovePlayer(const netkit::SystemAddress& address);
     void ResetConnectionState();
     void JoinPingThread();
+    void OnRemoveRPCs(const netkit::Packet& packet);
+    // A call to one player, through the proxy with the relay header for a proxied one.
+    bool SendCallTo(const NetworkPlayerRecord& player, const char* name, const netkit::BitStream& data,
+                    netkit::PacketPriority priority, const uint64_t* timestampMs);
+    bool InstantiateFromCall(netkit::BitStream& data, const netkit::SystemAddress& sender, uint64_t timestampMs);
 
     int32_t m_DebugLevel;
     float m_Sendrate;
@@ -199,8 +273,14 @@ private:
     int32_t m_OutstandingBatchRequests = 0;
     bool m_UseNat = false;
     netkit::SystemAddress m_FacilitatorAddress;
+    netkit::SystemAddress m_PreviousFacilitatorAddress;
+    netkit::SystemAddress m_PreviousMasterServerAddress;
     netkit::SystemAddress m_ConnectionTesterAddress;
     int32_t m_ConnectionTesterStatus = -1;
+    ConnectionTester* m_ConnectionTester = nullptr;
+    netkit::NatPunchthroughClient m_NatClient;
+    netkit::Guid m_NatTarget;
+    uint16_t m_RelayPort = 0;
     bool m_UseProxy = false;
     netkit::SystemAddress m_ProxyAddress;
     std::string m_ProxyPassword;
@@ -212,6 +292,8 @@ private:
     std::vector<NetworkView*> m_SyncViews;
     std::vector<NetworkView*> m_NonSyncViews;
     std::vector<NetworkView*> m_AllViews;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    size_t m_BoundCallNames = 0;
     std::deque<PingTime*> m_PingQueue;
     std::thread m_PingThread;
     std::atomic<bool> m_PingRunning{false};
@@ -219,3 +301,5 @@ private:
 
 // The manager in slot 13, or null.
 NetworkManager* GetNetworkManagerIfExists();
+// Sends a connection event to every active game object (the value when it takes one).
+void SendNetworkEvent(const EngineMessage& message, int32_t value);

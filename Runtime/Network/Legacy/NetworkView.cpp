@@ -2,6 +2,8 @@
 // and sending and receiving states.
 #include "Runtime/Network/Legacy/NetworkView.h"
 
+#include <stdio.h>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -14,6 +16,12 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
+#include "Runtime/Scripting/ManagedScriptCache.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 class Animation;
 class Rigidbody;
@@ -28,6 +36,7 @@ constexpr float kTransformPositionDelta = 0.00001f;
 constexpr float kTransformRotationDelta = 0.0001f;
 constexpr float kAnimationDelta = 0.01f;
 constexpr uint8_t kStateChannel = 0;
+constexpr int kLoadedAwakeBit = 1;
 
 void GrowTo(DynamicBitset& bits, int index, bool fill)
 {
@@ -63,11 +72,56 @@ void NetworkView::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     NetworkManager* manager = GetNetworkManagerIfExists();
-    if (manager && !m_InAllViews)
+    if (!manager)
+        return;
+    if (!m_InAllViews)
     {
         manager->AddAwakeView(*this);
         m_InAllViews = true;
     }
+    if (GetGameObjectPtr() && GetGameObject().IsActiveInHierarchy() && !IsWorldPlaying())
+        CheckSceneViewID(*manager);
+    if ((mode & network_view::kLoadedAwakeBit) && m_ViewID.type == NetworkViewID::kScene)
+        m_ViewID.levelPrefix = (uint32_t)manager->GetLevelPrefix();
+}
+
+void NetworkView::CheckSceneViewID(NetworkManager& manager)
+{
+    bool unset = m_ViewID.id == 0 && m_ViewID.levelPrefix == 0 && m_ViewID.type == 0;
+    if (!unset && m_ViewID.id != 0 && m_ViewID.type == NetworkViewID::kScene && !manager.HasOtherViewWithID(*this))
+        return;
+    if (unset)
+        manager.NetLog(kNetworkInformational, GetInstanceID(), "Allocating scene view ID to new object");
+    else
+        LogString(("Fixing invalid scene view ID " + m_ViewID.ToString()).c_str());
+    NetworkViewID next;
+    next.type = NetworkViewID::kScene;
+    next.id = manager.GetHighestSceneViewID() + 1;
+    m_ViewID = next;
+}
+
+void NetworkView::AssignViewID(const NetworkViewID& viewID)
+{
+    NetworkManager* manager = GetNetworkManagerIfExists();
+    if (!manager)
+    {
+        m_ViewID = viewID;
+        return;
+    }
+    manager->NetLog(kNetworkFullTrace, 0, "Assigning a view ID: old view ID '%s', new view ID '%s'\n",
+                    m_ViewID.ToString().c_str(), viewID.ToString().c_str());
+    int32_t owner = manager->GetAllocator().FindOwner(viewID);
+    m_OwnerAddress = netkit::kUnassignedSystemAddress;
+    if (owner == manager->GetPlayerID())
+        m_OwnerAddress = manager->GetPeer().GetLocalAddress();
+    else if (manager->GetPeerType() == kServer)
+        for (const NetworkPlayerRecord& record : manager->GetPlayers())
+            if (record.playerID == owner)
+                m_OwnerAddress = record.address;
+    size_t scopes = manager->GetScopeIndexCount();
+    if (m_Scope.GetBitCount() != scopes)
+        m_Scope.Resize(scopes, true);
+    m_ViewID = viewID;
 }
 
 void NetworkView::CleanupBeforeDestroy()
@@ -186,7 +240,30 @@ int NetworkView::SerializeObserved(BitstreamPacker& packer)
             provider->ReadStates(animation, records.data(), count);
         return 1;
     }
+    if (observed->GetTypeRecord() == ::TypeOf<ManagedBehaviour>())
+        return SerializeScript(packer);
     return 0;
+}
+
+int NetworkView::SerializeScript(BitstreamPacker& packer)
+{
+    ManagedBehaviour& script = *static_cast<ManagedBehaviour*>(static_cast<Morva::Component*>(m_Observed));
+    ScriptingMethod method = script.GetMethod(kScriptMethodOnSerializeNetworkView);
+    const CoreManagedClassLookup* core = GetCoreManagedClassLookup();
+    if (!method || !GetGameObjectPtr() || !GetGameObject().IsActiveInHierarchy() || !core || !core->bitStream)
+        return 1;
+    ScriptingObjectPtr stream = ScriptingObjectNew(core->bitStream);
+    SetCachedNativePointer(stream, &packer);
+    NetworkMessageInfo info = packer.GetInfo();
+    ScriptingInvocation invocation(script.GetInstance(), method);
+    invocation.logContext = script.GetInstanceID();
+    invocation.AddObject(stream);
+    if (ScriptingMethodGetParameterCount(method) == 2)
+        invocation.AddStruct(&info);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(exception);
+    SetCachedNativePointer(stream, nullptr);
+    return 1;
 }
 
 // [SECTION] Sending
@@ -201,6 +278,9 @@ bool NetworkView::ComposeState(netkit::BitStream& message, uint8_t id, const std
                                std::vector<uint8_t>& newState, bool& supported)
 {
     message.Reset();
+    NetworkManager* manager = GetNetworkManagerIfExists();
+    if (manager && manager->GetPeerType() == kClient && manager->GetUseProxy())
+        message.WriteU8(kNetIdProxyRelay);
     message.WriteU8(netkit::kIdTimestamp);
     message.WriteU64(netkit::GetTimeMs());
     message.WriteU8(id);
@@ -209,6 +289,9 @@ bool NetworkView::ComposeState(netkit::BitStream& message, uint8_t id, const std
     bool delta = m_StateSynchronization == kSyncReliableDelta;
     BitstreamPacker packer(message, previous ? previous->data() : nullptr, previous ? previous->size() : 0,
                            delta ? &newState : nullptr, false);
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    packer.SetInfo(info);
     supported = SerializeObserved(packer) != 0;
     return packer.HasWritten();
 }
@@ -219,7 +302,7 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
     if (!manager || m_StateSynchronization == kSyncOff)
         return;
     std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
-    std::vector<netkit::SystemAddress> updates, initials;
+    std::vector<const NetworkPlayerRecord*> updates, initials;
     bool client = manager->GetPeerType() == kClient;
     for (const NetworkPlayerRecord& record : players)
     {
@@ -232,10 +315,10 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
             continue;
         network_view::GrowTo(m_InitialStateSent, record.scopeIndex, false);
         if (m_InitialStateSent.Test((size_t)record.scopeIndex))
-            updates.push_back(record.address);
+            updates.push_back(&record);
         else
         {
-            initials.push_back(record.address);
+            initials.push_back(&record);
             m_InitialStateSent.Set((size_t)record.scopeIndex);
         }
     }
@@ -246,24 +329,20 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
     bool supported = true;
     if (!updates.empty())
     {
-        bool written = ComposeState(message, kNetIdStateUpdate, delta ? &m_LastState : nullptr, newState, supported);
+        bool written = ComposeState(message, kNetIdStateUpdate, delta ? &m_LastSentState : nullptr, newState, supported);
         if (!supported)
             return ReportUnsupported(*manager);
         if (written)
         {
             bool sent = false;
-            for (const netkit::SystemAddress& address : updates)
-            {
-                if (manager->GetPeer().Send(message, netkit::kHighPriority, reliability, network_view::kStateChannel,
-                                            address, false))
-                    sent = true;
-                else
-                    manager->NetLog(kNetworkErrorsOnly, 0, "Failed to send state update");
-            }
+            for (const NetworkPlayerRecord* record : updates)
+                sent |= SendStateTo(*manager, *record, message, reliability, "Failed to send relayed state update",
+                                    "Failed to send state update",
+                                    "Sending state update relay message through proxy, destination is %s");
             manager->NetLog(kNetworkFullTrace, 0, "Sending generic state update, broadcast %s, view ID '%s'\n",
                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             if (sent && delta)
-                m_LastState = newState;
+                m_LastSentState = newState;
         }
     }
     if (!initials.empty())
@@ -272,15 +351,40 @@ void NetworkView::SendViewState(const netkit::SystemAddress& target, bool broadc
         ComposeState(message, kNetIdInitialState, delta ? &nothing : nullptr, newState, supported);
         if (!supported)
             return ReportUnsupported(*manager);
-        for (const netkit::SystemAddress& address : initials)
-            if (!manager->GetPeer().Send(message, netkit::kHighPriority, netkit::kReliableOrdered,
-                                         network_view::kStateChannel, address, false))
-                manager->NetLog(kNetworkErrorsOnly, 0, "Failed to send initial update");
+        for (const NetworkPlayerRecord* record : initials)
+            SendStateTo(*manager, *record, message, netkit::kReliableOrdered, "Failed to send relayed initial update",
+                        "Failed to send initial update",
+                        "Sending initial state relay message through proxy, destination is %s");
         manager->NetLog(kNetworkFullTrace, 0, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
                         broadcast ? "on" : "off", m_ViewID.ToString().c_str());
         if (delta)
-            m_LastState = newState;
+            m_LastSentState = newState;
     }
+}
+
+bool NetworkView::SendStateTo(NetworkManager& manager, const NetworkPlayerRecord& record, const netkit::BitStream& message,
+                              netkit::PacketReliability reliability, const char* relayedFailure, const char* failure,
+                              const char* relayTrace)
+{
+    if (!record.proxied)
+    {
+        if (manager.GetPeer().Send(message, netkit::kHighPriority, reliability, network_view::kStateChannel,
+                                   record.address, false))
+            return true;
+        manager.NetLog(kNetworkErrorsOnly, 0, "%s", failure);
+        return false;
+    }
+    char trace[160];
+    snprintf(trace, sizeof(trace), relayTrace, record.address.ToString().c_str());
+    manager.NetLog(kNetworkFullTrace, 0, "%s", trace);
+    netkit::BitStream relayed;
+    NetworkManager::WriteRelayHeader(relayed, record.address);
+    relayed.WriteBits(message.GetData(), message.GetNumberOfBitsUsed());
+    if (manager.GetPeer().Send(relayed, netkit::kHighPriority, reliability, network_view::kStateChannel,
+                               manager.GetProxyAddress(), false))
+        return true;
+    manager.NetLog(kNetworkErrorsOnly, 0, "%s", relayedFailure);
+    return false;
 }
 
 // [SECTION] Receiving
@@ -339,7 +443,7 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
     if (id == kNetIdInitialState)
     {
         view->m_InitialStateReceived = true;
-        view->m_LastState.clear();
+        view->m_LastReceivedState.clear();
     }
     else if (delta && !view->m_InitialStateReceived)
     {
@@ -350,8 +454,13 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
         return;
     }
     std::vector<uint8_t> newState;
-    BitstreamPacker packer(stream, view->m_LastState.data(), view->m_LastState.size(), delta ? &newState : nullptr,
+    BitstreamPacker packer(stream, view->m_LastReceivedState.data(), view->m_LastReceivedState.size(), delta ? &newState : nullptr,
                            true);
+    NetworkMessageInfo info;
+    info.timestamp = time ? (double)time / 1000.0 : -1.0;
+    info.sender = manager->FindPlayerID(sender);
+    info.viewID = viewID;
+    packer.SetInfo(info);
     int result = view->SerializeObserved(packer);
     if (result == 0)
     {
@@ -367,5 +476,5 @@ void NetworkView::ReceiveViewState(netkit::BitStream& stream, const netkit::Syst
     }
     manager->NetLog(kNetworkFullTrace, 0, "Received state update for view ID %s\n", viewID.ToString().c_str());
     if (delta)
-        view->m_LastState = newState;
+        view->m_LastReceivedState = newState;
 }

@@ -4,14 +4,23 @@
 // the manager's send rate (update 127, or the initial state 128 to a player that has none
 // yet); the others apply it. Observed kinds, tried in order: Rigidbody (through IPhysics),
 // Transform (local position, rotation, scale), Animation (through the animation module's
-// state provider). The values go through BitstreamPacker; m_StateSynchronization 1 packs
+// state provider), a script (its "OnSerializeNetworkView" gets a managed MorvaEngine.BitStream
+// whose first field points at the packer for the length of the call, and the call's
+// NetworkMessageInfo). The values go through BitstreamPacker; m_StateSynchronization 1 packs
 // against the last state (reliable, ordered), any other non-zero value sends full states
 // (unreliable, sequenced), 0 never sends.
 //
 // Stored fields after Behaviour's: m_StateSynchronization (int, 1), m_Observed
 // (PPtr<Component>), m_ViewID (NetworkViewID: "m_ID", "m_Type"). Main thread.
 //
-// State message: [27][uint64 kit time in ms][127 or 128][packed view ID][values].
+// Scene IDs: a view that awakes active while the world is not playing keeps a valid scene ID
+// (type 1, non-zero, unique in the manager's lists) and otherwise gets the next one (one more
+// than the highest scene ID among the awake views); a load (awake mode bit 0) gives scene IDs
+// the manager's level prefix.
+//
+// State message: [27][uint64 kit time in ms][127 or 128][packed view ID][values]; a client
+// using the proxy puts 133 in front, a server sends a proxied player's through the proxy
+// behind the relay header.
 
 #include <stdint.h>
 
@@ -25,6 +34,7 @@
 
 class BitstreamPacker;
 class NetworkManager;
+struct NetworkPlayerRecord;
 
 class NetworkView : public Behaviour
 {
@@ -49,6 +59,9 @@ public:
 
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     void SetViewID(const NetworkViewID& viewID) { m_ViewID = viewID; }
+    // Takes the ID with its owner (network instantiation): the own peer's address when this
+    // peer owns it, the owning player's on a server, none otherwise.
+    void AssignViewID(const NetworkViewID& viewID);
     int32_t GetStateSynchronization() const { return m_StateSynchronization; }
     void SetStateSynchronization(int32_t mode);
     Morva::Component* GetObserved() const { return m_Observed; }
@@ -79,6 +92,12 @@ private:
     bool ComposeState(netkit::BitStream& message, uint8_t id, const std::vector<uint8_t>* previous,
                       std::vector<uint8_t>& newState, bool& supported);
     void ReportUnsupported(NetworkManager& manager);
+    void CheckSceneViewID(NetworkManager& manager);
+    // A proxied player gets the relay header and the message through the proxy.
+    bool SendStateTo(NetworkManager& manager, const NetworkPlayerRecord& record, const netkit::BitStream& message,
+                     netkit::PacketReliability reliability, const char* relayedFailure, const char* failure,
+                     const char* relayTrace);
+    int SerializeScript(BitstreamPacker& packer);
 
     int32_t m_StateSynchronization;
     PPtr<Morva::Component> m_Observed;
@@ -88,7 +107,11 @@ private:
     bool m_InitialStateReceived = false;
     bool m_InManagerList = false;
     bool m_InAllViews = false;
-    std::vector<uint8_t> m_LastState;
+    // Delta states: what this peer last sent and what it last received; a server that relays
+    // a client's view to the others compares what it sends with what it sent, not with what
+    // the client just sent it.
+    std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_LastReceivedState;
     DynamicBitset m_Scope;
     DynamicBitset m_InitialStateSent;
 };

@@ -2,7 +2,9 @@
 // initial state before any update, and the checks a receiver makes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,9 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Startup/IAnimationStateNetworkProvider.h"
+#include "Runtime/Core/Startup/IPhysics.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Network/Legacy/BitstreamPacker.h"
 #include "Runtime/Network/Legacy/NetworkManager.h"
 #include "Runtime/Network/Legacy/NetworkView.h"
@@ -36,21 +41,9 @@ GameObject* MakeViewObject(NetworkManager* manager, const NetworkViewID& id)
 
 NetworkView& ViewOf(GameObject* go) { return *go->QueryComponent<NetworkView>(); }
 
-bool PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done, uint32_t limitMs = 3000)
+bool PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done)
 {
-    uint32_t start = netkit::GetTimeMs();
-    while (netkit::GetTimeMs() - start < limitMs)
-    {
-        for (NetworkManager* manager : managers)
-        {
-            Use(manager);
-            manager->NetworkFrameUpdate();
-        }
-        if (done())
-            return true;
-        netkit::SleepMs(2);
-    }
-    return done();
+    return NetworkManagerTest::PumpAll(managers, done);
 }
 
 class LegacyViews : public ::testing::Test
@@ -210,5 +203,117 @@ TEST_F(LegacyViews, ReceiversRefuseStatesTheyMustNotApply)
     NetworkView::ReceiveViewState(message, client->GetServerAddress());
     EXPECT_TRUE(log.Has("E: Received state update for view id' AllocatedID: 99' but the NetworkView doesn't exist"));
     DestroyObjectImmediate(theirs);
+}
+// Keeps one state per rigidbody: what the sending side reads and the receiving side is given.
+class BodyStatePhysics : public IPhysics
+{
+public:
+    BodyStatePhysics() : m_Previous(GetIPhysics()) { SetIPhysics(this); }
+    ~BodyStatePhysics() override { SetIPhysics(m_Previous); }
+    void SetBodyState(Rigidbody& body, const PhysicsBodyState& state) override { states[&body] = state; }
+    void GetBodyState(Rigidbody& body, PhysicsBodyState& state) override { state = states[&body]; }
+    void OverlapBox(const Vector3f&, const Vector3f&, const Quaternionf&, uint32_t, int, ColliderVisitor, void*) override {}
+    bool DescribeCollider(Collider*, ColliderDescription&) override { return false; }
+    void CollectColliders(GameObject&, bool, bool, dynamic_array<Collider*>&) override {}
+    Vector3f GetBodyVelocity(Rigidbody&) override { return Vector3f(0, 0, 0); }
+    Vector3f GetGravity() override { return Vector3f(0, 0, 0); }
+    bool IsBodyKinematic(Rigidbody&) override { return false; }
+    void SetCapsuleHeight(Collider&, float) override {}
+    ScriptingObject* BuildCollision(const CollisionRecord&) override { return nullptr; }
+    int32_t GetMaterialReference(Collider&) override { return 0; }
+    int32_t GetMeshReference(Collider&) override { return 0; }
+    void* CreateCollisionMesh(Mesh&, bool) override { return nullptr; }
+    void ReleaseCollisionMesh(void*) override {}
+    bool CookMeshToBytes(Mesh&, bool, bool, bool, dynamic_array<uint8_t>& bytes) override
+    {
+        bytes.clear();
+        return false;
+    }
+    physicskit::HeightField* CreateHeightField(const physicskit::HeightFieldDesc&) override { return nullptr; }
+    void* CreateMeshFromBakedData(int, const void*, uint32_t) override { return nullptr; }
+
+    std::map<Rigidbody*, PhysicsBodyState> states;
+
+private:
+    IPhysics* m_Previous;
+};
+
+TEST_F(LegacyViews, ARigidbodyFollowsOnTheOtherPeer)
+{
+    BodyStatePhysics physics;
+    auto make = [&](NetworkManager* manager) {
+        GameObject* go = MakeViewObject(manager, id);
+        Morva::Component* body = AddComponentByName(*go, "Rigidbody");
+        ViewOf(go).SetObserved(body);
+        return reinterpret_cast<Rigidbody*>(body);
+    };
+    Rigidbody* mine = make(server);
+    Rigidbody* theirs = make(client);
+    PhysicsBodyState state{Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(4, 5, 6), Vector3f(7, 8, 9)};
+    physics.states[mine] = state;
+    ASSERT_TRUE(PumpAll({server, client}, [&] { return physics.states[theirs].angularVelocity.z == 9.0f; }));
+    const PhysicsBodyState& got = physics.states[theirs];
+    EXPECT_EQ(state.position, got.position);
+    EXPECT_EQ(state.velocity, got.velocity);
+    EXPECT_EQ(0.6f, got.rotation.y);
+    EXPECT_EQ(0.8f, got.rotation.w);
+    physics.states[mine].position.x = -1;
+    ASSERT_TRUE(PumpAll({server, client}, [&] { return physics.states[theirs].position.x == -1.0f; }));
+    Use(server);
+    DestroyObjectImmediate(&reinterpret_cast<Morva::Component*>(mine)->GetGameObject());
+    Use(client);
+    DestroyObjectImmediate(&reinterpret_cast<Morva::Component*>(theirs)->GetGameObject());
+}
+// Two states per animation: what the sending side writes and the receiving side is given.
+class TwoStateProvider : public IAnimationStateNetworkProvider
+{
+public:
+    TwoStateProvider() : m_Previous(GetIAnimationStateNetworkProvider()) { SetIAnimationStateNetworkProvider(this); }
+    ~TwoStateProvider() override { SetIAnimationStateNetworkProvider(m_Previous); }
+    int GetStateCount(Animation&) override { return 2; }
+    void WriteStates(Animation& animation, AnimationStateNetworkRecord* records, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            records[i] = states[&animation][i];
+    }
+    void ReadStates(Animation& animation, const AnimationStateNetworkRecord* records, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            states[&animation][i] = records[i];
+    }
+    std::map<Animation*, std::array<AnimationStateNetworkRecord, 2>> states;
+
+private:
+    IAnimationStateNetworkProvider* m_Previous;
+};
+
+TEST_F(LegacyViews, AnimationStatesFollowOnTheOtherPeer)
+{
+    TwoStateProvider provider;
+    auto make = [&](NetworkManager* manager) {
+        GameObject* go = MakeViewObject(manager, id);
+        Morva::Component* animation = AddComponentByName(*go, "Animation");
+        ViewOf(go).SetObserved(animation);
+        return reinterpret_cast<Animation*>(animation);
+    };
+    Animation* mine = make(server);
+    Animation* theirs = make(client);
+    provider.states[mine] = {AnimationStateNetworkRecord{1, {}, 0.5f, 2.0f}, AnimationStateNetworkRecord{0, {}, 0.25f, 7.0f}};
+    provider.states[theirs] = {};
+    ASSERT_TRUE(PumpAll({server, client}, [&] { return provider.states[theirs][1].time == 7.0f; }));
+    EXPECT_EQ(1, provider.states[theirs][0].enabled);
+    EXPECT_EQ(0.5f, provider.states[theirs][0].weight);
+    EXPECT_EQ(2.0f, provider.states[theirs][0].time);
+    EXPECT_EQ(0, provider.states[theirs][1].enabled);
+    EXPECT_EQ(0.25f, provider.states[theirs][1].weight);
+    // A change within the maximum delta (0.01) is not sent; a larger one is.
+    provider.states[mine][0].time = 2.005f;
+    provider.states[mine][1].time = 8.0f;
+    ASSERT_TRUE(PumpAll({server, client}, [&] { return provider.states[theirs][1].time == 8.0f; }));
+    EXPECT_EQ(2.0f, provider.states[theirs][0].time);
+    Use(server);
+    DestroyObjectImmediate(&reinterpret_cast<Morva::Component*>(mine)->GetGameObject());
+    Use(client);
+    DestroyObjectImmediate(&reinterpret_cast<Morva::Component*>(theirs)->GetGameObject());
 }
 }  // namespace legacy_network_view_tests

@@ -1,6 +1,8 @@
 // The legacy network layer's test entry, log capture and event recorder.
 #include "Runtime/Network/Tests/NetworkManagerTest.h"
 
+#include "Runtime/Network/Legacy/ConnectionTester.h"
+
 #include <stdarg.h>
 #include <string.h>
 
@@ -44,7 +46,8 @@ void NetworkEventReceiver::InitializeClass()
     for (EngineMessage* message :
          {&EngineMessages::OnServerInitialized, &EngineMessages::OnPlayerConnected, &EngineMessages::OnConnectedToServer,
           &EngineMessages::OnPlayerDisconnected, &EngineMessages::OnDisconnectedFromServer,
-          &EngineMessages::OnFailedToConnect})
+          &EngineMessages::OnFailedToConnect, &EngineMessages::OnFailedToConnectToMasterServer,
+          &EngineMessages::OnDisconnectedFromMasterServer, &EngineMessages::OnMasterServerEvent})
     {
         GetMessageHandler().RegisterMessageCallback(
             *::TypeOf<NetworkEventReceiver>(), *message,
@@ -109,6 +112,32 @@ void NetworkManagerTest::Dispatch(NetworkManager& manager, const std::vector<uin
     if (id == netkit::kIdTimestamp && bytes.size() > 9)
         id = bytes[9];
     manager.DispatchPacket(packet, id);
+}
+
+bool NetworkManagerTest::PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done,
+                                 uint32_t limitMs)
+{
+    uint32_t start = netkit::GetTimeMs();
+    while (netkit::GetTimeMs() - start < limitMs)
+    {
+        for (NetworkManager* manager : managers)
+        {
+            SetGameManager(kNetworkManagerSlot, manager);
+            manager->NetworkFrameUpdate();
+        }
+        if (done())
+            return true;
+        netkit::SleepMs(2);
+    }
+    return done();
+}
+
+void NetworkManagerTest::StartConnectionTest(NetworkManager& manager, const netkit::SystemAddress& tester, int32_t mode)
+{
+    delete manager.m_ConnectionTester;
+    manager.m_ConnectionTesterAddress = tester;
+    manager.m_ConnectionTester = new ConnectionTester(tester);
+    manager.m_ConnectionTester->Start(mode);
 }
 
 void NetworkManagerTest::SetMinimumViewIDs(NetworkManager& manager, int32_t minimum)

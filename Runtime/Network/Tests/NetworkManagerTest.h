@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,33 @@ struct NetworkManagerTest
         manager.m_Players.push_back(record);
     }
     static void SetMinimumViewIDs(NetworkManager& manager, int32_t minimum);
+    // Frame updates of every manager (each in slot 13 while it updates) until done answers
+    // true or limitMs pass; done's last answer.
+    static bool PumpAll(const std::vector<NetworkManager*>& managers, const std::function<bool()>& done,
+                        uint32_t limitMs = 3000);
+    // The settings the operations the player lacks would make.
+    static void UseProxy(NetworkManager& manager, const netkit::SystemAddress& proxy, const char* password)
+    {
+        manager.m_UseProxy = true;
+        manager.m_ProxyAddress = proxy;
+        manager.m_ProxyPassword = password;
+    }
+    static void UseNat(NetworkManager& manager, const netkit::SystemAddress& facilitator, const netkit::Guid& target)
+    {
+        manager.m_UseNat = true;
+        manager.m_FacilitatorAddress = facilitator;
+        manager.m_NatTarget = target;
+        manager.m_Peer->AttachPlugin(manager.m_NatClient);
+    }
+    static void SetPunchTimeout(NetworkManager& manager, uint32_t ms) { manager.m_NatClient.SetPunchTimeoutMs(ms); }
+    static void SetNatConnectPending(NetworkManager& manager, const char* password)
+    {
+        manager.m_NatConnectPending = true;
+        manager.m_ConnectPassword = password;
+    }
+    // A tester of that address running the test of that mode.
+    static void StartConnectionTest(NetworkManager& manager, const netkit::SystemAddress& tester, int32_t mode);
+    static void SetLevelPrefix(NetworkManager& manager, int32_t prefix) { manager.m_LevelPrefix = prefix; }
     static void SetServerAddress(NetworkManager& manager, const netkit::SystemAddress& address)
     {
         manager.m_ServerAddress = address;

@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
+#include "Platform/NetKit/Database.h"
+#include "Platform/NetKit/NetKit.h"
+#include "Runtime/Network/Legacy/NetworkManager.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/CardGame1/ShedRecords.h"
@@ -790,6 +794,172 @@ namespace
         n = 0;
         for (const std::string& config : configs)
             Seed("connect_config", "config-" + std::to_string(n++), config);
+    }
+
+    // [SECTION] Legacy network layer: packets, state messages, call arguments, host lists and
+    // proxy messages, written with the network kit's bit streams and tables.
+    Bytes NetBytes(const netkit::BitStream& stream, uint8_t first)
+    {
+        Bytes bytes(1, first);
+        bytes.insert(bytes.end(), stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+        return bytes;
+    }
+
+    // An allocated view ID below 16384 in its 16-bit packed form.
+    void NetViewID(netkit::BitStream& out, uint32_t id)
+    {
+        out.WriteBit(false);
+        out.WriteBit(true);
+        uint8_t bits[2] = {(uint8_t)(id >> 6), (uint8_t)(id << 2)};
+        out.WriteBits(bits, 14);
+    }
+
+    void LegacyNetworkSeeds()
+    {
+        int n = 0;
+        auto packet = [&](uint8_t flags, const std::function<void(netkit::BitStream&)>& write) {
+            netkit::BitStream stream;
+            write(stream);
+            Seed("legacy_net_packet", "packet-" + std::to_string(n++), NetBytes(stream, flags));
+        };
+        packet(1, [](netkit::BitStream& s) {
+            s.WriteU8(kNetIdClientInitReply);
+            for (int32_t v : {1, 0, 3})
+                s.WriteI32(v);
+            s.WriteU32(50);
+            s.WriteU32(2);
+            s.WriteU32(4);
+            s.WriteU32(5);
+        });
+        packet(1, [](netkit::BitStream& s) {
+            s.WriteU8(kNetIdClientInitReply);
+            for (int32_t v : {1, 0, 3})
+                s.WriteI32(v);
+            s.WriteU32(50);
+            s.WriteU32(0x7FFFFFFF);
+        });
+        packet(0, [](netkit::BitStream& s) { s.WriteU8(kNetIdClientInit); s.WriteI32(1); });
+        packet(2, [](netkit::BitStream& s) {
+            s.WriteU8(kNetIdRemoveRPCs);
+            s.WriteI32(-1);
+            NetViewID(s, 0);
+            s.WriteU32(0xFFFFFFFFu);
+        });
+        packet(1 | 2 | (1 << 2), [](netkit::BitStream& s) {
+            s.WriteU8(netkit::kIdTimestamp);
+            s.WriteU64(1000);
+            s.WriteU8(kNetIdInitialState);
+            NetViewID(s, 1);
+            for (int i = 0; i < 10; ++i)
+            {
+                s.WriteBit(true);
+                s.WriteFloat(1.5f);
+            }
+        });
+        packet(2 | (1 << 2), [](netkit::BitStream& s) {
+            netkit::BitStream arguments;
+            NetViewID(arguments, 1);
+            uint8_t mode = 5 << 5;
+            arguments.WriteBits(&mode, 3);
+            arguments.WriteI32(4);
+            const uint64_t stamp = 99;
+            netkit::Peer::ComposeRemoteCall(s, "__RPCNetworkDestroy", arguments, &stamp);
+        });
+        packet(1, [](netkit::BitStream& s) { s.WriteU8(netkit::kIdNatTargetNotConnected); s.WriteU64(7); });
+        packet(1, [](netkit::BitStream& s) { s.WriteU8(netkit::kIdNatPunchthroughSucceeded); s.WriteU8(1); });
+        packet(0, [](netkit::BitStream& s) { s.WriteU8(netkit::kIdDisconnectionNotification); });
+        packet(0, [](netkit::BitStream& s) { s.WriteU8(kNetIdProxyServerReply); s.WriteI32(1); s.WriteU16(0); });
+
+        n = 0;
+        auto state = [&](uint8_t flags, bool delta) {
+            netkit::BitStream s;
+            NetViewID(s, 1);
+            for (int i = 0; i < 10; ++i)
+            {
+                if (delta)
+                    s.WriteBit(true);
+                s.WriteFloat((float)i);
+            }
+            Bytes bytes = NetBytes(s, flags);
+            bytes.push_back(0xFE);
+            bytes.insert(bytes.end(), s.GetData(), s.GetData() + 2);  // the ID, then nothing changed
+            bytes.push_back(0);
+            bytes.push_back(0);
+            Seed("legacy_net_state", "state-" + std::to_string(n++), bytes);
+        };
+        state(1, true);
+        state(2, false);
+        state(1 | 4, true);
+        state(1 | 8, true);
+
+        n = 0;
+        auto call = [&](uint8_t method, const std::function<void(netkit::BitStream&)>& write) {
+            netkit::BitStream s;
+            write(s);
+            Seed("legacy_net_arguments", "call-" + std::to_string(n++), NetBytes(s, method));
+        };
+        call(0, [](netkit::BitStream& s) {
+            s.WriteBit(true);
+            s.WriteI32(7);
+            s.WriteFloat(2.5f);
+            s.WriteCompressedString("text");
+            s.WriteI32(2);
+            NetViewID(s, 3);
+            for (float f : {1.0f, 2.0f, 3.0f})
+                s.WriteFloat(f);
+        });
+        for (int32_t last : {0, -1})
+            call(1, [last](netkit::BitStream& s) {
+                s.WriteI32(2);
+                s.WriteI32(0x01000000);
+                s.WriteI32(0x02000000);
+                s.WriteI32(3);
+                s.WriteBytes("abc", 3);
+                s.WriteI32(0);
+                s.WriteI32(last);
+            });
+        call(2, [](netkit::BitStream& s) {
+            s.WriteCompressedString("a");
+            s.WriteU16(60000);
+        });
+
+        n = 0;
+        netkit::DatabaseTable table;
+        for (uint32_t i = 0; i <= 12; ++i)
+            table.columns.push_back({"c" + std::to_string(i), netkit::kCellNumeric});
+        netkit::DatabaseRow row;
+        row.id = 1;
+        std::string addresses(32, '\0');
+        addresses.replace(0, 8, "10.0.0.1");
+        row.cells = {{5, netkit::DatabaseCell::Text("", "Host")}, {9, netkit::DatabaseCell::Binary("", addresses)},
+                     {10, netkit::DatabaseCell::Numeric("", 25000)}, {12, netkit::DatabaseCell::Text("", "g")}};
+        table.rows.push_back(row);
+        row.cells[1].second.bytes.resize(40);
+        table.rows.push_back(row);
+        row.cells.pop_back();
+        table.rows.push_back(row);
+        netkit::BitStream written;
+        table.Write(written);
+        Seed("legacy_net_host_list", "table-" + std::to_string(n++), written.GetData(), written.GetNumberOfBytesUsed());
+        Seed("legacy_net_host_list", "table-" + std::to_string(n++), Bytes{0, 0, 0, 1, 0, 1, 'x', 2, 0xFF, 0xFF, 0xFF, 0xFF});
+
+        n = 0;
+        netkit::BitStream join;
+        join.WriteU32(~0x7F000001u);
+        join.WriteU16(40000);
+        join.WriteU8(kNetIdClientInit);
+        join.WriteI32(1);
+        join.WriteI32(1);
+        Seed("legacy_net_proxy", "proxy-" + std::to_string(n++), NetBytes(join, 0));
+        netkit::BitStream leave;
+        leave.WriteU32(~0x7F000001u);
+        leave.WriteU16(40000);
+        leave.WriteU8(netkit::kIdDisconnectionNotification);
+        Seed("legacy_net_proxy", "proxy-" + std::to_string(n++), NetBytes(leave, 0));
+        netkit::BitStream reply;
+        reply.WriteI32(1);
+        reply.WriteU16(4000);
+        Seed("legacy_net_proxy", "proxy-" + std::to_string(n++), NetBytes(reply, 1));
     }
 
     void HttpHeaderSeeds()
@@ -3285,6 +3455,7 @@ int main(int argc, char** argv)
     TextSeeds();
     HttpHeaderSeeds();
     CloudSeeds();
+    LegacyNetworkSeeds();
     ClassLibrarySeeds();
     ArchiveSeeds();
     ImageSeeds();
