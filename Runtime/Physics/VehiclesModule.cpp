@@ -26,8 +26,6 @@ namespace
         kInitialRaycastCapacity = 128,
         kRaycastHeadroom = 32,
         kShapeReadGroup = 8,
-        kVehicleHandleShift = 16,
-        kVehicleLowMask = 0xFFFFu,
     };
     const float kMinimumSprungMass = 1e-5f;
 
@@ -59,7 +57,6 @@ namespace
     VehiclesState* s_State = nullptr;
 
     uint32_t RoundDownToBlock(uint32_t count) { return count & ~(physicskit::kVehicleWheelBlock - 1); }
-    uint32_t WithHandle(uint32_t word2, int handle) { return (word2 & kVehicleLowMask) | ((uint32_t)(handle + 1) << kVehicleHandleShift); }
 
     RaycastBuffers* AllocateRaycastBuffers(uint32_t capacity)
     {
@@ -124,7 +121,7 @@ namespace
                 for (uint32_t i = 0; i < n; ++i)
                 {
                     physicskit::FilterData data = shapes[i]->getQueryFilterData();
-                    data.word2 = WithHandle(data.word2, handle);
+                    data.word2 = VehicleFilterWord2(data.word2, handle);
                     shapes[i]->setQueryFilterData(data);
                 }
                 if (n == 0)
@@ -135,7 +132,7 @@ namespace
         for (uint32_t w = 0; w < vehicle.getNbWheels(); ++w)
         {
             physicskit::FilterData data = sim.getSceneQueryFilterData(w);
-            data.word2 = WithHandle(data.word2, handle);
+            data.word2 = VehicleFilterWord2(data.word2, handle);
             sim.setSceneQueryFilterData(w, data);
         }
     }

@@ -52,6 +52,17 @@ public:
     int GetDirtyCount() const;
 };
 
+// Word 2 of a query filter record with the vehicle's handle + 1 in its high 16 bits.
+enum : uint32_t
+{
+    kVehicleHandleShift = 16,
+    kVehicleWord2LowMask = 0xFFFFu,
+};
+inline uint32_t VehicleFilterWord2(uint32_t word2, int handle)
+{
+    return (word2 & kVehicleWord2LowMask) | ((uint32_t)(handle + 1) << kVehicleHandleShift);
+}
+
 // The wheel ray's pre-filter: the wheel's query filter data against the hit shape's.
 physicskit::QueryHitType WheelRaycastPreFilter(physicskit::FilterData wheelData, physicskit::FilterData shapeData,
                                                const void* constantBlock, uint32_t constantBlockSize, uint16_t& hitFlags);

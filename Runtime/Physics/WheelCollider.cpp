@@ -39,8 +39,6 @@ namespace
 
     void OnWheelLayersChanged(Object* receiver, int, MessageData&) { static_cast<WheelCollider*>(receiver)->OnWheelLayersChanged(); }
 
-    uint32_t VehicleWord2(int handle) { return (uint32_t)(handle + 1) << 16; }
-
     Transform* TransformOf(const Morva::Component& component)
     {
         GameObject* go = component.GetGameObjectPtr();
@@ -282,7 +280,7 @@ void WheelCollider::AddWheel(Rigidbody& rigidbody)
             simData->copy(old->mWheelsSimData, w, w);
             vehicle->mWheelsDynData.setUserData(w, old->mWheelsDynData.getUserData(w));
             FilterData filter = old->mWheelsSimData.getSceneQueryFilterData(w);
-            filter.word2 = (filter.word2 & 0xFFFFu) | VehicleWord2(handle);
+            filter.word2 = VehicleFilterWord2(filter.word2, handle);
             simData->setSceneQueryFilterData(w, filter);
         }
     }
@@ -342,7 +340,7 @@ void WheelCollider::SetUpWheel(Rigidbody& rigidbody, physicskit::VehicleNoDrive&
     vehicle.mWheelsDynData.setUserData(w, this);
     sim.setWheelShapeMapping(w, (int32_t)kVehicleNoWheelShape);
     const uint32_t layer = GetGameObjectPtr() != nullptr ? (GetGameObject().GetLayer() & kFilterLayerMask) : 0;
-    sim.setSceneQueryFilterData(w, FilterData(layer, ColliderLowWord(this), VehicleWord2(rigidbody.GetVehicleHandle()),
+    sim.setSceneQueryFilterData(w, FilterData(layer, ColliderLowWord(this), VehicleFilterWord2(0, rigidbody.GetVehicleHandle()),
                                               ColliderHighWord(this)));
     if (VehiclesModule* module = GetVehiclesModule())
         module->UpdateSprungMasses(vehicle, rigidbody.GetMass());

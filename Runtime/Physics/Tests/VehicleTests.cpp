@@ -123,6 +123,23 @@ TEST_F(VehicleTest, DisablingEveryWheelFreesTheVehicle)
     EXPECT_EQ(module->GetWheelTotal(), 0u);
 }
 
+TEST_F(VehicleTest, LayersAndReactivationReachTheWheels)
+{
+    std::vector<WheelCollider*> wheels;
+    GameObject* car = MakeCar(Vector3f(0, 1, 0), 4, wheels);
+    wheels[2]->GetGameObject().SetLayer(5);
+    EXPECT_EQ(VehicleOf(car)->mWheelsSimData.getSceneQueryFilterData(2).word0, 5u);
+    car->SetActive(false);
+    EXPECT_EQ(VehicleOf(car), nullptr);
+    EXPECT_EQ(module->GetVehicleCount(), 0);
+    car->SetActive(true);
+    ASSERT_NE(VehicleOf(car), nullptr);
+    EXPECT_EQ(VehicleOf(car)->getNbWheels(), 4u);
+    EXPECT_EQ(module->GetVehicleCount(), 1);
+    EXPECT_EQ(VehicleOf(car)->getRigidDynamicActor(), Get<Rigidbody>(car)->GetActor());
+    Step();
+}
+
 TEST_F(VehicleTest, WheelWithoutRigidbodyWarns)
 {
     serializetest::LogCapture log;
