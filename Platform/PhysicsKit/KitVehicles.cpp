@@ -22,6 +22,14 @@ namespace
     uint32_t RoundUpToBlock(uint32_t count) { return (count + kVehicleWheelBlock - 1) & ~(kVehicleWheelBlock - 1); }
     const float kTwoPi = 6.2831853f;
 
+    // Wheel offsets are along the actor's axes from its centre of mass (whatever the
+    // inertia frame's rotation).
+    Pose CentreOfMassFrame(const RigidDynamic& actor)
+    {
+        const Pose global = actor.getGlobalPose();
+        return Pose(global.TransformPoint(actor.getCMassLocalPose().p), global.q);
+    }
+
     // [SECTION] Batch query over the scene's raycast
     class BatchQueryFilter final : public QueryFilterCallback
     {
@@ -439,7 +447,7 @@ void VehicleSuspensionRaycasts(BatchQuery* batchQuery, uint32_t nbVehicles, Vehi
         slots += RoundUpToBlock(count);
         if (actor == nullptr || actor->getScene() == nullptr)
             continue;
-        const Pose pose = actor->getGlobalPose() * actor->getCMassLocalPose();
+        const Pose pose = CentreOfMassFrame(*actor);
         const VehicleWheelsSimData& sim = vehicle->mWheelsSimData;
         vehicle->mRaycastResults = sceneQueryResults + queued;
         vehicle->mRaycastsDone = true;
@@ -473,8 +481,8 @@ void VehicleUpdates(float dt, const Vector3f& gravity, const VehicleDrivableSurf
         RigidDynamic& actor = *vehicle->mActor;
         const VehicleWheelsSimData& sim = vehicle->mWheelsSimData;
         VehicleWheelsDynData& dyn = vehicle->mWheelsDynData;
-        const Pose massFrame = actor.getCMassLocalPose();
-        const Pose pose = actor.getGlobalPose() * massFrame;
+        const Vector3f massCentre = actor.getCMassLocalPose().p;
+        const Pose pose = CentreOfMassFrame(actor);
         const Vector3f linear = actor.getLinearVelocity();
         const Vector3f angular = actor.getAngularVelocity();
         const Vector3f forward = pose.Rotate(Vector3f(0, 0, 1));
@@ -622,7 +630,7 @@ void VehicleUpdates(float dt, const Vector3f& gravity, const VehicleDrivableSurf
             record->longitudinalSlip = longitudinalSlip;
             record->lateralSlip = lateralSlip;
             record->steerAngle = 0.0f;
-            const Vector3f centre = massFrame.TransformPoint(sim.getWheelCentreOffset(w) - travel * jounce);
+            const Vector3f centre = massCentre + sim.getWheelCentreOffset(w) - travel * jounce;
             const float half = angle * 0.5f;
             record->localPose = Pose(centre, Quaternionf(sinf(half), 0.0f, 0.0f, cosf(half)));
         }

@@ -196,10 +196,16 @@ void WheelCollider::CreateShapeIfNeeded()
         CreateShape(nullptr);
 }
 
+Rigidbody* WheelCollider::GetAttachedRigidbody() const
+{
+    return m_WheelIndex != kNoWheel ? m_AttachedRigidbody : m_RememberedRigidbody.Get();
+}
+
 void WheelCollider::CreateShape(Rigidbody* ignoredRigidbody)
 {
     if (m_WheelIndex != kNoWheel)
         ReleaseShape();
+    m_RememberedRigidbody = PPtr<Rigidbody>();
     Rigidbody* rigidbody = FindRigidbody(ignoredRigidbody);
     if (rigidbody == nullptr)
     {
@@ -207,7 +213,7 @@ void WheelCollider::CreateShape(Rigidbody* ignoredRigidbody)
         return;
     }
     rigidbody->Create(true);
-    m_AttachedRigidbody = rigidbody;
+    m_RememberedRigidbody = PPtr<Rigidbody>(rigidbody);
     if (rigidbody->GetActor() == nullptr)
     {
         ErrorStringObject("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?",
@@ -269,7 +275,6 @@ void WheelCollider::AddWheel(Rigidbody& rigidbody)
     rigidbody.SetVehicle(vehicle, results);
     const int handle = module.AddVehicle(vehicle, n + 1, results);
     rigidbody.SetVehicleHandle(handle);
-    m_WheelIndex = (int)n;
 
     simData->setMinLongSlipDenominator(kMinLongSlipDenominator);
     if (old != nullptr)
@@ -312,6 +317,7 @@ void WheelCollider::SetUpWheel(Rigidbody& rigidbody, physicskit::VehicleNoDrive&
     sim.setSubStepCount(kSubStepSpeedThreshold, kLowSpeedSubSteps, kHighSpeedSubSteps);
     m_WheelIndex = wheel;
     m_AttachedRigidbody = &rigidbody;
+    m_RememberedRigidbody = PPtr<Rigidbody>(&rigidbody);
 
     const float distance = GetScaledSuspensionDistance();
     VehicleSuspensionData suspension;
@@ -375,6 +381,7 @@ void WheelCollider::ForgetWheel()
 {
     m_WheelIndex = kNoWheel;
     m_AttachedRigidbody = nullptr;
+    m_RememberedRigidbody = PPtr<Rigidbody>();
 }
 
 // [SECTION] Geometry
@@ -457,7 +464,7 @@ void WheelCollider::TransformChanged(uint32_t changeMask)
     if (changeMask & kColliderParentChanged)
     {
         GameObject* go = GetGameObjectPtr();
-        if (m_AttachedRigidbody != FindRigidbody(nullptr) && go != nullptr && go->IsActiveInHierarchy() && GetEnabled())
+        if (GetAttachedRigidbody() != FindRigidbody(nullptr) && go != nullptr && go->IsActiveInHierarchy() && GetEnabled())
             CreateShape(nullptr);
         return;
     }

@@ -73,7 +73,9 @@ public:
     void Deactivate(DeactivateOperation operation) override;
     bool SupportsMaterial() const override { return false; }
     bool SupportsIsTrigger() const override { return false; }
-    Rigidbody* GetAttachedRigidbody() const override { return m_AttachedRigidbody; }
+    // The wheel's body, or the body a failed attachment found (looked up by instance ID:
+    // that body may be gone since).
+    Rigidbody* GetAttachedRigidbody() const override;
     // Attaches the wheel.
     void CreateShape(Rigidbody* ignoredRigidbody) override;
     void UpdateShapeGeometry() override {}
@@ -145,6 +147,7 @@ private:
     // Forward, then sideways: the kit vehicle reads both through one pointer.
     WheelFrictionCurve m_ForwardFriction;
     WheelFrictionCurve m_SidewaysFriction;
-    Rigidbody* m_AttachedRigidbody;
+    Rigidbody* m_AttachedRigidbody;  // while a wheel; its vehicle's removal clears it
+    PPtr<Rigidbody> m_RememberedRigidbody;
     int m_WheelIndex;
 };

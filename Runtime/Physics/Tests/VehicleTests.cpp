@@ -109,6 +109,23 @@ TEST_F(VehicleTest, TwentyFirstWheelFailsAndTakesAFreedSlot)
     EXPECT_FALSE(VehicleOf(car)->mWheelsSimData.getIsWheelDisabled(7));
 }
 
+TEST_F(VehicleTest, FailedWheelForgetsADestroyedBody)
+{
+    std::vector<WheelCollider*> wheels;
+    GameObject* car = MakeCar(Vector3f(0, 1, 0), 20, wheels);
+    WheelCollider* extra = AddWheel(car, Vector3f(0, 0, 0));
+    ASSERT_EQ(extra->GetWheelIndex(), -1);
+    ASSERT_EQ(extra->GetAttachedRigidbody(), Get<Rigidbody>(car));
+    DestroyObjectImmediate(Get<Rigidbody>(car));
+    EXPECT_EQ(extra->GetAttachedRigidbody(), nullptr);
+    for (WheelCollider* wheel : wheels)
+        EXPECT_EQ(wheel->GetWheelIndex(), -1);
+    EXPECT_EQ(module->GetVehicleCount(), 0);
+    extra->SetEnabled(false);
+    extra->SetEnabled(true);
+    EXPECT_EQ(extra->GetAttachedRigidbody(), nullptr);
+}
+
 TEST_F(VehicleTest, DisablingEveryWheelFreesTheVehicle)
 {
     std::vector<WheelCollider*> wheels;
