@@ -220,6 +220,11 @@ TEST_F(VehicleTest, SuspensionTravelAndForcePoints)
         float forcePointDistance;
         float below;  // below the wheel centre
     } cases[] = {{0.0f, 0.5f}, {0.5f, 0.0f}};
+    // A scale of 2 along y doubles the wheel and its travel.
+    T(&wheel.GetGameObject()).SetLocalScale(Vector3f(1.0f, 2.0f, 1.0f));
+    EXPECT_NEAR(sim.getWheelData(0).radius, 1.0f, 1e-6f);
+    EXPECT_NEAR(sim.getSuspensionData(0).maxCompression, 0.3f, 1e-6f);
+    T(&wheel.GetGameObject()).SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
     for (const Case& c : cases)
     {
         wheel.SetForceAppPointDistance(c.forcePointDistance);
@@ -474,6 +479,27 @@ protected:
         return state;
     }
 };
+
+TEST_F(VehicleTest, TiresHoldSidewaysAndRollForwards)
+{
+    MakeGround();
+    std::vector<WheelCollider*> wheels;
+    GameObject* car = MakeCar(Vector3f(0, 0.8f, 0), 4, wheels);
+    Step(100);
+    Rigidbody* body = Get<Rigidbody>(car);
+    body->SetVelocity(Vector3f(3.0f, 0.0f, 0.0f));
+    Step(50);
+    EXPECT_LT(fabsf(body->GetVelocity().x), 0.3f);
+    body->SetVelocity(Vector3f(0.0f, 0.0f, 5.0f));
+    Step(50);
+    // Rolling, not sliding: the wheels spin with the ground speed and the body keeps going.
+    const float speed = body->GetVelocity().z;
+    EXPECT_GT(speed, 3.0f);
+    const physicskit::VehicleNoDrive& vehicle = *body->GetVehicle();
+    for (uint32_t w = 0; w < 4; ++w)
+        EXPECT_NEAR(vehicle.mWheelsDynData.getWheelRotationSpeed(w) * 0.5f, speed, 0.1f * speed) << w;
+    EXPECT_NEAR(body->GetPosition().y, 0.65f, 0.01f);
+}
 
 TEST_F(VehicleRestTest, FourWheelBodySettlesLevelAtStaticCompressionDeterministically)
 {
