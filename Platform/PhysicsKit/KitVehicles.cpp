@@ -1,7 +1,6 @@
 // The kit's vehicles: batch raycasts over the scene queries, wheel records, sprung masses,
 // and the suspension, tire and wheel integration of no-drive vehicles.
 #include <math.h>
-#include <string.h>
 
 #include <new>
 

@@ -1,7 +1,5 @@
 #include "Runtime/Physics/VehiclesModule.h"
 
-#include <string.h>
-
 #include <new>
 
 #include "Platform/PhysicsKit/PhysicsKitVehicles.h"
@@ -10,7 +8,6 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/DynamicBitset.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
-#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
 #include "Runtime/Physics/PhysicsManager.h"
