@@ -202,15 +202,14 @@ void SimulatePhysicsStep(float dt)
             info->previousRotation = pose.q;
         }
     }
-    // Only a scene with a dynamic body simulates: the kit offers no debugger, and every
-    // vehicle sits on a dynamic body.
+    // Only a scene with a dynamic body or vehicle work simulates: the kit offers no debugger.
     physicskit::SimulationStatistics statistics;
     kit.scene->getSimulationStatistics(statistics);
-    if (statistics.nbDynamicBodies == 0)
+    IVehicles* vehicles = GetIVehicles();
+    if (statistics.nbDynamicBodies == 0 && (vehicles == nullptr || !vehicles->HasWork()))
         return;
-    if (IVehicles* vehicles = GetIVehicles())
-        if (vehicles->HasWork())
-            vehicles->Update(dt);
+    if (vehicles != nullptr)
+        vehicles->Update(dt);
 
     CompletionTask& completion = GetPhysicsCompletionTask();
     completion.Prepare(*kit.scene);
