@@ -613,8 +613,9 @@ void WheelCollider::ComputeTireForce(const physicskit::TireForceInput& input, ph
     float s = -sidewaysSign * sideways.Evaluate(fabsf(input.lateralSlip));
     float longitudinal = f * input.tireLoad;
     float lateral = s * input.tireLoad;
-    const float fx = f / forward.m_ExtremumValue;
-    const float sx = s / sideways.m_ExtremumValue;
+    // A curve without an extremum value adds nothing to the combined limit.
+    const float fx = forward.m_ExtremumValue != 0.0f ? f / forward.m_ExtremumValue : 0.0f;
+    const float sx = sideways.m_ExtremumValue != 0.0f ? s / sideways.m_ExtremumValue : 0.0f;
     const float e = fx * fx + sx * sx;
     if (e > 1.0f)
     {
