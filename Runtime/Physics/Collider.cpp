@@ -6,6 +6,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/QuaternionOps.h"
 #include "Runtime/Core/Objects/ObjectQueries.h"
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -280,6 +282,9 @@ void Collider::ReleaseShape()
 {
     if (m_Shape == nullptr)
         return;
+    // Wheels resting on the shape are in the air until their next ray.
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->ShapeReleased(*this);
     physicskit::RigidActor* actor = m_Shape->getActor();
     if (actor->userData != nullptr)
         actor->detachShape(*m_Shape, true);

@@ -1,5 +1,7 @@
 #include "Runtime/Physics/PhysicsKitBridge.h"
 
+#include "Runtime/Core/Startup/IVehicles.h"
+
 #include <sched.h>
 #include <stdio.h>
 #include <string.h>
@@ -199,6 +201,8 @@ void PhysicsKitStartup()
     }
     if (kit.physics != nullptr)
         PhysicsManager::CreateScene(false, true);
+    if (IVehicles* vehicles = kit.physics != nullptr ? GetIVehicles() : nullptr)
+        vehicles->Initialize();
 
     RegisterPhysicsPlayerLoopCallbacks();
     GetEngineCallbacks().sceneUnloaded.Register(&PhysicsManager::OnSceneUnloaded);
@@ -227,6 +231,8 @@ void PhysicsKitShutdown()
         if (kit.scene != nullptr)
             kit.scene->setSimulationEventCallback(nullptr);
         PhysicsManager::ReleaseScene();
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->Shutdown();
         if (kit.cooking != nullptr)
             kit.cooking->release();
         kit.cooking = nullptr;

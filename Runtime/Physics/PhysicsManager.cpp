@@ -1,5 +1,8 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+
 #include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -343,11 +346,15 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
         kitDefault->setDynamicFriction(kKitDefaultFriction);
         kitDefault->setRestitution(kKitDefaultRestitution);
     }
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->SceneCreated();
 }
 
 void PhysicsManager::ReleaseScene()
 {
     PhysicsKitState& kit = GetPhysicsKitState();
+    if (IVehicles* vehicles = kit.scene != nullptr ? GetIVehicles() : nullptr)
+        vehicles->SceneReleased();
     if (kit.controllerManager != nullptr)
         kit.controllerManager->release();
     kit.controllerManager = nullptr;

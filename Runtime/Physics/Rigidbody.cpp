@@ -12,6 +12,10 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
+#include "Runtime/Physics/WheelCollider.h"
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Platform/PhysicsKit/PhysicsKitVehicles.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(Rigidbody, 54, &Rigidbody::InitializeClass, nullptr, nullptr);
 
@@ -94,7 +98,8 @@ Rigidbody::Rigidbody(MemLabelIdentifier label, CreationMode mode)
     : Component(label, mode), m_DepthNode(this), m_Actor(nullptr), m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(kDefaultAngularDrag),
       m_InScene(false), m_InertiaTensorAutomatic(true), m_CenterOfMassAutomatic(true), m_UseGravity(true), m_IsKinematic(false),
       m_Constraints(0), m_CollisionDetection(0), m_AppliedCollisionDetection(0), m_DetectCollisions(true),
-      m_AppliedDetectCollisions(true), m_Interpolate(kInterpolateNone), m_PoseSetDirectly(0), m_InterpolationInfo(nullptr)
+      m_AppliedDetectCollisions(true), m_Interpolate(kInterpolateNone), m_PoseSetDirectly(0), m_InterpolationInfo(nullptr),
+      m_Vehicle(nullptr), m_WheelResults(nullptr), m_VehicleHandle(-1)
 {
 }
 
@@ -239,6 +244,9 @@ void Rigidbody::Create(bool inScene)
     physicskit::RigidDynamic* actor = kit.physics->createRigidDynamic(physicskit::Pose::Identity());
     if (actor == nullptr)
         return;
+    // Wheels have no shapes: they leave with the old actor and come back on the new one.
+    WheelCollider* wheels[physicskit::kVehicleMaxWheels];
+    int wheelCount = 0;
     const PhysicsManager* manager = GetPhysicsManagerIfExists();
     if (manager != nullptr)
     {
@@ -273,6 +281,7 @@ void Rigidbody::Create(bool inScene)
         const float maxAngularVelocity = old.getMaxAngularVelocity();
         const float reportThreshold = old.getContactReportThreshold();
         const physicskit::Pose pose = old.getGlobalPose();
+        wheelCount = CollectWheelColliders(wheels, physicskit::kVehicleMaxWheels);
         ReleaseActor(true);
         m_Actor = actor;
         actor->setGlobalPose(pose, false);
@@ -306,10 +315,39 @@ void Rigidbody::Create(bool inScene)
         m_InScene = true;
         if (GameObject* go = GetGameObjectPtr())
             SupportedMessagesChanged(go->GetSupportedMessages());
+        for (int i = 0; i < wheelCount; ++i)
+            wheels[i]->CreateShapeIfNeeded();
     }
     else
         m_InScene = false;
     UpdateInterpolationRegistration();
+}
+
+int Rigidbody::CollectWheelColliders(WheelCollider** out, int capacity) const
+{
+    IVehicles* vehicles = GetIVehicles();
+    if (m_Vehicle == nullptr || vehicles == nullptr)
+        return 0;
+    int count = 0;
+    for (uint32_t w = 0; w < m_Vehicle->getNbWheels() && count < capacity; ++w)
+        if (WheelCollider* wheel = vehicles->GetWheelCollider(*m_Vehicle, (int)w))
+            out[count++] = wheel;
+    return count;
+}
+
+void Rigidbody::SetVehicle(physicskit::VehicleNoDrive* vehicle, physicskit::WheelQueryResult* results)
+{
+    m_Vehicle = vehicle;
+    m_WheelResults = results;
+}
+
+void Rigidbody::ClearVehicle()
+{
+    if (m_WheelResults != nullptr)
+        MORVA_FREE(kMemPhysics, m_WheelResults);
+    m_WheelResults = nullptr;
+    m_Vehicle = nullptr;
+    m_VehicleHandle = -1;
 }
 
 int Rigidbody::CollectColliders(Collider** out, int capacity) const
@@ -348,6 +386,10 @@ void Rigidbody::ReleaseActor(bool recreateShapes)
     const int count = CollectColliders(colliders, total);
     for (int i = 0; i < count; ++i)
         colliders[i]->ReleaseShape();
+    WheelCollider* wheels[physicskit::kVehicleMaxWheels];
+    const int wheelCount = CollectWheelColliders(wheels, physicskit::kVehicleMaxWheels);
+    for (int i = 0; i < wheelCount; ++i)
+        wheels[i]->ReleaseShape();
     PhysicsKitState& kit = GetPhysicsKitState();
     if (m_InScene && kit.scene != nullptr)
         kit.scene->removeActor(*m_Actor, true);
@@ -367,6 +409,17 @@ void Rigidbody::UpdateMassDistribution()
 {
     if (m_Actor == nullptr)
         return;
+    UpdateBodyMass();
+    // The wheels follow the mass and centre of mass; new shapes need the vehicle's filter data.
+    if (IVehicles* vehicles = m_Vehicle != nullptr ? GetIVehicles() : nullptr)
+    {
+        vehicles->UpdateSprungMasses(*m_Vehicle, m_Mass);
+        vehicles->MarkVehicleDirty(m_VehicleHandle);
+    }
+}
+
+void Rigidbody::UpdateBodyMass()
+{
     if (m_IsKinematic)
     {
         m_Actor->setMass(m_Mass);
@@ -453,7 +506,11 @@ void Rigidbody::SetMass(float mass)
     if (m_InertiaTensorAutomatic)
         UpdateMassDistribution();
     else
+    {
         m_Actor->setMass(m_Mass);
+        if (IVehicles* vehicles = m_Vehicle != nullptr ? GetIVehicles() : nullptr)
+            vehicles->UpdateSprungMasses(*m_Vehicle, m_Mass);
+    }
 }
 
 void Rigidbody::SetDrag(float drag)

@@ -17,6 +17,12 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 class Collider;
+class WheelCollider;
+namespace physicskit
+{
+class VehicleNoDrive;
+struct WheelQueryResult;
+}
 
 // m_Constraints bits.
 enum RigidbodyConstraints : int
@@ -143,11 +149,27 @@ public:
     // The colliders whose shapes sit on this body.
     int CollectColliders(Collider** out, int capacity) const;
 
+    // [SECTION] The vehicle of its wheel colliders
+    // The body holds at most one vehicle, its wheel query results (one per wheel, allocated
+    // by the wheel colliders in the physics label, owned here) and its handle in the
+    // vehicles module (-1 without a vehicle).
+    physicskit::VehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    physicskit::WheelQueryResult* GetWheelResults() const { return m_WheelResults; }
+    int GetVehicleHandle() const { return m_VehicleHandle; }
+    void SetVehicle(physicskit::VehicleNoDrive* vehicle, physicskit::WheelQueryResult* results);
+    void SetVehicleHandle(int handle) { m_VehicleHandle = handle; }
+    // Vehicle and results null (the results freed) and handle -1; the vehicle itself is the
+    // caller's to free.
+    void ClearVehicle();
+    // The wheel colliders of its vehicle, in wheel order.
+    int CollectWheelColliders(WheelCollider** out, int capacity) const;
+
 protected:
     ~Rigidbody() override;
 
 private:
     void ApplyReportBits(uint32_t mask);
+    void UpdateBodyMass();
 
     RigidbodyDepthNode m_DepthNode;
     physicskit::RigidDynamic* m_Actor;
@@ -168,4 +190,7 @@ private:
     uint8_t m_Interpolate;
     uint8_t m_PoseSetDirectly;
     RigidbodyInterpolationInfo* m_InterpolationInfo;
+    physicskit::VehicleNoDrive* m_Vehicle;
+    physicskit::WheelQueryResult* m_WheelResults;
+    int m_VehicleHandle;
 };

@@ -516,7 +516,7 @@ namespace
         {nullptr, nullptr},  // 23 web requests: no hooks
         {nullptr, nullptr},  // 24 web requests (second module): no hooks
         {nullptr, nullptr},  // 25 VR: not built yet
-        {nullptr, nullptr},  // 26 vehicles: not built yet
+        {nullptr, nullptr},  // 26 vehicles: its hooks come from the physics library's attachment
         {nullptr, nullptr},  // 27 video: its hooks come from the video library's attachment
     };
     static_assert(sizeof(kStaticallyLinkedModules) / sizeof(kStaticallyLinkedModules[0]) == kStaticallyLinkedModuleCount);

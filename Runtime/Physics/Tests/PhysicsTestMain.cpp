@@ -5,6 +5,7 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/VehiclesModule.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
@@ -14,8 +15,16 @@ namespace
     class PhysicsModuleEnvironment : public ::testing::Environment
     {
     public:
-        void SetUp() override { InitializePhysicsModule(); }
-        void TearDown() override { CleanupPhysicsModule(); }
+        void SetUp() override
+        {
+            InitializePhysicsModule();
+            InitializeVehiclesModule();
+        }
+        void TearDown() override
+        {
+            CleanupVehiclesModule();
+            CleanupPhysicsModule();
+        }
     };
 }
 
