@@ -1,5 +1,7 @@
 #include "Runtime/Physics/PhysicsKitBridge.h"
 
+#include "Runtime/Core/Startup/ICloth.h"
+
 #include <sched.h>
 #include <stdio.h>
 #include <string.h>
@@ -159,6 +161,13 @@ void CompletionTask::Prepare(physicskit::Scene& scene)
     __atomic_store_n(&m_Done, 0, __ATOMIC_RELEASE);
 }
 
+void CompletionTask::Prepare(physicskit::TaskManager& manager)
+{
+    setContinuation(manager, nullptr);
+    m_Scene = nullptr;
+    __atomic_store_n(&m_Done, 0, __ATOMIC_RELEASE);
+}
+
 bool CompletionTask::IsDone() const { return __atomic_load_n(&m_Done, __ATOMIC_ACQUIRE) != 0; }
 
 bool CompletionTask::Wait()
@@ -199,6 +208,9 @@ void PhysicsKitStartup()
     }
     if (kit.physics != nullptr)
         PhysicsManager::CreateScene(false, true);
+    if (kit.physics != nullptr)
+        if (ICloth* cloth = GetICloth())
+            cloth->Initialize();
 
     RegisterPhysicsPlayerLoopCallbacks();
     GetEngineCallbacks().sceneUnloaded.Register(&PhysicsManager::OnSceneUnloaded);

@@ -1,5 +1,8 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
+#include "Runtime/Core/Startup/ICloth.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+
 #include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -343,11 +346,15 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
         kitDefault->setDynamicFriction(kKitDefaultFriction);
         kitDefault->setRestitution(kKitDefaultRestitution);
     }
+    if (ICloth* cloth = GetICloth())
+        cloth->SceneCreated();
 }
 
 void PhysicsManager::ReleaseScene()
 {
     PhysicsKitState& kit = GetPhysicsKitState();
+    if (ICloth* cloth = GetICloth())
+        cloth->SceneReleased();
     if (kit.controllerManager != nullptr)
         kit.controllerManager->release();
     kit.controllerManager = nullptr;

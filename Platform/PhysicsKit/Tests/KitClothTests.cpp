@@ -64,7 +64,8 @@ struct Completion final : LightCpuTask
     bool done = false;
 };
 
-// An n × n sheet in the XY plane, one unit wide, its top row at y = 0.
+// An n × n horizontal sheet, one unit wide, its first row along z = 0 and the others
+// towards -z: pinned on its first row it swings down and hangs.
 struct Sheet
 {
     explicit Sheet(int n) : n(n)
@@ -72,7 +73,7 @@ struct Sheet
         const float spacing = 1.0f / (float)(n - 1);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x)
-                points.push_back(Vector3f(x * spacing, -y * spacing, 0.0f));
+                points.push_back(Vector3f(x * spacing, 0.0f, -y * spacing));
         invMasses.assign(points.size(), 1.0f);
         for (int y = 0; y + 1 < n; ++y)
             for (int x = 0; x + 1 < n; ++x)
@@ -178,7 +179,8 @@ TEST_F(KitClothTest, FabricPhasesAndTethersFromTheSheet)
 {
     Sheet sheet(3);
     sheet.PinTopRow();
-    ClothFabric* fabric = CookClothFabric(sheet.Desc(), Vector3f(0, -1, 0), true);
+    // Gravity along the rows' direction makes the edges between rows vertical.
+    ClothFabric* fabric = CookClothFabric(sheet.Desc(), Vector3f(0, 0, -1), true);
     ASSERT_NE(nullptr, fabric);
     fabrics.push_back(fabric);
     EXPECT_EQ(9u, fabric->getNbParticles());
@@ -225,7 +227,7 @@ TEST_F(KitClothTest, PinnedSheetHangsToRestDeterministically)
         ASSERT_NE(nullptr, cloth);
         cloth->setSolverFrequency(120.0f);
         cloth->setDampingCoefficient(Vector3f(0.1f, 0.1f, 0.1f));
-        const ClothSphere ball{Vector3f(0.5f, -0.6f, 0.1f), 0.25f};
+        const ClothSphere ball{Vector3f(0.5f, -0.6f, 0.1f), 0.25f};  // in the way of the hanging sheet
         cloth->setCollisionSpheres(&ball, 1);
         Step(1.0f / 60.0f, 600);
         out = Read(*cloth);
@@ -291,18 +293,18 @@ TEST_F(KitClothTest, ConstraintsHoldAfterAStep)
              c.setStretchConfig(kClothPhaseHorizontal, ClothStretchConfig{0.0f});
          },
          [](const ClothParticle& p, size_t i, const Sheet& s) {
-             // The nearest pinned particle is straight above.
+             // The nearest pinned particle is the first of its column.
              const Vector3f anchor = s.points[i % 4];
              return Distance(p.pos, anchor) <= Distance(s.points[i], anchor) * 1.0001f;
          }},
         {"a capsule pushes particles out",
          [](Cloth& c, const Sheet&) {
-             const ClothSphere ends[2] = {{Vector3f(-1, -0.5f, 0.05f), 0.2f}, {Vector3f(2, -0.5f, 0.05f), 0.2f}};
+             const ClothSphere ends[2] = {{Vector3f(-1, -0.05f, -0.5f), 0.2f}, {Vector3f(2, -0.05f, -0.5f), 0.2f}};
              c.setCollisionSpheres(ends, 2);
              c.addCollisionCapsule(0, 1);
          },
          [](const ClothParticle& p, size_t, const Sheet&) {
-             const Vector3f closest(p.pos.x, -0.5f, 0.05f);
+             const Vector3f closest(p.pos.x, -0.05f, -0.5f);
              return Distance(p.pos, closest) >= 0.2f * 0.999f;
          }},
     };

@@ -909,36 +909,27 @@ void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* sk
 {
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
-    dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
-    records.reserve(renderers.size());
     skinned.reserve(renderers.size());
-    const uint32_t flags = clothPass ? kSkinNoOutputBuffer | kSkinIntoCPUArray : kSkinAllowGPU;
-    for (SkinnedMeshRenderer* renderer : renderers)
-        if ((renderer->GetCloth() != nullptr) == clothPass)
-            if (SkinMeshInfo* info = PrepareSkin(*renderer, flags))
-            {
-                records.push_back(info);
+    if (clothPass)
+    {
+        for (SkinnedMeshRenderer* renderer : renderers)
+            if (renderer->GetCloth() != nullptr && renderer->GetCachedMesh() != nullptr)
                 skinned.push_back(renderer);
-            }
-    if (!clothPass)
-        RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
+        SkinClothRenderers(skinned.data(), skinned.size());
+    }
     else
     {
-        dynamic_array<JobFence> fences(kMemTempAlloc);
-        fences.resize(records.size(), JobFence());
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            records[i]->releaseAfterSkinning = false;
-            ScheduleJob(fences[i], &SkinMeshUploadJob, records[i]);
-        }
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            SyncFence(fences[i]);
-            HandSkinnedVerticesToCloth(*skinned[i], *records[i], false);
-            ReleaseSkinMeshInfo(records[i]);
-            skinned[i]->FreeClothRecords();
-        }
+        dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
+        records.reserve(renderers.size());
+        for (SkinnedMeshRenderer* renderer : renderers)
+            if (renderer->GetCloth() == nullptr)
+                if (SkinMeshInfo* info = PrepareSkin(*renderer, kSkinAllowGPU))
+                {
+                    records.push_back(info);
+                    skinned.push_back(renderer);
+                }
+        RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
     }
     if (skinnedOut != nullptr)
     {
@@ -946,4 +937,55 @@ void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* sk
         for (SkinnedMeshRenderer* renderer : skinned)
             skinnedOut->push_back(renderer);
     }
+}
+
+void CollectClothRenderers(dynamic_array<SkinnedMeshRenderer*>& out)
+{
+    out.clear();
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
+    for (SkinnedMeshRenderer* renderer : renderers)
+    {
+        if (renderer->GetCloth() == nullptr)
+            continue;
+        PrepareClothSkinning(*renderer);
+        if (renderer->GetCloth() != nullptr && renderer->GetCachedMesh() != nullptr)
+            out.push_back(renderer);
+    }
+}
+
+void SkinClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    dynamic_array<SkinMeshInfo*> records(kMemTempJobAlloc);
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempJobAlloc);
+    records.reserve(count);
+    skinned.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (SkinMeshInfo* info = PrepareSkin(*renderers[i], kSkinNoOutputBuffer | kSkinIntoCPUArray))
+        {
+            records.push_back(info);
+            skinned.push_back(renderers[i]);
+        }
+        else
+            renderers[i]->FreeClothRecords();
+    dynamic_array<JobFence> fences(kMemTempJobAlloc);
+    fences.resize(records.size(), JobFence());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        records[i]->releaseAfterSkinning = false;
+        ScheduleJob(fences[i], &SkinMeshUploadJob, records[i]);
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SyncFence(fences[i]);
+        HandSkinnedVerticesToCloth(*skinned[i], *records[i], false);
+        ReleaseSkinMeshInfo(records[i]);
+        skinned[i]->FreeClothRecords();
+    }
+}
+
+void UploadClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        UploadClothVertices(*renderers[i]);
 }

@@ -4,18 +4,27 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
+#include "Runtime/Physics/ClothModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
 namespace
 {
-    // The module's initialise and clean-up hooks, as engine start-up and shut-down run them.
+    // The modules' initialise and clean-up hooks, as engine start-up and shut-down run them.
     class PhysicsModuleEnvironment : public ::testing::Environment
     {
     public:
-        void SetUp() override { InitializePhysicsModule(); }
-        void TearDown() override { CleanupPhysicsModule(); }
+        void SetUp() override
+        {
+            InitializePhysicsModule();
+            InitializeClothModule();
+        }
+        void TearDown() override
+        {
+            CleanupClothModule();
+            CleanupPhysicsModule();
+        }
     };
 }
 
