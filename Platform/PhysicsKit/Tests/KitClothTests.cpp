@@ -7,12 +7,12 @@
 #include <math.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
+#include "Platform/PhysicsKit/Tests/KitTestSupport.h"
 
 namespace kitcloth_tests
 {
@@ -20,41 +20,9 @@ using namespace physicskit;
 
 namespace
 {
-struct HeapAllocator final : AllocatorCallback
-{
-    void* allocate(size_t size, const char*, const char*, int) override
-    {
-        ++live;
-        void* p = nullptr;
-        return posix_memalign(&p, 16, size) == 0 ? p : nullptr;
-    }
-    void deallocate(void* p) override
-    {
-        if (p != nullptr)
-            --live;
-        free(p);
-    }
-    std::atomic<int> live{0};
-};
-
-struct Errors final : ErrorCallback
-{
-    void reportError(int, const char* message, const char*, int) override { messages.push_back(message); }
-    std::vector<std::string> messages;
-};
-
-// Runs every task at once on the caller's thread.
-struct InlineDispatcher final : CpuDispatcher
-{
-    void submitTask(BaseTask& task) override
-    {
-        ++submitted;
-        task.run();
-        task.release();
-    }
-    uint32_t getWorkerCount() const override { return 1; }
-    int submitted = 0;
-};
+using kittest::Errors;
+using kittest::HeapAllocator;
+using kittest::InlineDispatcher;
 
 struct Completion final : LightCpuTask
 {
