@@ -1,5 +1,8 @@
 #include "Runtime/Physics/Collider.h"
 
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+
 #include <math.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -274,12 +277,18 @@ void Collider::CreateShapeOnActor(const physicskit::Geometry& geometry, physicsk
     m_Shape->setContactOffset(m_ContactOffset);
     SetCollisionsDisabled(collisionsDisabled);
     SetCollisionDetectionMode(collisionDetection);
+    // The body's vehicle marks its own shapes in word2: the new one is refreshed too.
+    if (body != nullptr && body->GetVehicleHandle() != -1)
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->MarkVehicleDirty(body->GetVehicleHandle());
 }
 
 void Collider::ReleaseShape()
 {
     if (m_Shape == nullptr)
         return;
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->ShapeReleased(*this);
     physicskit::RigidActor* actor = m_Shape->getActor();
     if (actor->userData != nullptr)
         actor->detachShape(*m_Shape, true);

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsKitBridge.h"
 
 #include "Runtime/Core/Startup/ICloth.h"
+#include "Runtime/Core/Startup/IVehicles.h"
 
 #include <sched.h>
 #include <stdio.h>
@@ -209,8 +210,12 @@ void PhysicsKitStartup()
     if (kit.physics != nullptr)
         PhysicsManager::CreateScene(false, true);
     if (kit.physics != nullptr)
+    {
         if (ICloth* cloth = GetICloth())
             cloth->Initialize();
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->Initialize();
+    }
 
     RegisterPhysicsPlayerLoopCallbacks();
     GetEngineCallbacks().sceneUnloaded.Register(&PhysicsManager::OnSceneUnloaded);
@@ -239,6 +244,8 @@ void PhysicsKitShutdown()
         if (kit.scene != nullptr)
             kit.scene->setSimulationEventCallback(nullptr);
         PhysicsManager::ReleaseScene();
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->Shutdown();
         if (kit.cooking != nullptr)
             kit.cooking->release();
         kit.cooking = nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 #include "Runtime/Core/Startup/ICloth.h"
+#include "Runtime/Core/Startup/IVehicles.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 
 #include <new>
@@ -348,6 +349,8 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
     }
     if (ICloth* cloth = GetICloth())
         cloth->SceneCreated();
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->SceneCreated();
 }
 
 void PhysicsManager::ReleaseScene()
@@ -355,6 +358,8 @@ void PhysicsManager::ReleaseScene()
     PhysicsKitState& kit = GetPhysicsKitState();
     if (ICloth* cloth = GetICloth())
         cloth->SceneReleased();
+    if (IVehicles* vehicles = GetIVehicles())
+        vehicles->SceneReleased();
     if (kit.controllerManager != nullptr)
         kit.controllerManager->release();
     kit.controllerManager = nullptr;

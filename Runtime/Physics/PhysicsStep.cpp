@@ -1,5 +1,8 @@
 #include "Runtime/Physics/PhysicsStep.h"
 
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+
 #include <math.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -199,12 +202,15 @@ void SimulatePhysicsStep(float dt)
             info->previousRotation = pose.q;
         }
     }
-    // Only a scene with a dynamic body simulates: the kit offers no debugger, the vehicles
-    // have no work.
+    // Only a scene with a dynamic body or vehicle work simulates: the kit offers no debugger.
     physicskit::SimulationStatistics statistics;
     kit.scene->getSimulationStatistics(statistics);
-    if (statistics.nbDynamicBodies == 0)
+    IVehicles* vehicles = GetIVehicles();
+    const bool vehicleWork = vehicles != nullptr && vehicles->HasWork();
+    if (statistics.nbDynamicBodies == 0 && !vehicleWork)
         return;
+    if (vehicleWork)
+        vehicles->Update(dt);
 
     CompletionTask& completion = GetPhysicsCompletionTask();
     completion.Prepare(*kit.scene);

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
@@ -12,6 +14,8 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
+#include "Runtime/Physics/WheelCollider.h"
+#include "Platform/PhysicsKit/PhysicsKitVehicle.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(Rigidbody, 54, &Rigidbody::InitializeClass, nullptr, nullptr);
 
@@ -348,6 +352,19 @@ void Rigidbody::ReleaseActor(bool recreateShapes)
     const int count = CollectColliders(colliders, total);
     for (int i = 0; i < count; ++i)
         colliders[i]->ReleaseShape();
+    // The vehicle's wheel colliders likewise; the last one to leave frees the vehicle.
+    WheelCollider* wheels[physicskit::kVehicleMaxWheels];
+    uint32_t wheelCount = 0;
+    if (IVehicles* vehicles = GetIVehicles())
+        if (m_Vehicle != nullptr)
+        {
+            const uint32_t n = m_Vehicle->getNbWheels();
+            for (uint32_t i = 0; i < n && wheelCount < physicskit::kVehicleMaxWheels; ++i)
+                if (WheelCollider* wheel = vehicles->GetWheelCollider(*m_Vehicle, i))
+                    wheels[wheelCount++] = wheel;
+        }
+    for (uint32_t i = 0; i < wheelCount; ++i)
+        wheels[i]->ReleaseShape();
     PhysicsKitState& kit = GetPhysicsKitState();
     if (m_InScene && kit.scene != nullptr)
         kit.scene->removeActor(*m_Actor, true);
@@ -355,8 +372,12 @@ void Rigidbody::ReleaseActor(bool recreateShapes)
     m_Actor = nullptr;
     m_InScene = false;
     if (recreateShapes)
+    {
         for (int i = 0; i < count; ++i)
             colliders[i]->RecreateShapeIgnoring(this);
+        for (uint32_t i = 0; i < wheelCount; ++i)
+            wheels[i]->RecreateShapeIgnoring(this);
+    }
     UpdateInterpolationRegistration();
     m_AppliedCollisionDetection = m_CollisionDetection;
     m_AppliedDetectCollisions = m_DetectCollisions;
@@ -400,8 +421,16 @@ void Rigidbody::UpdateMassDistribution()
             m_Actor->setMassSpaceInertiaTensor(Vector3f(1, 1, 1));
         }
     }
+    UpdateVehicleSprungMasses();
     if (m_Constraints != 0)
         ApplyConstraints();
+}
+
+void Rigidbody::UpdateVehicleSprungMasses()
+{
+    if (m_Vehicle != nullptr)
+        if (IVehicles* vehicles = GetIVehicles())
+            vehicles->UpdateSprungMasses(*m_Vehicle, m_Mass);
 }
 
 void Rigidbody::ApplyConstraints()
@@ -453,7 +482,10 @@ void Rigidbody::SetMass(float mass)
     if (m_InertiaTensorAutomatic)
         UpdateMassDistribution();
     else
+    {
         m_Actor->setMass(m_Mass);
+        UpdateVehicleSprungMasses();
+    }
 }
 
 void Rigidbody::SetDrag(float drag)
@@ -580,6 +612,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& centre)
         return;
     m_Actor->setCMassLocalPose(physicskit::Pose(centre, m_Actor->getCMassLocalPose().q));
     UpdateMassDistribution();
+    UpdateVehicleSprungMasses();
 }
 
 void Rigidbody::SetInertiaTensor(const Vector3f& tensor)

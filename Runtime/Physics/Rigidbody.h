@@ -17,6 +17,11 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
 class Collider;
+namespace physicskit
+{
+class VehicleNoDrive;
+struct WheelQueryResult;
+}
 
 // m_Constraints bits.
 enum RigidbodyConstraints : int
@@ -131,6 +136,21 @@ public:
     // "OnAnimatorMoveBuiltin": the animator's root motion, unless another receiver applied it.
     void AnimatorMove(struct RootMotionData& motion);
     physicskit::RigidDynamic* GetActor() const { return m_Actor; }
+
+    // [SECTION] Vehicle: built on this body by its wheel colliders; its handle is its
+    // position in the vehicles module's list (-1: none). The wheel results are the
+    // vehicle's, one per wheel.
+    physicskit::VehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    physicskit::WheelQueryResult* GetWheelResults() const { return m_WheelResults; }
+    int GetVehicleHandle() const { return m_VehicleHandle; }
+    void SetVehicle(physicskit::VehicleNoDrive* vehicle, physicskit::WheelQueryResult* results)
+    {
+        m_Vehicle = vehicle;
+        m_WheelResults = results;
+    }
+    void SetVehicleHandle(int handle) { m_VehicleHandle = handle; }
+    // The vehicles module is told of a changed mass or centre of mass.
+    void UpdateVehicleSprungMasses();
     // The kit body takes the transform's pose (a kinematic body also as its target).
     void PlaceActorAtTransform();
     bool IsInScene() const { return m_InScene; }
@@ -151,6 +171,9 @@ private:
 
     RigidbodyDepthNode m_DepthNode;
     physicskit::RigidDynamic* m_Actor;
+    physicskit::VehicleNoDrive* m_Vehicle = nullptr;
+    physicskit::WheelQueryResult* m_WheelResults = nullptr;
+    int m_VehicleHandle = -1;
     float m_Mass;
     float m_Drag;
     float m_AngularDrag;

@@ -6,6 +6,7 @@
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Runtime/Physics/ClothModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/VehiclesModule.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
@@ -19,9 +20,11 @@ namespace
         {
             InitializePhysicsModule();
             InitializeClothModule();
+            InitializeVehiclesModule();
         }
         void TearDown() override
         {
+            CleanupVehiclesModule();
             CleanupClothModule();
             CleanupPhysicsModule();
         }
