@@ -1,0 +1,212 @@
+// Cloth and vehicles. The cloth scene's step of a 1000-particle sheet (40 × 25, pinned on
+// its first row) at solver frequency 120 over a 60 Hz frame, beside a plain loop doing the
+// same work over plain arrays: the same Verlet integration, distance constraints of the
+// same kinds between the same particle pairs, tethers and pins, as many sub-steps. And
+// the vehicles module's update of one four-wheel vehicle standing on a ground box (its
+// suspension rays, suspension and tire forces), through game objects.
+
+#include <benchmark/benchmark.h>
+
+#include <math.h>
+
+#include <vector>
+
+#include "Platform/PhysicsKit/PhysicsKitCloth.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Startup/IVehicles.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/TypeRegistry.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics/PhysicsKitBridge.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/VehiclesModule.h"
+#include "Runtime/Physics/WheelCollider.h"
+
+namespace
+{
+    const int kSheetColumns = 40, kSheetRows = 25;
+    const float kSolverFrequency = 120.0f, kFrame = 1.0f / 60.0f;
+
+    struct SheetPlan
+    {
+        std::vector<physicskit::ClothParticle> particles;
+        std::vector<uint16_t> triangles;
+    };
+
+    SheetPlan MakeSheet()
+    {
+        SheetPlan plan;
+        for (int y = 0; y < kSheetRows; ++y)
+            for (int x = 0; x < kSheetColumns; ++x)
+                plan.particles.push_back({Vector3f(x * 0.025f, 0.0f, -y * 0.025f), y == 0 ? 0.0f : 1.0f});
+        for (int y = 0; y + 1 < kSheetRows; ++y)
+            for (int x = 0; x + 1 < kSheetColumns; ++x)
+            {
+                const uint16_t a = (uint16_t)(y * kSheetColumns + x), b = (uint16_t)(a + 1);
+                const uint16_t c = (uint16_t)(a + kSheetColumns), d = (uint16_t)(c + 1);
+                plan.triangles.insert(plan.triangles.end(), {a, c, b, b, c, d});
+            }
+        return plan;
+    }
+
+    void BM_ClothSceneStep1000(benchmark::State& state)
+    {
+        physicskit::Physics* physics = GetPhysicsKitState().physics;
+        if (physics == nullptr)
+        {
+            state.SkipWithError("no physics kit");
+            return;
+        }
+        physicskit::RegisterCloth(*physics);
+        const SheetPlan plan = MakeSheet();
+        physicskit::ClothMeshDesc desc;
+        desc.points = {(uint32_t)plan.particles.size(), sizeof(physicskit::ClothParticle), &plan.particles[0].pos};
+        desc.invMasses = {(uint32_t)plan.particles.size(), sizeof(physicskit::ClothParticle), &plan.particles[0].invWeight};
+        desc.triangles = {(uint32_t)(plan.triangles.size() / 3), 6, plan.triangles.data()};
+        desc.flags = physicskit::kMesh16BitIndices;
+        physicskit::ClothFabric* fabric = physicskit::CookClothFabric(desc, Vector3f(0, -1, 0), true);
+        physicskit::Cloth* cloth = physicskit::CreateCloth(physicskit::Pose::Identity(), *fabric, plan.particles.data(), 0);
+        cloth->setSolverFrequency(kSolverFrequency);
+        cloth->setTetherConfig(physicskit::ClothTetherConfig{1.0f, 1.0f});
+        physicskit::ClothScene* scene = physicskit::CreateClothScene(nullptr);
+        scene->setGravity(Vector3f(0, -9.81f, 0));
+        scene->addActor(*cloth);
+        int frame = 0;
+        for (auto _ : state)
+        {
+            if (++frame % 120 == 0)
+            {
+                state.PauseTiming();
+                cloth->setParticles(plan.particles.data(), nullptr);
+                state.ResumeTiming();
+            }
+            scene->simulate(kFrame, nullptr);
+            scene->fetchResults(true);
+        }
+        state.counters["particles"] = (double)plan.particles.size();
+        scene->release();
+        cloth->release();
+        fabric->release();
+    }
+
+    // The plain loop's constraints: the grid's edges and diagonals, the shearing diagonals,
+    // and the bending pairs two apart along rows, columns and the diagonals.
+    struct PlainConstraint
+    {
+        uint32_t a, b;
+        float rest;
+    };
+
+    void BM_PlainLoopStep1000(benchmark::State& state)
+    {
+        const SheetPlan plan = MakeSheet();
+        std::vector<physicskit::ClothParticle> current = plan.particles, previous = plan.particles;
+        std::vector<PlainConstraint> constraints;
+        auto add = [&](int x0, int y0, int x1, int y1) {
+            if (x1 < 0 || x1 >= kSheetColumns || y1 >= kSheetRows || (y0 == 0 && y1 == 0))
+                return;
+            const uint32_t a = (uint32_t)(y0 * kSheetColumns + x0), b = (uint32_t)(y1 * kSheetColumns + x1);
+            const Vector3f d = plan.particles[b].pos - plan.particles[a].pos;
+            constraints.push_back({a, b, sqrtf(Dot(d, d))});
+        };
+        for (int y = 0; y < kSheetRows; ++y)
+            for (int x = 0; x < kSheetColumns; ++x)
+            {
+                add(x, y, x, y + 1);
+                add(x, y, x + 1, y);
+                add(x + 1, y, x, y + 1);
+                add(x, y, x + 1, y + 1);
+                add(x, y, x, y + 2);
+                add(x, y, x + 2, y);
+                add(x + 2, y, x, y + 2);
+            }
+        std::vector<PlainConstraint> tethers;
+        for (uint32_t i = kSheetColumns; i < (uint32_t)current.size(); ++i)
+        {
+            const uint32_t anchor = i % kSheetColumns;
+            const Vector3f d = plan.particles[i].pos - plan.particles[anchor].pos;
+            tethers.push_back({i, anchor, sqrtf(Dot(d, d))});
+        }
+        const uint32_t steps = (uint32_t)(kFrame * kSolverFrequency + 0.5f);
+        const float h = kFrame / (float)steps;
+        const Vector3f g = Vector3f(0, -9.81f, 0) * (h * h);
+        int frame = 0;
+        for (auto _ : state)
+        {
+            if (++frame % 120 == 0)
+            {
+                state.PauseTiming();
+                current = previous = plan.particles;
+                state.ResumeTiming();
+            }
+            for (uint32_t s = 0; s < steps; ++s)
+            {
+                for (size_t i = 0; i < current.size(); ++i)
+                    if (current[i].invWeight > 0.0f)
+                    {
+                        const Vector3f x = current[i].pos;
+                        current[i].pos = x + (x - previous[i].pos) + g;
+                        previous[i].pos = x;
+                    }
+                for (const PlainConstraint& c : constraints)
+                {
+                    physicskit::ClothParticle& a = current[c.a];
+                    physicskit::ClothParticle& b = current[c.b];
+                    const float w = a.invWeight + b.invWeight;
+                    const Vector3f d = b.pos - a.pos;
+                    const float length = sqrtf(Dot(d, d));
+                    if (w <= 0.0f || length <= 1e-12f)
+                        continue;
+                    const Vector3f k = d * ((length - c.rest) / (length * w));
+                    a.pos = a.pos + k * a.invWeight;
+                    b.pos = b.pos - k * b.invWeight;
+                }
+                for (const PlainConstraint& t : tethers)
+                {
+                    const Vector3f d = current[t.a].pos - current[t.b].pos;
+                    const float length = sqrtf(Dot(d, d));
+                    if (length > t.rest)
+                        current[t.a].pos = current[t.a].pos - d * ((length - t.rest) / length);
+                }
+            }
+            benchmark::DoNotOptimize(current.data());
+        }
+        state.counters["constraints"] = (double)constraints.size();
+    }
+
+    void BM_VehicleUpdateFourWheels(benchmark::State& state)
+    {
+        if (GetIVehicles() == nullptr)
+            InitializeVehiclesModule();
+        IVehicles* vehicles = GetIVehicles();
+        GameObject* ground = CreateGameObjectWithComponents("ground", "Transform", "BoxCollider", nullptr);
+        ground->QueryTransform()->SetPosition(Vector3f(0, -0.5f, 0));
+        ground->QueryComponent<BoxCollider>()->SetSize(Vector3f(40, 1, 40));
+        GameObject* body = CreateGameObjectWithComponents("car", "Transform", "Rigidbody", nullptr);
+        body->QueryTransform()->SetPosition(Vector3f(0, 0.9f, 0));
+        body->QueryComponent<Rigidbody>()->SetMass(1000.0f);
+        std::vector<GameObject*> wheels;
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject* wheel = CreateGameObjectWithComponents("wheel", "Transform", "WheelCollider", nullptr);
+            wheel->QueryTransform()->SetParent(body->QueryTransform(), false);
+            wheel->QueryTransform()->SetLocalPosition(Vector3f((i & 1) ? 0.8f : -0.8f, -0.3f, (i & 2) ? 1.5f : -1.5f));
+            wheels.push_back(wheel);
+        }
+        if (body->QueryComponent<Rigidbody>()->GetVehicle() == nullptr)
+            state.SkipWithError("no vehicle");
+        for (auto _ : state)
+            vehicles->Update(0.02f);
+        for (GameObject* wheel : wheels)
+            DestroyObjectImmediate(wheel);
+        DestroyObjectImmediate(body);
+        DestroyObjectImmediate(ground);
+    }
+}
+
+BENCHMARK(BM_ClothSceneStep1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopStep1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehicleUpdateFourWheels)->Unit(benchmark::kMicrosecond);
