@@ -796,17 +796,26 @@ void ClothImpl::release()
 
 namespace
 {
-    bool s_ClothRegistered = false;
+    // The physics object cloth was registered with; a later physics object registers anew.
+    const Physics* s_ClothPhysics = nullptr;
 }
 
-void RegisterCloth(Physics&) { s_ClothRegistered = true; }
-bool IsClothRegistered() { return s_ClothRegistered; }
+void RegisterCloth(Physics& physics) { s_ClothPhysics = &physics; }
+bool IsClothRegistered() { return s_ClothPhysics != nullptr; }
+
+void KitForgetPhysics(const Physics& physics)
+{
+    if (s_ClothPhysics == &physics)
+        s_ClothPhysics = nullptr;
+}
 
 Cloth* CreateCloth(const Pose& globalPose, ClothFabric& fabric, const ClothParticle* particles, uint32_t flags)
 {
-    if (!s_ClothRegistered || particles == nullptr || !globalPose.IsValid())
+    const bool registered = IsClothRegistered();
+    if (!registered || particles == nullptr || !globalPose.IsValid())
     {
-        KIT_REPORT(kErrorInvalidOperation, "CreateCloth: %s", !s_ClothRegistered ? "cloth is not registered" : "no particles or a pose that is not valid");
+        KIT_REPORT(kErrorInvalidOperation, "CreateCloth: %s",
+                   !registered ? "cloth is not registered with the physics object" : "no particles or a pose that is not valid");
         return nullptr;
     }
     ClothImpl* cloth = KitNew<ClothImpl>(globalPose, static_cast<ClothFabricImpl&>(fabric));

@@ -191,7 +191,8 @@ protected:
     virtual ~Cloth() {}
 };
 
-// Registers the cloth feature with the physics object; CreateCloth fails before it.
+// Registers the cloth feature with the physics object; CreateCloth fails before it and
+// after that physics object is released.
 void RegisterCloth(Physics& physics);
 bool IsClothRegistered();
 // Null (with an error) without registration, or when the particle count is not the fabric's.

@@ -20,10 +20,6 @@ using namespace physicskit;
 
 namespace
 {
-using kittest::Errors;
-using kittest::HeapAllocator;
-using kittest::InlineDispatcher;
-
 struct Completion final : LightCpuTask
 {
     void run() override { done = true; }
@@ -84,12 +80,9 @@ class KitClothTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        ASSERT_NE(nullptr, foundation);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
-        ASSERT_NE(nullptr, physics);
-        RegisterCloth(*physics);
-        scene = CreateClothScene(&dispatcher);
+        ASSERT_TRUE(world.Create());
+        RegisterCloth(*world.physics);
+        scene = CreateClothScene(&world.dispatcher);
         scene->setGravity(Vector3f(0, -9.81f, 0));
     }
     void TearDown() override
@@ -99,9 +92,7 @@ protected:
         for (ClothFabric* fabric : fabrics)
             fabric->release();
         scene->release();
-        physics->release();
-        foundation->release();
-        EXPECT_EQ(0, allocator.live.load());
+        EXPECT_EQ(0, world.Release());
     }
     Cloth* Make(const Sheet& sheet, const Pose& pose = Pose::Identity())
     {
@@ -132,11 +123,7 @@ protected:
         return copy;
     }
 
-    HeapAllocator allocator;
-    Errors errors;
-    InlineDispatcher dispatcher;
-    Foundation* foundation = nullptr;
-    Physics* physics = nullptr;
+    kittest::KitWorld world;
     ClothScene* scene = nullptr;
     std::vector<Cloth*> cloths;
     std::vector<ClothFabric*> fabrics;
@@ -183,7 +170,7 @@ TEST_F(KitClothTest, BadMeshesCookNoFabric)
         c.spoil(desc, spoilt.triangles);
         EXPECT_EQ(nullptr, CookClothFabric(desc, Vector3f(0, -1, 0), true)) << c.name;
     }
-    EXPECT_EQ(4u, errors.messages.size());
+    EXPECT_EQ(4u, world.errors.messages.size());
 }
 
 TEST_F(KitClothTest, PinnedSheetHangsToRestDeterministically)
@@ -348,7 +335,7 @@ TEST_F(KitClothTest, SceneStepsOnItsDispatcherAndReleasesTheCompletion)
     ASSERT_TRUE(scene->simulate(1.0f / 60.0f, &completion));
     completion.removeReference();
     EXPECT_TRUE(completion.done);
-    EXPECT_EQ(2, dispatcher.submitted);
+    EXPECT_EQ(2, world.dispatcher.submitted);
     EXPECT_TRUE(scene->fetchResults(false));
     EXPECT_FALSE(scene->fetchResults(false)) << "one step, fetched once";
     EXPECT_EQ(scene, cloth->getScene());
@@ -359,21 +346,21 @@ TEST_F(KitClothTest, SceneStepsOnItsDispatcherAndReleasesTheCompletion)
     EXPECT_FALSE(scene->addActor(*cloth)) << "already in the scene";
 }
 
-TEST(KitClothUnregistered, CreationNeedsRegistrationAndMatchingParticles)
+TEST(KitClothUnregistered, CreationNeedsRegistrationWithTheLivePhysicsAndParticles)
 {
-    // Registration is process-wide once made: only the particle check can be seen here.
-    HeapAllocator allocator;
-    Errors errors;
-    Foundation* foundation = CreateFoundation(kVersion, allocator, errors);
-    ASSERT_NE(nullptr, foundation);
+    kittest::KitWorld world;
+    ASSERT_TRUE(world.Create());
     Sheet sheet(2);
     ClothFabric* fabric = CookClothFabric(sheet.Desc(), Vector3f(0, -1, 0), false);
     ASSERT_NE(nullptr, fabric);
-    if (!IsClothRegistered())
-        EXPECT_EQ(nullptr, CreateCloth(Pose::Identity(), *fabric, sheet.Particles().data(), 0));
+    EXPECT_FALSE(IsClothRegistered()) << "a registration dies with its physics object";
+    EXPECT_EQ(nullptr, CreateCloth(Pose::Identity(), *fabric, sheet.Particles().data(), 0));
+    RegisterCloth(*world.physics);
     EXPECT_EQ(nullptr, CreateCloth(Pose::Identity(), *fabric, nullptr, 0));
+    Cloth* cloth = CreateCloth(Pose::Identity(), *fabric, sheet.Particles().data(), 0);
+    ASSERT_NE(nullptr, cloth);
+    cloth->release();
     fabric->release();
-    foundation->release();
-    EXPECT_EQ(0, allocator.live.load());
+    EXPECT_EQ(0, world.Release());
 }
 }  // namespace kitcloth_tests

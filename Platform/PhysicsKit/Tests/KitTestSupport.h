@@ -1,6 +1,7 @@
 #pragma once
-// Test support for the kit's own parts: a counting heap allocator, an error recorder and a
-// dispatcher that runs every task at once on the caller's thread.
+// Test support for the kit's own parts: a counting heap allocator, an error recorder, a
+// dispatcher that runs every task at once on the caller's thread, and a foundation with its
+// physics object over them.
 
 #include <stdlib.h>
 
@@ -45,5 +46,34 @@ struct InlineDispatcher final : physicskit::CpuDispatcher
     }
     uint32_t getWorkerCount() const override { return 1; }
     int submitted = 0;
+};
+// A foundation and physics object over the allocator and recorder; Release checks that every
+// block went back.
+struct KitWorld
+{
+    bool Create()
+    {
+        foundation = physicskit::CreateFoundation(physicskit::kVersion, allocator, errors);
+        physics = foundation != nullptr ? physicskit::CreatePhysics(physicskit::kVersion, *foundation, physicskit::TolerancesScale())
+                                        : nullptr;
+        return physics != nullptr;
+    }
+    // Answers the blocks still allocated.
+    int Release()
+    {
+        if (physics != nullptr)
+            physics->release();
+        if (foundation != nullptr)
+            foundation->release();
+        physics = nullptr;
+        foundation = nullptr;
+        return allocator.live.load();
+    }
+
+    HeapAllocator allocator;
+    Errors errors;
+    InlineDispatcher dispatcher;
+    physicskit::Foundation* foundation = nullptr;
+    physicskit::Physics* physics = nullptr;
 };
 }  // namespace kittest

@@ -40,14 +40,12 @@ class KitVehicleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        foundation = CreateFoundation(kVersion, allocator, errors);
-        ASSERT_NE(nullptr, foundation);
-        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
-        ASSERT_NE(nullptr, physics);
+        ASSERT_TRUE(world.Create());
+        physics = world.physics;
         InitVehicleSDK(*physics);
         SceneDesc desc{TolerancesScale()};
         desc.gravity = Vector3f(0, -kGravity, 0);
-        desc.cpuDispatcher = &dispatcher;
+        desc.cpuDispatcher = &world.dispatcher;
         desc.filterShader = &ContactShader;
         scene = physics->createScene(desc);
         ASSERT_NE(nullptr, scene);
@@ -71,9 +69,7 @@ protected:
             vehicle->free();
         scene->release();
         CloseVehicleSDK();
-        physics->release();
-        foundation->release();
-        EXPECT_EQ(0, allocator.live.load());
+        EXPECT_EQ(0, world.Release());
     }
     // A box body of kMass at height y on four wheels at (±0.8, -0.3, ±1.5) from its centre.
     RigidDynamic* MakeCar(float y)
@@ -125,10 +121,7 @@ protected:
         }
     }
 
-    kittest::HeapAllocator allocator;
-    kittest::Errors errors;
-    kittest::InlineDispatcher dispatcher;
-    Foundation* foundation = nullptr;
+    kittest::KitWorld world;
     Physics* physics = nullptr;
     Scene* scene = nullptr;
     Material* material = nullptr;
