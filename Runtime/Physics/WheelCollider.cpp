@@ -6,7 +6,9 @@
 #include "Platform/PhysicsKit/PhysicsKitVehicle.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
@@ -14,7 +16,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/VehiclesModule.h"
 
-MORVA_ATTACH_CLASS(WheelCollider, 146);
+MORVA_ATTACH_CLASS_WITH_HOOKS(WheelCollider, 146, &WheelCollider::InitializeClass, nullptr, nullptr);
 
 namespace
 {
@@ -46,6 +48,28 @@ namespace
             new (&results[i]) physicskit::WheelQueryResult();
         return results;
     }
+}
+
+namespace
+{
+    void OnWheelLayersChanged(Object* receiver, int, MessageData&) { static_cast<WheelCollider*>(receiver)->UpdateWheelLayer(); }
+}
+
+void WheelCollider::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(*TypeOf<WheelCollider>(), EngineMessages::OnLayersChanged, &OnWheelLayersChanged,
+                                                nullptr);
+}
+
+void WheelCollider::UpdateWheelLayer()
+{
+    physicskit::VehicleNoDrive* vehicle = GetVehicle();
+    GameObject* go = GetGameObjectPtr();
+    if (vehicle == nullptr || m_WheelIndex == kNoWheel || go == nullptr)
+        return;
+    physicskit::FilterData data = vehicle->mWheelsSimData.getSceneQueryFilterData((uint32_t)m_WheelIndex);
+    data.word0 = go->GetLayer();
+    vehicle->mWheelsSimData.setSceneQueryFilterData((uint32_t)m_WheelIndex, data);
 }
 
 void FreeWheelResults(physicskit::WheelQueryResult* results)

@@ -52,6 +52,8 @@ public:
     enum { kClassID = 146, kNoWheel = -1 };
     enum : uint32_t { kMaxWheelsPerActor = 20 };
     WheelCollider(MemLabelIdentifier label, CreationMode mode);
+    // Registers "OnLayersChanged": word0 of the wheel's query filter data follows the layer.
+    static void InitializeClass();
 
     void CleanupBeforeDestroy() override;
     void AwakeAfterLoad(int mode) override;
@@ -89,6 +91,7 @@ public:
 
     // [SECTION] The wheel
     int GetWheelIndex() const { return m_WheelIndex; }
+    void UpdateWheelLayer();
     // The module's release of the scene: the wheel is gone with its vehicle.
     void ForgetWheel();
     Rigidbody* FindRigidbody(Rigidbody* ignored) const;

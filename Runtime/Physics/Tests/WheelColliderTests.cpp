@@ -74,6 +74,14 @@ TEST_F(WheelFixture, FourWheelsMakeOneVehicleIndexedInAttachmentOrder)
     }
 }
 
+TEST_F(WheelFixture, TheWheelsQueryLayerFollowsItsGameObject)
+{
+    GameObject* body = Body();
+    WheelCollider* wheel = Wheel(body);
+    wheel->GetGameObject().SetLayer(7);
+    EXPECT_EQ(7u, VehicleOf(body)->mWheelsSimData.getSceneQueryFilterData(0).word0);
+}
+
 TEST_F(WheelFixture, TheTwentyFirstWheelFailsUntilASlotIsFreed)
 {
     GameObject* body = Body();
