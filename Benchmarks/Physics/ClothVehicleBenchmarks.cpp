@@ -1,7 +1,8 @@
 // Cloth and vehicles. The cloth scene's step of a 1000-particle sheet (40 × 25, pinned on
 // its first row) at solver frequency 120 over a 60 Hz frame, beside a plain loop doing the
-// same work over plain arrays: the same Verlet integration, distance constraints of the
-// same kinds between the same particle pairs, tethers and pins, as many sub-steps. And
+// same work over plain arrays: the same Verlet integration, the fabric's own distance
+// constraints (the same pairs and rest lengths, phase by phase), tethers and pins, as many
+// sub-steps. And
 // the vehicles module's update of one four-wheel vehicle standing on a ground box (its
 // suspension rays, suspension and tire forces), through game objects.
 
@@ -87,13 +88,15 @@ namespace
             scene->fetchResults(true);
         }
         state.counters["particles"] = (double)plan.particles.size();
+        uint32_t constraints = 0;
+        for (uint32_t phase = 0; phase < physicskit::kClothPhaseCount; ++phase)
+            constraints += fabric->getNbConstraints((physicskit::ClothPhaseType)phase);
+        state.counters["constraints"] = (double)constraints;
         scene->release();
         cloth->release();
         fabric->release();
     }
 
-    // The plain loop's constraints: the grid's edges and diagonals, the shearing diagonals,
-    // and the bending pairs two apart along rows, columns and the diagonals.
     struct PlainConstraint
     {
         uint32_t a, b;
@@ -104,25 +107,30 @@ namespace
     {
         const SheetPlan plan = MakeSheet();
         std::vector<physicskit::ClothParticle> current = plan.particles, previous = plan.particles;
+        // The fabric's constraints, in its phase order.
+        physicskit::ClothMeshDesc desc;
+        desc.points = {(uint32_t)plan.particles.size(), sizeof(physicskit::ClothParticle), &plan.particles[0].pos};
+        desc.invMasses = {(uint32_t)plan.particles.size(), sizeof(physicskit::ClothParticle), &plan.particles[0].invWeight};
+        desc.triangles = {(uint32_t)(plan.triangles.size() / 3), 6, plan.triangles.data()};
+        desc.flags = physicskit::kMesh16BitIndices;
+        physicskit::ClothFabric* fabric = physicskit::CookClothFabric(desc, Vector3f(0, -1, 0), true);
+        if (fabric == nullptr)
+        {
+            state.SkipWithError("no fabric");
+            return;
+        }
         std::vector<PlainConstraint> constraints;
-        auto add = [&](int x0, int y0, int x1, int y1) {
-            if (x1 < 0 || x1 >= kSheetColumns || y1 >= kSheetRows || (y0 == 0 && y1 == 0))
-                return;
-            const uint32_t a = (uint32_t)(y0 * kSheetColumns + x0), b = (uint32_t)(y1 * kSheetColumns + x1);
-            const Vector3f d = plan.particles[b].pos - plan.particles[a].pos;
-            constraints.push_back({a, b, sqrtf(Dot(d, d))});
-        };
-        for (int y = 0; y < kSheetRows; ++y)
-            for (int x = 0; x < kSheetColumns; ++x)
-            {
-                add(x, y, x, y + 1);
-                add(x, y, x + 1, y);
-                add(x + 1, y, x, y + 1);
-                add(x, y, x + 1, y + 1);
-                add(x, y, x, y + 2);
-                add(x, y, x + 2, y);
-                add(x + 2, y, x, y + 2);
-            }
+        for (physicskit::ClothPhaseType phase : {physicskit::kClothPhaseVertical, physicskit::kClothPhaseHorizontal,
+                                                 physicskit::kClothPhaseShearing, physicskit::kClothPhaseBending})
+        {
+            const uint32_t n = fabric->getNbConstraints(phase);
+            std::vector<uint32_t> indices(n * 2);
+            std::vector<float> rest(n);
+            fabric->getConstraints(phase, indices.data(), rest.data(), n);
+            for (uint32_t i = 0; i < n; ++i)
+                constraints.push_back({indices[i * 2], indices[i * 2 + 1], rest[i]});
+        }
+        fabric->release();
         std::vector<PlainConstraint> tethers;
         for (uint32_t i = kSheetColumns; i < (uint32_t)current.size(); ++i)
         {

@@ -100,6 +100,20 @@ public:
         return phase < kClothPhaseCount ? (uint32_t)m_Phases[phase].size() : 0;
     }
     uint32_t getNbTethers() const override { return (uint32_t)m_Tethers.size(); }
+    uint32_t getConstraints(ClothPhaseType phase, uint32_t* indices, float* restLengths, uint32_t capacity) const override
+    {
+        if (phase >= kClothPhaseCount)
+            return 0;
+        const btAlignedObjectArray<ClothConstraint>& constraints = m_Phases[phase];
+        uint32_t written = 0;
+        for (; written < capacity && written < (uint32_t)constraints.size(); ++written)
+        {
+            indices[written * 2] = constraints[(int)written].first;
+            indices[written * 2 + 1] = constraints[(int)written].second;
+            restLengths[written] = constraints[(int)written].restLength;
+        }
+        return written;
+    }
     void release() override { KitDelete(this); }
 
     uint32_t m_ParticleCount = 0;
@@ -527,16 +541,22 @@ void ClothImpl::SubStep(float h, const Pose& from, const Pose& to, const Vector3
     const Vector3f gravity = (m_ActorFlags & kClothDisableGravity) ? Vector3f(0, 0, 0) : to.RotateInverse(worldGravity);
     const Vector3f acceleration = (gravity + m_ExternalAcceleration) * (h * h);
     const Vector3f keep = Vector3f(1, 1, 1) - m_Damping;
+    // A frame at rest moves no particle: the common case goes without the transform.
+    const bool frameMoves = delta.p.x != 0.0f || delta.p.y != 0.0f || delta.p.z != 0.0f || delta.q.x != 0.0f ||
+                            delta.q.y != 0.0f || delta.q.z != 0.0f;
     for (int i = 0; i < count; ++i)
     {
         if (current[i].invWeight <= 0.0f)
             continue;
-        const Vector3f x = current[i].pos;
-        const Vector3f xPrevious = previous[i].pos;
-        const Vector3f movedX = x + ClothScale(delta.TransformPoint(x) - x, m_LinearInertia);
-        const Vector3f movedPrevious = xPrevious + ClothScale(delta.TransformPoint(xPrevious) - xPrevious, m_LinearInertia);
-        previous[i].pos = movedX;
-        current[i].pos = movedX + ClothScale(movedX - movedPrevious, keep) + acceleration;
+        Vector3f x = current[i].pos;
+        Vector3f xPrevious = previous[i].pos;
+        if (frameMoves)
+        {
+            x = x + ClothScale(delta.TransformPoint(x) - x, m_LinearInertia);
+            xPrevious = xPrevious + ClothScale(delta.TransformPoint(xPrevious) - xPrevious, m_LinearInertia);
+        }
+        previous[i].pos = x;
+        current[i].pos = x + ClothScale(x - xPrevious, keep) + acceleration;
     }
     const ClothPhaseType order[] = {kClothPhaseVertical, kClothPhaseHorizontal, kClothPhaseShearing, kClothPhaseBending};
     for (ClothPhaseType phase : order)

@@ -68,6 +68,9 @@ public:
     // Constraints of one phase type; the tethers, one per free particle with a fixed one.
     virtual uint32_t getNbConstraints(ClothPhaseType phase) const = 0;
     virtual uint32_t getNbTethers() const = 0;
+    // A phase's particle pairs (two indices each) and rest lengths, at most capacity of
+    // them; answers how many were written.
+    virtual uint32_t getConstraints(ClothPhaseType phase, uint32_t* indices, float* restLengths, uint32_t capacity) const = 0;
     virtual void release() = 0;
 
 protected:

@@ -147,6 +147,16 @@ TEST_F(KitClothTest, FabricPhasesAndTethersFromTheSheet)
     // Straight lines of three: two free rows, three columns, one diagonal.
     EXPECT_EQ(6u, fabric->getNbConstraints(kClothPhaseBending));
     EXPECT_EQ(6u, fabric->getNbTethers());                        // every free particle
+    // The vertical pairs join particles a row apart, half the sheet's width long.
+    uint32_t pairs[12];
+    float rest[6];
+    ASSERT_EQ(6u, fabric->getConstraints(kClothPhaseVertical, pairs, rest, 6));
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(3u, pairs[i * 2 + 1] - pairs[i * 2]);
+        EXPECT_FLOAT_EQ(0.5f, rest[i]);
+    }
+    EXPECT_EQ(2u, fabric->getConstraints(kClothPhaseVertical, pairs, rest, 2)) << "at most the capacity";
 }
 
 TEST_F(KitClothTest, BadMeshesCookNoFabric)
