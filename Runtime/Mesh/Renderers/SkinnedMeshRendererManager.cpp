@@ -913,9 +913,17 @@ void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* sk
     skinned.reserve(renderers.size());
     if (clothPass)
     {
+        // On this thread a renderer without a prepared record gets one now.
         for (SkinnedMeshRenderer* renderer : renderers)
             if (renderer->GetCloth() != nullptr && renderer->GetCachedMesh() != nullptr)
-                skinned.push_back(renderer);
+            {
+                SkinMeshInfo* record = renderer->TakeClothRecord();
+                if (record == nullptr)
+                    record = PrepareSkin(*renderer, kSkinNoOutputBuffer | kSkinIntoCPUArray);
+                renderer->SetClothRecord(record);
+                if (record != nullptr)
+                    skinned.push_back(renderer);
+            }
         SkinClothRenderers(skinned.data(), skinned.size());
     }
     else
@@ -960,8 +968,9 @@ void SkinClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
     dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempJobAlloc);
     records.reserve(count);
     skinned.reserve(count);
+    // Only the records prepared on the main thread: the job reads no transform itself.
     for (size_t i = 0; i < count; ++i)
-        if (SkinMeshInfo* info = PrepareSkin(*renderers[i], kSkinNoOutputBuffer | kSkinIntoCPUArray))
+        if (SkinMeshInfo* info = renderers[i]->TakeClothRecord())
         {
             records.push_back(info);
             skinned.push_back(renderers[i]);
