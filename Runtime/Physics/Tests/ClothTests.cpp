@@ -296,6 +296,25 @@ TEST_F(ClothFixture, SettingsAreClampedAndReachTheKitCloth)
     }
 }
 
+TEST_F(ClothFixture, DisablingTakesTheClothOutOfItsSceneAndEnablingFadesItBackIn)
+{
+    Cloth* cloth = MakeCloth(Sheet(3));
+    Frame(8);
+    ASSERT_EQ(1.0f, cloth->GetFadeWeight());
+    physicskit::Cloth* kit = cloth->GetKitCloth();
+    cloth->SetEnabled(false);
+    EXPECT_EQ(nullptr, kit->getScene());
+    EXPECT_TRUE(kit->isSleeping()) << "suspended";
+    EXPECT_FALSE(cloth->IsInLateUpdateList());
+    cloth->SetEnabled(true);
+    EXPECT_EQ(kit, cloth->GetKitCloth()) << "the same kit cloth, back in the scene";
+    EXPECT_NE(nullptr, kit->getScene());
+    EXPECT_FALSE(kit->isSleeping());
+    EXPECT_EQ(0.0f, cloth->GetFadeWeight());
+    Frame();
+    EXPECT_NEAR(0.2f, cloth->GetFadeWeight(), 1e-6f);
+}
+
 TEST_F(ClothFixture, TethersPullOnlyWithFixedParticles)
 {
     Cloth* cloth = MakeCloth(Sheet(3));
