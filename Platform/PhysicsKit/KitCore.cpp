@@ -298,6 +298,7 @@ void PhysicsImpl::release()
         m_Materials[m_Materials.size() - 1]->release();
     if (s_KitPhysics == this)
         s_KitPhysics = nullptr;
+    KitForgetPhysics(*this);
     KitDelete(this);
 }
 

@@ -464,6 +464,8 @@ public:
     uint32_t m_NextShapeSerial = 1;
 };
 PhysicsImpl* GetPhysicsImpl();
+// The cloth part forgets a physics object that is released (its registration goes with it).
+void KitForgetPhysics(const Physics& physics);
 
 // [SECTION] Joints
 // The shared half of every joint kind: actors, frames, flags and the break check. The

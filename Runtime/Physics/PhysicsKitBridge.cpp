@@ -1,5 +1,6 @@
 #include "Runtime/Physics/PhysicsKitBridge.h"
 
+#include "Runtime/Core/Startup/ICloth.h"
 #include "Runtime/Core/Startup/IVehicles.h"
 
 #include <sched.h>
@@ -161,6 +162,13 @@ void CompletionTask::Prepare(physicskit::Scene& scene)
     __atomic_store_n(&m_Done, 0, __ATOMIC_RELEASE);
 }
 
+void CompletionTask::Prepare(physicskit::TaskManager& manager)
+{
+    setContinuation(manager, nullptr);
+    m_Scene = nullptr;
+    __atomic_store_n(&m_Done, 0, __ATOMIC_RELEASE);
+}
+
 bool CompletionTask::IsDone() const { return __atomic_load_n(&m_Done, __ATOMIC_ACQUIRE) != 0; }
 
 bool CompletionTask::Wait()
@@ -201,6 +209,8 @@ void PhysicsKitStartup()
     }
     if (kit.physics != nullptr)
         PhysicsManager::CreateScene(false, true);
+    if (ICloth* cloth = kit.physics != nullptr ? GetICloth() : nullptr)
+        cloth->Initialize();
     if (IVehicles* vehicles = kit.physics != nullptr ? GetIVehicles() : nullptr)
         vehicles->Initialize();
 

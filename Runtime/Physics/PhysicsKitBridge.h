@@ -112,6 +112,8 @@ public:
 
     // Task manager of the scene, no continuation, reference count 1, not done.
     void Prepare(physicskit::Scene& scene);
+    // The same for another task manager (the cloth scene's).
+    void Prepare(physicskit::TaskManager& manager);
     // Until the task ran, runs queued jobs of the engine's job system (or yields without
     // one); then true.
     bool Wait();

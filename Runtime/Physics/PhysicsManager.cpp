@@ -1,5 +1,6 @@
 #include "Runtime/Physics/PhysicsManager.h"
 
+#include "Runtime/Core/Startup/ICloth.h"
 #include "Runtime/Core/Startup/IVehicles.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 
@@ -346,6 +347,8 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
         kitDefault->setDynamicFriction(kKitDefaultFriction);
         kitDefault->setRestitution(kKitDefaultRestitution);
     }
+    if (ICloth* cloth = GetICloth())
+        cloth->SceneCreated();
     if (IVehicles* vehicles = GetIVehicles())
         vehicles->SceneCreated();
 }
@@ -353,6 +356,8 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
 void PhysicsManager::ReleaseScene()
 {
     PhysicsKitState& kit = GetPhysicsKitState();
+    if (ICloth* cloth = GetICloth())
+        cloth->SceneReleased();
     if (IVehicles* vehicles = kit.scene != nullptr ? GetIVehicles() : nullptr)
         vehicles->SceneReleased();
     if (kit.controllerManager != nullptr)

@@ -161,17 +161,18 @@ void SkinnedMeshRenderer::Reset()
 
 namespace
 {
-    void TellClothOfCleanup(const Cloth* cloth)
+    // The cloth job may still write this renderer's vertices.
+    void WaitForClothSimulation(const Morva::Cloth* cloth)
     {
         if (cloth != nullptr)
             if (ICloth* module = GetICloth())
-                module->OnRendererCleanup();
+                module->WaitForSimulation();
     }
 }
 
 void SkinnedMeshRenderer::Deactivate(DeactivateOperation operation)
 {
-    TellClothOfCleanup(m_Cloth);
+    WaitForClothSimulation(m_Cloth);
     Super::Deactivate(operation);
     ClearAnimatorBinding();
 }
@@ -200,7 +201,7 @@ void SkinnedMeshRenderer::BecameInvisible()
 
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
-    TellClothOfCleanup(m_Cloth);
+    WaitForClothSimulation(m_Cloth);
     FreeClothRecords();
     // The animator may outlive this renderer: its event must not reach it.
     ClearAnimatorBinding();
@@ -433,16 +434,16 @@ void SkinnedMeshRenderer::ClearAnimatorBinding()
 }
 
 // [SECTION] Cloth
-void SkinnedMeshRenderer::SetCloth(Cloth* cloth)
+void SkinnedMeshRenderer::SetCloth(Morva::Cloth* cloth)
 {
     GetSkinnedMeshRendererManager().MarkDirty(*this);
     m_Cloth = cloth;
 }
 
-void SkinnedMeshRenderer::SetClothFrame(const ClothFrameData& frame)
+void SkinnedMeshRenderer::SetRootPoseSnapshot(const ClothRootPoseSnapshot& frame)
 {
-    m_ClothFrame = frame;
-    m_HasClothFrame = true;
+    m_RootPoseSnapshot = frame;
+    m_HasRootPoseSnapshot = true;
 }
 
 void SkinnedMeshRenderer::SetClothRecord(SkinMeshInfo* record)
@@ -461,7 +462,7 @@ SkinMeshInfo* SkinnedMeshRenderer::TakeClothRecord()
 void SkinnedMeshRenderer::FreeClothRecords()
 {
     SetClothRecord(nullptr);
-    m_HasClothFrame = false;
+    m_HasRootPoseSnapshot = false;
 }
 
 // [SECTION] Blend shapes

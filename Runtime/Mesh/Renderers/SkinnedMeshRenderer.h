@@ -21,7 +21,10 @@
 #include "Runtime/Renderers/Renderer.h"
 
 class Animator;
+namespace Morva
+{
 class Cloth;
+}
 class GPUSkinPoseBuffer;
 class SharedGfxBuffer;
 class Transform;
@@ -110,11 +113,11 @@ public:
     // [SECTION] Cloth
     // Set by the cloth component (null to detach). Its renderer is skinned on the CPU, for
     // the simulation, and draws the vertices UploadClothVertices gives it.
-    void SetCloth(Cloth* cloth);
-    Cloth* GetCloth() const { return m_Cloth; }
+    void SetCloth(Morva::Cloth* cloth);
+    Morva::Cloth* GetCloth() const { return m_Cloth; }
     // This frame's root record for the simulation, or null before PrepareClothSkinning.
-    const ClothFrameData* GetClothFrame() const { return m_HasClothFrame ? &m_ClothFrame : nullptr; }
-    void SetClothFrame(const ClothFrameData& frame);
+    const ClothRootPoseSnapshot* GetRootPoseSnapshot() const { return m_HasRootPoseSnapshot ? &m_RootPoseSnapshot : nullptr; }
+    void SetRootPoseSnapshot(const ClothRootPoseSnapshot& frame);
     // The record prepared for the cloth this frame: the next preparation takes it over.
     void SetClothRecord(SkinMeshInfo* record);
     SkinMeshInfo* TakeClothRecord();
@@ -189,9 +192,9 @@ private:
     dynamic_array<int16_t> m_SkeletonIndices;  // one per bind pose while bound to an animator
     int m_RootSkeletonIndex = 0;
     Animator* m_Animator = nullptr;
-    Cloth* m_Cloth = nullptr;
-    ClothFrameData m_ClothFrame;
-    bool m_HasClothFrame = false;
+    Morva::Cloth* m_Cloth = nullptr;
+    ClothRootPoseSnapshot m_RootPoseSnapshot;
+    bool m_HasRootPoseSnapshot = false;
     SkinMeshInfo* m_ClothRecord = nullptr;
     Object* m_AnimatorObject = nullptr;  // the same component, whose events clear the binding
     int m_BlendShapeCount;

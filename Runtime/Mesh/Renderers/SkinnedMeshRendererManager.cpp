@@ -909,36 +909,35 @@ void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* sk
 {
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
-    dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
-    records.reserve(renderers.size());
     skinned.reserve(renderers.size());
-    const uint32_t flags = clothPass ? kSkinNoOutputBuffer | kSkinIntoCPUArray : kSkinAllowGPU;
-    for (SkinnedMeshRenderer* renderer : renderers)
-        if ((renderer->GetCloth() != nullptr) == clothPass)
-            if (SkinMeshInfo* info = PrepareSkin(*renderer, flags))
+    if (clothPass)
+    {
+        // On this thread a renderer without a prepared record gets one now.
+        for (SkinnedMeshRenderer* renderer : renderers)
+            if (renderer->GetCloth() != nullptr && renderer->GetCachedMesh() != nullptr)
             {
-                records.push_back(info);
-                skinned.push_back(renderer);
+                SkinMeshInfo* record = renderer->TakeClothRecord();
+                if (record == nullptr)
+                    record = PrepareSkin(*renderer, kSkinNoOutputBuffer | kSkinIntoCPUArray);
+                renderer->SetClothRecord(record);
+                if (record != nullptr)
+                    skinned.push_back(renderer);
             }
-    if (!clothPass)
-        RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
+        SkinClothRenderers(skinned.data(), skinned.size());
+    }
     else
     {
-        dynamic_array<JobFence> fences(kMemTempAlloc);
-        fences.resize(records.size(), JobFence());
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            records[i]->releaseAfterSkinning = false;
-            ScheduleJob(fences[i], &SkinMeshUploadJob, records[i]);
-        }
-        for (size_t i = 0; i < records.size(); ++i)
-        {
-            SyncFence(fences[i]);
-            HandSkinnedVerticesToCloth(*skinned[i], *records[i], false);
-            ReleaseSkinMeshInfo(records[i]);
-            skinned[i]->FreeClothRecords();
-        }
+        dynamic_array<SkinMeshInfo*> records(kMemTempAlloc);
+        records.reserve(renderers.size());
+        for (SkinnedMeshRenderer* renderer : renderers)
+            if (renderer->GetCloth() == nullptr)
+                if (SkinMeshInfo* info = PrepareSkin(*renderer, kSkinAllowGPU))
+                {
+                    records.push_back(info);
+                    skinned.push_back(renderer);
+                }
+        RenderSkinnedMeshes(skinned.data(), records.data(), records.size());
     }
     if (skinnedOut != nullptr)
     {
@@ -946,4 +945,56 @@ void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* sk
         for (SkinnedMeshRenderer* renderer : skinned)
             skinnedOut->push_back(renderer);
     }
+}
+
+void CollectClothRenderers(dynamic_array<SkinnedMeshRenderer*>& out)
+{
+    out.clear();
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    GetSkinnedMeshRendererManager().CollectRenderersToSkin(renderers);
+    for (SkinnedMeshRenderer* renderer : renderers)
+    {
+        if (renderer->GetCloth() == nullptr)
+            continue;
+        PrepareClothSkinning(*renderer);
+        if (renderer->GetCloth() != nullptr && renderer->GetCachedMesh() != nullptr)
+            out.push_back(renderer);
+    }
+}
+
+void SkinClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    dynamic_array<SkinMeshInfo*> records(kMemTempJobAlloc);
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempJobAlloc);
+    records.reserve(count);
+    skinned.reserve(count);
+    // Only the records prepared on the main thread: the job reads no transform itself.
+    for (size_t i = 0; i < count; ++i)
+        if (SkinMeshInfo* info = renderers[i]->TakeClothRecord())
+        {
+            records.push_back(info);
+            skinned.push_back(renderers[i]);
+        }
+        else
+            renderers[i]->FreeClothRecords();
+    dynamic_array<JobFence> fences(kMemTempJobAlloc);
+    fences.resize(records.size(), JobFence());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        records[i]->releaseAfterSkinning = false;
+        ScheduleJob(fences[i], &SkinMeshUploadJob, records[i]);
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        SyncFence(fences[i]);
+        HandSkinnedVerticesToCloth(*skinned[i], *records[i], false);
+        ReleaseSkinMeshInfo(records[i]);
+        skinned[i]->FreeClothRecords();
+    }
+}
+
+void UploadClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        UploadClothVertices(*renderers[i]);
 }

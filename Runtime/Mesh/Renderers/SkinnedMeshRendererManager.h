@@ -170,3 +170,13 @@ void UpdateSkinnedMeshes();
 // into its CPU array on the workers and handed to its cloth, its cloth records then freed.
 // The renderers skinned go to skinned when given.
 void UpdateSkinnedMeshes(bool clothPass, dynamic_array<SkinnedMeshRenderer*>* skinned);
+// The cloth frame's three steps. Main thread: the renderers due for skinning that carry a
+// cloth, each prepared (PrepareClothSkinning) and kept while it still carries one.
+void CollectClothRenderers(dynamic_array<SkinnedMeshRenderer*>& renderers);
+// The cloth job: each renderer's prepared record skinned into its CPU array on the workers
+// and, in list order once its skinning finished, handed to its cloth; its cloth records then
+// freed. A renderer without a prepared record is skipped.
+void SkinClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count);
+// Main thread, after the job: each renderer's vertices uploaded and its bounds taken from
+// its cloth (UploadClothVertices).
+void UploadClothRenderers(SkinnedMeshRenderer* const* renderers, size_t count);

@@ -249,7 +249,7 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     if (!boneSkinned)
         bones = 0;
     // A cloth without bones turns positions by the root's rotation and scale: one matrix.
-    Cloth* cloth = renderer.GetCloth();
+    Morva::Cloth* cloth = renderer.GetCloth();
     const int matrices = cloth != nullptr && !boneSkinned ? 1 : bones;
 
     // One block: the record, the pose job's request when an animator poses the bones, the
@@ -301,7 +301,7 @@ SkinMeshInfo* PrepareSkin(SkinnedMeshRenderer& renderer, uint32_t flags)
     }
     if (cloth != nullptr && !boneSkinned)
     {
-        const ClothFrameData* frame = renderer.GetClothFrame();
+        const ClothRootPoseSnapshot* frame = renderer.GetRootPoseSnapshot();
         Transform* root = renderer.GetActualRootBone();
         const Matrix3x3f turn = frame != nullptr ? frame->worldRotationAndScale
                                 : root != nullptr ? root->GetWorldRotationAndScale()
@@ -477,32 +477,34 @@ bool SkinImmediately(SkinnedMeshRenderer& renderer)
 void PrepareClothSkinning(SkinnedMeshRenderer& renderer)
 {
     ICloth* module = GetICloth();
-    Cloth* cloth = renderer.GetCloth();
     Transform* root = renderer.GetActualRootBone();
-    if (module == nullptr || cloth == nullptr || root == nullptr)
+    if (module == nullptr || renderer.GetCloth() == nullptr || root == nullptr)
         return;
-    module->OnBeforeSkinning(*cloth, renderer);
-    ClothFrameData frame;
-    frame.rootWorldToLocal = root->GetWorldToLocalMatrixNoScale();
-    root->GetPositionAndRotation(frame.worldPosition, frame.worldRotation);
-    frame.lossyScale = root->GetLossyScale();
-    frame.worldRotationAndScale = root->GetWorldRotationAndScale();
-    renderer.SetClothFrame(frame);
+    // A new mesh sets the cloth up anew, which may also detach it.
+    module->CheckMeshChanged(*renderer.GetCloth(), renderer);
+    if (renderer.GetCloth() == nullptr)
+        return;
+    ClothRootPoseSnapshot snapshot;
+    snapshot.rootWorldToLocal = root->GetWorldToLocalMatrixNoScale();
+    root->GetPositionAndRotation(snapshot.worldPosition, snapshot.worldRotation);
+    snapshot.lossyScale = root->GetLossyScale();
+    snapshot.worldScaleMatrix = root->GetWorldScaleMatrix();
+    snapshot.worldRotationAndScale = root->GetWorldRotationAndScale();
+    renderer.SetRootPoseSnapshot(snapshot);
     // Last frame's leftover must not stand in for this one.
     renderer.SetClothRecord(nullptr);
     renderer.SetClothRecord(PrepareSkin(renderer, kSkinNoOutputBuffer | kSkinIntoCPUArray));
-    module->SetFrameData(*cloth, frame);
 }
 
-void HandSkinnedVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool firstTime)
+void HandSkinnedVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool writeBackNow)
 {
     ICloth* module = GetICloth();
-    Cloth* cloth = renderer.GetCloth();
+    Morva::Cloth* cloth = renderer.GetCloth();
     if (module == nullptr || cloth == nullptr || info.destination == nullptr)
         return;
-    const uint8_t* vertices = static_cast<const uint8_t*>(info.destination);
-    module->SetUpSkinnedVertices(*cloth, vertices, info.skinNormals ? vertices + info.normalOffset : nullptr,
-                                 info.skinTangents ? vertices + info.tangentOffset : nullptr, info.stride, firstTime);
+    uint8_t* vertices = static_cast<uint8_t*>(info.destination);
+    module->SkinnedVerticesReady(*cloth, vertices, info.skinNormals ? vertices + info.normalOffset : nullptr,
+                                 info.skinTangents ? vertices + info.tangentOffset : nullptr, info.stride, writeBackNow);
 }
 
 bool SkinForClothNow(SkinnedMeshRenderer& renderer)
@@ -536,7 +538,7 @@ bool UploadClothVertices(SkinnedMeshRenderer& renderer)
     {
         // The renderer's matrix is the root's position and rotation: its bounds leave out the scale.
         AABB local;
-        TransformAABB(module->GetWorldBounds(*renderer.GetCloth()), root->GetWorldToLocalMatrixNoScale(), local);
+        TransformAABB(module->GetClothBounds(*renderer.GetCloth()), root->GetWorldToLocalMatrixNoScale(), local);
         renderer.SetLocalAABB(local);
         if (renderer.IsInScene())
             GetRendererUpdater().MarkChanged(renderer);

@@ -121,16 +121,17 @@ size_t RenderSkinnedMeshes(SkinnedMeshRenderer* const* renderers, SkinMeshInfo* 
 bool SkinImmediately(SkinnedMeshRenderer& renderer);
 
 // [SECTION] Cloth entries (the cloth module's calls around its simulation)
-// Before the simulation, for a renderer with a cloth while the module is there: the module
-// told, this frame's root record made and handed to it, and the skin matrices computed now
-// into the record the cloth pass then takes over.
+// Before the cloth job (main thread), for a renderer with a cloth while the module is there:
+// the cloth's mesh checked (CheckMeshChanged), this frame's root pose snapshot taken, and the
+// skin matrices computed now into the record the cloth pass then takes over.
 void PrepareClothSkinning(SkinnedMeshRenderer& renderer);
-// A cloth's renderer skinned on this thread into its CPU array and handed to the cloth as
-// its starting vertices (attached, or its mesh changed); false without cloth, module or record.
+// A cloth's renderer skinned on this thread into its CPU array and handed to the cloth with
+// write-back at once (its mesh changed); false without cloth, module or record.
 bool SkinForClothNow(SkinnedMeshRenderer& renderer);
-// The record's vertices (in the renderer's CPU array) to the renderer's cloth.
-void HandSkinnedVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool firstTime);
+// The record's vertices (in the renderer's CPU array) to the renderer's cloth
+// (SkinnedVerticesReady).
+void HandSkinnedVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInfo& info, bool writeBackNow);
 // After the simulation: the CPU array copied into the renderer's skinned buffer (made CPU
-// mode and its own) and the cloth's world bounds, in the root's space, as its bounds. False
+// mode and its own) and the cloth bounds, in the root's space, as its bounds. False
 // without array, mesh, device or a mapped buffer.
 bool UploadClothVertices(SkinnedMeshRenderer& renderer);

@@ -333,7 +333,7 @@ TEST_F(SkinnedManagerTest, UnsettledBoundsComeFromTheBonesInTheRootsSpaceOrFromT
 
     // With a cloth the matrix is unscaled again, from the cache as on the main thread.
     int token = 0;
-    plain->SetCloth(reinterpret_cast<Cloth*>(&token));
+    plain->SetCloth(reinterpret_cast<Morva::Cloth*>(&token));
     SkinnedMeshRendererManager::UpdateTransformInfo(*plain, info);
     EXPECT_NEAR(info.world.GetXAxisLength(), 1.0f, 1e-5f);
     ExpectNear(MinMax(info.worldBounds), MinMaxAABB(Vector3f(10, 0, 0), Vector3f(12, 2, 2)));

@@ -804,37 +804,40 @@ namespace
             std::vector<Vector3f> positions;
             bool normals;
             uint32_t stride;
-            bool firstTime;
+            bool writeBackNow;
         };
-        Cloth* Token() { return reinterpret_cast<Cloth*>(&m_Token); }
+        Morva::Cloth* Token() { return reinterpret_cast<Morva::Cloth*>(&m_Token); }
 
-        void SetUpSkinnedVertices(Cloth& cloth, const void* positions, const void* normals, const void*,
-                                  uint32_t stride, bool firstTime) override
+        physicskit::ClothScene* GetClothScene() override { return nullptr; }
+        void SetGravity(const Vector3f&) override {}
+        void SkinnedVerticesReady(Morva::Cloth& cloth, uint8_t* positions, uint8_t* normals, uint8_t*, uint32_t stride,
+                                  bool writeBackNow) override
         {
             EXPECT_EQ(&cloth, Token());
-            Handed h{{}, normals != nullptr, stride, firstTime};
+            Handed h{{}, normals != nullptr, stride, writeBackNow};
             for (uint32_t v = 0; v < 3; ++v)
             {
                 Vector3f p;
-                memcpy(&p, static_cast<const uint8_t*>(positions) + (size_t)stride * v, sizeof(p));
+                memcpy(&p, positions + (size_t)stride * v, sizeof(p));
                 h.positions.push_back(p);
             }
             handed.push_back(h);
         }
-        void OnBeforeSkinning(Cloth&, SkinnedMeshRenderer& renderer) override { notified.push_back(&renderer); }
-        void OnRendererCleanup() override { ++cleanups; }
-        void SetFrameData(Cloth&, const ClothFrameData& data) override
+        bool CheckMeshChanged(Morva::Cloth&, SkinnedMeshRenderer& renderer) override
         {
-            frame = data;
-            ++frames;
+            notified.push_back(&renderer);
+            return false;
         }
-        AABB GetWorldBounds(Cloth&) override { return worldBounds; }
+        void WaitForSimulation() override { ++cleanups; }
+        void UpdateCollisionSpheres(Morva::Cloth&) override {}
+        void Initialize() override {}
+        void SceneCreated() override {}
+        void SceneReleased() override {}
+        AABB GetClothBounds(Morva::Cloth&) override { return worldBounds; }
 
         std::vector<Handed> handed;
         std::vector<SkinnedMeshRenderer*> notified;
         int cleanups = 0;
-        int frames = 0;
-        ClothFrameData frame{};
         AABB worldBounds{Vector3f(1, 2, 3), Vector3f(1, 1, 1)};
 
     private:
@@ -877,7 +880,7 @@ TEST_F(ClothSkinningTest, TheClothPassHandsTheSkinnedVerticesToTheClothAndTheRen
     EXPECT_EQ(h.positions, (std::vector<Vector3f>{Vector3f(0, 0, 10), Vector3f(1, 0, 20), Vector3f(0, 1, 10)}));
     EXPECT_FALSE(h.normals);
     EXPECT_EQ(h.stride, 12u);
-    EXPECT_FALSE(h.firstTime);
+    EXPECT_FALSE(h.writeBackNow);
 
     // Detached, it is the rendering pass's again.
     m_Renderer->SetCloth(nullptr);
@@ -895,17 +898,17 @@ TEST_F(ClothSkinningTest, ThePreStepsMatricesAreTheOnesTheNextClothPassSkins)
     PrepareClothSkinning(*m_Renderer);
     ASSERT_EQ(m_Cloth.notified.size(), 1u);
     EXPECT_EQ(m_Cloth.notified[0], m_Renderer);
-    EXPECT_EQ(m_Cloth.frames, 1);
-    EXPECT_EQ(m_Cloth.frame.worldPosition, Vector3f(0, 0, 1));
-    EXPECT_EQ(m_Cloth.frame.lossyScale, Vector3f(2, 2, 2));
-    EXPECT_EQ(m_Renderer->GetClothFrame()->worldPosition, Vector3f(0, 0, 1));
+    ASSERT_NE(m_Renderer->GetRootPoseSnapshot(), nullptr);
+    EXPECT_EQ(m_Renderer->GetRootPoseSnapshot()->worldPosition, Vector3f(0, 0, 1));
+    EXPECT_EQ(m_Renderer->GetRootPoseSnapshot()->lossyScale, Vector3f(2, 2, 2));
+    EXPECT_EQ(m_Renderer->GetRootPoseSnapshot()->worldScaleMatrix.Get(1, 1), 2.0f);
 
     // The bone moves after the pre-step: this pass still skins the prepared pose.
     m_Bones[1]->QueryTransform()->SetPosition(Vector3f(0, 0, 30));
     UpdateSkinnedMeshes(true, nullptr);
     ASSERT_EQ(m_Cloth.handed.size(), 1u);
     EXPECT_EQ(m_Cloth.handed[0].positions[1], Vector3f(1, 0, 19));
-    EXPECT_EQ(m_Renderer->GetClothFrame(), nullptr);
+    EXPECT_EQ(m_Renderer->GetRootPoseSnapshot(), nullptr);
     UpdateSkinnedMeshes(true, nullptr);
     ASSERT_EQ(m_Cloth.handed.size(), 2u);
     EXPECT_EQ(m_Cloth.handed[1].positions[1], Vector3f(1, 0, 29));
@@ -932,7 +935,7 @@ TEST_F(ClothSkinningTest, AnotherMeshStartsTheClothFromFreshlySkinnedVertices)
     EXPECT_TRUE(m_Cloth.handed.empty());
     m_Renderer->SetMesh(m_Mesh->GetInstanceID());
     ASSERT_EQ(m_Cloth.handed.size(), 1u);
-    EXPECT_TRUE(m_Cloth.handed[0].firstTime);
+    EXPECT_TRUE(m_Cloth.handed[0].writeBackNow);
     EXPECT_EQ(m_Cloth.handed[0].positions[1], Vector3f(1, 0, 20));
     // Without the module nothing is skinned for it.
     SetICloth(nullptr);

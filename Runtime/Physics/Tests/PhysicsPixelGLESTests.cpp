@@ -1,5 +1,6 @@
-// A falling die drawn on Mesa through the OpenGL ES back end: between two fixed steps its
-// pixels show it at the interpolated pose, not at the simulated one.
+// Drawn on Mesa through the OpenGL ES back end: a falling die between two fixed steps shows
+// at the interpolated pose, not at the simulated one; a hanging cloth's skinned renderer
+// draws the written-back vertices, pixel for pixel as a plain mesh of the same positions.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -8,7 +9,13 @@
 #include <string>
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Tests/SpriteTestSupport.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothModule.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
@@ -127,4 +134,121 @@ TEST_F(DiePixelGLES, BetweenStepsTheDieIsDrawnAtTheInterpolatedPose)
     InterpolatePhysicsBodies(0.02f, 0.02f);
     EXPECT_TRUE(pixel_test::Compare(Frame({camera}), Square(-3.75f, 4.25f, 0.25f, 8.25f), 0, "physics-die-simulated", message))
         << message;
+}
+
+namespace
+{
+    // A 30 × 30 sheet of 8 × 8 particles, pinned on its first row, swinging down in front of
+    // the camera (inside its far plane); frames of 20 ms run the cloth frame.
+    class ClothPixelGLES : public DiePixelGLES
+    {
+    protected:
+        void SetUp() override
+        {
+            DiePixelGLES::SetUp();
+            if (IsSkipped())
+                return;
+            m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
+            m_Time = static_cast<TimeManager*>(
+                Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            SetGameManager(kTimeManagerSlot, m_Time);
+            m_Time->ResetClocks(true);
+            m_WasPlaying = g_IsWorldPlayingThisFrame;
+            g_IsWorldPlayingThisFrame = true;
+            ResetClothFrameState();
+        }
+        void TearDown() override
+        {
+            if (m_Time != nullptr)
+            {
+                ClothFrameEnd();
+                DestroyGameObjects();
+                ResetClothFrameState();
+                SetGameManager(kTimeManagerSlot, m_PreviousTime);
+                DeleteObjectInternal(m_Time);
+                g_IsWorldPlayingThisFrame = m_WasPlaying;
+            }
+            DiePixelGLES::TearDown();
+        }
+        Material* Magenta()
+        {
+            Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinErrorShader));
+            objects.push_back(shader->GetInstanceID());
+            Material* material = Material::CreateMaterial(shader, 0);
+            objects.push_back(material->GetInstanceID());
+            return material;
+        }
+        Mesh* MeshOf(const std::vector<Vector3f>& points, const std::vector<int32_t>& triangles)
+        {
+            Mesh* mesh = NewMesh();
+            objects.push_back(mesh->GetInstanceID());
+            mesh->SetVertices(points.data(), (uint32_t)points.size());
+            EXPECT_TRUE(mesh->SetTriangles(triangles.data(), (uint32_t)triangles.size(), 0, true));
+            return mesh;
+        }
+
+        TimeManager* m_Time = nullptr;
+        GameManager* m_PreviousTime = nullptr;
+        bool m_WasPlaying = false;
+        spritetest::JobSystemScope m_Jobs;
+    };
+}
+
+TEST_F(ClothPixelGLES, TheSkinnedRendererDrawsTheWrittenBackVertices)
+{
+    Camera* camera = ViewCamera();
+    m_Manager->SetGravity(Vector3f(0, -300, 0));
+    const int n = 8;
+    std::vector<Vector3f> points;
+    std::vector<int32_t> triangles;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            points.push_back(Vector3f(-15.0f + 30.0f * x / (n - 1), 0.0f, -30.0f * y / (n - 1)));
+    for (int y = 0; y + 1 < n; ++y)
+        for (int x = 0; x + 1 < n; ++x)
+        {
+            const int32_t a = y * n + x, b = a + 1, c = a + n, d = c + 1;
+            triangles.insert(triangles.end(), {a, c, b, b, c, d, a, b, c, b, d, c});  // both faces
+        }
+    Material* material = Magenta();
+    GameObject* go = MakeObjectAt("Cloth", Vector3f(0, 20, 15));
+    SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*go, TypeOf<SkinnedMeshRenderer>()));
+    renderer->SetMesh(MeshOf(points, triangles)->GetInstanceID());
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    renderer->SetUpdateWhenOffscreen(true);
+    Morva::Cloth* cloth = static_cast<Morva::Cloth*>(AddComponentUnchecked(*go, TypeOf<Morva::Cloth>()));
+    cloth->GetCoefficients().clear();
+    cloth->GetCoefficients().resize((size_t)n * n, ClothConstrainCoefficients());
+    for (int x = 0; x < n; ++x)
+        cloth->GetCoefficients()[(size_t)x].maxDistance = 0.0f;
+    cloth->ReleaseCloth();
+    cloth->SetUpCloth();
+    ASSERT_NE(nullptr, cloth->GetKitCloth());
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        cloth->LateUpdate();
+        ClothFrameBegin();
+        ClothFrameEnd();
+    }
+    // The written-back positions: they hang below the pinned row now.
+    const dynamic_array<uint8_t>& bytes = renderer->GetCPUVertices();
+    ASSERT_FALSE(bytes.empty());
+    const size_t stride = bytes.size() / points.size();
+    std::vector<Vector3f> written(points.size());
+    for (size_t v = 0; v < points.size(); ++v)
+        memcpy(&written[v], bytes.data() + stride * v, sizeof(Vector3f));
+    ASSERT_LT(written.back().y, -10.0f);
+    const pixel_test::Image drawn = Frame({camera});
+
+    // The reference: a plain mesh of those positions where the cloth was.
+    go->SetActive(false);
+    GameObject* reference = MakeObjectAt("Reference", Vector3f(0, 20, 15));
+    MeshRenderer* plain = static_cast<MeshRenderer*>(AddComponentUnchecked(*reference, TypeOf<MeshRenderer>()));
+    static_cast<MeshFilter*>(AddComponentUnchecked(*reference, TypeOf<MeshFilter>()))
+        ->SetSharedMesh(MeshOf(written, triangles)->GetInstanceID());
+    plain->SetMaterialCount(1);
+    plain->SetMaterial(material->GetInstanceID(), 0);
+    std::string message;
+    EXPECT_TRUE(pixel_test::Compare(drawn, Frame({camera}), 0, "physics-cloth-hanging", message)) << message;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
+#include "Runtime/Physics/ClothModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/VehiclesModule.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -11,18 +12,20 @@
 
 namespace
 {
-    // The module's initialise and clean-up hooks, as engine start-up and shut-down run them.
+    // The modules' initialise and clean-up hooks, as engine start-up and shut-down run them.
     class PhysicsModuleEnvironment : public ::testing::Environment
     {
     public:
         void SetUp() override
         {
             InitializePhysicsModule();
+            InitializeClothModule();
             InitializeVehiclesModule();
         }
         void TearDown() override
         {
             CleanupVehiclesModule();
+            CleanupClothModule();
             CleanupPhysicsModule();
         }
     };
