@@ -138,6 +138,8 @@ bool EnlightenRuntimeManager::LoadSystemData(const core::string& folder, Hash128
         if (!workspace || !visibility || !core || !material)
         {
             ErrorString(Format("Failed loading Enlighten system data for hash: 0x%s", HashText(hash).c_str()).c_str());
+            // What did load goes too, so the next update tries the system again.
+            UnloadSystemData(hash);
             all = false;
         }
     }

@@ -1,0 +1,392 @@
+// The realtime GI runtime over data written with the project's writer into a memory file
+// system: a scene mapping with two systems in one atlas and one probe set, the kit's
+// immediate and threaded update managers, the atlas lightmaps, lights and albedo.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Utilities/HashStrings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIKitHooks.h"
+#include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/GI/Tests/GITestSupport.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/GIDataWriter/GIDataWriter.h"
+
+namespace enlighten_runtime_manager_tests
+{
+    const char* const kFolder = "gimgr:/Levels/GI/Table";
+    const Hash128 kInputA(0x11, 0x1), kInputB(0x22, 0x2);
+    const Hash128 kRadA(0xA1, 0x1), kRadB(0xB2, 0x2);
+    const Hash128 kProbeSet(0x33, 0x3);
+    const Hash128 kAtlas(0x44, 0x4);
+    constexpr int kAtlasSize = 8;
+    constexpr int kOutput = 4;  // output width and height of each system
+
+    gidata::Bytes HeaderWith(const Hash128& id, size_t size)
+    {
+        gidata::Bytes header(size, 0);
+        memcpy(header.data(), &id, 16);
+        return header;
+    }
+
+    // One albedo colour for every texel the meta pass renders.
+    bool RenderGrey(int width, int height, const dynamic_array<MetaPassObject>&, uint8_t* out, int downsample, int, int, bool, const int32_t*)
+    {
+        const size_t texels = size_t(width >> downsample) * size_t(height >> downsample);
+        memset(out, 128, texels * 4);
+        return true;
+    }
+    bool RenderBlack(int width, int height, const dynamic_array<MetaPassObject>&, uint8_t* out, int downsample, int, int, bool, const int32_t*)
+    {
+        memset(out, 0, size_t(width >> downsample) * size_t(height >> downsample) * 4);
+        return true;
+    }
+    const GIMetaPassFunctions kMetaPass = {RenderGrey, RenderBlack, nullptr};
+
+    class RuntimeTest : public lightingtest::LightingFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            LightingFixture::SetUp();
+            m_Caps = GetGraphicsCaps();
+            InstallGIKitHooks();
+            SetGIMetaPassFunctions(&kMetaPass);
+            m_PreviousSettings = GetGameManagerIfExists(kLightmapSettingsSlot);
+            m_Settings = static_cast<LightmapSettings*>(Object::CreateInstanceOfType(::TypeOf<LightmapSettings>(), kInstanceIDNone,
+                                                                                   kMemBaseObject, kCreateObjectDefault));
+            m_Settings->Reset();
+            m_Settings->AwakeAfterLoad(0);
+            SetGameManager(kLightmapSettingsSlot, m_Settings);
+            m_Probes = static_cast<LightProbes*>(Object::CreateInstanceOfType(::TypeOf<LightProbes>(), kInstanceIDNone, kMemBaseObject,
+                                                                            kCreateObjectDefault));
+            LightProbeData& data = m_Probes->GetData();
+            data.m_Positions.resize(3, Vector3f(0, 0, 0));
+            data.m_ProbeSets.push_back(ProbeSetIndex{kProbeSet, 1, 2});
+            m_Settings->SetLightProbesID(m_Probes->GetInstanceID());
+            WriteSystem(kInputA, kRadA);
+            WriteSystem(kInputB, kRadB);
+            WriteProbeSet(2);
+            MapTwoSystems();
+            SelectGIOutputFormat();
+        }
+        void TearDown() override
+        {
+            m_Manager.reset();
+            SetGIMetaPassFunctions(nullptr);
+            SetGameManager(kLightmapSettingsSlot, m_PreviousSettings);
+            DeleteObjectInternal(m_Probes);
+            DeleteObjectInternal(m_Settings);
+            GetGraphicsCaps() = m_Caps;
+            InstallGIKitHooks();
+            LightingFixture::TearDown();
+        }
+
+        void Put(const Hash128& hash, const char* extension, const gidata::Bytes& bytes)
+        {
+            ASSERT_TRUE(m_Files.Put(std::string(kFolder) + "/" + BuildGIDataFileName(hash, extension).c_str(), bytes));
+        }
+        void WriteSystem(const Hash128& input, const Hash128& radiosity, bool withCharts = true)
+        {
+            gidata::ObjectFile workspace = gidata::InputWorkspaceFile();
+            workspace.header = HeaderWith(input, 16);
+            workspace.blocks[0].payload = {2, 0, 0, 0};  // two clusters
+            Put(radiosity, kGIInputWorkspaceExtension, gidata::Write(workspace));
+            Put(radiosity, kGIVisibilityExtension, gidata::VisibilityFile({1, 2, 3, 4}));
+            gidata::ObjectFile material = gidata::MaterialDataFile();
+            material.header = HeaderWith(input, 16);
+            material.blocks[1].payload = gidata::Bytes(16, 0x5A);  // one material
+            Put(radiosity, kGIMaterialDataExtension, gidata::Write(material));
+            gidata::ObjectFile core = gidata::RadSystemCoreFile(kOutput, kOutput);
+            core.header = HeaderWith(input, 48);
+            int32_t size = kOutput;
+            memcpy(core.header.data() + 16, &size, 4);
+            memcpy(core.header.data() + 20, &size, 4);
+            Put(radiosity, kGIRadSystemCoreExtension, gidata::Write(core));
+            Put(radiosity, kGIRGBXTextureExtension, gidata::RGBXTextureFile(2, 2, {0x01020304, 0x01020304, 0x01020304, 0x01020304}));
+            if (withCharts)
+                Put(radiosity, kGIChartIndexMapExtension, gidata::ChartIndexMapFile(2, 2, {0, 0, 0, 0}));
+        }
+        void WriteProbeSet(int32_t probes)
+        {
+            gidata::ObjectFile core = gidata::RadProbeSetCoreFile();
+            core.header = HeaderWith(kProbeSet, 192);
+            memcpy(core.header.data() + 16, &probes, 4);
+            Put(kProbeSet, kGIRadProbeSetCoreExtension, gidata::Write(core));
+            Put(kProbeSet, kGIProbePositionsExtension, gidata::ProbePositionsFile(2, {0, 0, 0, 1, 0, 0, 0, 1}));
+        }
+        void MapTwoSystems(int offsetB = kOutput)
+        {
+            dynamic_array<EnlightenRendererInformation> renderers;
+            dynamic_array<EnlightenSystemInformation> systems;
+            systems.push_back(EnlightenSystemInformation{0, 0, 0, 0, 0, kInputA, kRadA});
+            systems.push_back(EnlightenSystemInformation{0, 0, 0, offsetB, 0, kInputB, kRadB});
+            dynamic_array<EnlightenSystemAtlasInformation> atlases;
+            atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, kAtlas, 0});
+            dynamic_array<Hash128> probesets;
+            probesets.push_back(kProbeSet);
+            m_Settings->GetEnlightenSceneMapping().SetRecords(renderers, systems, atlases, {}, probesets);
+        }
+        void MapNothing() { m_Settings->GetEnlightenSceneMapping().SetRecords({}, {}, {}, {}, {}); }
+
+        EnlightenRuntimeManager& Manager(bool threaded = false)
+        {
+            if (!m_Manager)
+            {
+                if (!threaded)
+                    gikit::SetThreadFactory(nullptr);
+                m_Manager.reset(new EnlightenRuntimeManager());
+                m_Manager->SetProcessorCount(1);
+            }
+            return *m_Manager;
+        }
+        GIAtlasTextures* Atlas()
+        {
+            auto it = m_Manager->GetAtlasTextures().find(kAtlas);
+            return it != m_Manager->GetAtlasTextures().end() ? it->second : nullptr;
+        }
+
+        gi_test::MountedMemoryFiles m_Files{"gimgr:"};
+        GraphicsCaps m_Caps;
+        GameManager* m_PreviousSettings = nullptr;
+        LightmapSettings* m_Settings = nullptr;
+        LightProbes* m_Probes = nullptr;
+        std::unique_ptr<EnlightenRuntimeManager> m_Manager;
+    };
+
+    TEST_F(RuntimeTest, RegistrationSharesOneAtlasAndAnUnchangedMappingRegistersNothing)
+    {
+        gi_test::LogCapture log;
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        EXPECT_EQ(2u, m.GetRegisteredSystems().size());
+        EXPECT_EQ(1u, m.GetRegisteredProbeSets().size());
+        ASSERT_NE(nullptr, Atlas());
+        EXPECT_EQ(4, Atlas()->useCount.load()) << "two prepared outputs per system";
+        EXPECT_TRUE(m.HasRegisteredSystem(kRadA));
+        EXPECT_EQ(size_t(3 * 27), m.GetProbeOutput().size());
+        EXPECT_EQ(reinterpret_cast<const SphericalHarmonicsL2*>(m.GetProbeOutput().data()), m_Probes->GetRealtimeCoefficients());
+        EXPECT_EQ(2u, m.GetPendingMaterialUpdates().size());
+        EXPECT_EQ(Hash128(~0ull, ~0ull), m.GetEnvironmentHash());
+        const gikit::InputWorkspace* workspace = m.GetDataStore().m_SystemData[kRadA].inputWorkspace;
+        m.GetPendingMaterialUpdates().Clear();
+        m.UpdateSceneGI(kFolder);
+        EXPECT_EQ(workspace, m.GetDataStore().m_SystemData[kRadA].inputWorkspace) << "nothing reloaded";
+        EXPECT_EQ(4, Atlas()->useCount.load());
+        EXPECT_EQ(2u, m.GetPendingMaterialUpdates().size()) << "every system queued again";
+        // The realtime lightmaps reach the lightmap settings: atlas 0's three textures.
+        const LightmapTextureIDs* ids = m_Settings->GetSharedData().GetRealtimeLightmap(0);
+        ASSERT_NE(nullptr, ids);
+        EXPECT_EQ(Atlas()->textures[0], ids->color);
+        EXPECT_TRUE(log.Messages().empty());
+
+        // Removing one system gives two uses back; removing both frees the textures a frame later.
+        dynamic_array<EnlightenSystemInformation> one;
+        one.push_back(EnlightenSystemInformation{0, 0, 0, 0, 0, kInputA, kRadA});
+        dynamic_array<EnlightenSystemAtlasInformation> atlases;
+        atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, kAtlas, 0});
+        m_Settings->GetEnlightenSceneMapping().SetRecords({}, one, atlases, {}, {});
+        m.UpdateSceneGI(kFolder);
+        m.GetUpdateManager()->Update();
+        EXPECT_EQ(2, Atlas()->useCount.load());
+        EXPECT_EQ(0u, m.GetDataStore().m_SystemData.count(kRadB));
+        MapNothing();
+        m.UpdateSceneGI("");
+        m.GetUpdateManager()->Update();
+        EXPECT_EQ(0u, m.GetRegisteredSystems().size());
+        EXPECT_EQ(0u, m.GetRegisteredProbeSets().size());
+        EXPECT_TRUE(m.GetDataStore().m_SystemData.empty());
+        EXPECT_TRUE(m.GetDataStore().m_ProbeSetData.empty());
+        m.ReleaseUnusedAtlasTextures();
+        EXPECT_EQ(nullptr, Atlas());
+        EXPECT_TRUE(m.AreOutputsReady()) << "no system is ready";
+    }
+
+    TEST_F(RuntimeTest, AMissingChartMapUnloadsTheSystemWithItsTwoMessages)
+    {
+        WriteSystem(kInputB, kRadB, false);
+        ASSERT_TRUE(m_Files.Put(std::string(kFolder) + "/" + BuildGIDataFileName(kRadB, kGIChartIndexMapExtension).c_str(), {1}));
+        gi_test::LogCapture log;
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        EXPECT_EQ(1u, m.GetRegisteredSystems().size());
+        EXPECT_EQ(0u, m.GetDataStore().m_SystemData.count(kRadB));
+        const std::string hash = Hash128ToString(&kRadB).c_str();
+        int failed = 0, missing = 0;
+        for (const std::string& line : log.Messages())
+        {
+            failed += line.find("Failed loading Enlighten system data for hash: 0x" + hash) != std::string::npos;
+            missing += line.find("Error adding Enlighten system data: " + hash + ". RadiosityData is missing.") != std::string::npos;
+        }
+        EXPECT_EQ(1, failed);
+        EXPECT_EQ(1, missing) << ::testing::PrintToString(log.Messages());
+    }
+
+    TEST_F(RuntimeTest, ProbeSetsOutsideTheProbesAreSkippedOrRefused)
+    {
+        gi_test::LogCapture log;
+        // Four probes from offset 1 reach past the three probes.
+        WriteProbeSet(4);
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        EXPECT_EQ(0u, m.GetRegisteredProbeSets().size());
+        bool refused = false;
+        for (const std::string& line : log.Messages())
+            refused |= line.find("Error adding Enlighten probe set: Failed to allocate probe set") != std::string::npos;
+        EXPECT_TRUE(refused);
+        // Without light probes: an empty output and no probe set, silently.
+        m_Settings->SetLightProbesID(kInstanceIDNone);
+        gi_test::LogCapture quiet;
+        m.UpdateSceneGI(kFolder);
+        EXPECT_TRUE(m.GetProbeOutput().empty());
+        EXPECT_EQ(0u, m.GetRegisteredProbeSets().size());
+        EXPECT_TRUE(quiet.Messages().empty());
+    }
+
+    // Frames run the solve, write the atlas at each system's offset and fire the probes' callback.
+    TEST_F(RuntimeTest, FramesFillTheAtlasAtEachOffsetTheSameThreadedOrNot)
+    {
+        std::vector<std::vector<uint8_t>> atlases;
+        for (bool threaded : {false, true})
+        {
+            SCOPED_TRACE(threaded);
+            EnlightenRuntimeManager& m = Manager(threaded);
+            Light* sun = MakeLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+            (void)sun;
+            m.UpdateSceneGI(kFolder);
+            EXPECT_FALSE(m.AreOutputsReady());
+            static int probeCallbacks;
+            probeCallbacks = 0;
+            auto count = [] { ++probeCallbacks; };
+            GetEngineCallbacks().lightProbesUpdated.Register(count);
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                m.Update();
+                m.GetUpdateManager()->FlushCommands();
+            }
+            GetEngineCallbacks().lightProbesUpdated.Unregister(count);
+            EXPECT_TRUE(m.AreOutputsReady());
+            EXPECT_GT(m.GetTextureUpdateCount(), 0u);
+            EXPECT_EQ(1u, m.GetAlbedoUpdateCount());
+            EXPECT_GE(probeCallbacks, 1);
+            Texture2D* irradiance = Atlas()->Resolve(0);
+            ASSERT_NE(nullptr, irradiance);
+            const uint8_t* texels = irradiance->GetPixelData()->GetData();
+            const size_t pitch = size_t(kAtlasSize) * 4;
+            // Both systems' rectangles hold the same solved value; outside them stays zero.
+            uint32_t a, b, outside;
+            memcpy(&a, texels, 4);
+            memcpy(&b, texels + kOutput * 4, 4);
+            memcpy(&outside, texels + (kOutput + 1) * pitch, 4);
+            EXPECT_NE(0u, a);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(0u, outside);
+            atlases.emplace_back(texels, texels + pitch * kAtlasSize);
+            m_Manager.reset();
+            for (Light* light : {sun})
+                light->SetEnabled(false);
+        }
+        EXPECT_EQ(atlases[0], atlases[1]);
+    }
+
+    TEST_F(RuntimeTest, NothingRunsWithRealtimeLightmapsOffAndASettingsChangeRebuildsTheManager)
+    {
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        HLRTManager* first = m.GetUpdateManager();
+        m_Settings->GetGISettingsForEditing().m_EnableRealtimeLightmaps = false;
+        m.Update();
+        EXPECT_EQ(0u, m.GetUpdateCount());
+        EXPECT_EQ(2u, m.GetPendingMaterialUpdates().size());
+        m_Settings->GetGISettingsForEditing().m_EnableRealtimeLightmaps = true;
+        m_Settings->SetLightmapsMode(m.GetLightmapsModeInUse() == kLightmapsModeDirectional ? kLightmapsModeNonDirectional : kLightmapsModeDirectional);
+        m.Update();
+        EXPECT_NE(0u, m.GetUpdateCount());
+        EXPECT_EQ(m_Settings->GetLightmapsMode(), m.GetLightmapsModeInUse());
+        EXPECT_EQ(2u, m.GetRegisteredSystems().size()) << "registered again";
+        EXPECT_EQ(1u, m.GetRegisteredProbeSets().size());
+        (void)first;
+    }
+
+    TEST_F(RuntimeTest, AnOversizedSystemWritesNothingAndSaysSo)
+    {
+        gi_test::LogCapture log;
+        MapTwoSystems(kAtlasSize - 2);  // system B would reach two texels past the edge
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        for (int frame = 0; frame < 3; ++frame)
+            m.Update();
+        bool reported = false;
+        for (const std::string& line : log.Messages())
+            reported |= line.find(Hash128ToString(&kRadB).c_str()) != std::string::npos;
+        EXPECT_TRUE(reported);
+    }
+
+    TEST(GILightValues, FalloffTableSpotAnglesAndColours)
+    {
+        gikit::LightFalloffTable table;
+        FillGILightFalloffTable(table);
+        EXPECT_NEAR(0.07932f, table.m_Values[0], 1e-5f);
+        EXPECT_NEAR(0.886878f, table.m_Values[12], 1e-5f);
+        EXPECT_EQ(1.0f, table.m_Values[13]);
+
+        SharedLightData light(kMemTempAlloc);
+        light.m_Type = kLightSpot;
+        light.m_SpotAngle = 90.0f;
+        EXPECT_NEAR(1.2464f, GetGISpotInnerAngle(light), 1e-4f);
+        light.m_Type = kLightPoint;
+        EXPECT_EQ(0.0f, GetGISpotInnerAngle(light));
+        light.m_Color = ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f);
+        light.m_Intensity = 2.0f;
+        light.m_BounceIntensity = 1.0f;
+        const ColorRGBAf c = GetGILightColor(light);
+        EXPECT_NEAR(powf(2.0f, 2.2f), c.r, 1e-4f);
+        EXPECT_EQ(1.0f, c.g) << "exactly 1 stays 1";
+        EXPECT_EQ(2.0f, c.a);
+    }
+
+    TEST(GIRealtimeModule, StartPublishesAndCleanUpWithdraws)
+    {
+        InitializeRealtimeGI();
+        EXPECT_NE(nullptr, GetEnlightenRuntimeManager());
+        EXPECT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), GetIEnlighten());
+        EXPECT_EQ(&RealtimeGIUpdate, GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot]);
+        EXPECT_TRUE(GetEngineCallbacks().graphicsCapsComputed.IsRegistered(SelectGIOutputFormat));
+        CleanupRealtimeGI();
+        EXPECT_EQ(nullptr, GetEnlightenRuntimeManager());
+        EXPECT_EQ(nullptr, GetIEnlighten());
+        EXPECT_EQ(nullptr, GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot]);
+        EXPECT_FALSE(GetEngineCallbacks().graphicsCapsComputed.IsRegistered(SelectGIOutputFormat));
+        CleanupRealtimeGI();  // a second clean-up finds nothing
+        InstallGIKitHooks();
+
+        const GraphicsCaps saved = GetGraphicsCaps();
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatRGB9e5Float] = true;
+        SelectGIOutputFormat();
+        EXPECT_TRUE(IsGIOutputRGB9e5());
+        EXPECT_EQ(22, GetGIOutputFormat(0));
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatRGB9e5Float] = false;
+        SelectGIOutputFormat();
+        EXPECT_EQ(4, GetGIOutputFormat(0));
+        EXPECT_EQ(4, GetGIOutputFormat(1));
+        GetGraphicsCaps() = saved;
+    }
+}
