@@ -193,6 +193,8 @@ void EnlightenRuntimeManager::LoadSceneGI(int sceneHandle)
     UpdateSceneGI(folder);
 }
 
+int EnlightenRuntimeManager::GetRealtimeLightmapFormat() const { return GetGIOutputFormat(0); }
+
 void EnlightenRuntimeManager::QueueAllMaterialUpdates()
 {
     for (const auto& entry : m_SystemsByGuid)

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "Platform/GIKit/GIUpdateManager.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Startup/IEnlighten.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/Hash128.h"
@@ -104,6 +105,15 @@ struct GIAtlasTextures
     Texture2D* Resolve(int i) const;
 };
 
+// One sample point of a system's input workspace with its lit colour.
+struct InputLightingDebugPoint
+{
+    uint32_t value;      // the point's 24-bit value, 1 in the top byte
+    float color[4];      // lit red, green, blue; 1
+    float position[4];
+    float extra[2];
+};
+
 // [SECTION] Output format: [irradiance, directionality, third], 22 or 4 for the first.
 enum : int32_t
 {
@@ -132,6 +142,7 @@ public:
     void UpdateSceneGI(const core::string& folder) override;
     void QueueAllMaterialUpdates() override;
     bool AreOutputsReady() const override;
+    int GetRealtimeLightmapFormat() const override;
 
     // [SECTION] The frame
     void Update();
@@ -182,6 +193,14 @@ public:
     bool RenderSystemAlbedoAndEmission(const gikit::Guid& guid, bool renderEmission);
     bool IssueAlbedoUpdate(const gikit::Guid& guid);
     bool SetFastEmissiveColor(const Hash128& materialGuid, RadiosityData* data, const ColorRGBAf& color);
+
+    // [SECTION] Debug textures, per system (its kit GUID) and GI texture kind: the hash
+    // changes when the texture would; every failure answers null or false.
+    Texture2D* BuildDebugTexture(const gikit::Guid& systemGuid, int kind);
+    Hash128 GetDebugTextureHash(const gikit::Guid& systemGuid, int kind) const;
+    bool GetDebugTextureSize(const gikit::Guid& systemGuid, int kind, int& width, int& height) const;
+    bool GetDebugTextureData(const gikit::Guid& systemGuid, int kind, ColorRGBA32* destination, int texelCount);
+    bool GetInputLightingDebugPoints(const gikit::Guid& systemGuid, dynamic_array<InputLightingDebugPoint>& out);
 
     // [SECTION] State the debug views, the tests and the benchmark read
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }

@@ -18,7 +18,9 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
+#include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -104,11 +106,20 @@ namespace enlighten_runtime_manager_tests
         {
             ASSERT_TRUE(m_Files.Put(std::string(kFolder) + "/" + BuildGIDataFileName(hash, extension).c_str(), bytes));
         }
-        void WriteSystem(const Hash128& input, const Hash128& radiosity, bool withCharts = true)
+        void WriteSystem(const Hash128& input, const Hash128& radiosity, bool withCharts = true, int32_t points = 0)
         {
             gidata::ObjectFile workspace = gidata::InputWorkspaceFile();
             workspace.header = HeaderWith(input, 16);
             workspace.blocks[0].payload = {2, 0, 0, 0};  // two clusters
+            gidata::Bytes pointBlock;
+            gidata::Append32(pointBlock, uint32_t(points));
+            for (int32_t i = 0; i < points; ++i)
+            {
+                const float record[8] = {float(i), 0, 0, 1, 0, 0, 0, 0};
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(record);
+                pointBlock.insert(pointBlock.end(), bytes, bytes + sizeof(record));
+            }
+            workspace.blocks[1].payload = pointBlock;
             Put(radiosity, kGIInputWorkspaceExtension, gidata::Write(workspace));
             Put(radiosity, kGIVisibilityExtension, gidata::VisibilityFile({1, 2, 3, 4}));
             gidata::ObjectFile material = gidata::MaterialDataFile();
@@ -338,6 +349,63 @@ namespace enlighten_runtime_manager_tests
         for (const std::string& line : log.Messages())
             reported |= line.find(Hash128ToString(&kRadB).c_str()) != std::string::npos;
         EXPECT_TRUE(reported);
+    }
+
+    TEST_F(RuntimeTest, DebugTexturesSizesDataAndHashes)
+    {
+        WriteSystem(kInputA, kRadA, true, 10);
+        EnlightenRuntimeManager& m = Manager();
+        Light* sun = MakeLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+        (void)sun;
+        m.UpdateSceneGI(kFolder);
+        const gikit::Guid a = GuidFromHash(kInputA);
+        int w = 0, h = 0;
+        ASSERT_TRUE(m.GetDebugTextureSize(a, kGITextureInputWorkspace, w, h));
+        EXPECT_EQ(3, w);
+        EXPECT_EQ(4, h);
+        ASSERT_TRUE(m.GetDebugTextureSize(a, kGITextureCharting, w, h));
+        EXPECT_EQ(kOutput, w);
+        EXPECT_EQ(nullptr, m.BuildDebugTexture(a, kGITextureCharting)) << "charting has a size but no texture";
+        EXPECT_FALSE(m.GetDebugTextureSize(a, kGITextureBaked, w, h));
+        EXPECT_FALSE(m.GetDebugTextureSize(a, kGITextureAlbedo, w, h)) << "nothing rendered yet";
+
+        const Hash128 charting = m.GetDebugTextureHash(a, kGITextureCharting);
+        // Kind 3 changes exactly with an upload, kind 1 exactly with an albedo hand-over.
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            const Hash128 irradiance = m.GetDebugTextureHash(a, kGITextureIrradiance);
+            const Hash128 albedo = m.GetDebugTextureHash(a, kGITextureAlbedo);
+            const uint32_t uploads = m.GetTextureUpdateCount(), handOvers = m.GetAlbedoUpdateCount();
+            if (frame == 3)
+                m.GetPendingMaterialUpdates().Insert(a);
+            m.Update();
+            m.GetUpdateManager()->FlushCommands();
+            EXPECT_EQ(uploads != m.GetTextureUpdateCount(), irradiance != m.GetDebugTextureHash(a, kGITextureIrradiance)) << frame;
+            EXPECT_EQ(handOvers != m.GetAlbedoUpdateCount(), albedo != m.GetDebugTextureHash(a, kGITextureAlbedo)) << frame;
+        }
+        EXPECT_EQ(2u, m.GetAlbedoUpdateCount());
+        EXPECT_EQ(charting, m.GetDebugTextureHash(a, kGITextureCharting));
+
+        std::vector<ColorRGBA32> texels(12, ColorRGBA32(9, 9, 9, 9));
+        ASSERT_TRUE(m.GetDebugTextureData(a, kGITextureInputWorkspace, texels.data(), 12));
+        EXPECT_EQ(255, texels[0].a);
+        EXPECT_EQ(255, texels[9].a);
+        EXPECT_EQ(0, texels[10].a);
+        EXPECT_EQ(0, texels[11].r);
+        dynamic_array<InputLightingDebugPoint> points;
+        ASSERT_TRUE(m.GetInputLightingDebugPoints(a, points));
+        ASSERT_EQ(10u, points.size());
+        EXPECT_EQ(1u << 24, points[0].value & 0xFF000000u);
+        EXPECT_EQ(3.0f, points[3].position[0]);
+
+        Texture2D* picture = m.BuildDebugTexture(a, kGITextureIrradiance);
+        ASSERT_NE(nullptr, picture);
+        EXPECT_EQ(kOutput, picture->GetDataWidth());
+        DestroyObjectImmediate(picture);
+        Texture2D* rendered = m.BuildDebugTexture(a, kGITextureAlbedo);
+        ASSERT_NE(nullptr, rendered);
+        EXPECT_EQ(128, rendered->GetPixelData()->GetData()[0]) << "the meta pass's grey";
+        DestroyObjectImmediate(rendered);
     }
 
     TEST(GILightValues, FalloffTableSpotAnglesAndColours)
