@@ -54,6 +54,7 @@ struct HashGuidEntryLess
 };
 struct HashGuidEntryKey
 {
+    static constexpr bool kKeepFirst = true;
     static const Hash128& Get(const HashGuidEntry& entry) { return entry.key; }
 };
 
@@ -80,6 +81,7 @@ struct GILightEntryLess
 };
 struct GILightEntryKey
 {
+    static constexpr bool kKeepFirst = false;  // equal keys: one light stands for all
     static const Hash128& Get(const GILightEntry& entry) { return entry.key; }
 };
 class GILightSet : public SortedHashArray<GILightEntry, GILightEntryLess, GILightEntryKey>

@@ -126,6 +126,7 @@ void EnlightenRuntimeManager::UpdateLights()
     dynamic_array<Light*> lights(kMemTempAlloc);
     CollectGILights(lights, mask);
     GILightSet current;
+    current.Reserve(lights.size());
     for (Light* light : lights)
     {
         Hash128 key = ComputeLightGIHash(*light);

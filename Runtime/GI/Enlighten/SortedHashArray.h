@@ -23,8 +23,10 @@ struct Hash128WordLess
 };
 
 // The 16 bytes a record contributes to the content hash: the record itself by default.
+// kKeepFirst: of records with equal keys the first stays (a stable sort); otherwise any one.
 struct WholeRecordKey
 {
+    static constexpr bool kKeepFirst = false;  // equal records are identical
     static const Hash128& Get(const Hash128& record) { return record; }
 };
 
@@ -52,6 +54,7 @@ public:
     }
 
     // [SECTION] Changes
+    void Reserve(size_t count) { m_Elements.reserve(count); }
     void Insert(const T& value)
     {
         m_Elements.push_back(value);
@@ -161,7 +164,13 @@ private:
         if (!m_Unsorted)
             return;
         const Compare less;
-        std::stable_sort(m_Elements.begin(), m_Elements.end(), less);
+        if (!std::is_sorted(m_Elements.begin(), m_Elements.end(), less))
+        {
+            if constexpr (Key::kKeepFirst)
+                std::stable_sort(m_Elements.begin(), m_Elements.end(), less);
+            else
+                std::sort(m_Elements.begin(), m_Elements.end(), less);
+        }
         T* last = std::unique(m_Elements.begin(), m_Elements.end(), [&](const T& a, const T& b) { return !less(a, b) && !less(b, a); });
         m_Elements.resize_without_fill(size_t(last - m_Elements.begin()));
         m_Unsorted = false;
