@@ -9,7 +9,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
-#include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 
 namespace
@@ -126,7 +126,7 @@ bool EnlightenRuntimeManager::UpdateEmissiveColor(Renderer& renderer, const Colo
     if (!settings)
         return false;
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
-    const EnlightenRendererInformation* entry = mapping.FindRendererInformation(reinterpret_cast<Object&>(renderer).GetInstanceID());
+    const EnlightenRendererInformation* entry = mapping.FindRendererInformation(renderer.GetInstanceID());
     if (!entry || entry->systemId < 0 || entry->systemId >= mapping.GetSystemCount())
         return false;
     const EnlightenSystemInformation& system = mapping.GetSystems()[size_t(entry->systemId)];

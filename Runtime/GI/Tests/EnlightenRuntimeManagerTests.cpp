@@ -26,8 +26,11 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GIDataWriter/GIDataWriter.h"
@@ -49,19 +52,21 @@ namespace enlighten_runtime_manager_tests
         return header;
     }
 
-    // One albedo colour for every texel the meta pass renders.
-    bool RenderGrey(int width, int height, const dynamic_array<MetaPassObject>&, uint8_t* out, int downsample, int, int, bool, const int32_t*)
+    // One albedo colour and one emission for every texel the meta pass renders.
+    int s_AlbedoRenders = 0;
+    bool RenderGrey(int width, int height, const dynamic_array<MetaPassObject>&, uint8_t* out, int downsample, int, int flags, bool, const int32_t*)
     {
+        ++s_AlbedoRenders;
         const size_t texels = size_t(width >> downsample) * size_t(height >> downsample);
         memset(out, 128, texels * 4);
-        return true;
+        return flags == kGIMetaPassAlbedo;
     }
-    bool RenderBlack(int width, int height, const dynamic_array<MetaPassObject>&, uint8_t* out, int downsample, int, int, bool, const int32_t*)
+    bool RenderDim(int width, int height, const dynamic_array<MetaPassObject>&, uint8_t* out, int downsample, int, int flags, bool, const int32_t*)
     {
-        memset(out, 0, size_t(width >> downsample) * size_t(height >> downsample) * 4);
-        return true;
+        memset(out, 8, size_t(width >> downsample) * size_t(height >> downsample) * 4);
+        return flags == kGIMetaPassRealtimeEmission;
     }
-    const GIMetaPassFunctions kMetaPass = {RenderGrey, RenderBlack, nullptr};
+    const GIMetaPassFunctions kMetaPass = {RenderGrey, RenderDim, nullptr};
 
     class RuntimeTest : public lightingtest::LightingFixture
     {
@@ -406,6 +411,83 @@ namespace enlighten_runtime_manager_tests
         ASSERT_NE(nullptr, rendered);
         EXPECT_EQ(128, rendered->GetPixelData()->GetData()[0]) << "the meta pass's grey";
         DestroyObjectImmediate(rendered);
+    }
+
+    class RuntimeAlbedoTest : public RuntimeTest
+    {
+    protected:
+        renderertest::TestRenderer* MakeTestRenderer()
+        {
+            GameObject* go = CreateGameObjectWithComponents("Lit", "Transform", nullptr);
+            m_Owned.push_back(go->GetInstanceID());
+            return static_cast<renderertest::TestRenderer*>(AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
+        }
+        void TearDown() override
+        {
+            for (InstanceID id : m_Owned)
+                if (Object* go = Object::IDToPointer(id))
+                    DestroyObjectImmediate(go);
+            RuntimeTest::TearDown();
+        }
+        std::vector<InstanceID> m_Owned;
+    };
+
+    TEST_F(RuntimeAlbedoTest, QueuedSystemsRenderOnceAndEmissionFollowsTheSettings)
+    {
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        const gikit::Guid a = GuidFromHash(kInputA);
+        m.GetPendingMaterialUpdates().Insert(a);  // already queued by the registration
+        s_AlbedoRenders = 0;
+        m.ProcessMaterialUpdates();
+        EXPECT_EQ(2, s_AlbedoRenders) << "each of the two systems once";
+        EXPECT_EQ(2u, m.GetPendingAlbedoUpdates().size());
+        RadiosityData& data = m.GetDataStore().m_SystemData[kRadA];
+        EXPECT_EQ(8, data.emissiveTextureData[0]);
+        ASSERT_TRUE(m.RenderSystemAlbedoAndEmission(a, false));
+        const size_t bytes = size_t(kOutput / 2) * size_t(kOutput / 2) * 4;
+        EXPECT_EQ(std::vector<uint8_t>(bytes, 0), std::vector<uint8_t>(data.emissiveTextureData, data.emissiveTextureData + bytes))
+            << "no emission without realtime lightmaps";
+        EXPECT_EQ(128, data.albedoTextureData[0]);
+
+        // A system that is not registered cannot be handed over.
+        gi_test::LogCapture log;
+        m.GetPendingAlbedoUpdates().Insert(gikit::Guid{5, 5});
+        m.Update();
+        bool refused = false;
+        for (const std::string& line : log.Messages())
+            refused |= line == "Failed to issue albedo update.";
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(m.GetPendingAlbedoUpdates().empty());
+    }
+
+    TEST_F(RuntimeAlbedoTest, TheFastEmissionPathLinearisesAndNeedsAMappedRenderer)
+    {
+        EnlightenRuntimeManager& m = Manager();
+        renderertest::TestRenderer* unmapped = MakeTestRenderer();
+        renderertest::TestRenderer* mapped = MakeTestRenderer();
+        dynamic_array<EnlightenRendererInformation> renderers;
+        Hash128 material;
+        memset(&material, 0x5A, sizeof(material));  // the one material of the written data
+        renderers.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(mapped->GetInstanceID()), Vector4f(1, 1, 0, 0), 0, material});
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, kInputA, kRadA});
+        dynamic_array<EnlightenSystemAtlasInformation> atlases;
+        atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, kAtlas, 0});
+        m_Settings->GetEnlightenSceneMapping().SetRecords(renderers, systems, atlases, {}, {});
+        m.UpdateSceneGI(kFolder);
+        m.GetPendingAlbedoUpdates().Clear();
+
+        EXPECT_FALSE(m.UpdateEmissiveColor(*unmapped, ColorRGBAf(1, 1, 1, 1)));
+        EXPECT_TRUE(m.GetPendingAlbedoUpdates().empty());
+        EXPECT_FALSE(m.QueueRendererMaterialUpdate(unmapped->GetInstanceID()));
+        ASSERT_TRUE(m.UpdateEmissiveColor(*mapped, ColorRGBAf(2.0f, 1.0f, 0.0f, 0.5f)));
+        EXPECT_EQ(1u, m.GetPendingAlbedoUpdates().size());
+        float value[4];
+        ASSERT_TRUE(gikit::GetBufferValue(m.GetDataStore().m_SystemData[kRadA].emissiveBuffer, value));
+        EXPECT_NEAR(powf(2.0f, 2.2f), value[0], 1e-4f);
+        EXPECT_EQ(1.0f, value[1]);
+        EXPECT_TRUE(m.QueueRendererMaterialUpdate(mapped->GetInstanceID()));
     }
 
     TEST(GILightValues, FalloffTableSpotAnglesAndColours)
