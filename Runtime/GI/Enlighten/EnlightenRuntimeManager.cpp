@@ -54,7 +54,8 @@ namespace
 
     void CleanupRealtimeGIHook() { CleanupRealtimeGI(nullptr); }
 
-    InitializeAndCleanupRegistrar s_RealtimeGIRegistrar(InitializeRealtimeGI, CleanupRealtimeGI, 0);
+    // The GI unit's start: no registrar clean-up, the shut-down callbacks run it.
+    InitializeAndCleanupRegistrar s_RealtimeGIRegistrar(InitializeRealtimeGI, nullptr, 0);
 }
 
 void SelectGIOutputFormat()

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIDebugDisplay.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -488,6 +489,75 @@ namespace enlighten_runtime_manager_tests
         EXPECT_NEAR(powf(2.0f, 2.2f), value[0], 1e-4f);
         EXPECT_EQ(1.0f, value[1]);
         EXPECT_TRUE(m.QueueRendererMaterialUpdate(mapped->GetInstanceID()));
+    }
+
+    TEST_F(RuntimeAlbedoTest, DebugSelectionWrapsAndAnEmptyMappingKeepsTheObject)
+    {
+        dynamic_array<EnlightenRendererInformation> renderers;
+        std::vector<renderertest::TestRenderer*> made;
+        for (int i = 0; i < 3; ++i)
+        {
+            made.push_back(MakeTestRenderer());
+            renderers.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(made.back()->GetInstanceID()), Vector4f(1, 1, 0, 0),
+                                                             i % 2, Hash128()});
+        }
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 2, 0, 0, 0, kInputA, kRadA});
+        systems.push_back(EnlightenSystemInformation{2, 1, 0, 0, 0, kInputB, kRadB});
+        m_Settings->GetEnlightenSceneMapping().SetRecords(renderers, systems, {}, {}, {});
+
+        GIDebugDisplay state;
+        state.currentIndex = 2;
+        SelectNextDebugObject(state, 1);
+        EXPECT_EQ(0, state.currentIndex);
+        EXPECT_EQ(made[0]->GetInstanceID(), state.objectInstanceID);
+        EXPECT_EQ(kInputA, state.systemId);
+        SelectNextDebugObject(state, -2);
+        EXPECT_EQ(1, state.currentIndex);
+        EXPECT_EQ(kInputB, state.systemId);
+        MapNothing();
+        SelectNextDebugObject(state, 1);
+        EXPECT_EQ(1, state.currentIndex);
+        EXPECT_EQ(made[1]->GetInstanceID(), state.objectInstanceID);
+        // Cycling off: the display's frame keeps its object.
+        Manager();
+        UpdateAndDrawGIDebugDisplay(state);
+        EXPECT_EQ(made[1]->GetInstanceID(), state.objectInstanceID);
+        EXPECT_FALSE(state.IsCycling());
+    }
+
+    TEST(GIDebugDrawing, MaterialValuesBoxAndScreenRectangle)
+    {
+        const Vector4f decode(2.0f, 3.0f, 0.0f, 0.0f);
+        const GITextureUVValues baked = GetTextureUVValues(kGITextureBaked, decode);
+        EXPECT_EQ(1.0f, baked.staticUV1);
+        EXPECT_EQ(decode, baked.decodeHDR);
+        const GITextureUVValues points = GetTextureUVValues(kGITextureInputWorkspace, decode);
+        EXPECT_EQ(0.0f, points.staticUV1);
+        EXPECT_EQ(Vector4f(-1.0f, 1.0f, 0.0f, 0.0f), points.decodeHDR);
+        EXPECT_EQ(97.0f, GetTextureUVValues(kGITextureEmissive, decode).decodeHDR.x);
+        EXPECT_EQ(-1, SetupLayoutMaterial(kGIDebugLayoutColor, Vector4f(1, 1, 0, 0), -1));
+
+        Vector3f lines[24];
+        GetBoundsWireBoxLines(AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), lines);
+        float lo = 0.0f, hi = 0.0f;
+        for (const Vector3f& p : lines)
+            for (float v : {p.x, p.y, p.z})
+            {
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+        EXPECT_FLOAT_EQ(-0.505f, lo);
+        EXPECT_FLOAT_EQ(0.505f, hi);
+        EXPECT_EQ(lines[0], lines[16]) << "a vertical edge starts at the first bottom corner";
+
+        int rect[4];
+        GetDebugTextureRect(64, 32, 200, 100, 1.0f, rect);
+        EXPECT_EQ(5, rect[0]);
+        EXPECT_EQ(90, rect[3]) << "min(90, 32 / 64 x 190)";
+        EXPECT_EQ(180, rect[2]);
+        GetDebugTextureRect(64, 32, 200, 100, 0.0f, rect);
+        EXPECT_EQ(64, rect[2]) << "no scale keeps the texture's size";
     }
 
     TEST(GILightValues, FalloffTableSpotAnglesAndColours)
