@@ -189,9 +189,13 @@ void EnlightenRuntimeManager::LoadSceneGI(int sceneHandle)
             return;
         path = build->scenes[size_t(index)];
     }
-    const core::string folder = AppendPathName(AppendPathName(DeleteLastPathNameComponent(path), "GI"),
-                                               DeletePathNameExtension(GetLastPathNameComponent(path)));
-    UpdateSceneGI(folder);
+    UpdateSceneGI(BuildSceneGIFolder(path));
+}
+
+core::string BuildSceneGIFolder(const core::string& scenePath)
+{
+    return AppendPathName(AppendPathName(DeleteLastPathNameComponent(scenePath), "GI"),
+                          DeletePathNameExtension(GetLastPathNameComponent(scenePath)));
 }
 
 int EnlightenRuntimeManager::GetRealtimeLightmapFormat() const { return GetGIOutputFormat(0); }

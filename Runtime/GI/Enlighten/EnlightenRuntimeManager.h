@@ -267,6 +267,9 @@ private:
     int32_t m_LightmapsModeInUse = 0;
 };
 
+// A scene's GI data folder: its directory, "GI", its file name without extension.
+core::string BuildSceneGIFolder(const core::string& scenePath);
+
 // The manager, null outside the module's life.
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/HashStrings.h"
@@ -25,6 +26,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -524,6 +526,28 @@ namespace enlighten_runtime_manager_tests
         UpdateAndDrawGIDebugDisplay(state);
         EXPECT_EQ(made[1]->GetInstanceID(), state.objectInstanceID);
         EXPECT_FALSE(state.IsCycling());
+    }
+
+    TEST(GISceneFolder, TheSceneDirectoryThenGIThenItsName)
+    {
+        EXPECT_STREQ("Levels/GI/Table", BuildSceneGIFolder("Levels/Table").c_str());
+        EXPECT_STREQ("Levels/GI/Table", BuildSceneGIFolder("Levels/Table.morva").c_str());
+        EXPECT_STREQ("Assets/Scenes/GI/Menu", BuildSceneGIFolder("Assets/Scenes/Menu.unity3").c_str());
+    }
+
+    TEST_F(RuntimeTest, AnUnusedEnvironmentIsClearedOnceAndAFailedCaptureClearsIt)
+    {
+        cameratest::ScopedGameManager<RenderSettings> sky(kRenderSettingsSlot);
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        GISettings& gi = m_Settings->GetGISettingsForEditing();
+        gi.m_EnvironmentLightingMode = 1;  // baked environment: realtime GI does not use it
+        m.UpdateEnvironment();
+        EXPECT_EQ(Hash128(), m.GetEnvironmentHash());
+        gi.m_EnvironmentLightingMode = 0;
+        m.UpdateEnvironment();  // no capture installed: the kit's environment is cleared
+        EXPECT_NE(Hash128(), m.GetEnvironmentHash());
+        EXPECT_NE(Hash128(~0ull, ~0ull), m.GetEnvironmentHash());
     }
 
     TEST(GIDebugDrawing, MaterialValuesBoxAndScreenRectangle)
