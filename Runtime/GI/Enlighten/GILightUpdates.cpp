@@ -6,6 +6,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Math/Vector3.h"  // SharedLightData.h uses it without including it
 #include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GILightHashes.h"
@@ -20,17 +21,6 @@ namespace
     constexpr float kGIPi = 3.1415927f;
     constexpr double kGISpotInnerTangentScale = 0.71875;
     constexpr size_t kLightKeysOnStack = 2000;  // bytes
-
-    float ToLinearGI(float v)
-    {
-        if (v <= 0.04045f)
-            return v / 12.92f;
-        if (v < 1.0f)
-            return powf((v + 0.055f) / 1.055f, 2.4f);
-        if (v == 1.0f)
-            return 1.0f;
-        return powf(v, 2.2f);
-    }
 
     void CopyVector(const Vector3f& v, float w, float out[4])
     {
@@ -86,7 +76,7 @@ ColorRGBAf GetGILightColor(const SharedLightData& light)
     }
     const ColorRGBAf& c = light.m_Color;
     const float scale = light.m_Intensity * light.m_BounceIntensity;
-    return ColorRGBAf(ToLinearGI(scale * c.r), ToLinearGI(scale * c.g), ToLinearGI(scale * c.b), scale * c.a);
+    return ColorRGBAf(GammaToLinear(scale * c.r), GammaToLinear(scale * c.g), GammaToLinear(scale * c.b), scale * c.a);
 }
 
 float GetGISpotInnerAngle(const SharedLightData& light)

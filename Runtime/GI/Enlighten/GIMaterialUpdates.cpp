@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
@@ -20,16 +21,6 @@ namespace
     constexpr int32_t kBufferFromTextureMode = 1;
     const Vector4f kIdentityST(1.0f, 1.0f, 0.0f, 0.0f);
 
-    float SrgbToLinear(float v)
-    {
-        if (v <= 0.04045f)
-            return v / 12.92f;
-        if (v < 1.0f)
-            return powf((v + 0.055f) / 1.055f, 2.4f);
-        if (v == 1.0f)
-            return 1.0f;
-        return powf(v, 2.2f);
-    }
 
     RadiosityData* FindRecord(GIDataStore& store, const Hash128& hash)
     {
@@ -141,7 +132,7 @@ bool EnlightenRuntimeManager::SetFastEmissiveColor(const Hash128& materialGuid, 
     if (!data || !PrepareDynamicMaterialBuffers(*data) || !data->dynamicMaterialWorkspace || !data->emissiveTextureData ||
         !data->emissiveBuffer || !data->materialData)
         return false;
-    const float linear[4] = {SrgbToLinear(color.r), SrgbToLinear(color.g), SrgbToLinear(color.b), color.a};
+    const float linear[4] = {GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a};
     const size_t size = gikit::CalcMaterialGuidsLookupWorkspaceSize(data->materialData);
     void* workspace = gikit::AllocateAligned(size, 16, "MaterialGuidsLookupWorkspace");
     if (!workspace)
