@@ -55,6 +55,9 @@ namespace shaderkit
         kBuiltinTerrainSpecularAddPass,  // "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
         kBuiltinTerrainSpecularBase,  // "Hidden/TerrainEngine/Splatmap/Specular-Base": the base map, lit
         kBuiltinDiffuse,          // "Diffuse": _MainTex x _Color, plain diffuse light (the terrain's base map)
+        kBuiltinGIDebugTextureUV,  // "Hidden/GIDebug/TextureUV": a GI texture, decoded by _Decode_HDR (x < 0: as stored, else x x alpha), _ConvertToLinearSpace
+        kBuiltinUnlitColor,       // "Unlit/Color": _Color
+        kBuiltinGIDebugUV1sAsPositions,  // "Hidden/GIDebug/UV1sAsPositions": a mesh at its lightmap coordinates (uv1 when _StaticUV1, else uv2) in _Color
         kBuiltinShaderCount,
     };
 
