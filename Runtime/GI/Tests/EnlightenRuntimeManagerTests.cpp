@@ -34,6 +34,7 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GIDataWriter/GIDataWriter.h"
@@ -152,12 +153,12 @@ namespace enlighten_runtime_manager_tests
             Put(kProbeSet, kGIRadProbeSetCoreExtension, gidata::Write(core));
             Put(kProbeSet, kGIProbePositionsExtension, gidata::ProbePositionsFile(2, {0, 0, 0, 1, 0, 0, 0, 1}));
         }
-        void MapTwoSystems(int offsetB = kOutput)
+        void MapTwoSystems(int offsetB = kOutput, int offsetBY = 0)
         {
             dynamic_array<EnlightenRendererInformation> renderers;
             dynamic_array<EnlightenSystemInformation> systems;
             systems.push_back(EnlightenSystemInformation{0, 0, 0, 0, 0, kInputA, kRadA});
-            systems.push_back(EnlightenSystemInformation{0, 0, 0, offsetB, 0, kInputB, kRadB});
+            systems.push_back(EnlightenSystemInformation{0, 0, 0, offsetB, offsetBY, kInputB, kRadB});
             dynamic_array<EnlightenSystemAtlasInformation> atlases;
             atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, kAtlas, 0});
             dynamic_array<Hash128> probesets;
@@ -343,6 +344,47 @@ namespace enlighten_runtime_manager_tests
         EXPECT_EQ(2u, m.GetRegisteredSystems().size()) << "registered again";
         EXPECT_EQ(1u, m.GetRegisteredProbeSets().size());
         (void)first;
+    }
+
+    TEST_F(RuntimeTest, TexelPointersReadinessByModeAndMissingOutputs)
+    {
+        MapTwoSystems(3, 2);
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        Texture2D* irradiance = Atlas()->Resolve(0);
+        ASSERT_NE(nullptr, irradiance);
+        AtlasedSystem scratch(m.GetDataStore().m_SystemData[kRadB].inputWorkspace, nullptr);
+        uint8_t* first = m.PrepareAtlasTexture(GuidFromHash(kInputB), scratch, 0);
+        const int32_t pitch = m.GetAtlasRowPitch(GuidFromHash(kInputB), 0);
+        EXPECT_EQ(kAtlasSize * 4, pitch);
+        EXPECT_EQ(irradiance->GetPixelData()->GetData() + 2 * pitch + 3 * 4, first) << "y x pitch + x x bytes per pixel";
+        scratch.SetAtlas(nullptr);
+        Atlas()->useCount.fetch_sub(1);
+
+        for (int frame = 0; frame < 3; ++frame)
+            m.Update();
+        ASSERT_TRUE(m.AreOutputsReady());
+        // The directionality texture counts only for a directional mode.
+        Atlas()->needsUpload[1] = 1;
+        EXPECT_EQ(m.GetLightmapsModeInUse() == kLightmapsModeNonDirectional, m.AreOutputsReady());
+        Atlas()->needsUpload[1] = 0;
+
+        // An atlas whose first system is not registered gets the black texture and a warning.
+        gi_test::LogCapture log;
+        m.ReleaseAllAtlasTextures();
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 0, 0, 0, 0, Hash128(9, 9), Hash128(8, 8)});
+        dynamic_array<EnlightenSystemAtlasInformation> atlases;
+        atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, Hash128(7, 7), 0});
+        m_Settings->GetEnlightenSceneMapping().SetRecords({}, systems, atlases, {}, {});
+        m.UpdateLightmapOutputs();
+        const LightmapTextureIDs* ids = m_Settings->GetSharedData().GetRealtimeLightmap(0);
+        ASSERT_NE(nullptr, ids);
+        EXPECT_EQ(GetBuiltinBlackTextureID(), ids->color);
+        bool warned = false;
+        for (const std::string& line : log.Messages())
+            warned |= line.find("GI output for inputsystem: ") != std::string::npos && line.find(" is missing.") != std::string::npos;
+        EXPECT_TRUE(warned);
     }
 
     TEST_F(RuntimeTest, AnOversizedSystemWritesNothingAndSaysSo)
