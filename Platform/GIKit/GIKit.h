@@ -8,8 +8,11 @@
 //   - the RGBX texture and its chunked container reader;
 //   - the dynamic-material workspace and the albedo and emissive buffers (sizes, create);
 //   - the stream interface the engine implements (MorvaGeoStream) and the GPU-texture
-//     interfaces through which solved output is written.
-// Thread group and update manager: GIKitThreads.h, GIUpdateManager.h.
+//     interfaces through which solved output is written;
+//   - the input workspace's points for the debug views and the material calls that fill
+//     the albedo and emissive buffers (GIKitFormat.md, Runtime side).
+// Thread group, update manager, systems, probe sets, lights and the solve: GIKitThreads.h,
+// GIUpdateManager.h.
 // Outside input: every reader here checks each size against the bytes left and a limit
 // before it allocates.
 

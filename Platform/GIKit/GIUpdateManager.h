@@ -1,17 +1,20 @@
 #pragma once
-// [SECTION] The kit's update manager core. Requests are commands: while the manager's worker
+// [SECTION] The kit's update manager. Requests are commands: while the manager's worker
 // runs threaded they are queued and the worker executes them in order; in immediate mode
 // (no thread factory installed, or threading not asked for) each runs at once on the
-// caller's thread. An update is one command: it starts the next solve step unless the
-// previous one still runs (CanStartUpdate answers false while earlier commands wait).
+// caller's thread. An update flushes, writes finished output, then queues the next solve
+// step (CanStartUpdate answers false while earlier commands wait, so a caller that checks
+// it first never blocks).
 //
 // The worker thread is started through the thread factory the engine installs
 // (SetThreadFactory), so it runs on an engine thread. The multithreaded manager hands its
 // solve work to the thread group of its construction properties, which it starts at
 // construction and stops and releases at destruction.
 //
-// Systems, probe sets, lights and the environment are registered through commands of the
-// runtime built over this core; CreateSystem is the factory slot subclasses replace.
+// Systems and probe sets are added at once (after a flush) and removed through the queue
+// (destroyed by the next update); solution spaces, parameter commands by GUID, light
+// records, the environment and input-lighting copies go through the queue. The solve is
+// documented in GIKitFormat.md. CreateSystem is the factory slot subclasses replace.
 // Threads: every public call from one owner thread; commands run on the worker. Update
 // flushes first, so writing output through the GPU textures happens on the owner thread.
 

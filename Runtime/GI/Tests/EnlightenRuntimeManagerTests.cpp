@@ -26,6 +26,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Tests/GITestSupport.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
@@ -647,6 +648,25 @@ namespace enlighten_runtime_manager_tests
         EXPECT_NEAR(powf(2.0f, 2.2f), c.r, 1e-4f);
         EXPECT_EQ(1.0f, c.g) << "exactly 1 stays 1";
         EXPECT_EQ(2.0f, c.a);
+    }
+
+    TEST_F(RuntimeTest, TheLightingModuleForwardsToThePublishedRuntime)
+    {
+        LightingModule lighting;
+        IEnlighten* previous = GetIEnlighten();
+        SetIEnlighten(nullptr);
+        EXPECT_FALSE(lighting.HasRealtimeGI());
+        EXPECT_EQ(0, lighting.GetRealtimeLightmapFormat());
+        EnlightenRuntimeManager& m = Manager();
+        SetIEnlighten(&m);
+        EXPECT_TRUE(lighting.HasRealtimeGI());
+        EXPECT_EQ(GetGIOutputFormat(0), lighting.GetRealtimeLightmapFormat());
+        m.UpdateSceneGI(kFolder);
+        EXPECT_EQ(2u, m.GetRegisteredSystems().size());
+        MapNothing();
+        lighting.OnRealtimeSystemsChanged();  // an unload: the runtime follows the mapping
+        EXPECT_EQ(0u, m.GetRegisteredSystems().size());
+        SetIEnlighten(previous);
     }
 
     TEST(GIRealtimeModule, StartPublishesAndCleanUpWithdraws)
