@@ -298,6 +298,9 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
         m_UpdateManager->ShutdownWorker();
         m_UpdateManager->Release();
         m_UpdateManager = nullptr;
+        // The old systems are gone: their atlases go too, so the new ones get textures in the
+        // format the new manager writes.
+        ReleaseUnusedAtlasTextures();
     }
     m_Lights.Clear();
     m_EnvironmentHash = Hash128();

@@ -388,6 +388,24 @@ namespace enlighten_runtime_manager_tests
         EXPECT_TRUE(warned);
     }
 
+    TEST_F(RuntimeTest, AnOutputFormatChangeRebuildsWithAtlasesInTheNewFormat)
+    {
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatRGB9e5Float] = false;
+        SelectGIOutputFormat();
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        ASSERT_NE(nullptr, Atlas());
+        EXPECT_EQ(kTexFormatRGBA32, Atlas()->Resolve(0)->GetTextureFormat());
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatRGB9e5Float] = true;
+        SelectGIOutputFormat();
+        EXPECT_TRUE(m.UpdateManagerNeedsRecreation());
+        m.Update();
+        EXPECT_EQ(kGIOutputFormatRGB9e5, m.GetOutputFormatInUse());
+        ASSERT_NE(nullptr, Atlas());
+        EXPECT_EQ(kTexFormatRGB9e5Float, Atlas()->Resolve(0)->GetTextureFormat());
+        EXPECT_EQ(4, Atlas()->useCount.load());
+    }
+
     TEST_F(RuntimeTest, AnOversizedSystemWritesNothingAndSaysSo)
     {
         gi_test::LogCapture log;
