@@ -105,9 +105,30 @@ void CollectDebugObjects(dynamic_array<GIDebugObject>& out)
     if (!settings)
         return;
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
-    for (const EnlightenRendererInformation& entry : mapping.GetRenderers())
+    // A terrain has an entry in each of its chunks' systems: only its first system's counts.
+    struct TerrainEntry
     {
+        InstanceID terrain;
+        uint32_t firstEntry;
+    };
+    dynamic_array<TerrainEntry> terrains(kMemTempAlloc);
+    for (const EnlightenTerrainChunksInformation& chunks : mapping.GetTerrainChunks())
+    {
+        if (chunks.firstSystemId < 0 || chunks.firstSystemId >= mapping.GetSystemCount())
+            continue;
+        const uint32_t first = mapping.GetSystems()[size_t(chunks.firstSystemId)].rendererIndex;
+        if (first < uint32_t(mapping.GetRendererCount()))
+            terrains.push_back(TerrainEntry{mapping.GetRenderers()[first].renderer.GetInstanceID(), first});
+    }
+    for (size_t index = 0; index < mapping.GetRenderers().size(); ++index)
+    {
+        const EnlightenRendererInformation& entry = mapping.GetRenderers()[index];
         if (entry.systemId < 0 || entry.systemId >= mapping.GetSystemCount())
+            continue;
+        bool repeated = false;
+        for (const auto& terrain : terrains)
+            repeated |= terrain.terrain == entry.renderer.GetInstanceID() && terrain.firstEntry != index;
+        if (repeated)
             continue;
         out.push_back(GIDebugObject{PPtr<Object>::FromInstanceID(entry.renderer.GetInstanceID()).Get(),
                                     mapping.GetSystems()[size_t(entry.systemId)].inputSystemHash});

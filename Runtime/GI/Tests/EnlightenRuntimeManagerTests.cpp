@@ -578,6 +578,18 @@ namespace enlighten_runtime_manager_tests
         SelectNextDebugObject(state, -2);
         EXPECT_EQ(1, state.currentIndex);
         EXPECT_EQ(kInputB, state.systemId);
+        // A terrain cut into two systems is listed once, by its first system's entry.
+        dynamic_array<EnlightenRendererInformation> chunked = renderers;
+        chunked[1].renderer = chunked[0].renderer;
+        dynamic_array<EnlightenTerrainChunksInformation> chunks;
+        chunks.push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+        m_Settings->GetEnlightenSceneMapping().SetRecords(chunked, systems, {}, chunks, {});
+        dynamic_array<GIDebugObject> listed;
+        CollectDebugObjects(listed);
+        ASSERT_EQ(2u, listed.size());
+        EXPECT_EQ(made[2], listed[1].object);
+        m_Settings->GetEnlightenSceneMapping().SetRecords(renderers, systems, {}, {}, {});
+
         MapNothing();
         SelectNextDebugObject(state, 1);
         EXPECT_EQ(1, state.currentIndex);
