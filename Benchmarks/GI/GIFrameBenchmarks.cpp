@@ -49,6 +49,16 @@ namespace
         }
     };
 
+    // The frame's lights keyed into a new set and compared with the kit's.
+    size_t CompareLights(FrameScene& scene, dynamic_array<GILightEntry>& added, dynamic_array<GILightEntry>& removed)
+    {
+        GILightSet current;
+        current.Reserve(scene.lightKeys.size());
+        for (size_t i = 0; i < scene.lightKeys.size(); ++i)
+            current.Insert(GILightEntry{scene.lightKeys[i], int32_t(i + 1)});
+        return GILightSet::Difference(scene.lights, current, added, removed);
+    }
+
     void BM_GIFrameNothingChanged(benchmark::State& state)
     {
         FrameScene scene;
@@ -61,12 +71,8 @@ namespace
             dynamic_array<HashGuidEntry> removed;
             size_t changes = HashGuidMap::Difference(scene.registeredSystems, wantedSystems, added, removed);
             changes += HashGuidMap::Difference(scene.registeredProbeSets, wantedProbeSets, added, removed);
-            GILightSet current;
-            current.Reserve(scene.lightKeys.size());
-            for (size_t i = 0; i < scene.lightKeys.size(); ++i)
-                current.Insert(GILightEntry{scene.lightKeys[i], int32_t(i + 1)});
             dynamic_array<GILightEntry> lightsAdded, lightsRemoved;
-            changes += GILightSet::Difference(scene.lights, current, lightsAdded, lightsRemoved);
+            changes += CompareLights(scene, lightsAdded, lightsRemoved);
             if (changes != 0)
                 state.SkipWithError("the frame found a change");
             benchmark::DoNotOptimize(changes);
@@ -89,11 +95,7 @@ namespace
         {
             size_t changes = HashGuidMap::Difference(scene.registeredSystems, loadedSystems, added, removed);
             changes += HashGuidMap::Difference(scene.registeredProbeSets, loadedProbeSets, added, removed);
-            GILightSet current;
-            current.Reserve(scene.lightKeys.size());
-            for (size_t i = 0; i < scene.lightKeys.size(); ++i)
-                current.Insert(GILightEntry{scene.lightKeys[i], int32_t(i + 1)});
-            changes += GILightSet::Difference(scene.lights, current, lightsAdded, lightsRemoved);
+            changes += CompareLights(scene, lightsAdded, lightsRemoved);
             if (changes != 0)
                 state.SkipWithError("the frame found a change");
             benchmark::DoNotOptimize(changes);

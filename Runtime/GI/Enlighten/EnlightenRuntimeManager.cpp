@@ -116,16 +116,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         if (probes->GetRealtimeCoefficients() == reinterpret_cast<const SphericalHarmonicsL2*>(m_ProbeOutput.data()))
             probes->SetRealtimeCoefficients(nullptr, 0);
     Clear();
-    ReleaseUnusedAtlasTextures();
-    if (m_UpdateManager)
-    {
-        m_UpdateManager->FlushCommands();
-        m_UpdateManager->ShutdownWorker();
-        m_UpdateManager->Release();
-        m_UpdateManager = nullptr;
-    }
-    // Records the kit still used at Clear are unused once the manager is gone.
-    ReleaseUnusedAtlasTextures();
+    DestroyUpdateManager();
     ReleaseEnvironmentBuffer();
     if (m_LightFalloffTable)
     {
@@ -140,6 +131,17 @@ void EnlightenRuntimeManager::ReleaseEnvironmentBuffer()
         MORVA_FREE(kMemGI, m_EnvironmentValues);
     m_EnvironmentValues = nullptr;
     m_EnvironmentValuesSize = 0;
+}
+
+void EnlightenRuntimeManager::DestroyUpdateManager()
+{
+    if (!m_UpdateManager)
+        return;
+    m_UpdateManager->FlushCommands();
+    m_UpdateManager->ShutdownWorker();
+    m_UpdateManager->Release();
+    m_UpdateManager = nullptr;
+    ReleaseUnusedAtlasTextures();
 }
 
 void EnlightenRuntimeManager::FlushUpdateManager()
@@ -292,16 +294,9 @@ bool EnlightenRuntimeManager::UpdateManagerNeedsRecreation() const
 void EnlightenRuntimeManager::RecreateUpdateManager()
 {
     UnregisterAll(false);
-    if (m_UpdateManager)
-    {
-        m_UpdateManager->FlushCommands();
-        m_UpdateManager->ShutdownWorker();
-        m_UpdateManager->Release();
-        m_UpdateManager = nullptr;
-        // The old systems are gone: their atlases go too, so the new ones get textures in the
-        // format the new manager writes.
-        ReleaseUnusedAtlasTextures();
-    }
+    // The old systems go with the manager and their atlases with them, so the new systems
+    // get textures in the format the new manager writes.
+    DestroyUpdateManager();
     m_Lights.Clear();
     m_EnvironmentHash = Hash128();
 

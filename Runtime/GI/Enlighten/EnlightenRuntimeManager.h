@@ -235,6 +235,8 @@ private:
     static bool RealtimeLightmapsEnabledForScene();
     void ReleaseEnvironmentBuffer();
     void FlushUpdateManager();
+    // Flushes, shuts down and frees the update manager, then the atlases nothing uses.
+    void DestroyUpdateManager();
     const EnlightenSystemInformation* FindMappedSystem(const gikit::Guid& guid) const;
 
     bool m_SynchronousMode = false;
