@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
@@ -286,10 +287,15 @@ namespace enlighten_runtime_manager_tests
     TEST_F(RuntimeTest, FramesFillTheAtlasAtEachOffsetTheSameThreadedOrNot)
     {
         std::vector<std::vector<uint8_t>> atlases;
+        // The threaded run solves on four workers: all the processors at 100 % usage.
+        cameratest::ScopedGameManager<GraphicsSettings> graphics(kGraphicsSettingsSlot);
+        for (int tier = 0; tier < 3; ++tier)
+            graphics->GetTierSettingsForEditing(tier).realtimeGICPUUsage = 100;
         for (bool threaded : {false, true})
         {
             SCOPED_TRACE(threaded);
             EnlightenRuntimeManager& m = Manager(threaded);
+            m.SetProcessorCount(threaded ? 4 : 1);
             Light* sun = MakeLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, 0, 1));
             (void)sun;
             m.UpdateSceneGI(kFolder);
@@ -305,6 +311,7 @@ namespace enlighten_runtime_manager_tests
             }
             GetEngineCallbacks().lightProbesUpdated.Unregister(count);
             EXPECT_TRUE(m.AreOutputsReady());
+            EXPECT_EQ(threaded ? 4 : 1, m.GetWorkerThreadCount());
             EXPECT_GT(m.GetTextureUpdateCount(), 0u);
             EXPECT_EQ(1u, m.GetAlbedoUpdateCount());
             EXPECT_GE(probeCallbacks, 1);
