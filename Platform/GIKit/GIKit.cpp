@@ -298,4 +298,196 @@ namespace gikit
     int32_t GetClusterCount(const AlbedoBuffer* buffer) { return CountOf(buffer, kAlbedoMagic); }
     int32_t GetClusterCount(const EmissiveBuffer* buffer) { return CountOf(buffer, kEmissiveMagic); }
     int32_t GetMaterialCount(const DynamicMaterialWorkspace* workspace) { return CountOf(workspace, kWorkspaceMagic); }
+
+    // [SECTION] Material calls
+    namespace
+    {
+        float* EntriesOf(void* buffer) { return reinterpret_cast<float*>(static_cast<uint8_t*>(buffer) + kBufferHeaderSize); }
+        const float* EntriesOf(const void* buffer) { return reinterpret_cast<const float*>(static_cast<const uint8_t*>(buffer) + kBufferHeaderSize); }
+
+        // The material's index among the system's material Guids; -1 when absent.
+        int32_t FindMaterial(const ClusterAlbedoWorkspaceMaterialData* data, const Guid& material)
+        {
+            const int32_t count = MaterialCountOf(data);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Guid g;
+                memcpy(&g, static_cast<const uint8_t*>(data->m_MaterialGuids.m_DataStart) + size_t(i) * sizeof(Guid), sizeof(Guid));
+                if (g == material)
+                    return i;
+            }
+            return -1;
+        }
+
+        bool WorkspaceMatches(const DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* data)
+        {
+            const int32_t count = MaterialCountOf(data);
+            return count >= 0 && CountOf(workspace, kWorkspaceMagic) == count;
+        }
+
+        // Mean of the texels' red, green, blue and alpha in 0..1; false for no texels.
+        bool MeanTexel(const TextureParams& texture, float out[4])
+        {
+            if (!texture.m_Texels || texture.m_Width <= 0 || texture.m_Height <= 0 || texture.m_RowPitch < texture.m_Width * 4)
+                return false;
+            double sum[4] = {0, 0, 0, 0};
+            for (int32_t y = 0; y < texture.m_Height; ++y)
+            {
+                const uint8_t* row = static_cast<const uint8_t*>(texture.m_Texels) + size_t(y) * size_t(texture.m_RowPitch);
+                for (int32_t x = 0; x < texture.m_Width * 4; ++x)
+                    sum[x & 3] += row[x];
+            }
+            const double n = double(texture.m_Width) * double(texture.m_Height) * 255.0;
+            for (int c = 0; c < 4; ++c)
+                out[c] = float(sum[c] / n);
+            return true;
+        }
+
+        void FillEntries(void* buffer, int32_t count, const float value[4])
+        {
+            float* entries = EntriesOf(buffer);
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(entries + size_t(i) * 4, value, 16);
+        }
+
+        constexpr float kEmissiveOverrideSet = 1.0f;  // fourth float of a workspace entry
+    }
+
+    size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData)
+    {
+        const int32_t count = MaterialCountOf(materialData);
+        return count < 0 ? 0 : size_t(count + 1) * sizeof(int32_t);
+    }
+
+    bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                             const Guid& material, const Guid&, const Guid&, void* lookupWorkspace)
+    {
+        return lookupWorkspace && WorkspaceMatches(workspace, materialData) && FindMaterial(materialData, material) >= 0;
+    }
+
+    bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                   const Guid& material, const Guid&, const Guid&, const float colour[4], void* lookupWorkspace)
+    {
+        if (!lookupWorkspace || !colour || !WorkspaceMatches(workspace, materialData))
+            return false;
+        const int32_t index = FindMaterial(materialData, material);
+        if (index < 0)
+            return false;
+        float* entry = EntriesOf(workspace) + size_t(index) * 4;
+        entry[0] = colour[0];
+        entry[1] = colour[1];
+        entry[2] = colour[2];
+        entry[3] = kEmissiveOverrideSet;
+        return true;
+    }
+
+    bool InitialiseAlbedoBufferFromTexture(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                           const TextureParams& texture, int32_t, AlbedoBuffer* buffer)
+    {
+        float mean[4];
+        const int32_t clusters = CountOf(buffer, kAlbedoMagic);
+        if (clusters < 0 || !WorkspaceMatches(workspace, materialData) || !MeanTexel(texture, mean))
+            return false;
+        FillEntries(buffer, clusters, mean);
+        return true;
+    }
+
+    bool InitialiseEmissiveBufferFromTexture(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                             const TextureParams& texture, int32_t, EmissiveBuffer* buffer, float fixedPointMaximum)
+    {
+        float value[4];
+        const int32_t clusters = CountOf(buffer, kEmissiveMagic);
+        if (clusters < 0 || !WorkspaceMatches(workspace, materialData) || !MeanTexel(texture, value))
+            return false;
+        // Materials with an emission override replace the rendered emission.
+        const int32_t materials = CountOf(workspace, kWorkspaceMagic);
+        float sum[3] = {0, 0, 0};
+        int32_t overrides = 0;
+        for (int32_t i = 0; i < materials; ++i)
+        {
+            const float* entry = EntriesOf(workspace) + size_t(i) * 4;
+            if (entry[3] != kEmissiveOverrideSet)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                sum[c] += entry[c];
+            ++overrides;
+        }
+        if (overrides > 0)
+            for (int c = 0; c < 3; ++c)
+                value[c] = sum[c] / float(overrides);
+        for (int c = 0; c < 3; ++c)
+            value[c] = value[c] < 0.0f ? 0.0f : (value[c] > fixedPointMaximum ? fixedPointMaximum : value[c]);
+        value[3] = 1.0f;
+        FillEntries(buffer, clusters, value);
+        return true;
+    }
+
+    bool UpdateAlbedoBuffer(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, AlbedoBuffer* buffer)
+    {
+        return CountOf(buffer, kAlbedoMagic) >= 0 && WorkspaceMatches(workspace, materialData);
+    }
+
+    bool UpdateEmissiveBuffer(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, EmissiveBuffer* buffer)
+    {
+        return CountOf(buffer, kEmissiveMagic) >= 0 && WorkspaceMatches(workspace, materialData);
+    }
+
+    bool GetBufferValue(const AlbedoBuffer* buffer, float out[4])
+    {
+        if (CountOf(buffer, kAlbedoMagic) <= 0)
+            return false;
+        memcpy(out, EntriesOf(buffer), 16);
+        return true;
+    }
+
+    bool GetBufferValue(const EmissiveBuffer* buffer, float out[4])
+    {
+        if (CountOf(buffer, kEmissiveMagic) <= 0)
+            return false;
+        memcpy(out, EntriesOf(buffer), 16);
+        return true;
+    }
+
+    // [SECTION] Input workspace points
+    namespace
+    {
+        constexpr size_t kPointRecordSize = 32;
+        constexpr int32_t kMaxPointCount = 1 << 20;
+
+        int32_t PointCountOf(const InputWorkspace* workspace)
+        {
+            if (!workspace)
+                return 0;
+            const DataBlock& block = workspace->m_ProjectedPointData;
+            if (!block.m_DataStart || block.m_Length < 4)
+                return 0;
+            int32_t count = 0;
+            memcpy(&count, block.m_DataStart, 4);
+            if (count <= 0 || count > kMaxPointCount || size_t(block.m_Length) < 4 + size_t(count) * kPointRecordSize)
+                return 0;
+            return count;
+        }
+    }
+
+    int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace) { return PointCountOf(workspace); }
+
+    bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int32_t index, InputWorkspaceDebugPoint& out)
+    {
+        if (index < 0 || index >= PointCountOf(workspace))
+            return false;
+        const uint8_t* record = static_cast<const uint8_t*>(workspace->m_ProjectedPointData.m_DataStart) + 4 + size_t(index) * kPointRecordSize;
+        memcpy(out.m_Position, record, 16);
+        memcpy(&out.m_Value, record + 16, 4);
+        out.m_Value &= 0xFFFFFFu;
+        memcpy(out.m_Extra, record + 20, 8);
+        return true;
+    }
+
+    bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const float* inputLighting, int32_t index, float out[4])
+    {
+        if (!inputLighting || index < 0 || index >= PointCountOf(workspace))
+            return false;
+        memcpy(out, inputLighting + size_t(index) * 4, 16);
+        return true;
+    }
 }

@@ -8,8 +8,11 @@
 //   - the RGBX texture and its chunked container reader;
 //   - the dynamic-material workspace and the albedo and emissive buffers (sizes, create);
 //   - the stream interface the engine implements (MorvaGeoStream) and the GPU-texture
-//     interfaces through which solved output is written.
-// Thread group and update manager: GIKitThreads.h, GIUpdateManager.h.
+//     interfaces through which solved output is written;
+//   - the input workspace's points for the debug views and the material calls that fill
+//     the albedo and emissive buffers (GIKitFormat.md, Runtime side).
+// Thread group, update manager, systems, probe sets, lights and the solve: GIKitThreads.h,
+// GIUpdateManager.h.
 // Outside input: every reader here checks each size against the bytes left and a limit
 // before it allocates.
 
@@ -140,7 +143,8 @@ namespace gikit
     struct RadProbeSetMetaData
     {
         Guid m_ProbeSetId;          // header bytes 0..15
-        uint8_t m_Reserved[176] = {};
+        int32_t m_NumProbes = 0;    // header bytes 16..19
+        uint8_t m_Reserved[172] = {};
     };
     static_assert(sizeof(RadProbeSetMetaData) == 192);
     struct alignas(16) RadProbeSetCore
@@ -255,4 +259,49 @@ namespace gikit
         kOutputFormatRGBM = 3,
         kOutputFormatRGB9E5 = 11,
     };
+    // Irradiance output format of a solution space (GIKitFormat.md).
+    enum IrradianceOutputFormat : int32_t
+    {
+        kIrradianceOutputRGB9E5 = 5,
+        kIrradianceOutputRGBM = 6,
+    };
+
+    // [SECTION] Input workspace points: the projected-point block (GIKitFormat.md).
+    struct InputWorkspaceDebugPoint
+    {
+        float m_Position[4];
+        uint32_t m_Value;  // 24 bits
+        float m_Extra[2];
+    };
+    // 0 for null or a malformed block.
+    int32_t GetNumberOfPointsInInputWorkspace(const InputWorkspace* workspace);
+    bool GetInputWorkspaceDebugPoint(const InputWorkspace* workspace, int32_t index, InputWorkspaceDebugPoint& out);
+    // inputLighting: four floats per point (CopyInputLighting); out: its lit colour.
+    bool GetInputWorkspaceLitDebugPoint(const InputWorkspace* workspace, const float* inputLighting, int32_t index, float out[4]);
+
+    // [SECTION] Material calls: the albedo and emissive buffers from the system's albedo-size
+    // texels, and the per-material emission overrides in the dynamic-material workspace.
+    struct TextureParams
+    {
+        const void* m_Texels;  // 4 bytes per texel (red, green, blue, alpha)
+        int32_t m_Width;
+        int32_t m_Height;
+        int32_t m_RowPitch;
+    };
+    size_t CalcMaterialGuidsLookupWorkspaceSize(const ClusterAlbedoWorkspaceMaterialData* materialData);
+    // False when the material is not among the system's materials (or an input is missing).
+    bool InitialiseMaterialEmissiveAsDynamic(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                             const Guid& material, const Guid& reserved1, const Guid& reserved2, void* lookupWorkspace);
+    bool SetMaterialEmissiveColour(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                   const Guid& material, const Guid& reserved1, const Guid& reserved2, const float colour[4],
+                                   void* lookupWorkspace);
+    bool InitialiseAlbedoBufferFromTexture(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                           const TextureParams& texture, int32_t mode, AlbedoBuffer* buffer);
+    bool InitialiseEmissiveBufferFromTexture(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData,
+                                             const TextureParams& texture, int32_t mode, EmissiveBuffer* buffer, float fixedPointMaximum);
+    bool UpdateAlbedoBuffer(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, AlbedoBuffer* buffer);
+    bool UpdateEmissiveBuffer(DynamicMaterialWorkspace* workspace, const ClusterAlbedoWorkspaceMaterialData* materialData, EmissiveBuffer* buffer);
+    // The first cluster's four floats; false for null or no cluster.
+    bool GetBufferValue(const AlbedoBuffer* buffer, float out[4]);
+    bool GetBufferValue(const EmissiveBuffer* buffer, float out[4]);
 }

@@ -1,5 +1,8 @@
 #include "Runtime/Lighting/LightingModule.h"
 
+#include "Runtime/Core/Startup/IEnlighten.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -335,3 +338,29 @@ int LightingModule::AddProjectorRenderNode(Object& projector, int renderQueue, R
     return static_cast<Projector&>(projector).AddRenderNode(renderQueue, nodeIndex, queue) != 0 ? nodeIndex : -1;
 }
 
+// [SECTION] Realtime GI
+bool LightingModule::HasRealtimeGI() const { return GetIEnlighten() != nullptr; }
+
+void LightingModule::DynamicEmissionChanged(Renderer& renderer, const ColorRGBAf& emission)
+{
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->UpdateEmissiveColor(renderer, emission);
+}
+
+void LightingModule::OnSceneLightingLoaded(int sceneHandle)
+{
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->LoadSceneGI(sceneHandle);
+}
+
+void LightingModule::OnRealtimeSystemsChanged()
+{
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->UpdateSceneGI(core::string());
+}
+
+int LightingModule::GetRealtimeLightmapFormat() const
+{
+    const IEnlighten* gi = GetIEnlighten();
+    return gi ? gi->GetRealtimeLightmapFormat() : 0;
+}

@@ -16,8 +16,12 @@
 class LightingModule : public ILighting
 {
 public:
-    bool HasRealtimeGI() const override { return false; }
-    void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+    // Realtime GI: forwarded to the GI runtime (GetIEnlighten), nothing without it.
+    bool HasRealtimeGI() const override;
+    void DynamicEmissionChanged(Renderer& renderer, const ColorRGBAf& emission) override;
+    void OnSceneLightingLoaded(int sceneHandle) override;
+    void OnRealtimeSystemsChanged() override;
+    int GetRealtimeLightmapFormat() const override;
 
     // Render settings
     void GetAmbientProbe(float coefficients[27]) const override;

@@ -1,6 +1,6 @@
 // GI data files (they may come from downloaded bundles): the input as each of the eight
 // kinds, read by its loader through a memory file. A loaded object stays within what the
-// input could hold.
+// input could hold; the input workspace's points read back whole.
 #include <string.h>
 
 #include <string>
@@ -48,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gikit::InputWorkspace* workspace = nullptr;
     if (LoadInputWorkspaceFile(workspace, kFuzzGIFolder, kFuzzGIHash) && uint64_t(workspace->m_InputWorkspacePrecomp.m_Length) > size)
         fuzz::Fail("gi: a block larger than its file");
+    // The runtime walks the workspace's points for its solve and debug views.
+    const int32_t points = gikit::GetNumberOfPointsInInputWorkspace(workspace);
+    for (int32_t i = 0; i < points; ++i)
+    {
+        gikit::InputWorkspaceDebugPoint point;
+        if (!gikit::GetInputWorkspaceDebugPoint(workspace, i, point))
+            fuzz::Fail("gi: a counted point that cannot be read");
+    }
     ReleaseInputWorkspace(workspace);
 
     gikit::PrecomputedVisibilityData* visibility = nullptr;

@@ -246,7 +246,9 @@ namespace gikit_tests
         EXPECT_FALSE(manager.IsThreaded());
         manager.SetUpdateCounter(-1);
         EXPECT_EQ(-1, manager.GetUpdateCounter());
-        manager.SetWorkerProperties(gikit::UpdateManagerWorkerProperties{3, 0.0f});
+        gikit::UpdateManagerWorkerProperties properties;
+        properties.m_SolveStepsPerUpdate = 3;
+        manager.SetWorkerProperties(properties);
         manager.Update();
         EXPECT_EQ(3, manager.GetCompletedSolveSteps());
         EXPECT_TRUE(manager.CanStartUpdate());
@@ -263,12 +265,14 @@ namespace gikit_tests
             ASSERT_TRUE(manager.IsThreaded());
             std::atomic<bool> open{false};
             manager.Enqueue<GateCommand>(&open);
-            manager.Update();
             manager.SetUpdateCounter(-1);
             EXPECT_FALSE(manager.CanStartUpdate());
             open = true;
             manager.FlushCommands();
             EXPECT_TRUE(manager.CanStartUpdate());
+            // An update flushes what is queued, then queues its solve step.
+            manager.Update();
+            manager.FlushCommands();
             EXPECT_EQ(1, manager.GetCompletedSolveSteps());
             EXPECT_EQ(-1, manager.GetUpdateCounter());
             // What is queued at shut-down still runs.

@@ -25,6 +25,8 @@ public:
     virtual void QueueAllMaterialUpdates() = 0;
     // Whether realtime GI output exists (realtime reflection probes wait for it).
     virtual bool AreOutputsReady() const = 0;
+    // The texture format of the realtime lightmaps (the irradiance output format).
+    virtual int GetRealtimeLightmapFormat() const { return 0; }
 
     virtual ~IEnlighten() {}
 };

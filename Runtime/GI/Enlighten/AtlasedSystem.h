@@ -1,20 +1,28 @@
 #pragma once
 // [SECTION] AtlasedSystem: a GI system whose output lands in the atlas textures of its
-// lightmap atlas. First cut: the system with no atlas textures attached, as the update
-// manager's factory makes it; the atlas outputs come with the atlas lightmaps.
+// lightmap atlas (GIAtlasTextures, EnlightenRuntimeManager.h). The update manager's factory
+// makes it with no record; the runtime attaches the record while it prepares the system's
+// two outputs, and the destructor gives both uses back (atomically: the kit destroys
+// systems). Writing finished output also marks the record's textures for upload and notes
+// which outputs have content.
 
 #include "Platform/GIKit/GIUpdateManager.h"
 
-class Texture2D;
+struct GIAtlasTextures;
 
 class AtlasedSystem : public gikit::BaseSystem
 {
 public:
-    static constexpr int kAtlasTextureCount = 3;  // irradiance, directionality, RGBX
-
     using gikit::BaseSystem::BaseSystem;
-    Texture2D* GetAtlasTexture(int i) const { return i >= 0 && i < kAtlasTextureCount ? m_AtlasTextures[i] : nullptr; }
+    ~AtlasedSystem() override;
+
+    GIAtlasTextures* GetAtlas() const { return m_Atlas; }
+    void SetAtlas(GIAtlasTextures* atlas) { m_Atlas = atlas; }
+    void UpdateGpuTextures() override;
+
+    // Destroys and frees a system the kit does not hold.
+    static void Destroy(AtlasedSystem* system);
 
 private:
-    Texture2D* m_AtlasTextures[kAtlasTextureCount] = {};
+    GIAtlasTextures* m_Atlas = nullptr;
 };

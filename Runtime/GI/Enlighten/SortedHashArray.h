@@ -4,8 +4,9 @@
 // hash stale; the first ordered access sorts it (Compare) and removes duplicates (records
 // equal under Compare). The content hash is the SpookyHash chain over the ordered records,
 // each record's bytes in turn from the zero seed; a set never changed answers zero.
-// Hash128Set is the set of Hash128 (ordered as two unsigned 64-bit words, the first deciding
-// first); the runtime's GUID maps and light sets reuse the template with their own records.
+// Records with a key and a value hash their key only (Key). Hash128Set is the set of Hash128 (ordered as two unsigned 64-bit words, the first deciding
+// first); the runtime's GUID maps and light sets reuse the template with their own records;
+// equal keys keep the first record.
 // Not thread-safe: the GI runtime's main thread.
 
 #include <algorithm>
@@ -21,7 +22,15 @@ struct Hash128WordLess
     }
 };
 
-template<class T, class Compare>
+// The 16 bytes a record contributes to the content hash: the record itself by default.
+// kKeepFirst: of records with equal keys the first stays (a stable sort); otherwise any one.
+struct WholeRecordKey
+{
+    static constexpr bool kKeepFirst = false;  // equal records are identical
+    static const Hash128& Get(const Hash128& record) { return record; }
+};
+
+template<class T, class Compare, class Key = WholeRecordKey>
 class SortedHashArray
 {
 public:
@@ -45,6 +54,7 @@ public:
     }
 
     // [SECTION] Changes
+    void Reserve(size_t count) { m_Elements.reserve(count); }
     void Insert(const T& value)
     {
         m_Elements.push_back(value);
@@ -78,6 +88,18 @@ public:
             m_Elements.push_back(*it);
         Touch();
     }
+    // indices ascending, each within the array: from the highest down, the last record
+    // moves into each slot.
+    void RemoveAtSortedIndices(const size_t* indices, size_t count)
+    {
+        for (size_t i = count; i-- > 0;)
+        {
+            m_Elements[indices[i]] = m_Elements.back();
+            m_Elements.pop_back();
+        }
+        if (count)
+            Touch();
+    }
     void Clear()
     {
         m_Elements.clear();
@@ -91,7 +113,7 @@ public:
             Sort();
             Hash128 hash;
             for (const T& element : m_Elements)
-                Hash128Spooky(&element, sizeof(T), &hash.u64[0], &hash.u64[1]);
+                Hash128Spooky(&Key::Get(element), sizeof(Hash128), &hash.u64[0], &hash.u64[1]);
             m_ContentHash = hash;
             m_ContentHashStale = false;
         }
@@ -142,7 +164,13 @@ private:
         if (!m_Unsorted)
             return;
         const Compare less;
-        std::sort(m_Elements.begin(), m_Elements.end(), less);
+        if (!std::is_sorted(m_Elements.begin(), m_Elements.end(), less))
+        {
+            if constexpr (Key::kKeepFirst)
+                std::stable_sort(m_Elements.begin(), m_Elements.end(), less);
+            else
+                std::sort(m_Elements.begin(), m_Elements.end(), less);
+        }
         T* last = std::unique(m_Elements.begin(), m_Elements.end(), [&](const T& a, const T& b) { return !less(a, b) && !less(b, a); });
         m_Elements.resize_without_fill(size_t(last - m_Elements.begin()));
         m_Unsorted = false;

@@ -106,7 +106,7 @@ namespace hlrt_thread_group_tests
         gikit::BaseSystem* system = manager->CreateSystem(&workspace, &visibility);
         AtlasedSystem* atlased = dynamic_cast<AtlasedSystem*>(system);
         ASSERT_NE(nullptr, atlased);
-        EXPECT_EQ(nullptr, atlased->GetAtlasTexture(0));
+        EXPECT_EQ(nullptr, atlased->GetAtlas()) << "no atlas record until its outputs are prepared";
         system->~BaseSystem();
         gikit::FreeAligned(system);
         manager->ShutdownWorker();

@@ -61,6 +61,9 @@ namespace shaderkit
             {"Hidden/TerrainEngine/BillboardTree", nullptr, 0},
             {"Nature/Soft Occlusion", nullptr, 0},
             {"Hidden/TerrainEngine/Soft Occlusion Imposter", nullptr, 0},
+            {"Hidden/GIDebug/TextureUV", nullptr, 0},
+            {"Unlit/Color", nullptr, 0},
+            {"Hidden/GIDebug/UV1sAsPositions", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -1107,6 +1110,57 @@ namespace shaderkit
             Program(b, kTreeBillboardProgram);
         }
 
+        // [SECTION] The GI debug views' shaders. The lightmap coordinates are uv1 (static) or
+        // uv2 (realtime) through morva_LightmapST / morva_DynamicLightmapST.
+#define MORVA_GI_DEBUG_UV                                                                              \
+    "uniform highp vec4 morva_LightmapST;\nuniform highp vec4 morva_DynamicLightmapST;\nuniform mediump float _StaticUV1;\n"
+#define MORVA_GI_DEBUG_UV_VERTEX                                                                        \
+    "    v_uv = _StaticUV1 > 0.5 ? in_TEXCOORD1 * morva_LightmapST.xy + morva_LightmapST.zw\n"              \
+    "                            : in_TEXCOORD2 * morva_DynamicLightmapST.xy + morva_DynamicLightmapST.zw;\n"
+        const ProgramSource kGIDebugTextureProgram = {
+            "vec4 in_POSITION0; vec2 in_TEXCOORD0; vec2 in_TEXCOORD1; vec2 in_TEXCOORD2;", "vec2 v_uv;",
+            MORVA_GI_DEBUG_UV "uniform mediump sampler2D _MainTex;\nuniform mediump vec4 _Decode_HDR;\n"
+            "uniform mediump float _ConvertToLinearSpace;\n",
+            "    v_uv = in_TEXCOORD0 * morva_DynamicLightmapST.xy + morva_DynamicLightmapST.zw;\n",
+            "    mediump vec4 t = TEX(_MainTex, v_uv);\n"
+            "    mediump vec3 c = _Decode_HDR.x < 0.0 ? t.rgb : t.rgb * (_Decode_HDR.x * t.a);\n"
+            "    if (_ConvertToLinearSpace > 0.5)\n"
+            "        c = pow(max(c, vec3(0.0)), vec3(2.2));\n"
+            "    OUT = vec4(c, 1.0);\n"};
+        const ProgramSource kUnlitColorProgram = {"vec4 in_POSITION0;", "", "uniform mediump vec4 _Color;\n", "",
+                                                  "    OUT = _Color;\n"};
+        // gl_Position is replaced: the mesh lands at its lightmap coordinates over the viewport.
+        const ProgramSource kGIDebugLayoutProgram = {
+            "vec4 in_POSITION0; vec2 in_TEXCOORD1; vec2 in_TEXCOORD2;", "vec2 v_uv;",
+            MORVA_GI_DEBUG_UV "uniform mediump vec4 _Color;\n",
+            MORVA_GI_DEBUG_UV_VERTEX "    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);\n", "    OUT = _Color;\n"};
+#undef MORVA_GI_DEBUG_UV
+#undef MORVA_GI_DEBUG_UV_VERTEX
+
+        void BuildGIDebugTextureUV(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kGIDebugTextureProgram);
+        }
+
+        void BuildUnlitColor(ShaderBuilder& b)
+        {
+            b.Property("_Color", "Main Color", kColorProperty, kWhite);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kUnlitColorProgram);
+        }
+
+        void BuildGIDebugUV1sAsPositions(ShaderBuilder& b)
+        {
+            b.Property("_Color", "Main Color", kColorProperty, kWhite);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kGIDebugLayoutProgram);
+        }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
@@ -1121,7 +1175,8 @@ namespace shaderkit
                                                                BuildTerrainSpecularBase, BuildDiffuse, BuildVideoDecode,
                                                                BuildDetailBillboard, BuildDetailVertexLit,
                                                                BuildDetailGrass, BuildTreeBillboard, BuildSoftOcclusion,
-                                                               BuildTreeImposter};
+                                                               BuildTreeImposter, BuildGIDebugTextureUV,
+                                                               BuildUnlitColor, BuildGIDebugUV1sAsPositions};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

@@ -62,6 +62,9 @@ namespace shaderkit
         kBuiltinTreeBillboard,    // "Hidden/TerrainEngine/BillboardTree": the far mesh trees' quads, spread by the camera properties
         kBuiltinSoftOcclusion,    // "Nature/Soft Occlusion": mesh trees with the per-instance properties; "BillboardShader" names the next
         kBuiltinTreeImposter,     // "Hidden/TerrainEngine/Soft Occlusion Imposter": a tree mesh into the imposter atlas
+        kBuiltinGIDebugTextureUV,  // "Hidden/GIDebug/TextureUV": a GI texture, decoded by _Decode_HDR (x < 0: as stored, else x x alpha), _ConvertToLinearSpace
+        kBuiltinUnlitColor,       // "Unlit/Color": _Color
+        kBuiltinGIDebugUV1sAsPositions,  // "Hidden/GIDebug/UV1sAsPositions": a mesh at its lightmap coordinates (uv1 when _StaticUV1, else uv2) in _Color
         kBuiltinShaderCount,
     };
 

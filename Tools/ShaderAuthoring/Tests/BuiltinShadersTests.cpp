@@ -92,7 +92,8 @@ TEST(BuiltinShaders, EachReadsBackIntoItsRuntimeShader)
                                                                  {1, true},  {1, true},  {1, true},  {1, true},
                                                                  {8, false},
                                                                  {1, true},  {1, true},  {1, true},
-                                                                 {1, false}, {1, true},  {1, false}};
+                                                                 {1, false}, {1, true},  {1, false},
+                                                                 {1, false}, {1, false}, {1, false}};
     for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
     {
         Shader* written = shaderkit::BuildBuiltinShader(kind);

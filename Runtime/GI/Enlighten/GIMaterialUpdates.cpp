@@ -1,0 +1,155 @@
+// Albedo and emission for the kit: queued systems are rendered through the meta pass
+// (GIMetaPassSeam.h) into their albedo-size texels and converted into the kit's buffers;
+// the fast path changes one material's emission in the workspace. Both end in the
+// hand-over of the buffers (IssueAlbedoUpdate) in the same or the next frame.
+#include <math.h>
+#include <string.h>
+
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
+#include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/LightmapSettings.h"
+
+namespace
+{
+    constexpr float kEmissiveFixedPointMaximum = 97.0f;
+    constexpr int kMetaPassDownsampleCount = 1;
+    constexpr int kMetaPassDilatePasses = 1;
+    constexpr int32_t kBufferFromTextureMode = 1;
+
+
+    RadiosityData* FindRecord(GIDataStore& store, const Hash128& hash)
+    {
+        auto it = store.m_SystemData.find(hash);
+        return it != store.m_SystemData.end() ? &it->second : nullptr;
+    }
+
+    gikit::TextureParams Params(const uint8_t* texels, int32_t width, int32_t height)
+    {
+        return gikit::TextureParams{texels, width, height, width * 4};
+    }
+}
+
+void EnlightenRuntimeManager::ProcessMaterialUpdates()
+{
+    for (const gikit::Guid& guid : m_PendingMaterialUpdates)
+        UpdateSystemMaterial(guid);
+    m_PendingMaterialUpdates.Clear();
+}
+
+bool EnlightenRuntimeManager::UpdateSystemMaterial(const gikit::Guid& guid)
+{
+    if (!RenderSystemAlbedoAndEmission(guid, RealtimeLightmapsEnabledForScene()))
+        return false;
+    m_PendingAlbedoUpdates.Insert(guid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(const gikit::Guid& guid, bool renderEmission)
+{
+    RadiosityData* data = FindRecord(m_DataStore, GetGuidHash(guid));
+    if (!data || !PrepareDynamicMaterialBuffers(*data) || !data->materialData)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!gikit::GetTextureSize(data->systemCore, 1, width, height) || width <= 0 || height <= 0)
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    uint8_t* buffer = static_cast<uint8_t*>(MORVA_MALLOC_ALIGNED(kMemTempAlloc, bytes, 16));
+    if (!buffer)
+        return false;
+
+    dynamic_array<MetaPassObject> objects(kMemTempAlloc);
+    if (const LightmapSettings* settings = GetLightmapSettingsPtr())
+    {
+        const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+        const int systemIndex = mapping.FindSystemIndex(HashFromGuid(guid));
+        const EnlightenRendererInformation* renderers = mapping.GetSystemRenderers(systemIndex);
+        const int count = mapping.GetSystemRendererCount(systemIndex);
+        for (int i = 0; renderers && i < count; ++i)
+        {
+            MetaPassObject object;
+            object.instanceID = renderers[i].renderer.GetInstanceID();
+            object.lightmapST = renderers[i].dynamicLightmapSTInSystem;
+            objects.push_back(object);
+        }
+    }
+    const int32_t* charts = data->chartMap ? data->chartMap->m_Texels : nullptr;
+    bool ok = CallRenderGIAlbedo(width * 2, height * 2, objects, buffer, kMetaPassDownsampleCount, kMetaPassDilatePasses,
+                                 kGIMetaAlbedo, true, charts);
+    if (ok)
+    {
+        memcpy(data->albedoTextureData, buffer, bytes);
+        if (renderEmission)
+        {
+            ok = CallRenderGIEmission(width * 2, height * 2, objects, buffer, kMetaPassDownsampleCount, kMetaPassDilatePasses,
+                                      kGIMetaRealtimeEmission, true, charts);
+            if (ok)
+                memcpy(data->emissiveTextureData, buffer, bytes);
+        }
+        else
+            memset(data->emissiveTextureData, 0, bytes);
+    }
+    MORVA_FREE(kMemTempAlloc, buffer);
+    if (!ok)
+        return false;
+    if (!gikit::InitialiseAlbedoBufferFromTexture(data->dynamicMaterialWorkspace, data->materialData,
+                                                  Params(data->albedoTextureData, width, height), kBufferFromTextureMode, data->albedoBuffer))
+        return false;
+    return gikit::InitialiseEmissiveBufferFromTexture(data->dynamicMaterialWorkspace, data->materialData,
+                                                      Params(data->emissiveTextureData, width, height), kBufferFromTextureMode,
+                                                      data->emissiveBuffer, kEmissiveFixedPointMaximum);
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const gikit::Guid& guid)
+{
+    RadiosityData* data = FindRecord(m_DataStore, GetGuidHash(guid));
+    if (!data || !data->albedoBuffer || !data->emissiveBuffer || !data->dynamicMaterialWorkspace || !data->materialData || !m_UpdateManager)
+        return false;
+    gikit::UpdateAlbedoBuffer(data->dynamicMaterialWorkspace, data->materialData, data->albedoBuffer);
+    gikit::UpdateEmissiveBuffer(data->dynamicMaterialWorkspace, data->materialData, data->emissiveBuffer);
+    m_UpdateManager->Enqueue<gikit::SetParameterCommand<gikit::BaseSystem, gikit::SystemAlbedoData>>(
+        guid, &gikit::BaseSystem::SetAlbedoData, gikit::MakeSystemAlbedoData(data->albedoBuffer, data->emissiveBuffer));
+    return true;
+}
+
+bool EnlightenRuntimeManager::UpdateEmissiveColor(Renderer& renderer, const ColorRGBAf& color)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (!settings)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* entry = mapping.FindRendererInformation(renderer.GetInstanceID());
+    if (!entry || entry->systemId < 0 || entry->systemId >= mapping.GetSystemCount())
+        return false;
+    const EnlightenSystemInformation& system = mapping.GetSystems()[size_t(entry->systemId)];
+    if (!SetFastEmissiveColor(entry->instanceHash, FindRecord(m_DataStore, system.radiositySystemHash), color))
+        return false;
+    m_PendingAlbedoUpdates.Insert(GuidFromHash(system.inputSystemHash));
+    return true;
+}
+
+bool EnlightenRuntimeManager::SetFastEmissiveColor(const Hash128& materialGuid, RadiosityData* data, const ColorRGBAf& color)
+{
+    if (!data || !PrepareDynamicMaterialBuffers(*data) || !data->dynamicMaterialWorkspace || !data->emissiveTextureData ||
+        !data->emissiveBuffer || !data->materialData)
+        return false;
+    const float linear[4] = {GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a};
+    const size_t size = gikit::CalcMaterialGuidsLookupWorkspaceSize(data->materialData);
+    void* workspace = gikit::AllocateAligned(size, 16, "MaterialGuidsLookupWorkspace");
+    if (!workspace)
+        return false;
+    const gikit::Guid material = GuidFromHash(materialGuid);
+    const gikit::Guid all;
+    const bool ok = gikit::InitialiseMaterialEmissiveAsDynamic(data->dynamicMaterialWorkspace, data->materialData, material, all, all, workspace) &&
+                    gikit::SetMaterialEmissiveColour(data->dynamicMaterialWorkspace, data->materialData, material, all, all, linear, workspace);
+    gikit::FreeAligned(workspace);
+    int32_t width = 0, height = 0;
+    if (!ok || !gikit::GetTextureSize(data->systemCore, 1, width, height))
+        return false;
+    return gikit::InitialiseEmissiveBufferFromTexture(data->dynamicMaterialWorkspace, data->materialData,
+                                                      Params(data->emissiveTextureData, width, height), kBufferFromTextureMode,
+                                                      data->emissiveBuffer, kEmissiveFixedPointMaximum);
+}
