@@ -11,7 +11,7 @@
 
 namespace game
 {
-    namespace texts = scrolling_notice_texts;
+    namespace notice_texts = scrolling_notice_texts;
 
     void ScrollingNotice::StaticConstructor()
     {
@@ -56,7 +56,7 @@ namespace game
         if (LocalSettings::LobbyRefreshed.Get() == nullptr)
             LocalSettings::LobbyRefreshed = System::Action<>::Bind<&ScrollingNotice::Restart>(Ref<ScrollingNotice>(this));
         if (get_StandingTexts()->get_Count() == 0)
-            get_StandingTexts()->Add(game::Text(texts::kDefaultText));
+            get_StandingTexts()->Add(game::Text(notice_texts::kDefaultText));
         Restart();
     }
 
@@ -82,15 +82,15 @@ namespace game
         if (oneTime->get_Count() == 0)
         {
             for (int32_t i = 0; i < standing->get_Count(); ++i)
-                Append(line, standing->get_Item(i), texts::kSeparatorA);
+                Append(line, standing->get_Item(i), notice_texts::kSeparatorA);
         }
         else
         {
             for (int32_t i = 0; i < oneTime->get_Count(); ++i)
-                Append(line, oneTime->get_Item(i), texts::kSeparatorB);
+                Append(line, oneTime->get_Item(i), notice_texts::kSeparatorB);
             oneTime->Clear();
             for (int32_t i = 0; i < standing->get_Count(); ++i)
-                Append(line, standing->get_Item(i), texts::kSeparatorC);
+                Append(line, standing->get_Item(i), notice_texts::kSeparatorC);
         }
         const float endX = StartPosition.x - kRunOut - Text->get_preferredWidth();
         StopAllCoroutines();

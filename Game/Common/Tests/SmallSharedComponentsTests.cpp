@@ -13,6 +13,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
