@@ -4,7 +4,9 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
+#include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -192,6 +194,30 @@ namespace game
             Refresh();
     }
 
+    // [SECTION] Keeping on top
+    void PagedScreenBase::StartKeepOnTop()
+    {
+        LevelLog::Info(QUORAX_STR("PagedScreenBase: keeping the screen on top"));
+        StartCoroutine(KeepOnTop());
+    }
+
+    Ref<System::Collections::IEnumerator> PagedScreenBase::KeepOnTop()
+    {
+        for (;;)
+        {
+            co_yield New<MorvaEngine::WaitForSeconds>(kKeepOnTopPeriod);
+            Ref<System::Object> value = KeepOnTopValue();
+            if (UiEventHub::Current.Get() != nullptr)
+                value = MapKeepOnTopValue(value);
+            if (KeepOnTopTest(value) && OpenOverlays <= 0)
+            {
+                Ref<MorvaEngine::Transform> own = get_transform();
+                if (IsExactly<MorvaEngine::RectTransform>(own))
+                    own->SetAsLastSibling();
+            }
+        }
+    }
+
     bool PagedScreenBase::IsShown() { return Object::op_Implicit(Root) && Root->get_activeSelf(); }
 }
 
@@ -237,6 +263,11 @@ QUORAX_REGISTER(game::PagedScreenBase, game::kGameImage)
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(RefreshItem);
     QUORAX_METHOD(IsShown);
+    QUORAX_FIELD(OpenOverlays);
+    QUORAX_METHOD(StartKeepOnTop);
+    QUORAX_METHOD(KeepOnTopValue);
+    QUORAX_METHOD(MapKeepOnTopValue);
+    QUORAX_METHOD(KeepOnTopTest);
     QUORAX_METHOD(ForwardEvent);
     QUORAX_METHOD(ForwardEvent2);
     QUORAX_METHOD(OnHandled);

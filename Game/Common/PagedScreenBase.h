@@ -18,6 +18,9 @@
 //     RegisterParts passes them to RegisterPart, then initialises each page;
 //     RegisterComponentsUnder passes the active UiItems under an object and answers the last
 //     registration's answer (false for none).
+//   - StartKeepOnTop logs a line and then, every 0.1 s, puts the screen's rect transform last
+//     among its siblings while KeepOnTopTest holds for its value (KeepOnTopValue, passed
+//     through MapKeepOnTopValue when a hub is installed) and no overlay is open.
 //   - InitCanvas keeps each page object's canvas (PageCanvases, page order); Refresh hands
 //     every UiItem under Root (inactive ones too) to RefreshItem, in search order; a click
 //     refreshes; OnPageInput forwards to the pages' two-argument operation.
@@ -26,9 +29,13 @@
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 
-namespace System::Collections::Generic
+namespace System::Collections
 {
-    template<class T> class List;
+    class IEnumerator;
+    namespace Generic
+    {
+        template<class T> class List;
+    }
 }
 
 namespace MorvaEngine
@@ -80,6 +87,7 @@ namespace game
         void OnDestroy();
         void Subscribe();
         void Unsubscribe();
+        static constexpr float kKeepOnTopPeriod = 0.1f;
         bool get_Flag() { return Flag; }
         void set_Flag(bool value) { Flag = value; }
 
@@ -104,6 +112,19 @@ namespace game
         virtual void Refresh();
         virtual void RefreshItem(Ref<UiItem> item) { (void)item; }
         bool IsShown();
+
+        // [SECTION] Keeping on top
+        void StartKeepOnTop();
+        virtual Ref<System::Object> KeepOnTopValue() { return nullptr; }
+        virtual Ref<System::Object> MapKeepOnTopValue(Ref<System::Object> value) { return value; }
+        virtual bool KeepOnTopTest(Ref<System::Object> value)
+        {
+            (void)value;
+            return false;
+        }
+        // Overlays open over the screens (their owners count them); while any is, no screen
+        // moves itself on top.
+        static inline int32_t OpenOverlays;
 
         // [SECTION] Events
         bool ForwardEvent(Ref<System::Object> data, Ref<System::Object> arg);
@@ -134,5 +155,8 @@ namespace game
         Ref<PageList> Pages;
         Ref<NodeList> ParamNodes;
         Ref<CanvasList> PageCanvases;
+
+    private:
+        Ref<System::Collections::IEnumerator> KeepOnTop();
     };
 }

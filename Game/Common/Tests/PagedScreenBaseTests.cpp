@@ -9,6 +9,8 @@
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/PagedScreenBase.h"
 #include "Game/Common/UiItem.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/Quorax/QuoraxException.h"
 
@@ -55,6 +57,7 @@ namespace paged_screen_base_tests
                 ++handled;
                 return true;
             }
+            bool KeepOnTopTest(Ref<System::Object>) override { return onTop; }
             bool RegisterPart(Ref<game::UiItem> part) override
             {
                 registered += quorax_test::Utf8(part->get_gameObject()->get_name()) + " ";
@@ -62,6 +65,7 @@ namespace paged_screen_base_tests
             }
 
             int32_t handled;
+            bool onTop;
             std::string registered;
         };
     }
@@ -97,6 +101,8 @@ namespace paged_screen_base_tests
         }
         void TearDown() override
         {
+            game::PagedScreenBase::OpenOverlays = 0;
+            Engine().transformClass = nullptr;
             game::UiEventHub::Current = nullptr;
             GameTest::TearDown();
         }
@@ -197,5 +203,32 @@ namespace paged_screen_base_tests
         EXPECT_TRUE(screen->RegisterComponentsUnder(pages[0]->get_gameObject()));
         EXPECT_EQ(screen->registered, "A ");
         EXPECT_FALSE(screen->RegisterComponentsUnder(pages[1]->get_gameObject()));
+    }
+
+    TEST_F(PagedScreenTest, KeepingOnTopMovesTheScreenLastWhileNoOverlayIsOpen)
+    {
+        constexpr const char* kLast = "MorvaEngine.Transform::SetAsLastSibling()";
+        fake_engine::ScriptRunner::Install();
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+        Ref<Screen> ui = AddScript<Screen>("UiScreen");
+        ui->StartKeepOnTop();
+        fake_engine::ScriptRunner::Frame(0.15f);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), 0u);  // the test answers false
+        ui->onTop = true;
+        fake_engine::ScriptRunner::Frame(0.15f);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), 1u);
+        game::PagedScreenBase::OpenOverlays = 1;
+        fake_engine::ScriptRunner::Frame(0.15f);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), 1u);
+        game::PagedScreenBase::OpenOverlays = 0;
+        fake_engine::ScriptRunner::Frame(0.15f);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), 2u);
+        // A screen whose transform is no rect transform stays where it is.
+        Engine().transformClass = nullptr;
+        fake_engine::Recorder().Reset();
+        screen->onTop = true;
+        screen->StartKeepOnTop();
+        fake_engine::ScriptRunner::Frame(0.15f);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), 1u);  // the UI screen's only
     }
 }
