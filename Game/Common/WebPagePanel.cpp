@@ -126,13 +126,12 @@ namespace game
             Web->Show(false, 0, kShowSeconds, nullptr);
     }
 
-    // The item's first argument is the part of its name after the key.
     void WebPagePanel::OnClick(Ref<UiItem> item)
     {
-        Ref<Array<StringRef>> parts = item->get_NameParts();
-        if (parts.Get() == nullptr || parts->get_Length() < 2 || parts->at(1).Get() == nullptr)
+        Ref<Array<StringRef>> arguments = item->parameters;
+        if (arguments.Get() == nullptr || arguments->get_Length() == 0 || arguments->at(0).Get() == nullptr)
             return;
-        const StringRef argument = parts->at(1);
+        const StringRef argument = arguments->at(0);
         if (String::op_Equality(argument, game::Text(page_texts::kBack)))
             Web->GoBack();
         else if (String::op_Equality(argument, game::Text(page_texts::kForward)))

@@ -61,6 +61,15 @@ namespace web_page_panel_tests
             for (float t = 0.0f; t < seconds - frame * 0.5f; t += frame)
                 fake_engine::ScriptRunner::Frame(frame);
         }
+        // A button item with its one argument (none for null).
+        Ref<game::UiItem> Button(const char* argument)
+        {
+            Ref<game::UiItem> item = AddScript<game::UiItem>("Button");
+            item->parameters = Array<Ref<System::String>>::New(argument != nullptr ? 1 : 0);
+            if (argument != nullptr)
+                item->parameters->at(0) = Str(argument);
+            return item;
+        }
         std::string Loading() { return Utf8(panel->get_LoadingText()->get_text()); }
         bool LoadingShown() { return panel->get_LoadingText()->get_gameObject()->get_activeSelf(); }
         bool Back() { return panel->get_BackButton()->get_interactable(); }
@@ -119,21 +128,21 @@ namespace web_page_panel_tests
         EXPECT_TRUE(Back());
         EXPECT_FALSE(Forward());
         // The back button: page a again, forward possible.
-        panel->OnClick(AddScript<game::UiItem>("btn#back"));
+        panel->OnClick(Button("back"));
         Run(0.8f, 0.1f);
         EXPECT_EQ(Utf8(panel->Web->ShownUrl), kPageA);
         EXPECT_FALSE(Back());
         EXPECT_TRUE(Forward());
-        panel->OnClick(AddScript<game::UiItem>("btn#forward"));
+        panel->OnClick(Button("forward"));
         Run(0.8f, 0.1f);
         EXPECT_EQ(Utf8(panel->Web->ShownUrl), kPageB);
         EXPECT_TRUE(Back());
         EXPECT_FALSE(Forward());
         // Refresh loads the shown page again; an item without an argument or with another does nothing.
         const int32_t loads = panel->Web->Loads;
-        panel->OnClick(AddScript<game::UiItem>("btn#refresh"));
-        panel->OnClick(AddScript<game::UiItem>("btn"));
-        panel->OnClick(AddScript<game::UiItem>("btn#other"));
+        panel->OnClick(Button("refresh"));
+        panel->OnClick(Button(nullptr));
+        panel->OnClick(Button("other"));
         EXPECT_EQ(panel->Web->Loads, loads + 1);
         Run(0.8f, 0.1f);
         EXPECT_TRUE(Back());
