@@ -22,7 +22,7 @@ namespace game
 
         // The push of the tag's position when it is the active one.
         template<size_t N>
-        void PushByTag(Ref<MorvaEngine::Collision> collision, int32_t active, const char* const (&tags)[N], const Vector3* directions, float force)
+        void SeatPushByTag(Ref<MorvaEngine::Collision> collision, int32_t active, const char* const (&tags)[N], const Vector3* directions, float force)
         {
             Ref<System::String> tag = collision->get_gameObject()->get_tag();
             for (int32_t k = 1; k <= (int32_t)N; ++k)
@@ -42,14 +42,14 @@ namespace game
         if (table->record.recordType > kLastPushState)
             return;
         const int32_t active = table->SeatToView(table->record.turnSeat);
-        PushByTag(collision, active, push_texts::kFourSeatTags, kFourSeatDirections, PushForce);
+        SeatPushByTag(collision, active, push_texts::kFourSeatTags, kFourSeatDirections, PushForce);
     }
 
     void FiveSeatPush::OnCollisionEnter(Ref<MorvaEngine::Collision> collision)
     {
         Ref<cardgame4::CardGame4Rules> table = cardgame4::CardGame4Rules::get_Current();
         const int32_t active = table->SeatToView(table->state.currentSeat);
-        PushByTag(collision, active, push_texts::kFiveSeatTags, kFiveSeatDirections, PushForce);
+        SeatPushByTag(collision, active, push_texts::kFiveSeatTags, kFiveSeatDirections, PushForce);
     }
 }
 

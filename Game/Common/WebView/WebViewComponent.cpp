@@ -30,7 +30,7 @@ namespace game
             core::string error;
         };
 
-        enum WebViewStep : int32_t { kNewAddress = 0, kBack = -1, kForward = 1, kReload = 2 };
+        enum WebViewStep : int32_t { kWebStepNewAddress = 0, kWebStepBack = -1, kWebStepForward = 1, kWebStepReload = 2 };
     }
 
     struct NativeWebView
@@ -76,22 +76,22 @@ namespace game
         m_AnswerAt = MorvaEngine::Time::get_time() + LoadDelay;
     }
 
-    void WebViewComponent::Load() { Navigate(Url, kNewAddress); }
+    void WebViewComponent::Load() { Navigate(Url, kWebStepNewAddress); }
 
-    void WebViewComponent::Reload() { Navigate(ShownUrl.Get() != nullptr ? ShownUrl : Url, kReload); }
+    void WebViewComponent::Reload() { Navigate(ShownUrl.Get() != nullptr ? ShownUrl : Url, kWebStepReload); }
 
     void WebViewComponent::GoBack()
     {
         if (!CanGoBack())
             return;
-        Navigate(BackList->get_Item(BackList->get_Count() - 1), kBack);
+        Navigate(BackList->get_Item(BackList->get_Count() - 1), kWebStepBack);
     }
 
     void WebViewComponent::GoForward()
     {
         if (!CanGoForward())
             return;
-        Navigate(ForwardList->get_Item(ForwardList->get_Count() - 1), kForward);
+        Navigate(ForwardList->get_Item(ForwardList->get_Count() - 1), kWebStepForward);
     }
 
     bool WebViewComponent::CanGoBack() { return BackList->get_Count() > 0; }
@@ -126,18 +126,18 @@ namespace game
         m_Pending = false;
         if (m_PendingSuccess)
         {
-            const int32_t last = m_PendingStep == kBack ? BackList->get_Count() - 1 : ForwardList->get_Count() - 1;
-            if (m_PendingStep == kBack)
+            const int32_t last = m_PendingStep == kWebStepBack ? BackList->get_Count() - 1 : ForwardList->get_Count() - 1;
+            if (m_PendingStep == kWebStepBack)
             {
                 BackList->RemoveAt(last);
                 ForwardList->Add(ShownUrl);
             }
-            else if (m_PendingStep == kForward)
+            else if (m_PendingStep == kWebStepForward)
             {
                 ForwardList->RemoveAt(last);
                 BackList->Add(ShownUrl);
             }
-            else if (m_PendingStep == kNewAddress && ShownUrl.Get() != nullptr && !System::String::op_Equality(ShownUrl, m_PendingUrl))
+            else if (m_PendingStep == kWebStepNewAddress && ShownUrl.Get() != nullptr && !System::String::op_Equality(ShownUrl, m_PendingUrl))
             {
                 BackList->Add(ShownUrl);
                 ForwardList->Clear();
