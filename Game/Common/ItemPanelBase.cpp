@@ -27,6 +27,37 @@ namespace game
             handlers->Invoke(item, text);
     }
 
+    void GameEventHub::RaiseText(quorax::Event<ClickHandler>& event, Sender sender, Argument argument)
+    {
+        const Ref<UiItem> item = As<UiItem>(sender);
+        if (item.Get() == nullptr)
+            return;
+        if (Ref<ClickHandler> handlers = event.Get())
+            handlers->Invoke(item, Cast<System::String>(argument));
+    }
+
+    void GameEventHub::OnChannel2(Sender sender, Argument argument) { RaiseText(ItemSelected, sender, argument); }
+
+    void GameEventHub::OnChannel3(Sender sender, Argument argument) { RaiseText(ItemSubmitted, sender, argument); }
+
+    void GameEventHub::OnChannel4(Sender sender, Argument argument)
+    {
+        const Ref<UiItem> item = As<UiItem>(sender);
+        if (item.Get() == nullptr)
+            return;
+        if (Ref<DataHandler> handlers = ItemData.Get())
+            handlers->Invoke(item, argument);
+    }
+
+    void GameEventHub::OnChannel5(Sender sender, float value)
+    {
+        const Ref<UiItem> item = As<UiItem>(sender);
+        if (item.Get() == nullptr)
+            return;
+        if (Ref<ValueHandler> handlers = ValueChanged.Get())
+            handlers->Invoke(item, value);
+    }
+
     void ItemGroup::Collect()
     {
         Ref<ItemList> found = New<ItemList>();
@@ -155,9 +186,21 @@ namespace game
 QUORAX_REGISTER(game::GameEventHub, game::kGameImage)
 {
     QUORAX_FIELD(ItemClicked, QUORAX_PRIVATE);
+    QUORAX_FIELD(ItemSelected, QUORAX_PRIVATE);
+    QUORAX_FIELD(ItemSubmitted, QUORAX_PRIVATE);
+    QUORAX_FIELD(ValueChanged, QUORAX_PRIVATE);
+    QUORAX_FIELD(ItemData, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(add_ItemClicked);
     QUORAX_METHOD(remove_ItemClicked);
+    QUORAX_METHOD(add_ItemSelected);
+    QUORAX_METHOD(remove_ItemSelected);
+    QUORAX_METHOD(add_ItemSubmitted);
+    QUORAX_METHOD(remove_ItemSubmitted);
+    QUORAX_METHOD(add_ValueChanged);
+    QUORAX_METHOD(remove_ValueChanged);
+    QUORAX_METHOD(add_ItemData);
+    QUORAX_METHOD(remove_ItemData);
 }
 
 QUORAX_REGISTER(game::ItemGroup, game::kGameImage)

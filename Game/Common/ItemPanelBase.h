@@ -10,8 +10,11 @@
 //     takes it ends the search, then RefreshAll runs. On its first Start the panel installs
 //     the game's event hub when none is, and listens to the hub's clicks: a click of an
 //     item under its root object reaches OnItemClick;
-//   - GameEventHub: the game's event hub; a channel-1 event of a UiItem raises ItemClicked;
-//     the other channels and Forward answer as without a hub.
+//   - GameEventHub: the game's event hub. UiItem events raise its five events: channel 1
+//     ItemClicked (the click text), channels 2 and 3 ItemSelected and ItemSubmitted (the
+//     argument, which must be a text: another value is an invalid cast), channel 4 ItemData
+//     (the argument as it is) and channel 5 ValueChanged; events of other senders, the other
+//     channels and Forward answer as without a hub.
 // Main thread only.
 
 #include "Game/Common/UiItem.h"
@@ -38,6 +41,8 @@ namespace game
 
     public:
         using ClickHandler = System::Action<Ref<UiItem>, Ref<System::String>>;
+        using DataHandler = System::Action<Ref<UiItem>, Ref<System::Object>>;
+        using ValueHandler = System::Action<Ref<UiItem>, float>;
 
         GameEventHub() {}
         // The installed hub when it is one of ours; a new one installed when no hub is.
@@ -47,10 +52,10 @@ namespace game
         Ref<System::Object> Forward(Ref<System::Object>) override { return nullptr; }
         void NotifyNumbered(int32_t, Ref<System::Object>) override {}
         void OnChannel1(Sender sender, Ref<System::String> text) override;
-        void OnChannel2(Sender, Argument) override {}
-        void OnChannel3(Sender, Argument) override {}
-        void OnChannel4(Sender, Argument) override {}
-        void OnChannel5(Sender, float) override {}
+        void OnChannel2(Sender sender, Argument argument) override;
+        void OnChannel3(Sender sender, Argument argument) override;
+        void OnChannel4(Sender sender, Argument argument) override;
+        void OnChannel5(Sender sender, float value) override;
         void OnChannel6(Sender, float) override {}
         void OnChannel7(Sender, Argument) override {}
         void OnComponentStart(Sender) override {}
@@ -58,8 +63,23 @@ namespace game
 
         void add_ItemClicked(Ref<ClickHandler> handler) { ItemClicked.Add(handler); }
         void remove_ItemClicked(Ref<ClickHandler> handler) { ItemClicked.Remove(handler); }
+        void add_ItemSelected(Ref<ClickHandler> handler) { ItemSelected.Add(handler); }
+        void remove_ItemSelected(Ref<ClickHandler> handler) { ItemSelected.Remove(handler); }
+        void add_ItemSubmitted(Ref<ClickHandler> handler) { ItemSubmitted.Add(handler); }
+        void remove_ItemSubmitted(Ref<ClickHandler> handler) { ItemSubmitted.Remove(handler); }
+        void add_ItemData(Ref<DataHandler> handler) { ItemData.Add(handler); }
+        void remove_ItemData(Ref<DataHandler> handler) { ItemData.Remove(handler); }
+        void add_ValueChanged(Ref<ValueHandler> handler) { ValueChanged.Add(handler); }
+        void remove_ValueChanged(Ref<ValueHandler> handler) { ValueChanged.Remove(handler); }
 
         quorax::Event<ClickHandler> ItemClicked;
+        quorax::Event<ClickHandler> ItemSelected;
+        quorax::Event<ClickHandler> ItemSubmitted;
+        quorax::Event<ValueHandler> ValueChanged;
+        quorax::Event<DataHandler> ItemData;
+
+    private:
+        static void RaiseText(quorax::Event<ClickHandler>& event, Sender sender, Argument argument);
     };
 
     class ItemGroup : public MorvaEngine::ManagedBehaviour

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/SmallComponentTexts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -156,6 +161,70 @@ namespace game
                 break;
         }
     }
+
+    // [SECTION] PrefabRowSpawner
+    void PrefabRowSpawner::Reset()
+    {
+        startX = 0;
+        startY = 0;
+        step = kDefaultStep;
+    }
+
+    void PrefabRowSpawner::Update()
+    {
+        if (MorvaEngine::Input::GetKeyDown((MorvaEngine::KeyCode)kSpawnKey))
+            SpawnRow();
+    }
+
+    void PrefabRowSpawner::SpawnRow()
+    {
+        if (!MorvaEngine::Object::op_Implicit(prefab) || !MorvaEngine::Object::op_Implicit(parent))
+            return;
+        for (int32_t i = 0; i < kRowLength; ++i)
+        {
+            lastClone = MorvaEngine::Object::Instantiate<MorvaEngine::GameObject>(prefab);
+            Ref<MorvaEngine::Transform> t = lastClone->get_transform();
+            t->set_parent(parent);
+            t->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
+            t->set_localPosition(MorvaEngine::Vector3((float)(startX + i * step), (float)startY, 0.0f));
+        }
+    }
+
+    // [SECTION] ScoreRowView
+    Ref<System::String> ScoreRowView::IconName(int32_t index)
+    {
+        return index >= 1 && index <= 3 ? Text(sct::kIconNames[index - 1]) : System::String::Empty();
+    }
+
+    Ref<MorvaEngine::Sprite> ScoreRowView::IconSprite(int32_t index)
+    {
+        if (index == 0)
+            return nullptr;
+        Ref<MorvaEngine::Object> found = AssetLoader::Load(Text(sct::kIconAtlas), IconName(index), kSpriteKind, false);
+        return IsExactly<MorvaEngine::Sprite>(found) ? CastExactly<MorvaEngine::Sprite>(found) : Ref<MorvaEngine::Sprite>();
+    }
+
+    void ScoreRowView::Show(Ref<ScoreRow> row, Ref<Array<Ref<TextLabelSprites>>> styles)
+    {
+        badgeSwitch->set_enabled(row->badge);
+        iconImage->set_enabled(row->icon != 0);
+        iconImage->set_sprite(IconSprite(row->icon));
+        if (styles.Get() != nullptr)
+        {
+            if (row->score <= 0)
+            {
+                scoreLabel->spriteSet = styles->at(kNegativeStyle);
+                scoreLabel->SetText(System::ToString(row->score));
+            }
+            else
+            {
+                scoreLabel->spriteSet = styles->at(kPositiveStyle);
+                scoreLabel->SetText(System::String::Concat(Text(sct::kPlusSign), System::ToString(row->score)));
+            }
+        }
+        nameText->set_text(row->name);
+        numberText->set_text(System::ToString(row->number));
+    }
 }
 
 QUORAX_REGISTER(game::DiceDisplay, game::kGameImage)
@@ -216,4 +285,38 @@ QUORAX_REGISTER(game::ChildRowLayout, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(children);
     QUORAX_METHOD(Arrange);
+}
+QUORAX_REGISTER(game::PrefabRowSpawner, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(prefab);
+    QUORAX_FIELD(parent);
+    QUORAX_FIELD(lastClone);
+    QUORAX_FIELD(startX);
+    QUORAX_FIELD(startY);
+    QUORAX_FIELD(step);
+    QUORAX_METHOD(Reset, QUORAX_PRIVATE);
+    QUORAX_METHOD(Update, QUORAX_PRIVATE);
+    QUORAX_METHOD(SpawnRow);
+}
+QUORAX_REGISTER(game::ScoreRow, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(badge);
+    QUORAX_FIELD(icon);
+    QUORAX_FIELD(score);
+    QUORAX_FIELD(name);
+    QUORAX_FIELD(number);
+}
+QUORAX_REGISTER(game::ScoreRowView, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(badgeSwitch);
+    QUORAX_FIELD(iconImage);
+    QUORAX_FIELD(scoreLabel);
+    QUORAX_FIELD(nameText);
+    QUORAX_FIELD(numberText);
+    QUORAX_METHOD(Show);
+    QUORAX_METHOD(IconSprite);
+    QUORAX_METHOD(IconName);
 }

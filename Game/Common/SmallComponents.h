@@ -11,6 +11,11 @@
 //   - EffectPlayer: plays one of three effect states and hides its object once the animator
 //     reaches the end state.
 //   - ChildRowLayout: activates one child per item and centres rows of 1 to 3 (others log).
+//   - PrefabRowSpawner: a layout test aid; key A clones its prefab 30 times in a row under
+//     its parent, step units apart from (start x, start y).
+//   - ScoreRowView: one row of a score list: badge, icon (by index, from the icon atlas;
+//     index 0 none), the score with the style of its sign (a plus sign before a positive
+//     one), the name and the number.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -24,14 +29,19 @@ namespace System::Collections::Generic
 namespace MorvaEngine
 {
     class Animator;
+    class Behaviour;
+    class Sprite;
     namespace UI
     {
         class Image;
+        class Text;
     }
 }
 
 namespace game
 {
+    class TextLabel;
+    class TextLabelSprites;
     class UiItem;
 
     class DiceDisplay final : public MorvaEngine::ManagedBehaviour
@@ -133,5 +143,63 @@ namespace game
 
     private:
         void Place(int32_t child, float x);
+    };
+
+    class PrefabRowSpawner final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(PrefabRowSpawner, "", "PrefabRowSpawner", MorvaEngine::ManagedBehaviour)
+
+    public:
+        static constexpr int32_t kRowLength = 30;
+        static constexpr int32_t kDefaultStep = 25;
+        static constexpr int32_t kSpawnKey = 97;  // the key code of A
+
+        PrefabRowSpawner() {}
+        void Reset();
+        void Update();
+        void SpawnRow();
+
+        Ref<MorvaEngine::GameObject> prefab;
+        Ref<MorvaEngine::Transform> parent;
+        Ref<MorvaEngine::GameObject> lastClone;
+        int32_t startX;
+        int32_t startY;
+        int32_t step;
+    };
+
+    // What a score row shows.
+    class ScoreRow final : public System::Object
+    {
+        QUORAX_CLASS(ScoreRow, "", "ScoreRow", System::Object)
+
+    public:
+        ScoreRow() {}
+        bool badge;
+        uint8_t icon;
+        int32_t score;
+        Ref<System::String> name;
+        int32_t number;
+    };
+
+    class ScoreRowView final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(ScoreRowView, "", "ScoreRowView", MorvaEngine::ManagedBehaviour)
+
+    public:
+        static constexpr int32_t kPositiveStyle = 0;
+        static constexpr int32_t kNegativeStyle = 1;  // scores of 0 and below
+        static constexpr int32_t kSpriteKind = 3;
+
+        ScoreRowView() {}
+        // styles: the positive and the negative style; without them the score is left as it is.
+        void Show(Ref<ScoreRow> row, Ref<Array<Ref<TextLabelSprites>>> styles);
+        static Ref<MorvaEngine::Sprite> IconSprite(int32_t index);
+        static Ref<System::String> IconName(int32_t index);
+
+        Ref<MorvaEngine::Behaviour> badgeSwitch;
+        Ref<MorvaEngine::UI::Image> iconImage;
+        Ref<TextLabel> scoreLabel;
+        Ref<MorvaEngine::UI::Text> nameText;
+        Ref<MorvaEngine::UI::Text> numberText;
     };
 }

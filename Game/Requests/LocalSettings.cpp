@@ -74,6 +74,7 @@ QUORAX_REGISTER(game::LocalSettings, game::kGameImage)
 {
     QUORAX_FIELD(s_Table, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Categories, QUORAX_PRIVATE);
+    QUORAX_FIELD(LobbyRefreshed);
     QUORAX_METHOD(GetValue);
     QUORAX_METHOD(SetValue);
     QUORAX_METHOD(ItemsOfCategory);

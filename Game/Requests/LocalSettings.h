@@ -8,9 +8,13 @@
 
 #include "Game/GameImages.h"
 
-namespace System::Collections::Generic
+namespace System
 {
-    template<class K, class V> class Dictionary;
+    template<class... T> class Action;
+    namespace Collections::Generic
+    {
+        template<class K, class V> class Dictionary;
+    }
 }
 
 namespace game
@@ -45,6 +49,9 @@ namespace game
         // The table, read from its file on first use.
         static Ref<ConfigTable> GetTable();
         static void ResetForTests();
+
+        // What the lobby runs after it refreshed (the scrolling notice hooks itself here).
+        static inline Ref<System::Action<>> LobbyRefreshed;
 
     private:
         static inline Ref<ConfigTable> s_Table;

@@ -11,9 +11,15 @@
 #include "Game/Common/SmallComponents.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Utility/VertexHelper.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace small_shared_components_tests
@@ -32,6 +38,7 @@ namespace small_shared_components_tests
         }
         void TearDown() override
         {
+            Engine().transformClass = nullptr;
             game::LevelLog::sink = nullptr;
             GameTest::TearDown();
         }
@@ -156,5 +163,85 @@ namespace small_shared_components_tests
         graphic->OnPopulateMesh(Ref<MorvaEngine::Mesh>());
         EXPECT_TRUE(Logged(game::EmptyGraphic::kMeshFormError));
         EXPECT_TRUE(graphic->get_raycastTarget());
+    }
+
+    // [SECTION] The row spawner and the score row
+    TEST_F(SmallSharedComponentsTest, KeyASpawnsARowOfThirtyClones)
+    {
+        constexpr const char* kClone = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+        Ref<game::PrefabRowSpawner> spawner = AddScript<game::PrefabRowSpawner>("Spawner");
+        spawner->Reset();
+        EXPECT_EQ(spawner->step, 25);
+        spawner->SpawnRow();  // no prefab, no parent: nothing
+        EXPECT_EQ(fake_engine::Recorder().Count(kClone), 0u);
+        spawner->prefab = Engine().CreateGameObject("Prefab");
+        spawner->parent = Engine().CreateGameObject("Row")->get_transform();
+        spawner->startX = -100;
+        spawner->startY = 40;
+        std::vector<Ref<MorvaEngine::GameObject>> clones;
+        for (int32_t i = 0; i < game::PrefabRowSpawner::kRowLength; ++i)
+        {
+            clones.push_back(Engine().CreateGameObject("Clone"));
+            fake_engine::Recorder().QueueObjectResult(kClone, clones.back().GetObject());
+        }
+        spawner->Update();  // no key: nothing
+        EXPECT_EQ(fake_engine::Recorder().Count(kClone), 0u);
+        Engine().keysDown.set(game::PrefabRowSpawner::kSpawnKey);
+        spawner->Update();
+        Engine().keysDown.reset();
+        EXPECT_EQ(fake_engine::Recorder().Count(kClone), 30u);
+        EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)"), 30u);
+        for (int32_t i : { 0, 1, 29 })
+        {
+            EXPECT_EQ(clones[i]->get_transform()->get_localPosition(), Vector3((float)(-100 + 25 * i), 40.0f, 0.0f)) << i;
+        }
+        EXPECT_EQ(spawner->lastClone.Get(), clones.back().Get());
+    }
+
+    TEST_F(SmallSharedComponentsTest, AScoreRowShowsItsSignsStyleAndItsIcon)
+    {
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // UI objects
+        Ref<game::ScoreRowView> view = AddScript<game::ScoreRowView>("Row");
+        view->badgeSwitch = AddScript<game::ObjectToggle>("Badge");
+        view->iconImage = AddScript<MorvaEngine::UI::Image>("Icon");
+        view->scoreLabel = AddScript<game::TextLabel>("Score");
+        view->nameText = AddScript<MorvaEngine::UI::Text>("Name");
+        view->numberText = AddScript<MorvaEngine::UI::Text>("Number");
+        Ref<Array<Ref<game::TextLabelSprites>>> styles = Array<Ref<game::TextLabelSprites>>::New(2);
+        styles->at(0) = AddScript<game::TextLabelSprites>("Plus");
+        styles->at(1) = AddScript<game::TextLabelSprites>("Minus");
+        struct Case
+        {
+            int32_t score;
+            int32_t style;
+            const char* text;
+        };
+        for (const Case c : { Case{ 12, 0, "+12" }, Case{ 0, 1, "0" }, Case{ -3, 1, "-3" } })
+        {
+            Ref<game::ScoreRow> row = New<game::ScoreRow>();
+            row->badge = c.score > 0;
+            row->icon = 0;
+            row->score = c.score;
+            row->name = Str("Ann");
+            row->number = 42;
+            view->Show(row, styles);
+            EXPECT_EQ(view->scoreLabel->spriteSet.Get(), styles->at(c.style).Get()) << c.score;
+            EXPECT_EQ(Utf8(view->scoreLabel->get_Tag()), c.text);
+            EXPECT_EQ(view->badgeSwitch->get_enabled(), c.score > 0);
+            EXPECT_FALSE(view->iconImage->get_enabled());
+            EXPECT_EQ(Utf8(view->nameText->get_text()), "Ann");
+            EXPECT_EQ(Utf8(view->numberText->get_text()), "42");
+        }
+        // Without styles the score stays as it was.
+        Ref<game::ScoreRow> row = New<game::ScoreRow>();
+        row->score = 99;
+        row->icon = 2;
+        row->name = Str("Bo");
+        view->Show(row, nullptr);
+        EXPECT_EQ(Utf8(view->scoreLabel->get_Tag()), "-3");
+        EXPECT_TRUE(view->iconImage->get_enabled());
+        EXPECT_EQ(Utf8(game::ScoreRowView::IconName(2)), game::small_component_texts::kIconNames[1]);
+        EXPECT_EQ(Utf8(game::ScoreRowView::IconName(4)), "");
+        EXPECT_EQ(game::ScoreRowView::IconSprite(0).Get(), nullptr);
     }
 }

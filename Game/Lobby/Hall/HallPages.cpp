@@ -8,7 +8,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/RoomTiers.h"
-#include "Game/Common/ScrollNotices.h"
+#include "Game/Common/ScrollingNotice.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -63,7 +63,7 @@ namespace game
             Ref<SharedConfig::TextList> texts = SharedConfig::get_Instance()->noticeTexts;
             const StringRef suffix = game::Text(hall::kNoticeSuffix);
             for (int32_t i = texts->get_Count() - 1; i >= 0; --i)
-                ScrollNotices::AddText(String::Concat(texts->get_Item(i), suffix), 0, i == texts->get_Count() - 1);
+                ScrollingNotice::AddText(String::Concat(texts->get_Item(i), suffix), ScrollingNotice::kStanding, i == texts->get_Count() - 1);
         }
     }
 

@@ -3,7 +3,7 @@
 // blank rows) or the table's own view; the slide menu's tween.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
-#include "Game/Common/ScrollNotices.h"
+#include "Game/Common/ScrollingNotice.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
@@ -38,8 +38,8 @@ namespace hall_pages_tests
         {
             HallTest::SetUp();
             game::SharedConfig::ResetForTests();
-            for (int32_t kind = 0; kind < game::ScrollNotices::kKindCount; ++kind)
-                game::ScrollNotices::get_Texts(kind)->Clear();
+            game::ScrollingNotice::get_StandingTexts()->Clear();
+            game::ScrollingNotice::get_OneTimeTexts()->Clear();
             api->previousScene = 4;
         }
         void TearDown() override
@@ -91,13 +91,13 @@ namespace hall_pages_tests
         Ref<game::SharedConfig::TextList> notices = game::SharedConfig::get_Instance()->noticeTexts;
         notices->Add(S("first"));
         notices->Add(S("second"));
-        game::ScrollNotices::AddText(S("old"), 0, false);
+        game::ScrollingNotice::AddText(S("old"), 0, false);
         SoundRig sound;
         Ref<MorvaEngine::AudioClip> music = SoundRig::ServeClip(hall::kMainPageSound);
         Open();
         EXPECT_EQ(fake_engine::AudioSourceClip(sound.music.GetObject()), music.GetObject());
         EXPECT_TRUE(SoundRig::State(sound.music).playing);
-        Ref<game::ScrollNotices::TextList> shown = game::ScrollNotices::get_Texts(0);
+        Ref<game::ScrollingNotice::TextList> shown = game::ScrollingNotice::get_StandingTexts();
         ASSERT_EQ(shown->get_Count(), 2);
         EXPECT_EQ(Utf8(shown->get_Item(0)), std::string("second") + hall::kNoticeSuffix);
         EXPECT_EQ(Utf8(shown->get_Item(1)), std::string("first") + hall::kNoticeSuffix);

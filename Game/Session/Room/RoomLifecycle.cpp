@@ -140,6 +140,7 @@ namespace game
                 System::Delegate::Remove(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
         }
         VoiceManager::get_Instance()->remove_VoicePlayed(VoicePlayedHandler::Bind<&SessionController::OnVoicePlayed>(self));
+        PagedScreenBase::OnDestroy();
     }
 
     void SessionController::ShowWhenInRoom()
@@ -381,10 +382,10 @@ namespace game
         CodeHint->set_text(texts::CodeHintCode());
     }
 
-    void SessionController::BindChildren(Ref<GameObject> gameObject)
+    bool SessionController::RegisterComponentsUnder(Ref<GameObject> gameObject)
     {
         if (!IsShown() && !EndResultPanel->get_gameObject()->get_activeSelf())
-            return;
-        PagedScreenBase::BindChildren(gameObject);
+            return false;
+        return PagedScreenBase::RegisterComponentsUnder(gameObject);
     }
 }

@@ -118,11 +118,11 @@ namespace game
         SortingOrder = PanelCanvas->get_sortingOrder();
     }
 
-    bool SessionController::BindPages()
+    bool SessionController::RegisterParts()
     {
         if (!IsShown() && !EndResultPanel->get_gameObject()->get_activeSelf())
             return false;
-        return PagedScreenBase::BindPages();
+        return PagedScreenBase::RegisterParts();
     }
 
     // [SECTION] Queries
@@ -467,7 +467,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(ClearRoomAndWidgets);
     QUORAX_METHOD(RefreshAfterTable);
     QUORAX_METHOD(SetRoomCodeView);
-    QUORAX_METHOD(BindChildren);
+    QUORAX_METHOD(RegisterComponentsUnder);
     QUORAX_METHOD(ClearShownRoomView);
     QUORAX_METHOD(ValidateNumberChar, QUORAX_PRIVATE);
     QUORAX_METHOD(RefreshItem);
@@ -516,7 +516,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(SetOpenedFromRecord);
     QUORAX_METHOD(SetKindText);
     QUORAX_METHOD(InitCanvas);
-    QUORAX_METHOD(BindPages);
+    QUORAX_METHOD(RegisterParts);
     QUORAX_METHOD(GetGameType);
     QUORAX_METHOD(CurrentGameType);
     QUORAX_METHOD(CurrentUserId);

@@ -208,7 +208,7 @@ namespace game
         void SetOpenedFromRecord(bool value);
         void SetKindText(StringRef text);
         void InitCanvas() override;  // the pages' canvases, then the panel's sorting order
-        bool BindPages() override;   // false while neither the panel nor the result panel shows
+        bool RegisterParts() override;  // false while neither the panel nor the result panel shows
 
         // [SECTION] Queries
         int32_t GetGameType();
@@ -320,7 +320,7 @@ namespace game
         void ClearRoomAndWidgets();
         void RefreshAfterTable();
         void SetRoomCodeView(int32_t count, bool showHint, StringRef code);
-        void BindChildren(Ref<MorvaEngine::GameObject> gameObject) override;
+        bool RegisterComponentsUnder(Ref<MorvaEngine::GameObject> gameObject) override;
         void ClearShownRoomView() { ShownRoomView = 0; }
         // The room-number input's validator: digits only.
         static char16_t ValidateNumberChar(StringRef text, int32_t position, char16_t typed);

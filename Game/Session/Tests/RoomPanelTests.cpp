@@ -527,13 +527,13 @@ namespace
 
     TEST_F(RoomPanelTest, ChildrenBindOnlyWhileThePanelOrTheResultShows)
     {
-        Ref<MorvaEngine::GameObject> page = controller->Pages->get_Item(2);
+        // An active object with one part (the pages lie under the hidden root).
+        Ref<MorvaEngine::GameObject> page = Engine().CreateGameObject("Loose");
+        AddScriptTo<game::UiItem>(Engine().CreateGameObject("Part", page));
         controller->EndResultPanel->get_gameObject()->SetActive(false);
-        controller->BindChildren(page);
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_FALSE(controller->RegisterComponentsUnder(page));
         controller->EndResultPanel->get_gameObject()->SetActive(true);
-        controller->BindChildren(page);
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ "PagedScreenBase.BindChildren(Page2)" }));
+        EXPECT_TRUE(controller->RegisterComponentsUnder(page));
     }
 
     TEST_F(RoomPanelTest, ThePanelShowsItselfOnlyForAUserInARoomAndNotSeated)

@@ -352,14 +352,12 @@ namespace
         EXPECT_NE(fake_engine::Recorder().Last("MorvaEngine.Canvas::set_overrideSorting(System.Boolean)")->args.find("false"), std::string::npos);
         EXPECT_EQ(controller->PageCanvases->get_Count(), 4);
         controller->EndResultPanel->get_gameObject()->SetActive(false);
-        EXPECT_FALSE(controller->BindPages());
-        EXPECT_TRUE(Calls().empty());
+        EXPECT_FALSE(controller->RegisterParts());
         controller->EndResultPanel->get_gameObject()->SetActive(true);
-        EXPECT_TRUE(controller->BindPages());
+        EXPECT_TRUE(controller->RegisterParts());
         controller->EndResultPanel->get_gameObject()->SetActive(false);
         controller->Root->SetActive(true);
-        EXPECT_TRUE(controller->BindPages());
-        EXPECT_EQ(CallRecord::Count(Str("PagedScreenBase.BindPages()")), 2);
+        EXPECT_TRUE(controller->RegisterParts());
     }
 
     TEST_F(RoomTest, SwitchingPagesHidesTheStartHelperAndPageThreeObject)

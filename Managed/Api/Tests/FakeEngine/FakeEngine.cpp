@@ -75,6 +75,10 @@ namespace fake_engine
             for (int32_t i = 0; i < kTagCount; ++i)
                 if (name == kTagNames[i])
                     return i;
+            const std::vector<std::string>& defined = FakeEngine::Get().definedTags;
+            for (size_t i = 0; i < defined.size() && kTagCount + (int32_t)i < FakeEngine::kUndefinedTag; ++i)
+                if (name == defined[i])
+                    return kTagCount + (int32_t)i;
             char message[256];
             snprintf(message, sizeof(message), "Tag: %s is not defined.", name.c_str());
             if (raise)
@@ -475,6 +479,9 @@ namespace fake_engine
         static QuoraxString* GetTag(QuoraxObject* self)
         {
             NativeGameObject* go = GameObjectOf(self);
+            const std::vector<std::string>& defined = FakeEngine::Get().definedTags;
+            if (go->tag >= kTagCount && go->tag - kTagCount < (int32_t)defined.size() && go->tag < FakeEngine::kUndefinedTag)
+                return QuoraxStringNew(defined[go->tag - kTagCount].c_str());
             if (go->tag < 0 || go->tag >= kTagCount)
                 RaiseMorvaException("GameObject has undefined tag!");
             return QuoraxStringNew(kTagNames[go->tag]);
@@ -939,6 +946,7 @@ namespace fake_engine
 
     void FakeEngine::Reset()
     {
+        definedTags.clear();
         ScriptRunner::Reset();
         ResetForwarderFakes();
         ResetNetworkFakes();

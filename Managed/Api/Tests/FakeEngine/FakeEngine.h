@@ -108,8 +108,10 @@ namespace fake_engine
         // owns it from now on.
         NativeObject* Adopt(QuoraxObject* wrapper, NativeObject* native);
 
-        // Tags: index 0 "Untagged", 1 "Dealer", 2 "Seat"; kUndefinedTag has no name.
+        // Tags: index 0 "Untagged", 1 "Dealer", 2 "Seat", then the tags a test defined (until
+        // Reset, from index 3 in order); kUndefinedTag has no name.
         static constexpr int32_t kUndefinedTag = 20;
+        std::vector<std::string> definedTags;
 
         // [SECTION] Records
         std::vector<ComponentQuery> queries;

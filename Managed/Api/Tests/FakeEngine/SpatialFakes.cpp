@@ -184,6 +184,20 @@ namespace fake_engine
                 *value = Vector3(turned.x / p->localScale.x, turned.y / p->localScale.y, turned.z / p->localScale.z);
             }
         }
+        static void TransformPoint(Q self, Vector3* point, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
+                                  self, point, value);
+            SpatialFakes::Placement* p = F().pointsFollowLocalPosition ? PlacementOf(self) : nullptr;
+            if (p != nullptr)
+                *value = Vector3(point->x + p->localPosition.x, point->y + p->localPosition.y, point->z + p->localPosition.z);
+        }
+        static void GetWorldToLocalMatrix(Q self, Matrix4x4* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", self, value);
+            if (F().pointsFollowLocalPosition)
+                *value = Matrix4x4::ScaleMatrix(Vector3(1.0f, 1.0f, 1.0f));
+        }
         static void SetRotation(Q self, Quaternion* value)
         {
             Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", self, value);
@@ -414,14 +428,14 @@ namespace fake_engine
             // The parent getter is the fake engine's working one, which records too.
             RECORDED("MorvaEngine.Transform::set_parentInternal(MorvaEngine.Transform)", void, Q, Q),
             FAKE("MorvaEngine.Transform::SetParent(MorvaEngine.Transform,System.Boolean)", SetParent),
-            RECORDED("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", void, Q, Matrix4x4*),
+            FAKE("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", GetWorldToLocalMatrix),
             RECORDED("MorvaEngine.Transform::INTERNAL_CALL_RotateAroundInternal(MorvaEngine.Transform,MorvaEngine.Vector3&,System.Single)",
                      void, Q, V3, float),
             FAKE("MorvaEngine.Transform::INTERNAL_CALL_LookAt(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)", LookAt),
             FAKE("MorvaEngine.Transform::INTERNAL_CALL_TransformDirection(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
                  TransformDirection),
-            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
-                     void, Q, V3, V3),
+            FAKE("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
+                 TransformPoint),
             FAKE("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,"
                  "MorvaEngine.Vector3&)",
                  InverseTransformPoint),
@@ -513,6 +527,7 @@ namespace fake_engine
         m_AnswerTrue.clear();
         played.clear();
         lookRotationAnswer.reset();
+        pointsFollowLocalPosition = false;
         m_Placements.clear();
     }
 

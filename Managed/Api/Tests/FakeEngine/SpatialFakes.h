@@ -71,6 +71,11 @@ namespace fake_engine
         // point is inside (edges included) instead of the recorded result (until Reset).
         void SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect);
 
+        // [SECTION] Scrolled points: when set (until Reset), TransformPoint answers the point moved
+        // by the transform's local position and every world-to-local matrix is the identity, so a
+        // scroll view's content moves in its view as its local position changes.
+        bool pointsFollowLocalPosition = false;
+
         // [SECTION] History: every world position given to the transform, oldest first (until Reset).
         std::vector<MorvaEngine::Vector3> PositionsWritten(Ref<MorvaEngine::Object> transform);
 
