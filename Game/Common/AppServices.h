@@ -3,6 +3,7 @@
 // (once per process; registers the game's message handlers on the socket client); the rest
 // of the services come with their own issue. Components of the services derive from it and
 // override Refresh, which does nothing here.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -4,6 +4,7 @@
 // itself and its display come with the application services, which invoke Finished at its
 // end. Start is the control's own entry, not the engine's start message: it is registered
 // as "StartCountdown", so a scene start does not begin a countdown.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -4,6 +4,7 @@
 //   - Start records "BundleLoad.Start(<package>,<text>)" until the part loads land.
 //   - OnPartLoaded (the completion of a loaded part): after the special package, clears the
 //     current package and opens the main one; otherwise continues the current package.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -2,6 +2,7 @@
 // [SECTION] CallRecord: what the first cuts of UI and of other subsystems' logic were asked to
 // do, one text per call ("LobbyView.Refresh()", "ClubHandler.OnMessage(70001)"), oldest
 // first, so the callers' tests can see the calls until the real services land.
+// No filed issue completes the first cuts that record here.
 
 #include "Game/GameImages.h"
 

@@ -2,6 +2,7 @@
 // [SECTION] ContentFilter: the shared utilities' check of user texts. First cut: IsClean is
 // false (one error line, without the text) when any of the fixed patterns matches,
 // case-insensitive; null reads as clean. The patterns are made once.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

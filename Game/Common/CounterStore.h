@@ -3,6 +3,7 @@
 // First cut: "key=value" lines of a settings table in a file under the persistent data path,
 // read at first use (a missing file is an empty store) and written at every SetInt; a key
 // without a number reads 0. get_Instance makes the store on first use.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -2,6 +2,7 @@
 // [SECTION] DebugMenuItem: the base of the debug menu's entries (a kind number, a label, a
 // value text and child items). First cut: construction, the value text and the draw hook that
 // the menu calls once per immediate-mode GUI pass; the menu itself comes with the scene helpers.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

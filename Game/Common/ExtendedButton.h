@@ -2,6 +2,7 @@
 // [SECTION] ExtendedButton: a button that tells listeners its new selection state (0 normal,
 // 1 highlighted, 2 pressed, 3 disabled) at every state transition. First cut: the state event
 // over the button's own transitions; the rest of the extended button comes with its own issue.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/UI/Widgets/Button.h"

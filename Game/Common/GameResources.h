@@ -5,6 +5,7 @@
 //   - PendingPanel: the panel record a screen left open to close later; Close closes it
 //     through the panel registry and forgets it (nothing without one).
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

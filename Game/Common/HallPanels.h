@@ -10,6 +10,7 @@
 //     (or display key) is the icon key (sprite "reward_<id>") or the count key (text
 //     "x<count>"); true when it handled the item.
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/UI/PanelBase.h"
 

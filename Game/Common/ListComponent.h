@@ -2,6 +2,7 @@
 // [SECTION] ListComponent, first cut: a scene component holding a list of entries to show.
 // SetSingle makes the value its only entry; how the entries are shown comes with the scene
 // helpers.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -3,6 +3,7 @@
 // lists. First cut: its three texts, its number and its style index, and the class's two
 // text tables (the first names number 0; the second names each style index), made on first
 // use.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

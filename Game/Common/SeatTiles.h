@@ -6,6 +6,7 @@
 //   - hand: signed tile bytes (11 = a hidden tile, below 0 = no tile); wallSegment: the
 //     seat's side of the wall, 255 = taken (null until the table gives it one); tableTiles
 //     and extra: tile bytes; melds: MeldView; drawnTile: 255 = none.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

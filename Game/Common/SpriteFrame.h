@@ -2,6 +2,7 @@
 // [SECTION] SpriteFrame, first cut: the sprite-frame component of the shared scene helpers,
 // with its frame setter only; set_Frame keeps the index it is given. How a frame picks its
 // sprite comes with the component itself.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -2,6 +2,7 @@
 // [SECTION] TimedSignalComponent: a component that signals the begin and the end of a timed
 // span to whoever listens. First cut: the two static events (add and remove retry until the
 // handler list is swapped) and its three hooks, which do nothing.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] ValueMarker, first cut: the marker component of the shared scene helpers that
 // takes a value, with its setter only; how the value is drawn comes with the component.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

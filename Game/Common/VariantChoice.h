@@ -10,6 +10,7 @@
 //     id (empty past the names). DisplayItem takes an item holding a VariantEntry whose first
 //     name part is the kind's name key and shows the entry's name.
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] WaitingDisplay: the application services' waiting display. First cut: the shown
 // flag and the display object it (de)activates; the display itself comes with its own issue.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -2,6 +2,7 @@
 // [SECTION] LobbyCounters: the lobby's shared counters by kind. First cut: a count per kind
 // (0 for a kind never set) behind the virtual Count the lobby screens read; the lobby keeps
 // the shared instance.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -11,6 +11,7 @@
 //     lobby scene's name.
 //   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1)
 //     and disarms its timer, running the timer's callback when it was armed.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Game/Lobby/PlatformBridge.h"

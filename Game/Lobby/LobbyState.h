@@ -4,6 +4,7 @@
 //     lobby view).
 //   - LobbyMain: the lobby's main instance (null until the lobby registers one); Quit records
 //     "LobbyMain.Quit()" until the platform bridge's quit lands.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

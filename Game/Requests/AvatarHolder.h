@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] AvatarHolder: the user's own avatar sprite once the lobby fetched it (null until
 // then). First cut: the sprite the own-avatar routine made.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

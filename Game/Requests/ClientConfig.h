@@ -6,6 +6,7 @@
 // text arrived) through AppEvents.RaiseRecordListsReady. LoadMode is the client's load mode;
 // channelId (a banner and two hall actions above 0) and clientTag (sent with a registration)
 // are static settings of the client.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

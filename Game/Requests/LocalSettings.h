@@ -5,6 +5,7 @@
 // stores the default first when the id has no line; Save writes the table. The items of a
 // category are those registered for it, in order (the games register theirs at start-up).
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -297,6 +297,7 @@ namespace game
         // First cut: a header-only request of msgId through HttpApi.Send (wantReply is its
         // retry flag); the handler gets the reply header (its Args the reply's integers) and
         // the reply body, or the request header and HttpApi's failure text.
+        // No filed issue completes the first cuts in this file.
         void SendWithReply(int32_t msgId, Ref<System::Action<Ref<PackHead>, StringRef>> handler, bool wantReply);
         void SendAutoPlay();
         void SendOption(int32_t value);

@@ -3,6 +3,7 @@
 // manager with the bytes still to load, configuring one bundle set (its variant from the
 // number after the manifest name's last '_', the local folder cleared when asked), and the
 // load mode with its log level.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -13,6 +13,7 @@
 //     daily share: its date and whether the share reward was taken that day. IsToday
 //     compares the date with now by year, month and day; HasSharedToday needs both.
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"

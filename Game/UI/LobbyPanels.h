@@ -16,6 +16,7 @@
 //     list view with the game list entries of the current mode whose category is the panel's
 //     (a negative category counts as its positive one).
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/UI/PanelBase.h"
 #include "Platform/ClassLibrary/DateTime.h"

@@ -2,6 +2,7 @@
 // [SECTION] RefreshableComponent: the UI framework's component that redraws itself from its
 // data when told (GameUi.NotifyChildren). First cut: the refresh operation is a virtual that
 // does nothing in the base.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -5,6 +5,7 @@
 //     UI export also reads its two name lists, its caption and its mark;
 //   - MessageReceiver: the component a delayed message (GameRoot.SendDelayedMessage) or
 //     GameUi.SendToReceiver reaches; OnMessage does nothing in the base.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

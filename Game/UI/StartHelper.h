@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] StartHelper: the room panel's start helper of the UI framework. First cut: the
 // owner it is set to (a user id, -1 until set), which its start controls act for.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -4,6 +4,7 @@
 // timer events are static (FirstTimer, SecondTimer), raised by RaiseFirstTimer and
 // RaiseSecondTimer; handlers are added and removed with Event's compare-and-exchange loop.
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

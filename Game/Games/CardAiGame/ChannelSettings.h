@@ -2,6 +2,7 @@
 // [SECTION] ChannelSettings: the client's alternate-channel switch. First cut: UseAlternate,
 // set once when the type initialises: true when the marker file is in the persistent data
 // folder.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

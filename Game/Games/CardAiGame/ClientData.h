@@ -3,6 +3,7 @@
 // First cut: the instance (made on first use), the platform number and client text the login
 // sends, the integer event (Raise: nothing without handlers) and Reload, which re-reads the
 // stored host file with a code; it records "ClientData.Reload(<code>)" until the file lands.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"

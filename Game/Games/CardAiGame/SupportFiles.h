@@ -4,6 +4,7 @@
 // initialiser and again by CheckMarker), and the daily check: RunDailyCheck (code) reads the
 // date the code's marker file holds into lastDailyDate ("" without a file), writes today's
 // date (the request API's clock, short form) and answers whether it was today's already.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -3,6 +3,7 @@
 // static Instance (set while one is awake). `verbose` asks the table code for verbose logs of
 // the table messages; the application's start-up behaviour turns it on. First cut: the
 // instance and the flag.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] ScreenCalls: calls of the table controller to the screens. First cut: SendToPanel,
 // a named call with its arguments to the panel registered under the object's name.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

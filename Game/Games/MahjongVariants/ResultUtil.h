@@ -13,6 +13,7 @@
 //     drawn) 1 for the winner, else 0; otherwise 3 for the winner, 2 for the paying seat (p
 //     below 4, or p - 10 for a meld tile, as a table seat), else 0.
 // Main thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/MahjongVariants/TableElements.h"

@@ -90,6 +90,7 @@ namespace game
         static void set_Instance(Ref<HallController> value) { s_Instance = value; }
         // First cut of the hall's refresh of a list's item views: records
         // "HallController.RefreshItems(<object name>)".
+        // No filed issue completes the first cuts in this file.
         void RefreshItems(GameObjectRef listObject);
 
         Ref<ListView> gameListView;

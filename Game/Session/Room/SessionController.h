@@ -281,6 +281,7 @@ namespace game
         static bool IsRoomExpired();
         // First cut of the room-end display: logs, stamps the end time (the request API's clock)
         // and records "SessionController.ShowRoomEnd()" until the room-end views land.
+        // No filed issue completes the first cuts in this file.
         void ShowRoomEnd(Ref<RoomInfo> room);
         static bool TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value);
         static void PromptRoomVote();

@@ -8,6 +8,7 @@
 // call raises NullReferenceException. The streams of the mesh effects go through the canvas
 // renderer's bulk converters, which carry six channels; uv2 and uv3 are kept here. Main
 // thread only.
+// No filed issue completes the first cuts in this file.
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"

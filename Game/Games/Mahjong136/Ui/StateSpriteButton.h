@@ -3,6 +3,7 @@
 // state. Its transition is the state-publishing selectable's (the state event), then the
 // target image shows the sprite kept for the new state (0 normal to 3 disabled) when there
 // is one; the click sound on press comes with the sound service.
+// No filed issue completes the first cuts in this file.
 
 #include "Game/Common/StateSelectable.h"
 
