@@ -175,7 +175,10 @@ void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
     : m_Database(nullptr), m_TerrainSize(0, 0, 0), m_TerrainPosition(0, 0, 0), m_BillboardRoot(nullptr),
       m_NodesInUse(kMemTerrain), m_PreviousNodes(kMemTerrain), m_MeshList(kMemTerrain), m_NearBillboards(kMemTerrain),
-      m_NearMeshes(kMemTerrain), m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace())
+      m_NearMeshes(kMemTerrain), m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace()),
+      m_Layer(-1), m_RebuildRenderers(false), m_InstanceToNode(kMemTerrain), m_LegacyNodes(kMemTerrain),
+      m_LegacyBounds(kMemTerrain), m_LegacyZeroScale(kMemTerrain), m_PrototypeMeshes(kMemTerrain), m_ProbeFirst(-1),
+      m_ProbeCount(0), m_LODBiasFactor(1.0f), m_LODNodes(kMemTerrain), m_LODBounds(kMemTerrain)
 {
     bool drawable = false;
     for (const TreeDatabase::PreparedPrototype& prototype : database.GetPreparedPrototypes())
@@ -187,10 +190,12 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     m_TerrainPosition = terrainPosition;
     ComputeImposterStrips(database, m_Strips, m_ImposterWidth);
     m_BillboardRoot = BuildBillboardTree(database, m_TerrainPosition, m_TerrainSize, kBillboardLeafSize);
+    CreateTreeRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
+    DestroyTreeRenderers();
     ReleaseBillboardMeshes();
     delete m_BillboardRoot;
 }
