@@ -34,6 +34,7 @@
 
 class Camera;
 class Light;
+class TreeImposterAtlas;
 class Mesh;
 
 struct TreeBillboardNode
@@ -132,6 +133,8 @@ public:
     bool IsZeroScale(int legacyNode) const { return m_LegacyZeroScale[(size_t)legacyNode] != 0; }
     const dynamic_array<SceneNode>& GetLODNodes() const { return m_LODNodes; }
     const TreeRendererPool& GetRendererPool() const { return m_Pool; }
+    // Null when no prototype is drawable.
+    TreeImposterAtlas* GetImposterAtlas() const { return m_ImposterAtlas; }
 
     // Null when no instance uses a mesh tree.
     static TreeBillboardNode* BuildBillboardTree(const TreeDatabase& database, const Vector3f& terrainPosition,
@@ -182,6 +185,7 @@ private:
     int m_ColorSpace;
 
     int m_Layer;
+    TreeImposterAtlas* m_ImposterAtlas;
     TreeRendererPool m_Pool;
     bool m_RebuildRenderers;
     dynamic_array<int32_t> m_InstanceToNode;

@@ -11,7 +11,6 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/QuaternionOps.h"
-#include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -21,6 +20,7 @@
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Terrain/Trees/TreeImposterAtlas.h"
 #include "Runtime/Terrain/Trees/TreeRenderer.h"
 #include "Runtime/Terrain/Wind/WindManager.h"
 
@@ -249,6 +249,7 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
                           treeDistance * treeDistance);
     EndBillboardFrame();
     SetTerrainTreeLightGlobals(lights);
+    m_ImposterAtlas->Update(camera);
     MeshTreePass(camera, distances);
 }
 
@@ -269,10 +270,8 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     const float now = time != nullptr ? (float)(time->GetTime() + time->GetLevelLoadOffset()) : 0.0f;
     const Transform* cameraTransform = camera.GetGameObject().QueryTransform();
     const Vector3f forward = cameraTransform != nullptr ? ForwardOf(cameraTransform->GetRotation()) : Vector3f(0, 0, 1);
-    // The pitch the imposter atlas renders from: the camera's, in rotation order 4.
-    const float pitch = cameraTransform != nullptr ? QuaternionToEuler(cameraTransform->GetRotation(), kRotationOrderZXY).x : 0.0f;
     float first = 0.0f, squash = 0.0f;
-    GetImposterViewAngleFactors(pitch, first, squash);
+    m_ImposterAtlas->GetViewAngleFactors(first, squash);
     const WindManager* winds = WindManager::GetInstanceIfExists();
     const TreeDatabase::PreparedList& prepared = m_Database->GetPreparedPrototypes();
     const Names& names = GetNames();
