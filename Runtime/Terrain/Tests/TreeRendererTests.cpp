@@ -6,6 +6,9 @@
 #include <math.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Memory/PagedLinearBuffer.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Math/Rotation.h"
@@ -251,5 +254,44 @@ TEST_F(TreeRendererTest, InvalidatedTreesAreMadeAgainAtTheNextRenderAndMeshesFol
     Render(renderer, 100, 50, 10);
     EXPECT_EQ(LegacyOf(renderer, 0).GetMesh(), other);
     EXPECT_EQ(LegacyOf(renderer, 1).GetMesh(), other);
+}
+// A near mesh tree's render node: the mesh's draw data, batching allowed, its own sheet, and
+// the fixed probe from the baked range; without a mesh no node.
+TEST_F(TreeRendererTest, AMeshTreesNodeCarriesItsMeshSheetAndFixedProbe)
+{
+    const Vector3f points[3] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 4, 0)};
+    mesh->SetVertices(points, 3);
+    const int32_t indices[3] = {0, 1, 2};
+    mesh->SetSubMeshCount(1, false);
+    ASSERT_TRUE(mesh->SetTriangles(indices, 3, 0, true));
+    AddTree(10);
+    AddTree(12);
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    renderer.SetBakedLightProbeRange(3, 1);
+    Render(renderer, 100, 50, 10);
+
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    PagedLinearBuffer buffer(queue.GetPageAllocator());
+    const auto flatten = [&](BaseRenderer& r) {
+        queue.AppendNode();
+        RenderNodeFlattenRecord record = {&r, 0.0f, (uint32_t)queue.GetNodeCount() - 1, &buffer, nullptr};
+        return r.FlattenToRenderNode(queue, record);
+    };
+    LegacyTreeInstanceRenderer& fixed = LegacyOf(renderer, 0);
+    // Something else moved the hint since the range was set: the node still gets the probe.
+    fixed.GetTransformCache().lightProbeSearchHint = 99;
+    const int node = flatten(fixed);
+    ASSERT_GE(node, 0);
+    const RenderNode& written = queue.GetNode(node);
+    EXPECT_EQ(written.batchKeys[0], 3u);
+    EXPECT_NE(written.rendererFlags & kRendererFixedLightProbeIndex, 0u);
+    EXPECT_EQ(written.lightProbeSample.tetrahedronIndex, 3);
+    EXPECT_EQ(written.propertySheet, &fixed.GetInstanceSheet());
+    EXPECT_EQ(written.layer, 5);
+
+    LegacyTreeInstanceRenderer& other = LegacyOf(renderer, 1);
+    other.SetMesh(nullptr);
+    EXPECT_EQ(flatten(other), -1);
+    queue.Clear();
 }
 }  // namespace tree_renderer_tests
