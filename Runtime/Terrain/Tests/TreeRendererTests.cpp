@@ -8,7 +8,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Core/Memory/PagedLinearBuffer.h"
+#include "Runtime/Objects/Tests/SerializeTestSupport.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Math/Rotation.h"
@@ -293,5 +300,100 @@ TEST_F(TreeRendererTest, AMeshTreesNodeCarriesItsMeshSheetAndFixedProbe)
     other.SetMesh(nullptr);
     EXPECT_EQ(flatten(other), -1);
     queue.Clear();
+}
+// The far quads: the billboard shader (or "Diffuse" with the terrain shader error), each leaf
+// in use and the near billboards queued for this camera with the billboard properties.
+class TreeBillboardDrawTest : public TreeRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeRendererTest::SetUp();
+        m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+        m_Mapper = Make<ScriptMapper>();
+        SetGameManager(kScriptMapperSlot, m_Mapper);
+        m_Camera->GetIntermediateRenderers().Clear();
+    }
+    void TearDown() override
+    {
+        m_Camera->GetIntermediateRenderers().Clear();
+        TreeRendererTest::TearDown();
+        SetGameManager(kScriptMapperSlot, m_SavedMapper);
+    }
+    Shader* MakeShader(const char* name)
+    {
+        using namespace ParsedShaderTest;
+        SerializedShader form = Form(name, {Sub({Pass("P0", "ALWAYS")})});
+        AddProperty(form, "_MainTex", 4);
+        threads_test::LogCapture quiet;
+        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
+        shader->AssignNewInstanceID();
+        *shader->GetParsedForm() = form;
+        shader->SetName(name);
+        m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
+        shader->AwakeAfterLoadThreaded();
+        shader->AwakeAfterLoad(0);
+        m_Made.push_back(shader->GetInstanceID());
+        return shader;
+    }
+    static constexpr const char* kMissing =
+        "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.";
+    GameManager* m_SavedMapper = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+TEST_F(TreeBillboardDrawTest, AMissingBillboardShaderGivesTheTerrainErrorAndDiffuse)
+{
+    AddTree(10);
+    Shader* diffuse = MakeShader("Diffuse");
+    {
+        serializetest::LogCapture log;
+        TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+        EXPECT_EQ(log.Count(kMissing), 1);
+        ASSERT_NE(renderer.GetBillboardMaterial(), nullptr);
+        EXPECT_EQ(renderer.GetBillboardMaterial()->GetShader(), diffuse);
+        EXPECT_EQ(renderer.GetBillboardMaterial()->GetHideFlags(), 61);
+    }
+    Shader* billboard = MakeShader("Hidden/TerrainEngine/BillboardTree");
+    serializetest::LogCapture none;
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    EXPECT_EQ(none.Count(kMissing), 0);
+    EXPECT_EQ(renderer.GetBillboardMaterial()->GetShader(), billboard);
+    EXPECT_EQ(renderer.GetBillboardMaterial()->GetTexture(PropertyNameToIndex("_MainTex")),
+              (Texture*)renderer.GetImposterAtlas()->GetCurrentTexture());
+}
+
+TEST_F(TreeBillboardDrawTest, FarLeavesAndNearBillboardsAreQueuedForTheCameraWithTheBillboardProperties)
+{
+    MakeShader("Hidden/TerrainEngine/BillboardTree");
+    for (int i = 0; i < 20; ++i)
+        AddTree(80.0f + (float)i);  // the fade ends at 60: every tree is a billboard
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    Render(renderer, 1000, 50, 10);
+    const IntermediateRenderers& list = m_Camera->GetIntermediateRenderers();
+    ASSERT_EQ(renderer.GetNodesInUse().size(), 1u);
+    ASSERT_EQ(list.GetCount(), 1u) << "one far leaf";
+    const MeshIntermediateRenderer* drawn = static_cast<const MeshIntermediateRenderer*>(list.GetNodes()[0].renderer);
+    EXPECT_EQ(drawn->GetMesh(), renderer.GetNodesInUse()[0]->billboardMesh);
+    EXPECT_EQ(drawn->GetMaterialID(0), renderer.GetBillboardMaterial()->GetInstanceID());
+    EXPECT_EQ(drawn->GetLayer(), 5);
+    EXPECT_EQ(drawn->GetTransformCache().worldMatrix.Get(0, 3), 0.0f) << "world-space quads";
+    const ShaderPropertySheet* sheet = drawn->GetPropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    const int distances = sheet->FindProperty(PropertyNameToIndex("_TreeBillboardDistances"), kShaderPropVector);
+    ASSERT_GE(distances, 0);
+    EXPECT_EQ(sheet->GetVector(distances).x, 1000.0f * 1000.0f);
+
+    // From z 25 the leaf straddles the fade end: trees 55 to 59 away are meshes, the rest near
+    // billboards in one mesh.
+    m_Camera->GetIntermediateRenderers().Clear();
+    PlaceCamera(Vector3f(32, 1, 25));
+    Render(renderer, 1000, 50, 10);
+    EXPECT_EQ(renderer.GetNodesInUse().size(), 0u);
+    EXPECT_EQ(renderer.GetMeshList().size(), 5u);
+    EXPECT_EQ(renderer.GetNearBillboards().size(), 15u);
+    ASSERT_EQ(list.GetCount(), 1u) << "the near mesh";
+    EXPECT_EQ(static_cast<const MeshIntermediateRenderer*>(list.GetNodes()[0].renderer)->GetMesh(),
+              renderer.GetNearBillboardMeshes()[0]);
 }
 }  // namespace tree_renderer_tests

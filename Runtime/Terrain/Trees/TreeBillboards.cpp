@@ -14,6 +14,8 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Trees/TreeImposterAtlas.h"
 #include "Runtime/Terrain/Trees/TreeRenderer.h"
 
@@ -178,7 +180,8 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     : m_Database(nullptr), m_TerrainSize(0, 0, 0), m_TerrainPosition(0, 0, 0), m_BillboardRoot(nullptr),
       m_NodesInUse(kMemTerrain), m_PreviousNodes(kMemTerrain), m_MeshList(kMemTerrain), m_NearBillboards(kMemTerrain),
       m_NearMeshes(kMemTerrain), m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace()),
-      m_Layer(-1), m_ImposterAtlas(nullptr), m_RebuildRenderers(false), m_InstanceToNode(kMemTerrain), m_LegacyNodes(kMemTerrain),
+      m_Layer(-1), m_ImposterAtlas(nullptr), m_BillboardMaterial(nullptr),
+      m_BillboardSheet(MORVA_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain)), m_RebuildRenderers(false), m_InstanceToNode(kMemTerrain), m_LegacyNodes(kMemTerrain),
       m_LegacyBounds(kMemTerrain), m_LegacyZeroScale(kMemTerrain), m_PrototypeMeshes(kMemTerrain), m_ProbeFirst(-1),
       m_ProbeCount(0), m_LODBiasFactor(1.0f), m_LODNodes(kMemTerrain), m_LODBounds(kMemTerrain)
 {
@@ -192,6 +195,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     m_TerrainPosition = terrainPosition;
     ComputeImposterStrips(database, m_Strips, m_ImposterWidth);
     m_ImposterAtlas = MORVA_NEW(TreeImposterAtlas, kMemTerrain)(database);
+    CreateBillboardMaterial();
     m_BillboardRoot = BuildBillboardTree(database, m_TerrainPosition, m_TerrainSize, kBillboardLeafSize);
     CreateTreeRenderers();
 }
@@ -200,8 +204,11 @@ TreeRenderer::~TreeRenderer()
 {
     DestroyTreeRenderers();
     ReleaseBillboardMeshes();
+    if (m_BillboardMaterial != nullptr)
+        DeleteObjectInternal(m_BillboardMaterial);
     if (m_ImposterAtlas != nullptr)
         MORVA_DELETE(m_ImposterAtlas, kMemTerrain);
+    m_BillboardSheet->Release();
     delete m_BillboardRoot;
 }
 

@@ -125,7 +125,9 @@ bool TreeImposterAtlas::Update(Camera& camera)
     using namespace tree_imposter_atlas;
     Camera* imposter = GetCamera();
     const Transform* viewTransform = camera.GetGameObject().QueryTransform();
-    if (imposter == nullptr || viewTransform == nullptr)
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    // Without a device nothing can be drawn (and every try would fail to make the textures).
+    if (imposter == nullptr || viewTransform == nullptr || device == nullptr)
         return false;
     bool switched = false;
     const Vector3f angles = QuaternionToEuler(viewTransform->GetRotation(), kRotationOrderZXY);
@@ -152,8 +154,7 @@ bool TreeImposterAtlas::Update(Camera& camera)
         }
     }
 
-    GfxDevice* device = GetUncheckedGraphicsDevice();
-    if (device != nullptr && !device->IsInsideFrame())
+    if (!device->IsInsideFrame())
         device->BeginFrame();
     m_LastPitch = angles.x;
     m_LastYaw = angles.y;
@@ -167,8 +168,7 @@ bool TreeImposterAtlas::Update(Camera& camera)
         imposter->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
         imposter->SetClearFlags(kClearSolidColor);
         SetupCameraRendering(*imposter);
-        if (device != nullptr)
-            imposter->Clear(false);
+        imposter->Clear(false);
         if (const RenderSettings* settings = GetRenderSettingsPtr())
             settings->UploadAmbientColors();
         const TreeDatabase::PreparedList& prepared = m_Database->GetPreparedPrototypes();

@@ -34,6 +34,8 @@
 
 class Camera;
 class Light;
+class Material;
+class ShaderPropertySheet;
 class TreeImposterAtlas;
 class Mesh;
 
@@ -135,6 +137,13 @@ public:
     const TreeRendererPool& GetRendererPool() const { return m_Pool; }
     // Null when no prototype is drawable.
     TreeImposterAtlas* GetImposterAtlas() const { return m_ImposterAtlas; }
+    // "Hidden/TerrainEngine/BillboardTree", or "Diffuse" with an error when it is missing;
+    // null when no prototype is drawable.
+    Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    // The camera properties of the far quads from the atlas's camera, and t2 (the tree
+    // distance squared).
+    void SetBillboardProperties(const Camera& camera, float t2);
+    const ShaderPropertySheet& GetBillboardSheet() const { return *m_BillboardSheet; }
 
     // Null when no instance uses a mesh tree.
     static TreeBillboardNode* BuildBillboardTree(const TreeDatabase& database, const Vector3f& terrainPosition,
@@ -170,6 +179,9 @@ private:
     void DestroyTreeRenderers();
     void RefreshMeshes();
     void MeshTreePass(const Camera& camera, const TreeFadeDistances& distances);
+    void CreateBillboardMaterial();
+    void DrawBillboards(Camera& camera, float t2);
+    void DrawTreeBillboardMesh(Mesh& mesh, Camera& camera);
 
     TreeDatabase* m_Database;  // null when no prototype is drawable
     Vector3f m_TerrainSize;
@@ -186,6 +198,8 @@ private:
 
     int m_Layer;
     TreeImposterAtlas* m_ImposterAtlas;
+    Material* m_BillboardMaterial;
+    ShaderPropertySheet* m_BillboardSheet;
     TreeRendererPool m_Pool;
     bool m_RebuildRenderers;
     dynamic_array<int32_t> m_InstanceToNode;

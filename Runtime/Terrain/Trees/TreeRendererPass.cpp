@@ -20,19 +20,42 @@
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Terrain/Trees/TreeImposterAtlas.h"
 #include "Runtime/Terrain/Trees/TreeRenderer.h"
 #include "Runtime/Terrain/Wind/WindManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace tree_renderer_pass
 {
-    enum { kShadowsOn = 1, kInstanceProperties = 6 };
+    enum { kShadowsOn = 1, kInstanceProperties = 6, kBillboardProperties = 5, kMaterialHideFlags = 61 };
+    const char* const kBillboardShader = "Hidden/TerrainEngine/BillboardTree";
+    const char* const kFallbackShader = "Diffuse";
+
+    Shader* FindShader(const char* name)
+    {
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(GetGameManagerIfExists(kScriptMapperSlot));
+        return mapper != nullptr ? mapper->FindShader(core::string(name)) : nullptr;
+    }
 
     struct Names
     {
         int32_t bendTree, color, scale, squashNormal, squashAmount, wind, lightDirections, lightColors;
+        int32_t mainTex, cameraRight, cameraUp, cameraFront, cameraPos, distances;
         Names()
         {
+            mainTex = PropertyNameToIndex("_MainTex");
+            cameraRight = PropertyNameToIndex("_TreeBillboardCameraRight");
+            cameraUp = PropertyNameToIndex("_TreeBillboardCameraUp");
+            cameraFront = PropertyNameToIndex("_TreeBillboardCameraFront");
+            cameraPos = PropertyNameToIndex("_TreeBillboardCameraPos");
+            distances = PropertyNameToIndex("_TreeBillboardDistances");
             bendTree = PropertyNameToIndex("_TerrainEngineBendTree");
             color = PropertyNameToIndex("_TreeInstanceColor");
             scale = PropertyNameToIndex("_TreeInstanceScale");
@@ -249,8 +272,72 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
                           treeDistance * treeDistance);
     EndBillboardFrame();
     SetTerrainTreeLightGlobals(lights);
-    m_ImposterAtlas->Update(camera);
+    DrawBillboards(camera, treeDistance * treeDistance);
     MeshTreePass(camera, distances);
+}
+
+// [SECTION] Billboards
+void TreeRenderer::CreateBillboardMaterial()
+{
+    using namespace tree_renderer_pass;
+    Shader* shader = FindShader(kBillboardShader);
+    if (shader == nullptr)
+    {
+        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.");
+        shader = FindShader(kFallbackShader);
+    }
+    m_BillboardMaterial = Material::CreateMaterial(shader, kMaterialHideFlags);
+    if (m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(GetNames().mainTex))
+        m_BillboardMaterial->SetTexture(GetNames().mainTex, m_ImposterAtlas->GetCurrentTexture());
+}
+
+void TreeRenderer::SetBillboardProperties(const Camera& camera, float t2)
+{
+    using namespace tree_renderer_pass;
+    const Names& names = GetNames();
+    const Matrix4x4f& m = m_ImposterAtlas->GetCameraMatrix();
+    float first = 0.0f, up = 0.0f;
+    m_ImposterAtlas->GetViewAngleFactors(first, up);
+    const Transform* transform = camera.GetGameObject().QueryTransform();
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    ShaderPropertySheet& sheet = *m_BillboardSheet;
+    sheet.Clear(true);
+    sheet.Reserve(kBillboardProperties);
+    sheet.SetVector(names.cameraRight, Vector4f(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), 0.0f), 0);
+    sheet.SetVector(names.cameraUp, Vector4f(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1), up), 0);
+    sheet.SetVector(names.cameraFront, Vector4f(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2), 0.0f), 0);
+    sheet.SetVector(names.cameraPos, Vector4f(position.x, position.y, position.z, first), 0);
+    sheet.SetVector(names.distances, Vector4f(t2, 0.0f, 0.0f, 0.0f), 0);
+    sheet.ComputeHash();
+}
+
+void TreeRenderer::DrawTreeBillboardMesh(Mesh& mesh, Camera& camera)
+{
+    using namespace tree_renderer_pass;
+    // The quads are in world space.
+    MeshIntermediateRenderer* renderer = MeshIntermediateRenderer::Create(
+        Matrix4x4f::identity, &mesh, m_BillboardMaterial->GetInstanceID(), m_Layer, kShadowsOn, true, 0, &camera);
+    if (renderer != nullptr)
+        renderer->SetPropertyBlock(*m_BillboardSheet);
+}
+
+void TreeRenderer::DrawBillboards(Camera& camera, float t2)
+{
+    using namespace tree_renderer_pass;
+    if (m_ImposterAtlas->Update(camera) && m_BillboardMaterial != nullptr &&
+        m_BillboardMaterial->HasProperty(GetNames().mainTex))
+        m_BillboardMaterial->SetTexture(GetNames().mainTex, m_ImposterAtlas->GetCurrentTexture());
+    if (m_BillboardMaterial == nullptr)
+        return;
+    SetBillboardProperties(camera, t2);
+    for (TreeBillboardNode* node : m_NodesInUse)
+        if (node->billboardMesh != nullptr)
+            DrawTreeBillboardMesh(*node->billboardMesh, camera);
+    if (m_NearBillboards.empty())
+        return;
+    const size_t filled = BuildNearBillboardMeshes();
+    for (size_t i = 0; i < filled; ++i)
+        DrawTreeBillboardMesh(*m_NearMeshes[i], camera);
 }
 
 void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& distances)
