@@ -15,7 +15,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Math/Rotation.h"
@@ -25,6 +24,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Terrain/Tests/TerrainShaderSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/Trees/TreeRenderer.h"
 
@@ -322,17 +322,7 @@ protected:
     }
     Shader* MakeShader(const char* name)
     {
-        using namespace ParsedShaderTest;
-        SerializedShader form = Form(name, {Sub({Pass("P0", "ALWAYS")})});
-        AddProperty(form, "_MainTex", 4);
-        threads_test::LogCapture quiet;
-        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
-        shader->AssignNewInstanceID();
-        *shader->GetParsedForm() = form;
-        shader->SetName(name);
-        m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
-        shader->AwakeAfterLoadThreaded();
-        shader->AwakeAfterLoad(0);
+        Shader* shader = terraintest::MakeMappedShader(*m_Mapper, name);
         m_Made.push_back(shader->GetInstanceID());
         return shader;
     }
