@@ -359,12 +359,14 @@ void LightProbes::TransferBinaryWrite(BinaryWriteTransfer& transfer)
 
 void LightProbes::TransferBinaryRead(BinaryReadTransfer& transfer)
 {
+    m_TreeProbeRanges.clear();
     Transfer(transfer);
     FireLightProbesUpdated();
 }
 
 void LightProbes::TransferSwappedBinaryRead(SwappedBinaryReadTransfer& transfer)
 {
+    m_TreeProbeRanges.clear();
     Transfer(transfer);
     FireLightProbesUpdated();
 }
@@ -383,6 +385,7 @@ void LightProbes::TransferTypeTree(TypeTreeTransfer& transfer)
 
 void LightProbes::TransferConvertingRead(ConvertingReadTransfer& transfer)
 {
+    m_TreeProbeRanges.clear();
     transfer.TransferWithTypeString(*this, "Base", GetTypeRecord()->className, kNoMetaFlags);
     FireLightProbesUpdated();
 }
@@ -396,6 +399,31 @@ void LightProbes::FindNonTetrahedralizedProbeSet(const Hash128& hash, int& offse
         return;
     offset = m_Data.m_ProbeSets[found->second].m_Offset;
     size = m_Data.m_ProbeSets[found->second].m_Size;
+}
+
+void LightProbes::GetTreeProbeRange(InstanceID terrain, int& first, int& count) const
+{
+    first = -1;
+    count = 0;
+    for (const TreeProbeRange& range : m_TreeProbeRanges)
+        if (range.terrain == terrain)
+        {
+            first = range.first;
+            count = range.count;
+            return;
+        }
+}
+
+void LightProbes::SetTreeProbeRange(InstanceID terrain, int first, int count)
+{
+    for (TreeProbeRange& range : m_TreeProbeRanges)
+        if (range.terrain == terrain)
+        {
+            range.first = first;
+            range.count = count;
+            return;
+        }
+    m_TreeProbeRanges.push_back(TreeProbeRange{terrain, first, count});
 }
 
 void LightProbes::SetRealtimeCoefficients(const SphericalHarmonicsL2* coefficients, int count)

@@ -40,6 +40,11 @@ public:
     // offset and size, (-1, 0) when the hash is not listed.
     void FindNonTetrahedralizedProbeSet(const Hash128& hash, int& offset, int& size) const;
 
+    // The baked probes of a terrain's tree instances, by the terrain's instance ID: first and
+    // count, (-1, 0) for a terrain not listed. Not stored: empty after every load.
+    void GetTreeProbeRange(InstanceID terrain, int& first, int& count) const;
+    void SetTreeProbeRange(InstanceID terrain, int first, int count);
+
     // Attaches (one element per probe) or detaches (null) the realtime GI runtime's
     // coefficients: the device's pending jobs finish first, then lightProbesUpdated fires.
     // Any other count is ignored.
@@ -51,6 +56,13 @@ private:
     dynamic_array<SphericalHarmonicsL2> m_BakedCoefficients;
     dynamic_array<LightProbeOcclusion> m_BakedLightOcclusion;
     const SphericalHarmonicsL2* m_RealtimeCoefficients = nullptr;
+    struct TreeProbeRange
+    {
+        InstanceID terrain;
+        int32_t first;
+        int32_t count;
+    };
+    dynamic_array<TreeProbeRange> m_TreeProbeRanges{kMemRenderer};
 };
 
 // The probes the active scene's lightmap settings reference; null without settings or

@@ -16,6 +16,7 @@
 #include "Runtime/Terrain/Details/DetailRenderer.h"
 #include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
+#include "Runtime/Terrain/Trees/TreeRenderer.h"
 
 MORVA_ATTACH_CLASS(Terrain, 218);
 
@@ -209,6 +210,9 @@ void Terrain::SetMaterialTemplate(InstanceID material)
 // [SECTION] Camera sets
 void Terrain::DestroyCameraRenderers(TerrainCameraRenderers& set)
 {
+    if (set.treeRenderer != nullptr)
+        MORVA_DELETE(set.treeRenderer, kMemTerrain);
+    set.treeRenderer = nullptr;
     if (set.patchRenderer != nullptr)
         MORVA_DELETE(set.patchRenderer, kMemTerrain);
     set.patchRenderer = nullptr;
@@ -251,6 +255,8 @@ void Terrain::ApplyPendingChanges()
     {
         if ((pending & kTerrainChangedDelayedHeightmapUpdate) != 0)
             set.patchRenderer->RefreshHeights();
+        if ((pending & (kTerrainChangedHeightmap | kTerrainChangedTreeInstances)) != 0)
+            set.treeRenderer->InvalidateTrees(TreeRenderer::kBillboardLeafSize);
         if ((pending & kTerrainChangedHeightmap) != 0)
         {
             set.patchRenderer->ReleaseDrawnNodes();
@@ -282,6 +288,8 @@ TerrainCameraRenderers* Terrain::GetCameraRenderers(const Camera& camera, bool c
     set.patchRenderer->SetLightmapIndices(GetLightmapIndices());
     set.patchRenderer->SetLightmapScaleOffset(0, GetLightmapScaleOffset(0));
     set.patchRenderer->SetLightmapScaleOffset(1, GetLightmapScaleOffset(1));
+    set.treeRenderer = MORVA_NEW(TreeRenderer, kMemTerrain)(m_TerrainData.Get()->GetTreeDatabase(), GetPosition());
+    set.treeRenderer->SetLODBiasFactor(m_TreeLODBiasFactor);
     set.detailRenderer = MORVA_NEW(DetailRenderer, kMemTerrain)(m_TerrainData.GetInstanceID(), GetPosition());
     set.detailRenderer->SetLightmapIndices(GetLightmapIndices());
     set.detailRenderer->SetLightmapScaleOffset(0, GetLightmapScaleOffset(0));

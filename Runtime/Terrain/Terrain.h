@@ -17,7 +17,7 @@
 //
 // Camera sets: one TerrainCameraRenderers per camera that saw the terrain, keyed by the
 // camera's instance ID (a set whose camera no longer resolves is dropped), dropped after
-// more than 100 frames unused. The tree renderer stays null until that renderer exists.
+// more than 100 frames unused.
 //
 // Main thread.
 
@@ -46,7 +46,7 @@ struct TerrainCameraRenderers
 {
     InstanceID camera;
     TerrainPatchRenderer* patchRenderer;
-    TreeRenderer* treeRenderer;      // null until trees are drawn
+    TreeRenderer* treeRenderer;
     DetailRenderer* detailRenderer;
     int32_t lastUsedFrame;
 };

@@ -20,6 +20,10 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -28,6 +32,7 @@
 #include "Runtime/Terrain/Rendering/SplatMaterialSet.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/Trees/TreeRenderer.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 
 namespace terrain_manager
@@ -114,7 +119,7 @@ TerrainManager* GetTerrainManager()
     return terrain_manager::s_Manager;
 }
 
-TerrainManager::TerrainManager() : m_Count(0), m_HandledFlags(kMemTerrain)
+TerrainManager::TerrainManager() : m_Count(0), m_HandledFlags(kMemTerrain), m_TreeNodes(kMemTerrain), m_TreeBounds(kMemTerrain)
 {
     GetRenderingCallbacks().afterCulling.Register(&TerrainManager::AfterCulling);
 }
@@ -237,6 +242,21 @@ namespace terrain_manager
         terrain.GetMaterials(context.passMaterials, context.passMaterialCount, context.baseMapMaterial);
         set.patchRenderer->Render(context);
     }
+
+    void DrawTrees(Terrain& terrain, TerrainCameraRenderers& set, Camera& camera)
+    {
+        int first = -1, count = 0;
+        LightProbes* probes = GetSceneLightProbes();
+        if (terrain.GetBakeLightProbesForTrees() && terrain.GetTerrainData() != nullptr && probes != nullptr)
+            probes->GetTreeProbeRange(terrain.GetInstanceID(), first, count);
+        set.treeRenderer->SetBakedLightProbeRange(first, count);
+        const int layer = (int)terrain.GetGameObject().GetLayer();
+        dynamic_array<Light*> lights(kMemTempAlloc);
+        if (LightManager* manager = GetLightManagerPtr())
+            manager->GetLights(kLightDirectional, layer, lights);
+        set.treeRenderer->Render(camera, lights, layer, terrain.GetTreeDistance(), terrain.GetTreeBillboardDistance(),
+                                 terrain.GetTreeCrossFadeLength());
+    }
 }
 
 // [SECTION] Culling
@@ -314,6 +334,8 @@ void TerrainManager::CullAllTerrains(const Camera& camera, const CameraCullingPa
             entry.set->detailRenderer->Render(const_cast<Camera&>(camera), (int)terrain.GetGameObject().GetLayer(),
                                               terrain.GetDetailPatchUpdate(), terrain.GetDetailObjectDistance(),
                                               terrain.GetDetailObjectDensity());
+        if (DrawsTrees(terrain))
+            DrawTrees(terrain, *entry.set, const_cast<Camera&>(camera));
     }
 }
 
@@ -396,10 +418,23 @@ Mesh* TerrainManager::GetQuadMesh(Terrain& terrain)
 }
 
 // [SECTION] Trees
-void TerrainManager::CollectTreeSceneNodes(const Camera&, RendererCullingList& out)
+void TerrainManager::CollectTreeSceneNodes(const Camera& camera, RendererCullingList& out)
 {
-    out = RendererCullingList{nullptr, nullptr, 0};
-    m_HandledFlags.clear();
+    using namespace terrain_manager;
+    m_TreeNodes.clear();
+    m_TreeBounds.clear();
+    for (ListNode<Terrain>* node = m_ActiveTerrains.front(); node != nullptr; node = m_ActiveTerrains.next(*node))
+    {
+        Terrain& terrain = *node->GetData();
+        if (!DrawsTrees(terrain))
+            continue;
+        if (TerrainCameraRenderers* set = terrain.GetCameraRenderers(camera, false))
+            set->treeRenderer->CollectSceneNodes(m_TreeNodes, m_TreeBounds);
+    }
+    out = RendererCullingList{m_TreeNodes.data(), m_TreeBounds.data(), (uint64_t)m_TreeNodes.size()};
+    m_HandledFlags.resize(m_TreeNodes.size(), 0, false);
+    if (!m_HandledFlags.empty())
+        memset(m_HandledFlags.data(), 0, m_HandledFlags.size());
 }
 
 void TerrainManager::CollectTreeLODData(const Camera&, LODGroupManager**, int)

@@ -3,13 +3,16 @@
 // engine. It keeps the active terrains in order of arrival and culls them for every camera:
 // per terrain the camera set is prepared, neighbours are linked (a neighbour of another
 // level count is dropped with a warning, once per terrain and side), levels are restricted
-// across borders, then the height map and the detail objects (render flag bit 2, foliage on,
-// detail distance above 0.001) are drawn. Tree operations answer nothing until trees are
-// drawn.
+// across borders, then the height map, the detail objects (render flag bit 2, foliage on,
+// detail distance above 0.001) and the trees (render flag bit 1, foliage on, tree distance
+// above 0.001) are drawn. The trees' scene nodes are gathered for culling per camera into the
+// manager's own arrays, which stay valid until the next gathering.
 //
 // Made by the module's initialise hook (module 15) and destroyed by its clean-up, which
 // also set and clear the interface slot. Main thread.
 
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
@@ -63,6 +66,8 @@ private:
     TerrainList m_ActiveTerrains;
     int m_Count;
     dynamic_array<uint8_t> m_HandledFlags;
+    dynamic_array<SceneNode> m_TreeNodes;
+    dynamic_array<AABB> m_TreeBounds;
 };
 
 // The module's hooks (module 15 of the module list).

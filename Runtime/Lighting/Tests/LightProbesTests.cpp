@@ -292,6 +292,35 @@ TEST_F(LightProbesTest, ProbeSetsAreFoundByHashAndUnknownHashesAreNot)
     EXPECT_EQ(size, 0);
 }
 
+// The terrains' tree ranges are not stored: every read kind empties them.
+TEST_F(LightProbesTest, TreeProbeRangesAnswerUnlistedTerrainsWithNoneAndGoAtEveryRead)
+{
+    LightProbes* probes = MakeFilledProbes();
+    int first = 0, count = 7;
+    probes->GetTreeProbeRange(42, first, count);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(count, 0);
+    TypeTree tree;
+    GenerateTypeTree(*probes, tree);
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteObjectToMemory(*probes, bytes);
+    dynamic_array<uint8_t> swapped = bytes;
+    ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        probes->SetTreeProbeRange(42, 10, 5);
+        probes->SetTreeProbeRange(43, 0, 2);
+        probes->SetTreeProbeRange(42, 12, 5);
+        probes->GetTreeProbeRange(42, first, count);
+        EXPECT_EQ(first, 12) << kind;
+        EXPECT_EQ(count, 5) << kind;
+        cameratest::ReadInKind(*probes, kind, tree, bytes, swapped);
+        probes->GetTreeProbeRange(43, first, count);
+        EXPECT_EQ(first, -1) << kind;
+        EXPECT_EQ(count, 0) << kind;
+    }
+}
+
 TEST_F(LightProbesTest, RealtimeCoefficientsAttachOnlyAtTheProbeCount)
 {
     LightProbes* probes = MakeProbes();

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 #include "Runtime/Terrain/Details/DetailRenderer.h"
+#include "Runtime/Terrain/Tests/TerrainShaderSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
 namespace detail_renderer_tests
@@ -54,21 +55,9 @@ protected:
         SetGfxDevice(m_Previous);
     }
 
-    // Without a sub-shader the shader is unsupported on every device.
     Shader* MakeShader(const char* name, bool supported = true)
     {
-        using namespace ParsedShaderTest;
-        SerializedShader form = supported ? Form(name, {Sub({Pass("P0", "ALWAYS")})}) : Form(name, {});
-        AddProperty(form, "_MainTex", 4);
-        AddProperty(form, "_Cutoff", 2);
-        threads_test::LogCapture quiet;  // no device makes programs here
-        Shader* shader = MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault);
-        shader->AssignNewInstanceID();
-        *shader->GetParsedForm() = form;
-        shader->SetName(name);
-        m_Mapper->GetShaders().Add(PPtr<Shader>(shader), form.m_Name);
-        shader->AwakeAfterLoadThreaded();
-        shader->AwakeAfterLoad(0);
+        Shader* shader = terraintest::MakeMappedShader(*m_Mapper, name, supported);
         m_Made.push_back(shader->GetInstanceID());
         return shader;
     }

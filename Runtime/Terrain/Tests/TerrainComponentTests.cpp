@@ -21,6 +21,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Trees/TreeRenderer.h"
 
 namespace terrain_component_tests
 {
@@ -462,5 +463,49 @@ TEST_F(TerrainComponentTest, EachCameraSetHasADetailRendererThatTheCullDrawsWhen
         Cull(*camera);
         EXPECT_EQ(terrain->GetCameraRenderers(*camera, false)->detailRenderer->GetRenderCounter(), c.counter) << c.name;
     }
+}
+}  // namespace terrain_component_tests
+
+namespace terrain_component_tests
+{
+// The camera's set draws the trees at the cull and hands their nodes to culling; new tree
+// instances (flag 2) are made at the next cull; no nodes without a tree distance.
+TEST_F(TerrainComponentTest, TheSetsTreeRendererDrawsAtTheCullAndItsNodesAreCollected)
+{
+    TerrainData* data = FlatData();
+    TreeDatabase& trees = data->GetTreeDatabase();
+    Mesh* mesh = Make<Mesh>();
+    trees.GetTreePrototypes().resize(1);
+    TreeDatabase::PreparedPrototype prototype;
+    prototype.kind = TreeDatabase::kPrototypeMesh;
+    prototype.mesh = mesh->GetInstanceID();
+    prototype.bounds = AABB(Vector3f(0, 1, 0), Vector3f(0.5f, 1, 0.5f));
+    trees.GetPreparedPrototypes().push_back(prototype);
+    TreeInstance tree;
+    tree.position = Vector3f(0.5f, 0, 0.5f);
+    tree.widthScale = tree.heightScale = 1.0f;
+    trees.GetInstances().push_back(tree);
+    Terrain* terrain = MakeTerrain(data);
+    Camera* camera = MakeCamera(Vector3f(8, 2, 0));
+    Cull(*camera);
+    const TerrainCameraRenderers* set = terrain->GetCameraRenderers(*camera, false);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->treeRenderer, nullptr);
+    EXPECT_EQ(set->treeRenderer->GetMeshList().size(), 1u);
+
+    RendererCullingList list{};
+    GetTerrainManager()->CollectTreeSceneNodes(*camera, list);
+    ASSERT_EQ(list.count, 1u);
+    EXPECT_EQ(list.nodes[0].renderer, set->treeRenderer->GetLegacyNodes()[0].renderer);
+
+    trees.GetInstances().push_back(tree);
+    data->UpdateUsers(kTerrainChangedTreeInstances);
+    Cull(*camera);
+    GetTerrainManager()->CollectTreeSceneNodes(*camera, list);
+    EXPECT_EQ(list.count, 2u);
+
+    terrain->SetTreeDistance(0.0f);
+    GetTerrainManager()->CollectTreeSceneNodes(*camera, list);
+    EXPECT_EQ(list.count, 0u);
 }
 }  // namespace terrain_component_tests

@@ -9,10 +9,14 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/Trees/TreeImposterAtlas.h"
 #include "Runtime/Terrain/Trees/TreeRenderer.h"
 
 namespace tree_billboards
@@ -175,7 +179,11 @@ void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition)
     : m_Database(nullptr), m_TerrainSize(0, 0, 0), m_TerrainPosition(0, 0, 0), m_BillboardRoot(nullptr),
       m_NodesInUse(kMemTerrain), m_PreviousNodes(kMemTerrain), m_MeshList(kMemTerrain), m_NearBillboards(kMemTerrain),
-      m_NearMeshes(kMemTerrain), m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace())
+      m_NearMeshes(kMemTerrain), m_Strips(kMemTerrain), m_ImposterWidth(0), m_ColorSpace(GetActiveColorSpace()),
+      m_Layer(-1), m_ImposterAtlas(nullptr), m_BillboardMaterial(nullptr),
+      m_BillboardSheet(MORVA_NEW(ShaderPropertySheet, kMemTerrain)(kMemTerrain)), m_RebuildRenderers(false), m_InstanceToNode(kMemTerrain), m_LegacyNodes(kMemTerrain),
+      m_LegacyBounds(kMemTerrain), m_LegacyZeroScale(kMemTerrain), m_PrototypeMeshes(kMemTerrain), m_ProbeFirst(-1),
+      m_ProbeCount(0), m_LODBiasFactor(1.0f), m_LODNodes(kMemTerrain), m_LODBounds(kMemTerrain)
 {
     bool drawable = false;
     for (const TreeDatabase::PreparedPrototype& prototype : database.GetPreparedPrototypes())
@@ -186,12 +194,21 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     m_TerrainSize = database.GetOwner() != nullptr ? database.GetOwner()->GetHeightmap().GetSize() : Vector3f(0, 0, 0);
     m_TerrainPosition = terrainPosition;
     ComputeImposterStrips(database, m_Strips, m_ImposterWidth);
+    m_ImposterAtlas = MORVA_NEW(TreeImposterAtlas, kMemTerrain)(database);
+    CreateBillboardMaterial();
     m_BillboardRoot = BuildBillboardTree(database, m_TerrainPosition, m_TerrainSize, kBillboardLeafSize);
+    CreateTreeRenderers();
 }
 
 TreeRenderer::~TreeRenderer()
 {
+    DestroyTreeRenderers();
     ReleaseBillboardMeshes();
+    if (m_BillboardMaterial != nullptr)
+        DeleteObjectInternal(m_BillboardMaterial);
+    if (m_ImposterAtlas != nullptr)
+        MORVA_DELETE(m_ImposterAtlas, kMemTerrain);
+    m_BillboardSheet->Release();
     delete m_BillboardRoot;
 }
 

@@ -9,7 +9,15 @@
 // Per frame: BeginBillboardFrame, TraverseBillboardTree from the root, EndBillboardFrame
 // (leaves not drawn this frame lose their meshes; the near list sorted). The mesh trees'
 // cross-fade and per-instance properties are computed by the functions below the class.
-// Main thread.
+//
+// The per-camera pass: Render before culling (rebuilds the instance renderers after
+// InvalidateTrees, traverses the billboard batches, sets the tree light globals and the
+// near mesh trees' properties), then CollectSceneNodes hands the near mesh trees and the
+// LOD-group trees to culling. Instance renderers (TreeInstanceRenderers.h) live in one pool.
+//
+// A mesh tree scaled to zero in width or height is marked in the tree renderer's own node
+// data (IsZeroScale), not in its scene node: every bit of the scene node's flag word is taken
+// (bit 29 means removal pending there). Main thread.
 
 #include <stdint.h>
 
@@ -18,9 +26,17 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Terrain/Data/TreeDatabase.h"
+#include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
 
+class Camera;
+class Light;
+class Material;
+class ShaderPropertySheet;
+class TreeImposterAtlas;
 class Mesh;
 
 struct TreeBillboardNode
@@ -62,6 +78,22 @@ const Vector3f& GetBillboardSortVector(int direction);
 // (256 x min(ratio, 1) + 1 each), at most 2048.
 void ComputeImposterStrips(const TreeDatabase& database, dynamic_array<Vector4f>& strips, int& width);
 
+// The four entries of "_TerrainTreeLightDirections" (the negated forward axis, w 0) and
+// "_TerrainTreeLightColors" (the final colour) as global shader values, from the first four
+// lights; missing entries are zero.
+enum { kTreeLightCount = 4 };
+void SetTerrainTreeLightGlobals(const dynamic_array<Light*>& lights);
+
+// [SECTION] Mesh trees near the camera
+// Billboards start at min(tree, billboard distance); the cross-fade (a negative length is
+// none) lasts at most to the tree distance.
+struct TreeFadeDistances
+{
+    float start;
+    float fade;
+    float fadeEnd;
+};
+TreeFadeDistances ComputeTreeFadeDistances(float treeDistance, float billboardDistance, float crossFadeLength);
 class TreeRenderer
 {
 public:
@@ -76,6 +108,42 @@ public:
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
+
+    // [SECTION] The per-camera pass
+    // Rebuilds the billboard batches and, at the next render, the instance renderers.
+    void InvalidateTrees(int leafSize);
+    // lights: the directional lights lighting layer. T, B, F: tree and billboard distance,
+    // cross-fade length.
+    void Render(Camera& camera, const dynamic_array<Light*>& lights, int layer, float treeDistance,
+                float billboardDistance, float crossFadeLength);
+    // Applies the fixed-probe rule to every instance renderer when the range changed.
+    void SetBakedLightProbeRange(int first, int count);
+    // This frame's near mesh trees (mesh-list order), then every LOD-group tree node.
+    void CollectSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const;
+    // -1 until the first render.
+    int GetLayer() const { return m_Layer; }
+    // The terrain's factor on the global LOD bias for the LOD-group trees.
+    void SetLODBiasFactor(float factor) { m_LODBiasFactor = factor; }
+    float GetLODBiasFactor() const { return m_LODBiasFactor; }
+    // The instance's first node in the legacy (mesh trees) or LOD list, -1 without renderer.
+    int GetInstanceNode(size_t instance) const
+    {
+        return instance < m_InstanceToNode.size() ? m_InstanceToNode[instance] : -1;
+    }
+    const dynamic_array<SceneNode>& GetLegacyNodes() const { return m_LegacyNodes; }
+    const dynamic_array<AABB>& GetLegacyBounds() const { return m_LegacyBounds; }
+    bool IsZeroScale(int legacyNode) const { return m_LegacyZeroScale[(size_t)legacyNode] != 0; }
+    const dynamic_array<SceneNode>& GetLODNodes() const { return m_LODNodes; }
+    const TreeRendererPool& GetRendererPool() const { return m_Pool; }
+    // Null when no prototype is drawable.
+    TreeImposterAtlas* GetImposterAtlas() const { return m_ImposterAtlas; }
+    // "Hidden/TerrainEngine/BillboardTree", or "Diffuse" with an error when it is missing;
+    // null when no prototype is drawable.
+    Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
+    // The camera properties of the far quads from the atlas's camera, and t2 (the tree
+    // distance squared).
+    void SetBillboardProperties(const Camera& camera, float t2);
+    const ShaderPropertySheet& GetBillboardSheet() const { return *m_BillboardSheet; }
 
     // Null when no instance uses a mesh tree.
     static TreeBillboardNode* BuildBillboardTree(const TreeDatabase& database, const Vector3f& terrainPosition,
@@ -106,6 +174,14 @@ public:
 private:
     Vector3f InstancePosition(const TreeInstance& instance) const;
     void WriteQuadIndices(Mesh& mesh, const uint64_t* order, size_t count) const;
+    void CreateTreeRenderers();
+    void CreateLegacyTreeRenderer(size_t instance);
+    void DestroyTreeRenderers();
+    void RefreshMeshes();
+    void MeshTreePass(const Camera& camera, const TreeFadeDistances& distances);
+    void CreateBillboardMaterial();
+    void DrawBillboards(Camera& camera, float t2);
+    void DrawTreeBillboardMesh(Mesh& mesh, Camera& camera);
 
     TreeDatabase* m_Database;  // null when no prototype is drawable
     Vector3f m_TerrainSize;
@@ -119,18 +195,25 @@ private:
     dynamic_array<Vector4f> m_Strips;
     int m_ImposterWidth;
     int m_ColorSpace;
+
+    int m_Layer;
+    TreeImposterAtlas* m_ImposterAtlas;
+    Material* m_BillboardMaterial;
+    ShaderPropertySheet* m_BillboardSheet;
+    TreeRendererPool m_Pool;
+    bool m_RebuildRenderers;
+    dynamic_array<int32_t> m_InstanceToNode;
+    dynamic_array<SceneNode> m_LegacyNodes;
+    dynamic_array<AABB> m_LegacyBounds;
+    dynamic_array<uint8_t> m_LegacyZeroScale;
+    dynamic_array<Mesh*> m_PrototypeMeshes;  // per prepared prototype, mesh trees only
+    int m_ProbeFirst;
+    int m_ProbeCount;
+    float m_LODBiasFactor;
+    dynamic_array<SceneNode> m_LODNodes;
+    dynamic_array<AABB> m_LODBounds;
 };
 
-// [SECTION] Mesh trees near the camera
-// Billboards start at min(tree, billboard distance); the cross-fade (a negative length is
-// none) lasts at most to the tree distance.
-struct TreeFadeDistances
-{
-    float start;
-    float fade;
-    float fadeEnd;
-};
-TreeFadeDistances ComputeTreeFadeDistances(float treeDistance, float billboardDistance, float crossFadeLength);
 // 1 without a fade; else the smoothstep of (fade end - distance) / fade.
 float ComputeTreeCrossFade(const TreeFadeDistances& distances, float sqrDistance);
 
