@@ -12,7 +12,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/GIDebugDisplay.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentHashes.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
@@ -88,6 +90,7 @@ void InitializeRealtimeGI(void*)
     GetGlobalCallbacks().cleanupModules.Register(CleanupRealtimeGIHook);
     GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] = RealtimeGIUpdate;
     GetEngineCallbacks().graphicsCapsComputed.Register(SelectGIOutputFormat);
+    Camera::SetPostRenderStepHook(DrawGIDebugDisplayAfterCamera);
 }
 
 void CleanupRealtimeGI(void*)
@@ -105,6 +108,8 @@ void CleanupRealtimeGI(void*)
         GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] = nullptr;
     GetGlobalCallbacks().cleanupModules.Unregister(CleanupRealtimeGIHook);
     GetEngineCallbacks().graphicsCapsComputed.Unregister(SelectGIOutputFormat);
+    if (Camera::GetPostRenderStepHook() == DrawGIDebugDisplayAfterCamera)
+        Camera::SetPostRenderStepHook(nullptr);
 }
 
 // [SECTION] Construction and destruction

@@ -4,10 +4,12 @@
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/TimeSinceStartup.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
@@ -172,6 +174,12 @@ void RefreshDebugTexture(GIDebugDisplay& state)
     state.textureHash = hash;
 }
 
+void DrawGIDebugDisplayAfterCamera(Camera&)
+{
+    if (GIDebugDisplay* state = GetGIDebugDisplay())
+        UpdateAndDrawGIDebugDisplay(*state);
+}
+
 void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state)
 {
     if (!IsWorldPlaying() || !GetEnlightenRuntimeManager())
@@ -193,6 +201,8 @@ void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state)
     {
         if (MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(object))
             DrawBoundsWireBox(renderer->GetWorldAABB());
+        else if (Terrain* terrain = GetTerrainByInstanceID(state.objectInstanceID))
+            DrawBoundsWireBox(GetITerrainManager()->GetTerrainWorldBounds(*terrain));
         DrawGITextureOnScreen(texture, object, state.textureType, 1.0f);
     }
     texture->SetFilterMode(savedFilter);

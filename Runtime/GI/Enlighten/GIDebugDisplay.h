@@ -16,6 +16,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 
+class Camera;
 class Object;
 class Texture2D;
 
@@ -50,6 +51,9 @@ void SelectNextDebugObject(GIDebugDisplay& state, int step);
 void RefreshDebugTexture(GIDebugDisplay& state);
 // Once per rendered camera.
 void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state);
+// The camera's post-render step (Camera::SetPostRenderStepHook): the display's update and
+// draw when the display exists.
+void DrawGIDebugDisplayAfterCamera(Camera& camera);
 
 // [SECTION] Drawing
 extern const ColorRGBAf kGIDebugLayoutColor;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -713,7 +714,9 @@ namespace enlighten_runtime_manager_tests
         EXPECT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), GetIEnlighten());
         EXPECT_EQ(&RealtimeGIUpdate, GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot]);
         EXPECT_TRUE(GetEngineCallbacks().graphicsCapsComputed.IsRegistered(SelectGIOutputFormat));
+        EXPECT_EQ(&DrawGIDebugDisplayAfterCamera, Camera::GetPostRenderStepHook());
         CleanupRealtimeGI();
+        EXPECT_EQ(nullptr, Camera::GetPostRenderStepHook());
         EXPECT_EQ(nullptr, GetEnlightenRuntimeManager());
         EXPECT_EQ(nullptr, GetIEnlighten());
         EXPECT_EQ(nullptr, GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot]);
