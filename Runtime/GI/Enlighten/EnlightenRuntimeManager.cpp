@@ -87,7 +87,10 @@ void InitializeRealtimeGI(void*)
     InstallGIKitHooks();
     s_RuntimeManager = MORVA_NEW(EnlightenRuntimeManager, kMemGI)();
     SetIEnlighten(s_RuntimeManager);
-    GetGlobalCallbacks().cleanupModules.Register(CleanupRealtimeGIHook);
+    // Registered once: the clean-up stays listed, since taking itself off the list while the
+    // shut-down walks it would skip the module after it.
+    if (!GetGlobalCallbacks().cleanupModules.IsRegistered(CleanupRealtimeGIHook))
+        GetGlobalCallbacks().cleanupModules.Register(CleanupRealtimeGIHook);
     GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] = RealtimeGIUpdate;
     GetEngineCallbacks().graphicsCapsComputed.Register(SelectGIOutputFormat);
     Camera::SetPostRenderStepHook(DrawGIDebugDisplayAfterCamera);
@@ -106,7 +109,6 @@ void CleanupRealtimeGI(void*)
     }
     if (GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] == RealtimeGIUpdate)
         GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] = nullptr;
-    GetGlobalCallbacks().cleanupModules.Unregister(CleanupRealtimeGIHook);
     GetEngineCallbacks().graphicsCapsComputed.Unregister(SelectGIOutputFormat);
     if (Camera::GetPostRenderStepHook() == DrawGIDebugDisplayAfterCamera)
         Camera::SetPostRenderStepHook(nullptr);

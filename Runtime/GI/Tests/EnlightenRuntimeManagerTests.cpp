@@ -14,6 +14,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/HashStrings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -705,6 +706,24 @@ namespace enlighten_runtime_manager_tests
         lighting.OnRealtimeSystemsChanged();  // an unload: the runtime follows the mapping
         EXPECT_EQ(0u, m.GetRegisteredSystems().size());
         SetIEnlighten(previous);
+    }
+
+    int s_ModulesCleanedAfterGI = 0;
+    TEST(GIRealtimeModule, TheShutDownWalkRunsTheModulesListedAfterTheGIModule)
+    {
+        CallbackArray<>& modules = GetGlobalCallbacks().cleanupModules;
+        const CallbackArray<> saved = modules;
+        modules.Clear();
+        InitializeRealtimeGI();
+        modules.Register([] { ++s_ModulesCleanedAfterGI; });
+        CleanupRealtimeGI();
+        InitializeRealtimeGI();  // started again, its clean-up is listed once
+        EXPECT_EQ(2u, modules.GetNumRegistered());
+        modules.Invoke();
+        EXPECT_EQ(nullptr, GetEnlightenRuntimeManager());
+        EXPECT_EQ(1, s_ModulesCleanedAfterGI);
+        modules = saved;
+        InstallGIKitHooks();
     }
 
     TEST(GIRealtimeModule, StartPublishesAndCleanUpWithdraws)
