@@ -38,6 +38,9 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -608,6 +611,56 @@ namespace enlighten_runtime_manager_tests
         UpdateAndDrawGIDebugDisplay(state);
         EXPECT_EQ(made[1]->GetInstanceID(), state.objectInstanceID);
         EXPECT_FALSE(state.IsCycling());
+    }
+
+    TEST_F(RuntimeAlbedoTest, AChunkedTerrainsMetaPassRecordTakesItsChunkAndItsOwnRealtimeScaleAndOffset)
+    {
+        TerrainManager terrains;
+        ITerrainManager* previous = GetITerrainManager();
+        SetITerrainManager(&terrains);
+        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+        Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
+        m_Owned.push_back(go->GetInstanceID());
+        ASSERT_NE(nullptr, terrain);
+        terrain->SetLightmapScaleOffset(Vector4f(2.0f, 4.0f, 0.125f, 0.25f), 1);
+        Object* mesh = MakeTestRenderer();
+        const Vector4f inSystem(0.5f, 0.25f, 0.25f, 0.5f);
+        const PPtr<Object> terrainRef = PPtr<Object>::FromInstanceID(terrain->GetInstanceID());
+        dynamic_array<EnlightenRendererInformation> renderers;
+        renderers.push_back(EnlightenRendererInformation{terrainRef, inSystem, 0, Hash128()});
+        renderers.push_back(EnlightenRendererInformation{terrainRef, inSystem, 1, Hash128()});
+        renderers.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(mesh->GetInstanceID()), inSystem, 2, Hash128()});
+        const Hash128 kInputC(0x55, 0x5);
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, kInputA, kRadA});
+        systems.push_back(EnlightenSystemInformation{1, 1, 0, 0, 0, kInputB, kRadB});
+        systems.push_back(EnlightenSystemInformation{2, 1, 0, 0, 0, kInputC, kRadB});
+        dynamic_array<EnlightenTerrainChunksInformation> chunks;
+        chunks.push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+        EnlightenSceneMapping mapping;
+        mapping.SetRecords(renderers, systems, {}, chunks, {});
+
+        // The second chunk: the right half of the terrain's textures.
+        const MetaPassObject chunk = MakeSystemMetaPassObject(mapping, renderers[1], kInputB);
+        EXPECT_EQ(terrain->GetInstanceID(), chunk.instanceID);
+        EXPECT_EQ(Vector2f(0.5f, 1.0f), chunk.terrainTextureScale);
+        EXPECT_EQ(Vector2f(0.5f, 0.0f), chunk.terrainTextureOffset);
+        EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.3125f, 0.5625f), chunk.lightmapST);
+        // A system outside the terrain's grid, and another renderer: the entry's value alone.
+        struct Case
+        {
+            const char* what;
+            int entry;
+            Hash128 system;
+        };
+        for (const Case& c : {Case{"terrain, no chunk", 0, kInputC}, Case{"renderer", 2, kInputC}})
+        {
+            const MetaPassObject plain = MakeSystemMetaPassObject(mapping, renderers[c.entry], c.system);
+            EXPECT_EQ(inSystem, plain.lightmapST) << c.what;
+            EXPECT_EQ(Vector2f(1.0f, 1.0f), plain.terrainTextureScale) << c.what;
+            EXPECT_EQ(Vector2f(0.0f, 0.0f), plain.terrainTextureOffset) << c.what;
+        }
+        SetITerrainManager(previous);
     }
 
     TEST(GISceneFolder, TheSceneDirectoryThenGIThenItsName)
