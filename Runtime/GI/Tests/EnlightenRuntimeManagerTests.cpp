@@ -613,6 +613,66 @@ namespace enlighten_runtime_manager_tests
         EXPECT_FALSE(state.IsCycling());
     }
 
+    // Each system's albedo by its renderer's offset in the system: 40 at 0, else 200.
+    bool RenderByOffset(int width, int height, const dynamic_array<MetaPassObject>& objects, uint8_t* out, int downsample,
+                        int, uint32_t flags, bool, const int32_t*)
+    {
+        const uint8_t value = !objects.empty() && objects[0].lightmapST.z > 0.0f ? 200 : 40;
+        memset(out, value, size_t(width >> downsample) * size_t(height >> downsample) * 4);
+        return flags == kGIMetaAlbedo;
+    }
+    const GIMetaPassFunctions kMetaPassByOffset = {RenderByOffset, RenderDim, nullptr};
+
+    TEST_F(RuntimeAlbedoTest, ATerrainGridsDebugTexturesJoinItsChunksPictures)
+    {
+        SetGIMetaPassFunctions(&kMetaPassByOffset);
+        const PPtr<Object> terrain = PPtr<Object>::FromInstanceID(MakeTestRenderer()->GetInstanceID());
+        dynamic_array<EnlightenRendererInformation> renderers;
+        renderers.push_back(EnlightenRendererInformation{terrain, Vector4f(1, 1, 0, 0), 0, Hash128()});
+        renderers.push_back(EnlightenRendererInformation{terrain, Vector4f(1, 1, 0.5f, 0), 1, Hash128()});
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, kInputA, kRadA});
+        systems.push_back(EnlightenSystemInformation{1, 1, 0, kOutput, 0, kInputB, kRadB});
+        dynamic_array<EnlightenSystemAtlasInformation> atlases;
+        atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, kAtlas, 0});
+        dynamic_array<EnlightenTerrainChunksInformation> grid;
+        grid.push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+        EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        mapping.SetRecords(renderers, systems, atlases, grid, {});
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        m.Update();
+        m.GetUpdateManager()->FlushCommands();
+        m.Update();
+        const gikit::Guid a = GuidFromHash(kInputA);
+        int w = 0, h = 0;
+        ASSERT_TRUE(m.GetDebugTextureSize(a, kGITextureAlbedo, w, h));
+
+        // The albedo side by side, the second chunk on the right.
+        Texture2D* albedo = m.BuildDebugTexture(a, kGITextureAlbedo);
+        ASSERT_NE(nullptr, albedo);
+        EXPECT_EQ(2 * w, albedo->GetDataWidth());
+        EXPECT_EQ(h, albedo->GetDataHeight());
+        const uint8_t* texels = albedo->GetPixelData()->GetData();
+        for (int y = 0; y < h; ++y)
+        {
+            EXPECT_EQ(40, texels[(y * 2 * w + w - 1) * 4]) << y;
+            EXPECT_EQ(200, texels[(y * 2 * w + w) * 4]) << y;
+        }
+        DestroyObjectImmediate(albedo);
+        // The outputs share their edge texels.
+        Texture2D* irradiance = m.BuildDebugTexture(a, kGITextureIrradiance);
+        ASSERT_NE(nullptr, irradiance);
+        EXPECT_EQ(2 * (kOutput - 1) + 1, irradiance->GetDataWidth());
+        EXPECT_EQ(kOutput, irradiance->GetDataHeight());
+        DestroyObjectImmediate(irradiance);
+
+        // A grid of three chunks over two systems builds nothing.
+        grid[0].numChunksInX = 3;
+        mapping.SetRecords(renderers, systems, atlases, grid, {});
+        EXPECT_EQ(nullptr, m.BuildDebugTexture(a, kGITextureAlbedo));
+    }
+
     TEST_F(RuntimeAlbedoTest, AChunkedTerrainsMetaPassRecordTakesItsChunkAndItsOwnRealtimeScaleAndOffset)
     {
         TerrainManager terrains;
