@@ -673,6 +673,47 @@ namespace enlighten_runtime_manager_tests
         EXPECT_EQ(nullptr, m.BuildDebugTexture(a, kGITextureAlbedo));
     }
 
+    TEST_F(RuntimeAlbedoTest, LayoutsDrawAtTheMappingsRealtimeOrTheObjectsOwnScaleAndOffset)
+    {
+        TerrainManager terrains;
+        ITerrainManager* previous = GetITerrainManager();
+        SetITerrainManager(&terrains);
+        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+        Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
+        m_Owned.push_back(go->GetInstanceID());
+        ASSERT_NE(nullptr, terrain);
+        const Vector4f terrainBaked(2, 2, 0.5f, 0.5f), terrainRealtime(4, 4, 0.25f, 0.25f);
+        terrain->SetLightmapScaleOffset(terrainBaked, 0);
+        terrain->SetLightmapScaleOffset(terrainRealtime, 1);
+        renderertest::TestRenderer* renderer = MakeTestRenderer();
+        const Vector4f rendererBaked(0.5f, 0.5f, 0.125f, 0.0f), inSystem(0.25f, 0.5f, 0.5f, 0.25f);
+        renderer->SetLightmapTilingOffset(rendererBaked, 0);
+
+        struct Case
+        {
+            const char* what;
+            bool mapped;
+            int which;
+            Vector4f renderer, terrain;
+        };
+        const Case cases[] = {
+            {"realtime, mapped", true, 1, inSystem, inSystem},
+            {"realtime, not mapped", false, 1, Vector4f(1, 1, 0, 0), terrainRealtime},
+            {"static", true, 0, rendererBaked, terrainBaked},
+        };
+        for (const Case& c : cases)
+        {
+            dynamic_array<EnlightenRendererInformation> entries;
+            if (c.mapped)
+                for (InstanceID id : {renderer->GetInstanceID(), terrain->GetInstanceID()})
+                    entries.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(id), inSystem, 0, Hash128()});
+            m_Settings->GetEnlightenSceneMapping().SetRecords(entries, {}, {}, {}, {});
+            EXPECT_EQ(c.renderer, GetRendererLayoutST(c.which, *renderer)) << c.what;
+            EXPECT_EQ(c.terrain, GetTerrainLayoutST(c.which, *terrain)) << c.what;
+        }
+        SetITerrainManager(previous);
+    }
+
     TEST_F(RuntimeAlbedoTest, AChunkedTerrainsMetaPassRecordTakesItsChunkAndItsOwnRealtimeScaleAndOffset)
     {
         TerrainManager terrains;
