@@ -204,7 +204,7 @@ void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state)
     {
         if (MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(object))
             DrawBoundsWireBox(renderer->GetWorldAABB());
-        else if (Terrain* terrain = GetTerrainByInstanceID(state.objectInstanceID))
+        else if (Terrain* terrain = GetTerrainByInstanceID(state.objectInstanceID); terrain && GetITerrainManager())
             DrawBoundsWireBox(GetITerrainManager()->GetTerrainWorldBounds(*terrain));
         DrawGITextureOnScreen(texture, object, state.textureType, 1.0f);
     }

@@ -29,9 +29,17 @@ namespace
     const EnlightenTerrainChunksInformation* FindGridStartingAt(const EnlightenSceneMapping& mapping, int systemIndex)
     {
         for (const EnlightenTerrainChunksInformation& grid : mapping.GetTerrainChunks())
-            if (systemIndex >= 0 && grid.firstSystemId == systemIndex && grid.numChunksInX > 0 && grid.numChunksInY > 0)
+            if (systemIndex >= 0 && grid.firstSystemId == systemIndex)
                 return &grid;
         return nullptr;
+    }
+
+    // Every chunk of the grid is one of the mapping's systems (which also bounds the grid's
+    // picture size).
+    bool IsGridWithinSystems(const EnlightenSceneMapping& mapping, const EnlightenTerrainChunksInformation& grid)
+    {
+        return grid.numChunksInX > 0 && grid.numChunksInY > 0 &&
+               int64_t(grid.firstSystemId) + int64_t(grid.numChunksInX) * grid.numChunksInY <= mapping.GetSystemCount();
     }
 
     // A chunk's cell from its offset over its scale, rounded to the nearest cell.
@@ -50,7 +58,7 @@ namespace
     {
         const int columns = grid.numChunksInX, rows = grid.numChunksInY;
         const EnlightenRendererInformation* first = mapping.GetSystemRenderers(grid.firstSystemId);
-        if (!first || int64_t(grid.firstSystemId) + int64_t(columns) * rows > mapping.GetSystemCount())
+        if (!first)
             return false;
         const InstanceID terrain = first->renderer.GetInstanceID();
         const size_t chunkTexels = size_t(width) * size_t(height);
@@ -196,6 +204,8 @@ Texture2D* EnlightenRuntimeManager::BuildDebugTexture(const gikit::Guid& systemG
     const EnlightenTerrainChunksInformation* grid = FindGridStartingAt(mapping, mapping.FindSystemIndex(HashFromGuid(systemGuid)));
     const bool output = kind == kGITextureIrradiance || kind == kGITextureDirectionality;
     const int chunkWidth = width, chunkHeight = height;
+    if (grid && !IsGridWithinSystems(mapping, *grid))
+        return nullptr;
     if (grid)
     {
         // The outputs of neighbouring chunks share their edge texels.
