@@ -453,6 +453,10 @@ public:
     // pre- and post-render callbacks); the scripting bridge installs them.
     typedef void (*RenderScriptHook)(Camera& camera);
     static void SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook postRender);
+    // What a module draws over the camera's frame right after the post-render scripts (the
+    // GI debug display); the module installs it at start and withdraws it at shut-down.
+    static void SetPostRenderStepHook(RenderScriptHook hook);
+    static RenderScriptHook GetPostRenderStepHook();
 
     // [SECTION] Image filters: a component's filter joins the list after opaque geometry
     // or the list after everything, as its flag says; a component's method is listed once.

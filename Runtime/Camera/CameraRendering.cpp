@@ -54,6 +54,7 @@ namespace
 {
     constinit Camera::RenderScriptHook s_PreRenderScriptHook = nullptr;
     constinit Camera::RenderScriptHook s_PostRenderScriptHook = nullptr;
+    constinit Camera::RenderScriptHook s_PostRenderStepHook = nullptr;
 
     enum CameraEvent
     {
@@ -294,6 +295,10 @@ void Camera::SetRenderScriptHooks(RenderScriptHook preRender, RenderScriptHook p
     s_PreRenderScriptHook = preRender;
     s_PostRenderScriptHook = postRender;
 }
+
+void Camera::SetPostRenderStepHook(RenderScriptHook hook) { s_PostRenderStepHook = hook; }
+
+Camera::RenderScriptHook Camera::GetPostRenderStepHook() { return s_PostRenderStepHook; }
 
 void Camera::FireEvent(int eventType)
 {
@@ -618,6 +623,8 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
                 SendToGameObject(*this, EngineMessages::OnPostRender);
                 if (s_PostRenderScriptHook != nullptr)
                     s_PostRenderScriptHook(*this);
+                if (s_PostRenderStepHook != nullptr)
+                    s_PostRenderStepHook(*this);
             }
         }
         if (renderEnabled)

@@ -417,6 +417,15 @@ Mesh* TerrainManager::GetQuadMesh(Terrain& terrain)
     return terrain.GetQuadMesh();
 }
 
+void TerrainManager::GetLightmapScaleOffset(Terrain& terrain, int which, float out[4])
+{
+    const Vector4f st = terrain.GetLightmapScaleOffset(which);
+    out[0] = st.x;
+    out[1] = st.y;
+    out[2] = st.z;
+    out[3] = st.w;
+}
+
 // [SECTION] Trees
 void TerrainManager::CollectTreeSceneNodes(const Camera& camera, RendererCullingList& out)
 {

@@ -50,6 +50,7 @@ public:
     TerrainData* GetTerrainData(Terrain& terrain) override;
     Vector3f GetTerrainPosition(Terrain& terrain) override;
     Mesh* GetQuadMesh(Terrain& terrain) override;
+    void GetLightmapScaleOffset(Terrain& terrain, int which, float out[4]) override;
     void CollectTreeSceneNodes(const Camera& camera, RendererCullingList& out) override;
     void CollectTreeLODData(const Camera& camera, LODGroupManager** table, int size) override;
     void OffsetLightmapIndices(const InstanceID* loadedObjects, int count, int staticOffset, int dynamicOffset) override;

@@ -186,6 +186,22 @@ namespace
         EXPECT_EQ(s_Calls, replaced);
     }
 
+    TEST_F(CameraRenderingTest, ThePostRenderStepRunsAfterThePostRenderScriptsButNotWithAReplacementShader)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->AddRenderEventCallback(&OnEvent, (void*)(intptr_t)18, 18);
+        Camera::SetPostRenderStepHook([](Camera&) { s_Calls.push_back("post step"); });
+        RenderAlone(*camera);
+        const std::vector<std::string> expected = {"pre", "post", "post step", "event 18"};
+        EXPECT_EQ(s_Calls, expected);
+
+        s_Calls.clear();
+        RenderAlone(*camera, kCameraRenderSetTargets | kCameraRenderReplacement);
+        const std::vector<std::string> replaced = {"event 18"};
+        EXPECT_EQ(s_Calls, replaced);
+        Camera::SetPostRenderStepHook(nullptr);
+    }
+
     TEST_F(CameraRenderingTest, TheDefaultEyeFunctionRendersNothingWithoutACameraOrCullResults)
     {
         Camera* camera = MakeRenderCamera();

@@ -72,6 +72,15 @@ public:
     virtual TerrainData* GetTerrainData(Terrain& terrain) = 0;
     virtual Vector3f GetTerrainPosition(Terrain& terrain) = 0;
     virtual Mesh* GetQuadMesh(Terrain& terrain) = 0;
+    // The terrain's lightmap scale and offset (scale x, y, offset x, y); which: 0 baked, 1
+    // realtime. (1, 1, 0, 0) from a terrain manager that keeps none.
+    virtual void GetLightmapScaleOffset(Terrain& terrain, int which, float out[4])
+    {
+        (void)terrain;
+        (void)which;
+        out[0] = out[1] = 1.0f;
+        out[2] = out[3] = 0.0f;
+    }
     // The tree renderers' scene nodes for the camera: its fifth culling list.
     virtual void CollectTreeSceneNodes(const Camera& camera, RendererCullingList& out) = 0;
     // Each tree renderer's own LOD group manager at that manager's index of the table.

@@ -12,7 +12,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
+#include "Runtime/GI/Enlighten/GIDebugDisplay.h"
 #include "Runtime/GI/Enlighten/GIEnvironmentHashes.h"
 #include "Runtime/GI/Enlighten/GIKitHooks.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
@@ -85,9 +87,13 @@ void InitializeRealtimeGI(void*)
     InstallGIKitHooks();
     s_RuntimeManager = MORVA_NEW(EnlightenRuntimeManager, kMemGI)();
     SetIEnlighten(s_RuntimeManager);
-    GetGlobalCallbacks().cleanupModules.Register(CleanupRealtimeGIHook);
+    // Registered once: the clean-up stays listed, since taking itself off the list while the
+    // shut-down walks it would skip the module after it.
+    if (!GetGlobalCallbacks().cleanupModules.IsRegistered(CleanupRealtimeGIHook))
+        GetGlobalCallbacks().cleanupModules.Register(CleanupRealtimeGIHook);
     GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] = RealtimeGIUpdate;
     GetEngineCallbacks().graphicsCapsComputed.Register(SelectGIOutputFormat);
+    Camera::SetPostRenderStepHook(DrawGIDebugDisplayAfterCamera);
 }
 
 void CleanupRealtimeGI(void*)
@@ -103,8 +109,9 @@ void CleanupRealtimeGI(void*)
     }
     if (GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] == RealtimeGIUpdate)
         GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot] = nullptr;
-    GetGlobalCallbacks().cleanupModules.Unregister(CleanupRealtimeGIHook);
     GetEngineCallbacks().graphicsCapsComputed.Unregister(SelectGIOutputFormat);
+    if (Camera::GetPostRenderStepHook() == DrawGIDebugDisplayAfterCamera)
+        Camera::SetPostRenderStepHook(nullptr);
 }
 
 // [SECTION] Construction and destruction

@@ -31,7 +31,10 @@ class HLRTManager;
 class Light;
 class SharedLightData;
 class Texture2D;
+struct EnlightenRendererInformation;
+class EnlightenSceneMapping;
 struct EnlightenSystemInformation;
+struct MetaPassObject;
 
 // [SECTION] Records
 struct GuidWordLess
@@ -274,6 +277,12 @@ core::string BuildSceneGIFolder(const core::string& scenePath);
 
 // The manager, null outside the module's life.
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
+
+// The meta-pass record of one of a system's mapping entries: the entry's scale and offset in
+// the system; for a terrain cut into chunk systems, the chunk's part of its textures and
+// the entry's value composed with the terrain's realtime lightmap scale and offset.
+MetaPassObject MakeSystemMetaPassObject(const EnlightenSceneMapping& mapping, const EnlightenRendererInformation& entry,
+                                        const Hash128& inputSystemHash);
 
 // [SECTION] Light values the kit takes
 ColorRGBAf GetGILightColor(const SharedLightData& light);

@@ -4,12 +4,15 @@
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/TimeSinceStartup.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Textures/MeshDrawing.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Renderers/LightmapSettings.h"
@@ -31,6 +34,8 @@ namespace
     RegisteredStaticRegistrar s_GIDebugDisplayRegistrar(s_GIDebugDisplay, kRegisteredStaticCreateAtInitialize);
 
     constexpr float kBoxGrowth = 1.01f;
+    constexpr int kStaticLayout = 0;
+    constexpr int kRealtimeLayout = 1;
     constexpr float kScreenMargin = 9.5f;
     constexpr int kImmediateQuads = 2;
     constexpr int kImmediateLines = 3;
@@ -172,6 +177,12 @@ void RefreshDebugTexture(GIDebugDisplay& state)
     state.textureHash = hash;
 }
 
+void DrawGIDebugDisplayAfterCamera(Camera&)
+{
+    if (GIDebugDisplay* state = GetGIDebugDisplay())
+        UpdateAndDrawGIDebugDisplay(*state);
+}
+
 void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state)
 {
     if (!IsWorldPlaying() || !GetEnlightenRuntimeManager())
@@ -193,6 +204,8 @@ void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state)
     {
         if (MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(object))
             DrawBoundsWireBox(renderer->GetWorldAABB());
+        else if (Terrain* terrain = GetTerrainByInstanceID(state.objectInstanceID); terrain && GetITerrainManager())
+            DrawBoundsWireBox(GetITerrainManager()->GetTerrainWorldBounds(*terrain));
         DrawGITextureOnScreen(texture, object, state.textureType, 1.0f);
     }
     texture->SetFilterMode(savedFilter);
@@ -316,6 +329,71 @@ void DrawBoundsWireBox(const AABB& bounds)
     device.SetWorldMatrix(saved);
 }
 
+Vector4f GetRendererLayoutST(int which, const Renderer& renderer)
+{
+    if (which == kStaticLayout)
+        return renderer.GetTransformCache().lightmapTilingOffset;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const EnlightenRendererInformation* entry =
+        settings ? settings->GetEnlightenSceneMapping().FindRendererInformation(renderer.GetInstanceID()) : nullptr;
+    return entry ? entry->dynamicLightmapSTInSystem : Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+Vector4f GetTerrainLayoutST(int which, Terrain& terrain)
+{
+    if (which == kRealtimeLayout)
+    {
+        const LightmapSettings* settings = GetLightmapSettingsPtr();
+        // Known here by its type record only (GIObjectLookups.h): the same address as its Object.
+        const int32_t id = static_cast<Object*>(static_cast<void*>(&terrain))->GetInstanceID();
+        if (const EnlightenRendererInformation* entry =
+                settings ? settings->GetEnlightenSceneMapping().FindRendererInformation(id) : nullptr)
+            return entry->dynamicLightmapSTInSystem;
+    }
+    float st[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    if (ITerrainManager* terrains = GetITerrainManager())
+        terrains->GetLightmapScaleOffset(terrain, which, st);
+    return Vector4f(st[0], st[1], st[2], st[3]);
+}
+
+namespace
+{
+    void DrawLayoutWireframe(int which, const Vector4f& st, Mesh& mesh, const int* subMeshes, int count, const Mesh* streams)
+    {
+        const int channels = SetupLayoutMaterial(kGIDebugLayoutColor, st, which);
+        if (channels < 0 || !IsGraphicsDeviceCreated())
+            return;
+        GfxDevice& device = GetGraphicsDevice();
+        const bool wireframe = device.GetWireframe();
+        device.SetWireframe(true);
+        for (int i = 0; i < count; ++i)
+            MeshDraw::DrawSubMesh(uint32_t(channels), mesh, subMeshes[i], streams);
+        device.SetWireframe(wireframe);
+    }
+}
+
+void DrawRendererLayout(int which, MeshRenderer& renderer)
+{
+    Mesh* mesh = renderer.GetMesh();
+    if (!mesh)
+        return;
+    dynamic_array<int> subMeshes(kMemTempAlloc);
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+        subMeshes.push_back(renderer.GetSubMeshIndex(i));
+    DrawLayoutWireframe(which, GetRendererLayoutST(which, renderer), *mesh, subMeshes.data(), int(subMeshes.size()),
+                        renderer.GetAdditionalVertexStreams());
+}
+
+void DrawTerrainLayout(int which, Terrain& terrain)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    Mesh* mesh = terrains ? terrains->GetQuadMesh(terrain) : nullptr;
+    if (!mesh)
+        return;
+    const int subMesh = 0;
+    DrawLayoutWireframe(which, GetTerrainLayoutST(which, terrain), *mesh, &subMesh, 1, nullptr);
+}
+
 void GetDebugTextureRect(int textureWidth, int textureHeight, int screenWidth, int screenHeight, float scale, int out[4])
 {
     int w = textureWidth, h = textureHeight;
@@ -333,7 +411,7 @@ void GetDebugTextureRect(int textureWidth, int textureHeight, int screenWidth, i
     out[3] = h;
 }
 
-void DrawGITextureOnScreen(Texture2D* texture, Object*, int type, float scale)
+void DrawGITextureOnScreen(Texture2D* texture, Object* object, int type, float scale)
 {
     if (!texture || !IsGraphicsDeviceCreated())
         return;
@@ -363,8 +441,14 @@ void DrawGITextureOnScreen(Texture2D* texture, Object*, int type, float scale)
         device.SetViewport(RectInt{rect[0], rect[1], rect[2], rect[3]});
         DrawUnitQuad(device, pass);
     }
-    // The layout overlay (the object's lightmap coordinates as a wireframe) needs the debug
-    // layout shader and a temporary render node; it is not drawn here.
+    // The layout lands on the texture: the viewport is still its rectangle.
+    if (border >= 0 && pass >= 0 && scale > 0.0f && object)
+    {
+        if (MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(object))
+            DrawRendererLayout(kRealtimeLayout, *renderer);
+        else if (Terrain* terrain = GetTerrainByInstanceID(object->GetInstanceID()))
+            DrawTerrainLayout(kRealtimeLayout, *terrain);
+    }
     device.SetViewport(viewport);
     device.SetWorldMatrix(world);
     device.SetViewMatrix(view);

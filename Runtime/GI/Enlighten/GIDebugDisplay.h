@@ -1,7 +1,10 @@
 #pragma once
 // [SECTION] GIDebugDisplay: the on-screen view of one lighting system at a time, drawn
-// after each camera renders: a GI debug texture of the system in the screen's corner with a
-// border, and the shown object's bounds as a wire box. The state is made by the GI unit's
+// after each camera renders (the camera's post-render step hook, which the GI module
+// installs): a GI debug texture of the system in the screen's corner with a border, the
+// shown object's realtime layout as a wireframe over it, and the object's bounds as a wire
+// box. The object's mesh is drawn directly, sub-mesh by sub-mesh, rather than queued as a
+// render node. The state is made by the GI unit's
 // registrar (GI label) and lives until shut-down. Nothing selects an object or turns
 // cycling on, so the display stays idle: no object, nothing drawn. The three debug shaders
 // ("Hidden/GIDebug/TextureUV", "Unlit/Color", "Hidden/GIDebug/UV1sAsPositions") are looked
@@ -16,6 +19,10 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 
+class Camera;
+class MeshRenderer;
+class Renderer;
+class Terrain;
 class Object;
 class Texture2D;
 
@@ -50,6 +57,9 @@ void SelectNextDebugObject(GIDebugDisplay& state, int step);
 void RefreshDebugTexture(GIDebugDisplay& state);
 // Once per rendered camera.
 void UpdateAndDrawGIDebugDisplay(GIDebugDisplay& state);
+// The camera's post-render step (Camera::SetPostRenderStepHook): the display's update and
+// draw when the display exists.
+void DrawGIDebugDisplayAfterCamera(Camera& camera);
 
 // [SECTION] Drawing
 extern const ColorRGBAf kGIDebugLayoutColor;
@@ -77,3 +87,11 @@ void DrawBoundsWireBox(const AABB& bounds);
 // pixel larger all round.
 void GetDebugTextureRect(int textureWidth, int textureHeight, int screenWidth, int screenHeight, float scale, int out[4]);
 void DrawGITextureOnScreen(Texture2D* texture, Object* object, int type, float scale);
+// The layouts (which: 0 static lightmap coordinates, 1 realtime) as light-blue wireframes
+// of the object's mesh at its lightmap coordinates, into the current viewport.
+// The scale and offset a layout draws with: for 1 the object's entry in the GI mapping,
+// else (a terrain) its own realtime one; for 0 the renderer's or terrain's baked one.
+Vector4f GetRendererLayoutST(int which, const Renderer& renderer);
+Vector4f GetTerrainLayoutST(int which, Terrain& terrain);
+void DrawRendererLayout(int which, MeshRenderer& renderer);
+void DrawTerrainLayout(int which, Terrain& terrain);

@@ -24,6 +24,64 @@ namespace
     }
 
     void ChainWord(Hash128& hash, uint32_t word) { Hash128Spooky(&word, sizeof(word), &hash.u64[0], &hash.u64[1]); }
+
+    // The terrain chunk grid that starts at this system, or null.
+    const EnlightenTerrainChunksInformation* FindGridStartingAt(const EnlightenSceneMapping& mapping, int systemIndex)
+    {
+        for (const EnlightenTerrainChunksInformation& grid : mapping.GetTerrainChunks())
+            if (systemIndex >= 0 && grid.firstSystemId == systemIndex)
+                return &grid;
+        return nullptr;
+    }
+
+    // Every chunk of the grid is one of the mapping's systems (which also bounds the grid's
+    // picture size).
+    bool IsGridWithinSystems(const EnlightenSceneMapping& mapping, const EnlightenTerrainChunksInformation& grid)
+    {
+        return grid.numChunksInX > 0 && grid.numChunksInY > 0 &&
+               int64_t(grid.firstSystemId) + int64_t(grid.numChunksInX) * grid.numChunksInY <= mapping.GetSystemCount();
+    }
+
+    // A chunk's cell from its offset over its scale, rounded to the nearest cell.
+    int ChunkCell(float offset, float scale)
+    {
+        float v = offset / scale + 0.5f;
+        if (v < 0.0f)
+            v -= 0.99999994f;
+        return int(v);
+    }
+
+    // Each chunk system's picture of width x height at its cell of the grid's picture (width
+    // x columns wide); false when a chunk has none or lies outside the grid.
+    bool FillTerrainGridTexels(EnlightenRuntimeManager& manager, const EnlightenSceneMapping& mapping,
+                               const EnlightenTerrainChunksInformation& grid, int kind, int width, int height, ColorRGBA32* out)
+    {
+        const int columns = grid.numChunksInX, rows = grid.numChunksInY;
+        const EnlightenRendererInformation* first = mapping.GetSystemRenderers(grid.firstSystemId);
+        if (!first)
+            return false;
+        const InstanceID terrain = first->renderer.GetInstanceID();
+        const size_t chunkTexels = size_t(width) * size_t(height);
+        dynamic_array<ColorRGBA32> chunk(kMemTempAlloc);
+        chunk.resize_without_fill(chunkTexels);
+        for (int j = 0; j < columns * rows; ++j)
+        {
+            const Hash128& system = mapping.GetSystems()[size_t(grid.firstSystemId + j)].inputSystemHash;
+            memset(chunk.data(), 0, chunkTexels * sizeof(ColorRGBA32));  // a smaller chunk leaves black
+            float st[4];
+            if (!manager.GetDebugTextureData(GuidFromHash(system), kind, chunk.data(), int(chunkTexels)) ||
+                !mapping.GetTerrainChunkST(terrain, system, st))
+                return false;
+            const int column = ChunkCell(st[2], st[0]), row = ChunkCell(st[3], st[1]);
+            if (column < 0 || column >= columns || row < 0 || row >= rows)
+                return false;
+            const size_t pitch = size_t(width) * size_t(columns);
+            for (int y = 0; y < height; ++y)
+                memcpy(out + (size_t(row) * height + y) * pitch + size_t(column) * width, chunk.data() + size_t(y) * width,
+                       size_t(width) * sizeof(ColorRGBA32));
+        }
+        return true;
+    }
 }
 
 Hash128 EnlightenRuntimeManager::GetDebugTextureHash(const gikit::Guid& systemGuid, int kind) const
@@ -142,8 +200,20 @@ Texture2D* EnlightenRuntimeManager::BuildDebugTexture(const gikit::Guid& systemG
     const EnlightenSystemInformation* system = settings ? settings->GetEnlightenSceneMapping().FindSystem(HashFromGuid(systemGuid)) : nullptr;
     if (!system)
         return nullptr;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenTerrainChunksInformation* grid = FindGridStartingAt(mapping, mapping.FindSystemIndex(HashFromGuid(systemGuid)));
+    const bool output = kind == kGITextureIrradiance || kind == kGITextureDirectionality;
+    const int chunkWidth = width, chunkHeight = height;
+    if (grid && !IsGridWithinSystems(mapping, *grid))
+        return nullptr;
+    if (grid)
+    {
+        // The outputs of neighbouring chunks share their edge texels.
+        width = output ? (width - 1) * grid->numChunksInX + 1 : width * grid->numChunksInX;
+        height = output ? (height - 1) * grid->numChunksInY + 1 : height * grid->numChunksInY;
+    }
     const size_t texels = size_t(width) * size_t(height);
-    if (kind == kGITextureIrradiance || kind == kGITextureDirectionality)
+    if (output)
     {
         Texture2D* atlas = GetSystemOutputTexture(GetGuidHash(systemGuid), kind == kGITextureIrradiance ? 0 : 1);
         if (!atlas)
@@ -179,7 +249,9 @@ Texture2D* EnlightenRuntimeManager::BuildDebugTexture(const gikit::Guid& systemG
     }
     dynamic_array<ColorRGBA32> values(kMemTempAlloc);
     values.resize_without_fill(texels);
-    if (!GetDebugTextureData(systemGuid, kind, values.data(), int(texels)))
+    const bool filled = grid ? FillTerrainGridTexels(*this, mapping, *grid, kind, chunkWidth, chunkHeight, values.data())
+                             : GetDebugTextureData(systemGuid, kind, values.data(), int(texels));
+    if (!filled)
         return nullptr;
     Texture2D* texture = BuildSystemTexture(width, height, GITextureType(kind));
     if (!texture || !texture->GetPixelData() || texture->GetPixelData()->GetDataSize() < texels * 4)

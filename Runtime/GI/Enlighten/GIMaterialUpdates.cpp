@@ -7,7 +7,10 @@
 
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/ITerrainManager.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
+#include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -19,7 +22,7 @@ namespace
     constexpr int kMetaPassDownsampleCount = 1;
     constexpr int kMetaPassDilatePasses = 1;
     constexpr int32_t kBufferFromTextureMode = 1;
-
+    constexpr int kRealtimeLightmapScaleOffset = 1;  // the terrain's which: 0 baked, 1 realtime
 
     RadiosityData* FindRecord(GIDataStore& store, const Hash128& hash)
     {
@@ -48,6 +51,32 @@ bool EnlightenRuntimeManager::UpdateSystemMaterial(const gikit::Guid& guid)
     return true;
 }
 
+MetaPassObject MakeSystemMetaPassObject(const EnlightenSceneMapping& mapping, const EnlightenRendererInformation& entry,
+                                        const Hash128& inputSystemHash)
+{
+    MetaPassObject object;
+    object.instanceID = entry.renderer.GetInstanceID();
+    object.lightmapST = entry.dynamicLightmapSTInSystem;
+    // A terrain cut into chunk systems draws only this system's chunk of its textures, at its
+    // own realtime lightmap scale and offset within the system.
+    Terrain* terrain = GetTerrainByInstanceID(object.instanceID);
+    ITerrainManager* terrains = GetITerrainManager();
+    float chunk[4];
+    if (terrain && terrains && mapping.GetTerrainChunkST(object.instanceID, inputSystemHash, chunk))
+    {
+        object.terrainTextureScale = Vector2f(chunk[0], chunk[1]);
+        object.terrainTextureOffset = Vector2f(chunk[2], chunk[3]);
+        float own[4];
+        terrains->GetLightmapScaleOffset(*terrain, kRealtimeLightmapScaleOffset, own);
+        Vector4f& st = object.lightmapST;
+        st.z += st.x * own[2];
+        st.w += st.y * own[3];
+        st.x *= own[0];
+        st.y *= own[1];
+    }
+    return object;
+}
+
 bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(const gikit::Guid& guid, bool renderEmission)
 {
     RadiosityData* data = FindRecord(m_DataStore, GetGuidHash(guid));
@@ -70,10 +99,7 @@ bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(const gikit::Guid& g
         const int count = mapping.GetSystemRendererCount(systemIndex);
         for (int i = 0; renderers && i < count; ++i)
         {
-            MetaPassObject object;
-            object.instanceID = renderers[i].renderer.GetInstanceID();
-            object.lightmapST = renderers[i].dynamicLightmapSTInSystem;
-            objects.push_back(object);
+            objects.push_back(MakeSystemMetaPassObject(mapping, renderers[i], HashFromGuid(guid)));
         }
     }
     const int32_t* charts = data->chartMap ? data->chartMap->m_Texels : nullptr;

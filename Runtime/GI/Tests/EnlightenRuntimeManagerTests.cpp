@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/HashStrings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -36,6 +38,9 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -608,6 +613,157 @@ namespace enlighten_runtime_manager_tests
         EXPECT_FALSE(state.IsCycling());
     }
 
+    // Each system's albedo by its renderer's offset in the system: 40 at 0, else 200.
+    bool RenderByOffset(int width, int height, const dynamic_array<MetaPassObject>& objects, uint8_t* out, int downsample,
+                        int, uint32_t flags, bool, const int32_t*)
+    {
+        const uint8_t value = !objects.empty() && objects[0].lightmapST.z > 0.0f ? 200 : 40;
+        memset(out, value, size_t(width >> downsample) * size_t(height >> downsample) * 4);
+        return flags == kGIMetaAlbedo;
+    }
+    const GIMetaPassFunctions kMetaPassByOffset = {RenderByOffset, RenderDim, nullptr};
+
+    TEST_F(RuntimeAlbedoTest, ATerrainGridsDebugTexturesJoinItsChunksPictures)
+    {
+        SetGIMetaPassFunctions(&kMetaPassByOffset);
+        const PPtr<Object> terrain = PPtr<Object>::FromInstanceID(MakeTestRenderer()->GetInstanceID());
+        dynamic_array<EnlightenRendererInformation> renderers;
+        renderers.push_back(EnlightenRendererInformation{terrain, Vector4f(1, 1, 0, 0), 0, Hash128()});
+        renderers.push_back(EnlightenRendererInformation{terrain, Vector4f(1, 1, 0.5f, 0), 1, Hash128()});
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, kInputA, kRadA});
+        systems.push_back(EnlightenSystemInformation{1, 1, 0, kOutput, 0, kInputB, kRadB});
+        dynamic_array<EnlightenSystemAtlasInformation> atlases;
+        atlases.push_back(EnlightenSystemAtlasInformation{kAtlasSize, kAtlas, 0});
+        dynamic_array<EnlightenTerrainChunksInformation> grid;
+        grid.push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+        EnlightenSceneMapping& mapping = m_Settings->GetEnlightenSceneMapping();
+        mapping.SetRecords(renderers, systems, atlases, grid, {});
+        EnlightenRuntimeManager& m = Manager();
+        m.UpdateSceneGI(kFolder);
+        m.Update();
+        m.GetUpdateManager()->FlushCommands();
+        m.Update();
+        const gikit::Guid a = GuidFromHash(kInputA);
+        int w = 0, h = 0;
+        ASSERT_TRUE(m.GetDebugTextureSize(a, kGITextureAlbedo, w, h));
+
+        // The albedo side by side, the second chunk on the right.
+        Texture2D* albedo = m.BuildDebugTexture(a, kGITextureAlbedo);
+        ASSERT_NE(nullptr, albedo);
+        EXPECT_EQ(2 * w, albedo->GetDataWidth());
+        EXPECT_EQ(h, albedo->GetDataHeight());
+        const uint8_t* texels = albedo->GetPixelData()->GetData();
+        for (int y = 0; y < h; ++y)
+        {
+            EXPECT_EQ(40, texels[(y * 2 * w + w - 1) * 4]) << y;
+            EXPECT_EQ(200, texels[(y * 2 * w + w) * 4]) << y;
+        }
+        DestroyObjectImmediate(albedo);
+        // The outputs share their edge texels.
+        Texture2D* irradiance = m.BuildDebugTexture(a, kGITextureIrradiance);
+        ASSERT_NE(nullptr, irradiance);
+        EXPECT_EQ(2 * (kOutput - 1) + 1, irradiance->GetDataWidth());
+        EXPECT_EQ(kOutput, irradiance->GetDataHeight());
+        DestroyObjectImmediate(irradiance);
+
+        // A grid of three chunks over two systems builds nothing.
+        grid[0].numChunksInX = 3;
+        mapping.SetRecords(renderers, systems, atlases, grid, {});
+        EXPECT_EQ(nullptr, m.BuildDebugTexture(a, kGITextureAlbedo));
+    }
+
+    TEST_F(RuntimeAlbedoTest, LayoutsDrawAtTheMappingsRealtimeOrTheObjectsOwnScaleAndOffset)
+    {
+        TerrainManager terrains;
+        ITerrainManager* previous = GetITerrainManager();
+        SetITerrainManager(&terrains);
+        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+        Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
+        m_Owned.push_back(go->GetInstanceID());
+        ASSERT_NE(nullptr, terrain);
+        const Vector4f terrainBaked(2, 2, 0.5f, 0.5f), terrainRealtime(4, 4, 0.25f, 0.25f);
+        terrain->SetLightmapScaleOffset(terrainBaked, 0);
+        terrain->SetLightmapScaleOffset(terrainRealtime, 1);
+        renderertest::TestRenderer* renderer = MakeTestRenderer();
+        const Vector4f rendererBaked(0.5f, 0.5f, 0.125f, 0.0f), inSystem(0.25f, 0.5f, 0.5f, 0.25f);
+        renderer->SetLightmapTilingOffset(rendererBaked, 0);
+
+        struct Case
+        {
+            const char* what;
+            bool mapped;
+            int which;
+            Vector4f renderer, terrain;
+        };
+        const Case cases[] = {
+            {"realtime, mapped", true, 1, inSystem, inSystem},
+            {"realtime, not mapped", false, 1, Vector4f(1, 1, 0, 0), terrainRealtime},
+            {"static", true, 0, rendererBaked, terrainBaked},
+        };
+        for (const Case& c : cases)
+        {
+            dynamic_array<EnlightenRendererInformation> entries;
+            if (c.mapped)
+                for (InstanceID id : {renderer->GetInstanceID(), terrain->GetInstanceID()})
+                    entries.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(id), inSystem, 0, Hash128()});
+            m_Settings->GetEnlightenSceneMapping().SetRecords(entries, {}, {}, {}, {});
+            EXPECT_EQ(c.renderer, GetRendererLayoutST(c.which, *renderer)) << c.what;
+            EXPECT_EQ(c.terrain, GetTerrainLayoutST(c.which, *terrain)) << c.what;
+        }
+        SetITerrainManager(previous);
+    }
+
+    TEST_F(RuntimeAlbedoTest, AChunkedTerrainsMetaPassRecordTakesItsChunkAndItsOwnRealtimeScaleAndOffset)
+    {
+        TerrainManager terrains;
+        ITerrainManager* previous = GetITerrainManager();
+        SetITerrainManager(&terrains);
+        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+        Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
+        m_Owned.push_back(go->GetInstanceID());
+        ASSERT_NE(nullptr, terrain);
+        terrain->SetLightmapScaleOffset(Vector4f(2.0f, 4.0f, 0.125f, 0.25f), 1);
+        Object* mesh = MakeTestRenderer();
+        const Vector4f inSystem(0.5f, 0.25f, 0.25f, 0.5f);
+        const PPtr<Object> terrainRef = PPtr<Object>::FromInstanceID(terrain->GetInstanceID());
+        dynamic_array<EnlightenRendererInformation> renderers;
+        renderers.push_back(EnlightenRendererInformation{terrainRef, inSystem, 0, Hash128()});
+        renderers.push_back(EnlightenRendererInformation{terrainRef, inSystem, 1, Hash128()});
+        renderers.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(mesh->GetInstanceID()), inSystem, 2, Hash128()});
+        const Hash128 kInputC(0x55, 0x5);
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, kInputA, kRadA});
+        systems.push_back(EnlightenSystemInformation{1, 1, 0, 0, 0, kInputB, kRadB});
+        systems.push_back(EnlightenSystemInformation{2, 1, 0, 0, 0, kInputC, kRadB});
+        dynamic_array<EnlightenTerrainChunksInformation> chunks;
+        chunks.push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+        EnlightenSceneMapping mapping;
+        mapping.SetRecords(renderers, systems, {}, chunks, {});
+
+        // The second chunk: the right half of the terrain's textures.
+        const MetaPassObject chunk = MakeSystemMetaPassObject(mapping, renderers[1], kInputB);
+        EXPECT_EQ(terrain->GetInstanceID(), chunk.instanceID);
+        EXPECT_EQ(Vector2f(0.5f, 1.0f), chunk.terrainTextureScale);
+        EXPECT_EQ(Vector2f(0.5f, 0.0f), chunk.terrainTextureOffset);
+        EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.3125f, 0.5625f), chunk.lightmapST);
+        // A system outside the terrain's grid, and another renderer: the entry's value alone.
+        struct Case
+        {
+            const char* what;
+            int entry;
+            Hash128 system;
+        };
+        for (const Case& c : {Case{"terrain, no chunk", 0, kInputC}, Case{"renderer", 2, kInputC}})
+        {
+            const MetaPassObject plain = MakeSystemMetaPassObject(mapping, renderers[c.entry], c.system);
+            EXPECT_EQ(inSystem, plain.lightmapST) << c.what;
+            EXPECT_EQ(Vector2f(1.0f, 1.0f), plain.terrainTextureScale) << c.what;
+            EXPECT_EQ(Vector2f(0.0f, 0.0f), plain.terrainTextureOffset) << c.what;
+        }
+        SetITerrainManager(previous);
+    }
+
     TEST(GISceneFolder, TheSceneDirectoryThenGIThenItsName)
     {
         EXPECT_STREQ("Levels/GI/Table", BuildSceneGIFolder("Levels/Table").c_str());
@@ -706,6 +862,24 @@ namespace enlighten_runtime_manager_tests
         SetIEnlighten(previous);
     }
 
+    int s_ModulesCleanedAfterGI = 0;
+    TEST(GIRealtimeModule, TheShutDownWalkRunsTheModulesListedAfterTheGIModule)
+    {
+        CallbackArray<>& modules = GetGlobalCallbacks().cleanupModules;
+        const CallbackArray<> saved = modules;
+        modules.Clear();
+        InitializeRealtimeGI();
+        modules.Register([] { ++s_ModulesCleanedAfterGI; });
+        CleanupRealtimeGI();
+        InitializeRealtimeGI();  // started again, its clean-up is listed once
+        EXPECT_EQ(2u, modules.GetNumRegistered());
+        modules.Invoke();
+        EXPECT_EQ(nullptr, GetEnlightenRuntimeManager());
+        EXPECT_EQ(1, s_ModulesCleanedAfterGI);
+        modules = saved;
+        InstallGIKitHooks();
+    }
+
     TEST(GIRealtimeModule, StartPublishesAndCleanUpWithdraws)
     {
         InitializeRealtimeGI();
@@ -713,7 +887,9 @@ namespace enlighten_runtime_manager_tests
         EXPECT_EQ(static_cast<IEnlighten*>(GetEnlightenRuntimeManager()), GetIEnlighten());
         EXPECT_EQ(&RealtimeGIUpdate, GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot]);
         EXPECT_TRUE(GetEngineCallbacks().graphicsCapsComputed.IsRegistered(SelectGIOutputFormat));
+        EXPECT_EQ(&DrawGIDebugDisplayAfterCamera, Camera::GetPostRenderStepHook());
         CleanupRealtimeGI();
+        EXPECT_EQ(nullptr, Camera::GetPostRenderStepHook());
         EXPECT_EQ(nullptr, GetEnlightenRuntimeManager());
         EXPECT_EQ(nullptr, GetIEnlighten());
         EXPECT_EQ(nullptr, GetPlayerLoopSlots().slots[kPlayerLoopRealtimeGISlot]);
