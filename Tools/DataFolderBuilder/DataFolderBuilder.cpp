@@ -23,6 +23,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/Persistence/PreloadData.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
+#include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedManager.h"
@@ -754,6 +755,8 @@ struct LevelContent
     void* makeObjectsUserData = nullptr;
     DataFolderManagerSetter setRenderSettings = nullptr;  // level0 only
     void* renderSettingsUserData = nullptr;
+    DataFolderManagerSetter setLightmapSettings = nullptr;  // level0 only; null: none written
+    void* lightmapSettingsUserData = nullptr;
 };
 
 // A game object the level made before its script components, by its path.
@@ -976,6 +979,18 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
         error = Format("could not add the RenderSettings to '%s'", fileName);
         return false;
     }
+    if (content.setLightmapSettings != nullptr)
+    {
+        LightmapSettings* lightmapSettings = MakeObject<LightmapSettings>();
+        made.Keep(lightmapSettings);
+        if (lightmapSettings != nullptr)
+            content.setLightmapSettings(*lightmapSettings, content.lightmapSettingsUserData);
+        if (lightmapSettings == nullptr || !writer.AddObject(file, *lightmapSettings, localID++))
+        {
+            error = Format("could not add the LightmapSettings to '%s'", fileName);
+            return false;
+        }
+    }
     if (content.makeObjects != nullptr)
     {
         std::vector<Object*> objects;
@@ -1170,6 +1185,47 @@ bool WriteManaged(const DataFolder& folder, core::string& error)
     return true;
 }
 
+// [SECTION] Further files
+// A path inside the folder: relative, no empty, "." or ".." component.
+bool IsInsideDataFolder(const core::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == core::string::npos)
+            end = path.size();
+        const core::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool WriteFurtherFiles(const DataFolder& folder, const std::vector<DataFolderFile>& files, core::string& error)
+{
+    for (const DataFolderFile& entry : files)
+    {
+        if (!IsInsideDataFolder(entry.path))
+        {
+            error = Format("the further file '%s' lies outside the data folder", entry.path.c_str());
+            return false;
+        }
+        const core::string path = folder.PathOf(entry.path.c_str());
+        const core::string parent = DeleteLastPathNameComponent(path);
+        if (!CreateDirectoryRecursive(parent.c_str()) ||
+            !WriteBytesToFile(entry.bytes.data(), entry.bytes.size(), path.c_str()))
+        {
+            error = Format("could not write '%s'", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // [SECTION] The player data archive
 // The serialized files the build wrote, packed in this order and then removed.
 bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options, core::string& error)
@@ -1283,12 +1339,15 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
         return false;
     const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects, nullptr,
                                   &options.m_NativeObjects, options.makeLevelObjects, options.levelObjectsUserData,
-                                  options.setRenderSettingsFields, options.renderSettingsUserData};
+                                  options.setRenderSettingsFields, options.renderSettingsUserData,
+                                  options.setLightmapSettingsFields, options.lightmapSettingsUserData};
     if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
         return false;
     if (!WriteFurtherScenes(folder, options, scripts, error))
         return false;
     if (options.managed ? !WriteManaged(folder, error) : !folder.Remove(kManagedFolder, error))
+        return false;
+    if (!WriteFurtherFiles(folder, options.m_Files, error))
         return false;
     if (options.archive ? !PackDataArchive(folder, options, error) : !folder.Remove(kDataArchiveFile, error))
         return false;

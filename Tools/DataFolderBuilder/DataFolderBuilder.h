@@ -47,6 +47,8 @@
 //                                always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings (DataFolderOptions::setRenderSettingsFields),
+//                                a LightmapSettings when DataFolderOptions::
+//                                setLightmapSettingsFields is set (none otherwise),
 //                                the objects of DataFolderOptions::makeLevelObjects, the root
 //                                "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
@@ -66,6 +68,8 @@
 //                                Resources.Load: the ResourceManager of
 //                                "globalgamemanagers" lists each root under its path in
 //                                lower case; written only when there are resources
+//   DataFolderOptions::m_Files   further files at their paths (a scene's "GI" folder),
+//                                always loose
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -77,7 +81,7 @@
 // Entries the builder writes are replaced; an entry an option leaves out is removed when a
 // previous build left it (a build without --archive removes a "data.morva3d", one with fewer
 // scenes the levels and asset files past its own), so a folder never mixes two builds.
-// Nothing else in the folder is touched.
+// Nothing else in the folder is touched: a further file a later build leaves out stays.
 
 #include <stdint.h>
 
@@ -191,6 +195,14 @@ typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
 // maker destroys nothing itself).
 typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void* userData);
 
+// A further file of the data folder: its path under "Data/" (folders made as needed) and
+// its bytes as they stand. A path leaving the folder ("..", absolute) fails the build.
+struct DataFolderFile
+{
+    core::string path;
+    std::vector<uint8_t> bytes;
+};
+
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
 // scripts and scenes add what the end-to-end tests run.
 struct DataFolderOptions
@@ -223,6 +235,10 @@ struct DataFolderOptions
     // Called with the RenderSettings of "level0" (reset) before it is written.
     DataFolderManagerSetter setRenderSettingsFields = nullptr;
     void* renderSettingsUserData = nullptr;
+    // Called with the LightmapSettings of "level0" (reset) before it is written, right after
+    // the RenderSettings; null: "level0" holds no LightmapSettings.
+    DataFolderManagerSetter setLightmapSettingsFields = nullptr;
+    void* lightmapSettingsUserData = nullptr;
     // Further objects of "level0" (made before its native objects' setters run, which may use
     // them).
     DataFolderLevelObjectsMaker makeLevelObjects = nullptr;
@@ -232,6 +248,8 @@ struct DataFolderOptions
     // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager
     // lists them).
     std::vector<DataFolderResource> m_Resources;
+    // Further files of the data folder (none from the command line).
+    std::vector<DataFolderFile> m_Files;
 
     // Every image of this program's managed registry but the class library's
     // ("mscorlib.dll"), in the registry's order.

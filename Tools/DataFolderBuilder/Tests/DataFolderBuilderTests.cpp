@@ -28,6 +28,7 @@
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Managers/ResourceManager.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -992,6 +993,65 @@ TEST_F(DataFolderTest, TheFirstScenesRenderSettingsAndAssetsPassTheirSetters)
     ASSERT_NE(shared, nullptr);
     EXPECT_STREQ(shared->GetName(), "Made") << "the scene's own mesh";
     DestroyScenes();
+}
+
+namespace
+{
+    void BounceTwice(Object& object, void*)
+    {
+        LightmapSettings& settings = static_cast<LightmapSettings&>(object);
+        settings.GetGISettingsForEditing().m_BounceScale = 2.0f;
+        settings.GetGISettingsForEditing().m_EnableBakedLightmaps = false;
+    }
+}
+
+TEST_F(DataFolderTest, TheFirstSceneHoldsNoLightmapSettingsByDefault)
+{
+    Build();
+    for (const auto& [localID, type] : ObjectsOf("level0"))
+        EXPECT_NE(type, TypeOf<LightmapSettings>()) << localID;
+}
+
+TEST_F(DataFolderTest, TheLightmapSettingsSetterAddsThemRightAfterTheRenderSettings)
+{
+    DataFolderOptions options;
+    options.setLightmapSettingsFields = &BounceTwice;
+    LevelMesh made;
+    options.makeLevelObjects = &MakeMesh;
+    options.levelObjectsUserData = &made;
+    Build(options);
+    LightmapSettings* settings = LoadAs<LightmapSettings>("level0", 2);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetGISettings().m_BounceScale, 2.0f);
+    EXPECT_FALSE(settings->GetGISettings().m_EnableBakedLightmaps);
+    Mesh* mesh = LoadAs<Mesh>("level0", 3);
+    ASSERT_NE(mesh, nullptr) << "the further objects after the lightmap settings";
+    EXPECT_STREQ(mesh->GetName(), "Made");
+}
+
+TEST_F(DataFolderTest, FurtherFilesAreWrittenUnderTheDataFolderAndOnlyThere)
+{
+    DataFolderOptions options;
+    options.m_Files.push_back(DataFolderFile{"Assets/Scenes/GI/Main/table.bin", {1, 2, 3}});
+    options.m_Files.push_back(DataFolderFile{"empty", {}});
+    options.archive = true;
+    Build(options);
+    std::ifstream in(m_Data / "Assets/Scenes/GI/Main/table.bin", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, (std::vector<char>{1, 2, 3})) << "loose beside the archive";
+    EXPECT_TRUE(fs::exists(m_Data / "empty"));
+    EXPECT_EQ(fs::file_size(m_Data / "empty"), 0u);
+
+    const char* outside[] = {"../escape", "/tmp/escape", "GI/../../escape", "GI//x", "./x", ""};
+    for (const char* path : outside)
+    {
+        DataFolderOptions bad;
+        bad.m_Files.push_back(DataFolderFile{path, {1}});
+        core::string error;
+        EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), bad, error)) << path;
+        EXPECT_EQ(std::string(error.c_str()), "the further file '" + std::string(path) + "' lies outside the data folder");
+    }
+    EXPECT_FALSE(fs::exists(m_Bundle / "escape"));
 }
 
 TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLowerCasePath)
