@@ -3,6 +3,9 @@
 // LOD group manager, the wind asset search over the levels and the once-a-frame wind.
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
@@ -151,6 +154,30 @@ TEST_F(TreeLODTreeTest, ADistinctMeshRendererIsOneLODRendererWithTheMaskOfItsLev
     EXPECT_EQ(nodes.size(), 6u) << "LOD-group trees are always handed to culling";
 
     EXPECT_TRUE(renderer.GetWindRecords().empty()) << "no wind asset";
+}
+
+TEST_F(TreeLODTreeTest, TheOwnManagerFollowsTheSceneBiasTimesTheTerrainFactorAndNodesTheLayer)
+{
+    SetLevels({{MakeMeshRenderer(windMaterial, false, nullptr)}}, nullptr);
+    AddTree(10, 10);
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    renderer.SetLODBiasFactor(0.5f);
+    LODGroupManager& scene = GetLODGroupManager();
+    const float bias = scene.GetLODBias();
+    const int level = scene.GetMaximumLODLevel();
+    scene.SetLODBias(3.0f);
+    scene.SetMaximumLODLevel(1);
+    Camera* camera = MakeGameObject("camera", "Camera")->QueryComponent<Camera>();
+    dynamic_array<Light*> lights(kMemTempAlloc);
+    {
+        threads_test::LogCapture quiet;
+        renderer.Render(*camera, lights, 7, 100, 50, 10);
+    }
+    EXPECT_FLOAT_EQ(renderer.GetLODGroupManager().GetLODBias(), 1.5f);
+    EXPECT_EQ(renderer.GetLODGroupManager().GetMaximumLODLevel(), 1);
+    EXPECT_EQ(renderer.GetLODNodes()[0].layer, 7);
+    scene.SetLODBias(bias);
+    scene.SetMaximumLODLevel(level);
 }
 
 TEST_F(TreeLODTreeTest, TheWindAssetComesFromTheFirstLevelWhoseTreeHasOne)

@@ -277,7 +277,7 @@ void TreeRenderer::RefreshBillboardAssets()
 
 void TreeRenderer::ApplyLODSettings(int layer)
 {
-    const LODGroupManager& global = GetLODGroupManager();
+    const LODGroupManager& global = ::GetLODGroupManager();  // the scene's, not the own one
     m_LODManager.SetLODBias(global.GetLODBias() * m_LODBiasFactor);
     m_LODManager.SetMaximumLODLevel(global.GetMaximumLODLevel());
     if (layer == m_Layer)
