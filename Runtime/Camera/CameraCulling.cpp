@@ -559,8 +559,10 @@ void Camera::CullScene(CullResults& results)
 
     const VisibleIndexList& statics = input.visible[kRendererListStatic];
     const VisibleIndexList& dynamics = input.visible[kRendererListDynamic];
+    const VisibleIndexList& trees = input.visible[kRendererListTerrain];
     const RendererSceneVisibleNodes visible{statics.indices, statics.indices != nullptr ? statics.count : 0,
-                                            dynamics.indices, dynamics.indices != nullptr ? dynamics.count : 0};
+                                            dynamics.indices, dynamics.indices != nullptr ? dynamics.count : 0,
+                                            trees.indices, trees.indices != nullptr ? trees.count : 0};
     GetRenderingCallbacks().afterCulling.Invoke(visible);
 
     SyncFence(results.callbackCollectionFence);

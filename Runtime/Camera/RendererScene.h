@@ -41,6 +41,9 @@ struct RendererSceneVisibleNodes
     int32_t staticCount;
     const int32_t* dynamicIndices;  // counted from the static count
     int32_t dynamicCount;
+    // The visible nodes of the terrain trees' list (the terrain manager's collected nodes).
+    const int32_t* treeIndices = nullptr;
+    int32_t treeCount = 0;
 };
 
 // [SECTION] RendererScene

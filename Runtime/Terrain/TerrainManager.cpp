@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/TerrainManager.h"
 
+#include <algorithm>
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -7,6 +8,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -131,9 +133,14 @@ TerrainManager::~TerrainManager()
     m_ActiveTerrains.clear();
 }
 
-void TerrainManager::AfterCulling(const RendererSceneVisibleNodes&)
+void TerrainManager::AfterCulling(const RendererSceneVisibleNodes& visible)
 {
-    // The visible trees' wind is evaluated here once trees are drawn.
+    TerrainManager* manager = GetTerrainManager();
+    if (manager == nullptr || visible.treeIndices == nullptr)
+        return;
+    const size_t count = std::min((size_t)visible.treeCount, manager->m_HandledFlags.size());
+    TreeRenderer::UpdateVisibleTreeWind(visible.treeIndices, count, manager->m_TreeNodes.data(),
+                                        manager->m_HandledFlags.data());
 }
 
 // [SECTION] Height queries
@@ -446,8 +453,22 @@ void TerrainManager::CollectTreeSceneNodes(const Camera& camera, RendererCulling
         memset(m_HandledFlags.data(), 0, m_HandledFlags.size());
 }
 
-void TerrainManager::CollectTreeLODData(const Camera&, LODGroupManager**, int)
+void TerrainManager::CollectTreeLODData(const Camera& camera, LODGroupManager** table, int size)
 {
+    using namespace terrain_manager;
+    for (ListNode<Terrain>* node = m_ActiveTerrains.front(); node != nullptr; node = m_ActiveTerrains.next(*node))
+    {
+        Terrain& terrain = *node->GetData();
+        if (!DrawsTrees(terrain))
+            continue;
+        TerrainCameraRenderers* set = terrain.GetCameraRenderers(camera, false);
+        if (set == nullptr)
+            continue;
+        LODGroupManager& manager = set->treeRenderer->GetLODGroupManager();
+        const int slot = manager.GetRegistrySlot();
+        if (slot >= 0 && slot < size)
+            table[slot] = &manager;
+    }
 }
 
 // [SECTION] Lightmaps

@@ -5,6 +5,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Terrain/Details/DetailRenderer.h"
 #include "Runtime/Terrain/Rendering/TerrainPatchRenderer.h"
 #include "Runtime/Terrain/Terrain.h"
@@ -497,6 +499,19 @@ TEST_F(TerrainComponentTest, TheSetsTreeRendererDrawsAtTheCullAndItsNodesAreColl
     GetTerrainManager()->CollectTreeSceneNodes(*camera, list);
     ASSERT_EQ(list.count, 1u);
     EXPECT_EQ(list.nodes[0].renderer, set->treeRenderer->GetLegacyNodes()[0].renderer);
+
+    // The set's own LOD group manager goes into the table at its registry slot.
+    LODGroupManager& own = set->treeRenderer->GetLODGroupManager();
+    const int slot = own.GetRegistrySlot();
+    ASSERT_GT(slot, 0);
+    dynamic_array<LODGroupManager*> listed(kMemTempAlloc);
+    CollectLODGroupManagers(camera, listed, 0);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), &own), listed.end());
+    std::vector<LODGroupManager*> table((size_t)slot + 1, nullptr);
+    GetTerrainManager()->CollectTreeLODData(*camera, table.data(), slot);
+    EXPECT_EQ(table[(size_t)slot], nullptr) << "beyond the table's size";
+    GetTerrainManager()->CollectTreeLODData(*camera, table.data(), (int)table.size());
+    EXPECT_EQ(table[(size_t)slot], &own);
 
     trees.GetInstances().push_back(tree);
     data->UpdateUsers(kTerrainChangedTreeInstances);

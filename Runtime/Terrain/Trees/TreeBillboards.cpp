@@ -191,6 +191,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
     if (!drawable)
         return;
     m_Database = &database;
+    RegisterLODGroupManager(m_LODManager);
     m_TerrainSize = database.GetOwner() != nullptr ? database.GetOwner()->GetHeightmap().GetSize() : Vector3f(0, 0, 0);
     m_TerrainPosition = terrainPosition;
     ComputeImposterStrips(database, m_Strips, m_ImposterWidth);
@@ -203,6 +204,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPositi
 TreeRenderer::~TreeRenderer()
 {
     DestroyTreeRenderers();
+    UnregisterLODGroupManager(m_LODManager);
     ReleaseBillboardMeshes();
     if (m_BillboardMaterial != nullptr)
         DeleteObjectInternal(m_BillboardMaterial);

@@ -121,6 +121,8 @@ public:
 
     Mesh* GetMesh() const { return m_Mesh; }
     void SetMesh(Mesh* mesh) { m_Mesh = mesh; }
+    // The instance's mesh wind sheet bound (none without wind); visible this frame only.
+    void UpdateWind();
     int windIndex = -1;
     bool windActive = false;
     bool noWind = false;  // the first material lacks "_WindQuality" or it is 0
@@ -148,6 +150,8 @@ public:
     BillboardAsset* GetAsset() const { return m_Asset; }
     void SetAsset(BillboardAsset* asset) { m_Asset = asset; }
     Vector4f GetParameters() const { return Vector4f(m_WidthScale, m_HeightScale, m_Rotation, windPhase); }
+    // Wind only when the asset's material has a non-zero "_WindQuality".
+    void UpdateWind();
     int windIndex = -1;
     float windPhase = 0.0f;
     bool noWind = false;

@@ -31,6 +31,10 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Terrain/Data/TreeDatabase.h"
 #include "Runtime/Terrain/Trees/TreeInstanceRenderers.h"
+#include "Runtime/Renderers/LODGroup.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
+
+#include <vector>
 
 class Camera;
 class Light;
@@ -38,6 +42,9 @@ class Material;
 class ShaderPropertySheet;
 class TreeImposterAtlas;
 class Mesh;
+class BillboardAsset;
+class SpeedTreeWindAsset;
+struct RendererSceneVisibleNodes;
 
 struct TreeBillboardNode
 {
@@ -97,6 +104,45 @@ TreeFadeDistances ComputeTreeFadeDistances(float treeDistance, float billboardDi
 class TreeRenderer
 {
 public:
+    // One mesh renderer of a LOD-group prefab; mask bit j: it belongs to level j.
+    struct LODRendererEntry
+    {
+        int32_t renderer = 0;
+        Matrix4x4f localMatrix = Matrix4x4f::identity;
+        uint8_t lodMask = 0;
+        dynamic_array<int32_t> materials{kMemTerrain};  // the renderer's material IDs
+    };
+    // Index-parallel to the prepared prototypes.
+    struct PrototypeRenderData
+    {
+        std::vector<LODRendererEntry> lodRenderers;
+        int32_t windAssetID = 0;
+        SpeedTreeWindAsset* windAsset = nullptr;
+        uint8_t prepared = 0;
+        int32_t billboardAssetID = 0;
+        BillboardAsset* billboardAsset = nullptr;
+    };
+    enum { kWindEvaluated = 1, kWindActive = 2 };
+    // One per LOD-group instance whose prototype has a wind asset.
+    struct TreeWindData
+    {
+        uint8_t flags = 0;
+        uint8_t previousFlags = 0;
+        uint16_t prototype = 0;
+        AABB bounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+        SpeedTreeWindAsset* asset = nullptr;
+        SpeedTreeLocalWind* localWind = nullptr;
+        SpeedTreeWindState state;
+        ShaderPropertySheet* meshSheet = nullptr;
+        ShaderPropertySheet* billboardSheet = nullptr;
+    };
+    struct WindResult
+    {
+        ShaderPropertySheet* sheet;
+        bool active;
+        float phase;
+    };
+
     enum
     {
         kBillboardLeafSize = 500,
@@ -119,7 +165,20 @@ public:
     // Applies the fixed-probe rule to every instance renderer when the range changed.
     void SetBakedLightProbeRange(int first, int count);
     // This frame's near mesh trees (mesh-list order), then every LOD-group tree node.
-    void CollectSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const;
+    // Shifts the wind records' frame flags.
+    void CollectSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds);
+    // [SECTION] LOD-group trees
+    // Its registry slot is the index culling's manager table holds it at.
+    LODGroupManager& GetLODGroupManager() { return m_LODManager; }
+    const std::vector<PrototypeRenderData>& GetPrototypeRenderData() const { return m_RenderData; }
+    const std::vector<TreeWindData>& GetWindRecords() const { return m_WindRecords; }
+    const dynamic_array<AABB>& GetLODBounds() const { return m_LODBounds; }
+    // The record's sheet for the variant, whether wind moves it, its first phase; each
+    // record is evaluated at most once a frame.
+    WindResult EvaluateWind(int windIndex, int variant);
+    // visible: indices into nodes; handled: one byte per node. Only while playing.
+    static void UpdateVisibleTreeWind(const int32_t* visible, size_t count, const SceneNode* nodes, uint8_t* handled);
+    bool IsLODZeroScale(int lodNode) const { return m_LODZeroScale[(size_t)lodNode] != 0; }
     // -1 until the first render.
     int GetLayer() const { return m_Layer; }
     // The terrain's factor on the global LOD bias for the LOD-group trees.
@@ -180,6 +239,14 @@ private:
     void RefreshMeshes();
     void MeshTreePass(const Camera& camera, const TreeFadeDistances& distances);
     void CreateBillboardMaterial();
+    void PreparePrototypeRenderData();
+    void CreateLODTreeRenderers(size_t instance);
+    void InitializeWindProperties();
+    void ReleaseWindRecords();
+    void RefreshWindAssets();
+    void RefreshBillboardAssets();
+    void ApplyLODSettings(int layer);
+    void ShiftWindFrameFlags();
     void DrawBillboards(Camera& camera, float t2);
     void DrawTreeBillboardMesh(Mesh& mesh, Camera& camera);
 
@@ -212,6 +279,10 @@ private:
     float m_LODBiasFactor;
     dynamic_array<SceneNode> m_LODNodes;
     dynamic_array<AABB> m_LODBounds;
+    dynamic_array<uint8_t> m_LODZeroScale{kMemTerrain};
+    LODGroupManager m_LODManager;
+    std::vector<PrototypeRenderData> m_RenderData;
+    std::vector<TreeWindData> m_WindRecords;
 };
 
 // 1 without a fade; else the smoothstep of (fade end - distance) / fade.

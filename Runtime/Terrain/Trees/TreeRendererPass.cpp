@@ -125,6 +125,8 @@ void TreeRenderer::CreateTreeRenderers()
         any |= prototype.kind != TreeDatabase::kPrototypeNone;
     if (!any)
         return;
+    PreparePrototypeRenderData();
+    m_LODManager.Reserve(m_Database->GetInstances().size() + 1);
     m_PrototypeMeshes.resize_without_fill(prepared.size());
     for (size_t p = 0; p < prepared.size(); ++p)
         m_PrototypeMeshes[p] = ResolveMesh(prepared[p]);
@@ -134,9 +136,14 @@ void TreeRenderer::CreateTreeRenderers()
     {
         m_InstanceToNode[j] = -1;
         const size_t p = (size_t)instances[j].index;
-        if (p < prepared.size() && prepared[p].kind == TreeDatabase::kPrototypeMesh && m_PrototypeMeshes[p] != nullptr)
+        if (p >= prepared.size())
+            continue;
+        if (prepared[p].kind == TreeDatabase::kPrototypeLODGroup && PPtr<LODGroup>::FromInstanceID(prepared[p].lodGroup).Get() != nullptr)
+            CreateLODTreeRenderers(j);
+        else if (prepared[p].kind == TreeDatabase::kPrototypeMesh && m_PrototypeMeshes[p] != nullptr)
             CreateLegacyTreeRenderer(j);
     }
+    InitializeWindProperties();
 }
 
 void TreeRenderer::CreateLegacyTreeRenderer(size_t j)
@@ -180,6 +187,10 @@ void TreeRenderer::DestroyTreeRenderers()
         node.renderer->Destroy();
     m_LODNodes.free_memory();
     m_LODBounds.free_memory();
+    m_LODZeroScale.free_memory();
+    ReleaseWindRecords();
+    m_RenderData.clear();
+    m_LODManager.Clear();
     m_PrototypeMeshes.free_memory();
     m_Pool.Reset();
 }
@@ -246,6 +257,9 @@ void TreeRenderer::Render(Camera& camera, const dynamic_array<Light*>& lights, i
     }
     else
         RefreshMeshes();
+    RefreshWindAssets();
+    RefreshBillboardAssets();
+    ApplyLODSettings(layer);
     m_Layer = layer;
 
     Vector4f rawPlanes[6];
@@ -393,8 +407,9 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     }
 }
 
-void TreeRenderer::CollectSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds) const
+void TreeRenderer::CollectSceneNodes(dynamic_array<SceneNode>& nodes, dynamic_array<AABB>& bounds)
 {
+    ShiftWindFrameFlags();
     nodes.reserve(nodes.size() + m_MeshList.size() + m_LODNodes.size());
     bounds.reserve(bounds.size() + m_MeshList.size() + m_LODNodes.size());
     for (uint64_t index : m_MeshList)
