@@ -247,6 +247,24 @@ TEST_F(TerrainColliderTest, AnActorFailureReleasesEveryTreeActor)
     EXPECT_NE(collider->GetShape(), nullptr);
 }
 
+// A tree shape that cannot be made: the error, every tree actor released, the height field kept.
+TEST_F(TerrainColliderTest, AShapeFailureReleasesEveryTreeActor)
+{
+    TerrainData* data = HillData();
+    AddPrototype(data, BoxOn(Make("tree", {}), Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    for (int i = 0; i < 200; ++i)
+        AddTree(data, Vector3f((float)(i % 20) / 19.0f, 0, (float)(i / 20) / 9.0f), 0);
+    TerrainCollider* collider = MakeCollider(data, Vector3f(0, 0, 0));
+    ASSERT_EQ(collider->GetTreeActors().size(), 4u);
+    collider->ReleaseTreeColliders();
+    serializetest::LogCapture log;
+    physicskit::KitFailNext(physicskit::kFailShape, 1);
+    collider->CreateTreeColliders();
+    EXPECT_EQ(log.Count("Could not create tree colliders. Maybe there are more Trees than PhysX can handle?"), 1);
+    EXPECT_TRUE(collider->GetTreeActors().empty());
+    EXPECT_NE(collider->GetShape(), nullptr);
+}
+
 // A sphere dropped onto a tree's box comes to rest on its top.
 TEST_F(TerrainColliderTest, ASphereRestsOnATreeBox)
 {
