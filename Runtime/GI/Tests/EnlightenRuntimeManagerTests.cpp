@@ -219,10 +219,14 @@ namespace enlighten_runtime_manager_tests
         EXPECT_EQ(workspace, m.GetDataStore().m_SystemData[kRadA].inputWorkspace) << "nothing reloaded";
         EXPECT_EQ(4, Atlas()->useCount.load());
         EXPECT_EQ(2u, m.GetPendingMaterialUpdates().size()) << "every system queued again";
-        // The realtime lightmaps reach the lightmap settings: atlas 0's three textures.
+        // The realtime lightmaps reach the lightmap settings as the draws bind them: atlas 0's
+        // textures by their device texture IDs.
         const LightmapTextureIDs* ids = m_Settings->GetSharedData().GetRealtimeLightmap(0);
         ASSERT_NE(nullptr, ids);
-        EXPECT_EQ(Atlas()->textures[0], ids->color);
+        ASSERT_NE(nullptr, Atlas()->Resolve(0));
+        ASSERT_NE(nullptr, Atlas()->Resolve(1));
+        EXPECT_EQ(Atlas()->Resolve(0)->GetTextureID(), ids->color);
+        EXPECT_EQ(Atlas()->Resolve(1)->GetTextureID(), ids->direction);
         EXPECT_TRUE(log.Messages().empty());
 
         // Removing one system gives two uses back; removing both frees the textures a frame later.
