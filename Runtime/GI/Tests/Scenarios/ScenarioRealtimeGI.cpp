@@ -12,6 +12,7 @@
 // harmonics at its place; the reflection probe renders only once the GI outputs are ready.
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -465,32 +466,35 @@ namespace
         int sphere[2] = {};
     };
 
-    bool HalvesShow(EnlightenRuntimeManager& gi, const Views& views, const Vector4f& decode, Vector3f solved[2], bool print)
+    // Both halves show their systems' solved colours (printed where they do not).
+    bool HalvesShow(EnlightenRuntimeManager& gi, const Views& views, const Vector4f& decode, Vector3f solved[2])
     {
         bool both = true;
         for (int s = 0; s < 2; ++s)
         {
             if (!SolvedIrradiance(gi, s, solved[s]))
                 return false;
-            const Rgb pixel = PixelAt(*views.target, views.wall[s][0], views.wall[s][1]);
-            const Vector3f expected = Displayed(solved[s], decode);
-            if (print)
-                both = Near(pixel, expected) && both;
-            else
-                both = both && fabsf(pixel.r - expected.x * 255.0f) <= 2.0f && fabsf(pixel.g - expected.y * 255.0f) <= 2.0f &&
-                       fabsf(pixel.b - expected.z * 255.0f) <= 2.0f;
+            both = Near(PixelAt(*views.target, views.wall[s][0], views.wall[s][1]), Displayed(solved[s], decode)) && both;
         }
         return both;
     }
 
-    // Frames until both halves show their systems' solved colours (the frame count), 0
-    // within the limit.
-    int FramesUntilHalvesShow(EnlightenRuntimeManager& gi, const Views& views, const Vector4f& decode, Vector3f solved[2])
+    bool Differs(const Rgb& a, const Rgb& b) { return abs(a.r - b.r) > 2 || abs(a.g - b.g) > 2 || abs(a.b - b.b) > 2; }
+
+    // Frames until both halves differ from what they showed (the frame count), 0 within the
+    // limit. The kit is left to its own pace: nothing here waits for its worker.
+    int FramesUntilHalvesChange(const Views& views)
     {
+        Rgb before[2];
+        for (int s = 0; s < 2; ++s)
+            before[s] = PixelAt(*views.target, views.wall[s][0], views.wall[s][1]);
         for (int frame = 1; frame <= kFrameLimit; ++frame)
         {
             Frame();
-            if (HalvesShow(gi, views, decode, solved, false))
+            bool both = true;
+            for (int s = 0; s < 2; ++s)
+                both = both && Differs(PixelAt(*views.target, views.wall[s][0], views.wall[s][1]), before[s]);
+            if (both)
                 return frame;
         }
         return 0;
@@ -544,8 +548,8 @@ namespace
         CHECK(lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra());
         if (lightmaps == nullptr)
             return;
-        // The engine's decode values of the runtime's output format, which the wall's
-        // material takes.
+        // The engine's decode values of the runtime's output format: no render loop binds
+        // "morva_DynamicLightmap_HDR" yet, so the wall's material takes them.
         const Vector4f decode = lightmaps->GetRealtimeLightmapDecodeValues();
         printf("  realtime lightmaps in format %d, decode (%.4f, %.4f)\n", GetGIOutputFormat(0), decode.x, decode.y);
         for (GameObject* wall : walls)
@@ -588,7 +592,7 @@ namespace
         // The first solve: each half its own system's colour, not the keyword-less magenta.
         Frame();
         Vector3f first[2];
-        CHECK(HalvesShow(*gi, views, decode, first, true));
+        CHECK(HalvesShow(*gi, views, decode, first));
         for (int s = 0; s < 2; ++s)
         {
             printf("  system %d solved (%.4f, %.4f, %.4f)\n", s, first[s].x, first[s].y, first[s].z);
@@ -609,10 +613,11 @@ namespace
         Light* sun = sunObject->QueryComponent<Light>();
         sun->SetColor(kSecondLight);
         Vector3f second[2];
-        const int frames = FramesUntilHalvesShow(*gi, views, decode, second);
+        const int frames = FramesUntilHalvesChange(views);
         printf("  the new light shows after %d frames\n", frames);
         CHECK(frames > 0);
-        CHECK(HalvesShow(*gi, views, decode, second, true));
+        Frame();
+        CHECK(HalvesShow(*gi, views, decode, second));
         for (int s = 0; s < 2; ++s)
             CHECK(fabsf(second[s].x - first[s].x) > 0.01f || fabsf(second[s].z - first[s].z) > 0.01f);
         const Vector3f probeColorAfter = ProbeColorAtSphere(facing);
