@@ -35,6 +35,9 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
@@ -219,10 +222,14 @@ namespace enlighten_runtime_manager_tests
         EXPECT_EQ(workspace, m.GetDataStore().m_SystemData[kRadA].inputWorkspace) << "nothing reloaded";
         EXPECT_EQ(4, Atlas()->useCount.load());
         EXPECT_EQ(2u, m.GetPendingMaterialUpdates().size()) << "every system queued again";
-        // The realtime lightmaps reach the lightmap settings: atlas 0's three textures.
+        // The realtime lightmaps reach the lightmap settings as the draws bind them: atlas 0's
+        // textures by their device texture IDs.
         const LightmapTextureIDs* ids = m_Settings->GetSharedData().GetRealtimeLightmap(0);
         ASSERT_NE(nullptr, ids);
-        EXPECT_EQ(Atlas()->textures[0], ids->color);
+        ASSERT_NE(nullptr, Atlas()->Resolve(0));
+        ASSERT_NE(nullptr, Atlas()->Resolve(1));
+        EXPECT_EQ(Atlas()->Resolve(0)->GetTextureID(), ids->color);
+        EXPECT_EQ(Atlas()->Resolve(1)->GetTextureID(), ids->direction);
         EXPECT_TRUE(log.Messages().empty());
 
         // Removing one system gives two uses back; removing both frees the textures a frame later.
@@ -762,6 +769,49 @@ namespace enlighten_runtime_manager_tests
             EXPECT_EQ(Vector2f(0.0f, 0.0f), plain.terrainTextureOffset) << c.what;
         }
         SetITerrainManager(previous);
+    }
+
+    // A statically batched mesh holds its realtime scale and offset in its UVs: the record
+    // takes them back out of the mapping's value; unbatched, or with a zero scale, the
+    // mapping's value stands.
+    TEST_F(RuntimeAlbedoTest, AStaticallyBatchedMeshRenderersRecordUndoesItsOwnRealtimeScaleAndOffset)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Batched", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Owned.push_back(go->GetInstanceID());
+        Mesh* mesh = NewMesh();
+        const Vector3f points[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        const int32_t indices[3] = {0, 1, 2};
+        mesh->SetVertices(points, 3);
+        ASSERT_TRUE(mesh->SetTriangles(indices, 3, 0, true));
+        m_Owned.push_back(mesh->GetInstanceID());
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh->GetInstanceID());
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        ASSERT_EQ(mesh, renderer->GetMesh());
+        const Vector4f inSystem(0.5f, 0.25f, 0.25f, 0.5f);
+        dynamic_array<EnlightenRendererInformation> renderers;
+        renderers.push_back(EnlightenRendererInformation{PPtr<Object>::FromInstanceID(renderer->GetInstanceID()), inSystem, 0, Hash128()});
+        dynamic_array<EnlightenSystemInformation> systems;
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, kInputA, kRadA});
+        EnlightenSceneMapping mapping;
+        mapping.SetRecords(renderers, systems, {}, {}, {});
+        struct Case
+        {
+            const char* what;
+            int batchedSubMeshes;
+            Vector4f own;
+            Vector4f expected;
+        };
+        const Case cases[] = {
+            {"batched", 1, Vector4f(0.25f, 0.5f, 0.125f, 0.5f), Vector4f(2.0f, 0.5f, 0.0f, 0.25f)},
+            {"not batched", 0, Vector4f(0.25f, 0.5f, 0.125f, 0.5f), inSystem},
+            {"batched, zero scale", 1, Vector4f(0.0f, 0.5f, 0.125f, 0.5f), inSystem},
+        };
+        for (const Case& c : cases)
+        {
+            renderer->SetStaticBatchInfo(0, c.batchedSubMeshes);
+            renderer->GetTransformCache().lightmapTilingOffsetDynamic = c.own;
+            EXPECT_EQ(c.expected, MakeSystemMetaPassObject(mapping, renderers[0], kInputA).lightmapST) << c.what;
+        }
     }
 
     TEST(GISceneFolder, TheSceneDirectoryThenGIThenItsName)
