@@ -142,7 +142,7 @@ namespace
 
     // [SECTION] The shaders
     // The wall: its realtime lightmap at its third UV set through "morva_DynamicLightmapST",
-    // decoded with the values the scenario gives the material; magenta without the keyword.
+    // decoded with the camera's "morva_DynamicLightmap_HDR"; magenta without the keyword.
     // Its meta pass renders "_Color" as the albedo.
     const char kWallVertex[] =
         "#ifdef VERTEX\n"
@@ -155,11 +155,11 @@ namespace
         "#endif\n";
     const char kWallLitFragment[] =
         "#ifdef FRAGMENT\nprecision highp float;\n"
-        "uniform highp sampler2D morva_DynamicLightmap;\nuniform highp vec4 _RealtimeDecode;\n"
+        "uniform highp sampler2D morva_DynamicLightmap;\nuniform highp vec4 morva_DynamicLightmap_HDR;\n"
         "in highp vec2 v_Realtime;\nout vec4 morva_FragColor;\n"
         "void main()\n{\n"
         "    vec4 c = texture(morva_DynamicLightmap, v_Realtime);\n"
-        "    morva_FragColor = vec4(pow(_RealtimeDecode.x * c.a * c.rgb, vec3(_RealtimeDecode.y)), 1.0);\n}\n"
+        "    morva_FragColor = vec4(pow(morva_DynamicLightmap_HDR.x * c.a * c.rgb, vec3(morva_DynamicLightmap_HDR.y)), 1.0);\n}\n"
         "#endif\n";
     const char kWallUnlitFragment[] =
         "#ifdef FRAGMENT\nprecision highp float;\nout vec4 morva_FragColor;\n"
@@ -190,10 +190,9 @@ namespace
     Shader* BuildWallShader()
     {
         shaderkit::ShaderBuilder builder("Scenario/RealtimeLit");
-        const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1}, decode[4] = {1, 1, 0, 0};
+        const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
         builder.Property("_Color", "Color", 0, white);
         builder.Property("_EmissionColor", "Emission", 0, black);
-        builder.Property("_RealtimeDecode", "Realtime lightmap decode", 1, decode);
         builder.SubShader();
         builder.Pass("").Tag("LightMode", "ForwardBase");
         builder.State().culling = shaderkit::Constant(0);
@@ -548,18 +547,9 @@ namespace
         CHECK(lightmaps != nullptr && lightmaps->HasLightProbeTetrahedra());
         if (lightmaps == nullptr)
             return;
-        // The engine's decode values of the runtime's output format: no render loop binds
-        // "morva_DynamicLightmap_HDR" yet, so the wall's material takes them.
+        // The engine's decode values of the runtime's output format, which cameras bind.
         const Vector4f decode = lightmaps->GetRealtimeLightmapDecodeValues();
         printf("  realtime lightmaps in format %d, decode (%.4f, %.4f)\n", GetGIOutputFormat(0), decode.x, decode.y);
-        for (GameObject* wall : walls)
-        {
-            MeshRenderer* renderer = wall->QueryComponent<MeshRenderer>();
-            Material* material = PPtr<Material>::FromInstanceID(renderer->GetMaterialID(0)).Get();
-            CHECK(material != nullptr);
-            if (material != nullptr)
-                material->SetVector(PropertyNameToIndex("_RealtimeDecode"), decode);
-        }
 
         Camera* camera = viewObject->QueryComponent<Camera>();
         Views views;
