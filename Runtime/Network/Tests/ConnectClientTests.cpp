@@ -330,7 +330,10 @@ namespace connect_client_tests
     {
         RecordedPrefsScope()
         {
-            g_Accesses.clear();
+            {
+                std::lock_guard<std::mutex> lock(g_AccessLock);
+                g_Accesses.clear();
+            }
             const ConnectPreferenceStore store = {&GetRecordedPref, &SetRecordedPref, &SyncRecordedPrefs};
             SetConnectPreferenceStore(&store);
         }
