@@ -214,6 +214,21 @@ TEST_F(TerrainColliderTest, NoTreeCollidersWithTheFlagOffOrWithoutPrimitiveColli
     EXPECT_TRUE(MakeCollider(bare, Vector3f(0, 0, 0))->GetTreeActors().empty());
 }
 
+// Outside play the height field is built and the trees get no colliders.
+TEST_F(TerrainColliderTest, NoTreeCollidersWhileNotPlaying)
+{
+    TerrainData* data = HillData();
+    AddPrototype(data, BoxOn(Make("tree", {}), Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    AddTree(data, Vector3f(0.5f, 0, 0.5f), 0);
+    SetWorldPlayingForTests(false);
+    TerrainCollider* collider = MakeCollider(data, Vector3f(0, 0, 0));
+    SetWorldPlayingForTests(true);
+    EXPECT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->GetTreeActors().empty());
+    collider->CreateShape(nullptr);
+    EXPECT_EQ(collider->GetTreeActors().size(), 1u) << "playing again, the same collider makes them";
+}
+
 // 10 000 trees over the terrain: 13 x 13 cells, a shape each.
 TEST_F(TerrainColliderTest, ManyTreesFillTheGrid)
 {
