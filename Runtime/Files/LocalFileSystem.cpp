@@ -116,7 +116,7 @@ bool LocalFileSystemPosix::ReadAt(FileSystemEntry& entry, uint64_t position, uin
         return false;
     }
     errno = 0;
-    const size_t read = fread(buffer, 1, static_cast<size_t>(size), stream);
+    const size_t read = size != 0 ? fread(buffer, 1, static_cast<size_t>(size), stream) : 0;
     if (bytesRead != nullptr)
         *bytesRead = read;
     entry.m_ErrorCode = StreamErrorCode(stream, errno);
@@ -130,7 +130,7 @@ bool LocalFileSystemPosix::Read(FileSystemEntry& entry, uint64_t size, void* buf
         return false;
     clearerr(stream);
     errno = 0;
-    const size_t read = fread(buffer, 1, static_cast<size_t>(size), stream);
+    const size_t read = size != 0 ? fread(buffer, 1, static_cast<size_t>(size), stream) : 0;
     if (bytesRead != nullptr)
         *bytesRead = read;
     entry.m_ErrorCode = StreamErrorCode(stream, errno);
@@ -160,7 +160,8 @@ bool LocalFileSystemPosix::Write(FileSystemEntry& entry, uint64_t size, const vo
         return false;
     clearerr(stream);
     errno = 0;
-    const size_t written = fwrite(data, 1, static_cast<size_t>(size), stream);
+    // An empty write may come with no buffer at all; fwrite must not see the null.
+    const size_t written = size != 0 ? fwrite(data, 1, static_cast<size_t>(size), stream) : 0;
     if (bytesWritten != nullptr)
         *bytesWritten = written;
     entry.m_ErrorCode = StreamErrorCode(stream, errno);

@@ -311,6 +311,8 @@ void VideoClipPlayback::SetupAudioTrack(uint16_t track)
 {
     if (m_Media == nullptr || !IsPrepared())
         return;
+    // The decoder threads read the track's enabled flag and feed its stream while decoding.
+    Mutex::AutoLock lock(m_Lock);
     MediaAttributes& attributes = m_Media->GetAttributes();
     const uint16_t channels = attributes.GetAudioChannelCount(track);
     const uint32_t rate = attributes.GetAudioSampleRate(track);
