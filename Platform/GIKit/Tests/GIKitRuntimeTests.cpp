@@ -149,7 +149,12 @@ namespace gikit_runtime_tests
         SystemFixture fixture(7, 2, 2, {});
         Registered r = Register(manager, fixture, kIrradianceOutputRGBM);
         EXPECT_TRUE(manager.HasSystem(Guid{7, 0}));
-        EXPECT_FALSE(manager.AddSystem(manager.AllocateSystem(&fixture.workspace, &fixture.visibility, 1)) && false);
+        // A second system under the same GUID is refused and stays the caller's to free.
+        BaseSystem* twin = manager.AllocateSystem(&fixture.workspace, &fixture.visibility, 1);
+        ASSERT_NE(nullptr, twin);
+        EXPECT_FALSE(manager.AddSystem(twin));
+        twin->~BaseSystem();
+        FreeAligned(twin);
         EXPECT_EQ(0, r.system->GetCurrentSolutionSpaceIndex());
         // Bad formats and cores give no solution space.
         IGpuTexture* none[2] = {nullptr, nullptr};

@@ -140,10 +140,12 @@ namespace treecomponenttests
         group->GetLODs().resize(4);
         Tree* order[4] = {lods[0], lods[1], lods[2], billboard};
         for (int i = 0; i < 4; ++i)
-        {
             group->GetLODs()[(size_t)i].renderers.push_back(LODRenderer{PPtr<Renderer>(RendererOf(order[i]))});
-            RendererOf(order[i])->SetLODGroup(group);
-        }
+        // Registered again, the group claims its renderers and releases them when destroyed.
+        group->Unregister();
+        group->Register();
+        for (Tree* tree : order)
+            ASSERT_EQ(RendererOf(tree)->GetLODGroup(), group);
         // The billboard's tree draws first; the master is still the first mesh renderer's.
         SpeedTreeWindManager& manager = SpeedTreeWindManager::GetInstance();
         billboard->GetWindState().reset = 1;
