@@ -32,6 +32,9 @@ namespace tree_billboards
         kLinearColorSpace = 1,
     };
     const float kSpreadEpsilon = 0.000001f;
+    enum { kFrustumPlanes = 6, kPackedFrustumBlocks = 2 };
+    // Relative to the coordinates' size: far above the rounding of a box-plane test.
+    const float kLeafGrowth = 0.0001f;
 
     const Vector3f kSortVectors[kBillboardSortDirections] = {
         Vector3f(-1, 0, 1), Vector3f(0, 0, 1),  Vector3f(1, 0, 1),  Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
@@ -265,10 +268,18 @@ void TreeRenderer::EndBillboardFrame()
     m_PreviousNodes.clear();
     if (m_Database == nullptr)
         return;
+    // Far to near, ties in list order: keyed by distance and list place so that an in-place
+    // sort gives the stable order without a temporary buffer each frame.
     const TreeDatabase::InstanceList& instances = m_Database->GetInstances();
-    std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&instances](uint64_t a, uint64_t b) {
-        return instances[(size_t)a].temporaryDistance > instances[(size_t)b].temporaryDistance;
+    const size_t count = m_NearBillboards.size();
+    m_NearSortKeys.resize_without_fill(count);
+    for (size_t k = 0; k < count; ++k)
+        m_NearSortKeys[k] = NearSortKey{instances[(size_t)m_NearBillboards[k]].temporaryDistance, m_NearBillboards[k], (uint32_t)k};
+    std::sort(m_NearSortKeys.begin(), m_NearSortKeys.end(), [](const NearSortKey& a, const NearSortKey& b) {
+        return a.distance > b.distance || (a.distance == b.distance && a.place < b.place);
     });
+    for (size_t k = 0; k < count; ++k)
+        m_NearBillboards[k] = m_NearSortKeys[k].instance;
 }
 
 void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* planes, const Vector3f& camera, float e2,
@@ -315,6 +326,14 @@ void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* p
         WriteQuadIndices(*node->billboardMesh, order.data(), order.size());
         return;
     }
+    // Trees at or beyond the fade end outside the view are left out at once: the mesh list
+    // only keeps trees nearer than the fade end. A leaf wholly outside the view (its box
+    // grown well past rounding) has no near billboards, and no tree of it is tested.
+    PackedPlaneBlock packed[kPackedFrustumBlocks];
+    const int padded = PackPlanesSoA(planes, kFrustumPlanes, packed);
+    const Vector3f centre = (node->boxMin + node->boxMax) * 0.5f, half = (node->boxMax - node->boxMin) * 0.5f;
+    const float grow = kLeafGrowth * (fabsf(centre.x) + fabsf(centre.y) + fabsf(centre.z) + half.x + half.y + half.z + 1.0f);
+    const bool leafSeen = AABBIntersectsPackedPlanes(AABB(centre, half + Vector3f(grow, grow, grow)), packed, padded);
     for (uint64_t i : node->instances)
     {
         TreeInstance& instance = instances[(size_t)i];
@@ -324,13 +343,18 @@ void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* p
         instance.temporaryDistance = d;
         if (d >= t2)
             continue;
+        if (d < e2)
+        {
+            m_MeshList.push_back(i);
+            continue;
+        }
+        if (!leafSeen)
+            continue;
         const TreeDatabase::PreparedPrototype& prototype = *PrototypeOf(*m_Database, instance);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB box(p + Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        if (d >= e2 && AABBIntersectsPlanes(box, planes, 6))
+        if (AABBIntersectsPackedPlanes(box, packed, padded))
             m_NearBillboards.push_back(i);
-        else
-            m_MeshList.push_back(i);
     }
 }
 
