@@ -1,6 +1,7 @@
 // The billboard batches of the tree renderer: the batch tree, its traversal, the quads of
 // the billboard meshes, and the imposter strips they sample.
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -268,18 +269,23 @@ void TreeRenderer::EndBillboardFrame()
     m_PreviousNodes.clear();
     if (m_Database == nullptr)
         return;
-    // Far to near, ties in list order: keyed by distance and list place so that an in-place
-    // sort gives the stable order without a temporary buffer each frame.
+    // Far to near, ties in list order. A squared distance is never negative, so its bits
+    // order as the value does: one 64-bit key of the inverted bits over the list place sorts
+    // in place into the stable order, without a temporary buffer each frame.
     const TreeDatabase::InstanceList& instances = m_Database->GetInstances();
     const size_t count = m_NearBillboards.size();
     m_NearSortKeys.resize_without_fill(count);
     for (size_t k = 0; k < count; ++k)
-        m_NearSortKeys[k] = NearSortKey{instances[(size_t)m_NearBillboards[k]].temporaryDistance, m_NearBillboards[k], (uint32_t)k};
-    std::sort(m_NearSortKeys.begin(), m_NearSortKeys.end(), [](const NearSortKey& a, const NearSortKey& b) {
-        return a.distance > b.distance || (a.distance == b.distance && a.place < b.place);
-    });
+    {
+        uint32_t bits;
+        memcpy(&bits, &instances[(size_t)m_NearBillboards[k]].temporaryDistance, sizeof(bits));
+        m_NearSortKeys[k] = ((uint64_t)~bits << 32) | (uint64_t)k;
+    }
+    std::sort(m_NearSortKeys.begin(), m_NearSortKeys.end());
+    m_NearSortOrder.resize_without_fill(count);
     for (size_t k = 0; k < count; ++k)
-        m_NearBillboards[k] = m_NearSortKeys[k].instance;
+        m_NearSortOrder[k] = m_NearBillboards[(size_t)(uint32_t)m_NearSortKeys[k]];
+    m_NearBillboards.swap(m_NearSortOrder);
 }
 
 void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* planes, const Vector3f& camera, float e2,
@@ -485,7 +491,11 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const uint64_t* list, size_t c
     }
     const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
                               (1u << kShaderChannelTexCoord1);
-    mesh.Clear(true);
+    // A mesh of these channels already (the near billboards', rebuilt every frame) is only
+    // resized: clearing it would free and zero a new vertex buffer each time. Every vertex
+    // and the whole index list are written below.
+    if (mesh.GetChannelMask() != channels)
+        mesh.Clear(true);
     mesh.ResizeVertices((uint32_t)vertexCount, channels);
     mesh.SetVertices(positions.data(), (uint32_t)vertexCount);
     mesh.SetColors32(colors.data(), (uint32_t)vertexCount);

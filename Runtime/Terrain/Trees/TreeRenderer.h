@@ -258,13 +258,8 @@ private:
     dynamic_array<TreeBillboardNode*> m_PreviousNodes;
     dynamic_array<uint64_t> m_MeshList;
     dynamic_array<uint64_t> m_NearBillboards;
-    struct NearSortKey
-    {
-        float distance;
-        uint64_t instance;
-        uint32_t place;
-    };
-    dynamic_array<NearSortKey> m_NearSortKeys{kMemTerrain};
+    dynamic_array<uint64_t> m_NearSortKeys{kMemTerrain};
+    dynamic_array<uint64_t> m_NearSortOrder{kMemTerrain};
     dynamic_array<Mesh*> m_NearMeshes;
     dynamic_array<Vector4f> m_Strips;
     int m_ImposterWidth;

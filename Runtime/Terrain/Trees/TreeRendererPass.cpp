@@ -35,6 +35,8 @@
 namespace tree_renderer_pass
 {
     enum { kShadowsOn = 1, kInstanceProperties = 6, kBillboardProperties = 5, kMaterialHideFlags = 61 };
+    // A matrix, four vectors and a float.
+    constexpr size_t kInstanceValueBytes = sizeof(Matrix4x4f) + 4 * sizeof(Vector4f) + sizeof(float);
     const char* const kBillboardShader = "Hidden/TerrainEngine/BillboardTree";
     const char* const kFallbackShader = "Diffuse";
 
@@ -392,6 +394,9 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
         LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
         ShaderPropertySheet& sheet = renderer.GetInstanceSheet();
         sheet.Reserve(kInstanceProperties);
+        // The first fill: room for the values too, not grown property by property.
+        if (sheet.IsEmpty())
+            sheet.ReserveValueBytes(kInstanceValueBytes);
         sheet.SetMatrix(names.bendTree, p.bendTree.GetPtr(), 0);
         sheet.SetVector(names.color, Vector4f(p.color.r, p.color.g, p.color.b, p.color.a), kShaderPropSetGammaColor);
         sheet.SetVector(names.scale, p.scale, 0);
