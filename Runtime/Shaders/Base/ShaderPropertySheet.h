@@ -173,6 +173,15 @@ public:
     uint32_t GetDescriptor(int index) const { return m_Descriptors[index]; }
     int GetArraySize(int index) const { return (int)((m_Descriptors[index] >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask); }
     const uint8_t* GetValueBuffer() const { return m_Values.data(); }
+    // Asks for the arrays that finding properties and setting their values touch to be
+    // brought into cache: for passes over many small sheets, whose scattered arrays would
+    // otherwise miss one after another.
+    void Prefetch() const
+    {
+        __builtin_prefetch(m_IndexEntries);
+        __builtin_prefetch(m_Descriptors.data());
+        __builtin_prefetch(m_Values.data(), 1);
+    }
     size_t GetValueBufferSize() const { return m_Values.size(); }
     // The values of property index.
     uint8_t* GetValuePointer(int index) { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }

@@ -340,11 +340,15 @@ void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* p
     const Vector3f centre = (node->boxMin + node->boxMax) * 0.5f, half = (node->boxMax - node->boxMin) * 0.5f;
     const float grow = kLeafGrowth * (fabsf(centre.x) + fabsf(centre.y) + fabsf(centre.z) + half.x + half.y + half.z + 1.0f);
     const bool leafSeen = AABBIntersectsPackedPlanes(AABB(centre, half + Vector3f(grow, grow, grow)), packed, padded);
+    // Copies: the distance stored into each instance could otherwise alias them, and they
+    // would be read again for every tree.
+    const Vector3f origin = m_TerrainPosition, size = m_TerrainSize;
+    const float cameraX = camera.x, cameraZ = camera.z;
     for (uint64_t i : node->instances)
     {
         TreeInstance& instance = instances[(size_t)i];
-        const Vector3f p = InstancePosition(instance);
-        const float dx = camera.x - p.x, dz = camera.z - p.z;
+        const Vector3f p = origin + Scale(instance.position, size);
+        const float dx = cameraX - p.x, dz = cameraZ - p.z;
         const float d = dx * dx + dz * dz;
         instance.temporaryDistance = d;
         if (d >= t2)

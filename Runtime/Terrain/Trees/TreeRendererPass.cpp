@@ -35,6 +35,7 @@
 namespace tree_renderer_pass
 {
     enum { kShadowsOn = 1, kInstanceProperties = 6, kBillboardProperties = 5, kMaterialHideFlags = 61 };
+    constexpr size_t kCacheLine = 64;
     // A matrix, four vectors and a float.
     constexpr size_t kInstanceValueBytes = sizeof(Matrix4x4f) + 4 * sizeof(Vector4f) + sizeof(float);
     const char* const kBillboardShader = "Hidden/TerrainEngine/BillboardTree";
@@ -368,6 +369,25 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     m_MeshList.resize_without_fill(kept);
     if (kept == 0)
         return;
+    // Each tree's renderer, sheet and the sheet's arrays lie apart, one reached through the
+    // other: asked for a level at a time for all the trees, their cache misses overlap
+    // instead of following one another tree by tree.
+    m_MeshSheets.resize_without_fill(kept);
+    for (size_t k = 0; k < kept; ++k)
+    {
+        // The whole renderer: the pass reads its sheet and writes its shadow flags.
+        const char* renderer = reinterpret_cast<const char*>(m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)m_MeshList[k]]].renderer);
+        for (size_t offset = 0; offset < sizeof(LegacyTreeInstanceRenderer); offset += kCacheLine)
+            __builtin_prefetch(renderer + offset, 1);
+    }
+    for (size_t k = 0; k < kept; ++k)
+    {
+        const SceneNode& node = m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)m_MeshList[k]]];
+        m_MeshSheets[k] = &static_cast<LegacyTreeInstanceRenderer*>(node.renderer)->GetInstanceSheet();
+        __builtin_prefetch(m_MeshSheets[k]);
+    }
+    for (size_t k = 0; k < kept; ++k)
+        m_MeshSheets[k]->Prefetch();
 
     const TimeManager* time = GetTimeManagerIfExists();
     const float now = time != nullptr ? (float)(time->GetTime() + time->GetLevelLoadOffset()) : 0.0f;
@@ -378,8 +398,9 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     const WindManager* winds = WindManager::GetInstanceIfExists();
     const TreeDatabase::PreparedList& prepared = m_Database->GetPreparedPrototypes();
     const Names& names = GetNames();
-    for (uint64_t index : m_MeshList)
+    for (size_t k = 0; k < kept; ++k)
     {
+        const uint64_t index = m_MeshList[k];
         const TreeInstance& instance = instances[(size_t)index];
         const TreeDatabase::PreparedPrototype& prototype = prepared[(size_t)instance.index];
         const float fade = ComputeTreeCrossFade(distances, instance.temporaryDistance);
@@ -392,7 +413,7 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
 
         SceneNode& node = m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)index]];
         LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
-        ShaderPropertySheet& sheet = renderer.GetInstanceSheet();
+        ShaderPropertySheet& sheet = *m_MeshSheets[k];
         sheet.Reserve(kInstanceProperties);
         // The first fill: room for the values too, not grown property by property.
         if (sheet.IsEmpty())
