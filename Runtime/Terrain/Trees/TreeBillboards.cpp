@@ -34,6 +34,8 @@ namespace tree_billboards
     };
     const float kSpreadEpsilon = 0.000001f;
     enum { kFrustumPlanes = 6, kPackedFrustumBlocks = 2 };
+    // The near billboards' sort: the distance bits are the keys' upper half.
+    enum { kSortKeyShift = 32, kSortKeyBits = 64, kRadixBits = 8, kRadixBuckets = 1 << kRadixBits };
     // Relative to the coordinates' size: far above the rounding of a box-plane test.
     const float kLeafGrowth = 0.0001f;
 
@@ -259,6 +261,7 @@ void TreeRenderer::BeginBillboardFrame()
 
 void TreeRenderer::EndBillboardFrame()
 {
+    using namespace tree_billboards;
     for (TreeBillboardNode* node : m_PreviousNodes)
         if (node->inUse == -1)
         {
@@ -270,22 +273,41 @@ void TreeRenderer::EndBillboardFrame()
     if (m_Database == nullptr)
         return;
     // Far to near, ties in list order. A squared distance is never negative, so its bits
-    // order as the value does: one 64-bit key of the inverted bits over the list place sorts
-    // in place into the stable order, without a temporary buffer each frame.
+    // order as the value does: keyed by the inverted bits over the list place, a radix sort
+    // a byte at a time (stable, no comparisons to mispredict) gives that order.
     const TreeDatabase::InstanceList& instances = m_Database->GetInstances();
     const size_t count = m_NearBillboards.size();
     m_NearSortKeys.resize_without_fill(count);
+    m_NearSortOrder.resize_without_fill(count);
     for (size_t k = 0; k < count; ++k)
     {
         uint32_t bits;
         memcpy(&bits, &instances[(size_t)m_NearBillboards[k]].temporaryDistance, sizeof(bits));
         m_NearSortKeys[k] = ((uint64_t)~bits << 32) | (uint64_t)k;
     }
-    std::sort(m_NearSortKeys.begin(), m_NearSortKeys.end());
-    m_NearSortOrder.resize_without_fill(count);
+    uint64_t* from = m_NearSortKeys.data();
+    uint64_t* to = m_NearSortOrder.data();
+    for (int shift = kSortKeyShift; shift < kSortKeyBits && count > 1; shift += kRadixBits)
+    {
+        size_t offsets[kRadixBuckets] = {};
+        for (size_t k = 0; k < count; ++k)
+            ++offsets[(from[k] >> shift) & (kRadixBuckets - 1)];
+        if (offsets[(from[0] >> shift) & (kRadixBuckets - 1)] == count)
+            continue;  // one digit for all: nothing moves
+        size_t sum = 0;
+        for (size_t& offset : offsets)
+        {
+            const size_t n = offset;
+            offset = sum;
+            sum += n;
+        }
+        for (size_t k = 0; k < count; ++k)
+            to[offsets[(from[k] >> shift) & (kRadixBuckets - 1)]++] = from[k];
+        std::swap(from, to);
+    }
     for (size_t k = 0; k < count; ++k)
-        m_NearSortOrder[k] = m_NearBillboards[(size_t)(uint32_t)m_NearSortKeys[k]];
-    m_NearBillboards.swap(m_NearSortOrder);
+        to[k] = m_NearBillboards[(size_t)(uint32_t)from[k]];
+    memcpy(m_NearBillboards.data(), to, count * sizeof(uint64_t));
 }
 
 void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* planes, const Vector3f& camera, float e2,
