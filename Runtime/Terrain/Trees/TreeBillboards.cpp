@@ -478,22 +478,30 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const uint64_t* list, size_t c
     uv1.resize_without_fill(vertexCount);
     Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
     const TreeDatabase::InstanceList& instances = m_Database->GetInstances();
+    ColorRGBA32 lastTint, lastLight, color;
     for (size_t k = 0; k < count; ++k)
     {
         const TreeInstance& instance = instances[(size_t)list[k]];
         const TreeDatabase::PreparedPrototype& prototype = *PrototypeOf(*m_Database, instance);
         const Vector4f strip = (size_t)instance.index < m_Strips.size() ? m_Strips[(size_t)instance.index] : Vector4f(0, 0, 0, 0);
         const Vector3f p = InstancePosition(instance);
-        float channels[3];
-        const uint8_t* tint = &instance.color.r;
-        const uint8_t* light = &instance.lightmapColor.r;
-        for (int c = 0; c < 3; ++c)
+        // Trees mostly share their tint and light: the colour of the last pair is reused.
+        if (k == 0 || memcmp(&instance.color, &lastTint, sizeof(lastTint)) != 0 ||
+            memcmp(&instance.lightmapColor, &lastLight, sizeof(lastLight)) != 0)
         {
-            const float value = ((float)tint[c] / 255.0f) * ((float)light[c] / 255.0f);
-            channels[c] = linear ? GammaToLinear(value) : value;
-        }
-        const ColorRGBA32 color(ToByte(channels[0]), ToByte(channels[1]), ToByte(channels[2]),
+            lastTint = instance.color;
+            lastLight = instance.lightmapColor;
+            float channels[3];
+            const uint8_t* tint = &instance.color.r;
+            const uint8_t* light = &instance.lightmapColor.r;
+            for (int c = 0; c < 3; ++c)
+            {
+                const float value = ((float)tint[c] / 255.0f) * ((float)light[c] / 255.0f);
+                channels[c] = linear ? GammaToLinear(value) : value;
+            }
+            color = ColorRGBA32(ToByte(channels[0]), ToByte(channels[1]), ToByte(channels[2]),
                                 ToByte(((float)instance.color.a / 255.0f) * ((float)instance.lightmapColor.a / 255.0f)));
+        }
         const float h = prototype.boundsHeight, y0 = prototype.top, w = prototype.billboardWidth;
         const float a = instance.widthScale, b = instance.heightScale;
         const float m = std::max(h, w), pad = (m - h) * 0.5f;

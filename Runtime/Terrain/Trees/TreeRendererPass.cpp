@@ -318,7 +318,16 @@ void TreeRenderer::SetBillboardProperties(const Camera& camera, float t2)
     const Transform* transform = camera.GetGameObject().QueryTransform();
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
     ShaderPropertySheet& sheet = *m_BillboardSheet;
-    sheet.Clear(true);
+    // Last frame's five, in this order: overwritten in place, the same sheet as cleared and
+    // refilled (and its layout hash kept).
+    const int32_t order[kBillboardProperties] = {names.cameraRight, names.cameraUp, names.cameraFront, names.cameraPos,
+                                                 names.distances};
+    bool same = sheet.GetPropertyCount() == kBillboardProperties &&
+                sheet.GetKindEnd(kShaderPropVector) - sheet.GetKindBegin(kShaderPropVector) == kBillboardProperties;
+    for (int i = 0; same && i < kBillboardProperties; ++i)
+        same = sheet.GetNameID(sheet.GetKindBegin(kShaderPropVector) + i) == order[i];
+    if (!same)
+        sheet.Clear(true);
     sheet.Reserve(kBillboardProperties);
     sheet.SetVector(names.cameraRight, Vector4f(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), 0.0f), 0);
     sheet.SetVector(names.cameraUp, Vector4f(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1), up), 0);
@@ -395,7 +404,10 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     const Vector3f forward = cameraTransform != nullptr ? ForwardOf(cameraTransform->GetRotation()) : Vector3f(0, 0, 1);
     float first = 0.0f, squash = 0.0f;
     m_ImposterAtlas->GetViewAngleFactors(first, squash);
+    // Without a wind zone every tree's wind is zero: no box or sum per tree.
     const WindManager* winds = WindManager::GetInstanceIfExists();
+    if (winds != nullptr && winds->GetWindZoneCount() == 0)
+        winds = nullptr;
     const TreeDatabase::PreparedList& prepared = m_Database->GetPreparedPrototypes();
     const Names& names = GetNames();
     for (size_t k = 0; k < kept; ++k)
