@@ -437,6 +437,32 @@ namespace gikit
         Enqueue<FunctionCommand<decltype(refresh)>>(refresh);
     }
 
+    bool BaseUpdateManager::FindLight(const Guid& id, StoredLight& out)
+    {
+        FlushCommands();
+        auto it = m_Registry->lights.find(id);
+        if (it == m_Registry->lights.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+
+    size_t BaseUpdateManager::GetLightCount()
+    {
+        FlushCommands();
+        return m_Registry->lights.size();
+    }
+
+    bool BaseUpdateManager::FindEnvironment(const Guid& id, float average[3])
+    {
+        FlushCommands();
+        auto it = m_Registry->environments.find(id);
+        if (it == m_Registry->environments.end() || !it->second.set)
+            return false;
+        memcpy(average, it->second.average, sizeof(it->second.average));
+        return true;
+    }
+
     // [SECTION] The solve (GIKitFormat.md)
     namespace
     {

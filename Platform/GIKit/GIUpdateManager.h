@@ -358,6 +358,12 @@ namespace gikit
         void ClearEnvironment(const Guid& id);
         // Applies the queued environment changes.
         void RefreshEnvironment();
+        // Owner side, after a flush (tests, debug views): the light stored under the GUID,
+        // false when there is none; how many are stored; an environment's average colour,
+        // false while it has none.
+        bool FindLight(const Guid& id, StoredLight& out);
+        size_t GetLightCount();
+        bool FindEnvironment(const Guid& id, float average[3]);
         // Four floats per input point of the system, allocated through the kit ("inputBuffer");
         // *destination stays null for an unknown system.
         void CopyInputLighting(const Guid& system, float** destination);

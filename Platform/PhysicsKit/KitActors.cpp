@@ -321,6 +321,8 @@ void ActorImpl::RefreshFiltering()
 
 Shape* ActorImpl::CreateShapeImpl(const Geometry& geometry, Material& material, uint8_t flags)
 {
+    if (KitShouldFail(kFailShape))
+        return nullptr;
     if (!IsValidGeometry(geometry))
     {
         KIT_REPORT(kErrorInvalidParameter, "createShape: invalid geometry");

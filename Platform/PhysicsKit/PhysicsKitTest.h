@@ -11,7 +11,8 @@ enum KitFailPoint : int
     kFailPhysics = 1,
     kFailMaterial = 2,
     kFailActor = 3,  // rigid static and rigid dynamic creation
-    kFailPointCount = 4,
+    kFailShape = 4,  // a shape made on an actor
+    kFailPointCount = 5,
 };
 
 // The next count creations at point fail (return null); 0 stops failing.

@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -39,6 +40,7 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/BillboardCameraParams.h"
+#include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Renderers/RendererUpdater.h"
@@ -709,6 +711,10 @@ void Camera::SetupRender(ShaderPassContext& context, const CameraRenderingParams
     device.SetProjectionMatrix(params.projection);
     device.SetViewMatrix(params.worldToCamera);
     SetCameraShaderValues(*this, context, params, device);
+    // Lightmapped draws decode their baked and realtime lightmaps with these.
+    if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+        SetLightmapDecodeValues(lightmaps->GetLightmapDecodeValues(), lightmaps->GetRealtimeLightmapDecodeValues(),
+                                context.properties);
 }
 
 // [SECTION] Clear

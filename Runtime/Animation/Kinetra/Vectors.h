@@ -165,7 +165,9 @@ namespace math
         const v4 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(limit));
         return _mm_or_ps(_mm_and_ps(small, _mm_set1_ps(replacement)), _mm_andnot_ps(small, v));
     }
-    KINETRA_INLINE v4 RsqrtEstimate(v4 v) { return _mm_rsqrt_ps(v); }
+    // A correctly rounded 1 / sqrt stands in for the hardware estimate: the estimate differs
+    // between processor makers, and poses must not.
+    KINETRA_INLINE v4 RsqrtEstimate(v4 v) { return _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(v)); }
     // (x·x' + y·y') + (z·z' + w·w') in every lane.
     KINETRA_INLINE v4 Dot(v4 a, v4 b)
     {

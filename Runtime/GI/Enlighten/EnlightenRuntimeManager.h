@@ -279,8 +279,9 @@ core::string BuildSceneGIFolder(const core::string& scenePath);
 EnlightenRuntimeManager* GetEnlightenRuntimeManager();
 
 // The meta-pass record of one of a system's mapping entries: the entry's scale and offset in
-// the system; for a terrain cut into chunk systems, the chunk's part of its textures and
-// the entry's value composed with the terrain's realtime lightmap scale and offset.
+// the system (for a statically batched mesh renderer with its own realtime scale and offset
+// taken back out); for a terrain cut into chunk systems, the chunk's part of its textures
+// and the entry's value composed with the terrain's realtime lightmap scale and offset.
 MetaPassObject MakeSystemMetaPassObject(const EnlightenSceneMapping& mapping, const EnlightenRendererInformation& entry,
                                         const Hash128& inputSystemHash);
 

@@ -297,12 +297,13 @@ void EnlightenRuntimeManager::UpdateLightmapOutputs()
             if (!textures[0])
                 WarningString(Format("GI output for inputsystem: %s (%s) is missing.", Hash128ToString(&first.inputSystemHash).c_str(),
                                      Hash128ToString(&first.radiositySystemHash).c_str()).c_str());
+            // The draws bind device texture IDs, as the black stand-in is.
             if (textures[0])
-                entry.color = textures[0]->GetInstanceID();
+                entry.color = textures[0]->GetTextureID();
             if (textures[1])
-                entry.direction = textures[1]->GetInstanceID();
+                entry.direction = textures[1]->GetTextureID();
             if (textures[2])
-                entry.shadowMask = textures[2]->GetInstanceID();
+                entry.shadowMask = textures[2]->GetTextureID();
         }
         ids.push_back(entry);
     }

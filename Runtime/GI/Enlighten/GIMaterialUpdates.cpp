@@ -13,6 +13,7 @@
 #include "Runtime/GI/Enlighten/GIObjectLookups.h"
 #include "Runtime/GI/Enlighten/GIMetaPassSeam.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 
@@ -57,6 +58,18 @@ MetaPassObject MakeSystemMetaPassObject(const EnlightenSceneMapping& mapping, co
     MetaPassObject object;
     object.instanceID = entry.renderer.GetInstanceID();
     object.lightmapST = entry.dynamicLightmapSTInSystem;
+    // A statically batched mesh carries the renderer's realtime scale and offset in its UVs:
+    // the record takes it back out.
+    if (MeshRenderer* renderer = GetMeshRendererByInstanceID(object.instanceID))
+    {
+        const Vector4f& own = renderer->GetTransformCache().lightmapTilingOffsetDynamic;
+        if (renderer->GetStaticBatchMeshID() != 0 && own.x != 0.0f && own.y != 0.0f)
+        {
+            Vector4f& st = object.lightmapST;
+            const float x = st.x / own.x, y = st.y / own.y;
+            st = Vector4f(x, y, st.z - own.z * x, st.w - own.w * y);
+        }
+    }
     // A terrain cut into chunk systems draws only this system's chunk of its textures, at its
     // own realtime lightmap scale and offset within the system.
     Terrain* terrain = GetTerrainByInstanceID(object.instanceID);

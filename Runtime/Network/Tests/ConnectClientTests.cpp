@@ -1,7 +1,10 @@
 // The connect settings manager and its records, and the connect client against the loopback
 // HTTP server: configuration request, ready step with the pending queue, pause and resume,
-// the app-running schedule, the enable count and a failed configuration download.
+// the app-running schedule, the enable count, a failed configuration download, and which
+// thread runs the ready step.
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "Runtime/Network/Connect/MorvaConnectClient.h"
 #include "Runtime/Network/Connect/MorvaConnectService.h"
 #include "Runtime/Network/Connect/MorvaConnectSettings.h"
+#include "Runtime/Network/Connect/PersistentValues.h"
 #include "Runtime/Network/Tests/CloudTestSupport.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
@@ -176,6 +180,27 @@ namespace connect_client_tests
                     all += request.body;
             return all;
         }
+        size_t EventsPosted(const char* name)
+        {
+            const std::string bodies = EventBodies();
+            const std::string type = std::string("\"analytics.") + name + ".v1\"";
+            size_t n = 0;
+            for (size_t at = bodies.find(type); at != std::string::npos; at = bodies.find(type, at + 1))
+                ++n;
+            return n;
+        }
+        // Until the event was posted and nothing is left to send. Blocks close in queueing
+        // order and a closed block the dispatcher could not take waits in the archive, so every
+        // event queued before it has been posted too.
+        bool PumpUntilDelivered(const char* name)
+        {
+            return network_test::PumpUntil([&] {
+                Frame();
+                CloudServiceHandler* handler = Client().GetServiceHandler();
+                return EventsPosted(name) > 0 && handler != nullptr && handler->GetDispatcher().IsIdle() &&
+                       ListNames(handler->GetArchiveFolder().c_str()).empty();
+            });
+        }
 
         VirtualClock m_Clock;
         ScratchFolder m_Folder;
@@ -244,6 +269,106 @@ namespace connect_client_tests
 
         Session(kSessionStopped, 6);
         EXPECT_EQ(Client().GetState(), kClientStopped);
+    }
+
+    TEST_F(ConnectClientTest, OnlyANewSessionSendsAppStart)
+    {
+        Session(kSessionStarted, 5);
+        ASSERT_TRUE(PumpUntilState(kClientReady));
+        Session(kSessionPaused, 5);
+        Session(kSessionResumed, 5);
+        ASSERT_EQ(Client().GetState(), kClientReady);
+        Marker resumed("resumed");
+        Client().QueueEvent(resumed, 0);
+        Session(kSessionPaused, 5);  // flushes
+        ASSERT_TRUE(PumpUntilDelivered("resumed"));
+        EXPECT_EQ(EventsPosted("appStart"), 1u) << EventBodies();
+
+        Session(kSessionResumed, 6);
+        ASSERT_TRUE(PumpUntilState(kClientReady));
+        Marker renewed("renewed");
+        Client().QueueEvent(renewed, 0);
+        Session(kSessionPaused, 6);
+        ASSERT_TRUE(PumpUntilDelivered("renewed"));
+        EXPECT_EQ(EventsPosted("appStart"), 2u) << EventBodies();
+        EXPECT_EQ(EventsPosted("appInstall"), 1u);
+    }
+
+    // Which thread touched what: the preferences and the "connect" listeners.
+    struct Access
+    {
+        std::string what;
+        std::thread::id thread;
+    };
+    std::mutex g_AccessLock;
+    std::vector<Access> g_Accesses;
+    void Record(std::string what)
+    {
+        std::lock_guard<std::mutex> lock(g_AccessLock);
+        g_Accesses.push_back({std::move(what), std::this_thread::get_id()});
+    }
+    std::vector<Access> Recorded(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(g_AccessLock);
+        std::vector<Access> found;
+        for (const Access& access : g_Accesses)
+            if (access.what == what)
+                found.push_back(access);
+        return found;
+    }
+    void GetRecordedPref(const char* key, core::string& out)
+    {
+        Record(std::string("get ") + key);
+        out = "";
+    }
+    void SetRecordedPref(const char* key, const char*) { Record(std::string("set ") + key); }
+    void SyncRecordedPrefs() {}
+    void RecordConnectListener(void*, const core::string&, JsonReadTransfer&) { Record("connect listener"); }
+    core::string NoFolder() { return core::string(); }
+
+    struct RecordedPrefsScope
+    {
+        RecordedPrefsScope()
+        {
+            {
+                std::lock_guard<std::mutex> lock(g_AccessLock);
+                g_Accesses.clear();
+            }
+            const ConnectPreferenceStore store = {&GetRecordedPref, &SetRecordedPref, &SyncRecordedPrefs};
+            SetConnectPreferenceStore(&store);
+        }
+        ~RecordedPrefsScope() { SetConnectPreferenceStore(nullptr); }
+    };
+
+    TEST_F(ConnectClientTest, TheApplyAndReadyStepsRunOnTheMainThread)
+    {
+        // Without a persistent folder the values go to the preferences, whose accesses show the
+        // thread: the load after the first configuration read, and the save of the ready step
+        // that the apply step starts.
+        CloudServiceHandler::SetFolderSources(&NoFolder, &Persistent);
+        RecordedPrefsScope prefs;
+        ConfigListenerArray& listeners = Client().GetConfigHandler().GetListeners("connect");
+        listeners.Register(nullptr, &RecordConnectListener, &g_Accesses);
+        const std::thread::id mainThread = std::this_thread::get_id();
+
+        Session(kSessionStarted, 4);
+        const bool ready = PumpUntilState(kClientReady);
+        listeners.Unregister(&RecordConnectListener, &g_Accesses);
+        ASSERT_TRUE(ready);
+
+        // The documents are parsed on the handler's worker, so the steps after it were posted.
+        const std::vector<Access> parsed = Recorded("connect listener");
+        ASSERT_FALSE(parsed.empty());
+        for (const Access& access : parsed)
+            EXPECT_NE(access.thread, mainThread);
+
+        const std::vector<Access> loads = Recorded(std::string("get ") + kAnalyticsValuesKey);
+        const std::vector<Access> saves = Recorded(std::string("set ") + kAnalyticsValuesKey);
+        EXPECT_EQ(loads.size(), 1u);
+        EXPECT_EQ(saves.size(), 1u);
+        for (const std::vector<Access>* list : {&loads, &saves})
+            for (const Access& access : *list)
+                EXPECT_EQ(access.thread, mainThread);
     }
 
     TEST_F(ConnectClientTest, ImmediateEventsBypassTheQueueWhileConfiguring)

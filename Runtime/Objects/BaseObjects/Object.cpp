@@ -488,7 +488,14 @@ int SetCallbackRestrictionFlags(int flags)
     return previous;
 }
 
+static bool s_WorldPlaying = true;
+
 bool IsWorldPlaying()
 {
-    return true;
+    return s_WorldPlaying;
+}
+
+void SetWorldPlayingForTests(bool playing)
+{
+    s_WorldPlaying = playing;
 }

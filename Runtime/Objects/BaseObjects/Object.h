@@ -247,6 +247,8 @@ int SetCallbackRestrictionFlags(int flags);
 
 // The world-is-playing flag: true from the start and never changes in the player.
 bool IsWorldPlaying();
+// Tests only: the not-playing branches are reached by clearing it (restore it afterwards).
+void SetWorldPlayingForTests(bool playing);
 
 // [SECTION] The object model's process set-up (registrar order 0) and tear-down.
 void ObjectModelSetup(void* userData);

@@ -198,7 +198,7 @@ TEST_F(ClothPixelGLES, TheSkinnedRendererDrawsTheWrittenBackVertices)
 {
     Camera* camera = ViewCamera();
     m_Manager->SetGravity(Vector3f(0, -300, 0));
-    const int n = 8;
+    const int n = 10;
     std::vector<Vector3f> points;
     std::vector<int32_t> triangles;
     for (int y = 0; y < n; ++y)

@@ -4,9 +4,6 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include <algorithm>
 
@@ -97,15 +94,12 @@ namespace splat_database
     {
         if (s <= 0.0f)
             return 0.0f;
-#if defined(__SSE__)
-        // The reciprocal square-root estimate refined by two Newton steps.
-        float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(s)));
+        // s times a reciprocal square root refined by two Newton steps; the start is a correctly
+        // rounded 1 / sqrt, as the hardware estimate differs between processor makers.
+        float r = 1.0f / sqrtf(s);
         r = r * (1.5f - 0.5f * s * r * r);
         r = r * (1.5f - 0.5f * s * r * r);
         return s * r;
-#else
-        return sqrtf(s);
-#endif
     }
 
     struct LayerSampler

@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/Billboards/BillboardRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
@@ -184,6 +185,20 @@ namespace treecomponenttests
         EXPECT_EQ(sheet->GetPropertyCount(), 4);
         EXPECT_EQ(FloatIn(sheet, "_WindEnabled"), 1.0f);
         EXPECT_EQ(billboard->GetLastWindTime(), 0.0f);
+    }
+
+    // "OnBecameVisible" as the renderer sends it, through the game object's components: the
+    // next evaluation takes the wind's phases afresh, but only while the world plays.
+    TEST_F(TreeComponentTest, BecomingVisibleResetsTheWindPhasesOnlyWhilePlaying)
+    {
+        Tree* tree = MakeTree<MeshRenderer>("MeshRenderer", asset, windMaterial);
+        ASSERT_EQ(tree->GetWindState().reset, 0);
+        SetWorldPlayingForTests(false);
+        tree->GetGameObject().SendMessageToComponents(EngineMessages::OnBecameVisible);
+        SetWorldPlayingForTests(true);
+        EXPECT_EQ(tree->GetWindState().reset, 0) << "not playing";
+        tree->GetGameObject().SendMessageToComponents(EngineMessages::OnBecameVisible);
+        EXPECT_EQ(tree->GetWindState().reset, 1) << "playing";
     }
 
     TEST_F(TreeComponentTest, DestroyingTheTreeReturnsItsLocalWind)

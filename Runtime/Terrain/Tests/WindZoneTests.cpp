@@ -7,6 +7,7 @@
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/ParticleSystem/Modules/Noise/PerlinNoise.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/Wind/PerlinNoise.h"
 #include "Runtime/Terrain/Wind/WindManager.h"
@@ -166,7 +167,7 @@ namespace windzonetests
     }
     double ReferenceNoise(double x, double y, double z)
     {
-        const uint8_t* p = kPerlinPermutation;
+        const int32_t* p = kNoisePermutation;
         const int X = (int)floor(x) & 255, Y = (int)floor(y) & 255, Z = (int)floor(z) & 255;
         x -= floor(x), y -= floor(y), z -= floor(z);
         const double u = ReferenceFade(x), v = ReferenceFade(y), w = ReferenceFade(z);
@@ -183,9 +184,9 @@ namespace windzonetests
 
     TEST(PerlinNoise, MatchesTheReferenceAtZZeroAndIsSymmetric)
     {
-        EXPECT_EQ(kPerlinPermutation[0], 151);
-        EXPECT_EQ(kPerlinPermutation[5], 15);
-        EXPECT_EQ(kPerlinPermutation[256], 151) << "repeated";
+        EXPECT_EQ(kNoisePermutation[0], 151);
+        EXPECT_EQ(kNoisePermutation[5], 15);
+        EXPECT_EQ(kNoisePermutation[256], 151) << "repeated";
         EXPECT_EQ(PerlinNoise2D(0.0f, 0.0f), 0.0f);
         const float points[][2] = {{0.5f, 0.5f}, {1.25f, 3.75f}, {10.1f, 0.3f}, {254.7f, 255.6f}, {300.2f, 17.9f},
                                    {0.01f, 99.99f}, {3.5f, 0.0f}};

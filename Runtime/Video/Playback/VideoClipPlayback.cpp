@@ -235,8 +235,12 @@ void VideoClipPlayback::SeekToTime(double seconds, VideoPlaybackCallback complet
     SeekToFrame(frame, completion, userData);
 }
 
+// Under the lock: a seek running on a decoder thread reads the pending frame at its start and
+// clears it with the callback at its end, so a request in between would be dropped and its
+// callback delivered for the running seek. This one waits for that seek instead.
 void VideoClipPlayback::SeekToFrame(int64_t frame, VideoPlaybackCallback completion, void* userData)
 {
+    Mutex::AutoLock lock(m_Lock);
     m_PendingSeekCallback = {completion, userData};
     const int64_t last = (int64_t)GetFrameCount() - 1;
     const int64_t clamped = frame > last ? last : frame;
@@ -245,6 +249,8 @@ void VideoClipPlayback::SeekToFrame(int64_t frame, VideoPlaybackCallback complet
 
 void VideoClipPlayback::ResyncToTime(double seconds)
 {
+    // The flag belongs to this seek, not to one running now (which clears it as it ends).
+    Mutex::AutoLock lock(m_Lock);
     m_KeepClockSeek.store(true, std::memory_order_release);
     SeekToTime(seconds, nullptr, nullptr);
 }
@@ -449,13 +455,15 @@ void VideoClipPlayback::RunSeekCallbacks()
         return;
     std::deque<SeekCallback> done;
     {
+        // Cleared with the swap: a seek that completes after it sets the flag again and is
+        // delivered at the next presentation.
         Mutex::AutoLock lock(m_Lock);
+        m_CallbacksPending.store(false, std::memory_order_release);
         done.swap(m_CompletedSeekCallbacks);
     }
     for (const SeekCallback& callback : done)
         if (callback.function != nullptr)
             callback.function(callback.userData);
-    m_CallbacksPending.store(false, std::memory_order_release);
 }
 
 void VideoClipPlayback::PushFrameAudio(VideoMediaOutputFrame* frame)

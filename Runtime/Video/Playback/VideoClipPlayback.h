@@ -12,8 +12,9 @@
 //
 // Threads: the main thread runs every VideoPlayback operation, presentation, the seek
 // callbacks, end detection and the clock update; one decoder thread at a time runs the seek,
-// the restart and the decoding step, holding m_Lock. The flags crossing threads (clock,
-// paused, pending seek, restart, callbacks pending, keep clock) are atomics.
+// the restart and the decoding step, holding m_Lock. A seek request takes m_Lock as well, so
+// it never lands inside a running seek. The flags crossing threads (clock, paused, pending
+// seek, restart, callbacks pending, keep clock) are atomics.
 
 #include <stdint.h>
 

@@ -1,5 +1,6 @@
 // The clip playback and the playback manager over WebM files written at test time: creation
-// and the manager's life, seeks (clamped, the last of two, the callback on presentation),
+// and the manager's life, seeks (clamped, the last of two, the callback on presentation, one
+// asked during a running seek, one completing while callbacks run),
 // loop and end detection, the scheduler's pick and history, host pause steps and resume,
 // and real decoder threads filling a playback.
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Threads/Thread.h"
@@ -132,6 +135,68 @@ TEST_F(VideoClipPlaybackTest, SeeksClampAndOnlyTheLastOfTwoCountsWithItsCallback
     EXPECT_EQ(second.calls, 1);
     ASSERT_TRUE(playback->UpdateTextureAtTime(nullptr, shown, 5 * 0.04));
     EXPECT_EQ(second.calls, 1) << "once";
+}
+
+// The decoder's side holds the lock through a seek; a request made meanwhile from another
+// thread must wait for it rather than be taken as the running seek's and cleared with it.
+TEST_F(VideoClipPlaybackTest, ASeekAskedDuringARunningSeekWaitsAndKeepsBothCallbacksApart)
+{
+    constexpr double kRoomToSlipIn = 0.05;  // seconds the request has to land, were it not waiting
+    VideoClipPlayback* playback = Create(8, "seek_during_seek.webm");
+    ASSERT_NE(playback, nullptr);
+    Counter first, second;
+    playback->SeekToFrame(2, &Counter::Count, &first);
+    std::atomic<bool> asking{false}, asked{false};
+    std::thread requester;
+    {
+        Mutex::AutoLock lock(playback->GetLock());
+        requester = std::thread([&] {
+            asking.store(true);
+            playback->SeekToFrame(5, &Counter::Count, &second);
+            asked.store(true);
+        });
+        while (!asking.load())
+            std::this_thread::yield();
+        Thread::Sleep(kRoomToSlipIn);
+        EXPECT_FALSE(asked.load()) << "the request waits for the running seek";
+        playback->ExecuteSeek();
+    }
+    requester.join();
+    EXPECT_NEAR(playback->GetClock(), 2 * 0.04, 1e-6) << "the running seek went to its own frame";
+    ASSERT_TRUE(playback->HasPendingSeek()) << "the later seek is still to be carried out";
+    Decode(*playback, 2);
+    EXPECT_NEAR(playback->GetClock(), 5 * 0.04, 1e-6);
+    int64_t shown = -1;
+    ASSERT_TRUE(playback->UpdateTextureAtTime(nullptr, shown, 5 * 0.04));
+    EXPECT_EQ(first.calls, 1) << "the first seek's callback, for the first seek";
+    EXPECT_EQ(second.calls, 1);
+}
+
+// A seek that completes while the callbacks of earlier ones run (after they were taken) is
+// delivered at the next presentation, not held back until some later seek.
+TEST_F(VideoClipPlaybackTest, ASeekCompletedWhileCallbacksRunIsDeliveredAtTheNextPresentation)
+{
+    VideoClipPlayback* playback = Create(8, "seek_during_callbacks.webm");
+    ASSERT_NE(playback, nullptr);
+    struct SeekAgain
+    {
+        VideoClipPlayback* playback;
+        Counter later;
+        // Runs as the first seek's callback: a decoder thread finishes a second seek meanwhile.
+        static void Run(void* self)
+        {
+            SeekAgain& again = *static_cast<SeekAgain*>(self);
+            again.playback->SeekToFrame(5, &Counter::Count, &again.later);
+            Decode(*again.playback, 2);
+        }
+    } again{playback, {}};
+    playback->SeekToFrame(2, &SeekAgain::Run, &again);
+    Decode(*playback, 2);
+    int64_t shown = -1;
+    ASSERT_TRUE(playback->UpdateTextureAtTime(nullptr, shown, 2 * 0.04));
+    EXPECT_EQ(again.later.calls, 0) << "completed after the callbacks were taken";
+    ASSERT_TRUE(playback->UpdateTextureAtTime(nullptr, shown, 5 * 0.04));
+    EXPECT_EQ(again.later.calls, 1);
 }
 
 TEST_F(VideoClipPlaybackTest, ALoopingClipRestartsAndReportsEachWrapOnce)

@@ -448,9 +448,10 @@ namespace game
         // w - 10.
         static constexpr int32_t kWinSourceMeld = 10;
         // A hand the user cannot see gives up a random piece (BaseFun.RandomRange) and takes
-        // the drawn tile at a random index, unless the seat discarded its drawn tile.
-        void ChooseLeavingPiece(Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces, Ref<PieceView> drawn,
-                                int32_t position, int32_t& removed, int32_t& insert);
+        // the drawn tile at a random index, unless the seat discarded its drawn tile. A variant
+        // may choose otherwise; the discard animates whatever it reports.
+        virtual void ChooseLeavingPiece(Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces, Ref<PieceView> drawn,
+                                        int32_t position, int32_t& removed, int32_t& insert);
         void TakeFirstAsDrawn(int32_t position);
         void ShiftHandForMelds();
         int32_t ClaimEffectIndex();

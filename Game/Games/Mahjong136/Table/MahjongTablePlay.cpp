@@ -373,6 +373,17 @@ namespace game
                                                         .Add(TWEEN_KEY(kEase), Box(Tween::EaseKind::Linear))
                                                         .Table());
         }
+
+        // A tween still running when its wait is over would move its piece off the slot it is
+        // put back at, so the moves stop before the pieces go back.
+        void StopMoves(Ref<MorvaEngine::Transform> parent, Ref<MahjongTable::PieceList> hand)
+        {
+            if (Object::op_Implicit(parent))
+                Tween::Stop(parent->get_gameObject());
+            for (Ref<PieceView> piece : *hand)
+                if (Object::op_Implicit(piece))
+                    Tween::Stop(piece->get_gameObject());
+        }
     }
 
     Ref<IEnumerator> MahjongTable::MoveTileToHand(Ref<PieceView> drawn, Ref<PieceList> hand, int32_t insert, int32_t second, int32_t position)
@@ -386,6 +397,7 @@ namespace game
         ShiftHandPieces(insert, second, position, seconds);
         MoveParentBy(parent, hand->get_Item(0)->get_transform()->get_position() - drawn->get_transform()->get_position(), seconds);
         co_yield New<MorvaEngine::WaitForSeconds>(seconds);
+        StopMoves(parent, hand);
         Ref<TileBoard> board = GetBoard();
         board->RestoreGroup(TileBoard::kHand, position);
         parent->set_position(saved);
@@ -416,6 +428,7 @@ namespace game
             co_yield New<MorvaEngine::WaitForSeconds>(seconds);
             animator->Finish();
             co_yield StartCoroutine(AmountFormat::RepeatWhileBusy(System::Action<>::Bind<&HandMoveStage::WhileStage1>(stage)));
+            StopMoves(parent, hand);
             drawn->SetValue(PieceView::kNone);
             parent->set_position(saved);
             Ref<TileBoard> board = GetBoard();
@@ -437,6 +450,7 @@ namespace game
         {
             ShiftHandPieces(insert, hand->get_Count() - 1, position, kGapCloseTime);
             co_yield New<MorvaEngine::WaitForSeconds>(kGapCloseTime);
+            StopMoves(nullptr, hand);
             Ref<TileBoard> board = GetBoard();
             board->RestoreGroup(TileBoard::kHand, position);
             board->RefreshSeat(TileBoard::kRefreshPlain, position);

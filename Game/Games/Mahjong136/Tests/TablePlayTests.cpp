@@ -23,6 +23,8 @@
 #include "Game/Games/MahjongVariants/CameraRig.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/UI/MahjongRoundState.h"
@@ -94,15 +96,44 @@ namespace table_play_tests
         Ref<System::Collections::IEnumerator> AnimateDiscard(Ref<PieceView> drawn, int32_t leaving, Ref<PieceList> hand, int32_t insert,
                                                              int32_t position) override
         {
-            (void)drawn, (void)leaving, (void)hand, (void)insert;
+            if (moveTiles)
+                return MahjongTable::AnimateDiscard(drawn, leaving, hand, insert, position);
             calls.push_back(At("animate", position));
             return MahjongTable::RunAfterReveal(0);
+        }
+        Ref<System::Collections::IEnumerator> MoveTileToHand(Ref<PieceView> drawn, Ref<PieceList> hand, int32_t insert, int32_t second,
+                                                             int32_t position) override
+        {
+            calls.push_back("to hand, insert " + std::to_string(insert));
+            return MahjongTable::MoveTileToHand(drawn, hand, insert, second, position);
+        }
+        Ref<System::Collections::IEnumerator> MoveTileWithHand(Ref<PieceView> drawn, int32_t leaving, int32_t insert, Ref<PieceList> hand,
+                                                               int32_t position) override
+        {
+            calls.push_back("with hand, leaving " + std::to_string(leaving));
+            return MahjongTable::MoveTileWithHand(drawn, leaving, insert, hand, position);
+        }
+        Ref<System::Collections::IEnumerator> CloseHandGap(int32_t insert, Ref<PieceList> hand, int32_t position) override
+        {
+            calls.push_back("close gap, insert " + std::to_string(insert));
+            return MahjongTable::CloseHandGap(insert, hand, position);
+        }
+        // With drawnLeavesFirst, a variant's choice: the drawn tile that leaves is index 0 and
+        // still shows while it moves (the base choice hides it and reports -1).
+        void ChooseLeavingPiece(Ref<PieceList> pieces, Ref<PieceView> drawn, int32_t position, int32_t& removed, int32_t& insert) override
+        {
+            if (!drawnLeavesFirst || drawn->GetValue() != GetRoundData()->get_ActTile())
+                return MahjongTable::ChooseLeavingPiece(pieces, drawn, position, removed, insert);
+            removed = 0;
+            insert = 0;
         }
 
         Ref<game::TableScene> scene;
         Ref<game::TableUiHub> hud;
         int32_t seatCount = 0;
         bool noteThrows = false;
+        bool moveTiles = false;  // the discard's own choice of tile move, not a note
+        bool drawnLeavesFirst = false;
         Strings calls;
     };
 }
@@ -230,6 +261,51 @@ namespace table_play_tests
         }
     }
 
+    TEST_F(TablePlayTest, ASignalFromASeatWhosePlayerHasTheStatusHoldsTheNextDiscard)
+    {
+        // Server seat 3 signals: screen position 1 from view seat 0, the plate of player 77.
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::RequestApi::PlayerList> savedPlayers = api->get_Players();
+        api->set_Players(New<game::RequestApi::PlayerList>());
+        Ref<game::PlayerInfo> player = New<game::PlayerInfo>();
+        player->UserId = 77;
+        api->get_Players()->Add(player);
+        table->viewSeat = 0;
+        table->seatPanels->seats->at(1)->seat = 0;
+        struct Case
+        {
+            int32_t secondaryId;  // below 0: attribute 13 is 1
+            int32_t declared;
+            const char* hand;
+            const char* animate;
+        };
+        for (const Case c : { Case{ -4, 0, "hand 1 @2.0", "animate 1 @2.0" }, Case{ -4, 1, "hand 1 @4.0", "animate 1 @5.0" },
+                              Case{ 4, 0, "hand 1 @0.0", "animate 1 @0.0" }, Case{ 4, 1, "hand 1 @0.0", "animate 1 @1.0" } })
+        {
+            const std::string label = std::to_string(c.secondaryId) + " declared " + std::to_string(c.declared);
+            player->SecondaryId = c.secondaryId;
+            table->holdBeforeDiscard = false;
+            SetCodes({ MahjongTable::kEventSeatSignal, 3 });
+            table->StartCoroutine(table->PlaySeatSignal());
+            Frames(0.02f);
+            EXPECT_EQ(0, Running()) << label;
+            EXPECT_EQ(c.secondaryId < 0, table->holdBeforeDiscard) << label;
+
+            s_TimeBase = MorvaEngine::Time::get_time();
+            table->calls.clear();
+            log.lines.clear();
+            SetCodes({ MahjongTable::kEventDiscard, 0, 0, c.declared });
+            Round()->set_ActPosition(1);
+            Round()->set_IsServerEvent(true);
+            table->StartCoroutine(table->PlayDiscard());
+            Frames(5.5f, 0.01f);
+            EXPECT_EQ((Strings{ c.hand, c.animate }), table->calls) << label;
+            EXPECT_FALSE(table->holdBeforeDiscard) << label;
+            EXPECT_EQ(c.declared, SeatEffects(1, MahjongTable::kDeclaredEffect)) << label;
+        }
+        api->set_Players(savedPlayers);
+    }
+
     TEST_F(TablePlayTest, TheOwnDiscardTheEchoShowedIsNotAnimatedAgain)
     {
         table->discardSent = true;
@@ -324,6 +400,87 @@ namespace table_play_tests
         EXPECT_TRUE(table->pickEnabled);
         EXPECT_EQ(0, Running());
         EXPECT_TRUE(AtSlots());
+    }
+
+    // The base choice sends the drawn tile into the hand when hand piece 0 leaves; its own
+    // discard of the drawn tile hides that piece and closes no gap. Only a variant that
+    // reports index 0 for the drawn tile moves the drawn tile itself.
+    TEST_F(TileMoveTest, TheUsersDiscardChoosesTheTileMoveByTheLeavingIndexAndTheDrawnPiece)
+    {
+        struct Case
+        {
+            int32_t leaves;  // the hand piece that leaves, -1 the drawn tile
+            bool variant;    // the variant-like choice for the drawn tile
+            const char* move;
+            bool eightTenths;  // picking is off while the drawn tile moves over tileMoveTime
+        };
+        for (const Case c : { Case{ 0, false, "to hand, insert 0", true }, Case{ 5, false, "with hand, leaving 5", false },
+                              Case{ -1, false, "close gap, insert -1", false }, Case{ -1, true, "to hand, insert 0", true } })
+        {
+            const std::string label = std::to_string(c.leaves) + (c.variant ? " variant" : " base");
+            for (int32_t k = 0; k < 13; ++k)
+                Piece(0, TileBoard::kHand, k)->SetValue(11 + k);
+            drawn->SetValue(25);
+            // The rules object's hand after the discard: the drawn tile taken in.
+            Ref<System::Collections::Generic::List<int8_t>> codes = New<System::Collections::Generic::List<int8_t>>();
+            for (int32_t k = 0; k < 13; ++k)
+                if (k != c.leaves)
+                    codes->Add((int8_t)(11 + k));
+            if (c.leaves >= 0)
+                codes->Add(25);
+            Round()->get_SeatTiles()->at(0)->hand = codes;
+            Round()->set_WildTiles(Array<int8_t>::New(2));
+            Round()->set_ActTile(c.leaves >= 0 ? 11 + c.leaves : 25);
+            table->discardTile = c.leaves >= 0 ? Piece(0, TileBoard::kHand, c.leaves) : Ref<PieceView>();
+            table->drawnLeavesFirst = c.variant;
+            table->moveTiles = true;
+            table->pickEnabled = true;
+            table->calls.clear();
+            log.lines.clear();
+            SetCodes({ MahjongTable::kEventDiscard, 0, 0, 0 });
+            Round()->set_ActPosition(0);
+            Round()->set_IsServerEvent(true);
+            s_TimeBase = MorvaEngine::Time::get_time();
+            table->StartCoroutine(table->PlayDiscard());
+            Frames(0.1f);
+            EXPECT_EQ((Strings{ "hand 0 @0.0", c.move }), table->calls) << label;
+            EXPECT_EQ(c.eightTenths ? 1 : 0, game::Tween::Count(parent->get_gameObject())) << label;
+            EXPECT_EQ(!c.eightTenths, table->pickEnabled) << label;
+            Frames(0.65f);
+            EXPECT_EQ(!c.eightTenths, table->pickEnabled) << label;
+            Frames(0.1f);
+            EXPECT_TRUE(table->pickEnabled) << label;
+            EXPECT_EQ(0, Running()) << label;
+            EXPECT_EQ(0, game::Tween::Count(parent->get_gameObject()) + HandTweens()) << label;  // nothing moves on
+            EXPECT_TRUE(AtSlots()) << label;
+            EXPECT_EQ(0, log.Errors()) << label;
+        }
+    }
+
+    TEST_F(TileMoveTest, LateInAGameAMoveStillPutsEveryPieceBackAtItsSlot)
+    {
+        // Far into the game the clock's coarse steps end a wait a frame before the tweens,
+        // which sum the frames' lengths.
+        AddScriptTo<game::HandAnimator>(drawn->get_gameObject());
+        for (const float late : { 1000.3f, 3000.7f, 20000.1f })
+        {
+            ScriptRunner::Frame(late);
+            table->StartCoroutine(table->MoveTileToHand(drawn, Hand(), 4, 0, 0));
+            Frames(0.85f);
+            EXPECT_EQ(0, Running()) << late;
+            EXPECT_TRUE(AtSlots()) << late;
+            table->StartCoroutine(table->CloseHandGap(3, Hand(), 0));
+            Frames(0.55f);
+            EXPECT_EQ(0, Running()) << late;
+            EXPECT_TRUE(AtSlots()) << late;
+            table->StartCoroutine(table->MoveTileWithHand(drawn, 5, 1, Hand(), 0));
+            Frames(0.4f);
+            EXPECT_EQ(0, Running()) << late;
+            EXPECT_TRUE(AtSlots()) << late;
+            Frames(0.2f);
+            EXPECT_EQ(0, game::Tween::Count(parent->get_gameObject()) + HandTweens()) << late;
+            EXPECT_TRUE(AtSlots()) << late;
+        }
     }
 
     TEST_F(TileMoveTest, ATileCarriedByTheHandSlidesInFifteenThousandthsBetweenTheStageWaits)

@@ -1,4 +1,4 @@
-// The 136-tile table's stage follow-ups and hand restart, driven frame by frame on
+// The 136-tile table's stage follow-ups, hand restart and restore, driven frame by frame on
 // the fake engine's virtual clock.
 #include "Game/Tests/GameTestSupport.h"
 
@@ -6,17 +6,23 @@
 #include <vector>
 
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/SeatTiles.h"
+#include "Game/Common/SmallHelpers.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
+#include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Material.h"
@@ -95,6 +101,11 @@ namespace table_stages_tests
             table->hud = AddScript<game::TableUiHub>("Hud");
             table->hud->actionPanel = AddScript<game::ActionPanel>("Actions");
             table->hud->actionPanel->table = table;
+            // The action buttons and the number row a new hand hides.
+            for (int32_t i = 0; i < table->hud->actionPanel->items->get_Length(); ++i)
+                table->hud->actionPanel->items->at(i) = Engine().CreateGameObject("Action");
+            table->hud->seatNumbers = AddScript<game::NumberRow>("Numbers");
+            table->hud->seatNumbers->Digits = Array<Ref<game::SpriteNumber>>::New(0);
             table->scene = AddScript<game::TableScene>("Scene");
             table->scene->board = AddScript<game::TileBoard>("Board");
             table->scene->board->round = New<game::MahjongRoundState>();
@@ -105,6 +116,11 @@ namespace table_stages_tests
             table->scene->board->built = true;  // a rebuild: no prefabs to load
             table->scene->material = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
             table->scene->colors = Array<MorvaEngine::Color>::New(3);
+            // The seat records a new hand clears the wall segments of.
+            Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(4);
+            for (int32_t seat = 0; seat < 4; ++seat)
+                records->at(seat) = New<game::SeatTiles>();
+            table->scene->board->round->set_SeatTiles(records);
             table->config = game::GameUtil::BytesToStruct<MahjongTable::TableConfig>(Array<uint8_t>::New(244));
             table->tableState = 0;
         }
@@ -205,5 +221,81 @@ namespace table_stages_tests
         EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
         EXPECT_EQ((Strings{ "restart begins", "tracking", "restart done", "deal" }), StageCalls());
         EXPECT_EQ(1, table->colorIndex);
+    }
+}
+
+namespace table_stages_tests
+{
+    // A restore also rebuilds the views: the play tests' board, a plate list, wall sides
+    // without a break and a frozen seat panel set (its seats empty).
+    class TableRestoreTest : public TableStagesTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TableStagesTest::SetUp();
+            mahjong136_test::FillPlayBoard(table->scene->board);
+            table->scene->table = table;
+            table->scene->board->scene = table->scene;
+            table->GetRoundData()->set_ActTile(-1);  // no discard yet: the pointer parks
+            table->hud->seatViews = AddScript<game::SeatInfoList>("Plates");
+            table->hud->seatViews->owner = table;
+            table->hud->seatViews->views = Array<Ref<game::SeatInfoView>>::New(0);
+            Ref<game::MahjongRoundState> round = table->GetRoundData();
+            round->WallSides = Array<Ref<game::MahjongWallSide>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                round->WallSides->at(i) = New<game::MahjongWallSide>();
+                round->WallSides->at(i)->Slots = Array<int8_t>::New(34);
+            }
+            round->WallMode = 9;  // no wall break: the dealt marks need no dice
+            game::SeatUtil::set_wallTileCount(136);
+            table->seatPanels = New<game::TileSeatBoard>();
+            table->seatPanels->frozen = true;  // the player count and level without a table record
+            table->seatPanels->frozenPlayerCount = 4;
+            table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
+        }
+    };
+
+    TEST_F(TableRestoreTest, OnlyASnapshotRestoreShowsTheNoticeAndOnlyALiveOneSendsTheViewSeat)
+    {
+        struct Case
+        {
+            int32_t state;
+            bool resuming;
+            int32_t players;
+            int32_t viewSeat;
+            int32_t notices;
+            const char* sent;  // nullptr: nothing sent
+        };
+        for (const Case c : { Case{ MahjongTable::kStateSnapshot, false, 4, 3, 1, "send 30,3" },
+                              Case{ MahjongTable::kStateSnapshot + 1, false, 4, 1, 1, "send 30,1" },
+                              Case{ MahjongTable::kStateReset, false, 4, 3, 0, "send 30,3" },
+                              Case{ MahjongTable::kStateRestart, false, 4, 2, 0, "send 30,2" },
+                              Case{ MahjongTable::kStateRestart, false, 2, 2, 0, "send 30,1" },  // scaled for two players
+                              Case{ MahjongTable::kStateSnapshot, true, 4, 3, 1, nullptr },
+                              Case{ MahjongTable::kStateReset, true, 4, 3, 0, nullptr },
+                              Case{ MahjongTable::kStateRestart, true, 4, 3, 0, nullptr } })
+        {
+            const std::string label = std::to_string(c.state) + (c.resuming ? " resuming" : " live") + " players " + std::to_string(c.players);
+            StageCalls().clear();
+            game::NoticeService::get_ShownTexts()->Clear();
+            game::SeatUtil::set_playerCount(c.players);
+            game::ResumeState::get_Instance()->isPlayback = c.resuming;
+            table->viewSeat = c.viewSeat;
+            table->tableState = c.state;
+            SetCodes({ MahjongTable::kEventDraw });
+            table->StartCoroutine(table->RestoreTable());
+            for (int32_t frame = 0; frame < 30 && ScriptRunner::RunningCoroutines() > 0; ++frame)
+            {
+                EXPECT_EQ(c.state, table->tableState) << label;  // every event meanwhile restores again
+                ScriptRunner::Frame(0.02f);
+            }
+            EXPECT_EQ(0, ScriptRunner::RunningCoroutines()) << label;
+            EXPECT_EQ(MahjongTable::kStateDealt, table->tableState) << label;
+            EXPECT_EQ(c.notices, game::NoticeService::get_ShownTexts()->get_Count()) << label;
+            EXPECT_EQ(c.sent != nullptr ? Strings{ c.sent } : Strings{}, StageCalls()) << label;
+            EXPECT_EQ(0, log.Errors()) << label;
+        }
     }
 }

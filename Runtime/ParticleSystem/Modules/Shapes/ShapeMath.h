@@ -31,14 +31,15 @@ namespace shapemath
     constexpr float kHalfPi = 1.5707964f;
     constexpr float kDegenerateLength = 1e-5f;  // 0x3727C5AC: squared lengths at most this have no direction
 
-    // 1 / sqrt(s) of four values: the hardware estimate refined by two Newton steps (0 gives a
-    // large finite value, so s * Rsqrt4(s) is 0 there).
+    // 1 / sqrt(s) of four values: an estimate refined by two Newton steps (0 gives a large finite
+    // value, so s * Rsqrt4(s) is 0 there). The estimate is a correctly rounded 1 / sqrt, not the
+    // hardware's: that differs between processor makers, and particles must not.
     inline void Rsqrt4(const float s[4], float out[4])
     {
 #if defined(__SSE2__)
         const __m128 x = _mm_loadu_ps(s);
         const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
-        __m128 y = _mm_rsqrt_ps(_mm_max_ps(x, _mm_set1_ps(1e-30f)));
+        __m128 y = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(_mm_max_ps(x, _mm_set1_ps(1e-30f))));
         const __m128 halfX = _mm_mul_ps(half, x);
         y = _mm_mul_ps(y, _mm_sub_ps(threeHalves, _mm_mul_ps(halfX, _mm_mul_ps(y, y))));
         y = _mm_mul_ps(y, _mm_sub_ps(threeHalves, _mm_mul_ps(halfX, _mm_mul_ps(y, y))));

@@ -214,6 +214,21 @@ TEST_F(TerrainColliderTest, NoTreeCollidersWithTheFlagOffOrWithoutPrimitiveColli
     EXPECT_TRUE(MakeCollider(bare, Vector3f(0, 0, 0))->GetTreeActors().empty());
 }
 
+// Outside play the height field is built and the trees get no colliders.
+TEST_F(TerrainColliderTest, NoTreeCollidersWhileNotPlaying)
+{
+    TerrainData* data = HillData();
+    AddPrototype(data, BoxOn(Make("tree", {}), Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    AddTree(data, Vector3f(0.5f, 0, 0.5f), 0);
+    SetWorldPlayingForTests(false);
+    TerrainCollider* collider = MakeCollider(data, Vector3f(0, 0, 0));
+    SetWorldPlayingForTests(true);
+    EXPECT_NE(collider->GetShape(), nullptr);
+    EXPECT_TRUE(collider->GetTreeActors().empty());
+    collider->CreateShape(nullptr);
+    EXPECT_EQ(collider->GetTreeActors().size(), 1u) << "playing again, the same collider makes them";
+}
+
 // 10 000 trees over the terrain: 13 x 13 cells, a shape each.
 TEST_F(TerrainColliderTest, ManyTreesFillTheGrid)
 {
@@ -243,6 +258,24 @@ TEST_F(TerrainColliderTest, AnActorFailureReleasesEveryTreeActor)
     physicskit::KitFailNext(physicskit::kFailActor, 1);
     collider->CreateTreeColliders();
     EXPECT_EQ(log.Count("Could not create tree colliders. Maybe there are more trees than PhysX can handle?"), 1);
+    EXPECT_TRUE(collider->GetTreeActors().empty());
+    EXPECT_NE(collider->GetShape(), nullptr);
+}
+
+// A tree shape that cannot be made: the error, every tree actor released, the height field kept.
+TEST_F(TerrainColliderTest, AShapeFailureReleasesEveryTreeActor)
+{
+    TerrainData* data = HillData();
+    AddPrototype(data, BoxOn(Make("tree", {}), Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    for (int i = 0; i < 200; ++i)
+        AddTree(data, Vector3f((float)(i % 20) / 19.0f, 0, (float)(i / 20) / 9.0f), 0);
+    TerrainCollider* collider = MakeCollider(data, Vector3f(0, 0, 0));
+    ASSERT_EQ(collider->GetTreeActors().size(), 4u);
+    collider->ReleaseTreeColliders();
+    serializetest::LogCapture log;
+    physicskit::KitFailNext(physicskit::kFailShape, 1);
+    collider->CreateTreeColliders();
+    EXPECT_EQ(log.Count("Could not create tree colliders. Maybe there are more Trees than PhysX can handle?"), 1);
     EXPECT_TRUE(collider->GetTreeActors().empty());
     EXPECT_NE(collider->GetShape(), nullptr);
 }
