@@ -426,10 +426,13 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
         SceneNode& node = m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)index]];
         LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
         ShaderPropertySheet& sheet = *m_MeshSheets[k];
-        sheet.Reserve(kInstanceProperties);
-        // The first fill: room for the values too, not grown property by property.
-        if (sheet.IsEmpty())
+        // The first fill: room for the properties and their values, not grown one by one
+        // (a filled sheet has it already).
+        if (sheet.GetPropertyCount() < kInstanceProperties)
+        {
+            sheet.Reserve(kInstanceProperties);
             sheet.ReserveValueBytes(kInstanceValueBytes);
+        }
         sheet.SetMatrix(names.bendTree, p.bendTree.GetPtr(), 0);
         sheet.SetVector(names.color, Vector4f(p.color.r, p.color.g, p.color.b, p.color.a), kShaderPropSetGammaColor);
         sheet.SetVector(names.scale, p.scale, 0);
