@@ -752,7 +752,8 @@ TEST_P(TreePixelGLES, NearTreesShowTheirMeshAndFarOnesTheImposterAtlas)
     const auto mesh = [&](const Vector2f& place, int x, int y, Expectation& e) {
         return BoxExpectation(PixelOrigin(x, y) - Vector3f(place.x, 0, place.y), m_Forward, low, high, e);
     };
-    // Pixels of a tree's colours checked per tree, and a frame with the atlas's pixels.
+    // A frame against the trees as given (the near one as a mesh or a billboard, the far
+    // one a billboard) on the ground, with enough checked pixels of each tree.
     const auto check = [&](const pixel_test::Image& actual, bool nearIsMesh, const char* name) {
         pixel_test::Image expected = actual;
         int treePixels[2] = {0, 0}, ground = 0;
