@@ -142,6 +142,8 @@ public:
     void SetDrawHeightmap(bool draw) { m_DrawHeightmap = draw; }
     bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
     void SetTreeDistance(float distance) { m_TreeDistance = distance; }
+    void SetTreeBillboardDistance(float distance) { m_TreeBillboardDistance = distance; }
+    void SetTreeCrossFadeLength(float length) { m_TreeCrossFadeLength = length; }
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     ColorRGBA32 GetLegacySpecular() const { return m_LegacySpecular; }
     float GetLegacyShininess() const { return m_LegacyShininess; }

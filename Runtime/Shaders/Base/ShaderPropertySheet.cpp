@@ -37,13 +37,14 @@ int GetShaderPropertyElementSize(int kind)
 // [SECTION] Life
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label)
     : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexEntries(kNoIndexEntries),
-      m_IndexSize(0), m_Hash(0), m_LayoutHash(0), m_Label(label), m_DeviceFlag(1)
+      m_IndexSize(0), m_Hash(0), m_LayoutHash(0), m_LayoutHashCurrent(false), m_Label(label), m_DeviceFlag(1)
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemLabelIdentifier label, const ShaderPropertySheet& source)
     : m_Bounds(), m_Names(label), m_Descriptors(label), m_Values(label), m_Index(label), m_IndexEntries(kNoIndexEntries),
-      m_IndexSize(0), m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
+      m_IndexSize(0), m_Hash(source.m_Hash), m_LayoutHash(source.m_LayoutHash),
+      m_LayoutHashCurrent(source.m_LayoutHashCurrent), m_Label(label), m_DeviceFlag(source.m_DeviceFlag)
 {
     memcpy(m_Bounds, source.m_Bounds, sizeof(m_Bounds));
     m_Names = source.m_Names;
@@ -67,6 +68,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
     SetIndexSize(source.m_IndexSize);
     m_Hash = source.m_Hash;
     m_LayoutHash = source.m_LayoutHash;
+    m_LayoutHashCurrent = source.m_LayoutHashCurrent;
     m_DeviceFlag = source.m_DeviceFlag;
 }
 
@@ -74,6 +76,7 @@ void ShaderPropertySheet::Clear(bool keepMemory)
 {
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
+    m_LayoutHashCurrent = false;
     SetIndexSize(0);
     if (keepMemory)
     {
@@ -151,7 +154,12 @@ void ShaderPropertySheet::IndexAddedProperty(int index, int kind)
 
 void ShaderPropertySheet::SetDescriptorFlags(int index, uint32_t flags)
 {
+    // Already set: the index entry's copy has them too (every change of a descriptor comes
+    // here or rebuilds the index), so the probe below can be spared.
+    if ((m_Descriptors[index] & flags) == flags)
+        return;
     m_Descriptors[index] |= flags;
+    m_LayoutHashCurrent = false;
     if (m_IndexSize == 0 || (flags & kIndexEntryDescriptorBits) == 0)
         return;
     int kind = 0;
@@ -209,6 +217,7 @@ int ShaderPropertySheet::AddProperty(int32_t nameID, int kind, int arraySize)
     const int index = m_Bounds[kind + 1];
     for (int k = kind + 1; k <= kShaderPropKindCount; ++k)
         ++m_Bounds[k];
+    m_LayoutHashCurrent = false;
     m_Names.insert(m_Names.begin() + index, nameID);
     m_Descriptors.insert(m_Descriptors.begin() + index,
                          (uint32_t)offset | ((uint32_t)arraySize << kShaderPropArraySizeShift));
@@ -656,10 +665,16 @@ uint32_t ShaderPropertySheet::ComputeHash()
     if (IsEmpty())
     {
         m_Hash = m_LayoutHash = 0;
+        m_LayoutHashCurrent = false;
         return 0;
     }
-    const uint32_t names = ComputeXXHash32(m_Names.data(), m_Names.size() * sizeof(int32_t), kXXHashEngineSeed);
-    m_LayoutHash = ComputeXXHash32(m_Descriptors.data(), m_Descriptors.size() * sizeof(uint32_t), names);
+    // Sheets rewritten every frame mostly change values only.
+    if (!m_LayoutHashCurrent)
+    {
+        const uint32_t names = ComputeXXHash32(m_Names.data(), m_Names.size() * sizeof(int32_t), kXXHashEngineSeed);
+        m_LayoutHash = ComputeXXHash32(m_Descriptors.data(), m_Descriptors.size() * sizeof(uint32_t), names);
+        m_LayoutHashCurrent = true;
+    }
     m_Hash = ComputeXXHash32(m_Values.data(), m_Values.size(), m_LayoutHash);
     return m_Hash;
 }
@@ -694,6 +709,7 @@ bool ShaderPropertySheet::ReadFlat(const void* flat, size_t size)
     SetIndexSize(0);
     memset(m_Bounds, 0, sizeof(m_Bounds));
     m_Hash = m_LayoutHash = 0;
+    m_LayoutHashCurrent = false;
 
     if (flat == nullptr || size < kFlatHeaderBytes + kFlatTrailerBytes)
         return false;
@@ -777,6 +793,7 @@ void DynamicPropertySheet::FlushPending()
         ++added[entry.kind];
     const int oldCount = GetPropertyCount();
     const int newCount = oldCount + (int)m_Pending.size();
+    m_LayoutHashCurrent = false;
     m_Names.resize_without_fill((size_t)newCount);
     m_Descriptors.resize_without_fill((size_t)newCount);
 

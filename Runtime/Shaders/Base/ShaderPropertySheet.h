@@ -173,6 +173,15 @@ public:
     uint32_t GetDescriptor(int index) const { return m_Descriptors[index]; }
     int GetArraySize(int index) const { return (int)((m_Descriptors[index] >> kShaderPropArraySizeShift) & kShaderPropArraySizeMask); }
     const uint8_t* GetValueBuffer() const { return m_Values.data(); }
+    // Asks for the arrays that finding properties and setting their values touch to be
+    // brought into cache: for passes over many small sheets, whose scattered arrays would
+    // otherwise miss one after another.
+    void Prefetch() const
+    {
+        __builtin_prefetch(m_IndexEntries);
+        __builtin_prefetch(m_Descriptors.data());
+        __builtin_prefetch(m_Values.data(), 1);
+    }
     size_t GetValueBufferSize() const { return m_Values.size(); }
     // The values of property index.
     uint8_t* GetValuePointer(int index) { return m_Values.data() + (m_Descriptors[index] & kShaderPropOffsetMask); }
@@ -296,8 +305,9 @@ public:
                                 const Vector4f& texelSize, const Vector4f& hdrDecode);
 
     // [SECTION] Hashes
-    // Recomputes both hashes and answers the full one: names, then descriptors, then
-    // values, each XXH32 seeded with the previous result. 0 and 0 without properties.
+    // Recomputes the full hash and answers it: names, then descriptors, then values, each
+    // XXH32 seeded with the previous result. The layout hash (names and descriptors) is
+    // recomputed only after one of them changed. 0 and 0 without properties.
     uint32_t ComputeHash();
     uint32_t GetHash() const { return m_Hash; }
     uint32_t GetLayoutHash() const { return m_LayoutHash; }
@@ -418,6 +428,9 @@ protected:
     uint32_t m_IndexSize;              // a power of two; 0 without an index
     uint32_t m_Hash;
     uint32_t m_LayoutHash;
+    // m_LayoutHash is that of the names and descriptors as they are: ComputeHash then hashes
+    // the values alone. Every change of a name or descriptor clears it.
+    bool m_LayoutHashCurrent;
     MemLabelIdentifier m_Label;
     uint8_t m_DeviceFlag;
 };

@@ -175,6 +175,75 @@ TEST(ShaderPropertySheet, HashesCoverNamesDescriptorsAndValues)
     EXPECT_EQ(sheet.GetLayoutHash(), layout) << "only a value changed";
 }
 
+namespace
+{
+    // The layout hash as it must be: names, then descriptors.
+    uint32_t LayoutHashOf(const ShaderPropertySheet& sheet)
+    {
+        std::vector<int32_t> names;
+        std::vector<uint32_t> descriptors;
+        for (int i = 0; i < sheet.GetPropertyCount(); ++i)
+        {
+            names.push_back(sheet.GetNameID(i));
+            descriptors.push_back(sheet.GetDescriptor(i));
+        }
+        return ComputeXXHash32(descriptors.data(), descriptors.size() * 4,
+                               ComputeXXHash32(names.data(), names.size() * 4, 0x8F37154Bu));
+    }
+}
+
+// A sheet hashed once and then changed in its names or descriptors: the next hash takes the
+// new layout (values alone keep it, as above).
+TEST(ShaderPropertySheet, TheLayoutHashFollowsEveryChangeOfNamesOrDescriptors)
+{
+    DynamicPropertySheet other(kMemTest);
+    other.SetFloat(Id("_LayoutOther"), 0, 1.0f);
+    other.ComputeHash();
+    std::vector<uint8_t> flat(other.GetFlatSize());
+    other.WriteFlat(flat.data());
+    const struct
+    {
+        const char* what;
+        void (*change)(DynamicPropertySheet&, const ShaderPropertySheet&, const std::vector<uint8_t>&);
+    } cases[] = {
+        {"a property added", [](DynamicPropertySheet& s, const ShaderPropertySheet&, const std::vector<uint8_t>&) {
+             s.SetFloat(Id("_LayoutAdded"), 0, 2.0f);
+         }},
+        {"the gamma flag set", [](DynamicPropertySheet& s, const ShaderPropertySheet&, const std::vector<uint8_t>&) {
+             s.SetVector(Id("_LayoutVector"), Vector4f(0.5f, 0.5f, 0.5f, 1), kShaderPropSetGammaColor);
+         }},
+        {"cleared and refilled", [](DynamicPropertySheet& s, const ShaderPropertySheet&, const std::vector<uint8_t>&) {
+             s.Clear(true);
+             s.SetFloat(Id("_LayoutRefilled"), 0, 2.0f);
+         }},
+        {"a pending entry flushed", [](DynamicPropertySheet& s, const ShaderPropertySheet&, const std::vector<uint8_t>&) {
+             s.AddPending(kShaderPropFloat, Id("_LayoutPending"), 0);
+             s.FlushPending();
+         }},
+        {"copied from another", [](DynamicPropertySheet& s, const ShaderPropertySheet& source, const std::vector<uint8_t>&) {
+             s.CopyFrom(source);
+             s.SetFloat(Id("_LayoutAfterCopy"), 0, 2.0f);
+         }},
+        {"read from a flat block", [](DynamicPropertySheet& s, const ShaderPropertySheet&, const std::vector<uint8_t>& block) {
+             EXPECT_TRUE(s.ReadFlat(block.data(), block.size()));
+             s.SetFloat(Id("_LayoutAfterFlat"), 0, 2.0f);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        DynamicPropertySheet sheet(kMemTest);
+        sheet.SetFloat(Id("_LayoutFirst"), 0, 1.0f);
+        sheet.SetVector(Id("_LayoutVector"), Vector4f(1, 1, 1, 1), 0);
+        sheet.ComputeHash();
+        ASSERT_EQ(sheet.GetLayoutHash(), LayoutHashOf(sheet));
+        c.change(sheet, other, flat);
+        sheet.ComputeHash();
+        EXPECT_EQ(sheet.GetLayoutHash(), LayoutHashOf(sheet)) << c.what;
+        EXPECT_EQ(sheet.GetHash(), ComputeXXHash32(sheet.GetValueBuffer(), sheet.GetValueBufferSize(), LayoutHashOf(sheet)))
+            << c.what;
+    }
+}
+
 TEST(ShaderPropertySheet, CopiesAreIndependent)
 {
     ShaderPropertySheet sheet(kMemTest);

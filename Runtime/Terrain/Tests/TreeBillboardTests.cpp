@@ -175,6 +175,46 @@ TEST_F(TreeBillboardTest, AStraddlingLeafSplitsItsTreesIntoMeshesAndNearBillboar
     EXPECT_FLOAT_EQ(trees->GetInstances()[4].temporaryDistance, 48.0f * 48.0f);
 }
 
+// Near billboards far to near with ties in list order: trees in pairs at equal distances,
+// then 400 at spread distances (one leaf, so the list order is the instance order) against
+// a stable sort of them; a camera inside the leaf's box makes every tree reach.
+TEST_F(TreeBillboardTest, NearBillboardsAreSortedFarToNearAndTiesKeepTheListOrder)
+{
+    // 16 units from the camera at the origin along x and along z, then 24.
+    for (const Vector3f& p : {Vector3f(0.25f, 0, 0), Vector3f(0, 0, 0.25f), Vector3f(0.375f, 0, 0), Vector3f(0, 0, 0.375f)})
+        AddTree(p);
+    {
+        TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+        renderer.BeginBillboardFrame();
+        renderer.TraverseBillboardTree(renderer.GetBillboardRoot(), open.planes, Vector3f(0, 3, 0), 1.0f, 1e6f);
+        renderer.EndBillboardFrame();
+        EXPECT_EQ(std::vector<uint64_t>(renderer.GetNearBillboards().begin(), renderer.GetNearBillboards().end()),
+                  (std::vector<uint64_t>{2, 3, 0, 1}));
+    }
+    trees->GetInstances().clear();
+    uint32_t state = 12345;
+    for (int i = 0; i < 400; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        // A few repeated distances among many different ones.
+        const float x = (float)(state >> 8 & 1023) / 1024.0f;
+        AddTree(Vector3f(i % 7 == 0 ? 0.5f : x, 0, 0.5f));
+    }
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    const Vector3f camera(20, 3, 32);
+    renderer.BeginBillboardFrame();
+    renderer.TraverseBillboardTree(renderer.GetBillboardRoot(), open.planes, camera, 0.0f, 1e6f);
+    renderer.EndBillboardFrame();
+    std::vector<uint64_t> expected(400);
+    for (uint64_t i = 0; i < 400; ++i)
+        expected[(size_t)i] = i;
+    const TreeDatabase::InstanceList& instances = trees->GetInstances();
+    std::stable_sort(expected.begin(), expected.end(), [&instances](uint64_t a, uint64_t b) {
+        return instances[(size_t)a].temporaryDistance > instances[(size_t)b].temporaryDistance;
+    });
+    EXPECT_EQ(std::vector<uint64_t>(renderer.GetNearBillboards().begin(), renderer.GetNearBillboards().end()), expected);
+}
+
 // 20 000 near billboards: two meshes, 16250 quads (65000 vertices, a mesh's most) and the
 // rest, every index within its mesh.
 TEST_F(TreeBillboardTest, NearBillboardsBeyondTheIndexRangeDrawInSeveralMeshes)

@@ -1,6 +1,7 @@
 // The billboard batches of the tree renderer: the batch tree, its traversal, the quads of
 // the billboard meshes, and the imposter strips they sample.
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ namespace tree_billboards
         kLinearColorSpace = 1,
     };
     const float kSpreadEpsilon = 0.000001f;
+    enum { kFrustumPlanes = 6, kPackedFrustumBlocks = 2 };
+    // The near billboards' sort: the distance bits are the keys' upper half.
+    enum { kSortKeyShift = 32, kSortKeyBits = 64, kRadixBits = 8, kRadixBuckets = 1 << kRadixBits };
+    // Relative to the coordinates' size: far above the rounding of a box-plane test.
+    const float kLeafGrowth = 0.0001f;
 
     const Vector3f kSortVectors[kBillboardSortDirections] = {
         Vector3f(-1, 0, 1), Vector3f(0, 0, 1),  Vector3f(1, 0, 1),  Vector3f(-1, 0, 0), Vector3f(0, 0, 0),
@@ -255,6 +261,7 @@ void TreeRenderer::BeginBillboardFrame()
 
 void TreeRenderer::EndBillboardFrame()
 {
+    using namespace tree_billboards;
     for (TreeBillboardNode* node : m_PreviousNodes)
         if (node->inUse == -1)
         {
@@ -265,10 +272,42 @@ void TreeRenderer::EndBillboardFrame()
     m_PreviousNodes.clear();
     if (m_Database == nullptr)
         return;
+    // Far to near, ties in list order. A squared distance is never negative, so its bits
+    // order as the value does: keyed by the inverted bits over the list place, a radix sort
+    // a byte at a time (stable, no comparisons to mispredict) gives that order.
     const TreeDatabase::InstanceList& instances = m_Database->GetInstances();
-    std::stable_sort(m_NearBillboards.begin(), m_NearBillboards.end(), [&instances](uint64_t a, uint64_t b) {
-        return instances[(size_t)a].temporaryDistance > instances[(size_t)b].temporaryDistance;
-    });
+    const size_t count = m_NearBillboards.size();
+    m_NearSortKeys.resize_without_fill(count);
+    m_NearSortOrder.resize_without_fill(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        uint32_t bits;
+        memcpy(&bits, &instances[(size_t)m_NearBillboards[k]].temporaryDistance, sizeof(bits));
+        m_NearSortKeys[k] = ((uint64_t)~bits << 32) | (uint64_t)k;
+    }
+    uint64_t* from = m_NearSortKeys.data();
+    uint64_t* to = m_NearSortOrder.data();
+    for (int shift = kSortKeyShift; shift < kSortKeyBits && count > 1; shift += kRadixBits)
+    {
+        size_t offsets[kRadixBuckets] = {};
+        for (size_t k = 0; k < count; ++k)
+            ++offsets[(from[k] >> shift) & (kRadixBuckets - 1)];
+        if (offsets[(from[0] >> shift) & (kRadixBuckets - 1)] == count)
+            continue;  // one digit for all: nothing moves
+        size_t sum = 0;
+        for (size_t& offset : offsets)
+        {
+            const size_t n = offset;
+            offset = sum;
+            sum += n;
+        }
+        for (size_t k = 0; k < count; ++k)
+            to[offsets[(from[k] >> shift) & (kRadixBuckets - 1)]++] = from[k];
+        std::swap(from, to);
+    }
+    for (size_t k = 0; k < count; ++k)
+        to[k] = m_NearBillboards[(size_t)(uint32_t)from[k]];
+    memcpy(m_NearBillboards.data(), to, count * sizeof(uint64_t));
 }
 
 void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* planes, const Vector3f& camera, float e2,
@@ -315,22 +354,39 @@ void TreeRenderer::TraverseBillboardTree(TreeBillboardNode* node, const Plane* p
         WriteQuadIndices(*node->billboardMesh, order.data(), order.size());
         return;
     }
+    // Trees at or beyond the fade end outside the view are left out at once: the mesh list
+    // only keeps trees nearer than the fade end. A leaf wholly outside the view (its box
+    // grown well past rounding) has no near billboards, and no tree of it is tested.
+    PackedPlaneBlock packed[kPackedFrustumBlocks];
+    const int padded = PackPlanesSoA(planes, kFrustumPlanes, packed);
+    const Vector3f centre = (node->boxMin + node->boxMax) * 0.5f, half = (node->boxMax - node->boxMin) * 0.5f;
+    const float grow = kLeafGrowth * (fabsf(centre.x) + fabsf(centre.y) + fabsf(centre.z) + half.x + half.y + half.z + 1.0f);
+    const bool leafSeen = AABBIntersectsPackedPlanes(AABB(centre, half + Vector3f(grow, grow, grow)), packed, padded);
+    // Copies: the distance stored into each instance could otherwise alias them, and they
+    // would be read again for every tree.
+    const Vector3f origin = m_TerrainPosition, size = m_TerrainSize;
+    const float cameraX = camera.x, cameraZ = camera.z;
     for (uint64_t i : node->instances)
     {
         TreeInstance& instance = instances[(size_t)i];
-        const Vector3f p = InstancePosition(instance);
-        const float dx = camera.x - p.x, dz = camera.z - p.z;
+        const Vector3f p = origin + Scale(instance.position, size);
+        const float dx = cameraX - p.x, dz = cameraZ - p.z;
         const float d = dx * dx + dz * dz;
         instance.temporaryDistance = d;
         if (d >= t2)
             continue;
+        if (d < e2)
+        {
+            m_MeshList.push_back(i);
+            continue;
+        }
+        if (!leafSeen)
+            continue;
         const TreeDatabase::PreparedPrototype& prototype = *PrototypeOf(*m_Database, instance);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB box(p + Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        if (d >= e2 && AABBIntersectsPlanes(box, planes, 6))
+        if (AABBIntersectsPackedPlanes(box, packed, padded))
             m_NearBillboards.push_back(i);
-        else
-            m_MeshList.push_back(i);
     }
 }
 
@@ -422,22 +478,30 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const uint64_t* list, size_t c
     uv1.resize_without_fill(vertexCount);
     Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
     const TreeDatabase::InstanceList& instances = m_Database->GetInstances();
+    ColorRGBA32 lastTint, lastLight, color;
     for (size_t k = 0; k < count; ++k)
     {
         const TreeInstance& instance = instances[(size_t)list[k]];
         const TreeDatabase::PreparedPrototype& prototype = *PrototypeOf(*m_Database, instance);
         const Vector4f strip = (size_t)instance.index < m_Strips.size() ? m_Strips[(size_t)instance.index] : Vector4f(0, 0, 0, 0);
         const Vector3f p = InstancePosition(instance);
-        float channels[3];
-        const uint8_t* tint = &instance.color.r;
-        const uint8_t* light = &instance.lightmapColor.r;
-        for (int c = 0; c < 3; ++c)
+        // Trees mostly share their tint and light: the colour of the last pair is reused.
+        if (k == 0 || memcmp(&instance.color, &lastTint, sizeof(lastTint)) != 0 ||
+            memcmp(&instance.lightmapColor, &lastLight, sizeof(lastLight)) != 0)
         {
-            const float value = ((float)tint[c] / 255.0f) * ((float)light[c] / 255.0f);
-            channels[c] = linear ? GammaToLinear(value) : value;
-        }
-        const ColorRGBA32 color(ToByte(channels[0]), ToByte(channels[1]), ToByte(channels[2]),
+            lastTint = instance.color;
+            lastLight = instance.lightmapColor;
+            float channels[3];
+            const uint8_t* tint = &instance.color.r;
+            const uint8_t* light = &instance.lightmapColor.r;
+            for (int c = 0; c < 3; ++c)
+            {
+                const float value = ((float)tint[c] / 255.0f) * ((float)light[c] / 255.0f);
+                channels[c] = linear ? GammaToLinear(value) : value;
+            }
+            color = ColorRGBA32(ToByte(channels[0]), ToByte(channels[1]), ToByte(channels[2]),
                                 ToByte(((float)instance.color.a / 255.0f) * ((float)instance.lightmapColor.a / 255.0f)));
+        }
         const float h = prototype.boundsHeight, y0 = prototype.top, w = prototype.billboardWidth;
         const float a = instance.widthScale, b = instance.heightScale;
         const float m = std::max(h, w), pad = (m - h) * 0.5f;
@@ -461,7 +525,11 @@ void TreeRenderer::BuildBillboardMesh(Mesh& mesh, const uint64_t* list, size_t c
     }
     const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
                               (1u << kShaderChannelTexCoord1);
-    mesh.Clear(true);
+    // A mesh of these channels already (the near billboards', rebuilt every frame) is only
+    // resized: clearing it would free and zero a new vertex buffer each time. Every vertex
+    // and the whole index list are written below.
+    if (mesh.GetChannelMask() != channels)
+        mesh.Clear(true);
     mesh.ResizeVertices((uint32_t)vertexCount, channels);
     mesh.SetVertices(positions.data(), (uint32_t)vertexCount);
     mesh.SetColors32(colors.data(), (uint32_t)vertexCount);

@@ -69,14 +69,21 @@ MeshTreeProperties ComputeMeshTreeProperties(const TreeDatabase::PreparedPrototy
         const float s = sinf(half);
         bendRotation = Quaternionf(wind.z / k * s, 0.0f, -wind.x / k * s, cosf(half));
     }
-    const float x = worldPosition.x, z = worldPosition.z;
-    const float n1 = PerlinNoise2D(x * 0.22f - 4.7f * time, x * 9.005f);
-    const float n2 = PerlinNoise2D(z * 0.22f - 4.3f * time, z * 9.005f);
+    // Without wind (or bend) there is neither bend nor wobble, whatever the noise: the
+    // matrix is the identity.
     const float strength = bend * kDegrees * wind.w;
-    const Vector3f wobble((n1 + kNoiseOffset) / kNoiseRange * kWobbleX * strength, 0.0f,
-                          (n2 + kNoiseOffset) / kNoiseRange * kWobbleZ * strength);
-    const Quaternionf rotation = bendRotation * EulerToQuaternion(wobble, kRotationOrderZXY);
-    out.bendTree.SetTRS(Vector3f(0, 0, 0), rotation, Vector3f(1, 1, 1));
+    if (k <= kWindEpsilon && strength == 0.0f)
+        out.bendTree = Matrix4x4f::identity;
+    else
+    {
+        const float x = worldPosition.x, z = worldPosition.z;
+        const float n1 = PerlinNoise2D(x * 0.22f - 4.7f * time, x * 9.005f);
+        const float n2 = PerlinNoise2D(z * 0.22f - 4.3f * time, z * 9.005f);
+        const Vector3f wobble((n1 + kNoiseOffset) / kNoiseRange * kWobbleX * strength, 0.0f,
+                              (n2 + kNoiseOffset) / kNoiseRange * kWobbleZ * strength);
+        const Quaternionf rotation = bendRotation * EulerToQuaternion(wobble, kRotationOrderZXY);
+        out.bendTree.SetTRS(Vector3f(0, 0, 0), rotation, Vector3f(1, 1, 1));
+    }
 
     const uint8_t* tint = &instance.color.r;
     const uint8_t* light = &instance.lightmapColor.r;

@@ -258,6 +258,9 @@ private:
     dynamic_array<TreeBillboardNode*> m_PreviousNodes;
     dynamic_array<uint64_t> m_MeshList;
     dynamic_array<uint64_t> m_NearBillboards;
+    dynamic_array<uint64_t> m_NearSortKeys{kMemTerrain};
+    dynamic_array<uint64_t> m_NearSortOrder{kMemTerrain};
+    dynamic_array<ShaderPropertySheet*> m_MeshSheets{kMemTerrain};  // the mesh list's, for the mesh pass
     dynamic_array<Mesh*> m_NearMeshes;
     dynamic_array<Vector4f> m_Strips;
     int m_ImposterWidth;

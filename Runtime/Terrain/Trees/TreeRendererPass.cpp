@@ -35,6 +35,9 @@
 namespace tree_renderer_pass
 {
     enum { kShadowsOn = 1, kInstanceProperties = 6, kBillboardProperties = 5, kMaterialHideFlags = 61 };
+    constexpr size_t kCacheLine = 64;
+    // A matrix, four vectors and a float.
+    constexpr size_t kInstanceValueBytes = sizeof(Matrix4x4f) + 4 * sizeof(Vector4f) + sizeof(float);
     const char* const kBillboardShader = "Hidden/TerrainEngine/BillboardTree";
     const char* const kFallbackShader = "Diffuse";
 
@@ -315,7 +318,16 @@ void TreeRenderer::SetBillboardProperties(const Camera& camera, float t2)
     const Transform* transform = camera.GetGameObject().QueryTransform();
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
     ShaderPropertySheet& sheet = *m_BillboardSheet;
-    sheet.Clear(true);
+    // Last frame's five, in this order: overwritten in place, the same sheet as cleared and
+    // refilled (and its layout hash kept).
+    const int32_t order[kBillboardProperties] = {names.cameraRight, names.cameraUp, names.cameraFront, names.cameraPos,
+                                                 names.distances};
+    bool same = sheet.GetPropertyCount() == kBillboardProperties &&
+                sheet.GetKindEnd(kShaderPropVector) - sheet.GetKindBegin(kShaderPropVector) == kBillboardProperties;
+    for (int i = 0; same && i < kBillboardProperties; ++i)
+        same = sheet.GetNameID(sheet.GetKindBegin(kShaderPropVector) + i) == order[i];
+    if (!same)
+        sheet.Clear(true);
     sheet.Reserve(kBillboardProperties);
     sheet.SetVector(names.cameraRight, Vector4f(m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), 0.0f), 0);
     sheet.SetVector(names.cameraUp, Vector4f(m.Get(0, 1), m.Get(1, 1), m.Get(2, 1), up), 0);
@@ -366,6 +378,25 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     m_MeshList.resize_without_fill(kept);
     if (kept == 0)
         return;
+    // Each tree's renderer, sheet and the sheet's arrays lie apart, one reached through the
+    // other: asked for a level at a time for all the trees, their cache misses overlap
+    // instead of following one another tree by tree.
+    m_MeshSheets.resize_without_fill(kept);
+    for (size_t k = 0; k < kept; ++k)
+    {
+        // The whole renderer: the pass reads its sheet and writes its shadow flags.
+        const char* renderer = reinterpret_cast<const char*>(m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)m_MeshList[k]]].renderer);
+        for (size_t offset = 0; offset < sizeof(LegacyTreeInstanceRenderer); offset += kCacheLine)
+            __builtin_prefetch(renderer + offset, 1);
+    }
+    for (size_t k = 0; k < kept; ++k)
+    {
+        const SceneNode& node = m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)m_MeshList[k]]];
+        m_MeshSheets[k] = &static_cast<LegacyTreeInstanceRenderer*>(node.renderer)->GetInstanceSheet();
+        __builtin_prefetch(m_MeshSheets[k]);
+    }
+    for (size_t k = 0; k < kept; ++k)
+        m_MeshSheets[k]->Prefetch();
 
     const TimeManager* time = GetTimeManagerIfExists();
     const float now = time != nullptr ? (float)(time->GetTime() + time->GetLevelLoadOffset()) : 0.0f;
@@ -373,11 +404,15 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
     const Vector3f forward = cameraTransform != nullptr ? ForwardOf(cameraTransform->GetRotation()) : Vector3f(0, 0, 1);
     float first = 0.0f, squash = 0.0f;
     m_ImposterAtlas->GetViewAngleFactors(first, squash);
+    // Without a wind zone every tree's wind is zero: no box or sum per tree.
     const WindManager* winds = WindManager::GetInstanceIfExists();
+    if (winds != nullptr && winds->GetWindZoneCount() == 0)
+        winds = nullptr;
     const TreeDatabase::PreparedList& prepared = m_Database->GetPreparedPrototypes();
     const Names& names = GetNames();
-    for (uint64_t index : m_MeshList)
+    for (size_t k = 0; k < kept; ++k)
     {
+        const uint64_t index = m_MeshList[k];
         const TreeInstance& instance = instances[(size_t)index];
         const TreeDatabase::PreparedPrototype& prototype = prepared[(size_t)instance.index];
         const float fade = ComputeTreeCrossFade(distances, instance.temporaryDistance);
@@ -390,8 +425,14 @@ void TreeRenderer::MeshTreePass(const Camera& camera, const TreeFadeDistances& d
 
         SceneNode& node = m_LegacyNodes[(size_t)m_InstanceToNode[(size_t)index]];
         LegacyTreeInstanceRenderer& renderer = *static_cast<LegacyTreeInstanceRenderer*>(node.renderer);
-        ShaderPropertySheet& sheet = renderer.GetInstanceSheet();
-        sheet.Reserve(kInstanceProperties);
+        ShaderPropertySheet& sheet = *m_MeshSheets[k];
+        // The first fill: room for the properties and their values, not grown one by one
+        // (a filled sheet has it already).
+        if (sheet.GetPropertyCount() < kInstanceProperties)
+        {
+            sheet.Reserve(kInstanceProperties);
+            sheet.ReserveValueBytes(kInstanceValueBytes);
+        }
         sheet.SetMatrix(names.bendTree, p.bendTree.GetPtr(), 0);
         sheet.SetVector(names.color, Vector4f(p.color.r, p.color.g, p.color.b, p.color.a), kShaderPropSetGammaColor);
         sheet.SetVector(names.scale, p.scale, 0);
