@@ -320,3 +320,11 @@ QUORAX_REGISTER(game::ScoreRowView, game::kGameImage)
     QUORAX_METHOD(IconSprite);
     QUORAX_METHOD(IconName);
 }
+QUORAX_REGISTER(game::MarkerComponent, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+}
+QUORAX_REGISTER(game::PlainEvent, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+}

@@ -16,9 +16,12 @@
 //   - ScoreRowView: one row of a score list: badge, icon (by index, from the icon atlas;
 //     index 0 none), the score with the style of its sign (a plus sign before a positive
 //     one), the name and the number.
+//   - MarkerComponent: carries no behaviour; scenes put it on objects to tag them.
+//   - PlainEvent: an event without arguments, for fields the scene data wires up.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Events/MorvaEvent.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace System::Collections::Generic
@@ -201,5 +204,21 @@ namespace game
         Ref<TextLabel> scoreLabel;
         Ref<MorvaEngine::UI::Text> nameText;
         Ref<MorvaEngine::UI::Text> numberText;
+    };
+
+    class MarkerComponent final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(MarkerComponent, "", "MarkerComponent", MorvaEngine::ManagedBehaviour)
+
+    public:
+        MarkerComponent() {}
+    };
+
+    class PlainEvent final : public MorvaEngine::Events::MorvaEvent<>
+    {
+        QUORAX_CLASS(PlainEvent, "", "PlainEvent", MorvaEngine::Events::MorvaEvent<>)
+
+    public:
+        PlainEvent() {}
     };
 }

@@ -244,4 +244,20 @@ namespace small_shared_components_tests
         EXPECT_EQ(Utf8(game::ScoreRowView::IconName(4)), "");
         EXPECT_EQ(game::ScoreRowView::IconSprite(0).Get(), nullptr);
     }
+
+    // The two behaviour-less types still come from the scene data: each must be a registered
+    // class, and the event must keep the listeners its field is given.
+    TEST_F(SmallSharedComponentsTest, TheMarkerGoesOnAnObjectAndThePlainEventCallsItsListeners)
+    {
+        Ref<game::MarkerComponent> marker = AddScript<game::MarkerComponent>("Tagged");
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(std::string("MarkerComponent"), Utf8(marker->GetType()->get_Name()));
+        Ref<game::PlainEvent> event = New<game::PlainEvent>();
+        static int s_Calls;
+        s_Calls = 0;
+        event->AddListener(MorvaEngine::Events::MorvaAction<>::Create([] { ++s_Calls; }));
+        event->Invoke();
+        event->Invoke();
+        EXPECT_EQ(2, s_Calls);
+    }
 }

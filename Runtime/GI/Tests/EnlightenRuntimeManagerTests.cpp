@@ -146,9 +146,10 @@ namespace enlighten_runtime_manager_tests
     }
 
     // Frames run the solve, write the atlas at each system's offset and fire the probes' callback.
-    TEST_F(RuntimeTest, FramesFillTheAtlasAtEachOffsetTheSameThreadedOrNot)
+    TEST_F(RuntimeTest, FramesFillTheAtlasAtEachOffsetTheSameThreadedOrNotFrameForFrame)
     {
         std::vector<std::vector<uint8_t>> atlases;
+        std::vector<std::vector<std::vector<uint8_t>>> perFrame;
         // The threaded run solves on four workers: all the processors at 100 % usage.
         cameratest::ScopedGameManager<GraphicsSettings> graphics(kGraphicsSettingsSlot);
         for (int tier = 0; tier < 3; ++tier)
@@ -166,11 +167,16 @@ namespace enlighten_runtime_manager_tests
             probeCallbacks = 0;
             auto count = [] { ++probeCallbacks; };
             GetEngineCallbacks().lightProbesUpdated.Register(count);
+            std::vector<std::vector<uint8_t>> frames;
             for (int frame = 0; frame < 4; ++frame)
             {
                 m.Update();
                 m.GetUpdateManager()->FlushCommands();
+                const Texture2D* atlas = Atlas()->Resolve(0);
+                const uint8_t* data = atlas ? atlas->GetPixelData()->GetData() : nullptr;
+                frames.emplace_back(data, data ? data + size_t(kAtlasSize) * 4 * kAtlasSize : nullptr);
             }
+            perFrame.push_back(std::move(frames));
             GetEngineCallbacks().lightProbesUpdated.Unregister(count);
             EXPECT_TRUE(m.AreOutputsReady());
             EXPECT_EQ(threaded ? 4 : 1, m.GetWorkerThreadCount());
@@ -195,6 +201,9 @@ namespace enlighten_runtime_manager_tests
                 light->SetEnabled(false);
         }
         EXPECT_EQ(atlases[0], atlases[1]);
+        // Frame for frame too, not only once both have settled.
+        for (size_t frame = 0; frame < perFrame[0].size(); ++frame)
+            EXPECT_EQ(perFrame[0][frame], perFrame[1][frame]) << "frame " << frame;
     }
 
     TEST_F(RuntimeTest, NothingRunsWithRealtimeLightmapsOffAndASettingsChangeRebuildsTheManager)
