@@ -9,6 +9,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Renderers/Billboards/BillboardAsset.h"
 #include "Runtime/Renderers/Billboards/BillboardRenderer.h"
 #include "Runtime/Renderers/LODGroup.h"
@@ -245,6 +246,33 @@ TEST_F(TreeLODTreeTest, VisibleRenderersOfOneInstanceEvaluateItsWindOnce)
     EXPECT_EQ(renderer.GetWindRecords()[0].previousFlags & TreeRenderer::kWindEvaluated, TreeRenderer::kWindEvaluated);
     handled[0] = handled[1] = 0;
     TreeRenderer::UpdateVisibleTreeWind(&lod, 1, nodes.data(), handled);
+    EXPECT_EQ(renderer.GetWindRecords()[0].state.time, winds.GetTime());
+}
+
+TEST_F(TreeLODTreeTest, OutsidePlayVisibleTreesEvaluateNoWind)
+{
+    MeshRenderer* level = MakeMeshRenderer(windMaterial, true, asset);
+    SetLevels({{level}}, nullptr);
+    AddTree(10, 10);
+    TreeRenderer renderer(*trees, Vector3f(0, 0, 0));
+    ASSERT_EQ(renderer.GetWindRecords().size(), 1u);
+    MakeGameObject("zone", "WindZone");
+    SpeedTreeWindManager& winds = SpeedTreeWindManager::GetInstance();
+    winds.Update(winds.GetTime() + 1.0f);
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    renderer.CollectSceneNodes(nodes, bounds);
+    uint8_t handled = 0;
+    const int32_t index = 0;
+    const float before = renderer.GetWindRecords()[0].state.time;
+    SetWorldPlayingForTests(false);
+    TreeRenderer::UpdateVisibleTreeWind(&index, 1, nodes.data(), &handled);
+    SetWorldPlayingForTests(true);
+    EXPECT_EQ(handled, 0) << "not even marked";
+    EXPECT_EQ(renderer.GetWindRecords()[0].flags, 0);
+    EXPECT_EQ(renderer.GetWindRecords()[0].state.time, before);
+    // Playing again, the same call evaluates it.
+    TreeRenderer::UpdateVisibleTreeWind(&index, 1, nodes.data(), &handled);
     EXPECT_EQ(renderer.GetWindRecords()[0].state.time, winds.GetTime());
 }
 
