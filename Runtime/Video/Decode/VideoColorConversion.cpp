@@ -12,9 +12,10 @@ namespace
 
     // One luma row against chroma terms already spread to every column (each chroma sample
     // serves two columns); alpha from a row, or 255 without one. Kept branch-free inside so
-    // the compiler can vectorise it.
+    // the compiler can vectorise it; a wider-vector copy is chosen at load time where the
+    // processor has one (the integer results are the same either way).
     template<bool kWithAlpha>
-    void ConvertVideoRow(const uint8_t* __restrict y, const int16_t* __restrict red, const int16_t* __restrict green,
+    __attribute__((target_clones("avx2", "default"))) void ConvertVideoRow(const uint8_t* __restrict y, const int16_t* __restrict red, const int16_t* __restrict green,
                          const int16_t* __restrict blue, const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
     {
         // Whole pixels as R, G, B, A bytes in memory order (little-endian words).
@@ -25,6 +26,20 @@ namespace
             const uint32_t a = kWithAlpha ? alpha[x] : 255u;
             pixels[x] = (uint32_t)ClampVideoChannel((luma + red[x]) >> 6) | ((uint32_t)ClampVideoChannel((luma + green[x]) >> 6) << 8) |
                         ((uint32_t)ClampVideoChannel((luma + blue[x]) >> 6) << 16) | (a << 24);
+        }
+    }
+
+    // Pairs of columns share a sample (an odd last column is the caller's).
+    __attribute__((target_clones("avx2", "default"))) void SpreadChromaTerms(const uint8_t* __restrict cb, const uint8_t* __restrict cr,
+                                                                              int16_t* __restrict red, int16_t* __restrict green,
+                                                                              int16_t* __restrict blue, int32_t width)
+    {
+        for (int32_t x = 0; x < width / 2; ++x)
+        {
+            const int32_t u = cb[x], v = cr[x];
+            red[2 * x] = red[2 * x + 1] = (int16_t)(102 * v - 14240);
+            green[2 * x] = green[2 * x + 1] = (int16_t)(-25 * u - 52 * v + 8672);
+            blue[2 * x] = blue[2 * x + 1] = (int16_t)(127 * u - 17440);
         }
     }
 }  // namespace
@@ -53,14 +68,7 @@ void ConvertYCbCrToRGBA(YCbCrConverter& c, const ImageView& destination)
         {
             const uint8_t* cb = c.cb + (intptr_t)(row >> 1) * c.cbStride.stride;
             const uint8_t* cr = c.cr + (intptr_t)(row >> 1) * c.crStride.stride;
-            // Pairs of columns share a sample; an odd last column takes its own.
-            for (int32_t x = 0; x < width / 2; ++x)
-            {
-                const int32_t u = cb[x], v = cr[x];
-                red[2 * x] = red[2 * x + 1] = (int16_t)(102 * v - 14240);
-                green[2 * x] = green[2 * x + 1] = (int16_t)(-25 * u - 52 * v + 8672);
-                blue[2 * x] = blue[2 * x + 1] = (int16_t)(127 * u - 17440);
-            }
+            SpreadChromaTerms(cb, cr, red, green, blue, width);
             if (width & 1)
             {
                 const int32_t u = cb[width >> 1], v = cr[width >> 1];
