@@ -774,6 +774,7 @@ namespace enlighten_runtime_manager_tests
     int s_ModulesCleanedAfterGI = 0;
     TEST(GIRealtimeModule, TheShutDownWalkRunsTheModulesListedAfterTheGIModule)
     {
+        s_ModulesCleanedAfterGI = 0;
         CallbackArray<>& modules = GetGlobalCallbacks().cleanupModules;
         const CallbackArray<> saved = modules;
         modules.Clear();
