@@ -270,7 +270,7 @@ void TreeRenderer::EndBillboardFrame()
             node->inUse = 0;
         }
     m_PreviousNodes.clear();
-    if (m_Database == nullptr)
+    if (m_Database == nullptr || m_NearBillboards.empty())
         return;
     // Far to near, ties in list order. A squared distance is never negative, so its bits
     // order as the value does: keyed by the inverted bits over the list place, a radix sort
