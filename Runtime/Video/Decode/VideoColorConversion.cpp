@@ -12,11 +12,11 @@ namespace
 
     // One luma row against chroma terms already spread to every column (each chroma sample
     // serves two columns); alpha from a row, or 255 without one. Kept branch-free inside so
-    // the compiler can vectorise it; a wider-vector copy is chosen at load time where the
-    // processor has one (the integer results are the same either way).
+    // the compiler can vectorise it.
     template<bool kWithAlpha>
-    __attribute__((target_clones("avx2", "default"))) void ConvertVideoRow(const uint8_t* __restrict y, const int16_t* __restrict red, const int16_t* __restrict green,
-                         const int16_t* __restrict blue, const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
+    inline __attribute__((always_inline)) void ConvertVideoRowBody(const uint8_t* __restrict y, const int16_t* __restrict red,
+                                                                   const int16_t* __restrict green, const int16_t* __restrict blue,
+                                                                   const uint8_t* __restrict alpha, uint8_t* __restrict out, int32_t width)
     {
         // Whole pixels as R, G, B, A bytes in memory order (little-endian words).
         uint32_t* __restrict pixels = reinterpret_cast<uint32_t*>(out);
@@ -30,9 +30,9 @@ namespace
     }
 
     // Pairs of columns share a sample (an odd last column is the caller's).
-    __attribute__((target_clones("avx2", "default"))) void SpreadChromaTerms(const uint8_t* __restrict cb, const uint8_t* __restrict cr,
-                                                                              int16_t* __restrict red, int16_t* __restrict green,
-                                                                              int16_t* __restrict blue, int32_t width)
+    inline __attribute__((always_inline)) void SpreadChromaTermsBody(const uint8_t* __restrict cb, const uint8_t* __restrict cr,
+                                                                     int16_t* __restrict red, int16_t* __restrict green,
+                                                                     int16_t* __restrict blue, int32_t width)
     {
         for (int32_t x = 0; x < width / 2; ++x)
         {
@@ -41,6 +41,58 @@ namespace
             green[2 * x] = green[2 * x + 1] = (int16_t)(-25 * u - 52 * v + 8672);
             blue[2 * x] = blue[2 * x + 1] = (int16_t)(127 * u - 17440);
         }
+    }
+
+    // Each loop also gets a wider-vector copy, taken where the processor has it (the integer
+    // results are the same). Chosen by a plain test, not a load-time resolver: resolvers run
+    // before the sanitizers' runtimes are set up.
+    struct VideoConversionRows
+    {
+        template<bool kWithAlpha>
+        static __attribute__((target("avx2"))) void ConvertWide(const uint8_t* y, const int16_t* red, const int16_t* green,
+                                                                 const int16_t* blue, const uint8_t* alpha, uint8_t* out, int32_t width)
+        {
+            ConvertVideoRowBody<kWithAlpha>(y, red, green, blue, alpha, out, width);
+        }
+        template<bool kWithAlpha>
+        static void ConvertPlain(const uint8_t* y, const int16_t* red, const int16_t* green, const int16_t* blue,
+                                 const uint8_t* alpha, uint8_t* out, int32_t width)
+        {
+            ConvertVideoRowBody<kWithAlpha>(y, red, green, blue, alpha, out, width);
+        }
+        static __attribute__((target("avx2"))) void SpreadWide(const uint8_t* cb, const uint8_t* cr, int16_t* red, int16_t* green,
+                                                                int16_t* blue, int32_t width)
+        {
+            SpreadChromaTermsBody(cb, cr, red, green, blue, width);
+        }
+        static void SpreadPlain(const uint8_t* cb, const uint8_t* cr, int16_t* red, int16_t* green, int16_t* blue, int32_t width)
+        {
+            SpreadChromaTermsBody(cb, cr, red, green, blue, width);
+        }
+    };
+
+    bool HasWideVectors()
+    {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    template<bool kWithAlpha>
+    void ConvertVideoRow(const uint8_t* y, const int16_t* red, const int16_t* green, const int16_t* blue, const uint8_t* alpha,
+                         uint8_t* out, int32_t width)
+    {
+        if (HasWideVectors())
+            VideoConversionRows::ConvertWide<kWithAlpha>(y, red, green, blue, alpha, out, width);
+        else
+            VideoConversionRows::ConvertPlain<kWithAlpha>(y, red, green, blue, alpha, out, width);
+    }
+
+    void SpreadChromaTerms(const uint8_t* cb, const uint8_t* cr, int16_t* red, int16_t* green, int16_t* blue, int32_t width)
+    {
+        if (HasWideVectors())
+            VideoConversionRows::SpreadWide(cb, cr, red, green, blue, width);
+        else
+            VideoConversionRows::SpreadPlain(cb, cr, red, green, blue, width);
     }
 }  // namespace
 
