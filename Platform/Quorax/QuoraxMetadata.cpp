@@ -373,9 +373,45 @@ void quorax::detail::AddRegistration(Registration* registration) noexcept
     while (!__atomic_compare_exchange_n(&s_Pending, &head, registration, true, __ATOMIC_RELEASE, __ATOMIC_RELAXED));
 }
 
+namespace
+{
+    // Metadata records live as long as the process, so they are carved from chunks rather
+    // than allocated one by one: tens of thousands of small records otherwise cost as many
+    // allocations (and, under the guard-page allocator, two mappings each, near the
+    // process's mapping limit).
+    constexpr size_t kMetadataChunkSize = 64 * 1024;
+    constexpr size_t kMetadataLargeRecord = kMetadataChunkSize / 8;
+    Mutex s_MetadataArenaMutex;
+    char* s_MetadataNext = nullptr;
+    char* s_MetadataEnd = nullptr;
+}
+
 void* quorax::detail::AllocateMetadata(size_t size, size_t alignment)
 {
-    void* memory = AllocateOrAbort(size != 0 ? size : 1, alignment < 16 ? 16 : alignment, kRuntimeLabel, __FILE__, __LINE__);
+    if (size == 0)
+        size = 1;
+    if (alignment < 16)
+        alignment = 16;
+    if (size > kMetadataLargeRecord || alignment > 64)
+    {
+        void* memory = AllocateOrAbort(size, alignment, kRuntimeLabel, __FILE__, __LINE__);
+        memset(memory, 0, size);
+        return memory;
+    }
+    char* memory;
+    {
+        Mutex::AutoLock lock(s_MetadataArenaMutex);
+        uintptr_t at = ((uintptr_t)s_MetadataNext + alignment - 1) & ~(uintptr_t)(alignment - 1);
+        if (s_MetadataNext == nullptr || at + size > (uintptr_t)s_MetadataEnd)
+        {
+            // The rest of the old chunk stays unused: records never go back.
+            s_MetadataNext = static_cast<char*>(AllocateOrAbort(kMetadataChunkSize, 64, kRuntimeLabel, __FILE__, __LINE__));
+            s_MetadataEnd = s_MetadataNext + kMetadataChunkSize;
+            at = (uintptr_t)s_MetadataNext;
+        }
+        memory = reinterpret_cast<char*>(at);
+        s_MetadataNext = memory + size;
+    }
     memset(memory, 0, size);
     return memory;
 }
