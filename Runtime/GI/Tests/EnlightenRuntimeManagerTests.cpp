@@ -364,14 +364,33 @@ namespace enlighten_runtime_manager_tests
             m_Owned.push_back(go->GetInstanceID());
             return static_cast<renderertest::TestRenderer*>(AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
         }
+        // A terrain under this fixture's terrain manager, which stays installed until the
+        // objects are gone (also when an assertion ends the test early).
+        Terrain* MakeTerrain()
+        {
+            if (!m_TerrainsInstalled)
+            {
+                m_PreviousTerrains = GetITerrainManager();
+                SetITerrainManager(&m_Terrains);
+                m_TerrainsInstalled = true;
+            }
+            GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
+            m_Owned.push_back(go->GetInstanceID());
+            return static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
+        }
         void TearDown() override
         {
             for (InstanceID id : m_Owned)
                 if (Object* go = Object::IDToPointer(id))
                     DestroyObjectImmediate(go);
+            if (m_TerrainsInstalled)
+                SetITerrainManager(m_PreviousTerrains);
             RuntimeTest::TearDown();
         }
         std::vector<InstanceID> m_Owned;
+        TerrainManager m_Terrains;
+        ITerrainManager* m_PreviousTerrains = nullptr;
+        bool m_TerrainsInstalled = false;
     };
 
     TEST_F(RuntimeAlbedoTest, QueuedSystemsRenderOnceAndEmissionFollowsTheSettings)
@@ -541,12 +560,7 @@ namespace enlighten_runtime_manager_tests
 
     TEST_F(RuntimeAlbedoTest, LayoutsDrawAtTheMappingsRealtimeOrTheObjectsOwnScaleAndOffset)
     {
-        TerrainManager terrains;
-        ITerrainManager* previous = GetITerrainManager();
-        SetITerrainManager(&terrains);
-        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
-        Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
-        m_Owned.push_back(go->GetInstanceID());
+        Terrain* terrain = MakeTerrain();
         ASSERT_NE(nullptr, terrain);
         const Vector4f terrainBaked(2, 2, 0.5f, 0.5f), terrainRealtime(4, 4, 0.25f, 0.25f);
         terrain->SetLightmapScaleOffset(terrainBaked, 0);
@@ -577,17 +591,11 @@ namespace enlighten_runtime_manager_tests
             EXPECT_EQ(c.renderer, GetRendererLayoutST(c.which, *renderer)) << c.what;
             EXPECT_EQ(c.terrain, GetTerrainLayoutST(c.which, *terrain)) << c.what;
         }
-        SetITerrainManager(previous);
     }
 
     TEST_F(RuntimeAlbedoTest, AChunkedTerrainsMetaPassRecordTakesItsChunkAndItsOwnRealtimeScaleAndOffset)
     {
-        TerrainManager terrains;
-        ITerrainManager* previous = GetITerrainManager();
-        SetITerrainManager(&terrains);
-        GameObject* go = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
-        Terrain* terrain = static_cast<Terrain*>(AddComponentUnchecked(*go, ::TypeOf<Terrain>()));
-        m_Owned.push_back(go->GetInstanceID());
+        Terrain* terrain = MakeTerrain();
         ASSERT_NE(nullptr, terrain);
         terrain->SetLightmapScaleOffset(Vector4f(2.0f, 4.0f, 0.125f, 0.25f), 1);
         Object* mesh = MakeTestRenderer();
@@ -627,7 +635,6 @@ namespace enlighten_runtime_manager_tests
             EXPECT_EQ(Vector2f(1.0f, 1.0f), plain.terrainTextureScale) << c.what;
             EXPECT_EQ(Vector2f(0.0f, 0.0f), plain.terrainTextureOffset) << c.what;
         }
-        SetITerrainManager(previous);
     }
 
     // A statically batched mesh holds its realtime scale and offset in its UVs: the record
