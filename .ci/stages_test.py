@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Tests of CI's stage planning (.ci/stages.py, .ci/changed_areas.py): tiers from a real git
+history, the area a test belongs to, the budget, and which entries a plan takes."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import changed_areas  # noqa: E402
+import stages  # noqa: E402
+from changed_areas import TIER_CHANGED, TIER_CORE, TIER_REST  # noqa: E402
+
+
+def git(repo, *args):
+    return subprocess.run(["git", "-C", repo, "-c", "user.name=ci", "-c", "user.email=ci@localhost"] + list(args),
+                          check=True, capture_output=True, text=True).stdout.strip()
+
+
+class ChangesTest(unittest.TestCase):
+    def setUp(self):
+        self.repo = tempfile.mkdtemp()
+        git(self.repo, "init", "-q")
+        self.write("Runtime/Core/Thing.cpp", "a")
+        self.write("Runtime/Audio/Mix.cpp", "a")
+        self.write("cmake/Build.cmake", "a")
+        self.write(".ci/landed", "an earlier main\n")
+        git(self.repo, "add", "-A")
+        git(self.repo, "commit", "-qm", "first")
+        self.landed = git(self.repo, "rev-parse", "HEAD")
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.repo], check=True)
+
+    def write(self, path, text):
+        full = os.path.join(self.repo, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(text)
+
+    def commit(self, *paths):
+        for path in paths:
+            self.write(path, "changed")
+        git(self.repo, "add", "-A")
+        git(self.repo, "commit", "-qm", "change")
+
+    def tiers(self, changes):
+        return {area: changed_areas.tier([area], changes) for area in ["Runtime/Audio", "Runtime/Core", "Game/Lobby"]}
+
+    def test_tiers_by_what_changed(self):
+        cases = [
+            # changed paths, environment, expected tiers (None: not wanted)
+            (["Runtime/Audio/Mix.cpp"], {}, {"Runtime/Audio": TIER_CHANGED, "Runtime/Core": TIER_CORE, "Game/Lobby": None}),
+            # Machinery asks for everything, yet changes no area by itself.
+            (["cmake/Build.cmake"], {}, {"Runtime/Audio": TIER_REST, "Runtime/Core": TIER_CORE, "Game/Lobby": TIER_REST}),
+            (["cmake/Build.cmake", "Runtime/Audio/Mix.cpp"], {},
+             {"Runtime/Audio": TIER_CHANGED, "Runtime/Core": TIER_CORE, "Game/Lobby": TIER_REST}),
+            (["Runtime/Core/Thing.cpp"], {"MORVA_CI_ALL": "1"},
+             {"Runtime/Audio": TIER_REST, "Runtime/Core": TIER_CHANGED, "Game/Lobby": TIER_REST}),
+            # Naming the landed main is every submission's first change, not machinery.
+            ([], {}, {"Runtime/Audio": None, "Runtime/Core": TIER_CORE, "Game/Lobby": None}),
+            # A folder whose name only starts like an area's is another area.
+            (["Runtime/AudioExtra/x.cpp"], {}, {"Runtime/Audio": None, "Runtime/Core": TIER_CORE, "Game/Lobby": None}),
+        ]
+        for paths, environ, expected in cases:
+            with self.subTest(paths=paths, environ=environ):
+                git(self.repo, "reset", "-q", "--hard", self.landed)
+                # The submission names the main it starts from, as every one does.
+                self.write(".ci/landed", self.landed + "\n")
+                self.commit(*paths)
+                changes = changed_areas.read_changes(self.repo, environ)
+                self.assertEqual(self.tiers(changes), expected)
+
+    def test_an_unknown_landed_commit_wants_everything_and_changes_nothing(self):
+        self.write(".ci/landed", "0123456789abcdef0123456789abcdef01234567\n")
+        changes = changed_areas.read_changes(self.repo, {})
+        self.assertIsNone(changes.files)
+        self.assertTrue(changes.everything)
+        self.assertEqual(self.tiers(changes), {"Runtime/Audio": TIER_REST, "Runtime/Core": TIER_CORE, "Game/Lobby": TIER_REST})
+
+
+class AreaTest(unittest.TestCase):
+    def test_a_test_belongs_to_the_folder_whose_build_file_adds_it(self):
+        top = changed_areas.TOP
+        listing = {
+            "backtraceGraph": {
+                "files": [os.path.join(top, "cmake/Morva.cmake"), os.path.join(top, "Game/CMakeLists.txt"),
+                          os.path.join(top, "Game/Lobby/CMakeLists.txt")],
+                # add_test in a helper, called by a function of Game/, called from Game/Lobby.
+                "nodes": [{"file": 2}, {"file": 1, "parent": 0}, {"file": 0, "parent": 1}],
+            },
+        }
+        self.assertEqual(changed_areas.defining_folder(listing, {"backtrace": 2}), "Game/Lobby")
+        self.assertEqual(changed_areas.defining_folder(listing, {}), "")
+
+    def test_tests_folders_belong_to_their_area(self):
+        for folder, area in [("Runtime/Core/Tests", "Runtime/Core"), ("Classes/Tests/Scenarios", "Classes"),
+                             ("Platform/ClassLibrary/Tests/EngineAssembly", "Platform/ClassLibrary"),
+                             ("Tools/Fuzz", "Tools/Fuzz"), ("Tests", "")]:
+            self.assertEqual(changed_areas.area_of_folder(folder), area)
+
+
+class BudgetTest(unittest.TestCase):
+    def test_the_budget_runs_from_warm_to_cold_with_the_misses(self):
+        for hits, misses, expected in [(0, 100, 4500), (100, 0, 2100), (50, 50, 3300), (0, 0, 4500)]:
+            self.assertAlmostEqual(stages.run_budget(hits, misses, {}), expected)
+        self.assertEqual(stages.run_budget(100, 0, {"MORVA_CI_BUDGET_SECONDS": "600"}), 600)
+
+    def test_effective_cores_stay_between_one_and_the_core_count(self):
+        self.assertEqual(stages.effective_cores(100, 150, 2), 1.5)
+        self.assertEqual(stages.effective_cores(100, 900, 2), 2)
+        self.assertEqual(stages.effective_cores(100, 20, 2), 1)
+        self.assertEqual(stages.effective_cores(0, 0, 16), 12)
+
+
+def graph(build_dir="/b"):
+    T = stages.Target
+    targets = {
+        "core": T("core", "STATIC_LIBRARY", [], [build_dir + "/libcore.a"], "Runtime/Core", 4, []),
+        "audio": T("audio", "STATIC_LIBRARY", ["core"], [build_dir + "/libaudio.a"], "Runtime/Audio", 2, []),
+        "core_tests": T("core_tests", "EXECUTABLE", ["core"], [build_dir + "/core_tests"], "Runtime/Core/Tests", 1, []),
+        "audio_tests": T("audio_tests", "EXECUTABLE", ["audio"], [build_dir + "/audio_tests"], "Runtime/Audio/Tests", 1, []),
+        "audio_scenario": T("audio_scenario", "EXECUTABLE", ["audio"], [build_dir + "/audio_scenario"], "Runtime/Audio/Tests", 1, []),
+        "corpus": T("corpus", "UTILITY", [], [], "Tools/Fuzz", 0, [build_dir + "/corpus/.written"]),
+        # Not measured: its cost comes from its three units.
+        "new_tests": T("new_tests", "EXECUTABLE", ["core"], [build_dir + "/new_tests"], "Game/New", 3, []),
+    }
+    return stages.BuildGraph(targets)
+
+
+COSTS = stages.PresetCosts({
+    "compile": {"core": 400.0, "audio": 200.0, "core_tests": 100.0, "audio_tests": 50.0, "audio_scenario": 10.0},
+    "link": {"core_tests": 20.0, "audio_tests": 20.0, "audio_scenario": 20.0},
+    "units": {"core": 4, "audio": 2, "core_tests": 1, "audio_tests": 1, "audio_scenario": 1},
+    "runs": {"core_tests": 30.0, "audio_tests": 10.0, "audio_scenario": 5.0},
+})
+
+
+class PlanTest(unittest.TestCase):
+    def entries(self):
+        E = stages.Entry
+        return [E("tsan", "new_tests", TIER_REST, ["new_tests"]),
+                E("tsan", "audio_scenario", TIER_CHANGED, ["audio_scenario"]),
+                E("tsan", "core_tests", TIER_CORE, ["core_tests"]),
+                E("tsan", "audio_tests", TIER_CHANGED, ["audio_tests"])]
+
+    def test_the_closure_follows_dependencies(self):
+        self.assertEqual(graph().closure(["audio_tests"]), {"audio_tests", "audio", "core"})
+        self.assertEqual(graph().closure(["missing"]), set())
+
+    def test_entries_are_taken_by_tier_and_share_what_they_build(self):
+        g = graph()
+        taken, left = stages.plan(self.entries(), {"tsan": 0}, {"tsan": g}, {"tsan": COSTS}, 1.0, 2.0, 1e9)
+        self.assertEqual([e.name for e in taken], ["audio_scenario", "audio_tests", "core_tests", "new_tests"])
+        self.assertEqual(left, [])
+        cpu = {e.name: e.cpu for e in taken}
+        # The first changed entry builds both libraries; the second only its own program.
+        self.assertAlmostEqual(cpu["audio_scenario"], 5 + 400 + 200 + 10 + 20)
+        self.assertAlmostEqual(cpu["audio_tests"], 10 + 50 + 20)
+        self.assertAlmostEqual(cpu["core_tests"], 30 + 100 + 20)
+        # Unmeasured: three units at the high per-unit figure, a link and a run at the defaults.
+        self.assertAlmostEqual(cpu["new_tests"], COSTS.run_default + 3 * COSTS.unit_default + COSTS.link_default)
+        self.assertGreaterEqual(COSTS.unit_default, 100.0)
+        self.assertAlmostEqual(taken[0].wall, taken[0].cpu / 2.0)
+
+    def test_what_does_not_fit_is_left_out_and_smaller_entries_still_fit(self):
+        g = graph()
+        # Room for the changed areas (635 + 80 s CPU on 1 core) and 150 s more: the core
+        # tests fit, the unmeasured program does not.
+        taken, left = stages.plan(self.entries(), {"tsan": 0}, {"tsan": g}, {"tsan": COSTS}, 1.0, 1.0, 635 + 80 + 150)
+        self.assertEqual([e.name for e in taken], ["audio_scenario", "audio_tests", "core_tests"])
+        self.assertEqual([e.name for e in left], ["new_tests"])
+        taken, left = stages.plan(self.entries(), {"tsan": 0}, {"tsan": g}, {"tsan": COSTS}, 1.0, 1.0, 560)
+        # Neither changed entry fits with the libraries it would build first; the core tests
+        # (550 s with the core library) fit in their place.
+        self.assertEqual([e.name for e in taken], ["core_tests"])
+        self.assertEqual([e.name for e in left], ["audio_scenario", "audio_tests", "new_tests"])
+
+    def test_cache_hits_scale_compilation_not_links_or_runs(self):
+        taken, _ = stages.plan([stages.Entry("tsan", "core_tests", TIER_CORE, ["core_tests"])], {"tsan": 0},
+                               {"tsan": graph()}, {"tsan": COSTS}, 0.1, 1.0, 1e9)
+        self.assertAlmostEqual(taken[0].cpu, 30 + (400 + 100) * 0.1 + 20)
+
+    def test_stages_rank_within_a_tier_and_variants_after_plain_entries(self):
+        E = stages.Entry
+        entries = [E("asan", "a_tests", TIER_CHANGED, []), E("asan", "a_tests.GCStress", TIER_CHANGED, [], variant=True),
+                   E("fuzz", "fuzz_x", TIER_CHANGED, []), E("tsan", "t_tests", TIER_CORE, []),
+                   E("tsan", "b_tests", TIER_CHANGED, []), E("asan", "0_tests.NoCollect", TIER_CHANGED, [], variant=True)]
+        empty = stages.BuildGraph({})
+        taken, _ = stages.plan(entries, {"tsan": 0, "fuzz": 1, "asan": 2}, {k: empty for k in ("tsan", "fuzz", "asan")},
+                               {k: COSTS for k in ("tsan", "fuzz", "asan")}, 1.0, 1.0, 1e9)
+        self.assertEqual([e.name for e in taken],
+                         ["b_tests", "fuzz_x", "a_tests", "0_tests.NoCollect", "a_tests.GCStress", "t_tests"])
+
+    def test_a_test_needs_its_program_the_programs_it_is_given_and_its_required_files(self):
+        g = graph()
+        test = {"command": ["/usr/bin/bash", "/src/Run.sh", "/b/audio_tests", "/b/core_tests", "--flag"],
+                "properties": [{"name": "REQUIRED_FILES", "value": ["/b/corpus/.written"]}]}
+        self.assertEqual(g.targets_of_test(test), ["audio_tests", "core_tests", "corpus"])
+        self.assertEqual(g.targets_of_test({"command": ["/usr/bin/python3", "/src/x.py"]}), [])
+
+
+class GroupTest(unittest.TestCase):
+    def test_groups_stay_under_the_cap_with_one_entry_at_least(self):
+        entries = []
+        for wall in [50, 60, 30, 500, 10]:
+            e = stages.Entry("tsan", str(wall), TIER_CORE, [])
+            e.wall = wall
+            entries.append(e)
+        self.assertEqual([[e.name for e in g] for g in stages.groups(entries, 100)], [["50"], ["60", "30"], ["500"], ["10"]])
+
+    def test_the_clock_leaves_out_a_group_once_the_estimates_ran_late(self):
+        now = [1000.0]
+        clock = stages.Clock(2000.0, lambda: now[0])
+        self.assertTrue(clock.fits(600, 300))
+        self.assertFalse(clock.fits(600, 500))
+        # The groups so far took twice their estimate: 600 s of estimate is 1200 s now.
+        clock.record(100, 200)
+        self.assertFalse(clock.fits(600, 0))
+        self.assertTrue(clock.fits(400, 50))
+        # A run far past its estimates is corrected by at most the range's top.
+        clock.record(0, 10000)
+        self.assertEqual(clock.correction(), stages.CORRECTION_RANGE[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
