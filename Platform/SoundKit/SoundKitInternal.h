@@ -962,18 +962,25 @@ struct SystemImpl
     // Mixer (renderLock held by the caller).
     void RenderBlock();
     // Output (SoundKitOutput.cpp).
-    // Starts the chosen output (the null output alone without deviceAllowed).
-    bool StartOutput(bool deviceAllowed);
+    // How a start treats the device: auto-detect's fallback to the null output, a device
+    // that must open (a driver selected after init), or the null output alone.
+    enum OutputStart
+    {
+        kStartAsAsked,
+        kStartDeviceOrFail,
+        kStartNullOnly,
+    };
+    bool StartOutput(OutputStart how);
     void StopOutput();
     // The driver list this system shows: the test surface's when it set one, else the
     // devices when this system may play to one, else none (driver 0 is the null output).
     bool ListsDevices() const;
     int OutputDriverCount() const;
     bool ReadOutputDriver(int index, TestDriver* driver) const;
-    // Opens the selected device when the output plays to devices (false: the output type
-    // asked for the device and it did not open); otherwise, or when auto-detect found none,
+    // Opens the selected device when the output plays to devices (false: it did not open and
+    // the output type or the start asked for it); otherwise, or when auto-detect found none,
     // the null output.
-    bool OpenChosenOutput(bool deviceAllowed);
+    bool OpenChosenOutput(OutputStart how);
     void CloseDevice();
     // Writes the block to the device; a device that failed is closed and the null output
     // takes over (false then).

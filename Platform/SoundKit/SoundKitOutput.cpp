@@ -24,6 +24,7 @@ namespace
     constexpr double kFarBehindSeconds = 0.25;
     constexpr int kDeviceControlPanelRate = 48000;
     constexpr size_t kReasonLength = 160;
+    constexpr size_t kLineLength = 512;  // a log line: the text, a device name and a reason
 
     double MonotonicSeconds()
     {
@@ -176,12 +177,12 @@ void* SystemImpl::MixerThreadMain(void* data)
     return nullptr;
 }
 
-bool SystemImpl::StartOutput(bool deviceAllowed)
+bool SystemImpl::StartOutput(OutputStart how)
 {
     grantedFrames.store(0, std::memory_order_relaxed);
     renderedFrames.store(0, std::memory_order_relaxed);
     underruns.store(0, std::memory_order_relaxed);
-    if (!OpenChosenOutput(deviceAllowed))
+    if (!OpenChosenOutput(how))
         return false;
     if (!threaded)
         return true;
@@ -236,24 +237,25 @@ bool SystemImpl::ReadOutputDriver(int index, TestDriver* driver) const
     return true;
 }
 
-bool SystemImpl::OpenChosenOutput(bool deviceAllowed)
+bool SystemImpl::OpenChosenOutput(OutputStart how)
 {
     OutputType chosen = output == kOutputTypeNoSoundNRT ? kOutputTypeNoSoundNRT : kOutputTypeNoSound;
-    if (deviceAllowed && ListsDevices())
+    const bool strict = output == kOutputTypeAlsa || how == kStartDeviceOrFail;
+    if (how != kStartNullOnly && ListsDevices())
     {
         // Each start sees the devices there are now.
         RefreshDevices();
         DeviceEntry entry;
         if (!ReadDevice(driver, &entry) && !ReadDevice(0, &entry))
-            return output != kOutputTypeAlsa;
+            return !strict;
         if (!entry.nullOutput)
         {
             char reason[kReasonLength];
             device = OpenDeviceOutput(entry.id, sampleRate, outputChannels, blockLength, numBuffers, reason, sizeof(reason));
-            char line[kReasonLength + 160];
+            char line[kLineLength];
             if (device != nullptr)
                 chosen = kOutputTypeAlsa;
-            else if (output == kOutputTypeAlsa)
+            else if (strict)
             {
                 snprintf(line, sizeof(line), "Sound: the audio device \"%s\" did not open (%s).", entry.id, reason);
                 WarningString(line);
@@ -288,7 +290,7 @@ bool SystemImpl::WriteDevice(const float* block)
         Mutex::AutoLock lock(stateLock);
         activeOutput = kOutputTypeNoSound;
     }
-    char line[kReasonLength + 96];
+    char line[kLineLength];
     snprintf(line, sizeof(line), "Sound: the audio device failed (%s); playing to the null output.", reason);
     WarningString(line);
     return false;

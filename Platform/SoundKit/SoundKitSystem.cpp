@@ -91,6 +91,8 @@ namespace
 {
     void FreeTables(SystemImpl& s)
     {
+        // Units first: taking one out of the graph reaches the groups and channels.
+        s.ReleaseAllUnits();
         for (uint32_t c = 0; c < s.soundChunkCount; ++c)
         {
             SoundRecord* chunk = s.soundChunks[c];
@@ -120,7 +122,6 @@ namespace
         FreeAndClear(s.silence);
         FreeAndClear(s.sendScratch);
         FreeAndClear(s.decodeWindow);
-        s.ReleaseAllUnits();
         s.freeChannelHead = 0;
         s.eventCount = 0;
         s.voiceCount = 0;
@@ -334,7 +335,7 @@ Result System::init(int maxChannels, InitFlags flags, void* extraDriverData)
         s->threaded = s->output != kOutputTypeNoSoundNRT && !RendersOnCallingThread();
         s->initialised = true;
     }
-    if (!s->StartOutput(true))
+    if (!s->StartOutput(SystemImpl::kStartAsAsked))
     {
         Mutex::AutoLock lock(s->stateLock);
         FreeTables(*s);
@@ -421,7 +422,8 @@ Result System::setOutput(OutputType output)
         return kErrInvalidHandle;
     if (s->initialised)
         return kErrInitialized;
-    if (output != kOutputTypeAutoDetect && output != kOutputTypeNoSound && output != kOutputTypeNoSoundNRT)
+    if (output != kOutputTypeAutoDetect && output != kOutputTypeNoSound && output != kOutputTypeNoSoundNRT &&
+        output != kOutputTypeAlsa)
         return kErrInvalidParam;
     s->output = output;
     return kOk;
@@ -457,6 +459,9 @@ Result System::getNumDrivers(int* numDrivers)
         return kErrInvalidHandle;
     if (numDrivers == nullptr)
         return kErrInvalidParam;
+    // Counting lists the devices anew; the other driver calls read that list.
+    if (lock.System()->ListsDevices())
+        RefreshDevices();
     *numDrivers = lock.System()->OutputDriverCount();
     return kOk;
 }
@@ -527,15 +532,15 @@ Result System::setDriver(int driver)
         return kOk;
     lock.Release();
     s->StopOutput();
-    if (s->StartOutput(true))
+    if (s->StartOutput(SystemImpl::kStartDeviceOrFail))
         return kOk;
     {
         Mutex::AutoLock relock(s->stateLock);
         s->driver = previous;
     }
     // The old device again; should it be gone too, the null output keeps the mix going.
-    if (!s->StartOutput(true))
-        s->StartOutput(false);
+    if (!s->StartOutput(SystemImpl::kStartAsAsked))
+        s->StartOutput(SystemImpl::kStartNullOnly);
     return kErrOutputInit;
 }
 

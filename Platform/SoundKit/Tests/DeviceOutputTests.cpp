@@ -129,7 +129,9 @@ protected:
     // The configuration ALSA reads instead of the system's, with the clock device's type.
     void Configure(const std::string& devices)
     {
-        const std::string path = m_Folder.Path("asound.conf");
+        // A new name each time: ALSA reads a configuration again when its files change.
+        const std::string name = "asound" + std::to_string(++m_Configurations) + ".conf";
+        const std::string path = m_Folder.Path(name.c_str());
         FILE* file = fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         fprintf(file, "pcm_type.morva_clock { lib \"%s\" }\npcm.nullsink { type null }\n%s\n", MORVA_ALSA_CLOCK_DEVICE,
@@ -182,6 +184,7 @@ protected:
     }
 
     TempFolder m_Folder;
+    int m_Configurations = 0;
     bool m_HadConfig = false;
     std::string m_SavedConfig;
 };
