@@ -1,7 +1,7 @@
 // The device output through ALSA without a sound card: each test writes an ALSA
-// configuration of its own (ALSA_CONFIG_PATH) whose devices are ALSA's file and null
-// plug-ins, or the test clock device (AlsaClockDevice/), which plays in real time as a card
-// does. What the device got is read back from the files they write.
+// configuration of its own (AlsaTestConfig.h) whose devices are ALSA's file and null
+// plug-ins, or the test clock device, which plays in real time as a card does. What the
+// device got is read back from the files they write.
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
+#include "Platform/SoundKit/Tests/AlsaTestConfig.h"
 #include "Platform/SoundKit/Tests/SoundKitTestSupport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -109,44 +111,14 @@ private:
 class DeviceOutputTest : public KitFixture
 {
 protected:
-    void SetUp() override
+    void Configure(const std::string& devices) { ASSERT_TRUE(m_Alsa.Use(devices)); }
+    std::string FileDevice(const char* name, const char* file, const char* slave = "nullsink", const char* extra = "")
     {
-        const char* saved = getenv("ALSA_CONFIG_PATH");
-        m_HadConfig = saved != nullptr;
-        m_SavedConfig = saved != nullptr ? saved : "";
-        SetDeviceOutputs(true);
-    }
-    void TearDown() override
-    {
-        KitFixture::TearDown();
-        SetDeviceOutputs(false);
-        if (m_HadConfig)
-            setenv("ALSA_CONFIG_PATH", m_SavedConfig.c_str(), 1);
-        else
-            unsetenv("ALSA_CONFIG_PATH");
-    }
-
-    // The configuration ALSA reads instead of the system's, with the clock device's type.
-    void Configure(const std::string& devices)
-    {
-        // A new name each time: ALSA reads a configuration again when its files change.
-        const std::string name = "asound" + std::to_string(++m_Configurations) + ".conf";
-        const std::string path = m_Folder.Path(name.c_str());
-        FILE* file = fopen(path.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        fprintf(file, "pcm_type.morva_clock { lib \"%s\" }\npcm.nullsink { type null }\n%s\n", MORVA_ALSA_CLOCK_DEVICE,
-                devices.c_str());
-        fclose(file);
-        setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-    }
-    std::string FileDevice(const char* name, const char* file, const char* slave = "nullsink", const char* hint = "")
-    {
-        return std::string("pcm.") + name + " { type file slave.pcm \"" + slave + "\" file \"" + m_Folder.Path(file) +
-               "\" format \"raw\" " + hint + " }\n";
+        return m_Alsa.FileDevice(name, file, slave, extra);
     }
     std::string ClockDevice(const char* name, const char* file, const char* options = "")
     {
-        return std::string("pcm.") + name + " { type morva_clock file \"" + m_Folder.Path(file) + "\" " + options + " }\n";
+        return m_Alsa.ClockDevice(name, file, options);
     }
 
     OutputType Output()
@@ -184,9 +156,7 @@ protected:
     }
 
     TempFolder m_Folder;
-    int m_Configurations = 0;
-    bool m_HadConfig = false;
-    std::string m_SavedConfig;
+    AlsaTestConfig m_Alsa{m_Folder.Path(".")};  // released after the system (KitFixture::TearDown)
 };
 
 KitOptions AutoDetect(bool virtualClock, unsigned int blockLength = kBlock)
@@ -360,6 +330,57 @@ TEST_F(DeviceOutputTest, ADriverThatDoesNotOpenLeavesThePreviousOnePlaying)
     ASSERT_EQ(m_System->advanceClock(kBlock), kOk);
     ASSERT_EQ(m_System->close(), kOk);
     EXPECT_EQ(FileBytes(m_Folder.Path("first.raw")), (long)(kBlock * 2 * sizeof(float)));
+}
+
+// Open descriptors of the process on that file, and the process's threads.
+int OpenDescriptorsOf(const std::string& path)
+{
+    int count = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        count += !error && target == path ? 1 : 0;
+    }
+    return count;
+}
+
+int Threads()
+{
+    int count = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        count += entry.is_directory() ? 1 : 0;
+    return count;
+}
+
+TEST_F(DeviceOutputTest, CloseLetsGoOfTheDeviceAndTheMixerAndInitOpensItAgainAsSetNow)
+{
+    Configure(ClockDevice("!default", "played.raw"));
+    const std::string played = std::filesystem::canonical(m_Folder.Path(".")).string() + "/played.raw";
+    const int threads = Threads();
+    ASSERT_EQ(System_Create(&m_System), kOk);
+    for (SpeakerMode mode : {kSpeakerModeStereo, kSpeakerModeMono, kSpeakerModeQuad})
+    {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(m_System->setSpeakerMode(mode), kOk);
+        ASSERT_EQ(m_System->init(32, kInitNormal, nullptr), kOk);
+        ASSERT_EQ(Output(), kOutputTypeAlsa);
+        EXPECT_EQ(OpenDescriptorsOf(played), 1);
+        EXPECT_EQ(Threads(), threads + 1) << "the mixer thread";
+        const long before = FileBytes(played);
+        const long frameBytes = (long)sizeof(float) * (mode == kSpeakerModeMono ? 1 : mode == kSpeakerModeQuad ? 4 : 2);
+        // The device takes frames of the new channel count.
+        EXPECT_TRUE(WaitFor([&] { return FileBytes(played) - before >= 4 * (long)kBlock * frameBytes; }));
+        unsigned int mixed = 0;
+        ASSERT_EQ(m_System->getDSPClock(nullptr, &mixed), kOk);
+        ASSERT_EQ(m_System->close(), kOk);
+        // Every block mixed since init reached the device, at that width (one more may
+        // have been mixed after the clock was read).
+        const long written = (FileBytes(played) - before) / frameBytes;
+        EXPECT_TRUE(written == (long)mixed || written == (long)mixed + (long)kBlock) << written << " of " << mixed;
+        EXPECT_EQ(OpenDescriptorsOf(played), 0);
+        EXPECT_EQ(Threads(), threads);
+    }
 }
 
 // [SECTION] Underruns and failures
