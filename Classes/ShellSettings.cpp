@@ -1,6 +1,7 @@
 #include "Classes/ShellSettings.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "Classes/Morva/WWWConnection.h"
 #include "Classes/PlatformBridge/BridgeSettings.h"
@@ -57,6 +58,42 @@ namespace
     }
 }
 
+namespace
+{
+    const char kAudioAuto[] = "auto";
+    const char kAudioNone[] = "none";
+    const char kAudioWavPrefix[] = "wav:";
+
+    bool IsWavChoice(const core::string& text)
+    {
+        const size_t prefix = sizeof(kAudioWavPrefix) - 1;
+        return text.size() > prefix && strncmp(text.c_str(), kAudioWavPrefix, prefix) == 0;
+    }
+
+    void ReadAudioOutput(const JsonDocument& document, core::string& out)
+    {
+        core::string text = out;
+        ReadText(document, "audioOutput", text);
+        if (text == kAudioAuto || text == kAudioNone || IsWavChoice(text))
+        {
+            out = text;
+            return;
+        }
+        ErrorString(Format("%s: \"audioOutput\" is not \"auto\", \"none\" or \"wav:FILE\"; the default is kept", kSettingsFileName)
+                        .c_str());
+    }
+}
+
+ShellAudioChoice ChooseAudioOutput(const ShellSettings& settings, bool window, bool batchMode)
+{
+    ShellAudioChoice choice{false, core::string()};
+    if (IsWavChoice(settings.audioOutput))
+        choice.wavPath = settings.audioOutput.substr(sizeof(kAudioWavPrefix) - 1);
+    else
+        choice.deviceOutputs = settings.audioOutput == kAudioAuto && window && !batchMode;
+    return choice;
+}
+
 void ApplyShellSettings(const ShellSettings& settings)
 {
     BridgeSettings bridge = GetBridgeSettings();
@@ -88,6 +125,7 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "connectConfigUrl", settings.connectConfigUrl);
     ReadText(document, "connectEventsUrl", settings.connectEventsUrl);
     ReadText(document, "connectNewEventsUrl", settings.connectNewEventsUrl);
+    ReadAudioOutput(document, settings.audioOutput);
     return true;
 }
 

@@ -6,10 +6,12 @@
 //     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh",
 //     "webHostBase": "https://host", "allowPlainHttp": false, "signInOpenId": "<25 hex digits>",
 //     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
-//     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "" }
+//     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "",
+//     "audioOutput": "auto" }
 // The three connect hosts (the online services' configuration and events services, https
 // only, none by default) are read before the engine starts: the program hands them to the
-// network library, which the shell does not link. Main thread.
+// network library, which the shell does not link. So is the audio output (ChooseAudioOutput):
+// the program hands it to the audio module before the sound system starts. Main thread.
 
 #include "Runtime/Core/Utilities/CoreString.h"
 
@@ -31,7 +33,21 @@ struct ShellSettings
     core::string connectConfigUrl;
     core::string connectEventsUrl;
     core::string connectNewEventsUrl;
+    // Where the sound goes: "auto" (the desktop's audio device, or the null output where
+    // none opens), "none" (the null output), or "wav:FILE" (the mix written to that WAV
+    // file, no device). Another text is reported and the default kept.
+    core::string audioOutput = core::string("auto");
 };
+
+// What a run does with its sound: devices only for "auto" in a desktop window, never in batch
+// mode or without a window (headless runs, tests and play scripts stay silent); wavPath
+// empty for no WAV file.
+struct ShellAudioChoice
+{
+    bool deviceOutputs;
+    core::string wavPath;
+};
+ShellAudioChoice ChooseAudioOutput(const ShellSettings& settings, bool window, bool batchMode);
 
 // Reads the bundle's settings file (HostGetBundlePath); the defaults when there is none. A
 // file that is not a JSON object, or a key that is not a text, is reported and that part

@@ -10,6 +10,7 @@
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
         const ShellSettings shell = LoadShellSettingsFrom(launch.bundlePath);
         MorvaEngine::Connect::SetConnectServiceUrls(shell.connectConfigUrl.c_str(), shell.connectEventsUrl.c_str(),
                                                     shell.connectNewEventsUrl.c_str());
+        // The sound reaches the desktop's device only in a window outside batch mode.
+        const ShellAudioChoice audio = ChooseAudioOutput(shell, launch.window, launch.batchMode);
+        AudioManager::SetOutputChoice(audio.deviceOutputs, audio.wavPath.c_str());
     }
     // The game's platform bridge calls the shell's entries.
     game::PlatformNatives natives = {};

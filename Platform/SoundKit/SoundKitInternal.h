@@ -99,6 +99,9 @@ int DriverCount();
 bool ReadDriver(int index, TestDriver* driver);
 uint32_t DriverListVersion();
 
+// A line for the engine's log, as a warning or a plain message (SoundKitLog.cpp).
+void KitLog(const char* line, bool warning);
+
 // [SECTION] Device output (SoundKitAlsa.cpp)
 constexpr int kMaxDevices = 32;         // the null output's entry among them
 constexpr int kDeviceNameLength = 64;

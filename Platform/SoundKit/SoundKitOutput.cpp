@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "Platform/SoundKit/SoundKitInternal.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace soundkit
 {
@@ -258,14 +257,14 @@ bool SystemImpl::OpenChosenOutput(OutputStart how)
             else if (strict)
             {
                 snprintf(line, sizeof(line), "Sound: the audio device \"%s\" did not open (%s).", entry.id, reason);
-                WarningString(line);
+                KitLog(line, true);
                 return false;
             }
             else
             {
                 snprintf(line, sizeof(line), "Sound: the audio device \"%s\" did not open (%s); playing to the null output.",
                          entry.id, reason);
-                LogString(line);
+                KitLog(line, false);
             }
         }
     }
@@ -292,7 +291,7 @@ bool SystemImpl::WriteDevice(const float* block)
     }
     char line[kLineLength];
     snprintf(line, sizeof(line), "Sound: the audio device failed (%s); playing to the null output.", reason);
-    WarningString(line);
+    KitLog(line, true);
     return false;
 }
 

@@ -301,6 +301,11 @@ bool AudioManager::OpenOutput()
 {
     CheckConsistency();
 
+    // Each opening looks for a device afresh (an earlier one may have found none and taken
+    // the null output), where the program lets the mix reach devices at all.
+    if (soundkit::DeviceOutputsEnabled())
+        FMOD_REPORT_IF_FAILED(kAudioSetupFile, m_FMODSystem->setOutput(soundkit::kOutputTypeAutoDetect),
+                              "m_FMODSystem->setOutput(FMOD_OUTPUTTYPE_AUTODETECT)");
     int driverCount = 0;
     if (!CheckFMODResult(m_FMODSystem->getNumDrivers(&driverCount), "FMOD failed to get number of drivers ... "))
         driverCount = 0;

@@ -1,12 +1,13 @@
 #pragma once
 // An ALSA configuration of a test's own, read instead of the system's (ALSA_CONFIG_PATH)
-// while the object lives: devices made of ALSA's file and null plug-ins and of the test
+// while the object lives, in a folder of its own that goes with it: devices made of ALSA's file and null plug-ins and of the test
 // clock device (AlsaClockDevice/, the PCM type "morva_clock"), so device outputs are tested
 // without a sound card. Device outputs are on meanwhile. The test program defines
 // MORVA_ALSA_CLOCK_DEVICE, the clock device module's path.
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Platform/SoundKit/SoundKit.h"
@@ -18,8 +19,11 @@ namespace testing
 class AlsaTestConfig
 {
 public:
-    explicit AlsaTestConfig(std::string folder) : m_Folder(std::move(folder))
+    AlsaTestConfig()
     {
+        char pattern[] = "/tmp/soundkit_alsa_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_Folder = made != nullptr ? made : "/tmp";
         const char* saved = getenv("ALSA_CONFIG_PATH");
         m_HadConfig = saved != nullptr;
         m_SavedConfig = saved != nullptr ? saved : "";
@@ -28,6 +32,9 @@ public:
     ~AlsaTestConfig()
     {
         SetDeviceOutputs(false);
+        std::error_code ignored;
+        if (m_Folder != "/tmp")
+            std::filesystem::remove_all(m_Folder, ignored);
         if (m_HadConfig)
             setenv("ALSA_CONFIG_PATH", m_SavedConfig.c_str(), 1);
         else
@@ -50,6 +57,7 @@ public:
         setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
         return true;
     }
+    // A file in the folder (its path without links: as the process's descriptors name it).
     std::string Path(const char* file) const { return m_Folder + "/" + file; }
     // A device that appends the raw frames it is given to file, through the slave device.
     std::string FileDevice(const char* name, const char* file, const char* slave = "nullsink", const char* extra = "") const

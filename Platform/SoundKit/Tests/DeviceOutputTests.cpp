@@ -155,8 +155,7 @@ protected:
         return true;
     }
 
-    TempFolder m_Folder;
-    AlsaTestConfig m_Alsa{m_Folder.Path(".")};  // released after the system (KitFixture::TearDown)
+    AlsaTestConfig m_Alsa;  // released after the system (KitFixture::TearDown)
 };
 
 KitOptions AutoDetect(bool virtualClock, unsigned int blockLength = kBlock)
@@ -197,14 +196,14 @@ TEST_F(DeviceOutputTest, OneSecondOfToneReachesTheFilePluginAsTheMemoryOutputHas
         EXPECT_NEAR((double)frames, (double)kRate, (double)kBlock);
         if (strcmp(c.slave, "nullsink") == 0)
         {
-            const std::vector<float> played = ReadSamples<float>(m_Folder.Path("played.raw"));
+            const std::vector<float> played = ReadSamples<float>(m_Alsa.Path("played.raw"));
             ASSERT_EQ(played.size(), mixed.size());
             for (size_t i = 0; i < played.size(); ++i)
                 ASSERT_NEAR(played[i], mixed[i], c.tolerance) << "sample " << i;
         }
         else
         {
-            const std::vector<int16_t> played = ReadSamples<int16_t>(m_Folder.Path("played.raw"));
+            const std::vector<int16_t> played = ReadSamples<int16_t>(m_Alsa.Path("played.raw"));
             ASSERT_EQ(played.size(), mixed.size());
             for (size_t i = 0; i < played.size(); ++i)
                 ASSERT_NEAR((double)played[i], (double)mixed[i] * 32767.0, c.tolerance) << "sample " << i;
@@ -216,7 +215,7 @@ TEST_F(DeviceOutputTest, OneSecondOfToneReachesTheFilePluginAsTheMemoryOutputHas
         EXPECT_NEAR(peak, 0.5f, 0.01f);
         ASSERT_EQ(m_System->release(), kOk);
         m_System = nullptr;
-        unlink(m_Folder.Path("played.raw").c_str());
+        unlink(m_Alsa.Path("played.raw").c_str());
     }
 }
 
@@ -230,7 +229,7 @@ TEST_F(DeviceOutputTest, ADeviceThatTakesBlocksAtOnceIsPacedByTheClock)
     usleep(400 * 1000);
     ASSERT_EQ(m_System->close(), kOk);
     const double elapsed = Now() - started;
-    const long frames = FileBytes(m_Folder.Path("played.raw")) / (long)(2 * sizeof(float));
+    const long frames = FileBytes(m_Alsa.Path("played.raw")) / (long)(2 * sizeof(float));
     // Never more than real time allows, with the device's queue and the block in hand ahead.
     EXPECT_LE((double)frames, elapsed * kRate + (kQueuedBlocks + 1) * 512);
     EXPECT_GE(frames, 512);
@@ -270,7 +269,7 @@ TEST_F(DeviceOutputTest, WithDeviceOutputsOffNothingIsListedOrOpened)
     ASSERT_EQ(m_System->init(32, kInitNormal, nullptr), kOk);
     EXPECT_EQ(Output(), kOutputTypeNoSound);
     ASSERT_EQ(m_System->close(), kOk);
-    EXPECT_EQ(FileBytes(m_Folder.Path("played.raw")), -1) << "the device was opened";
+    EXPECT_EQ(FileBytes(m_Alsa.Path("played.raw")), -1) << "the device was opened";
 }
 
 TEST_F(DeviceOutputTest, TheDriverListShowsTheDevicesThenTheNullOutputAndSwitchesBetweenThem)
@@ -314,8 +313,8 @@ TEST_F(DeviceOutputTest, TheDriverListShowsTheDevicesThenTheNullOutputAndSwitche
     ASSERT_EQ(m_System->advanceClock(kBlock), kOk);
     ASSERT_EQ(m_System->close(), kOk);
     const long frameBytes = 2 * sizeof(float);
-    EXPECT_EQ(FileBytes(m_Folder.Path("first.raw")), (long)kBlock * frameBytes);
-    EXPECT_EQ(FileBytes(m_Folder.Path("second.raw")), 2 * (long)kBlock * frameBytes);
+    EXPECT_EQ(FileBytes(m_Alsa.Path("first.raw")), (long)kBlock * frameBytes);
+    EXPECT_EQ(FileBytes(m_Alsa.Path("second.raw")), 2 * (long)kBlock * frameBytes);
 }
 
 TEST_F(DeviceOutputTest, ADriverThatDoesNotOpenLeavesThePreviousOnePlaying)
@@ -329,7 +328,7 @@ TEST_F(DeviceOutputTest, ADriverThatDoesNotOpenLeavesThePreviousOnePlaying)
     EXPECT_EQ(Output(), kOutputTypeAlsa);
     ASSERT_EQ(m_System->advanceClock(kBlock), kOk);
     ASSERT_EQ(m_System->close(), kOk);
-    EXPECT_EQ(FileBytes(m_Folder.Path("first.raw")), (long)(kBlock * 2 * sizeof(float)));
+    EXPECT_EQ(FileBytes(m_Alsa.Path("first.raw")), (long)(kBlock * 2 * sizeof(float)));
 }
 
 // Open descriptors of the process on that file, and the process's threads.
@@ -356,7 +355,7 @@ int Threads()
 TEST_F(DeviceOutputTest, CloseLetsGoOfTheDeviceAndTheMixerAndInitOpensItAgainAsSetNow)
 {
     Configure(ClockDevice("!default", "played.raw"));
-    const std::string played = std::filesystem::canonical(m_Folder.Path(".")).string() + "/played.raw";
+    const std::string played = m_Alsa.Path("played.raw");
     const int threads = Threads();
     ASSERT_EQ(System_Create(&m_System), kOk);
     for (SpeakerMode mode : {kSpeakerModeStereo, kSpeakerModeMono, kSpeakerModeQuad})
@@ -413,8 +412,8 @@ TEST_F(DeviceOutputTest, AStalledMixerRunsTheDeviceDryAndTheNextBlockPlays)
     ASSERT_EQ(m_System->getMasterChannelGroup(&master), kOk);
     ASSERT_EQ(master->addDSP(staller, nullptr), kOk);
     ASSERT_TRUE(WaitFor([&] { return Underruns() >= 1; }));
-    const long before = FileBytes(m_Folder.Path("played.raw"));
-    ASSERT_TRUE(WaitFor([&] { return FileBytes(m_Folder.Path("played.raw")) >= before + 2 * 512 * 2 * (long)sizeof(float); }))
+    const long before = FileBytes(m_Alsa.Path("played.raw"));
+    ASSERT_TRUE(WaitFor([&] { return FileBytes(m_Alsa.Path("played.raw")) >= before + 2 * 512 * 2 * (long)sizeof(float); }))
         << "nothing played after the underrun";
     EXPECT_EQ(Output(), kOutputTypeAlsa);
 }
@@ -426,7 +425,7 @@ TEST_F(DeviceOutputTest, ADeviceThatFailsForGoodGivesWayToTheNullOutputWithOneLi
     Start(AutoDetect(false, 512));
     ASSERT_EQ(Output(), kOutputTypeAlsa);
     ASSERT_TRUE(WaitFor([&] { return Output() == kOutputTypeNoSound; }));
-    const long played = FileBytes(m_Folder.Path("played.raw"));
+    const long played = FileBytes(m_Alsa.Path("played.raw"));
     // The mix goes on without it.
     unsigned int held = 0;
     ASSERT_EQ(m_System->getMemorySinkInfo(&held, nullptr), kOk);
@@ -434,7 +433,7 @@ TEST_F(DeviceOutputTest, ADeviceThatFailsForGoodGivesWayToTheNullOutputWithOneLi
         unsigned int now = 0;
         return m_System->getMemorySinkInfo(&now, nullptr) == kOk && now >= held + 4 * 512;
     }));
-    EXPECT_EQ(FileBytes(m_Folder.Path("played.raw")), played);
+    EXPECT_EQ(FileBytes(m_Alsa.Path("played.raw")), played);
     EXPECT_EQ(printed.Count("Sound: the audio device failed"), 1) << printed.All();
 }
 }  // namespace device_output_tests
