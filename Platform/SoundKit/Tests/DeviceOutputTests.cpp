@@ -362,11 +362,11 @@ TEST_F(DeviceOutputTest, CloseLetsGoOfTheDeviceAndTheMixerAndInitOpensItAgainAsS
     {
         SCOPED_TRACE(mode);
         ASSERT_EQ(m_System->setSpeakerMode(mode), kOk);
+        const long before = FileBytes(played) < 0 ? 0 : FileBytes(played);
         ASSERT_EQ(m_System->init(32, kInitNormal, nullptr), kOk);
         ASSERT_EQ(Output(), kOutputTypeAlsa);
         EXPECT_EQ(OpenDescriptorsOf(played), 1);
         EXPECT_EQ(Threads(), threads + 1) << "the mixer thread";
-        const long before = FileBytes(played);
         const long frameBytes = (long)sizeof(float) * (mode == kSpeakerModeMono ? 1 : mode == kSpeakerModeQuad ? 4 : 2);
         // The device takes frames of the new channel count.
         EXPECT_TRUE(WaitFor([&] { return FileBytes(played) - before >= 4 * (long)kBlock * frameBytes; }));
