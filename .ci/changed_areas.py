@@ -9,7 +9,7 @@ stages (.ci/stages.py): a tier per entry, lower first.
 
 An area is a source folder without a trailing "Tests" part: a test's area is the folder whose
 build file defines it; a fuzz target's areas are the folders of the headers its source
-includes (and Tools/Fuzz). A build machinery change asks for everything but changes no area
+includes, with its own source and the fuzz support it runs on. A build machinery change asks for everything but changes no area
 by itself: the areas the submission really changed still come first.
 
   changed_areas.py tests BUILD_DIR   "tier<TAB>name" a line, for the entries that are wanted
@@ -85,10 +85,44 @@ def defining_folder(listing, test):
     return os.path.dirname(os.path.relpath(path, os.path.realpath(TOP)))
 
 
+# A word of a generated CTestTestfile.cmake: [=[bracketed]=], "quoted" or bare.
+WORD = re.compile(r'\[(=*)\[(.*?)\]\1\]|"((?:[^"\\]|\\.)*)"|([^\s()"]+)', re.S)
+
+
+def test_commands(build_dir):
+    """Each test's command as the build files give it, by name: CTest's own listing leaves it
+    out while the program is not built yet."""
+    commands = {}
+    for root, dirs, files in os.walk(build_dir):
+        dirs[:] = [d for d in dirs if d != "CMakeFiles"]
+        if "CTestTestfile.cmake" not in files:
+            continue
+        for line in open(os.path.join(root, "CTestTestfile.cmake"), errors="replace"):
+            if not line.startswith("add_test("):
+                continue
+            words = []
+            for bracket, inner, quoted, bare in WORD.findall(line[len("add_test("):]):
+                if inner or bracket:
+                    words.append(inner)
+                elif quoted:
+                    words.append(re.sub(r"\\(.)", r"\1", quoted))
+                else:
+                    words.append(bare)
+            if len(words) >= 2:
+                commands[words[0]] = words[1:]
+    return commands
+
+
 def test_listing(build_dir):
     out = subprocess.run(["ctest", "--test-dir", build_dir, "--show-only=json-v1"], check=True,
                          capture_output=True, text=True).stdout
-    return json.loads(out)
+    listing = json.loads(out)
+    missing = [t for t in listing["tests"] if not t.get("command")]
+    if missing:
+        commands = test_commands(build_dir)
+        for test in missing:
+            test["command"] = commands.get(test["name"], [])
+    return listing
 
 
 def test_tiers(build_dir, changes):
@@ -101,22 +135,31 @@ def test_tiers(build_dir, changes):
             yield t, test["name"], test
 
 
+# The fuzz folder's sources that every target runs on.
+FUZZ_SHARED = ["Tools/Fuzz/FuzzSupport.h", "Tools/Fuzz/FuzzSupport.cpp"]
+
+
 def fuzz_tiers(changes, top=TOP):
-    """(tier, target name) for every wanted fuzz target."""
+    """(tier, target name) for every wanted fuzz target. A target's areas are the folders of
+    the headers its source includes, its source and the support it runs on: a new target
+    beside it, or its seeds, change no other target."""
     folder = os.path.join(top, "Tools", "Fuzz")
     registered = re.findall(r"morva_fuzz_target\((\w+) (\w+\.cpp)\)",
                             open(os.path.join(folder, "CMakeLists.txt")).read())
     for name, source in registered:
         text = open(os.path.join(folder, source)).read()
-        areas = {"Tools/Fuzz"}
+        folders = set()
         for header in re.findall(r'#include "([^"]+)"', text):
             parts = header.split("/")
-            if len(parts) > 2:
-                areas.add("/".join(parts[:2]))
-        # A target of only the core's parsers is in the core set.
-        t = tier(sorted(areas), changes, CORE_AREAS + ["Tools/Fuzz"])
-        if t is not None:
-            yield t, name
+            if len(parts) > 2 and "/".join(parts[:2]) != "Tools/Fuzz":
+                folders.add("/".join(parts[:2]))
+        areas = sorted(folders) + ["Tools/Fuzz/" + source] + FUZZ_SHARED
+        if changes.files is not None and any(under(f, a) for a in areas for f in changes.files):
+            yield TIER_CHANGED, name
+        elif all(a in CORE_AREAS for a in folders):
+            yield TIER_CORE, name  # a target of only the core's parsers
+        elif changes.everything:
+            yield TIER_REST, name
 
 
 if __name__ == "__main__":

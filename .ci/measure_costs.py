@@ -31,21 +31,23 @@ OBJECT_DIR = re.compile(r"(^|/)CMakeFiles/([^/]+)\.dir/")
 
 
 def ninja_log_entries(build_dir, skip):
-    """The log's edges after its first `skip` lines: (start ms, end ms, output, hash), each edge
-    once however many outputs it has."""
+    """The log's edges after its first `skip` lines, each output's latest: (start ms, end ms,
+    output, hash), each edge once however many outputs it has."""
     path = os.path.join(build_dir, ".ninja_log")
     lines = open(path).read().splitlines()[skip:] if os.path.exists(path) else []
-    seen, edges = set(), []
+    latest = {}
     for line in lines:
         fields = line.split("\t")
         if len(fields) != 5 or line.startswith("#"):
             continue
         start, end, _, output, digest = fields
-        key = (start, end, digest)
-        if key in seen:
+        latest[output] = (int(start), int(end), digest)
+    seen, edges = set(), []
+    for output, (start, end, digest) in latest.items():
+        if (start, end, digest) in seen:
             continue
-        seen.add(key)
-        edges.append((int(start), int(end), output, digest))
+        seen.add((start, end, digest))
+        edges.append((start, end, output, digest))
     return edges
 
 
@@ -87,19 +89,26 @@ def fresh_configure(spec):
     return stages.configure(spec)
 
 
-def measure_build(spec, jobs, fuzz_targets):
-    build_dir, graph = fresh_configure(spec)
-    skip = log_length(build_dir)
+def measure_build(spec, jobs, fuzz_targets, resume):
+    """With resume the tree of a build that stopped is finished: its edges count with this
+    run's, scaled as this run's are."""
+    if resume:
+        build_dir, graph = stages.configure(spec)
+    else:
+        build_dir, graph = fresh_configure(spec)
+    before = log_length(build_dir)
     wall, cpu = timed_build(spec.preset, fuzz_targets, jobs)
-    edges = ninja_log_entries(build_dir, skip)
+    this_run = attribute(ninja_log_entries(build_dir, before), build_dir, graph)
+    edges = ninja_log_entries(build_dir, 0)
     raw = attribute(edges, build_dir, graph)
-    logged = sum(sum(kind.values()) for kind in raw.values())
+    logged = sum(sum(kind.values()) for kind in this_run.values())
     scale = cpu / logged if logged > 0 else 1.0
-    print(f"measure: {spec.preset} build {wall:.0f} s wall, {cpu:.0f} s CPU, {len(edges)} edges logging {logged:.0f} s "
-          f"(scaled by {scale:.2f})")
+    print(f"measure: {spec.preset} build {wall:.0f} s wall, {cpu:.0f} s CPU, {len(edges)} edges; this run's log "
+          f"{logged:.0f} s (scaled by {scale:.2f})")
     costs = {kind: {name: round(seconds * scale, 1) for name, seconds in sorted(per.items())} for kind, per in raw.items()}
     costs["units"] = {name: t.units for name, t in sorted(graph.targets.items()) if t.units}
-    return build_dir, graph, costs, raw, (wall, cpu)
+    total = sum(sum(kind.values()) for kind in raw.values()) * scale
+    return build_dir, graph, costs, raw, (wall, total)
 
 
 def measure_hit_cost(spec, jobs, fuzz_targets, cold_raw):
@@ -151,6 +160,7 @@ def main():
     parser.add_argument("-j", "--jobs", type=int, default=4)
     parser.add_argument("--corpus", help="the seed corpora (fuzz preset)")
     parser.add_argument("--hit-cost", action="store_true")
+    parser.add_argument("--resume", action="store_true", help="finish the tree of a measurement that stopped")
     parser.add_argument("--output", default=stages.COSTS_FILE)
     args = parser.parse_args()
     if not os.environ.get("CCACHE_DIR"):
@@ -162,14 +172,14 @@ def main():
             raise SystemExit("measure: the fuzz preset needs --corpus")
         fuzz_targets = ["fuzz_" + n for n in re.findall(r"morva_fuzz_target\((\w+) ",
                                                           open(os.path.join(TOP, "Tools", "Fuzz", "CMakeLists.txt")).read())]
-    build_dir, graph, costs, raw, totals = measure_build(spec, args.jobs, fuzz_targets)
+    build_dir, graph, costs, raw, totals = measure_build(spec, args.jobs, fuzz_targets, args.resume)
     if spec.kind == "fuzz":
         costs["runs"] = measure_fuzz(spec, fuzz_targets, os.path.abspath(args.corpus), args.jobs)
     else:
         costs["runs"] = measure_tests(spec, build_dir, args.jobs)
     table = stages.load_costs(args.output)
     commit = subprocess.run(["git", "-C", TOP, "rev-parse", "--short=8", "HEAD"], capture_output=True, text=True).stdout.strip()
-    costs["measured"] = (f"{commit}, {time.strftime('%Y-%m-%d')}, -j{args.jobs}: build {totals[0]:.0f} s wall, {totals[1]:.0f} s CPU; "
+    costs["measured"] = (f"{commit}, {time.strftime('%Y-%m-%d')}, -j{args.jobs}: build {totals[1]:.0f} s CPU; "
                          f"runs {sum(costs['runs'].values()):.0f} s CPU")
     table.setdefault("presets", {})[spec.preset] = costs
     if args.hit_cost:

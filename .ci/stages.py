@@ -133,6 +133,9 @@ class BuildGraph:
                 self.by_artifact[os.path.realpath(a)] = t.name
             for g in t.generated:
                 self.by_generated.setdefault(os.path.realpath(g), t.name)
+                # A custom command's output is listed as its rule file.
+                if g.endswith(".rule"):
+                    self.by_generated.setdefault(os.path.realpath(g[:-len(".rule")]), t.name)
 
     @staticmethod
     def read(build_dir):

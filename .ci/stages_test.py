@@ -72,6 +72,35 @@ class ChangesTest(unittest.TestCase):
                 changes = changed_areas.read_changes(self.repo, environ)
                 self.assertEqual(self.tiers(changes), expected)
 
+    def test_a_fuzz_target_changes_with_its_source_its_parsers_and_the_support_only(self):
+        registrations = "morva_fuzz_target(core_parse FuzzCore.cpp)\nmorva_fuzz_target(mix FuzzMix.cpp)\n"
+        self.write("Tools/Fuzz/CMakeLists.txt", registrations)
+        self.write("Tools/Fuzz/FuzzCore.cpp", '#include "Tools/Fuzz/FuzzSupport.h"\n#include "Runtime/Core/Parse.h"\n')
+        self.write("Tools/Fuzz/FuzzMix.cpp", '#include "Tools/Fuzz/FuzzSupport.h"\n#include "Runtime/Audio/Mix.h"\n')
+        self.write("Tools/Fuzz/FuzzSupport.h", "")
+        git(self.repo, "add", "-A")
+        git(self.repo, "commit", "-qm", "fuzz")
+        base = git(self.repo, "rev-parse", "HEAD")
+        cases = [
+            (["Tools/Fuzz/FuzzMix.cpp"], {"core_parse": TIER_CORE, "mix": TIER_CHANGED}),
+            (["Runtime/Audio/Mix.cpp"], {"core_parse": TIER_CORE, "mix": TIER_CHANGED}),
+            (["Runtime/Core/Thing.cpp"], {"core_parse": TIER_CHANGED}),
+            # Another target's registration or seeds change neither.
+            (["Tools/Fuzz/Seeds/FuzzSeeds.cpp"], {"core_parse": TIER_CORE}),
+            (["Tools/Fuzz/FuzzSupport.h"], {"core_parse": TIER_CHANGED, "mix": TIER_CHANGED}),
+        ]
+        for paths, expected in cases:
+            with self.subTest(paths=paths):
+                git(self.repo, "reset", "-q", "--hard", base)
+                self.write(".ci/landed", base + "\n")
+                if "Tools/Fuzz/Seeds/FuzzSeeds.cpp" in paths:
+                    self.write("Tools/Fuzz/CMakeLists.txt", registrations + "morva_fuzz_target(new FuzzNew.cpp)\n")
+                    self.write("Tools/Fuzz/FuzzNew.cpp", '#include "Game/Lobby/New.h"\n')
+                    expected = dict(expected, new=TIER_CHANGED)
+                self.commit(*paths)
+                changes = changed_areas.read_changes(self.repo, {})
+                self.assertEqual(dict((n, t) for t, n in changed_areas.fuzz_tiers(changes, self.repo)), expected)
+
     def test_an_unknown_landed_commit_wants_everything_and_changes_nothing(self):
         self.write(".ci/landed", "0123456789abcdef0123456789abcdef01234567\n")
         changes = changed_areas.read_changes(self.repo, {})
@@ -122,7 +151,8 @@ def graph(build_dir="/b"):
         "core_tests": T("core_tests", "EXECUTABLE", ["core"], [build_dir + "/core_tests"], "Runtime/Core/Tests", 1, []),
         "audio_tests": T("audio_tests", "EXECUTABLE", ["audio"], [build_dir + "/audio_tests"], "Runtime/Audio/Tests", 1, []),
         "audio_scenario": T("audio_scenario", "EXECUTABLE", ["audio"], [build_dir + "/audio_scenario"], "Runtime/Audio/Tests", 1, []),
-        "corpus": T("corpus", "UTILITY", [], [], "Tools/Fuzz", 0, [build_dir + "/corpus/.written"]),
+        # A custom command's output comes as its rule file.
+        "corpus": T("corpus", "UTILITY", [], [], "Tools/Fuzz", 0, [build_dir + "/corpus/.written.rule"]),
         # Not measured: its cost comes from its three units.
         "new_tests": T("new_tests", "EXECUTABLE", ["core"], [build_dir + "/new_tests"], "Game/New", 3, []),
     }

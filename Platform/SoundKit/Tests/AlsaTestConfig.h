@@ -14,7 +14,7 @@
 
 namespace soundkit
 {
-namespace testing
+namespace alsatest
 {
 class AlsaTestConfig
 {
@@ -77,5 +77,5 @@ private:
     bool m_HadConfig = false;
     std::string m_SavedConfig;
 };
-}  // namespace testing
+}  // namespace alsatest
 }  // namespace soundkit

@@ -155,7 +155,7 @@ protected:
         return true;
     }
 
-    AlsaTestConfig m_Alsa;  // released after the system (KitFixture::TearDown)
+    alsatest::AlsaTestConfig m_Alsa;  // released after the system (KitFixture::TearDown)
 };
 
 KitOptions AutoDetect(bool virtualClock, unsigned int blockLength = kBlock)

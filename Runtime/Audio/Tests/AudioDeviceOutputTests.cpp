@@ -123,7 +123,7 @@ protected:
         ASSERT_EQ(System()->setMemorySink(16384), soundkit::kOk);
     }
 
-    soundkit::testing::AlsaTestConfig m_Alsa;
+    soundkit::alsatest::AlsaTestConfig m_Alsa;
     std::vector<InstanceID> m_Objects;
 };
 
