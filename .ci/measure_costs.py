@@ -8,7 +8,8 @@ CI, with the cache pointed at an empty folder so that every compilation is a rea
   CCACHE_DIR=$(mktemp -d) python3 .ci/measure_costs.py fuzz --corpus build/default/Tools/Fuzz/corpus
 
 It builds the preset's whole tree (the fuzz preset: its fuzz targets) into build/<preset>,
-which it empties first. Each build edge's time comes from ninja's log, scaled so that the sum
+which it empties first; with --groups N only what the entries run, N entries at a time, each
+group's programs removed once run (a whole sanitizer tree of programs outgrows the disk). Each build edge's time comes from ninja's log, scaled so that the sum
 is the CPU time the build took; each entry's CPU time is that of its own process tree.
 --hit-cost builds the tree a second time from the then-filled cache and keeps the ratio of
 the compilations' times as the cost of a cache hit.
@@ -89,15 +90,20 @@ def fresh_configure(spec):
     return stages.configure(spec)
 
 
-def measure_build(spec, jobs, fuzz_targets, resume):
+def measure_build(spec, jobs, fuzz_targets, resume, group_size):
     """With resume the tree of a build that stopped is finished: its edges count with this
-    run's, scaled as this run's are."""
+    run's, scaled as this run's are. With group_size (test presets) the build goes a group of
+    entries at a time, each group run at once (measure_in_groups)."""
     if resume:
         build_dir, graph = stages.configure(spec)
     else:
         build_dir, graph = fresh_configure(spec)
     before = log_length(build_dir)
-    wall, cpu = timed_build(spec.preset, fuzz_targets, jobs)
+    runs = None
+    if group_size:
+        runs, (wall, cpu) = measure_in_groups(spec, build_dir, graph, jobs, group_size)
+    else:
+        wall, cpu = timed_build(spec.preset, fuzz_targets, jobs)
     this_run = attribute(ninja_log_entries(build_dir, before), build_dir, graph)
     edges = ninja_log_entries(build_dir, 0)
     raw = attribute(edges, build_dir, graph)
@@ -108,7 +114,7 @@ def measure_build(spec, jobs, fuzz_targets, resume):
     costs = {kind: {name: round(seconds * scale, 1) for name, seconds in sorted(per.items())} for kind, per in raw.items()}
     costs["units"] = {name: t.units for name, t in sorted(graph.targets.items()) if t.units}
     total = sum(sum(kind.values()) for kind in raw.values()) * scale
-    return build_dir, graph, costs, raw, (wall, total)
+    return build_dir, graph, costs, raw, (wall, total), runs
 
 
 def measure_hit_cost(spec, jobs, fuzz_targets, cold_raw):
@@ -120,9 +126,7 @@ def measure_hit_cost(spec, jobs, fuzz_targets, cold_raw):
     return round(warm_compile / cold_compile, 3) if cold_compile > 0 else stages.DEFAULT_HIT_COST
 
 
-def measure_tests(spec, build_dir, jobs):
-    names = [t["name"] for t in stages.changed_areas.test_listing(build_dir)["tests"]]
-
+def run_entries(spec, names, jobs):
     def one(name):
         status, cpu = stages.spawn(["ctest", "--preset", spec.preset, "-R", "^" + re.escape(name) + "$"], cwd=TOP,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -135,6 +139,35 @@ def measure_tests(spec, build_dir, jobs):
             if status != 0:
                 print(f"measure: {name} failed under {spec.preset} ({status})", flush=True)
     return runs
+
+
+def measure_tests(spec, build_dir, jobs):
+    return run_entries(spec, [t["name"] for t in stages.changed_areas.test_listing(build_dir)["tests"]], jobs)
+
+
+def measure_in_groups(spec, build_dir, graph, jobs, group_size):
+    """Builds what the entries run a group at a time, runs the group and removes the programs
+    no later group runs: a whole sanitizer tree of programs needs more disk than a machine
+    spares. Answers the runs and the builds' (wall, CPU)."""
+    listing = stages.changed_areas.test_listing(build_dir)
+    entries = sorted(((graph.targets_of_test(t), t["name"]) for t in listing["tests"]), key=lambda e: (e[0], e[1]))
+    groups = [entries[i:i + group_size] for i in range(0, len(entries), group_size)]
+    runs, wall, cpu = {}, 0.0, 0.0
+    for index, group in enumerate(groups):
+        targets = sorted({t for targets, _ in group for t in targets})
+        if targets:
+            w, c = timed_build(spec.preset, targets, jobs)
+            wall, cpu = wall + w, cpu + c
+        runs.update(run_entries(spec, [name for _, name in group], jobs))
+        later = {t for g in groups[index + 1:] for targets, _ in g for t in targets}
+        for name in targets:
+            target = graph.targets.get(name)
+            if target is not None and target.kind == "EXECUTABLE" and name not in later:
+                for artifact in target.artifacts:
+                    if os.path.exists(artifact):
+                        os.remove(artifact)
+        print(f"measure: group {index + 1} of {len(groups)} done", flush=True)
+    return runs, (wall, cpu)
 
 
 def measure_fuzz(spec, fuzz_targets, corpus, jobs):
@@ -161,6 +194,8 @@ def main():
     parser.add_argument("--corpus", help="the seed corpora (fuzz preset)")
     parser.add_argument("--hit-cost", action="store_true")
     parser.add_argument("--resume", action="store_true", help="finish the tree of a measurement that stopped")
+    parser.add_argument("--groups", type=int, default=0, metavar="N",
+                        help="build and run N entries at a time, removing programs once run (test presets)")
     parser.add_argument("--output", default=stages.COSTS_FILE)
     args = parser.parse_args()
     if not os.environ.get("CCACHE_DIR"):
@@ -172,11 +207,12 @@ def main():
             raise SystemExit("measure: the fuzz preset needs --corpus")
         fuzz_targets = ["fuzz_" + n for n in re.findall(r"morva_fuzz_target\((\w+) ",
                                                           open(os.path.join(TOP, "Tools", "Fuzz", "CMakeLists.txt")).read())]
-    build_dir, graph, costs, raw, totals = measure_build(spec, args.jobs, fuzz_targets, args.resume)
+    group_size = args.groups if spec.kind != "fuzz" else 0
+    build_dir, graph, costs, raw, totals, runs = measure_build(spec, args.jobs, fuzz_targets, args.resume, group_size)
     if spec.kind == "fuzz":
         costs["runs"] = measure_fuzz(spec, fuzz_targets, os.path.abspath(args.corpus), args.jobs)
     else:
-        costs["runs"] = measure_tests(spec, build_dir, args.jobs)
+        costs["runs"] = runs if runs is not None else measure_tests(spec, build_dir, args.jobs)
     table = stages.load_costs(args.output)
     commit = subprocess.run(["git", "-C", TOP, "rev-parse", "--short=8", "HEAD"], capture_output=True, text=True).stdout.strip()
     costs["measured"] = (f"{commit}, {time.strftime('%Y-%m-%d')}, -j{args.jobs}: build {totals[1]:.0f} s CPU; "
