@@ -525,6 +525,8 @@ def run(corpus):
             clock.record(wall, time.time() - began)
         built.write(timing_file)
         ran.write(timing_file)
+        if mine:
+            print(f"{s.label} stage: estimated {sum(e.wall for e in mine):.0f} s wall, took {built.wall + ran.wall:.0f} s")
         drop_tree(s)
     if failures:
         print("ci: failed: " + ", ".join(sorted(set(failures))))
