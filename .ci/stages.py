@@ -201,7 +201,10 @@ class PresetCosts:
     """Measured CPU seconds of one preset's targets and entries, with safe defaults for what
     was not measured: a high share of the measured ones, by compiled unit for a target."""
 
-    def __init__(self, data):
+    def __init__(self, data, run_floor=0.0):
+        # A run takes at least this (a fuzz smoke run fuzzes for its seconds however loaded
+        # the machine was when it was measured).
+        self.run_floor = run_floor
         self.compile = data.get("compile", {})
         self.link = data.get("link", {})
         self.other = data.get("other", {})
@@ -222,7 +225,7 @@ class PresetCosts:
         return compile_cpu + (self.link_default if links else 0.0)
 
     def run_cpu(self, name):
-        return self.runs.get(name, self.run_default)
+        return max(self.run_floor, self.runs.get(name, self.run_default))
 
 
 def load_costs(path=COSTS_FILE):
@@ -474,7 +477,8 @@ def run(corpus):
     def configure_all():
         for s in stages:
             build_dirs[s.key], graphs[s.key] = configure(s)
-            costs[s.key] = PresetCosts(all_costs.get(s.preset, {}))
+            floor = float(os.environ.get("MORVA_FUZZ_SMOKE_SECONDS", "10")) if s.kind == "fuzz" else 0.0
+            costs[s.key] = PresetCosts(all_costs.get(s.preset, {}), floor)
             found, totals[s.key] = stage_entries(s, build_dirs[s.key], graphs[s.key], changes)
             entries.extend(found)
     planning.run(configure_all)

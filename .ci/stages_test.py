@@ -223,6 +223,10 @@ class PlanTest(unittest.TestCase):
         self.assertEqual([e.name for e in taken],
                          ["b_tests", "fuzz_x", "a_tests", "0_tests.NoCollect", "a_tests.GCStress", "t_tests"])
 
+    def test_a_fuzz_smoke_run_costs_its_seconds_at_least(self):
+        costs = stages.PresetCosts({"runs": {"fuzz_a": 4.0, "fuzz_b": 30.0}}, run_floor=10.0)
+        self.assertEqual([costs.run_cpu(n) for n in ["fuzz_a", "fuzz_b", "fuzz_new"]], [10.0, 30.0, 30.0])
+
     def test_a_test_needs_its_program_the_programs_it_is_given_and_its_required_files(self):
         g = graph()
         test = {"command": ["/usr/bin/bash", "/src/Run.sh", "/b/audio_tests", "/b/core_tests", "--flag"],
