@@ -5,6 +5,7 @@ cores the address and undefined-behaviour sanitizers over the changed areas' tes
 
   stages.py run CORPUS_DIR   plan, build and run the stages (CI's state folder in MORVA_CI_STATE)
   stages.py summary          the run's timing summary against the limit and the budget
+  stages.py plan             configure the stages' trees and print the plan, building nothing
 
 The run has a wall-clock budget: 35 minutes when the compiler cache served every compilation
 of the default build, 75 when it served none, in proportion between (MORVA_CI_BUDGET_SECONDS
@@ -51,6 +52,10 @@ DEFAULT_HIT_COST = 0.04
 # How far the running estimate may correct itself from what the groups so far took.
 CORRECTION_RANGE = (0.5, 3.0)
 ASAN_MIN_CORES = 8
+# Free disk a stage must find before it configures and before each group it builds: a
+# group's build writes a few GB of instrumented objects and programs, and a build that fills
+# the disk fails halfway (MORVA_CI_MIN_FREE_GB sets another floor).
+MIN_FREE_GB = {"ctest": 6.0, "fuzz": 3.0}
 VARIANT = re.compile(r"\.(NoCollect|GCStress)(\.Shard[0-9]+)?$")
 
 
@@ -105,6 +110,23 @@ def cache_stats():
         elif key == "cache_miss":
             misses += int(value)
     return hits, misses
+
+
+# [SECTION] Disk
+def free_gb(path):
+    """Free space in GB on the file system that holds `path` (or would hold it)."""
+    while path and not os.path.exists(path):
+        path = os.path.dirname(path)
+    return shutil.disk_usage(path or "/").free / 1e9
+
+
+def disk_shortfall(stage, free, environ=os.environ):
+    """Why the stage may not build now with `free` GB free, or None when it may."""
+    value = environ.get("MORVA_CI_MIN_FREE_GB")
+    floor = float(value) if value else MIN_FREE_GB[stage.kind]
+    if free >= floor:
+        return None
+    return f"{free:.1f} GB free on disk, under the {floor:g} GB its build needs"
 
 
 # [SECTION] Build graph
@@ -451,18 +473,22 @@ def read_timing(timing_file):
     return parts
 
 
-def run(corpus):
-    state = os.environ.get("MORVA_CI_STATE", tempfile.mkdtemp())
+def prepare(planning_only=False):
+    """Configures the stages and plans them: (the plan's state, taken, left out)."""
+    state = os.environ.get("MORVA_CI_STATE") or tempfile.mkdtemp()
     timing_file = os.path.join(state, "timing")
     start = float(os.environ.get("MORVA_CI_START", time.time()))
     jobs = os.cpu_count() if not hasattr(os, "sched_getaffinity") else len(os.sched_getaffinity(0))
-    hits, misses = cache_stats()
+    # A plan on its own has no default build to learn from: it plans as for an empty cache.
+    hits, misses = (0, 0) if planning_only else cache_stats()
     budget = run_budget(hits, misses)
     default_wall, default_cpu = read_timing(timing_file).get("default build", (0.0, 0.0))
     cores = effective_cores(default_wall, default_cpu, jobs)
     hit_cost = load_costs().get("hit_cost", DEFAULT_HIT_COST)
     hit_scale = (misses + hits * hit_cost) / (hits + misses) if hits + misses > 0 else 1.0
-    json.dump({"budget": budget, "hits": hits, "misses": misses, "cores": cores}, open(os.path.join(state, "budget.json"), "w"))
+    if not planning_only:
+        json.dump({"budget": budget, "hits": hits, "misses": misses, "cores": cores},
+                  open(os.path.join(state, "budget.json"), "w"))
 
     changes = changed_areas.read_changes()
     stages = [s for s in STAGES if jobs >= s.min_cores]
@@ -475,16 +501,26 @@ def run(corpus):
     all_costs = load_costs().get("presets", {})
 
     def configure_all():
-        for s in stages:
+        for s in list(stages):
+            build_dir = os.path.join(TOP, "build", s.preset)
+            shortfall = disk_shortfall(s, free_gb(build_dir))
+            if shortfall:
+                print(f"{s.label} stage: skipped, {shortfall}")
+                stages.remove(s)
+                continue
             build_dirs[s.key], graphs[s.key] = configure(s)
             floor = float(os.environ.get("MORVA_FUZZ_SMOKE_SECONDS", "10")) if s.kind == "fuzz" else 0.0
             costs[s.key] = PresetCosts(all_costs.get(s.preset, {}), floor)
             found, totals[s.key] = stage_entries(s, build_dirs[s.key], graphs[s.key], changes)
             entries.extend(found)
     planning.run(configure_all)
-    planning.write(timing_file)
+    if not planning_only:
+        planning.write(timing_file)
 
     elapsed = time.time() - start
+    if planning_only:
+        # What the default build and tests would have taken before the stages.
+        elapsed += float(os.environ.get("MORVA_CI_PLAN_GONE", "0"))
     available = budget - elapsed - margin(budget)
     ranks = {s.key: s.rank for s in stages}
     taken, left_out = plan(entries, ranks, graphs, costs, hit_scale, cores, max(0.0, available))
@@ -498,16 +534,40 @@ def run(corpus):
                            for t in sorted(changed_areas.TIER_NAMES) if any(e.tier == t for e in mine))
         print(f"{s.label} stage: {len(chosen)} of {totals[s.key]} entries ({counts or 'none wanted'}); "
               f"estimated {sum(e.cpu for e in chosen):.0f} s CPU, {sum(e.wall for e in chosen):.0f} s wall")
+        if planning_only:
+            print_names("taken", [f"{e.name}[{changed_areas.TIER_NAMES[e.tier]}]" for e in chosen])
         print_names("left out, past the budget", [e.name for e in left_out if e.stage == s.key])
+    context = {"state": state, "timing_file": timing_file, "start": start, "budget": budget, "jobs": jobs,
+               "stages": stages, "ranks": ranks, "build_dirs": build_dirs}
+    return context, taken, left_out
 
-    clock = Clock(start + budget - margin(budget))
+
+def plan_only():
+    """Configures the stages' trees and prints the plan a run would start from, building
+    nothing: the budget as for an empty cache unless MORVA_CI_BUDGET_SECONDS sets one, with
+    MORVA_CI_PLAN_GONE seconds counted as taken by the default build and tests."""
+    prepare(planning_only=True)
+    return 0
+
+
+def run(corpus):
+    context, taken, _ = prepare()
+    stages, ranks, budget, jobs = context["stages"], context["ranks"], context["budget"], context["jobs"]
+    timing_file = context["timing_file"]
+    clock = Clock(context["start"] + budget - margin(budget))
     failures = []
     cap = max(MIN_GROUP_SECONDS, GROUP_FRACTION * budget)
-    for index, s in enumerate(stages):
+    for s in stages:
         mine = [e for e in taken if e.stage == s.key]
         later = [e for e in taken if ranks[e.stage] > s.rank]
         built, ran = Part(f"{s.label} build"), Part(f"{s.label} {'smoke' if s.kind == 'fuzz' else 'tests'}")
-        for group in groups(mine, cap):
+        all_groups = list(groups(mine, cap))
+        for index, group in enumerate(all_groups):
+            shortfall = disk_shortfall(s, free_gb(context["build_dirs"][s.key]))
+            if shortfall:
+                # Not the code's fault: what is left of the stage is left out, by name.
+                print_names(f"{s.label}: left out, {shortfall}", [e.name for g in all_groups[index:] for e in g])
+                break
             wall = sum(e.wall for e in group)
             reserve = sum(e.wall for e in later)
             if not clock.fits(wall, reserve):
@@ -517,6 +577,9 @@ def run(corpus):
             targets = sorted({t for e in group for t in e.targets})
             if built.run(build, s, targets, jobs) != 0:
                 failures.append(f"{s.label} build")
+                free = free_gb(context["build_dirs"][s.key])
+                if disk_shortfall(s, free):
+                    print(f"{s.label} build: failed with {free:.1f} GB free on disk: the disk may have filled")
                 clock.record(wall, time.time() - began)
                 continue
             names = [e.name for e in group]
@@ -576,4 +639,6 @@ if __name__ == "__main__":
         sys.exit(run(sys.argv[2]))
     if len(sys.argv) == 2 and sys.argv[1] == "summary":
         sys.exit(summary())
+    if len(sys.argv) == 2 and sys.argv[1] == "plan":
+        sys.exit(plan_only())
     sys.exit(__doc__)

@@ -244,6 +244,28 @@ class GroupTest(unittest.TestCase):
             entries.append(e)
         self.assertEqual([[e.name for e in g] for g in stages.groups(entries, 100)], [["50"], ["60", "30"], ["500"], ["10"]])
 
+    def test_a_stage_builds_only_with_its_floor_of_free_disk(self):
+        tsan, fuzz = stages.STAGES[0], stages.STAGES[1]
+        cases = [
+            # stage, GB free, environment, builds
+            (tsan, 20.0, {}, True),
+            (tsan, stages.MIN_FREE_GB["ctest"], {}, True),
+            (tsan, 4.0, {}, False),
+            (fuzz, 4.0, {}, True),
+            (fuzz, 1.5, {}, False),
+            (tsan, 4.0, {"MORVA_CI_MIN_FREE_GB": "2"}, True),
+            (fuzz, 4.0, {"MORVA_CI_MIN_FREE_GB": "10"}, False),
+        ]
+        for stage, free, environ, builds in cases:
+            reason = stages.disk_shortfall(stage, free, environ)
+            self.assertEqual(reason is None, builds, (stage.key, free, environ))
+            if reason:
+                self.assertIn(f"{free:.1f} GB free", reason)
+
+    def test_free_disk_is_read_where_a_tree_will_be(self):
+        missing = os.path.join(tempfile.gettempdir(), "no-such-tree", "build", "tsan")
+        self.assertAlmostEqual(stages.free_gb(missing), stages.shutil.disk_usage(tempfile.gettempdir()).free / 1e9, delta=1.0)
+
     def test_the_clock_leaves_out_a_group_once_the_estimates_ran_late(self):
         now = [1000.0]
         clock = stages.Clock(2000.0, lambda: now[0])
