@@ -39,7 +39,7 @@ namespace imagecompare
         {
             if (i > 0 && (at >= text.size() || text[at++] != ','))
                 return false;
-            if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            if (at >= text.size() || text[at] < '0' || text[at] > '9')
                 return false;
             if (!ReadCount(text, &at, parts[i]))
                 return false;

@@ -173,7 +173,7 @@ namespace image_compare_tests
     }
 
     // [SECTION] The program
-    int Run(const std::vector<std::string>& args)
+    int RunProgram(const std::vector<std::string>& args)
     {
         std::string command = MORVA_IMAGE_COMPARE_PROGRAM;
         for (const std::string& a : args)
@@ -195,17 +195,17 @@ namespace image_compare_tests
         ASSERT_TRUE(imagecompare::ReadPng(dir + "/golden.png", &back, &error)) << error;
         EXPECT_EQ(back.rgba, SignInFrame().rgba) << "a picture reads back as written";
 
-        EXPECT_EQ(Run({dir + "/golden.png", dir + "/golden.png"}), 0);
-        EXPECT_EQ(Run({dir + "/golden.png", dir + "/moved.png", "--diff", dir + "/diff.png"}), 1);
+        EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/golden.png"}), 0);
+        EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/moved.png", "--diff", dir + "/diff.png"}), 1);
         EXPECT_EQ(access((dir + "/diff.png").c_str(), F_OK), 0);
-        EXPECT_EQ(Run({dir + "/golden.png", dir + "/moved.png", "--mask", "500,500,280,100"}), 0);
-        EXPECT_EQ(Run({dir + "/golden.png", dir + "/flat.png"}), 1);
-        EXPECT_EQ(Run({dir + "/flat.png", dir + "/flat.png"}), 1) << "a flat golden is refused even against itself";
-        EXPECT_EQ(Run({"--check", dir + "/flat.png"}), 1);
-        EXPECT_EQ(Run({"--check", dir + "/golden.png"}), 0);
-        EXPECT_EQ(Run({dir + "/golden.png"}), 2);
-        EXPECT_EQ(Run({dir + "/golden.png", dir + "/missing.png"}), 2);
-        EXPECT_EQ(Run({dir + "/golden.png", dir + "/golden.png", "--mask", "1,2,3"}), 2);
+        EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/moved.png", "--mask", "500,500,280,100"}), 0);
+        EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/flat.png"}), 1);
+        EXPECT_EQ(RunProgram({dir + "/flat.png", dir + "/flat.png"}), 1) << "a flat golden is refused even against itself";
+        EXPECT_EQ(RunProgram({"--check", dir + "/flat.png"}), 1);
+        EXPECT_EQ(RunProgram({"--check", dir + "/golden.png"}), 0);
+        EXPECT_EQ(RunProgram({dir + "/golden.png"}), 2);
+        EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/missing.png"}), 2);
+        EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/golden.png", "--mask", "1,2,3"}), 2);
         EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
     }
 }

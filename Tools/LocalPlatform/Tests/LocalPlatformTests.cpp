@@ -23,6 +23,7 @@
 #include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/LocalPlatform.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 extern char** environ;
 
