@@ -3,8 +3,8 @@
 //   tap PATH                       the centre of the active object's screen rectangle
 //   tap X,Y                        a point of the screen, in pixels from the top left (as
 //                                  the pictures count them)
-//   type TEXT                      the rest of the line, into the text input that has the
-//                                  keyboard
+//   type TEXT                      the rest of the line (without its trailing blanks), into
+//                                  the text input that has the keyboard
 //   key Return|Backspace|Escape    a key of the keyboard
 //   wait PATH [FRAMES]             until the object is active in the hierarchy (300 frames
 //                                  at most by default)

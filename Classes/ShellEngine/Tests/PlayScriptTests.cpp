@@ -56,7 +56,7 @@ namespace play_script_tests
         EXPECT_EQ(steps[1].text, "Start/Panel/accountInput");
         EXPECT_EQ(steps[1].line, 4);
         EXPECT_EQ(steps[2].kind, Kind::kType);
-        EXPECT_EQ(steps[2].text, "player 1  ") << "the text is the rest of the line as it stands";
+        EXPECT_EQ(steps[2].text, "player 1") << "the rest of the line, inner spaces kept, trailing ones dropped";
         EXPECT_EQ(steps[3].key, play::PlayKey::kBackspace);
         EXPECT_EQ(steps[4].kind, Kind::kTapPoint);
         EXPECT_EQ(steps[4].x, 640);
@@ -169,7 +169,7 @@ namespace play_script_tests
     };
 
     // Runs the script a frame at a time until it ends (or maxFrames).
-    void Run(const std::string& script, RecordingDriver& driver, play::PlayRunner** out = nullptr, int maxFrames = 2000)
+    void RunScript(const std::string& script, RecordingDriver& driver, play::PlayRunner** out = nullptr, int maxFrames = 2000)
     {
         static std::vector<std::unique_ptr<play::PlayRunner>> keep;
         keep.push_back(std::make_unique<play::PlayRunner>(Parse(script), driver));
@@ -185,7 +185,7 @@ namespace play_script_tests
         RecordingDriver driver;
         driver.objects.push_back({"Start/btn", {100, 200, 50, 20}, 3});  // appears at frame 3
         play::PlayRunner* runner = nullptr;
-        Run("wait Start/btn\ntap Start/btn\ntype abc\nkey Return\ntap 5,6\nscreenshot s mask 1,1,2,2\nwait Start/btn\n", driver, &runner);
+        RunScript("wait Start/btn\ntap Start/btn\ntype abc\nkey Return\ntap 5,6\nscreenshot s mask 1,1,2,2\nwait Start/btn\n", driver, &runner);
         ASSERT_TRUE(runner->Finished());
         EXPECT_EQ(runner->ExitCode(), 0);
         const std::vector<std::string> expected = {
@@ -226,7 +226,7 @@ namespace play_script_tests
             driver.objects.push_back({"Flat", {10, 10, 0, 0}, 0});
             driver.objects.push_back({"Away", {1380, 0, 20, 20}, 0});
             play::PlayRunner* runner = nullptr;
-            Run(c.script, driver, &runner);
+            RunScript(c.script, driver, &runner);
             ASSERT_TRUE(runner->Finished()) << c.script;
             EXPECT_EQ(runner->ExitCode(), play::kPlayStepFailed) << c.script;
             EXPECT_EQ(runner->Failure(), c.failure) << c.script;
@@ -240,10 +240,10 @@ namespace play_script_tests
     {
         RecordingDriver driver;
         driver.keyboardFromFrame = 12;
-        Run("key Backspace\n", driver);
+        RunScript("key Backspace\n", driver);
         EXPECT_EQ(driver.calls, (std::vector<std::string>{"12: key 1", "13: finish 0"}));
         RecordingDriver empty;
-        Run("# nothing to do\n", empty);
+        RunScript("# nothing to do\n", empty);
         EXPECT_EQ(empty.calls, (std::vector<std::string>{"1: finish 0"}));
     }
 
@@ -282,7 +282,7 @@ namespace play_script_tests
         root->QueryTransform()->SetPosition(Vector3f(640, 360, 0));
         GameObject* button = MakeRectObject("Button", root, Vector2f(100, -200), Vector2f(200, 60));
         GameObject* hidden = MakeRectObject("Hidden", root, Vector2f(0, 0), Vector2f(10, 10));
-        hidden->Deactivate();
+        hidden->SetActive(false);
         GameObject* plain = CreateGameObjectWithComponents("PlayPlain", "Transform", nullptr);
 
         std::unique_ptr<play::PlayDriver> driver = play::MakeEnginePlayDriver("");
