@@ -10,6 +10,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
