@@ -74,7 +74,7 @@ namespace
         return s_ReportedSettingsFiles.insert(path.c_str()).second;
     }
 
-    void ReadHost(const JsonDocument& document, const char* key, core::string& out)
+    void ReadSettingsHost(const JsonDocument& document, const char* key, core::string& out)
     {
         core::string host;
         ReadText(document, key, host);
@@ -140,7 +140,7 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "connectConfigUrl", settings.connectConfigUrl);
     ReadText(document, "connectEventsUrl", settings.connectEventsUrl);
     ReadText(document, "connectNewEventsUrl", settings.connectNewEventsUrl);
-    ReadHost(document, "platformHost", settings.platformHost);
+    ReadSettingsHost(document, "platformHost", settings.platformHost);
     ReadText(document, "trustedCaFile", settings.trustedCaFile);
     return true;
 }

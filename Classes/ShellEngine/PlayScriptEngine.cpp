@@ -225,7 +225,7 @@ namespace
             state->runner.OnFrame();
     }
 
-    bool ReadScript(const char* path, std::string* text)
+    bool ReadPlayScriptFile(const char* path, std::string* text)
     {
         FILE* file = fopen(path, "rb");
         if (file == nullptr)
@@ -248,7 +248,7 @@ std::unique_ptr<play::PlayDriver> play::MakeEnginePlayDriver(const std::string& 
 bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason)
 {
     std::string text, error;
-    if (scriptPath == nullptr || !ReadScript(scriptPath, &text))
+    if (scriptPath == nullptr || !ReadPlayScriptFile(scriptPath, &text))
     {
         *reason = std::string(scriptPath != nullptr ? scriptPath : "(none)") + ": " + strerror(errno);
         return false;

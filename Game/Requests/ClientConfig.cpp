@@ -60,7 +60,7 @@ namespace game
         constexpr const char* kConfigNameEmpty = "ClientConfig: the document names no configuration; the default is kept";
 
         template<class T>
-        bool HasNull(const Ref<Array<Ref<T>>>& list)
+        bool ConfigListHasNull(const Ref<Array<Ref<T>>>& list)
         {
             if (list.Get() == nullptr)
                 return false;
@@ -70,9 +70,9 @@ namespace game
             return false;
         }
 
-        bool Usable(const Ref<ClientConfigDocument>& document)
+        bool UsableConfigDocument(const Ref<ClientConfigDocument>& document)
         {
-            if (document.Get() == nullptr || HasNull(document->servers) || HasNull(document->rooms) || HasNull(document->gameEntries))
+            if (document.Get() == nullptr || ConfigListHasNull(document->servers) || ConfigListHasNull(document->rooms) || ConfigListHasNull(document->gameEntries))
                 return false;
             if (document->servers.Get() != nullptr)
                 for (int32_t i = 0; i < document->servers->get_Length(); ++i)
@@ -91,7 +91,7 @@ namespace game
             return;
         }
         Ref<ClientConfigDocument> document = PackUtil::FromJson<ClientConfigDocument>(text);
-        if (!Usable(document))
+        if (!UsableConfigDocument(document))
         {
             // The text is the platform's and may be long: its length only.
             MorvaEngine::Debug::LogError(System::String::Concat(Ref<System::String>(QuoraxStringNew(kConfigUnreadable)),

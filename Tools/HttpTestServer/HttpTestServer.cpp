@@ -560,6 +560,9 @@ namespace httptest
                     return true;
                 }
                 frame.connection = connection;
+                // Bounded like the requests: a server that runs until stopped drops the oldest.
+                if (gateFrames.size() >= options.maxRecorded && !gateFrames.empty())
+                    gateFrames.erase(gateFrames.begin(), gateFrames.begin() + (long)(gateFrames.size() / 2 + 1));
                 gateFrames.push_back(frame);
                 changed.notify_all();
                 salt = gate.salt;

@@ -63,7 +63,7 @@ namespace httptest
         bool untilStopped = false;  // no time bound: serves until Stop (a server a person plays against)
         int maxConnections = 64;    // served at once; later ones wait in the backlog
         size_t maxRequestBytes = 16u << 20;
-        size_t maxRecorded = 10000; // requests recorded in all (the oldest are dropped)
+        size_t maxRecorded = 10000; // requests recorded in all (the oldest are dropped), and gate frames (the older half)
     };
 
     struct Route

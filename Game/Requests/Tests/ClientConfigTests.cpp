@@ -89,7 +89,7 @@ namespace
         EXPECT_EQ(Lists(), "local.json | 127.0.0.1:4100/4101 127.0.0.2:5/6 | room 7 127.0.0.3 | game 1 跑得快");
         EXPECT_NE(ClientConfig::configText.Get(), nullptr);
         EXPECT_EQ(api->currentServer.Get(), nullptr) << "new servers restart the choice";
-        ASSERT_NE(api->ChooseServer().Get(), nullptr);
+        EXPECT_NE(api->GetServerEndPoint().Get(), nullptr) << "the connection finds its server";
     }
 
     TEST_F(ClientConfigTest, ADocumentThatDoesNotReadChangesNoListAndFailsTheConnection)
@@ -142,6 +142,8 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
+            // The shared instance is made before the stand-in: other tests expect the built-in hosts.
+            game::HttpApi::get_Instance();
             saved = game::GetPlatformNatives();
             game::PlatformNatives natives = saved;
             natives.platformHost = &PlatformHostStandIn;
