@@ -259,7 +259,20 @@ namespace
         play.idleSeconds = 0.1;
         play.maxConnections = 1;  // open at once
         play.maxFrames = 4;
+        // Counts the closes the server has seen, so a new connection follows the last one's end.
+        struct CloseCounter : FrameHandler
+        {
+            void OnClose(ServerControl&, int) override { ++closes; }
+            std::atomic<int> closes{ 0 };
+        } counter;
+        auto closesReach = [&](int count) {
+            const double end = Now() + 5.0;
+            while (Now() < end && counter.closes.load() < count)
+                usleep(5000);
+            return counter.closes.load() >= count;
+        };
         LoopbackGameServer server(play);
+        server.SetFrameHandler(&counter);
         ASSERT_TRUE(server.Start());
         usleep(400 * 1000);  // past both time bounds
         EXPECT_FALSE(server.Finished());
@@ -276,6 +289,7 @@ namespace
             while (Now() < end && (server.Frames().empty() || server.Frames().back().msgId != 100 * round + 2))
                 usleep(5000);
             close(fd);
+            ASSERT_TRUE(closesReach(round + 1)) << round;
         }
         const std::vector<Frame> frames = server.Frames();
         ASSERT_FALSE(frames.empty());
