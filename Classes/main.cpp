@@ -51,6 +51,8 @@ int main(int argc, char** argv)
         const ShellSettings shell = LoadShellSettingsFrom(launch.bundlePath);
         MorvaEngine::Connect::SetConnectServiceUrls(shell.connectConfigUrl.c_str(), shell.connectEventsUrl.c_str(),
                                                     shell.connectNewEventsUrl.c_str());
+        // The platform host and the authorities to trust, before any script asks the web host.
+        ApplyShellSettings(shell);
     }
     // The game's platform bridge calls the shell's entries.
     game::PlatformNatives natives = {};
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
     natives.credentialGet = &BridgeCredentialGet;
     natives.credentialPut = &BridgeCredentialPut;
     natives.credentialDelete = &BridgeCredentialDelete;
+    natives.platformHost = &BridgePlatformHost;
     game::InstallPlatformNatives(natives);
     return ProcessEntry(argc, argv);
 }
