@@ -6,6 +6,7 @@
 //     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh",
 //     "webHostBase": "https://host", "allowPlainHttp": false, "signInOpenId": "<25 hex digits>",
 //     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
+//     "maxResponseBodyBytes": 67108864, "connectTimeoutSeconds": 30, "idleTimeoutSeconds": 60,
 //     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "" }
 // The three connect hosts (the online services' configuration and events services, https
 // only, none by default) are read before the engine starts: the program hands them to the
@@ -27,6 +28,10 @@ struct ShellSettings
     core::string signInOpenId = core::string("0f3a9c2e7b1d4856a0c9e3f71");
     int exchangeTimeoutSeconds = 500;
     bool allowCredentialsOverHttp = false;
+    // The HTTP transport's limits of every network request (WWWConnection.h).
+    int maxResponseBodyBytes = 64 << 20;
+    int connectTimeoutSeconds = 30;
+    int idleTimeoutSeconds = 60;
     // The online services' hosts; empty: the services send nothing.
     core::string connectConfigUrl;
     core::string connectEventsUrl;

@@ -52,6 +52,8 @@ namespace network_test
     // Runs the main thread's posted callbacks until done() or the (generous) limit passes;
     // false when the limit passed.
     bool PumpUntil(const std::function<bool()>& done, double limitSeconds = 60.0);
+    // The process's resident bytes now (/proc/self/statm), 0 when it cannot be read.
+    size_t ResidentBytes();
 
     ScriptingStringPtr SText(const char* utf8);
     std::string Text(ScriptingStringPtr string);  // "<null>" for null
