@@ -70,6 +70,14 @@ namespace shell_test
             fclose(file);
         return read ? (size_t)resident * (size_t)sysconf(_SC_PAGESIZE) : 0;
     }
+    // What a test may see the resident memory grow by when the code holds `bytes`: the
+    // sanitizers' shadow memory takes several times what the program touches.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kResidentFactor = 6;
+#else
+    constexpr size_t kResidentFactor = 1;
+#endif
+    inline size_t ResidentAllowance(size_t bytes) { return kResidentFactor * (bytes + (32u << 20)); }
 
     struct ReportEvent
     {

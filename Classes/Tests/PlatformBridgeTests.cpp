@@ -573,8 +573,8 @@ namespace
             EXPECT_EQ(server.RequestCount(), 0u) << "nothing may be requested";
         }
         EXPECT_EQ(plain.RequestCount(), 0u) << "the exchange never leaves https";
-        // The reply is held to 1 MiB; the rest is room for the transfer's own buffers.
-        EXPECT_LT(residentMost - residentBefore, (size_t)(1u << 20) + (32u << 20));
+        // The reply is held to 1 MiB; the allowance leaves room for the transfer's own buffers.
+        EXPECT_LT(residentMost - residentBefore, shell_test::ResidentAllowance(1u << 20));
     }
 
     INSTANTIATE_TEST_SUITE_P(Failures, SignInFailureTest,

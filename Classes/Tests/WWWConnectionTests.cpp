@@ -614,7 +614,7 @@ namespace
         {
             ASSERT_EQ(m_Sink.Kinds(), "response,data,finished");
             // Repeated fields join into one, in order.
-            const std::string& text = m_Sink.Events()[0].text;
+            const std::string text = m_Sink.Events()[0].text;
             const std::string joined = "X-Same: " + std::string(c.valueBytes, 'v');
             const size_t at = text.find(joined);
             ASSERT_NE(at, std::string::npos);

@@ -481,7 +481,7 @@ namespace web_request_loopback_tests
         EXPECT_LE(request->GetDownloadedBytes(), kLimit);
         EXPECT_EQ(request.Buffer()->GetDataSize(), 0u);
         EXPECT_EQ(request.Buffer()->GetCapacity(), 0u);
-        EXPECT_LT(most - before, (size_t)kLimit + (32u << 20));
+        EXPECT_LT(most - before, network_test::ResidentAllowance(kLimit));
         SetWWWConnectionSettings(saved);
     }
 }
