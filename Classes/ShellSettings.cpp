@@ -119,6 +119,9 @@ void ApplyShellSettings(const ShellSettings& settings)
     WWWConnectionSettings www = GetWWWConnectionSettings();
     www.allowCredentialsOverHttp = settings.allowCredentialsOverHttp;
     www.caFile = settings.trustedCaFile.c_str();
+    www.maxBodyBytes = (uint64_t)settings.maxResponseBodyBytes;
+    www.connectTimeoutSeconds = (uint32_t)settings.connectTimeoutSeconds;
+    www.idleTimeoutSeconds = (uint32_t)settings.idleTimeoutSeconds;
     SetWWWConnectionSettings(www);
 }
 
@@ -137,6 +140,9 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "signInOpenId", settings.signInOpenId);
     ReadCount(document, "exchangeTimeoutSeconds", settings.exchangeTimeoutSeconds);
     ReadBool(document, "allowCredentialsOverHttp", settings.allowCredentialsOverHttp);
+    ReadCount(document, "maxResponseBodyBytes", settings.maxResponseBodyBytes);
+    ReadCount(document, "connectTimeoutSeconds", settings.connectTimeoutSeconds);
+    ReadCount(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
     ReadText(document, "connectConfigUrl", settings.connectConfigUrl);
     ReadText(document, "connectEventsUrl", settings.connectEventsUrl);
     ReadText(document, "connectNewEventsUrl", settings.connectNewEventsUrl);

@@ -6,6 +6,7 @@
 //     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh",
 //     "webHostBase": "https://host", "allowPlainHttp": false, "signInOpenId": "<25 hex digits>",
 //     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
+//     "maxResponseBodyBytes": 67108864, "connectTimeoutSeconds": 30, "idleTimeoutSeconds": 60,
 //     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "",
 //     "platformHost": "127.0.0.1:8443", "trustedCaFile": "/path/ca.pem" }
 // platformHost ("host:port") is the platform the game talks to: its web host over https and
@@ -34,6 +35,10 @@ struct ShellSettings
     core::string signInOpenId = core::string("0f3a9c2e7b1d4856a0c9e3f71");
     int exchangeTimeoutSeconds = 500;
     bool allowCredentialsOverHttp = false;
+    // The HTTP transport's limits of every network request (WWWConnection.h).
+    int maxResponseBodyBytes = 64 << 20;
+    int connectTimeoutSeconds = 30;
+    int idleTimeoutSeconds = 60;
     // The online services' hosts; empty: the services send nothing.
     core::string connectConfigUrl;
     core::string connectEventsUrl;

@@ -346,6 +346,16 @@ TEST(ShellSettingsReader, GlueSettingsReachTheBridgeAndTheTransport)
     EXPECT_TRUE(GetBridgeSettings().allowPlainHttp);
     EXPECT_EQ(GetBridgeSettings().signInOpenId, "0f3a9c2e7b1d4856a0c9e3f71");
     EXPECT_FALSE(GetWWWConnectionSettings().allowCredentialsOverHttp);
+    // The transport's limits: the defaults unless the file names a positive count.
+    EXPECT_EQ(GetWWWConnectionSettings().maxBodyBytes, 64ull << 20);
+    EXPECT_EQ(GetWWWConnectionSettings().connectTimeoutSeconds, 30u);
+    EXPECT_EQ(GetWWWConnectionSettings().idleTimeoutSeconds, 60u);
+    EXPECT_TRUE(ReadShellSettings("{\"maxResponseBodyBytes\": 1048576, \"connectTimeoutSeconds\": 5, \"idleTimeoutSeconds\": -1}",
+                                  settings));
+    ApplyShellSettings(settings);
+    EXPECT_EQ(GetWWWConnectionSettings().maxBodyBytes, 1048576u);
+    EXPECT_EQ(GetWWWConnectionSettings().connectTimeoutSeconds, 5u);
+    EXPECT_EQ(GetWWWConnectionSettings().idleTimeoutSeconds, 60u) << "a negative count keeps the default";
     SetBridgeSettings(savedBridge);
     SetWWWConnectionSettings(savedWWW);
 }

@@ -361,6 +361,44 @@ namespace www_tests
         SetWWWConnectionSettings(saved);
     }
 
+    TEST_F(WWWLoopbackTest, AnEndlessBodyEndsTheDownloadWithTheLimitsTextAndKeepsNothing)
+    {
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.maxBodyBytes = 2u << 20;
+        SetWWWConnectionSettings(settings);
+        httptest::Route endless = httptest::MakeRoute("/endless", 200, "");
+        endless.generatedBytes = 256ull << 20;
+        endless.chunked = true;
+        m_Server.AddRoute(endless);
+        HeldWWW www(MakeWWW(Url("/endless").c_str()));
+        ASSERT_TRUE(WaitDone(*www.www));
+        EXPECT_EQ(ErrorOf(*www.www), "The response body is larger than the request's limit.");
+        EXPECT_EQ(www->GetSize(), 0u);
+        SetWWWConnectionSettings(saved);
+    }
+
+    TEST_F(WWWLoopbackTest, AnHttpsOnlyDownloadRefusesARedirectToPlainHttp)
+    {
+        httptest::ServerOptions secure;
+        secure.tls = true;
+        httptest::HttpTestServer tls(secure);
+        tls.AddRoute(httptest::MakeRoute("/moved", 302, "", {{"Location", Url("/echo")}}));
+        ASSERT_TRUE(tls.Start());
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.caFile = tls.CaFile();
+        SetWWWConnectionSettings(settings);
+        for (bool httpsOnly : {true, false})
+        {
+            HeldWWW www(WWW::Create((tls.BaseUrl() + "/moved").c_str(), nullptr, -1, WWWHeaderMap(), false, Hash128(), 0, httpsOnly));
+            ASSERT_TRUE(WaitDone(*www.www));
+            EXPECT_EQ(ErrorOf(*www.www), httpsOnly ? "The redirect leaves https; this request must stay on https." : "<none>");
+            EXPECT_EQ(m_Server.RequestCount(), httpsOnly ? 0u : 1u);
+        }
+        SetWWWConnectionSettings(saved);
+    }
+
     TEST_F(WWWLoopbackTest, AFollowedRedirectAnswersWithTheLastResponsesHeaders)
     {
         m_Server.AddRoute(httptest::MakeRoute("/moved", 302, "", {{"Location", "/echo"}, {"X-Hop", "first"}}));

@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Classes/Morva/WWWConnection.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Runtime/Network/WebRequest/DownloadHandler.h"
@@ -426,6 +428,11 @@ namespace web_request_loopback_tests
     TEST_F(WebRequestLoopbackTest, AHundredMegabytesWithAndWithoutALengthStayWithinTwiceTheBody)
     {
         const uint64_t kBody = 100ull * 1000 * 1000;
+        // Past the transport's default body limit: raised for the test, as a setting may.
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.maxBodyBytes = 2 * kBody;
+        SetWWWConnectionSettings(settings);
         for (bool chunked : {false, true})
         {
             httptest::Route large = MakeRoute(chunked ? "/large-chunked" : "/large", 200, std::string());
@@ -444,5 +451,37 @@ namespace web_request_loopback_tests
             }
             EXPECT_TRUE(IsGeneratedBody(*request.Buffer()));
         }
+        SetWWWConnectionSettings(saved);
+    }
+
+    // A server that never ends its body: the request fails at the limit, the buffer lets go of
+    // what it held, and the process never held much more than the limit.
+    TEST_F(WebRequestLoopbackTest, AnEndlessBodyFailsAtTheLimitAndTheBufferLetsGo)
+    {
+        const uint64_t kLimit = 16u << 20;
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.maxBodyBytes = kLimit;
+        SetWWWConnectionSettings(settings);
+        httptest::Route endless = MakeRoute("/endless", 200, std::string());
+        endless.generatedBytes = 512ull << 20;
+        endless.chunked = true;
+        m_Server.AddRoute(endless);
+
+        const size_t before = network_test::ResidentBytes();
+        size_t most = before;
+        Request request(Url("/endless"));
+        ASSERT_EQ(request->Begin(), kWebErrorNone);
+        ASSERT_TRUE(PumpUntil([&] {
+            most = std::max(most, network_test::ResidentBytes());
+            return request->IsDone();
+        }));
+        EXPECT_EQ(request->GetState(), MorvaWebRequest::kStateError);
+        EXPECT_EQ(request->GetResponseCode(), kPlatformErrorBodyTooLarge);
+        EXPECT_LE(request->GetDownloadedBytes(), kLimit);
+        EXPECT_EQ(request.Buffer()->GetDataSize(), 0u);
+        EXPECT_EQ(request.Buffer()->GetCapacity(), 0u);
+        EXPECT_LT(most - before, network_test::ResidentAllowance(kLimit));
+        SetWWWConnectionSettings(saved);
     }
 }
