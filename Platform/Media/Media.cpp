@@ -844,6 +844,9 @@ namespace media
         void* context;
         {
             std::lock_guard<std::mutex> lock(State().lock);
+            // The item it plays already: nothing changes, nobody hears of it.
+            if (item == m_Item)
+                return;
             if (m_Item != nullptr && m_Item->m_Player == this)
             {
                 m_Item->m_Player = nullptr;

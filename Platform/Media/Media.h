@@ -623,7 +623,8 @@ namespace media
         Player& operator=(const Player&) = delete;
 
         PlayerItem* GetCurrentItem() const;
-        // The observer hears the item now (the initial value) and at every replacement.
+        // The observer hears the item now (the initial value) and at every replacement by
+        // another item.
         void ObserveCurrentItem(void (*observer)(void* context, PlayerItem* item), void* context);
         void RemoveCurrentItemObserver();
         bool HasCurrentItemObserver() const;
