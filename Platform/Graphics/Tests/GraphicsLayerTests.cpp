@@ -125,6 +125,8 @@ TEST_F(RecordingGL, TextureCacheFailsOnDemandAndItsTexturesOwnTheirNames)
                                                        GL_UNSIGNED_BYTE, 0, &texture), -6683);
     EXPECT_EQ(texture, nullptr);
     host::StandInTextureCacheTextureStatus(0);
+    EXPECT_EQ(host::TextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 8, 4, 0x80E1, GL_UNSIGNED_BYTE, 0,
+                                                       &texture), -6661) << "not the image's size";
     ASSERT_EQ(host::TextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 8, 8, 0x80E1,
                                                        GL_UNSIGNED_BYTE, 0, &texture), 0);
     const uint32_t name = host::TextureCacheTextureName(texture);
