@@ -98,12 +98,13 @@ void BaseVideoTexture::AllocateImage(int32_t width, int32_t height)
             ErrorString("integer overflow in addition");
             return;
         }
-        // Negative sizes come out as huge counts: refused with the products.
+        // A negative size is a product that does not fit, whatever the other size is (a
+        // height of -1 would otherwise make an empty allocation to fill).
         const uint64_t columns = (uint64_t)(int64_t)width;
         const uint64_t rows = (uint64_t)((int64_t)height + 1);
         uint64_t pixels = 0, bytes = 0;
-        if (__builtin_mul_overflow(columns, rows, &pixels) || __builtin_mul_overflow(pixels, (uint64_t)kBytesPerPixel, &bytes) ||
-            bytes > (uint64_t)SIZE_MAX)
+        if (width < 0 || height < 0 || __builtin_mul_overflow(columns, rows, &pixels) ||
+            __builtin_mul_overflow(pixels, (uint64_t)kBytesPerPixel, &bytes) || bytes > (uint64_t)SIZE_MAX)
         {
             ErrorString("integer overflow in multiplication");
             return;

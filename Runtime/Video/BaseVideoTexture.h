@@ -12,7 +12,8 @@
 // other) and uploads it as a whole new device image. A new texture is 16 x 16 with texel
 // size 1/16; after AllocateImage the texel size is 1/width by 1/height (1 for a size of 0).
 // Sizes whose pixel or byte count does not fit are refused ("integer overflow in addition"
-// for a height of INT32_MAX, "integer overflow in multiplication"): nothing is allocated.
+// for a height of INT32_MAX, "integer overflow in multiplication", also for a negative
+// size): nothing is allocated.
 //
 // BaseWebCamTexture adds the requested size and frame rate and the device name; the
 // camera texture is WebCamTexture.h. Main thread.
