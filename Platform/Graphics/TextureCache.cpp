@@ -29,8 +29,6 @@ namespace host
         constinit int32_t s_CacheStatus = 0;
         constinit int32_t s_TextureStatus = 0;
         constinit int s_Live = 0;
-        constexpr size_t kTextureCacheBytesPerPixel = 4;
-        constexpr uint32_t kTextureCacheFormatBGRA = 0x80E1;  // GL_BGRA_EXT
         constexpr int32_t kTextureCacheInvalidArgument = -6661;
     }
 
@@ -120,32 +118,15 @@ namespace host
             return kTextureCacheInvalidArgument;
         if (s_TextureStatus != 0)
             return s_TextureStatus;
-        // The system's texture shares the image's memory; here the image is copied in once.
-        // OpenGL ES takes BGRA rows only as a BGRA texture, so they go in as RGBA.
-        const size_t bytes = (size_t)width * (size_t)height * kTextureCacheBytesPerPixel;
-        const uint8_t* pixels = image->pixels;
-        uint8_t* swizzled = nullptr;
-        if (format == kTextureCacheFormatBGRA)
-        {
-            swizzled = static_cast<uint8_t*>(MORVA_MALLOC(kMemTempAlloc, bytes));
-            for (size_t i = 0; i < bytes; i += kTextureCacheBytesPerPixel)
-            {
-                swizzled[i + 0] = pixels[i + 2];
-                swizzled[i + 1] = pixels[i + 1];
-                swizzled[i + 2] = pixels[i + 0];
-                swizzled[i + 3] = pixels[i + 3];
-            }
-            pixels = swizzled;
-            format = GL_RGBA;
-        }
+        // The system's texture shares the image's memory; here the image is copied in once
+        // (Mesa takes BGRA rows into an RGBA texture, as the system does).
         TextureCacheTexture* texture = MORVA_NEW(TextureCacheTexture, kMemGfxDevice)();
         GL().GenTextures(1, &texture->name);
         int32_t previous = 0;
         GL().GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         GL().BindTexture(target, texture->name);
-        GL().TexImage2D(target, 0, internalFormat, width, height, 0, format, type, pixels);
+        GL().TexImage2D(target, 0, internalFormat, width, height, 0, format, type, image->pixels);
         GL().BindTexture(target, (uint32_t)previous);
-        MORVA_FREE(kMemTempAlloc, swizzled);
         *outTexture = texture;
         ++s_Live;
         return 0;

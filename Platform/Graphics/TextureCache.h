@@ -4,7 +4,7 @@
 // Either step can be made to fail with a status, as the system's can. A cache texture owns
 // its GL name: releasing it deletes the texture. Status 0 is success. The system's texture
 // shares the image's memory; the stand-in copies the image into the texture when it is
-// made (BGRA rows go in as an RGBA texture), so later writes to the image do not show.
+// made, so later writes to the image do not show.
 // The Metal cache is Platform/Metal/MetalTextureCache.h.
 
 #include <stdint.h>

@@ -193,7 +193,7 @@ TEST_F(PlatformVideoPlayback, EveryFrameRebindsTheOneTextureMadeAtTheFirstFrames
     for (const std::string& line : device->GetLog())
         bound += line.rfind(registered, 0) == 0 ? 1 : 0;
     EXPECT_EQ(bound, 3) << "always the same texture ID";
-    EXPECT_GE(host::RecordingGLFind("glTexImage2D(0xDE1, 0, 0x1908, 16, 8, 0, 0x1908, 0x1401"), 0)
+    EXPECT_GE(host::RecordingGLFind("glTexImage2D(0xDE1, 0, 0x1908, 16, 8, 0, 0x80E1, 0x1401, data"), 0)
         << "the platform texture has the frame's own size";
     host::ReleasePixelBuffer(small);
     host::ReleasePixelBuffer(large);
