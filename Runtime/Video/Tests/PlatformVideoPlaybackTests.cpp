@@ -8,6 +8,7 @@
 #include <float.h>
 
 #include "Platform/Graphics/TextureCache.h"
+#include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -197,6 +198,67 @@ TEST_F(PlatformVideoPlayback, EveryFrameRebindsTheOneTextureMadeAtTheFirstFrames
         << "the platform texture has the frame's own size";
     host::ReleasePixelBuffer(small);
     host::ReleasePixelBuffer(large);
+}
+
+// A Metal device whose native device is a Metal stand-in.
+class MetalRecordingDevice : public RecordingGfxDevice
+{
+public:
+    MetalRecordingDevice() : m_Metal(mtl::NewStandInDevice(mtl::DeviceProfile())) { SetRendererKind(kGfxRendererMetal); }
+    ~MetalRecordingDevice() override
+    {
+        m_Metal->WaitForIdle();
+        m_Metal->Release();
+    }
+    void* GetNativeDevice() override { return m_Metal; }
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, int dimension) override
+    {
+        RecordingGfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
+        lastNative = reinterpret_cast<mtl::Texture*>(nativeTexture);
+        if (lastNative != nullptr)
+        {
+            bytes.assign((size_t)lastNative->GetWidth() * lastNative->GetHeight() * 4, 0);
+            lastNative->GetBytes(bytes.data(), lastNative->GetWidth() * 4, mtl::MakeRegion(0, 0, lastNative->GetWidth(), lastNative->GetHeight()), 0, 0);
+        }
+    }
+    mtl::Texture* lastNative = nullptr;
+    std::vector<uint8_t> bytes;
+
+private:
+    mtl::Device* m_Metal;
+};
+
+TEST_F(PlatformVideoPlayback, OnMetalTheFrameIsABGRATextureOfTheMetalCacheAndOutputsAskForMetal)
+{
+    MetalRecordingDevice metal;
+    SetGfxDevice(&metal);
+    ResetVideoRendererChoice();
+    ASSERT_TRUE(IsVideoRendererMetal());
+    {
+        PixelBufferBlitter blitter;
+        ASSERT_TRUE(blitter.GetTextureCache().HasCache());
+        const host::PixelBufferAttributes attributes = {host::kPixelFormatBGRA, 0, 0, false, true, true};
+        host::PixelBuffer* frame = host::CreatePixelBuffer(4, 2, host::kPixelFormatBGRA, attributes);
+        uint8_t* pixels = host::GetPixelBufferBaseAddress(frame);
+        for (int i = 0; i < 4 * 2 * 4; ++i)
+            pixels[i] = (uint8_t)(i * 9 + 1);
+        ASSERT_TRUE(blitter.Update(frame));
+        ASSERT_NE(metal.lastNative, nullptr);
+        EXPECT_EQ(metal.lastNative->GetPixelFormat(), 80u) << "BGRA 8-bit";
+        EXPECT_EQ(metal.bytes, std::vector<uint8_t>(pixels, pixels + 4 * 2 * 4));
+        host::ReleasePixelBuffer(frame);
+    }
+    // The video output the loader makes asks for Metal-compatible buffers.
+    media::ScriptMedia(media::MakeFileURL((m_Folder + "/metal.mp4").c_str()).c_str(), ClipFacts());
+    SetGfxDevice(device);
+    AVFoundationVideoPlayback* playback = Open((m_Folder + "/metal.mp4").c_str());
+    SetGfxDevice(&metal);
+    media::SettleMedia();
+    ASSERT_NE(playback->GetLoader()->GetPlayerOutput(), nullptr);
+    EXPECT_TRUE(playback->GetLoader()->GetPlayerOutput()->GetAttributes().metalCompatible);
+    EXPECT_FALSE(playback->GetLoader()->GetPlayerOutput()->GetAttributes().openGLESCompatible);
+    Destroy(playback);
+    SetGfxDevice(device);
 }
 
 TEST_F(PlatformVideoPlayback, AFailedTextureCacheCopiesNoFrameAndSaysNothing)
