@@ -1,7 +1,8 @@
 #pragma once
 // VideoPlayback: the abstract back end below the video player. One playback plays one
 // source (a clip's resource byte range or a URL). The clip playback decodes WebM/VP8 on the
-// engine's decoder threads; a platform playback would come from the native factory.
+// engine's decoder threads; a platform playback (Platform/AVFoundationVideoPlayback.h) comes
+// from the native factory.
 //
 // The base keeps the audio track table for every back end: per track the target AudioSource
 // (an instance ID), the VideoAudioChannel it created for the track, the channel count and the
