@@ -33,6 +33,7 @@ using game::SocketClient;
 
 namespace
 {
+    constexpr int32_t kFloodMessageId = 900;  // an id of no meaning: nothing is handed over
     constexpr int kFramesPerTick = 100;
     constexpr double kTickSeconds = 0.01;  // 10 000 frames a second
     constexpr size_t kBodyBytes = 4096;
@@ -79,7 +80,7 @@ namespace
     private:
         void Tick(loopback::ServerControl& server)
         {
-            const loopback::FrameSpec frame(900, "{\"Pad\":\"" + std::string(kBodyBytes, 'p') + "\"}");
+            const loopback::FrameSpec frame(kFloodMessageId, "{\"Pad\":\"" + std::string(kBodyBytes, 'p') + "\"}");
             for (int i = 0; i < kFramesPerTick; ++i)
             {
                 if (m_Sent.load() >= kFloodFrames || !server.Send(m_Connection, frame))
