@@ -168,8 +168,19 @@ TEST_F(MediaPlayback, SeekCompletionsComeOnTheHighQueueUnfinishedWhenALaterSeekC
         seek.heard->onMain |= media::IsMainThread();
     };
     media::WaitForMediaThreads();
+    // The high queue is held by a step ahead of both completions, so the second seek comes
+    // while the first is still on its way, whatever the machine's load.
+    std::atomic<bool> release{false};
+    media::DispatchAsync(
+        media::kQueueHigh,
+        [](void* flag) {
+            while (!static_cast<std::atomic<bool>*>(flag)->load())
+                std::this_thread::yield();
+        },
+        &release);
     player->SeekToTime(media::MakeTime(3, 1), media::kTimeZero, media::kTimeZero, completion, &first);
     player->SeekToTime(media::MakeTime(4, 1), media::kTimeZero, media::kTimeZero, completion, &second);
+    release = true;
     media::WaitForMediaThreads();
     EXPECT_EQ(heard.completions, (std::vector<std::pair<int, bool>>{{1, false}, {2, true}}));
     EXPECT_FALSE(heard.onMain);
