@@ -10,6 +10,7 @@
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Media/Media.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
     InstallShellWebInterface();
     // The OpenGL ES device draws with the main display's context and presents through the shell.
     InstallGLESContextHooks();
+    // The media frameworks' main-thread work (key loads, item changes, ends, audio blocks,
+    // timers) is delivered from the host's main run loop.
+    media::SetAutomaticDelivery(true);
     // The quality level at load follows the preferences store.
     SetQualityPreferenceReader(&ReadQualityPreference);
     const MorvaEngine::Connect::ConnectPreferenceStore connectStore = {&GetConnectPreference, &SetConnectPreference,
@@ -55,6 +59,8 @@ int main(int argc, char** argv)
         // The sound reaches the desktop's device only in a window outside batch mode.
         const ShellAudioChoice audio = ChooseAudioOutput(shell, launch.window, launch.batchMode);
         AudioManager::SetOutputChoice(audio.deviceOutputs, audio.wavPath.c_str());
+        // The platform host and the authorities to trust, before any script asks the web host.
+        ApplyShellSettings(shell);
     }
     // The game's platform bridge calls the shell's entries.
     game::PlatformNatives natives = {};
@@ -76,6 +82,7 @@ int main(int argc, char** argv)
     natives.credentialGet = &BridgeCredentialGet;
     natives.credentialPut = &BridgeCredentialPut;
     natives.credentialDelete = &BridgeCredentialDelete;
+    natives.platformHost = &BridgePlatformHost;
     game::InstallPlatformNatives(natives);
     return ProcessEntry(argc, argv);
 }
