@@ -250,6 +250,14 @@ class PresetCosts:
         return max(self.run_floor, self.runs.get(name, self.run_default))
 
 
+# A preset not yet measured is estimated from one that instruments its units alike.
+COST_PROXY = {"asan": "tsan"}
+
+
+def preset_costs(all_costs, preset):
+    return all_costs.get(preset) or all_costs.get(COST_PROXY.get(preset, ""), {})
+
+
 def load_costs(path=COSTS_FILE):
     try:
         return json.load(open(path))
@@ -510,7 +518,7 @@ def prepare(planning_only=False):
                 continue
             build_dirs[s.key], graphs[s.key] = configure(s)
             floor = float(os.environ.get("MORVA_FUZZ_SMOKE_SECONDS", "10")) if s.kind == "fuzz" else 0.0
-            costs[s.key] = PresetCosts(all_costs.get(s.preset, {}), floor)
+            costs[s.key] = PresetCosts(preset_costs(all_costs, s.preset), floor)
             found, totals[s.key] = stage_entries(s, build_dirs[s.key], graphs[s.key], changes)
             entries.extend(found)
     planning.run(configure_all)

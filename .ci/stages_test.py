@@ -223,6 +223,12 @@ class PlanTest(unittest.TestCase):
         self.assertEqual([e.name for e in taken],
                          ["b_tests", "fuzz_x", "a_tests", "0_tests.NoCollect", "a_tests.GCStress", "t_tests"])
 
+    def test_an_unmeasured_preset_is_estimated_from_its_proxy(self):
+        measured = {"tsan": {"runs": {"a": 1.0}}, "fuzz": {"runs": {"b": 2.0}}}
+        self.assertEqual(stages.preset_costs(measured, "asan"), measured["tsan"])
+        self.assertEqual(stages.preset_costs(dict(measured, asan={"runs": {"c": 3.0}}), "asan"), {"runs": {"c": 3.0}})
+        self.assertEqual(stages.preset_costs(measured, "other"), {})
+
     def test_a_fuzz_smoke_run_costs_its_seconds_at_least(self):
         costs = stages.PresetCosts({"runs": {"fuzz_a": 4.0, "fuzz_b": 30.0}}, run_floor=10.0)
         self.assertEqual([costs.run_cpu(n) for n in ["fuzz_a", "fuzz_b", "fuzz_new"]], [10.0, 30.0, 30.0])
