@@ -331,9 +331,10 @@ class Clock:
         self.actual += actual
 
 
-def print_names(title, names, out=sys.stdout):
+def print_names(title, names, out=None):
     if not names:
         return
+    out = out or sys.stdout
     print(f"  {title} ({len(names)}):", file=out)
     line = "   "
     for name in names:
@@ -466,6 +467,25 @@ def stage_entries(stage, build_dir, graph, changes):
     return entries, total
 
 
+def programs_done(graph, group, later_groups):
+    """The programs the group built that no later group of its stage runs or links."""
+    later = graph.closure([t for g in later_groups for e in g for t in e.targets])
+    done = graph.closure([t for e in group for t in e.targets]) - later
+    return sorted(a for name in done if graph.targets[name].kind == "EXECUTABLE" for a in graph.targets[name].artifacts)
+
+
+def drop_programs(paths):
+    """On a CI machine a group's programs go once run: a sanitizer tree of every program
+    needs more disk than a machine spares."""
+    if os.environ.get("CI") != "true":
+        return
+    for path in paths:
+        try:
+            os.remove(path)
+        except OSError:
+            pass
+
+
 def drop_tree(stage):
     if os.environ.get("CI") == "true":
         shutil.rmtree(os.path.join(TOP, "build", stage.preset), ignore_errors=True)
@@ -546,7 +566,7 @@ def prepare(planning_only=False):
             print_names("taken", [f"{e.name}[{changed_areas.TIER_NAMES[e.tier]}]" for e in chosen])
         print_names("left out, past the budget", [e.name for e in left_out if e.stage == s.key])
     context = {"state": state, "timing_file": timing_file, "start": start, "budget": budget, "jobs": jobs,
-               "stages": stages, "ranks": ranks, "build_dirs": build_dirs}
+               "stages": stages, "ranks": ranks, "build_dirs": build_dirs, "graphs": graphs}
     return context, taken, left_out
 
 
@@ -558,8 +578,23 @@ def plan_only():
     return 0
 
 
+class Actions:
+    """What a stage does to the machine, so that a test can stand in for it."""
+    free_gb = staticmethod(free_gb)
+    build = staticmethod(build)
+    run_ctest = staticmethod(run_ctest)
+    run_fuzz = staticmethod(run_fuzz)
+    drop_programs = staticmethod(drop_programs)
+    drop_tree = staticmethod(drop_tree)
+
+
 def run(corpus):
     context, taken, _ = prepare()
+    return execute(context, taken, corpus)
+
+
+def execute(context, taken, corpus, act=Actions):
+    """Builds and runs the taken entries stage by stage, group by group; 1 when any failed."""
     stages, ranks, budget, jobs = context["stages"], context["ranks"], context["budget"], context["jobs"]
     timing_file = context["timing_file"]
     clock = Clock(context["start"] + budget - margin(budget))
@@ -571,7 +606,7 @@ def run(corpus):
         built, ran = Part(f"{s.label} build"), Part(f"{s.label} {'smoke' if s.kind == 'fuzz' else 'tests'}")
         all_groups = list(groups(mine, cap))
         for index, group in enumerate(all_groups):
-            shortfall = disk_shortfall(s, free_gb(context["build_dirs"][s.key]))
+            shortfall = disk_shortfall(s, act.free_gb(context["build_dirs"][s.key]))
             if shortfall:
                 # Not the code's fault: what is left of the stage is left out, by name.
                 print_names(f"{s.label}: left out, {shortfall}", [e.name for g in all_groups[index:] for e in g])
@@ -583,26 +618,27 @@ def run(corpus):
                 continue
             began = time.time()
             targets = sorted({t for e in group for t in e.targets})
-            if built.run(build, s, targets, jobs) != 0:
+            if built.run(act.build, s, targets, jobs) != 0:
                 failures.append(f"{s.label} build")
-                free = free_gb(context["build_dirs"][s.key])
+                free = act.free_gb(context["build_dirs"][s.key])
                 if disk_shortfall(s, free):
                     print(f"{s.label} build: failed with {free:.1f} GB free on disk: the disk may have filled")
                 clock.record(wall, time.time() - began)
                 continue
             names = [e.name for e in group]
             if s.kind == "fuzz":
-                status = ran.run(run_fuzz, s, names, jobs, corpus)
+                status = ran.run(act.run_fuzz, s, names, jobs, corpus)
             else:
-                status = ran.run(run_ctest, s, names, jobs)
+                status = ran.run(act.run_ctest, s, names, jobs)
             if status != 0:
                 failures.append(f"{s.label} {'smoke' if s.kind == 'fuzz' else 'tests'}")
+            act.drop_programs(programs_done(context["graphs"][s.key], group, all_groups[index + 1:]))
             clock.record(wall, time.time() - began)
         built.write(timing_file)
         ran.write(timing_file)
         if mine:
             print(f"{s.label} stage: estimated {sum(e.wall for e in mine):.0f} s wall, took {built.wall + ran.wall:.0f} s")
-        drop_tree(s)
+        act.drop_tree(s)
     if failures:
         print("ci: failed: " + ", ".join(sorted(set(failures))))
         return 1

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Tests of CI's stage planning (.ci/stages.py, .ci/changed_areas.py): tiers from a real git
 history, the area a test belongs to, the budget, and which entries a plan takes."""
+import contextlib
+import io
 import os
 import subprocess
 import sys
@@ -242,6 +244,15 @@ class PlanTest(unittest.TestCase):
 
 
 class GroupTest(unittest.TestCase):
+    def test_a_group_lets_go_of_the_programs_no_later_group_needs(self):
+        E = stages.Entry
+        first = [E("tsan", "audio_tests", TIER_CHANGED, ["audio_tests"]), E("tsan", "core_tests", TIER_CORE, ["core_tests"])]
+        later = [[E("tsan", "core_tests.more", TIER_CORE, ["core_tests"])], [E("tsan", "new_tests", TIER_REST, ["new_tests"])]]
+        # The core tests run again later, and libraries are never let go of.
+        self.assertEqual(stages.programs_done(graph(), first, later), ["/b/audio_tests"])
+        self.assertEqual(stages.programs_done(graph(), first, []), ["/b/audio_tests", "/b/core_tests"])
+
+
     def test_groups_stay_under_the_cap_with_one_entry_at_least(self):
         entries = []
         for wall in [50, 60, 30, 500, 10]:
@@ -271,6 +282,58 @@ class GroupTest(unittest.TestCase):
     def test_free_disk_is_read_where_a_tree_will_be(self):
         missing = os.path.join(tempfile.gettempdir(), "no-such-tree", "build", "tsan")
         self.assertAlmostEqual(stages.free_gb(missing), stages.shutil.disk_usage(tempfile.gettempdir()).free / 1e9, delta=1.0)
+
+    def test_a_stage_stops_by_name_once_the_disk_is_short_and_says_when_a_build_filled_it(self):
+        E = stages.Entry
+        taken = [E("tsan", "audio_tests", TIER_CHANGED, ["audio_tests"]), E("tsan", "audio_scenario", TIER_CHANGED, ["audio_scenario"]),
+                 E("tsan", "core_tests", TIER_CORE, ["core_tests"]), E("fuzz", "fuzz_x", TIER_CHANGED, ["fuzz_x"])]
+        for e in taken:
+            e.wall = 100.0  # one entry a group
+        disk, calls = [20.0], []
+
+        class Fake(stages.Actions):
+            @staticmethod
+            def free_gb(path):
+                return disk[0]
+
+            @staticmethod
+            def build(stage, targets, jobs):
+                calls.append(("build", targets))
+                if targets == ["audio_scenario"]:
+                    disk[0] = 2.0  # this build fills the disk and fails
+                    return 1
+                return 0
+
+            @staticmethod
+            def run_ctest(stage, names, jobs):
+                calls.append(("run", names))
+                return 0
+
+            @staticmethod
+            def drop_programs(paths):
+                calls.append(("drop", paths))
+
+            @staticmethod
+            def drop_tree(stage):
+                calls.append(("tree", stage.key))
+
+        state = tempfile.mkdtemp()
+        self.addCleanup(subprocess.run, ["rm", "-rf", state])
+        tsan, fuzz = stages.STAGES[0], stages.STAGES[1]
+        context = {"stages": [tsan, fuzz], "ranks": {"tsan": 0, "fuzz": 1}, "budget": 1800.0, "jobs": 2,
+                   "timing_file": os.path.join(state, "timing"), "start": stages.time.time(),
+                   "build_dirs": {"tsan": state, "fuzz": state}, "graphs": {"tsan": graph(), "fuzz": stages.BuildGraph({})}}
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status = stages.execute(context, taken, "/no/corpus", Fake)
+        text = out.getvalue()
+        self.assertEqual(status, 1, "the failed build fails the run")
+        self.assertEqual(calls, [("build", ["audio_tests"]), ("run", ["audio_tests"]), ("drop", ["/b/audio_tests"]),
+                                 ("build", ["audio_scenario"]), ("tree", "tsan"), ("tree", "fuzz")])
+        self.assertIn("tsan+ubsan build: failed with 2.0 GB free on disk: the disk may have filled", text)
+        self.assertRegex(text, r"tsan\+ubsan: left out, 2\.0 GB free on disk, under the 6 GB its build needs \(1\):\n +core_tests")
+        self.assertRegex(text, r"fuzz: left out, 2\.0 GB free on disk, under the 3 GB its build needs \(1\):\n +fuzz_x")
+        self.assertIn("ci: failed: tsan+ubsan build", text)
 
     def test_the_clock_leaves_out_a_group_once_the_estimates_ran_late(self):
         now = [1000.0]
