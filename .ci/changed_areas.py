@@ -125,14 +125,31 @@ def test_listing(build_dir):
     return listing
 
 
-def test_tiers(build_dir, changes):
-    """(tier, name, test record) for every wanted entry."""
-    listing = test_listing(build_dir)
+# A fuzz folder's entry that runs one fuzz target (its seeds' replay).
+FUZZ_ENTRY = re.compile(r"^fuzz_(\w+)\.")
+
+
+def listed_tiers(listing, changes, top=TOP):
+    """(tier, name, test record) for every wanted entry of a CTest listing. An entry of a fuzz
+    target has that target's tier: a change to the fuzz folder's build file (a new target)
+    changes no other target's entries."""
+    fuzz = None
     for test in listing["tests"]:
         area = area_of_folder(defining_folder(listing, test))
-        t = tier([area], changes)
+        match = FUZZ_ENTRY.match(test["name"])
+        if area == "Tools/Fuzz" and match:
+            if fuzz is None:
+                fuzz = fuzz_target_tiers(changes, top)
+            t = fuzz[match.group(1)] if match.group(1) in fuzz else tier([area], changes)
+        else:
+            t = tier([area], changes)
         if t is not None:
             yield t, test["name"], test
+
+
+def test_tiers(build_dir, changes):
+    """(tier, name, test record) for every wanted entry of a build tree."""
+    return listed_tiers(test_listing(build_dir), changes)
 
 
 # The fuzz folder's sources that every target runs on.
@@ -140,14 +157,26 @@ FUZZ_SHARED = ["Tools/Fuzz/FuzzSupport.h", "Tools/Fuzz/FuzzSupport.cpp"]
 
 
 def fuzz_tiers(changes, top=TOP):
-    """(tier, target name) for every wanted fuzz target. A target's areas are the folders of
-    the headers its source includes, its source and the support it runs on: a new target
-    beside it, or its seeds, change no other target."""
+    """(tier, target name) for every wanted fuzz target."""
+    for name, t in fuzz_target_tiers(changes, top).items():
+        if t is not None:
+            yield t, name
+
+
+def fuzz_target_tiers(changes, top=TOP):
+    """Every registered fuzz target's tier (None: not wanted), in registration order. A
+    target's areas are the folders of the headers its source includes, its source and the
+    support it runs on: a new target beside it, or its seeds, change no other target."""
+    return dict(_fuzz_target_tiers(changes, top))
+
+
+def _fuzz_target_tiers(changes, top):
     folder = os.path.join(top, "Tools", "Fuzz")
-    registered = re.findall(r"morva_fuzz_target\((\w+) (\w+\.cpp)\)",
-                            open(os.path.join(folder, "CMakeLists.txt")).read())
+    with open(os.path.join(folder, "CMakeLists.txt")) as build_file:
+        registered = re.findall(r"morva_fuzz_target\((\w+) (\w+\.cpp)\)", build_file.read())
     for name, source in registered:
-        text = open(os.path.join(folder, source)).read()
+        with open(os.path.join(folder, source)) as source_file:
+            text = source_file.read()
         folders = set()
         for header in re.findall(r'#include "([^"]+)"', text):
             parts = header.split("/")
@@ -155,11 +184,11 @@ def fuzz_tiers(changes, top=TOP):
                 folders.add("/".join(parts[:2]))
         areas = sorted(folders) + ["Tools/Fuzz/" + source] + FUZZ_SHARED
         if changes.files is not None and any(under(f, a) for a in areas for f in changes.files):
-            yield TIER_CHANGED, name
+            yield name, TIER_CHANGED
         elif all(a in CORE_AREAS for a in folders):
-            yield TIER_CORE, name  # a target of only the core's parsers
-        elif changes.everything:
-            yield TIER_REST, name
+            yield name, TIER_CORE  # a target of only the core's parsers
+        else:
+            yield name, TIER_REST if changes.everything else None
 
 
 if __name__ == "__main__":

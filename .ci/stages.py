@@ -10,8 +10,10 @@ cores the address and undefined-behaviour sanitizers over the changed areas' tes
 The run has a wall-clock budget: 35 minutes when the compiler cache served every compilation
 of the default build, 75 when it served none, in proportion between (MORVA_CI_BUDGET_SECONDS
 sets another), under CI's 90-minute limit. Every wanted entry is ranked: its tier first
-(changed areas, core set, the rest: changed_areas.py), then its stage (tsan, fuzz, asan), then
-plain entries before their collector-mode variants. In that order an entry is taken when its
+(changed areas, core set, the rest: changed_areas.py), then plain entries before those that
+repeat another's work (collector-mode variants, fuzz targets' seed replays, which the fuzz
+stage does too); within that the stages take turns, each about as much CPU, the cheaper
+entries of a stage first (tsan before fuzz before asan at a tie). In that order an entry is taken when its
 estimated cost fits what is left of the budget after a safety margin; each entry not taken is
 printed by name. An entry's cost is its measured CPU time (.ci/costs.json) plus the build of
 the targets it needs that no entry taken before it in its stage needs: compile time scaled by
@@ -57,6 +59,7 @@ ASAN_MIN_CORES = 8
 # the disk fails halfway (MORVA_CI_MIN_FREE_GB sets another floor).
 MIN_FREE_GB = {"ctest": 6.0, "fuzz": 3.0}
 VARIANT = re.compile(r"\.(NoCollect|GCStress)(\.Shard[0-9]+)?$")
+SEED_REPLAY = re.compile(r"^fuzz_\w+\.Seeds$")
 
 
 class StageSpec:
@@ -268,19 +271,42 @@ def load_costs(path=COSTS_FILE):
 # [SECTION] Entries and the plan
 class Entry:
     def __init__(self, stage, name, tier, targets, variant=False):
+        # variant: an entry that repeats another's work (a collector-mode variant, or a fuzz
+        # target's seed replay, which the fuzz stage does too): after the plain entries.
         self.stage, self.name, self.tier, self.targets, self.variant = stage, name, tier, targets, variant
+        self.alone = 0.0  # estimated CPU seconds with nothing built before it
+        self.share = 0.0  # CPU seconds its stage spends on its tier before it
         self.cpu = 0.0  # estimated when planned: its run and the builds it alone needs
         self.wall = 0.0
         self.new_targets = []
 
     def key(self, ranks):
-        return (self.tier, ranks[self.stage], self.variant, self.name)
+        return (self.tier, self.variant, self.share, ranks[self.stage], self.name)
+
+
+def share_out(entries, graphs, costs, hit_scale):
+    """Sets each entry's share: within its stage, tier and kind, the cheaper first, what the
+    stage spends before it. Ranked by share, the stages take turns within a tier, each about
+    as much CPU, so no stage starves another on a small machine."""
+    built, spent = {}, {}
+    for entry in entries:
+        graph, cost = graphs[entry.stage], costs[entry.stage]
+        entry.alone = cost.run_cpu(entry.name) + sum(cost.target_cpu(graph.targets[t], hit_scale)
+                                                     for t in graph.closure(entry.targets))
+    for entry in sorted(entries, key=lambda e: (e.stage, e.tier, e.variant, e.alone, e.name)):
+        graph, cost = graphs[entry.stage], costs[entry.stage]
+        group = (entry.stage, entry.tier, entry.variant)
+        entry.share = spent.get(group, 0.0)
+        new = graph.closure(entry.targets) - built.setdefault(entry.stage, set())
+        spent[group] = entry.share + cost.run_cpu(entry.name) + sum(cost.target_cpu(graph.targets[t], hit_scale) for t in new)
+        built[entry.stage] |= new
 
 
 def plan(entries, ranks, graphs, costs, hit_scale, cores, available):
     """Takes entries in rank order while they fit `available` seconds of wall time; returns
     (taken, left out). `graphs` and `costs` are per stage; an entry pays for the targets of
     its closure that no entry taken before it in its stage needs."""
+    share_out(entries, graphs, costs, hit_scale)
     built = {stage: set() for stage in graphs}
     taken, left_out, used = [], [], 0.0
     for entry in sorted(entries, key=lambda e: e.key(ranks)):
@@ -456,9 +482,9 @@ def stage_entries(stage, build_dir, graph, changes):
         return [Entry(stage.key, "fuzz_" + name, t, ["fuzz_" + name]) for t, name in found], total
     entries, total = [], 0
     for t, name, test in changed_areas.test_tiers(build_dir, changes):
-        variant = bool(VARIANT.search(name))
-        if variant and stage.variants == "skip":
+        if VARIANT.search(name) and stage.variants == "skip":
             continue
+        variant = bool(VARIANT.search(name) or SEED_REPLAY.match(name))
         targets = graph.targets_of_test(test)
         if not targets:
             continue  # runs no program of this build: nothing for a sanitizer to see

@@ -103,6 +103,30 @@ class ChangesTest(unittest.TestCase):
                 changes = changed_areas.read_changes(self.repo, {})
                 self.assertEqual(dict((n, t) for t, n in changed_areas.fuzz_tiers(changes, self.repo)), expected)
 
+    def test_a_fuzz_targets_entries_take_its_tier_not_the_fuzz_build_files(self):
+        self.write("Tools/Fuzz/CMakeLists.txt", "morva_fuzz_target(core_parse FuzzCore.cpp)\nmorva_fuzz_target(mix FuzzMix.cpp)\n")
+        self.write("Tools/Fuzz/FuzzCore.cpp", '#include "Runtime/Core/Parse.h"\n')
+        self.write("Tools/Fuzz/FuzzMix.cpp", '#include "Runtime/Audio/Mix.h"\n')
+        git(self.repo, "add", "-A")
+        git(self.repo, "commit", "-qm", "fuzz")
+        self.write(".ci/landed", git(self.repo, "rev-parse", "HEAD") + "\n")
+        # A new target registered beside the others, with an entry of the fuzz folder's own.
+        self.write("Tools/Fuzz/CMakeLists.txt", "morva_fuzz_target(core_parse FuzzCore.cpp)\nmorva_fuzz_target(mix FuzzMix.cpp)\n"
+                   "morva_fuzz_target(new FuzzNew.cpp)\n")
+        self.commit("Tools/Fuzz/FuzzNew.cpp")
+        listing = {"backtraceGraph": {"files": [os.path.join(self.repo, "Tools/Fuzz/CMakeLists.txt")], "nodes": [{"file": 0}]},
+                   "tests": [{"name": n, "backtrace": 0} for n in
+                             ["fuzz_core_parse.Seeds", "fuzz_mix.Seeds", "fuzz_new.Seeds", "fuzz_support_checks"]]}
+        changes = changed_areas.read_changes(self.repo, {})
+        old_top = changed_areas.TOP
+        changed_areas.TOP = self.repo  # the listing's paths are the repository's
+        try:
+            found = {n: t for t, n, _ in changed_areas.listed_tiers(listing, changes, self.repo)}
+        finally:
+            changed_areas.TOP = old_top
+        self.assertEqual(found, {"fuzz_core_parse.Seeds": TIER_CORE, "fuzz_new.Seeds": TIER_CHANGED,
+                                 "fuzz_support_checks": TIER_CHANGED})
+
     def test_an_unknown_landed_commit_wants_everything_and_changes_nothing(self):
         self.write(".ci/landed", "0123456789abcdef0123456789abcdef01234567\n")
         changes = changed_areas.read_changes(self.repo, {})
@@ -230,6 +254,26 @@ class PlanTest(unittest.TestCase):
         self.assertEqual(stages.preset_costs(measured, "asan"), measured["tsan"])
         self.assertEqual(stages.preset_costs(dict(measured, asan={"runs": {"c": 3.0}}), "asan"), {"runs": {"c": 3.0}})
         self.assertEqual(stages.preset_costs(measured, "other"), {})
+
+    def test_cheaper_entries_come_first_within_a_tier_and_stage(self):
+        E = stages.Entry
+        # Alone (runs unmeasured under these names: 30 s), the core tests cost 550 s and the audio
+        # tests 700: by name the core tests would come last.
+        entries = [E("tsan", "z_core_tests", TIER_CHANGED, ["core_tests"]), E("tsan", "a_audio_tests", TIER_CHANGED, ["audio_tests"])]
+        taken, _ = stages.plan(entries, {"tsan": 0}, {"tsan": graph()}, {"tsan": COSTS}, 1.0, 1.0, 1e9)
+        self.assertEqual([e.name for e in taken], ["z_core_tests", "a_audio_tests"])
+        self.assertEqual([e.alone for e in taken], [550.0, 700.0])
+
+    def test_the_stages_take_turns_within_a_tier(self):
+        E = stages.Entry
+        runs = stages.PresetCosts({"runs": {n: 100.0 for n in ["t1", "t2", "t3", "f1", "f2", "f3"]}})
+        entries = [E("tsan", n, TIER_CHANGED, []) for n in ["t1", "t2", "t3"]] + [E("fuzz", n, TIER_CHANGED, []) for n in ["f1", "f2", "f3"]]
+        empty = stages.BuildGraph({})
+        taken, left = stages.plan(entries, {"tsan": 0, "fuzz": 1}, {"tsan": empty, "fuzz": empty},
+                                  {"tsan": runs, "fuzz": runs}, 1.0, 1.0, 400)
+        # By stage alone the tsan entries would take the whole budget.
+        self.assertEqual([e.name for e in taken], ["t1", "f1", "t2", "f2"])
+        self.assertEqual([e.name for e in left], ["t3", "f3"])
 
     def test_a_fuzz_smoke_run_costs_its_seconds_at_least(self):
         costs = stages.PresetCosts({"runs": {"fuzz_a": 4.0, "fuzz_b": 30.0}}, run_floor=10.0)
