@@ -48,6 +48,14 @@ namespace local_platform_tests
         return text.str();
     }
 
+    localplatform::PlatformOptions Options(const std::string& run)
+    {
+        localplatform::PlatformOptions options;
+        options.dataFolder = kData;
+        options.runFolder = run;
+        return options;
+    }
+
     std::string MakeRunFolder()
     {
         char path[] = "/tmp/morva_local_platform_run_XXXXXX";
@@ -146,7 +154,7 @@ namespace local_platform_tests
         {
             m_Run = MakeRunFolder();
             ASSERT_FALSE(m_Run.empty());
-            m_Platform = std::make_unique<localplatform::LocalPlatform>(localplatform::PlatformOptions{kData, m_Run});
+            m_Platform = std::make_unique<localplatform::LocalPlatform>(Options(m_Run));
             std::string error;
             ASSERT_TRUE(m_Platform->Start(&error)) << error;
         }
@@ -320,7 +328,7 @@ namespace local_platform_tests
 
         // A restart on the same run folder still knows the account.
         m_Platform.reset();
-        m_Platform = std::make_unique<localplatform::LocalPlatform>(localplatform::PlatformOptions{kData, m_Run});
+        m_Platform = std::make_unique<localplatform::LocalPlatform>(Options(m_Run));
         std::string error;
         ASSERT_TRUE(m_Platform->Start(&error)) << error;
         EXPECT_EQ(SignIn("newplayer", "hunter22").frame.msgId, 50004);
