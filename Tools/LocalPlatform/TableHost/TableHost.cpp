@@ -199,6 +199,19 @@ namespace tablehost
                     server.Send(table.seats[i].connection, loopback::FrameSpec(Id(table, code), body));
         }
 
+        // The seat a user holds (a user holds one at most), or nullptr.
+        Table* FindSeatOf(int32_t userId, int* seatNumber)
+        {
+            for (const auto& t : tables)
+                for (size_t i = 0; i < t->seats.size(); ++i)
+                    if (t->seats[i].holder == Holder::kPlayer && t->seats[i].userId == userId)
+                    {
+                        *seatNumber = (int)i + 1;
+                        return t.get();
+                    }
+            return nullptr;
+        }
+
         Table* FindTable(int id)
         {
             for (const auto& t : tables)
@@ -352,13 +365,9 @@ namespace tablehost
             links[frame.connection] = link;
             Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
             server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
-            for (const auto& t : tables)
-                for (size_t i = 0; i < t->seats.size(); ++i)
-                    if (t->seats[i].holder == Holder::kPlayer && t->seats[i].userId == link.userId)
-                    {
-                        SeatBack(server, *t, (int)i + 1, frame.connection);
-                        return;
-                    }
+            int seatNumber = 0;
+            if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
+                SeatBack(server, *table, seatNumber, frame.connection);
         }
 
         // A seat's player on a connection again: it sees the whole table and plays on.
@@ -427,13 +436,15 @@ namespace tablehost
                 Refused("a join of a level the game does not have", frame.connection);
                 return SendNotice(server, frame.connection, notices::kNoSuchLevel);
             }
-            int leftTable = 0;
-            if (Table* current = FindTable(link.table); current != nullptr)
+            // The user's seat, on this connection or another: in a hand the player is seated
+            // back there; between hands the player changes tables.
+            int leftTable = 0, heldSeat = 0;
+            if (Table* current = FindSeatOf(link.userId, &heldSeat); current != nullptr)
             {
                 if (current->stage != Stage::kWaiting)
-                    return SeatBack(server, *current, link.seat, frame.connection);
+                    return SeatBack(server, *current, heldSeat, frame.connection);
                 leftTable = current->id;
-                FreeSeat(server, *current, link.seat);
+                FreeSeat(server, *current, heldSeat);
             }
             std::string account, record;
             if (!accounts.FindSignedIn(link.userId, &account, &record))
@@ -824,9 +835,11 @@ namespace tablehost
                 return;
             if (!frame.checksumValid)
                 return Refused("a frame with a bad checksum", frame.connection);
-            if (code == kGameLoginCode)
-                return Login(server, frame, messageGame);
             const auto found = links.find(frame.connection);
+            // A connection signs in for one user: a login naming another is refused like any
+            // frame that does (the seat stays with its connection).
+            if (code == kGameLoginCode && (found == links.end() || found->second.userId == frame.userId))
+                return Login(server, frame, messageGame);
             if (found == links.end())
                 return Refused("a frame before the game login", frame.connection);
             Link& link = found->second;

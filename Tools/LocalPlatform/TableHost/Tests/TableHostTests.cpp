@@ -327,6 +327,25 @@ namespace table_host_tests
         EXPECT_EQ(rig->Host().Refusals(), 3);
     }
 
+    TEST_F(TableHostTest, ASecondLoginOnAConnectionNamingAnotherUserIsRefusedAndTheSeatStays)
+    {
+        Start(30, QuickOptions());
+        Player p(rig->Port(), kPlayer1, 3);
+        p.acting = false;
+        ASSERT_TRUE(p.LogIn());
+        ASSERT_TRUE(p.Join(1, 0));
+        p.client.Send(kLogin, "{}", kGuest);
+        EXPECT_EQ(p.client.Next(kQuiet).msgId, 0);
+        EXPECT_EQ(rig->Host().Refusals(), 1);
+        // Still the player's seat: its own login again is the whole table again.
+        p.client.Send(kLogin, "{}", kPlayer1);
+        EXPECT_EQ(p.Take(p.client.Next(kWait)).msgId, kEntry);
+        EXPECT_EQ(p.Take(p.client.Next(kWait)).msgId, kSeats);
+        EXPECT_EQ(p.Take(p.client.Next(kWait)).msgId, kTable);
+        EXPECT_EQ(p.Take(p.client.Next(kWait)).msgId, kSignInReply);
+        EXPECT_EQ(p.mySeat, 1);
+    }
+
     TEST_F(TableHostTest, JoinsOutsideTheCatalogueOrThePlayersCoinsAreRefusedWithANotice)
     {
         Start(30, QuickOptions());
