@@ -38,9 +38,11 @@ namespace
     constexpr int32_t kIntakeTableMessage = 15004;
     constexpr const char kIntakeCatalogue[] =
         "{\"tables\":[{\"entry\":1,\"messageGame\":1,\"rules\":\"shed\",\"name\":\"3\",\"seats\":3,\"turnSeconds\":24,\"bots\":[\"a\",\"b\"],"
-        "\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},{\"stake\":100,\"minCoins\":20000,\"maxCoins\":1000000}]},"
+        "\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},{\"stake\":100,\"minCoins\":20000,\"maxCoins\":1000000},"
+        "{\"stake\":500,\"minCoins\":90000,\"maxCoins\":9000000}]},"
         "{\"entry\":2,\"messageGame\":1,\"rules\":\"shed\",\"name\":\"2\",\"seats\":2,\"turnSeconds\":14,\"bots\":[\"a\"],"
-        "\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000}]}]}";
+        "\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},{\"stake\":20,\"minCoins\":0,\"maxCoins\":100000},"
+        "{\"stake\":30,\"minCoins\":0,\"maxCoins\":100000}]}]}";
 
     class IntakeAccounts final : public tablehost::TableAccounts
     {
@@ -219,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 7:
             {
                 server.Receive(FrameOf(connection, 15000, user, "{}"));
-                const int level = bytes.empty() ? 0 : (uint8_t)bytes[0] % 3;
+                const int level = bytes.empty() ? 0 : (uint8_t)bytes[0] % 4;
                 const int entry = bytes.size() < 2 ? 1 : 1 + (uint8_t)bytes[1] % 2;
                 server.Receive(FrameOf(connection, 15001, user,
                                        "{\"level\":" + std::to_string(level) + ",\"mode\":" + std::to_string(entry) + ",\"extra\":-1}"));

@@ -52,6 +52,8 @@ namespace localplatform
     std::vector<tablehost::RulesKind> TableRulesKinds();
     std::shared_ptr<tablehost::TableHost> AttachTableHost(Registry& registry, const tablehost::TableCatalogue& catalogue, AccountStore& accounts,
                                                           const tablehost::TableHostOptions& options);
+    // A host of its own (over accounts of the caller's) on the registry.
+    void AttachTableHost(Registry& registry, const std::shared_ptr<tablehost::TableHost>& host);
 
     // Every feature, in registration order.
     const Feature* GetFeatures(int* count);

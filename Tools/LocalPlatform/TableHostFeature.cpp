@@ -65,10 +65,15 @@ namespace localplatform
     {
         auto owner = std::make_shared<TableHostWithAccounts>(catalogue, accounts, options);
         std::shared_ptr<tablehost::TableHost> host(owner, &owner->host);
+        AttachTableHost(registry, host);
+        return host;
+    }
+
+    void AttachTableHost(Registry& registry, const std::shared_ptr<tablehost::TableHost>& host)
+    {
         for (int32_t id : host->MessageIds())
             registry.OnGameFrame(id, [host](loopback::ServerControl& server, const loopback::Frame& frame) { host->OnFrame(server, frame); });
         registry.OnGameClose([host](loopback::ServerControl& server, int connection) { host->OnClose(server, connection); });
-        return host;
     }
 
     void RegisterTableHost(Registry& registry, const PlatformContext& context)

@@ -87,6 +87,8 @@ namespace tablehost
                     return fail(at + ": \"minCoins\" and \"maxCoins\" are not a range of coins");
                 game->levels.push_back(read);
             }
+            if (game->levels.size() % kLevelsPerRow != 0)
+                return fail("has levels that do not fill the hall's rows of " + std::to_string(kLevelsPerRow));
             return true;
         }
     }

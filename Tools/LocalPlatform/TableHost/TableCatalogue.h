@@ -13,7 +13,8 @@
 //   turnSeconds  the turn clock the client shows; the host plays for the seat at its end
 //   bots         the names bots sit under (at least seats - 1 of them)
 //   levels       per level (the join's level index from 0): the base stake, the unit every
-//                score is paid in, and the coins a player needs to sit there
+//                score is paid in, and the coins a player needs to sit there; whole rows of
+//                three, as the hall shows them
 // A file that does not read, or a row that breaks these rules, fails the load with the row
 // and the fault.
 
@@ -53,6 +54,7 @@ namespace tablehost
     };
 
     inline constexpr int kMostSeats = 8;
+    inline constexpr size_t kLevelsPerRow = 3;  // the hall shows a game's levels in rows of three
     inline constexpr double kLongestTurnSeconds = 600.0;
 
     bool ReadTableCatalogue(const std::string& text, TableCatalogue* catalogue, std::string* error);

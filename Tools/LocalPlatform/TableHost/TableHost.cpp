@@ -323,15 +323,23 @@ namespace tablehost
             w.Int(0);
             w.Key(names::ruleText);
             w.String("");
+            // The hall names a variant by its id's place in this list: ids no row has are
+            // nameless.
+            int32_t highest = 0;
+            for (const TableGame* row : rows)
+                highest = row->entry > highest ? row->entry : highest;
             w.Key(names::variants);
             w.StartArray();
-            for (const TableGame* row : rows)
+            for (int32_t id = 0; id <= highest; ++id)
             {
+                const TableGame* row = nullptr;
+                for (const TableGame* r : rows)
+                    row = r->entry == id ? r : row;
                 w.StartObject();
                 w.Key(variant_names::count);
-                w.Int(row->seats);
+                w.Int(row != nullptr ? row->seats : 0);
                 w.Key(variant_names::name);
-                w.String(row->name.data(), (rapidjson::SizeType)row->name.size());
+                w.String(row != nullptr ? row->name.c_str() : "");
                 w.EndObject();
             }
             w.EndArray();
@@ -410,11 +418,14 @@ namespace tablehost
             namespace names = packnames::ReqG5001;
             JsonDocument body;
             body.Parse(frame.body.c_str(), frame.body.size());
+            // Members at their default (0) are left out, as the client's records write them.
             auto integer = [&](const char* key, int32_t* out) {
                 if (body.HasParseError() || !body.IsObject())
                     return false;
                 const auto m = body.FindMember(key);
-                if (m == body.MemberEnd() || !m->value.IsInt())
+                if (m == body.MemberEnd() || m->value.IsNull())
+                    return true;
+                if (!m->value.IsInt())
                     return false;
                 *out = m->value.GetInt();
                 return true;
@@ -800,6 +811,12 @@ namespace tablehost
             table.rules->ToWaiting(out);
             Route(server, table, out);
             ToPlayers(server, table, kSeatsWaitingCode, "");
+            // Table switch 1 keeps a client's own record in the table state while table
+            // messages come; its record again (seated, between hands) lets it take its leave.
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                if (table.seats[i].holder == Holder::kPlayer && table.seats[i].connection != 0)
+                    server.Send(table.seats[i].connection,
+                                loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(table, (int)i + 1))));
             // Seats whose player went during the hand go now.
             bool freed = false, players = false;
             for (Seat& seat : table.seats)

@@ -6,7 +6,7 @@
 //   - 5000 (game login): the header's user id must have signed in at the web host, else the
 //     session is refused (30001 {"Type":-1}) and the connection closed. The answer is 5002:
 //     the message game's levels (from the catalogue's first row of it, offering every row's
-//     entry as a variant) with table switch 1. A user whose seat is in a hand is seated back
+//     entry as a variant, named at the entry's place in the variant list) with table switch 1. A user whose seat is in a hand is seated back
 //     on this connection (below).
 //   - 5001 {level, mode: the entry, extra}: the player sits at the level's first table that
 //     waits between hands with a seat no player holds (else a new table); bots take the
@@ -20,8 +20,10 @@
 //     seat). Bots and seats in automatic play move after the think time (--bot-delay).
 //   - A hand's end: the score times the level's stake goes to the accounts in one write, then
 //     (after a pause for the last play) the round's end as the rules write it, 5008, and the
-//     seat list with the new coins; after the settlement's time the table waits (5009), and
-//     after a pause the next hand is dealt, led by the last winner.
+//     seat list with the new coins; after the settlement's time the table waits (5009, then
+//     each player's record in the sign-in reply of type 2: seated between hands, which the
+//     client's leave needs after table switch 1), and after a pause the next hand is dealt,
+//     led by the last winner.
 //   - 5003 between hands: the sign-in reply of type 0 (the hall), the seat freed. In a hand it
 //     is refused with a server notice. A connection that closes in a hand leaves its seat to
 //     automatic play (5010 kind 3 to the others); the bot plays it to the end and the

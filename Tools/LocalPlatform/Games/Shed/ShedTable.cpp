@@ -44,12 +44,15 @@ namespace shedhost
             return j;
         }
 
+        constexpr int kHistogramDigits = 20;
+
+        // A hand as the game's rank digits: the digit at position r - 1 counts rank r.
         std::string Histogram(const std::vector<int>& values)
         {
             const RankCounts counts = RankCounts::Of(values);
             std::string digits;
-            for (int r = 0; r < kRankSlots; ++r)
-                digits.push_back((char)('0' + counts.n[r]));
+            for (int rank = 1; rank <= kHistogramDigits; ++rank)
+                digits.push_back((char)('0' + (rank < kRankSlots ? counts.n[rank] : 0)));
             return digits;
         }
 

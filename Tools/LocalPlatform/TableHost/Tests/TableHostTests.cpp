@@ -33,7 +33,8 @@ namespace table_host_tests
     std::string Catalogue(double turnSeconds)
     {
         const std::string turn = std::to_string(turnSeconds);
-        const std::string levels = "\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000000},{\"stake\":100,\"minCoins\":40000,\"maxCoins\":100000000}]";
+        const std::string levels = "\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000000},{\"stake\":100,\"minCoins\":40000,"
+                                   "\"maxCoins\":100000000},{\"stake\":1000,\"minCoins\":400000,\"maxCoins\":100000000}]";
         return "{\"tables\":[{\"entry\":1,\"messageGame\":1,\"rules\":\"shed\",\"name\":\"three\",\"seats\":3,\"turnSeconds\":" + turn +
                ",\"bots\":[\"b1\",\"b2\",\"b3\"]," + levels + "},{\"entry\":2,\"messageGame\":1,\"rules\":\"shed\",\"name\":\"two\",\"seats\":2,"
                "\"turnSeconds\":" + turn + ",\"bots\":[\"b1\"]," + levels + "}]}";
@@ -94,9 +95,11 @@ namespace table_host_tests
         }
 
         // The join: the seat list, the deal and the sign-in reply of type 2, in that order.
+        // A level below 0 leaves the member out (the client's form of level 0).
         bool Join(int entry, int level)
         {
-            client.Send(kJoin, "{\"level\":" + std::to_string(level) + ",\"mode\":" + std::to_string(entry) + ",\"extra\":-1}", userId);
+            client.Send(kJoin, (level >= 0 ? "{\"level\":" + std::to_string(level) + "," : std::string("{")) + "\"mode\":" + std::to_string(entry) +
+                                   ",\"extra\":-1}", userId);
             const size_t before = frames.size();
             for (double end = host_rig::Now() + kWait; host_rig::Now() < end && mySeat == 0;)
                 Take(client.Next(end - host_rig::Now()));
@@ -255,12 +258,16 @@ namespace table_host_tests
         const JsonDocument entry = Json(p.frames.back().body);
         ASSERT_TRUE(entry.IsObject());
         EXPECT_EQ(entry["tableSwitch"].GetInt(), 1);
-        ASSERT_EQ(entry["levelRecords"].Size(), 2u);
+        ASSERT_EQ(entry["levelRecords"].Size(), 3u);
         EXPECT_EQ(entry["levelRecords"][0]["baseAmount"].GetInt(), 10);
         EXPECT_EQ(entry["levelRecords"][1]["baseAmount"].GetInt(), 100);
         EXPECT_EQ(entry["levelRecords"][1]["minCoins"].GetInt(), 40000);
         ASSERT_EQ(entry["levelRecords"][0]["variantIds"].Size(), 2u);
         EXPECT_EQ(entry["levelRecords"][0]["variantIds"][1].GetInt(), 2);
+        // Each variant's name at its id's place.
+        ASSERT_EQ(entry["variants"].Size(), 3u);
+        EXPECT_STREQ(entry["variants"][1]["name"].GetString(), "three");
+        EXPECT_STREQ(entry["variants"][2]["name"].GetString(), "two");
     }
 
     TEST_F(TableHostTest, SeatsThePlayerWithBotsAndDealsInEitherVariant)
@@ -351,14 +358,16 @@ namespace table_host_tests
         Start(30, QuickOptions());
         Player p(rig->Port(), kGuest, 3);  // 1,000 coins
         ASSERT_TRUE(p.LogIn());
-        for (const char* body : {"{\"level\":0,\"mode\":7,\"extra\":-1}", "{\"level\":5,\"mode\":1,\"extra\":-1}",
-                                 "{\"level\":1,\"mode\":1,\"extra\":-1}", "[1,2]"})
+        for (const char* body : {"{\"level\":0,\"mode\":7,\"extra\":-1}", "{\"level\":3,\"mode\":1,\"extra\":-1}",
+                                 "{\"level\":1,\"mode\":1,\"extra\":-1}", "[1,2]", "{\"extra\":-1}", "{\"level\":\"0\",\"mode\":1}"})
         {
             p.client.Send(kJoin, body, kGuest);
             EXPECT_EQ(p.client.Next(kWait).msgId, kNotice) << body;
             EXPECT_EQ(p.client.Next(kQuiet).msgId, 0) << body;
         }
-        EXPECT_EQ(rig->Host().Refusals(), 4);
+        EXPECT_EQ(rig->Host().Refusals(), 6);
+        // Level 0 left out, as the client writes a member at its default: the first level.
+        EXPECT_TRUE(p.Join(1, -1));
     }
 
     // [SECTION] Refusals
@@ -452,6 +461,12 @@ namespace table_host_tests
         EXPECT_EQ(p.Count(kSignInReply), 1u);  // the join's only
         ASSERT_TRUE(PlayUntil({&p}, [&] { return p.Count(kWaiting) == 1; }));
         EXPECT_EQ(p.table.phase, 0);
+        // Between hands the player's record comes again, seated (state 2), not in a hand.
+        const loopback::Frame between = p.Take(p.client.Until(kSignInReply, kWait));
+        const JsonDocument record = Json(between.body);
+        ASSERT_TRUE(record.IsObject());
+        EXPECT_EQ(record["Type"].GetInt(), 2);
+        EXPECT_EQ(record["Player"]["State"].GetInt(), 2);
         p.client.Send(kLeave, "", kPlayer1);
         const loopback::Frame hall = p.Take(p.client.Until(kSignInReply, kWait));
         EXPECT_EQ(hall.body, "{\"Type\":0}");
@@ -711,12 +726,10 @@ namespace table_host_tests
             ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue(30), &catalogue, &error)) << error;
             tablehost::TableHostOptions options = QuickOptions(5);
             options.log = [](const std::string&) {};
-            tablehost::TableHost host(catalogue, localplatform::TableRulesKinds(), accounts, options);
+            auto host = std::make_shared<tablehost::TableHost>(catalogue, localplatform::TableRulesKinds(), accounts, options);
             localplatform::Registry registry;
             localplatform::RegisterSession(registry, localplatform::PlatformContext());
-            for (int32_t id : host.MessageIds())
-                registry.OnGameFrame(id, [&host](loopback::ServerControl& s, const loopback::Frame& f) { host.OnFrame(s, f); });
-            registry.OnGameClose([&host](loopback::ServerControl& s, int c) { host.OnClose(s, c); });
+            localplatform::AttachTableHost(registry, host);
             loopback::ServerOptions serverOptions;
             serverOptions.playMode = true;
             loopback::LoopbackGameServer server(serverOptions);

@@ -261,8 +261,12 @@ namespace shed_table_tests
         EXPECT_EQ(state.cardsLeft, (std::vector<int32_t>{11, 16, 16}));
         EXPECT_TRUE(state.seatHistograms[0].empty());
         EXPECT_TRUE(state.seatHistograms[2].empty());
-        // Seat 2's own hand: one 4, one 5, ... as digits by rank.
-        EXPECT_EQ(state.seatHistograms[1], "00001111404011101000");
+        // Seat 2's own hand as the game's digits: position r - 1 counts rank r (4, 5, 6, 7 one
+        // each, four 8s, four 10s, a queen, a king, an ace and the two).
+        std::string digits(20, '0');
+        for (const auto& rankCount : std::vector<std::pair<int, char>>{{4, '1'}, {5, '1'}, {6, '1'}, {7, '1'}, {8, '4'}, {10, '4'}, {12, '1'}, {13, '1'}, {14, '1'}, {16, '1'}})
+            digits[(size_t)rankCount.first - 1] = rankCount.second;
+        EXPECT_EQ(state.seatHistograms[1], digits);
         EXPECT_EQ(state.seatCardTexts[0], "3/4/5/6/7");
         EXPECT_EQ(state.myPlay.seat, 1);
         EXPECT_EQ(state.myPlay.handType, 5);
