@@ -249,6 +249,68 @@ namespace table_host_tests
         std::unique_ptr<host_rig::Rig> rig;
     };
 
+    // [SECTION] The catalogue
+    TEST(TableCatalogueTest, TheRepositorysCatalogueReadsAndSuitsItsRules)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::LoadTableCatalogue(kData + "/tables.json", &catalogue, &error)) << error;
+        ASSERT_TRUE(tablehost::TableHost::CheckCatalogue(catalogue, localplatform::TableRulesKinds(), &error)) << error;
+        const tablehost::TableGame* three = catalogue.Find(1, 1);
+        const tablehost::TableGame* two = catalogue.Find(1, 2);
+        ASSERT_NE(three, nullptr);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(three->seats, 3);
+        EXPECT_EQ(three->turnSeconds, 24.0);  // the clocks the client shows
+        EXPECT_EQ(two->seats, 2);
+        EXPECT_EQ(two->turnSeconds, 14.0);
+        EXPECT_EQ(catalogue.OfMessageGame(1).size(), 2u);
+        EXPECT_TRUE(catalogue.OfMessageGame(2).empty());
+    }
+
+    TEST(TableCatalogueTest, RefusesRowsThatBreakItsRules)
+    {
+        const std::string row = "\"entry\":1,\"messageGame\":1,\"rules\":\"shed\",\"name\":\"n\",\"seats\":3,\"turnSeconds\":24,\"bots\":[\"a\",\"b\"]";
+        const std::string level = "{\"stake\":10,\"minCoins\":0,\"maxCoins\":100}";
+        const std::string levels = ",\"levels\":[" + level + "," + level + "," + level + "]";
+        const struct
+        {
+            const char* what;
+            std::string text;
+            const char* fault;
+        } cases[] = {
+            {"not JSON", "{", "not a JSON object"},
+            {"no list", "{}", "no \"tables\" list"},
+            {"no entry", "{\"tables\":[{\"messageGame\":1}]}", "\"entry\""},
+            {"a message game past the ids", "{\"tables\":[{\"entry\":1,\"messageGame\":300000}]}", "\"messageGame\""},
+            {"one seat", "{\"tables\":[{" + row.substr(0, row.find("\"seats\"")) + "\"seats\":1,\"turnSeconds\":24,\"bots\":[\"a\"]" + levels + "}]}", "\"seats\""},
+            {"no clock", "{\"tables\":[{" + row.substr(0, row.find("\"turnSeconds\"")) + "\"turnSeconds\":0,\"bots\":[\"a\",\"b\"]" + levels + "}]}", "\"turnSeconds\""},
+            {"too few bots", "{\"tables\":[{" + row.substr(0, row.find("\"bots\"")) + "\"bots\":[\"a\"]" + levels + "}]}", "fewer bots"},
+            {"no levels", "{\"tables\":[{" + row + ",\"levels\":[]}]}", "no \"levels\""},
+            {"a stake of 0", "{\"tables\":[{" + row + ",\"levels\":[{\"stake\":0,\"minCoins\":0,\"maxCoins\":1}," + level + "," + level + "]}]}", "\"stake\""},
+            {"a range upside down", "{\"tables\":[{" + row + ",\"levels\":[{\"stake\":1,\"minCoins\":5,\"maxCoins\":1}," + level + "," + level + "]}]}", "a range"},
+            {"half a row of levels", "{\"tables\":[{" + row + ",\"levels\":[" + level + "]}]}", "rows of 3"},
+            {"an entry twice", "{\"tables\":[{" + row + levels + "},{" + row + levels + "}]}", "twice"},
+        };
+        for (const auto& c : cases)
+        {
+            tablehost::TableCatalogue catalogue;
+            std::string error;
+            EXPECT_FALSE(tablehost::ReadTableCatalogue(c.text, &catalogue, &error)) << c.what;
+            EXPECT_NE(error.find(c.fault), std::string::npos) << c.what << ": " << error;
+        }
+        // Rows that read but that no rules kind takes.
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue("{\"tables\":[{" + row.substr(0, row.find("\"seats\"")) + "\"seats\":4,\"turnSeconds\":24,"
+                                                  "\"bots\":[\"a\",\"b\",\"c\"]" + levels + "}]}", &catalogue, &error)) << error;
+        EXPECT_FALSE(tablehost::TableHost::CheckCatalogue(catalogue, localplatform::TableRulesKinds(), &error));
+        EXPECT_NE(error.find("three or two seats"), std::string::npos) << error;
+        catalogue.games[0].rules = "chess";
+        EXPECT_FALSE(tablehost::TableHost::CheckCatalogue(catalogue, localplatform::TableRulesKinds(), &error));
+        EXPECT_NE(error.find("\"chess\""), std::string::npos) << error;
+    }
+
     // [SECTION] The game login and seating
     TEST_F(TableHostTest, TheGameLoginAnswersTheLevelsWithTableSwitchOne)
     {
