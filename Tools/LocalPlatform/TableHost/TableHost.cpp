@@ -448,15 +448,11 @@ namespace tablehost
                 return SendNotice(server, frame.connection, notices::kNoSuchLevel);
             }
             // The user's seat, on this connection or another: in a hand the player is seated
-            // back there; between hands the player changes tables.
-            int leftTable = 0, heldSeat = 0;
-            if (Table* current = FindSeatOf(link.userId, &heldSeat); current != nullptr)
-            {
-                if (current->stage != Stage::kWaiting)
-                    return SeatBack(server, *current, heldSeat, frame.connection);
-                leftTable = current->id;
-                FreeSeat(server, *current, heldSeat);
-            }
+            // back there; between hands the player changes tables (once the new one is sure).
+            int heldSeat = 0;
+            Table* current = FindSeatOf(link.userId, &heldSeat);
+            if (current != nullptr && current->stage != Stage::kWaiting)
+                return SeatBack(server, *current, heldSeat, frame.connection);
             std::string account, record;
             if (!accounts.FindSignedIn(link.userId, &account, &record))
                 return;
@@ -467,6 +463,9 @@ namespace tablehost
                 Refused("a join of a level outside the player's coins", frame.connection);
                 return SendNotice(server, frame.connection, coins < bounds.minCoins ? notices::kTooFewCoins : notices::kTooManyCoins);
             }
+            const int leftTable = current != nullptr ? current->id : 0;
+            if (current != nullptr)
+                FreeSeat(server, *current, heldSeat);
             Table* table = nullptr;
             int seatNumber = 0;
             for (const auto& t : tables)

@@ -538,6 +538,30 @@ namespace table_host_tests
         EXPECT_EQ(p.table.phase, 1);
     }
 
+    TEST_F(TableHostTest, AJoinBetweenHandsChangesTablesOnlyToALevelThePlayerMaySitAt)
+    {
+        Start(30, QuickOptions());
+        Player p(rig->Port(), kGuest, 3);  // 1,000 coins: level 1 is out of reach
+        ASSERT_TRUE(p.LogIn());
+        ASSERT_TRUE(p.Join(1, 0));
+        ASSERT_TRUE(PlayUntil({&p}, [&] { return p.Count(kWaiting) == 1; }));
+        p.client.Send(kJoin, "{\"level\":1,\"mode\":1,\"extra\":-1}", kGuest);
+        EXPECT_EQ(p.Take(p.client.Until(kNotice, kWait)).msgId, kNotice);
+        auto said = [&](const std::string& text) {
+            for (const std::string& line : rig->Log())
+                if (line.find(text) != std::string::npos)
+                    return true;
+            return false;
+        };
+        EXPECT_FALSE(said("leaves table 1"));  // still seated where it was
+        p.mySeat = 0;
+        ASSERT_TRUE(p.Join(1, 0));
+        EXPECT_TRUE(said("leaves table 1 seat 1"));
+        EXPECT_TRUE(said("table 1 closes"));
+        EXPECT_TRUE(said("sits at table 2 seat 1"));
+        EXPECT_EQ(p.table.phase, 1);
+    }
+
     // [SECTION] The clock and automatic play
     TEST_F(TableHostTest, TwoTimeOutsInARowPutTheSeatInAutomaticPlayToldToEveryone)
     {
