@@ -10,6 +10,7 @@
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Media/Media.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     InstallShellWebInterface();
     // The OpenGL ES device draws with the main display's context and presents through the shell.
     InstallGLESContextHooks();
+    // The media frameworks' main-thread work (key loads, item changes, ends, audio blocks,
+    // timers) is delivered from the host's main run loop.
+    media::SetAutomaticDelivery(true);
     // The quality level at load follows the preferences store.
     SetQualityPreferenceReader(&ReadQualityPreference);
     const MorvaEngine::Connect::ConnectPreferenceStore connectStore = {&GetConnectPreference, &SetConnectPreference,
