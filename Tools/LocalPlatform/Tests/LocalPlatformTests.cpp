@@ -65,7 +65,9 @@ namespace local_platform_tests
     void RemoveFolder(const std::string& path)
     {
         if (!path.empty())
+        {
             EXPECT_EQ(system(("rm -rf '" + path + "'").c_str()), 0);
+        }
     }
 
     size_t Collect(char* data, size_t size, size_t count, void* out)
