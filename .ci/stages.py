@@ -478,7 +478,7 @@ def stage_entries(stage, build_dir, graph, changes):
     """(wanted entries, number of entries of the stage)."""
     if stage.kind == "fuzz":
         found = list(changed_areas.fuzz_tiers(changes))
-        total = len(re.findall(r"morva_fuzz_target\(", open(os.path.join(TOP, "Tools", "Fuzz", "CMakeLists.txt")).read()))
+        total = len(changed_areas.fuzz_target_tiers(changes))
         return [Entry(stage.key, "fuzz_" + name, t, ["fuzz_" + name]) for t, name in found], total
     entries, total = [], 0
     for t, name, test in changed_areas.test_tiers(build_dir, changes):
