@@ -246,9 +246,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
         child.m_ValueSource = settled;
 
         // What the layers below settled is this layer's value source.
-        kinetra::InvertMask(*view.m_ValueMask);
-        kinetra::CopyMaskedValues(*view.m_Values, *settled, *view.m_ValueMask);
-        kinetra::InvertMask(*view.m_ValueMask);
+        kinetra::CopyUnmaskedValues(*view.m_Values, *settled, *view.m_ValueMask);
 
         AnimationOutputView layer = MakeOutputView(*buffers);
         playable->EvaluateAnimation(context, child, layer);

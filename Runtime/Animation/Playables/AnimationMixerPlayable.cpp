@@ -79,9 +79,9 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
         kinetra::ZeroHumanPose(*view.m_HumanPose);
     if (human && view.m_SecondHumanPose != nullptr)
         kinetra::ZeroHumanPose(*view.m_SecondHumanPose);
-    kinetra::ValueArrayWeights* weights = kinetra::CreateValueArrayWeights(*context.m_ValueConstant, temporary);
-    EvaluationOutputBuffers* buffers = CreateLayerBuffers(*context.m_ValueConstant, generic, human,
-                                                          context.m_SingleLayer != 0, temporary);
+    const kinetra::ValueArrayCounts counts = kinetra::CountValueArrayTypes(*context.m_ValueConstant);
+    kinetra::ValueArrayWeights* weights = kinetra::CreateValueArrayWeights(counts, temporary);
+    EvaluationOutputBuffers* buffers = CreateLayerBuffers(counts, generic, human, context.m_SingleLayer != 0, temporary);
     if (weights != nullptr && buffers != nullptr)
     {
         const kinetra::HumanPoseMask noMask;
