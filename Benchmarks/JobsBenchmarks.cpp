@@ -617,10 +617,20 @@ namespace
     const int kWakeJobsPerWorker = 4;
     const int kWakeJobMicros = 20;
 
-    void WaitFor(const std::atomic<int64_t>& value)
+    // Waits for the probe's time, at most kWakeWaitLimit: a pool that leaves the job to the
+    // submitting thread's own wait (oneTBB may, when no worker joins) would otherwise never
+    // start it. False when the limit passed.
+    const std::chrono::milliseconds kWakeWaitLimit(100);
+    bool WaitFor(const std::atomic<int64_t>& value)
     {
+        const Clock::time_point limit = Clock::now() + kWakeWaitLimit;
         while (value.load(std::memory_order_acquire) == 0)
+        {
+            if (Clock::now() > limit)
+                return false;
             std::this_thread::yield();
+        }
+        return true;
     }
 
     void Gap(benchmark::State& state)
@@ -641,8 +651,8 @@ namespace
             const int64_t submitted = NowNs();
             ScheduleJob(fence, WakeProbeJob, &probe);
             WaitFor(probe.firstStart);  // watched, not helped: the job is a worker's
-            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
             SyncFence(fence);
+            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
         }
     }
 
@@ -656,7 +666,7 @@ namespace
             probe.Reset(1, 1, 0);
             const int64_t submitted = NowNs();
             pool.Submit(WakeProbeJob, &probe);
-            WaitFor(probe.firstStart);
+            while (!WaitFor(probe.firstStart)) {}  // only its workers can run it
             state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
         }
     }
@@ -673,8 +683,8 @@ namespace
             const int64_t submitted = NowNs();
             ScheduleJobForEach(fence, WakeProbeForEach, &probe, workers * kWakeJobsPerWorker);
             WaitFor(probe.allStarted);
-            state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
             SyncFence(fence);
+            state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
         }
         state.counters["workers"] = workers;
         state.counters["partial_rounds"] = probe.partialRounds;
@@ -692,7 +702,7 @@ namespace
             probe.Reset(workers, workers * kWakeJobsPerWorker, kWakeJobMicros * IterationsPerMicrosecond());
             const int64_t submitted = NowNs();
             pool.SubmitMany(WakeProbeJob, items.data(), (int)items.size());
-            WaitFor(probe.allStarted);
+            while (!WaitFor(probe.allStarted)) {}  // only its workers can run it
             state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
             // The rest of the jobs end before the next gap starts.
             while (probe.finished.load(std::memory_order_acquire) != (int)items.size())
@@ -747,16 +757,19 @@ namespace
         auto control = Parallelism(MainWorkers());
         tbb::task_group group;
         WakeProbe probe;
+        int stalled = 0;
         for (auto _ : state)
         {
             Gap(state);
             probe.Reset(1, 1, 0);
             const int64_t submitted = NowNs();
             group.run([&probe] { probe.Record(); });
-            WaitFor(probe.firstStart);
-            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
+            if (!WaitFor(probe.firstStart))
+                ++stalled;  // no worker took it: the wait below runs it
             group.wait();
+            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
         }
+        state.counters["stalled_rounds"] = stalled;
     }
 
     void TbbWakeAll(benchmark::State& state)
@@ -773,8 +786,8 @@ namespace
             for (int i = 0; i < workers * kWakeJobsPerWorker; ++i)
                 group.run([&probe] { probe.Record(); });
             WaitFor(probe.allStarted);
+            group.wait();  // when no worker joined, this runs the jobs and ends the round
             state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
-            group.wait();
         }
         state.counters["workers"] = workers;
         state.counters["partial_rounds"] = probe.partialRounds;

@@ -428,7 +428,7 @@ namespace
     // A publication wakes at most this many sleepers itself; each woken worker that finds
     // work with more left wakes as many again, so that a burst reaches every worker in a
     // few steps (a tree) and the publishing thread makes at most this many system calls.
-    const int kWakeFanOut = 2;
+    const int kWakeFanOut = 4;
     // How long the main thread keeps looking for work (and for the group's completion)
     // after its last job before it sleeps in a wait: the other jobs of a frame's group
     // (and the ones they make ready) usually finish within this, and a sleep costs a
@@ -1344,7 +1344,8 @@ void JobQueue::StopSpinning(JobQueue* queue, int& idle)
 // finished) a batch from the ready stack, a pending group, or a job of another worker.
 // A worker that was looking or asleep and found work while more is left wakes
 // kWakeFanOut more, so that a burst reaches every worker in a tree of wake-ups. Only
-// kMaxLookingWorkers look for work once they are out of it; the others sleep at once.
+// kMaxLookingWorkers look for work once they are out of it, and not one that was woken for
+// work another thread took; the others sleep at once.
 void* JobQueue::WorkLoop(void* data)
 {
     WorkerSlot* slot = static_cast<WorkerSlot*>(data);
@@ -1394,7 +1395,8 @@ void* JobQueue::WorkLoop(void* data)
             // Out of work: the groups this thread recycled are for whoever schedules next.
             FlushCache(t_NodeCache, s_NodePool);
             FlushCache(t_HolderCache, s_GroupPool);
-            looks = __atomic_load_n(&queue->m_SpinningWorkers, __ATOMIC_SEQ_CST) < kMaxLookingWorkers;
+            // Woken for work that another thread took meanwhile: back to sleep, not looking.
+            looks = !woken && __atomic_load_n(&queue->m_SpinningWorkers, __ATOMIC_SEQ_CST) < kMaxLookingWorkers;
             if (looks)
                 __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         }
