@@ -420,15 +420,6 @@ namespace
     // that on a busy machine the threads with work get the processor.
     const int kIdleSpins = 1200;
     const int kIdlePauses = 1000;
-    // At most this many workers look for work at once; the others sleep as soon as they run
-    // out, so that the end of every burst does not cost each worker a spin (an empty
-    // frame's idle processor time stays small), and a burst that finds the lookers wakes
-    // the sleepers through them.
-    const int kMaxLookingWorkers = 2;
-    // A publication wakes at most this many sleepers itself; each woken worker that finds
-    // work with more left wakes as many again, so that a burst reaches every worker in a
-    // few steps (a tree) and the publishing thread makes at most this many system calls.
-    const int kWakeFanOut = 4;
     // How long the main thread keeps looking for work (and for the group's completion)
     // after its last job before it sleeps in a wait: the other jobs of a frame's group
     // (and the ones they make ready) usually finish within this, and a sleep costs a
@@ -712,10 +703,9 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
 // A worker that is looking for work finds what was just published, so each publication
 // claims one such worker per job (the count of unclaimed ones goes down, by a
 // read-modify-write that orders the publication's stores before it) and wakes sleepers
-// only for the rest, at most kWakeFanOut of them (the woken wake the others), since a
-// wake-up costs a system call. A worker that stops looking takes itself off the count
-// unless a claim took its place already, and before it sleeps it looks once more, so a
-// claim whose worker gave up is not lost.
+// only for the rest, since a wake-up costs a system call. A worker that stops looking
+// takes itself off the count unless a claim took its place already, and before it
+// sleeps it looks once more, so a claim whose worker gave up is not lost.
 void JobQueue::WakeWorkers(int jobs)
 {
     int wanted = Minimum(GetThreadCount(), jobs);
@@ -730,9 +720,8 @@ void JobQueue::WakeWorkers(int jobs)
             claimed = 0;
     } while (!__atomic_compare_exchange_n(&m_SpinningWorkers, &spinning, spinning - claimed, false, __ATOMIC_SEQ_CST,
                                           __ATOMIC_RELAXED));
-    const int sleepers = Minimum(wanted - claimed, kWakeFanOut);
-    if (sleepers > 0)
-        m_WakeUp.Signal(sleepers);
+    if (wanted > claimed)
+        m_WakeUp.Signal(wanted - claimed);
 }
 
 bool JobQueue::HasWork() const
@@ -1342,10 +1331,10 @@ void JobQueue::StopSpinning(JobQueue* queue, int& idle)
 
 // Each turn: a dependent handed over, else the worker's own stack, else (its counts
 // finished) a batch from the ready stack, a pending group, or a job of another worker.
-// A worker that was looking or asleep and found work while more is left wakes
-// kWakeFanOut more, so that a burst reaches every worker in a tree of wake-ups. Only
-// kMaxLookingWorkers look for work once they are out of it, and not one that was woken for
-// work another thread took; the others sleep at once.
+// A worker that was looking or asleep and found work while more is left wakes one more,
+// so that a burst published while others were still looking reaches every worker. One
+// woken for work that others took before it came sleeps again at once: a burst smaller
+// than the pool would otherwise cost every worker it woke a whole look.
 void* JobQueue::WorkLoop(void* data)
 {
     WorkerSlot* slot = static_cast<WorkerSlot*>(data);
@@ -1383,7 +1372,7 @@ void* JobQueue::WorkLoop(void* data)
                 StopSpinning(queue, idle);
                 woken = false;
                 if (!queue->m_ReadyJobs->IsEmpty() || !queue->m_PendingGroups->IsEmpty())
-                    queue->WakeWorkers(kWakeFanOut);
+                    queue->WakeWorkers(1);
             }
             continue;
         }
@@ -1396,7 +1385,7 @@ void* JobQueue::WorkLoop(void* data)
             FlushCache(t_NodeCache, s_NodePool);
             FlushCache(t_HolderCache, s_GroupPool);
             // Woken for work that another thread took meanwhile: back to sleep, not looking.
-            looks = !woken && __atomic_load_n(&queue->m_SpinningWorkers, __ATOMIC_SEQ_CST) < kMaxLookingWorkers;
+            looks = !woken;
             if (looks)
                 __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         }
