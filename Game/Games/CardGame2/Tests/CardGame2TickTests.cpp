@@ -234,6 +234,29 @@ namespace
         EXPECT_FALSE(Active(tick->teamButtonB));
     }
 
+    // A rules object starts (and its records reset) with both badge countdowns stopped: its
+    // first counting tick leaves the badge panel up.
+    TEST_F(CardGame2TickTest, AFreshRulesObjectsFirstTickKeepsTheBadgePanelUp)
+    {
+        Ref<TickRules> fresh = New<TickRules>();
+        for (bool reset : { false, true })
+        {
+            if (reset)
+                fresh->ResetRecords();
+            for (int32_t i = 0; i < fresh->get_SeatStates()->get_Length(); ++i)
+            {
+                EXPECT_EQ(fresh->get_SeatStates()->at(i).badgeTicks, -1) << i << (reset ? " after the records' reset" : "");
+                EXPECT_EQ(fresh->get_SeatStates()->at(i).settleTicks, -1) << i << (reset ? " after the records' reset" : "");
+            }
+        }
+        fresh->seatTimers = rules->seatTimers;
+        fresh->badgePanel = rules->badgePanel;
+        fresh->badgePanel->get_gameObject()->SetActive(true);
+        fresh->state.phase = 2;  // counting
+        fresh->Tick();
+        EXPECT_TRUE(Active(fresh->badgePanel));
+    }
+
     TEST_F(CardGame2TickTest, AWaitingResumedTableStartsTheNextRound)
     {
         tick->resumeMark = CardGame2Rules::kResumeWaiting;
