@@ -518,19 +518,123 @@ namespace
             ReclaimNodeArrays();
     }
 
+    void TrimSpareArrays(bool everything);
+
     // With no queue left nobody pops: everything retired goes at once.
     void FreeNodeArraysNow()
     {
+        TrimSpareArrays(true);
         FreeRetiredList(__atomic_exchange_n(&s_GraceArrays, (RetiredNodes*)nullptr, __ATOMIC_RELAXED));
         FreeRetiredList(__atomic_exchange_n(&s_RetiredArrays, nullptr, __ATOMIC_ACQUIRE));
         __atomic_store_n(&s_RetiredArrayBytes, 0, __ATOMIC_RELAXED);
     }
 
-    // Room for jobCount nodes in the group's array (capacities double from 8).
+    // [SECTION] Spare node arrays
+    // A large array whose group ended waits here for the next large group: handed on, it
+    // needs no grace period (its nodes stay nodes, as pooled ones do), and a chain of large
+    // fan-outs then allocates no array per link. At most kJobNodeSpareArrays of them and
+    // kJobNodeSpareBytes in all; one left unused for kJobNodeSpareNanoseconds retires when a
+    // worker goes to sleep, so a job system gone quiet gives the memory back.
+    const int kJobNodeSpareArrays = 16;
+    const uint64_t kJobNodeSpareBytes = 8u << 20;
+    const uint64_t kJobNodeSpareNanoseconds = 50u * 1000u * 1000u;
+    struct SpareNodeArray
+    {
+        JobNode* nodes;
+        uint32_t capacity;
+        uint64_t since;  // when it was left here
+    };
+    SpareNodeArray s_SpareArrays[kJobNodeSpareArrays];
+    int32_t s_SpareCount = 0;
+    uint64_t s_SpareBytes = 0;
+    constinit int32_t s_SpareLock = 0;
+
+    class SpareArraysLock
+    {
+    public:
+        SpareArraysLock()
+        {
+            while (__atomic_exchange_n(&s_SpareLock, 1, __ATOMIC_ACQUIRE) != 0)
+                AtomicSpinHint();
+        }
+        ~SpareArraysLock() { __atomic_store_n(&s_SpareLock, 0, __ATOMIC_RELEASE); }
+        SpareArraysLock(const SpareArraysLock&) = delete;
+        SpareArraysLock& operator=(const SpareArraysLock&) = delete;
+    };
+
+    uint64_t MonotonicNanoseconds();
+
+    uint64_t NodeArrayBytes(uint32_t capacity) { return (uint64_t)capacity * sizeof(JobNode); }
+
+    // The smallest spare that holds jobCount nodes; false when none does.
+    bool TakeSpareArray(uint32_t jobCount, JobNode*& nodes, uint32_t& capacity)
+    {
+        SpareArraysLock lock;
+        int best = -1;
+        for (int i = 0; i < s_SpareCount; ++i)
+            if (s_SpareArrays[i].capacity >= jobCount && (best < 0 || s_SpareArrays[i].capacity < s_SpareArrays[best].capacity))
+                best = i;
+        if (best < 0)
+            return false;
+        nodes = s_SpareArrays[best].nodes;
+        capacity = s_SpareArrays[best].capacity;
+        s_SpareBytes -= NodeArrayBytes(capacity);
+        s_SpareArrays[best] = s_SpareArrays[--s_SpareCount];
+        return true;
+    }
+
+    bool GiveSpareArray(JobNode* nodes, uint32_t capacity)
+    {
+        const uint64_t now = MonotonicNanoseconds();
+        SpareArraysLock lock;
+        if (s_SpareCount == kJobNodeSpareArrays || s_SpareBytes + NodeArrayBytes(capacity) > kJobNodeSpareBytes)
+            return false;
+        s_SpareArrays[s_SpareCount++] = SpareNodeArray{nodes, capacity, now};
+        s_SpareBytes += NodeArrayBytes(capacity);
+        return true;
+    }
+
+    // Spares unused for long enough retire (all of them with everything: at shut-down).
+    void TrimSpareArrays(bool everything)
+    {
+        const uint64_t now = MonotonicNanoseconds();
+        SpareNodeArray trimmed[kJobNodeSpareArrays];
+        int count = 0;
+        {
+            SpareArraysLock lock;
+            for (int i = 0; i < s_SpareCount;)
+            {
+                if (everything || now - s_SpareArrays[i].since >= kJobNodeSpareNanoseconds)
+                {
+                    trimmed[count++] = s_SpareArrays[i];
+                    s_SpareBytes -= NodeArrayBytes(s_SpareArrays[i].capacity);
+                    s_SpareArrays[i] = s_SpareArrays[--s_SpareCount];
+                    continue;
+                }
+                ++i;
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            RetireNodeArray(trimmed[i].nodes, trimmed[i].capacity);
+    }
+
+    // Room for jobCount nodes in the group's array (capacities double from 8); a large one
+    // comes from the spares when one fits.
     void EnsureNodeCapacity(JobGroup* group, int jobCount)
     {
         if ((uint32_t)jobCount <= group->nodeCapacity)
             return;
+        JobNode* spare = nullptr;
+        uint32_t spareCapacity = 0;
+        if ((uint32_t)jobCount > kJobGroupKeptNodes && TakeSpareArray((uint32_t)jobCount, spare, spareCapacity))
+        {
+            RetireNodeArray(group->nodes, group->nodeCapacity);
+            for (uint32_t i = 0; i < spareCapacity; ++i)
+                spare[i].group = group;
+            group->nodes = spare;
+            group->nodeCapacity = spareCapacity;
+            return;
+        }
         uint32_t capacity = group->nodeCapacity < 8 ? 8 : group->nodeCapacity;
         while (capacity < (uint32_t)jobCount)
             capacity *= 2;
@@ -551,7 +655,8 @@ namespace
     {
         if (group->nodeCapacity > kJobGroupKeptNodes)
         {
-            RetireNodeArray(group->nodes, group->nodeCapacity);
+            if (!GiveSpareArray(group->nodes, group->nodeCapacity))
+                RetireNodeArray(group->nodes, group->nodeCapacity);
             group->nodes = nullptr;
             group->nodeCapacity = 0;
         }
@@ -1641,6 +1746,7 @@ void* JobQueue::WorkLoop(void* data)
             continue;  // published while this thread was counted as looking
         if (LoadInt(queue->m_PendingJobs) < LoadInt(queue->m_ActiveWorkers))
         {
+            TrimSpareArrays(false);
             AddInt(queue->m_ActiveWorkers, -1);
             queue->m_WakeUp.Wait();
             AddInt(queue->m_ActiveWorkers, 1);
