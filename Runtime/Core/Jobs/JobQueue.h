@@ -26,8 +26,9 @@
 // its own: making a group of many jobs then writes one stretch of memory instead of
 // following a list of nodes that other threads last touched. A small array (up to 64
 // nodes) stays with the group while it goes round the pool; a larger one leaves it when
-// the group ends and is freed once no thread popping a job stack can still read it (each
-// pop is bracketed for that, JobQueue.cpp), so memory follows the jobs in flight, not the
+// the group ends, waits a while as a spare for the next large group (a few, a few MiB),
+// and is then freed once no thread popping a job stack can still read it (each pop is
+// bracketed for that, JobQueue.cpp), so memory follows the jobs in flight, not the
 // largest group each pooled group ever carried.
 //
 // [SECTION] Running
