@@ -24,6 +24,14 @@ namespace
         void SetSeatPanelLayout(int32_t, int32_t) override { ++roundStarts; }  // four per round start
         std::vector<int32_t> restarts, warnings;
         int32_t roundStarts = 0;
+
+    protected:
+        void Finalize() override
+        {
+            std::vector<int32_t>().swap(restarts);
+            std::vector<int32_t>().swap(warnings);
+            KeepingRules::Finalize();
+        }
     };
 
     class CardGame2TickTest : public CardGame2Fixture
