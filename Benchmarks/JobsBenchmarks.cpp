@@ -22,6 +22,9 @@
 //   through a JobBatchDispatcher, chains of 1,000) in 20 rounds of 200,000; the process's
 //   resident kilobytes after the first round, the tenth and the last (warm pools: no growth
 //   from the tenth on).
+// MemorySoak/...: chains of 100 for-each jobs alternating 10,000 and 16 jobs, 200 rounds
+//   (half a million jobs a round); the resident memory kept afterwards (resident_growth_kib)
+//   should be near 0 however many rounds ran.
 // Aims (summary): an empty fan-out <= 100 ns per job and <= 4x parallel_for; 1 us jobs at
 // least as fast as task_group and >= 0.5x as fast as parallel_for; a chain <= 5x oneTBB
 // per link; 10 us jobs level with oneTBB; an empty frame's idle CPU under 2 % of a core.
@@ -29,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -494,6 +498,57 @@ namespace
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
+    // [SECTION] Memory soak
+    // Chains of kSoakLinks links, each waiting for a for-each of 10,000 empty jobs; what the
+    // process keeps resident afterwards (the workers idle a while, so that node arrays whose
+    // groups ended can go back) over what it had before the first chain.
+    const int kSoakLinks = 100;
+    const int kSoakFanOut = 10000;
+
+    size_t ResidentBytes()
+    {
+        long pages = 0, resident = 0;
+        FILE* statm = fopen("/proc/self/statm", "r");
+        if (statm == nullptr)
+            return 0;
+        if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(statm);
+        return (size_t)resident * (size_t)sysconf(_SC_PAGESIZE);
+    }
+
+    void JobsMemorySoak(benchmark::State& state)
+    {
+        LetOtherWorkersSettle();
+        MainQueue();
+        const size_t before = ResidentBytes();
+        size_t peak = before;
+        for (auto _ : state)
+        {
+            JobFence link;
+            JobFence fanOut;
+            ScheduleJob(link, EmptyJob, nullptr);
+            for (int k = 0; k < kSoakLinks; ++k)
+            {
+                ScheduleJobForEachDepends(fanOut, EmptyForEach, nullptr, k % 2 == 0 ? kSoakFanOut : 16, link, nullptr);
+                ScheduleJobDepends(link, EmptyJob, nullptr, fanOut);
+                ClearFenceWithoutSync(fanOut);
+            }
+            SyncFence(link);
+            const size_t now = ResidentBytes();
+            peak = now > peak ? now : peak;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        JobFence last;
+        ScheduleJob(last, EmptyJob, nullptr);
+        SyncFence(last);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double after = (double)ResidentBytes();
+        state.counters["resident_growth_kib"] = (after - (double)before) / 1024.0;
+        state.counters["peak_growth_kib"] = ((double)peak - (double)before) / 1024.0;
+        state.SetItemsProcessed(state.iterations() * (kSoakLinks / 2) * (kSoakFanOut + 16 + 2));
+    }
+
 #if defined(MORVA_BENCH_HAVE_TBB)
     void TbbFlowGraphChain(benchmark::State& state)
     {
@@ -922,6 +977,7 @@ namespace
     BENCHMARK(JobsSoakResident)->Name("Jobs/Soak/ResidentMemory")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     BENCHMARK(JobsFanOut)->Name("Jobs/FanOut10000/JobSystem")->Apply(FanOutArguments);
     BENCHMARK(JobsChain)->Name("Jobs/Chain1000/JobSystem")->UseRealTime();
+    BENCHMARK(JobsMemorySoak)->Name("Jobs/MemorySoak/Chains100OfForEach10000")->UseRealTime()->Iterations(200);
 #if defined(MORVA_BENCH_HAVE_TBB)
     BENCHMARK(TbbParallelForFanOut)->Name("Jobs/FanOut10000/TBBParallelFor")->Apply(FanOutArguments);
     BENCHMARK(TbbTaskGroupFanOut)->Name("Jobs/FanOut10000/TBBTaskGroup")->Apply(FanOutArguments);

@@ -49,12 +49,9 @@ namespace game
     }
 
     // [SECTION] The current game object
-    Ref<GameBase> GameBase::get_Current()
-    {
-        if (current.Get() == nullptr)
-            current = New<GameBase>();
-        return current;
-    }
+    // Null while no game is registered: a plain base object made here would pass every
+    // "is a table current" check (voice messages, seat labels) without a table.
+    Ref<GameBase> GameBase::get_Current() { return current; }
 
     void GameBase::SetCurrent(Ref<GameBase> game)
     {
@@ -169,6 +166,8 @@ namespace game
         if (parts.Get() == nullptr || index < 0 || index >= parts->get_Count())
             return -1;
         Ref<TitlePart> part = parts->get_Item(index);
+        if (part.Get() == nullptr)
+            return -1;
         switch (kind)
         {
             case 1: return part->valueA;

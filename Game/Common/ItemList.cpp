@@ -37,7 +37,22 @@ namespace game
             SetItemActive(i, visible);
     }
 
-    void ItemList::SetItemActive(int32_t index, bool visible) { items->at(index)->objects->at(0)->SetActive(visible); }
+    void ItemList::SetItemActive(int32_t index, bool visible)
+    {
+        Ref<SeatView> item = index >= 0 && index < get_Count() ? items->at(index) : Ref<SeatView>();
+        if (item.Get() == nullptr)
+        {
+            MorvaEngine::Debug::LogWarning(System::String::Concat(Text(kIndexWarning), System::ToString(index)));
+            return;
+        }
+        Ref<Array<Ref<MorvaEngine::GameObject>>> objects = item->objects;
+        if (objects.Get() == nullptr || objects->get_Length() == 0 || !MorvaEngine::Object::op_Implicit(objects->at(0)))
+        {
+            MorvaEngine::Debug::LogWarning(System::String::Concat(Text(kNoObjectWarning), System::ToString(index)));
+            return;
+        }
+        objects->at(0)->SetActive(visible);
+    }
 }
 
 QUORAX_REGISTER(game::ItemList, game::kGameImage)

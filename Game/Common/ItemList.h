@@ -4,8 +4,11 @@
 // index checks differ on purpose, as the tables rely on them:
 //   - SetItemData ignores an index outside the list and null data; SetAnimInt logs
 //     kIndexWarning followed by the index instead;
-//   - ForEachSetState (reading the count again before each element) and SetItemActive check
-//     nothing: a missing element or an index outside raises the runtime's error;
+//   - SetItemActive logs kIndexWarning for an index outside or a missing seat view, and
+//     kNoObjectWarning for a seat view without a first object, and changes nothing (seat
+//     indexes come from the server);
+//   - ForEachSetState (reading the count again before each element) checks nothing: a
+//     missing element raises the runtime's error;
 //   - without an array the count is 0.
 
 #include "Game/Common/SeatView.h"
@@ -18,6 +21,7 @@ namespace game
 
     public:
         static constexpr const char* kIndexWarning = "ItemList: no seat view at index ";
+        static constexpr const char* kNoObjectWarning = "ItemList: no object to show in the seat view at index ";
 
         ItemList() {}
         int32_t get_Count();

@@ -200,6 +200,7 @@ namespace game::lobby_texts::hall
     inline constexpr int32_t kRoomListKinds[2] = { 2, 3 };  // as the room list: mode 1
     inline constexpr const char* kAwakeLog = "Hall: awake";
     inline constexpr const char* kInstanceLog = "Hall: instance at ";
+    inline constexpr const char* kNoPlayerAvatarLog = "Hall: no player record at the start; no avatar is loaded";
     inline constexpr const char* kEnteredLog = "Hall: entered at ";
     inline constexpr const char* kSelectModeLog = "Hall: select mode ";
     inline constexpr const char* kBadKindLog = "Hall: unknown hall kind ";
@@ -601,6 +602,8 @@ namespace game::lobby_texts::small
     inline constexpr const char* kReliefButton = "relief_claim";
     inline constexpr const char* kReliefUsedLabel = "relief_used";
     inline constexpr const char* kReliefFailed = "The relief could not be claimed, please try again";
+    inline constexpr const char* kReliefNoPlayer = "Relief: granted without a player record; the coins are not shown";
+    inline constexpr const char* kReliefNoTarget = "Relief: no screen for the relief effect; the effect is left out";
     inline constexpr const char* kReliefBoxIds[3] = { "relief_box_a", "relief_box_b", "relief_box_c" };
     inline constexpr const char* kReliefBoxTitle = "Relief";
     inline constexpr const char* kReliefBoxTexts[3] = { "You cannot claim the relief now",

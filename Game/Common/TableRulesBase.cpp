@@ -113,7 +113,14 @@ namespace game
 
     int32_t TableRulesBase::get_MySeatNumber() { return RequestApi::get_Instance()->get_MyPlayer()->Place + 1; }
 
-    void TableRulesBase::RefreshMySeat() { mySeatValue = GameBase::GetMySeatValue(); }
+    // The user's seat 1..n from the player records (0 while unknown); GetMySeatValue is the
+    // level's rate shown beside it, not a seat.
+    void TableRulesBase::RefreshMySeat()
+    {
+        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        const int32_t place = me.Get() != nullptr ? GameBase::GetPlayerNumber(me->UserId, kPlayerPlaceKind) : -1;
+        mySeatValue = place >= 0 ? place + 1 : 0;
+    }
 
     void TableRulesBase::ShowSeatDisplay()
     {
@@ -136,7 +143,11 @@ namespace game
     void TableRulesBase::LoadLevelRate()
     {
         Ref<RequestApi> api = RequestApi::get_Instance();
-        levelRate = api->get_TableConfig()->levelRecords->at(api->get_MyPlayer()->LevelIndex)->rate;
+        Ref<PlayerInfo> me = api->get_MyPlayer();
+        Ref<LevelRecord> level = me.Get() != nullptr ? api->GetLevelRecord(me->LevelIndex) : Ref<LevelRecord>();
+        if (level.Get() == nullptr)
+            return LevelLog::Error(Text(kNoLevelRecord));
+        levelRate = level->rate;
     }
 
     void TableRulesBase::LoadSeatInfo()
@@ -176,8 +187,11 @@ namespace game
 
     void TableRulesBase::SetSeatReady(ObjectRef seat, bool ready, int32_t variant, bool active)
     {
-        Ref<MorvaEngine::Transform> child = seat->get_transform()->Find(Text(kReadyChildPath));
         Ref<MorvaEngine::UI::Selectable> selectable = seat->GetComponent<MorvaEngine::UI::Selectable>();
+        // Checked before anything changes: a seat left half set would show the wrong state.
+        if (!MorvaEngine::Object::op_Implicit(selectable))
+            return LevelLog::Error(Text(kNoSelectable));
+        Ref<MorvaEngine::Transform> child = seat->get_transform()->Find(Text(kReadyChildPath));
         if (ready)
             SetObjectSprite(seat, Text(kReadySprite), -1, true);
         else

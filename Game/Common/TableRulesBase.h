@@ -46,6 +46,8 @@ namespace game
         static constexpr const char* kWordListMissing = "TableRulesBase: the word list cannot be read";
         static constexpr const char* kTrimNullError = "TableRulesBase.TrimFixedText: no text";
         static constexpr const char* kMarkerText = "TableRulesBase: marker";
+        static constexpr const char* kNoLevelRecord = "TableRulesBase: no level record for the user's level; the rate is kept";
+        static constexpr const char* kNoSelectable = "TableRulesBase.SetSeatReady: the seat object has no Selectable; nothing changed";
         static constexpr const char* kBaseKey = "table";
         static constexpr const char* kFormZeroNames[8] = { "snd_deal", "snd_shuffle", "snd_chip",  "snd_win",
                                                            "snd_lose", "snd_draw",    "snd_alarm", "snd_turn" };
@@ -61,6 +63,7 @@ namespace game
         static constexpr const char* kReadySprite = "seat_ready";
         static constexpr const char* kNotReadySprites[2] = { "seat_wait", "seat_wait_alt" };
         static constexpr const char* kReadyChildPath = "ReadyMark";
+        static constexpr int32_t kPlayerPlaceKind = 1;  // GameBase::GetPlayerNumber: the seat, from 0
         static constexpr const char* kSpriteSuffix = "_s";
 
         TableRulesBase();

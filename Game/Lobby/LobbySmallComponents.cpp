@@ -7,6 +7,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubController.h"
@@ -126,11 +127,21 @@ namespace game
         }
         if (result < 1)
             return;
+        // The server granted it: the coins and the day's count are kept together, and only
+        // the effect, which needs its screen, is left out without one.
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-        me->set_Coins(me->get_Coins() + v->at(4));
-        Ref<Array<Ref<System::Object>>> rewards = Array<Ref<System::Object>>::New(1);
-        rewards->at(0) = New<IntPair>(small::kReliefRewardKind, small::kReliefRewardValue);
-        ClientUi::NotifyPanelAndLoadScene(reliefTarget, 0, Text(small::kReliefEffect), rewards);
+        if (me.Get() != nullptr)
+            me->set_Coins(me->get_Coins() + v->at(4));
+        else
+            LevelLog::Error(Text(small::kReliefNoPlayer));
+        if (MorvaEngine::Object::op_Implicit(reliefTarget))
+        {
+            Ref<Array<Ref<System::Object>>> rewards = Array<Ref<System::Object>>::New(1);
+            rewards->at(0) = New<IntPair>(small::kReliefRewardKind, small::kReliefRewardValue);
+            ClientUi::NotifyPanelAndLoadScene(reliefTarget, 0, Text(small::kReliefEffect), rewards);
+        }
+        else
+            LevelLog::Error(Text(small::kReliefNoTarget));
         daily->RecordRelief(v->at(2), v->at(1), v->at(0), v->at(3));
         GameUtil::HideAllPanels();
     }

@@ -712,7 +712,13 @@ namespace game
         if (tickCount == kPeriodicTicks)
         {
             tickCount = 0;
-            PlatformBridge::get_Instance()->RefreshLocation();
+            // Only a bridge woken in the scene can start the address fetch; the detached one
+            // get_Instance makes before that would raise, and the countdowns after it would stop.
+            Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+            if (MorvaEngine::Object::op_Implicit(bridge))
+                bridge->RefreshLocation();
+            else
+                LevelLog::Warning(Text(kNoBridgeForLocation));
         }
         for (int32_t i = 0; i < Count(players); ++i)
         {

@@ -149,6 +149,7 @@ namespace game
         static constexpr int32_t kNameLength = 20;
         static constexpr int32_t kExternalIdBytes = 50;
         static constexpr int32_t kPeriodicTicks = 11;
+        static constexpr const char* kNoBridgeForLocation = "RequestApi: no platform bridge in the scene; the location is not refreshed";
         static constexpr const char* kPasswordFile = "/login_key.dat";  // before the credential store
         static constexpr const char* kPasswordItem = "saved_password";
         static constexpr const char* kAccountFile = "/login_name.dat";

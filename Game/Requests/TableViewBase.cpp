@@ -148,11 +148,22 @@ namespace game
     // [SECTION] Seats
     int32_t TableViewBase::GetRoomSeatCount()
     {
+        // Both come from the server: a missing room record, member list, player record or
+        // level entry gives no seats (and a log line) rather than an exception.
         Ref<SessionController> controller = SessionController::Instance;
+        int32_t seats = -1;
         if (controller.Get() != nullptr && controller->get_IsSeated())
-            return RoomSession::get_Instance()->CurrentRoom->Members->get_Length();
-        Ref<RequestApi> api = RequestApi::get_Instance();
-        return api->get_TableConfig()->titleParts->get_Item(api->get_MyPlayer()->LevelIndex)->valueB;
+        {
+            Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+            if (room.Get() != nullptr && room->Members.Get() != nullptr)
+                seats = room->Members->get_Length();
+        }
+        else if (Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer(); me.Get() != nullptr)
+            seats = GameBase::GetLevelValue(me->LevelIndex, 2);
+        if (seats >= 0)
+            return seats;
+        Debug::LogError(Str(kNoRoomSeatCount));
+        return 0;
     }
 
     Ref<PlayerInfo> TableViewBase::GetMyPlayer() { return RequestApi::get_Instance()->get_MyPlayer(); }

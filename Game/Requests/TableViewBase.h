@@ -93,6 +93,7 @@ namespace game
         static constexpr const char* kSeatGroupSecondError = "TableViewBase: no seat group at all for ";
         static constexpr const char* kSeatGroupLast = "p";
         static constexpr const char* kSeatGroupNoComponent = "TableViewBase: the seat group prefab has no seat views";
+        static constexpr const char* kNoRoomSeatCount = "TableViewBase: no seat count in the room record or the user's level entry";
         static constexpr const char* kGoBackLog = "GoBack: table value ";
         static constexpr const char* kGoBackOtherScene = "GoBack: leaving the table from another scene";
 

@@ -419,7 +419,10 @@ namespace game
             Ref<Array<Ref<String>>> separators = Array<Ref<String>>::New(1);
             separators->at(0) = separator;
             Ref<Array<Ref<String>>> parts = coded->Text->Split(separators, System::StringSplitOptions::None);
-            if (coded->Kind == app::kCodedReplaceThird && parts->get_Length() >= 3)
+            // The server's texts of these kinds have three parts; a shorter one is not shown.
+            if (parts->get_Length() < 3)
+                return LevelLog::Error(Text(app::kCodedTooFewParts));
+            if (coded->Kind == app::kCodedReplaceThird)
                 parts->at(2) = coded->Value;
             if (coded->Kind == app::kCodedReplaceFirst)
                 parts->at(0) = coded->Value;

@@ -390,6 +390,10 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, Shader* /*replaceme
     ShaderPassContext* context = GetGlobalShaderState();
     if (!GetGraphicsCaps().hasRenderToCubemap || device == nullptr || context == nullptr)
         return false;
+    // A mask naming none of the six faces renders nothing, which is no success.
+    const int kAllCubeFaceBits = (1 << 6) - 1;
+    if ((faceMask & kAllCubeFaceBits) == 0)
+        return false;
     const bool beganFrame = !device->IsInsideFrame();
     if (beganFrame)
         device->BeginFrame();

@@ -64,7 +64,11 @@ bool CompressedAnimationCurve::DecompressQuatCurve(AnimationCurve<Quaternionf>& 
 {
     const uint32_t keys = m_Times.GetNumItems();
     const uint32_t slopeItems = m_Slopes.GetNumItems();
-    if (m_Values.GetNumItems() != keys || (slopeItems != keys * 4 && slopeItems != keys * 8) || keys > 0x7FFFFFFF)
+    if (m_Values.GetNumItems() != keys || (slopeItems != (uint64_t)keys * 4 && slopeItems != (uint64_t)keys * 8) || keys > 0x7FFFFFFF)
+        return false;
+    // Zero-bit times and slopes claim any count without data; the rotations (32 bits each)
+    // bound it by the bytes stored, before room is made for the keys.
+    if (!m_Times.IsConsistent() || !m_Values.IsConsistent() || !m_Slopes.IsConsistent())
         return false;
     dynamic_array<uint32_t> times(kMemVertexData);
     dynamic_array<Quaternionf> values(kMemVertexData);
@@ -77,7 +81,7 @@ bool CompressedAnimationCurve::DecompressQuatCurve(AnimationCurve<Quaternionf>& 
         return false;
 
     // Keys that share a hundredth all stay: the times only ever grow.
-    const bool outSlopes = slopeItems == keys * 8;
+    const bool outSlopes = slopeItems == (uint64_t)keys * 8;
     dynamic_array<Keyframe<Quaternionf>> rebuilt(kMemVertexData);
     rebuilt.resize_without_fill(keys, true);
     uint64_t running = 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Mesh/CompressedMesh.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -233,8 +234,22 @@ bool CompressedMesh::Decompress(SharedMeshData& mesh, bool hasBlendShapes) const
     // A vertex stores at most three weights and four bones; a vector of zero-bit values
     // claims any count without data, so the counts are bounded before anything is made.
     ok &= m_Weights.GetNumItems() <= 3 * n && m_BoneIndices.GetNumItems() <= 4 * n;
-    if (!ok || n > 0xFFFFFFFFu)
+    if (!ok)
     {
+        ErrorString(kCorrupt);
+        return false;
+    }
+    if (n > kMaxCompressedMeshVertices || m_Triangles.GetNumItems() > kMaxCompressedMeshIndices)
+    {
+        static bool s_CapLogged = false;
+        if (!__atomic_exchange_n(&s_CapLogged, true, __ATOMIC_RELAXED))
+        {
+            char text[200];
+            snprintf(text, sizeof(text), "A compressed mesh claims %llu vertices and %u indices; a mesh holds at most %u and %u",
+                     (unsigned long long)n, m_Triangles.GetNumItems(), (unsigned)kMaxCompressedMeshVertices,
+                     (unsigned)kMaxCompressedMeshIndices);
+            ErrorString(text);
+        }
         ErrorString(kCorrupt);
         return false;
     }

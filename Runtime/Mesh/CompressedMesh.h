@@ -6,12 +6,24 @@
 // does not describe whole vertices, or whose vectors hold less than they claim or name
 // vertices beyond the positions, logs "Corrupt compressed mesh" and changes nothing.
 // Bounds are not recomputed.
+//
+// A vector of zero-bit values holds no data whatever count it claims, so the counts are
+// bounded before room is made for them: at most kMaxCompressedMeshVertices vertices (every
+// vertex a 16-bit index can name, the largest mesh the engine draws) and
+// kMaxCompressedMeshIndices indices (32 MiB of index buffer); past either the mesh is
+// refused as corrupt, and the first refusal of the process says which cap it met.
 
 #include <stdint.h>
 
 #include "Runtime/Mesh/PackedBitVector.h"
 
 class SharedMeshData;
+
+enum : uint32_t
+{
+    kMaxCompressedMeshVertices = 1u << 16,
+    kMaxCompressedMeshIndices = 1u << 24,
+};
 
 struct MeshCompressionBits
 {

@@ -254,7 +254,7 @@ void PackedBitVectorRotations::Pack(const Quaternionf* data, int count)
 
 bool PackedBitVectorRotations::Unpack(Quaternionf* data, int count) const
 {
-    if (count < 0 || (uint32_t)count > m_NumItems || m_Data.size() < (uint64_t)m_NumItems * 4)
+    if (count < 0 || (uint32_t)count > m_NumItems || !IsConsistent())
         return false;
     BitReader reader(m_Data.data(), m_Data.size(), 0);
     for (int r = 0; r < count; ++r)

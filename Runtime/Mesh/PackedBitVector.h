@@ -107,6 +107,8 @@ public:
     void Pack(const Quaternionf* data, int count);
     bool Unpack(Quaternionf* data, int count) const;
 
+    // The data holds 32 bits for every item.
+    bool IsConsistent() const { return m_Data.size() >= (uint64_t)m_NumItems * 4; }
     uint32_t GetNumItems() const { return m_NumItems; }
     const dynamic_array<uint8_t>& GetData() const { return m_Data; }
 

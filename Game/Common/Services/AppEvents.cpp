@@ -13,6 +13,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppTexts.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -244,7 +245,11 @@ namespace game
             me->CopyFrom(reply->Player);
             LogWith(app::kSignInPlayer, System::ToString(reply->Player->UserId));
             PlatformBridge::get_Instance()->signInJson = PackUtil::ToJson(reply->Player->Extra);
+            // Another user signing in must not see the last one's clubs.
+            const bool otherUser = api->userId != me->UserId;
             api->userId = me->UserId;
+            if (otherUser)
+                ClubService::get_Instance()->ResetForUser();
             if (api->get_SceneIndex() == kSignInScene)
             {
                 Log(Text(app::kSignInToLobby));

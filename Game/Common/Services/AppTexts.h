@@ -71,6 +71,7 @@ namespace game::app_texts
     inline constexpr const char* kTableQueued = "Table message queued; already queued: ";
     inline constexpr const char* kCodedUnreadable = "Unreadable coded text";
     inline constexpr const char* kCodedReceived = "Coded text: ";
+    inline constexpr const char* kCodedTooFewParts = "Coded text with fewer than three parts: ignored";
     inline constexpr const char* kPlayerRemoved = "Player record removed";
 
     // [SECTION] The record-list text

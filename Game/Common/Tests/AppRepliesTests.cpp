@@ -9,6 +9,9 @@
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/WebSends.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Tests/SceneProbe.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -347,6 +350,26 @@ namespace
         api->set_MyPlayer(nullptr);
         Reply(50004, {}, {}, "not json");
         EXPECT_EQ(api->get_MyPlayer().Get(), nullptr);
+    }
+
+    // The club list belongs to the user who signed in: another user's sign-in clears it, the
+    // same user's again (a reconnect) keeps it.
+    TEST_F(SignInReplyTest, AnotherUsersSignInClearsTheClubListAndTheSameUsersKeepsIt)
+    {
+        Ref<game::ClubListModel> model = game::ClubService::get_Instance()->clubModel;
+        api->userId = 0;
+        SignIn(0.5f);
+        EXPECT_EQ(model->resetUserId, 812);
+        model->clubs = New<game::ClubListModel::ClubList>();
+        model->clubs->Add(New<game::ClubEntry>());
+        SignIn(5.0f);
+        EXPECT_NE(model->clubs->get_Item(0).Get(), nullptr) << "the same user's clubs stay";
+        Reply(50004, {}, {}, R"({"Player":{"UserId":905,"Nickname":"Bo"}})");
+        EXPECT_EQ(api->userId, 905);
+        EXPECT_EQ(model->clubs->get_Item(0).Get(), nullptr) << "the last user's clubs are gone";
+        EXPECT_EQ(model->resetUserId, 905);
+        EXPECT_EQ(model->get_SelectedIndex(), -1);
+        model->clubs = nullptr;
     }
 
     TEST_F(SignInReplyTest, AnUnreadableReplyStopsAfterTheFreshRecord)

@@ -7,6 +7,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/TableRulesBase.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -104,11 +105,12 @@ namespace
             EXPECT_EQ(GameBase::registrationCount, 0);
             EXPECT_EQ(log.Messages().size(), 1u);  // no first warning
         }
-        // Nothing registered: a plain base object is made and kept.
+        // Nothing registered: no current game, and none is made (the checks that ask whether a
+        // table is current would otherwise all pass).
         GameBase::current = nullptr;
-        Ref<GameBase> made = GameBase::get_Current();
-        ASSERT_NE(made.Get(), nullptr);
-        EXPECT_EQ(GameBase::get_Current().Get(), made.Get());
+        EXPECT_EQ(GameBase::get_Current().Get(), nullptr);
+        EXPECT_EQ(GameBase::current.Get(), nullptr);
+        EXPECT_EQ(game::TableRulesBase::get_Current().Get(), nullptr);
     }
 
     TEST_F(GameBaseTest, PlayerNumbersByKind)

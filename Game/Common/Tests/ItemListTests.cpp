@@ -127,8 +127,32 @@ namespace
         }
         list->SetItemActive(1, true);
         EXPECT_TRUE(views[1]->objects->at(0)->get_activeSelf());
-        // No checks of its own: an index outside raises the runtime's error.
-        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { list->SetItemActive(3, true); }));
+    }
+
+    // Seat indexes come from the server: an index outside, a missing seat view or one
+    // without objects is logged and changes nothing.
+    TEST_F(ItemListTest, ShowingASeatThatIsNotThereIsLoggedAndChangesNothing)
+    {
+        GiveViews(4);
+        list->ShowAll(false);
+        list->items->at(1) = nullptr;
+        views[2]->objects = Array<Ref<MorvaEngine::GameObject>>::New(0);
+        views[3]->objects = nullptr;
+        GameLogCapture log;
+        const std::string noObject = game::ItemList::kNoObjectWarning;
+        const struct
+        {
+            int32_t index;
+            std::string line;
+        } cases[] = {{3, noObject + "3"}, {2, noObject + "2"}, {1, Warning(1)}, {4, Warning(4)}, {-1, Warning(-1)}};
+        for (const auto& c : cases)
+        {
+            list->SetItemActive(c.index, true);
+            EXPECT_TRUE(log.Contains(c.line)) << c.index;
+        }
+        EXPECT_FALSE(views[0]->objects->at(0)->get_activeSelf()) << "no other seat shown instead";
+        list->ShowAll(true);  // every seat still in order is shown; the rest are logged
+        EXPECT_TRUE(views[0]->objects->at(0)->get_activeSelf());
     }
 }
 

@@ -3,6 +3,7 @@
 // and the sound names; the named rules' fixed names.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <functional>
 #include <map>
 
 #include "Game/Common/CallRecord.h"
@@ -25,6 +26,7 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Text/TextAsset.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -468,6 +470,110 @@ namespace
         EXPECT_EQ(Played(), (Strings{ Play("voice_six_3_v") }));
         api->tableConfig = nullptr;
         api->myPlayer = nullptr;
+    }
+
+    bool LoggedError(const std::string& part)
+    {
+        for (const auto& line : s_Lines)
+            if (line.first == 2 && line.second.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // The level's rate comes from the server's level records through the user's level index:
+    // a missing record keeps the rate, with a log line, instead of raising.
+    TEST_F(TableRulesBaseTest, ALevelRateWithoutItsRecordKeepsTheRateAndIsLogged)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+        Ref<SixSeatRules> rules = New<SixSeatRules>();
+        rules->levelRate = 7;
+        api->tableConfig = New<game::TableConfig>();
+        const struct
+        {
+            const char* what;
+            std::function<void()> set;
+        } cases[] = {
+            {"no player record", [&] { api->myPlayer = nullptr; }},
+            {"no level records", [&] { api->myPlayer = me; }},
+            {"a level past the records", [&] { api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1); me->LevelIndex = 1; }},
+            {"a null record", [&] { me->LevelIndex = 0; }},
+            {"no table configuration", [&] { api->tableConfig = nullptr; }},
+        };
+        for (const auto& c : cases)
+        {
+            c.set();
+            s_Lines.clear();
+            rules->LoadLevelRate();
+            EXPECT_EQ(rules->levelRate, 7) << c.what;
+            EXPECT_TRUE(LoggedError(TableRulesBase::kNoLevelRecord)) << c.what;
+        }
+        api->myPlayer = nullptr;
+    }
+
+    // A seat object from the scene without its Selectable is logged and left as it was: no
+    // sprite, mark or activity changed.
+    TEST_F(TableRulesBaseTest, AReadySeatWithoutASelectableChangesNothing)
+    {
+        Ref<SixSeatRules> rules = New<SixSeatRules>();
+        Ref<MorvaEngine::GameObject> seat = Engine().CreateGameObject("Seat");
+        Ref<MorvaEngine::GameObject> mark = Engine().CreateGameObject(TableRulesBase::kReadyChildPath);
+        fake_engine::Recorder().SetObjectResult("MorvaEngine.Transform::Find(System.String)", mark->get_transform().GetObject());
+        rules->SetSeatReady(seat, true, 0, false);
+        EXPECT_TRUE(LoggedError(TableRulesBase::kNoSelectable));
+        EXPECT_TRUE(Played().empty());
+        EXPECT_TRUE(mark->get_activeSelf());
+        EXPECT_TRUE(seat->get_activeSelf());
+
+        s_Lines.clear();
+        Ref<MorvaEngine::UI::Selectable> selectable = AddScriptTo<MorvaEngine::UI::Selectable>(seat);
+        rules->SetSeatReady(seat, true, 0, false);
+        EXPECT_FALSE(LoggedError(TableRulesBase::kNoSelectable));
+        EXPECT_EQ(Played(), (Strings{ std::string("sprite ") + TableRulesBase::kReadySprite + "-1 on" }));
+        EXPECT_FALSE(mark->get_activeSelf());
+        EXPECT_FALSE(selectable->get_interactable());
+        EXPECT_FALSE(seat->get_activeSelf());
+    }
+
+    // The user's seat is read from the player records (the record's place, counted from 1);
+    // the level's rate, which the old refresh took, is not a seat.
+    TEST_F(TableRulesBaseTest, TheSeatRefreshReadsTheUsersPlaceNotTheLevelRate)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->tableConfig = New<game::TableConfig>();
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+        api->tableConfig->levelRecords->at(0) = New<game::LevelRecord>();
+        api->tableConfig->levelRecords->at(0)->rate = 50;
+        Ref<game::PlayerInfo> other = New<game::PlayerInfo>();
+        other->UserId = 7;
+        other->Place = 0;
+        Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+        me->UserId = 9;
+        me->Place = 2;
+        me->LevelIndex = 0;
+        api->players = New<game::RequestApi::PlayerList>();
+        api->players->Add(other);
+        api->players->Add(me);
+        Ref<SixSeatRules> rules = New<SixSeatRules>();
+        const struct
+        {
+            const char* what;
+            std::function<void()> set;
+            int32_t seat;
+        } cases[] = {
+            {"the third seat", [&] { api->myPlayer = me; }, 3},
+            {"the first seat", [&] { me->Place = 0; }, 1},
+            {"not in the player list", [&] { api->players->RemoveAt(1); }, 0},
+            {"no player record", [&] { api->myPlayer = nullptr; }, 0},
+        };
+        for (const auto& c : cases)
+        {
+            c.set();
+            rules->mySeatValue = -5;
+            rules->RefreshMySeat();
+            EXPECT_EQ(rules->mySeatValue, c.seat) << c.what;
+        }
+        api->tableConfig = nullptr;
     }
 }
 

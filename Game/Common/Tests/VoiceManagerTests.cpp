@@ -451,6 +451,17 @@ namespace
         EXPECT_FALSE(SoundRig::Muted(rig->sound.music));
     }
 
+    // A table voice goes to a table: with no game current nothing is sent (the check once saw
+    // a plain game made on the spot and always passed).
+    TEST_F(TableVoiceTest, WithoutACurrentTableNothingIsSent)
+    {
+        game::GameBase::current = nullptr;
+        Hold(3.0);
+        EXPECT_EQ(manager->recordedSeconds, 3);
+        EXPECT_TRUE(VoiceFrames(1, 500).empty());
+        EXPECT_EQ(game::GameBase::current.Get(), nullptr) << "no game made on the way";
+    }
+
     TEST_F(TableVoiceTest, HeldThreeSecondsTheWholeClipIsSentAndPlaysAtTheSendersOwnSeat)
     {
         Hold(3.0);

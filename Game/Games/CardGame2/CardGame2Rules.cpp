@@ -60,6 +60,9 @@ namespace game::cardgame2
         Ref<Array<Ref<game::SeatData>>> seats = get_SeatData();
         for (int32_t i = 0; i < seats->get_Length(); ++i)
             seats->at(i) = New<game::SeatData>();
+        // The badge countdowns start stopped (-1): at 0 the first tick would take the badge
+        // panel down before any countdown ran.
+        ResetSeatTimers();
     }
 
     // [SECTION] The current object and the view
@@ -122,6 +125,7 @@ namespace game::cardgame2
         Ref<Array<SeatState>> seats = get_SeatStates();
         for (int32_t i = 0; i < seats->get_Length(); ++i)
             seats->at(i) = SeatState();
+        ResetSeatTimers();  // fresh records' countdowns are stopped, not at 0
     }
 
     void CardGame2Rules::ResetState()

@@ -118,6 +118,9 @@ namespace game
         }
         Ref<PictureIndex> index = New<PictureIndex>();
         index->version = halves->at(0);
+        // No entries at all: how ToText writes an index that lists none.
+        if (halves->at(1)->get_Length() == 0)
+            return index;
         Ref<Array<StringRef>> items = halves->at(1)->Split(kEntryMark);
         for (int32_t i = 0; i < items->get_Length(); ++i)
         {

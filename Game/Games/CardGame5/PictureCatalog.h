@@ -3,8 +3,9 @@
 // under the persistent data path.
 //   - Index text (server reply and index file): version '^' entries joined by '*', each entry
 //     name_file_revision_width_height (further fields ignored; a size that is no integer is
-//     0). ParseIndex answers null, with an error line, for a text without exactly one '^' or
-//     with an entry of fewer than five fields. An entry whose file name is not one plain
+//     0); nothing after the '^' is an index without entries (as ToText writes one). ParseIndex
+//     answers null, with an error line, for a text without exactly one '^' or with an entry
+//     of fewer than five fields. An entry whose file name is not one plain
 //     component (kMaxFileName bytes at most, no '/', '\\', NUL, no leading '.') is left out
 //     with an error line, so nothing outside the cache folder is ever written or deleted.
 //   - OnIndexReply: a new version fetches every entry; the same version fetches entries that

@@ -303,26 +303,32 @@ namespace game
 
     uint8_t TallyTable::SweepMode() { return roomOptions.Get() != nullptr && roomOptions->get_Length() > 0 ? roomOptions->at(0) : 0; }
 
-    void TallyTable::WriteSweepLine(int32_t position)
+    Ref<System::String> TallyTable::WriteSweepLine(int32_t position, Ref<System::String> written)
     {
         using System::String;
         auto text = [](const char* value) { return Ref<String>(QuoraxStringNew(value)); };
         Ref<RoomSession> rooms = RoomSession::get_Instance();
         Ref<RoomInfo> room = rooms.Get() != nullptr ? rooms->CurrentRoom : Ref<RoomInfo>();
-        Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(5);
-        parts->at(0) = room.Get() != nullptr ? room->RoomKey : String::Empty();
-        parts->at(1) = System::ToString(room.Get() != nullptr ? room->StartTime.get_Hour() : 0);
-        parts->at(2) = System::ToString(room.Get() != nullptr ? room->CurrentRound : 0);
-        parts->at(3) = text(kSweepLogLiteral);
-        parts->at(4) = System::ToString(position);
+        Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(7);
+        parts->at(0) = written.Get() != nullptr ? written : String::Empty();
+        parts->at(1) = room.Get() != nullptr ? room->RoomKey : String::Empty();
+        parts->at(2) = System::ToString(room.Get() != nullptr ? room->StartTime.get_Hour() : 0);
+        parts->at(3) = System::ToString(room.Get() != nullptr ? room->CurrentRound : 0);
+        parts->at(4) = text(kSweepLogLiteral);
+        parts->at(5) = System::ToString(position);
+        parts->at(6) = text("\n");
+        Ref<String> log = String::Concat(parts);
+        // The host writes whole files: the sweep's earlier lines go with each new one.
         Ref<String> path = String::Concat(MorvaEngine::Application::get_persistentDataPath(), text(kSweepLogSeparator), extraText);
-        BaseFun::WriteFile(path, String::Concat(parts));
+        BaseFun::WriteFile(path, log);
+        return log;
     }
 
     Ref<System::Collections::IEnumerator> TallyTable::SweepKinds(int32_t start)
     {
         Ref<TallyTable> self(this);
         bool found = false;
+        Ref<System::String> written;
         for (int32_t p = start; p < kindTable->get_Length(); ++p)
         {
             const int32_t code = kindTable->at(p);
@@ -331,7 +337,7 @@ namespace game
             found = true;
             const bool logging = SweepMode() == kSweepLogMode;
             if (logging)
-                WriteSweepLine(p);
+                written = WriteSweepLine(p, written);
             co_yield StartCoroutine(RevealTally(TallyTile(code, kSweepTitle, false), logging));
         }
         if (SweepMode() != kSweepNoticeMode)

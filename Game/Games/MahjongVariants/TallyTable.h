@@ -8,9 +8,9 @@
 // tile) is tallied (titleNumber -1, no bonus) and its reveal awaited (RevealTally, flag on in
 // log mode); sweep mode (roomOptions[0]) kSweepLogMode also writes one line per such kind
 // to persistent data path + kSweepLogSeparator + extraText (room key, the hour of the room's
-// start, its current round, kSweepLogLiteral, the kind's position; BaseFun.WriteFile, so
-// the file holds the last line), kSweepNoticeMode ends with the found or none-found notice
-// for kSweepNoticeSeconds.
+// start, its current round, kSweepLogLiteral, the kind's position, then a line feed; each
+// write holds the sweep's lines so far, so the file ends with all of them),
+// kSweepNoticeMode ends with the found or none-found notice for kSweepNoticeSeconds.
 // The tally flows run on the table, over the view's TallyView (get_TallyView: the component on
 // the variant's view, GetTallyOwner; null for a table without one, and every flow step that
 // needs a missing part skips it):
@@ -148,6 +148,7 @@ namespace game
 
     private:
         uint8_t SweepMode();  // roomOptions[0], 0 without options
-        void WriteSweepLine(int32_t position);
+        // Writes the log as written so far plus the line of the kind at position; answers it.
+        Ref<System::String> WriteSweepLine(int32_t position, Ref<System::String> written);
     };
 }

@@ -335,6 +335,10 @@ namespace game::twodeck
             problem = CheckRecord(received);
             if (problem.Get() == nullptr)
             {
+                // Each deal starts a hand: the last hand's per-deal state goes before the new
+                // record is taken (the view's start reset only the first).
+                if (received.recordType == kDeal)
+                    ResetDeal();
                 record = received;
                 DispatchRecord();
                 if (Ref<TwoDeckTableView> view = get_View108(); view.Get() != nullptr)

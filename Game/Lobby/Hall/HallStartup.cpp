@@ -128,7 +128,11 @@ namespace game
         const StringRef scrollKey = game::Text(hall::kScrollKey);
         if (MorvaEngine::PlayerPrefs::HasKey(scrollKey))
             ListScroll(controller)->get_content()->set_anchoredPosition(MorvaEngine::Vector2(MorvaEngine::PlayerPrefs::GetFloat(scrollKey), 0.0f));
-        if (!String::IsNullOrEmpty(RequestApi::get_Instance()->get_MyPlayer()->AvatarUrl))
+        // The player record comes with the sign-in's reply: without it the hall opens with no
+        // avatar to load.
+        if (Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer(); me.Get() == nullptr)
+            MorvaEngine::Debug::LogWarning(game::Text(hall::kNoPlayerAvatarLog));
+        else if (!String::IsNullOrEmpty(me->AvatarUrl))
             StartCoroutine(NewLoadAvatar());
         if (ClientConfig::channelId > 0)
             ShowBanner();

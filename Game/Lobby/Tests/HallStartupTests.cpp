@@ -265,6 +265,24 @@ namespace hall_startup_tests
         EXPECT_EQ(scroll->get_content()->get_anchoredPosition().y, 0.0f);
     }
 
+    // The player record arrives with the sign-in's reply; a hall started without one loads no
+    // avatar (a log line says so) and still does the rest of its start.
+    TEST_F(HallStartupTest, AStartWithoutThePlayerRecordLoadsNoAvatarAndStartsTheRest)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> kept = api->myPlayer;
+        api->myPlayer = nullptr;
+        MorvaEngine::PlayerPrefs::SetFloat(S(hall::kScrollKey), -120.0f);
+        GameLogCapture log;
+        Attach();
+        screen->Awake();
+        screen->Start();
+        EXPECT_TRUE(log.Contains(hall::kNoPlayerAvatarLog));
+        Ref<MorvaEngine::UI::ScrollRect> scroll = controller->gameListView->GetComponentInChildren<MorvaEngine::UI::ScrollRect>(true);
+        EXPECT_EQ(scroll->get_content()->get_anchoredPosition().x, -120.0f) << "the scroll position still restored";
+        api->myPlayer = kept;
+    }
+
     TEST_F(HallStartupTest, TheTeardownLeavesNoHandlerOfTheHallAnywhere)
     {
         Ref<game::MatchPanel> info = GameInfo();

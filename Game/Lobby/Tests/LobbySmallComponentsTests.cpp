@@ -191,6 +191,30 @@ namespace
         EXPECT_EQ(RewardCallText(reward), std::string(game::ClientUi::kRewardCall) + "|0|" + small::kReliefEffect + "|0,2000;");
     }
 
+    // A granted relief whose screen is gone (or which arrives without a player record) keeps
+    // the coins and the day's count together; only what cannot be shown is left out.
+    TEST_F(SmallLobbyTest, AGrantedReliefWithoutItsScreenStillKeepsTheCoinsAndTheCount)
+    {
+        PanelProbe probe;
+        game::LevelLog::sink = game::LevelLogSink::Create(&game::LevelLog::EngineSink);  // levelled lines to the engine log
+        Ref<game::ReliefPanel> panel = AddScript<game::ReliefPanel>("relief");
+        GameLogCapture log;
+        panel->OnReliefReply(Reply({ 2024, 3, 10, 2, 500 }), QUORAX_STR("{}"));
+        EXPECT_EQ(api->myPlayer->get_Coins(), 600);
+        EXPECT_EQ(DailyState::get_Instance()->GetReliefCountToday(), 2);
+        EXPECT_TRUE(probe.Closed()) << "every panel is hidden";
+        EXPECT_TRUE(log.Contains(small::kReliefNoTarget));
+
+        Ref<game::PlayerInfo> kept = api->myPlayer;
+        api->myPlayer = nullptr;
+        panel->reliefTarget = Engine().CreateGameObject("Hall");
+        panel->OnReliefReply(Reply({ 2024, 3, 10, 3, 500 }), QUORAX_STR("{}"));
+        EXPECT_EQ(DailyState::get_Instance()->GetReliefCountToday(), 3);
+        EXPECT_TRUE(log.Contains(small::kReliefNoPlayer));
+        api->myPlayer = kept;
+        game::LevelLog::sink = nullptr;
+    }
+
     TEST_F(SmallLobbyTest, TheReliefIsAskedOverHttpOnlyWhileItMayBeClaimed)
     {
         StartHost();

@@ -2,6 +2,7 @@
 // leaving, widths, rule digits, scene names, scores, level choice, the account login's cuts
 // (the posted frame read back from the fake web request) and the saved credentials.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Tests/SceneProbe.h"
 
 #include <sys/stat.h>
@@ -86,6 +87,8 @@ namespace
         return p;
     }
 
+    constexpr int32_t kPeriodicTicksForTest = RequestApi::kPeriodicTicks;
+
     class RequestStateTest : public GameTest
     {
     protected:
@@ -162,6 +165,7 @@ namespace
         game::PlatformNatives natives = {};
         natives.startLocation = [] { ++locations; };
         game::InstallPlatformNatives(natives);
+        game::PlatformBridge::Instance = AddScript<game::PlatformBridge>("Bridge");  // as its Awake makes it
         game::PlatformBridge::get_Instance()->locationEnabled = true;
         game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
         const int32_t checks = locations;
@@ -176,8 +180,29 @@ namespace
         api->Tick();  // the 11th
         EXPECT_EQ(locations, checks + 1);
         EXPECT_EQ(api->tickCount, 0);
-        game::PlatformBridge::get_Instance()->locationEnabled = false;
+        game::PlatformBridge::Instance = nullptr;
         game::InstallPlatformNatives(game::PlatformNatives{});
+    }
+
+    // Before a bridge woke in the scene get_Instance answers a detached one, which cannot start
+    // the address fetch: the periodic refresh is skipped with a log line, and the countdowns
+    // of the same tick still run.
+    TEST_F(RequestStateTest, TheTickWithoutABridgeInTheSceneSkipsTheLocationAndKeepsCounting)
+    {
+        Ref<request_test::ExpiryTable> table = New<request_test::ExpiryTable>();
+        api->currentTable = table;
+        game::PlatformBridge::Instance = nullptr;
+        api->SetSeatCountdown(1, kPeriodicTicksForTest - 1);
+        game::LevelLog::sink = game::LevelLogSink::Create(&game::LevelLog::EngineSink);  // levelled lines to the engine log
+        GameLogCapture log;
+        for (int32_t i = 0; i < kPeriodicTicksForTest; ++i)
+            api->Tick();
+        EXPECT_TRUE(log.Contains(RequestApi::kNoBridgeForLocation));
+        EXPECT_EQ(table->expired, 1) << "the countdown ran out on the same tick";
+        EXPECT_EQ(table->lastIndex, 1);
+        EXPECT_EQ(api->tickCount, 0);
+        game::PlatformBridge::Instance = nullptr;
+        game::LevelLog::sink = nullptr;
     }
 
     TEST_F(RequestStateTest, GoingBackFollowsTheStateAndTheScene)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Game/Common/AssetLoader.h"
@@ -462,6 +463,45 @@ namespace
         EXPECT_EQ(TableViewBase::GetRoomSeatCount(), 3);
         game::SessionController::Instance->set_IsSeated(true);
         EXPECT_EQ(TableViewBase::GetRoomSeatCount(), 5);
+        api->tableConfig = nullptr;
+        api->myPlayer = nullptr;
+    }
+
+    // What the count is read from comes from the server: without it there are no seats, and
+    // the log says so, instead of an exception out of the table's start.
+    TEST_F(TableViewBaseTest, ARoomSeatCountWithoutItsRecordsIsZeroAndLogged)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->tableConfig = New<game::TableConfig>();
+        api->tableConfig->titleParts = New<System::Collections::Generic::List<Ref<game::TitlePart>>>();
+        api->tableConfig->titleParts->Add(New<game::TitlePart>());
+        api->tableConfig->titleParts->Add(nullptr);
+        api->tableConfig->titleParts->get_Item(0)->valueB = 4;
+        Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+        game::SessionController::Instance = New<game::SessionController>();
+        const struct
+        {
+            const char* what;
+            std::function<void()> set;
+            int32_t seats;
+        } cases[] = {
+            {"the level entry", [&] { api->myPlayer = me; me->LevelIndex = 0; }, 4},
+            {"no player record", [&] { api->myPlayer = nullptr; }, 0},
+            {"a level past the entries", [&] { api->myPlayer = me; me->LevelIndex = 2; }, 0},
+            {"a negative level", [&] { me->LevelIndex = -1; }, 0},
+            {"a null entry", [&] { me->LevelIndex = 1; }, 0},
+            {"no table configuration", [&] { me->LevelIndex = 0; api->tableConfig = nullptr; }, 0},
+            {"seated without a room", [&] { game::SessionController::Instance->set_IsSeated(true); }, 0},
+            {"a room without members", [&] { game::RoomSession::get_Instance()->CurrentRoom = New<game::RoomInfo>(); }, 0},
+            {"a room of two", [&] { game::RoomSession::get_Instance()->CurrentRoom->Members = Array<Ref<game::RoomMember>>::New(2); }, 2},
+        };
+        for (const auto& c : cases)
+        {
+            c.set();
+            GameLogCapture log;
+            EXPECT_EQ(TableViewBase::GetRoomSeatCount(), c.seats) << c.what;
+            EXPECT_EQ(log.Contains(TableViewBase::kNoRoomSeatCount), c.seats == 0) << c.what;
+        }
         api->tableConfig = nullptr;
         api->myPlayer = nullptr;
     }

@@ -261,23 +261,25 @@ namespace
         EXPECT_TRUE(Logged(2, game::app_texts::kCodedUnreadable));
     }
 
-    TEST_F(TableRoutingTest, ACodedTextWithTooFewPartsEndsThatMessageWithTheIndexError)
+    // The replacing kinds split the text into three parts; a server text with fewer is not
+    // shown (nothing reaches the view) and the log says why.
+    TEST_F(TableRoutingTest, ACodedTextWithTooFewPartsIsIgnoredWithALogLine)
     {
         UseRecordingView();
         api->myPlayer->State = 4;
         for (int32_t kind : { 0, 2 })
-        {
-            try
+            for (const char* text : { "a|b", "a", "" })
             {
-                MessageRouter::OnCodedText(Str(Coded(kind, "V", "a|b").c_str()));
-                ADD_FAILURE() << kind;
+                LevelLines().clear();
+                RecordingTableView::Received().clear();
+                MessageRouter::OnCodedText(Str(Coded(kind, "V", text).c_str()));
+                EXPECT_TRUE(RecordingTableView::Received().empty()) << kind << " " << text;
+                EXPECT_TRUE(Logged(2, game::app_texts::kCodedTooFewParts)) << kind << " " << text;
             }
-            catch (const QuoraxExceptionWrapper& w)
-            {
-                EXPECT_NE(As<System::IndexOutOfRangeException>(w.Exception()).Get(), nullptr) << kind;
-            }
-        }
-        EXPECT_TRUE(RecordingTableView::Received().empty());
+        LevelLines().clear();
+        MessageRouter::OnCodedText(Str(Coded(2, "V", "a|b|c").c_str()));
+        EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ "coded:2:a|b|V" });
+        EXPECT_FALSE(Logged(2, game::app_texts::kCodedTooFewParts));
     }
 
     TEST_F(TableRoutingTest, ARemovedPlayerLeavesTheListOrTheIndexIsAnArgumentError)

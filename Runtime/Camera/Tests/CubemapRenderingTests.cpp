@@ -96,10 +96,11 @@ TEST_F(CubemapRenderingTest, TheMaskedFacesRenderAndTheCameraComesBackAsItWas)
     const float aspect = m_Camera->GetAspect();
     m_Camera->SetRenderingPath(-1);
     const Matrix4x4f view = m_Camera->GetWorldToCameraMatrix();
-    for (const auto& [mask, faces] : std::vector<std::pair<int, int>>{{0, 0}, {0x3F, 6}, {0x05, 2}})
+    // A mask of no face (none of the six bits) renders nothing and answers false.
+    for (const auto& [mask, faces] : std::vector<std::pair<int, int>>{{0, 0}, {0x40, 0}, {0x3F, 6}, {0x05, 2}, {0x7F, 6}})
     {
         m_Renders = 0;
-        EXPECT_TRUE(m_Camera->RenderToCubemap(cube, mask, nullptr, ""));
+        EXPECT_EQ(m_Camera->RenderToCubemap(cube, mask, nullptr, ""), faces > 0) << mask;
         EXPECT_EQ(m_Renders, faces) << mask;
         EXPECT_EQ(m_Camera->GetFov(), 60.0f) << mask;
         EXPECT_EQ(m_Camera->GetAspect(), aspect) << mask;

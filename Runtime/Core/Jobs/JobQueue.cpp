@@ -1,8 +1,11 @@
 #include "Runtime/Core/Jobs/JobQueue.h"
 
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -135,11 +138,13 @@ namespace
 
     void FreeHolderChain(AtomicNode* holder);
     void FreeNodeChain(AtomicNode* node);
+    void ReleaseStackReaderSlot();
 
     // The key's destructor: the ending thread's lists go back, or are freed when no
     // queue is left to use them.
     void ReleaseThreadCaches(void*)
     {
+        ReleaseStackReaderSlot();
         if (__atomic_load_n(&s_LiveQueues, __ATOMIC_ACQUIRE) > 0)
         {
             FlushCache(t_NodeCache, s_NodePool);
@@ -262,10 +267,9 @@ namespace
         }
     }
 
-    // Node arrays groups outgrew. Every node of one was run before its group came back,
-    // but a thread popping several nodes off the ready stack may still read a link in it
-    // (its swap then fails), so they are freed with the pools, not when outgrown. The
-    // last dummy of a queue that shut down waits here too.
+    // Nodes that passed through the pending queue and may still be read through a stale
+    // link of another queue's: the last dummy of a queue that shut down. Freed with the
+    // pools.
     struct RetiredNodes
     {
         RetiredNodes* next;
@@ -273,21 +277,18 @@ namespace
     };
     RetiredNodes* s_RetiredNodes = nullptr;
 
-    void RetireNodes(void* nodes)
+    void PushRetired(RetiredNodes*& list, void* nodes)
     {
-        if (nodes == nullptr)
-            return;
         RetiredNodes* entry = (RetiredNodes*)AllocateOrAbort(sizeof(RetiredNodes), alignof(RetiredNodes), kMemThread, __FILE__, __LINE__);
         entry->nodes = nodes;
-        entry->next = __atomic_load_n(&s_RetiredNodes, __ATOMIC_RELAXED);
-        while (!__atomic_compare_exchange_n(&s_RetiredNodes, &entry->next, entry, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED))
+        entry->next = __atomic_load_n(&list, __ATOMIC_RELAXED);
+        while (!__atomic_compare_exchange_n(&list, &entry->next, entry, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED))
         {
         }
     }
 
-    void FreeRetiredNodes()
+    void FreeRetiredList(RetiredNodes* entry)
     {
-        RetiredNodes* entry = __atomic_exchange_n(&s_RetiredNodes, nullptr, __ATOMIC_ACQUIRE);
         while (entry != nullptr)
         {
             RetiredNodes* next = entry->next;
@@ -297,16 +298,347 @@ namespace
         }
     }
 
-    // Room for jobCount nodes in the group's array (capacities double, so what a group
-    // retires stays below what it holds).
+    void RetireNodes(void* nodes)
+    {
+        if (nodes != nullptr)
+            PushRetired(s_RetiredNodes, nodes);
+    }
+
+    // [SECTION] Stack readers and the grace period of node arrays
+    // A thread popping a job stack may read the link of a node that another thread popped
+    // meanwhile, ran, and whose group then ended (its swap then fails, AtomicContainers.h).
+    // So a node array that leaves its group is freed only once every thread that was
+    // inside a pop when it left has come out of that pop. Each popping thread has a slot
+    // whose sequence is odd while it pops; past the slots, threads count themselves in
+    // one shared number instead. A reclaimer takes the arrays retired so far, notes the
+    // slots that are odd, and frees the arrays once each of those has moved on.
+    //
+    // The sequence's odd store must be seen before the pop reads the stack. Where the
+    // system offers process-wide barriers the reclaimer asks for one (rarely) and the
+    // store is a plain one; elsewhere, and under the thread sanitizer, which cannot see
+    // that barrier, the store is an exchange.
+    struct alignas(64) StackReaderSlot
+    {
+        uint64_t sequence;  // odd while its thread pops
+        int32_t owned;
+    };
+    const int kStackReaderSlots = 256;
+    constinit StackReaderSlot s_StackReaders[kStackReaderSlots] = {};
+    constinit int32_t s_UnslottedReaders = 0;  // threads without a slot inside a pop
+    constinit thread_local StackReaderSlot* t_StackReader = nullptr;
+    constinit thread_local bool t_StackReaderless = false;  // found every slot taken
+
+    enum : int32_t
+    {
+        kReaderFenceUnknown = 0,
+        kReaderFenceExchange = 1,
+        kReaderFenceSystem = 2,  // the reclaimer's process-wide barrier orders the stores
+    };
+    constinit int32_t s_ReaderFence = kReaderFenceUnknown;
+
+    void ChooseReaderFence()
+    {
+        if (__atomic_load_n(&s_ReaderFence, __ATOMIC_ACQUIRE) != kReaderFenceUnknown)
+            return;
+        int32_t fence = kReaderFenceExchange;
+#if !defined(MORVA_TSAN) && defined(SYS_membarrier)
+        const long supported = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        if (supported > 0 && (supported & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+            syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
+            fence = kReaderFenceSystem;
+#endif
+        int32_t expected = kReaderFenceUnknown;
+        __atomic_compare_exchange_n(&s_ReaderFence, &expected, fence, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    }
+
+    StackReaderSlot* ClaimStackReaderSlot()
+    {
+        if (t_StackReaderless)
+            return nullptr;
+        for (StackReaderSlot& slot : s_StackReaders)
+        {
+            int32_t free = 0;
+            if (__atomic_load_n(&slot.owned, __ATOMIC_RELAXED) == 0 &&
+                __atomic_compare_exchange_n(&slot.owned, &free, 1, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            {
+                t_StackReader = &slot;
+                HookCaches();  // the thread's end gives the slot back
+                return &slot;
+            }
+        }
+        t_StackReaderless = true;
+        return nullptr;
+    }
+
+    void ReleaseStackReaderSlot()
+    {
+        if (StackReaderSlot* slot = t_StackReader)
+        {
+            t_StackReader = nullptr;
+            __atomic_store_n(&slot->owned, 0, __ATOMIC_RELEASE);
+        }
+        t_StackReaderless = false;
+    }
+
+    // Brackets one pop of a job stack.
+    class StackRead
+    {
+    public:
+        StackRead() : m_Slot(t_StackReader != nullptr ? t_StackReader : ClaimStackReaderSlot())
+        {
+            if (m_Slot == nullptr)
+            {
+                __atomic_add_fetch(&s_UnslottedReaders, 1, __ATOMIC_SEQ_CST);
+                return;
+            }
+            const uint64_t odd = __atomic_load_n(&m_Slot->sequence, __ATOMIC_RELAXED) + 1;
+            if (__atomic_load_n(&s_ReaderFence, __ATOMIC_RELAXED) == kReaderFenceSystem)
+            {
+                __atomic_store_n(&m_Slot->sequence, odd, __ATOMIC_RELAXED);
+                __atomic_signal_fence(__ATOMIC_SEQ_CST);
+            }
+            else
+                __atomic_exchange_n(&m_Slot->sequence, odd, __ATOMIC_SEQ_CST);
+        }
+        ~StackRead()
+        {
+            if (m_Slot == nullptr)
+                __atomic_sub_fetch(&s_UnslottedReaders, 1, __ATOMIC_SEQ_CST);
+            else
+                __atomic_store_n(&m_Slot->sequence, __atomic_load_n(&m_Slot->sequence, __ATOMIC_RELAXED) + 1, __ATOMIC_RELEASE);
+        }
+        StackRead(const StackRead&) = delete;
+        StackRead& operator=(const StackRead&) = delete;
+
+    private:
+        StackReaderSlot* m_Slot;
+    };
+
+    AtomicNode* PopJobNode(AtomicStack& stack)
+    {
+        StackRead read;
+        return stack.Pop();
+    }
+
+    AtomicNode* PopJobNodes(AtomicStack& stack, int maxCount, int& count)
+    {
+        StackRead read;
+        return stack.PopMany(maxCount, count);
+    }
+
+    // A group keeps a node array of up to this many nodes while it goes round the pool
+    // (what the engine's groups use: a for-each makes at most 16); a larger one leaves
+    // the group when it ends, and its memory goes back once no pop can still read it.
+    const uint32_t kJobGroupKeptNodes = 64;
+    // Arrays retired this many bytes since the last reclaim make the retiring thread try one.
+    const uint64_t kJobNodeReclaimBytes = 256 * 1024;
+
+    constinit RetiredNodes* s_RetiredArrays = nullptr;  // waiting for a reclaimer
+    constinit uint64_t s_RetiredArrayBytes = 0;
+    constinit int32_t s_ReclaimBusy = 0;
+    // The reclaimer's own (under s_ReclaimBusy): the arrays taken, and each slot's sequence
+    // when they were (0 once it is known to have moved on).
+    RetiredNodes* s_GraceArrays = nullptr;
+    uint64_t s_GraceSequences[kStackReaderSlots];
+    bool s_GraceUnslotted = false;
+
+    bool GraceOver()
+    {
+        if (s_GraceUnslotted)
+        {
+            if (__atomic_load_n(&s_UnslottedReaders, __ATOMIC_ACQUIRE) != 0)
+                return false;
+            s_GraceUnslotted = false;
+        }
+        for (int i = 0; i < kStackReaderSlots; ++i)
+        {
+            if ((s_GraceSequences[i] & 1) == 0)
+                continue;
+            if (__atomic_load_n(&s_StackReaders[i].sequence, __ATOMIC_ACQUIRE) == s_GraceSequences[i])
+                return false;
+            s_GraceSequences[i] = 0;
+        }
+        return true;
+    }
+
+    void StartGrace()
+    {
+        if (__atomic_load_n(&s_ReaderFence, __ATOMIC_RELAXED) == kReaderFenceSystem)
+            syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+        else
+            __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        for (int i = 0; i < kStackReaderSlots; ++i)
+            s_GraceSequences[i] = __atomic_load_n(&s_StackReaders[i].sequence, __ATOMIC_ACQUIRE);
+        s_GraceUnslotted = __atomic_load_n(&s_UnslottedReaders, __ATOMIC_ACQUIRE) != 0;
+    }
+
+    // Frees the arrays whose grace period is over and starts one for those retired since.
+    // One thread at a time; the others leave it to that one.
+    void ReclaimNodeArrays()
+    {
+        if (__atomic_load_n(&s_RetiredArrays, __ATOMIC_RELAXED) == nullptr && __atomic_load_n(&s_GraceArrays, __ATOMIC_RELAXED) == nullptr)
+            return;
+        if (__atomic_exchange_n(&s_ReclaimBusy, 1, __ATOMIC_ACQUIRE) != 0)
+            return;
+        // A pop takes well under a microsecond: a short look for its end is cheaper than
+        // keeping the arrays until the next reclaim.
+        const int kGraceLooks = 64;
+        for (int round = 0; round < 2; ++round)
+        {
+            if (s_GraceArrays != nullptr)
+            {
+                bool over = GraceOver();
+                for (int look = 0; !over && look < kGraceLooks; ++look)
+                {
+                    AtomicSpinHint();
+                    over = GraceOver();
+                }
+                if (!over)
+                    break;
+                FreeRetiredList(s_GraceArrays);
+                __atomic_store_n(&s_GraceArrays, (RetiredNodes*)nullptr, __ATOMIC_RELAXED);
+            }
+            RetiredNodes* taken = __atomic_exchange_n(&s_RetiredArrays, nullptr, __ATOMIC_ACQUIRE);
+            __atomic_store_n(&s_RetiredArrayBytes, 0, __ATOMIC_RELAXED);
+            if (taken == nullptr)
+                break;
+            __atomic_store_n(&s_GraceArrays, taken, __ATOMIC_RELAXED);
+            StartGrace();
+        }
+        __atomic_store_n(&s_ReclaimBusy, 0, __ATOMIC_RELEASE);
+    }
+
+    void RetireNodeArray(void* nodes, uint32_t capacity)
+    {
+        if (nodes == nullptr)
+            return;
+        PushRetired(s_RetiredArrays, nodes);
+        const uint64_t bytes = (uint64_t)capacity * sizeof(JobNode);
+        if (__atomic_add_fetch(&s_RetiredArrayBytes, bytes, __ATOMIC_RELAXED) >= kJobNodeReclaimBytes)
+            ReclaimNodeArrays();
+    }
+
+    void TrimSpareArrays(bool everything);
+
+    // With no queue left nobody pops: everything retired goes at once.
+    void FreeNodeArraysNow()
+    {
+        TrimSpareArrays(true);
+        FreeRetiredList(__atomic_exchange_n(&s_GraceArrays, (RetiredNodes*)nullptr, __ATOMIC_RELAXED));
+        FreeRetiredList(__atomic_exchange_n(&s_RetiredArrays, nullptr, __ATOMIC_ACQUIRE));
+        __atomic_store_n(&s_RetiredArrayBytes, 0, __ATOMIC_RELAXED);
+    }
+
+    // [SECTION] Spare node arrays
+    // A large array whose group ended waits here for the next large group: handed on, it
+    // needs no grace period (its nodes stay nodes, as pooled ones do), and a chain of large
+    // fan-outs then allocates no array per link. At most kJobNodeSpareArrays of them and
+    // kJobNodeSpareBytes in all; one left unused for kJobNodeSpareNanoseconds retires when a
+    // worker goes to sleep, so a job system gone quiet gives the memory back.
+    const int kJobNodeSpareArrays = 16;
+    const uint64_t kJobNodeSpareBytes = 8u << 20;
+    const uint64_t kJobNodeSpareNanoseconds = 50u * 1000u * 1000u;
+    struct SpareNodeArray
+    {
+        JobNode* nodes;
+        uint32_t capacity;
+        uint64_t since;  // when it was left here
+    };
+    SpareNodeArray s_SpareArrays[kJobNodeSpareArrays];
+    int32_t s_SpareCount = 0;
+    uint64_t s_SpareBytes = 0;
+    constinit int32_t s_SpareLock = 0;
+
+    class SpareArraysLock
+    {
+    public:
+        SpareArraysLock()
+        {
+            while (__atomic_exchange_n(&s_SpareLock, 1, __ATOMIC_ACQUIRE) != 0)
+                AtomicSpinHint();
+        }
+        ~SpareArraysLock() { __atomic_store_n(&s_SpareLock, 0, __ATOMIC_RELEASE); }
+        SpareArraysLock(const SpareArraysLock&) = delete;
+        SpareArraysLock& operator=(const SpareArraysLock&) = delete;
+    };
+
+    uint64_t MonotonicNanoseconds();
+
+    uint64_t NodeArrayBytes(uint32_t capacity) { return (uint64_t)capacity * sizeof(JobNode); }
+
+    // The smallest spare that holds jobCount nodes; false when none does.
+    bool TakeSpareArray(uint32_t jobCount, JobNode*& nodes, uint32_t& capacity)
+    {
+        SpareArraysLock lock;
+        int best = -1;
+        for (int i = 0; i < s_SpareCount; ++i)
+            if (s_SpareArrays[i].capacity >= jobCount && (best < 0 || s_SpareArrays[i].capacity < s_SpareArrays[best].capacity))
+                best = i;
+        if (best < 0)
+            return false;
+        nodes = s_SpareArrays[best].nodes;
+        capacity = s_SpareArrays[best].capacity;
+        s_SpareBytes -= NodeArrayBytes(capacity);
+        s_SpareArrays[best] = s_SpareArrays[--s_SpareCount];
+        return true;
+    }
+
+    bool GiveSpareArray(JobNode* nodes, uint32_t capacity)
+    {
+        const uint64_t now = MonotonicNanoseconds();
+        SpareArraysLock lock;
+        if (s_SpareCount == kJobNodeSpareArrays || s_SpareBytes + NodeArrayBytes(capacity) > kJobNodeSpareBytes)
+            return false;
+        s_SpareArrays[s_SpareCount++] = SpareNodeArray{nodes, capacity, now};
+        s_SpareBytes += NodeArrayBytes(capacity);
+        return true;
+    }
+
+    // Spares unused for long enough retire (all of them with everything: at shut-down).
+    void TrimSpareArrays(bool everything)
+    {
+        const uint64_t now = MonotonicNanoseconds();
+        SpareNodeArray trimmed[kJobNodeSpareArrays];
+        int count = 0;
+        {
+            SpareArraysLock lock;
+            for (int i = 0; i < s_SpareCount;)
+            {
+                if (everything || now - s_SpareArrays[i].since >= kJobNodeSpareNanoseconds)
+                {
+                    trimmed[count++] = s_SpareArrays[i];
+                    s_SpareBytes -= NodeArrayBytes(s_SpareArrays[i].capacity);
+                    s_SpareArrays[i] = s_SpareArrays[--s_SpareCount];
+                    continue;
+                }
+                ++i;
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            RetireNodeArray(trimmed[i].nodes, trimmed[i].capacity);
+    }
+
+    // Room for jobCount nodes in the group's array (capacities double from 8); a large one
+    // comes from the spares when one fits.
     void EnsureNodeCapacity(JobGroup* group, int jobCount)
     {
         if ((uint32_t)jobCount <= group->nodeCapacity)
             return;
+        JobNode* spare = nullptr;
+        uint32_t spareCapacity = 0;
+        if ((uint32_t)jobCount > kJobGroupKeptNodes && TakeSpareArray((uint32_t)jobCount, spare, spareCapacity))
+        {
+            RetireNodeArray(group->nodes, group->nodeCapacity);
+            for (uint32_t i = 0; i < spareCapacity; ++i)
+                spare[i].group = group;
+            group->nodes = spare;
+            group->nodeCapacity = spareCapacity;
+            return;
+        }
         uint32_t capacity = group->nodeCapacity < 8 ? 8 : group->nodeCapacity;
         while (capacity < (uint32_t)jobCount)
             capacity *= 2;
-        RetireNodes(group->nodes);
+        RetireNodeArray(group->nodes, group->nodeCapacity);
         JobNode* nodes = (JobNode*)AllocateOrAbort(sizeof(JobNode) * capacity, 64, kMemThread, __FILE__, __LINE__);
         for (uint32_t i = 0; i < capacity; ++i)
         {
@@ -315,6 +647,20 @@ namespace
         }
         group->nodes = nodes;
         group->nodeCapacity = capacity;
+    }
+
+    // A group that ended goes back to the pool with at most the kept array. Before the
+    // holder is recycled: from then on another thread may make the group again.
+    void RecycleGroup(JobGroup* group)
+    {
+        if (group->nodeCapacity > kJobGroupKeptNodes)
+        {
+            if (!GiveSpareArray(group->nodes, group->nodeCapacity))
+                RetireNodeArray(group->nodes, group->nodeCapacity);
+            group->nodes = nullptr;
+            group->nodeCapacity = 0;
+        }
+        RecycleHolder(group->holder);
     }
 
     void FreeNodeChain(AtomicNode* node)
@@ -333,7 +679,8 @@ namespace
         FlushCache(t_HolderCache, s_GroupPool);
         FreeHolderChain(s_GroupPool.PopAll());
         FreeNodeChain(s_NodePool.PopAll());
-        FreeRetiredNodes();
+        FreeRetiredList(__atomic_exchange_n(&s_RetiredNodes, nullptr, __ATOMIC_ACQUIRE));
+        FreeNodeArraysNow();
     }
 
     // [SECTION] Waiters
@@ -478,6 +825,7 @@ JobQueue::JobQueue(int threadCount, uint64_t temporaryAllocatorSize, int firstPr
     , m_ThreadName(threadName)
 {
     AddInt(s_LiveQueues, 1);
+    ChooseReaderFence();
 
     // The global dependency is complete from the start, so that a group of this queue
     // met by any other queue reads as having no dependency.
@@ -844,7 +1192,7 @@ void JobQueue::DropQueueReference(JobGroup* group)
         return;
     while ((group->list.Tag() & 1) != 0)
         Thread::Sleep(0);
-    RecycleHolder(group->holder);
+    RecycleGroup(group);
 }
 
 // A waiter or a dependent may have run a queued group before any worker took its holder
@@ -946,12 +1294,12 @@ JobNode* JobQueue::TakeJob(Runner& runner)
             worker->first = job->NextJob();
             return job;
         }
-        if (AtomicNode* node = worker->own->Pop())
+        if (AtomicNode* node = PopJobNode(*worker->own))
             return static_cast<JobNode*>(node);
     }
     if (runner.deferral)
         return nullptr;
-    if (AtomicNode* node = m_ReadyJobs->Pop())
+    if (AtomicNode* node = PopJobNode(*m_ReadyJobs))
         return static_cast<JobNode*>(node);
     return StealJob(worker != nullptr && worker->queue == this ? worker->index : -1);
 }
@@ -965,7 +1313,7 @@ JobNode* JobQueue::StealJob(int thief)
         const int victim = (thief + i + count) % count;
         if (victim == thief)
             continue;
-        if (AtomicNode* node = m_Workers[victim].stack.Pop())
+        if (AtomicNode* node = PopJobNode(m_Workers[victim].stack))
             return static_cast<JobNode*>(node);
     }
     return nullptr;
@@ -994,7 +1342,7 @@ bool JobQueue::StealBatch(Runner& runner)
     for (int i = 1; i < count; ++i)
     {
         int taken = 0;
-        AtomicNode* first = m_Workers[(thief + i) % count].stack.PopMany(kMaxBatch / 2, taken);
+        AtomicNode* first = PopJobNodes(m_Workers[(thief + i) % count].stack, kMaxBatch / 2, taken);
         if (first == nullptr)
             continue;
         KeepBatch(runner, first, taken);
@@ -1107,7 +1455,7 @@ bool JobQueue::FinishJobs(JobGroup* group, uint32_t delta, Runner& runner)
         return false;
     CompleteGroup(group, runner);
     if (remaining == 0)
-        RecycleHolder(group->holder);
+        RecycleGroup(group);
     return true;
 }
 
@@ -1166,7 +1514,7 @@ bool JobQueue::ExecuteOneJob()
 {
     Runner runner = NewRunner(false);
     bool ran = false;
-    if (AtomicNode* node = m_ReadyJobs->Pop())
+    if (AtomicNode* node = PopJobNode(*m_ReadyJobs))
     {
         ExecuteJob(static_cast<JobNode*>(node), 1, runner);
         ran = true;
@@ -1307,7 +1655,7 @@ bool JobQueue::TakeBatch(Runner& runner)
     int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (GetThreadCount() + 1)) : 1;
     want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
     int taken = 0;
-    AtomicNode* first = m_ReadyJobs->PopMany(want, taken);
+    AtomicNode* first = PopJobNodes(*m_ReadyJobs, want, taken);
     if (first == nullptr)
         return false;
     KeepBatch(runner, first, taken);
@@ -1354,7 +1702,7 @@ void* JobQueue::WorkLoop(void* data)
             queue->ExecuteJob(job, 1, runner);
             continue;
         }
-        if (AtomicNode* node = runner.own->Pop())
+        if (AtomicNode* node = PopJobNode(*runner.own))
         {
             queue->ExecuteJob(static_cast<JobNode*>(node), 1, runner);
             continue;
@@ -1381,9 +1729,11 @@ void* JobQueue::WorkLoop(void* data)
         bool looks = true;
         if (idle == 0)
         {
-            // Out of work: the groups this thread recycled are for whoever schedules next.
+            // Out of work: the groups this thread recycled are for whoever schedules next,
+            // and the node arrays that left their groups may go back.
             FlushCache(t_NodeCache, s_NodePool);
             FlushCache(t_HolderCache, s_GroupPool);
+            ReclaimNodeArrays();
             // Woken for work that another thread took meanwhile: back to sleep, not looking.
             looks = !woken;
             if (looks)
@@ -1402,6 +1752,7 @@ void* JobQueue::WorkLoop(void* data)
             continue;  // published while this thread was counted as looking
         if (LoadInt(queue->m_PendingJobs) < LoadInt(queue->m_ActiveWorkers))
         {
+            TrimSpareArrays(false);
             AddInt(queue->m_ActiveWorkers, -1);
             queue->m_WakeUp.Wait();
             AddInt(queue->m_ActiveWorkers, 1);

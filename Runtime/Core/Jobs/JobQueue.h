@@ -23,9 +23,13 @@
 // nodes are never freed while a queue runs: they go back to two process-wide pools shared
 // by every queue, and the last queue to shut down frees what the pools hold. Each thread
 // keeps a short list of each in front of the pools. A group's job nodes are an array of
-// its own, kept (and grown when a use needs more) while the group goes round the pool:
-// making a group of many jobs then writes one stretch of memory instead of following a
-// list of nodes that other threads last touched.
+// its own: making a group of many jobs then writes one stretch of memory instead of
+// following a list of nodes that other threads last touched. A small array (up to 64
+// nodes) stays with the group while it goes round the pool; a larger one leaves it when
+// the group ends, waits a while as a spare for the next large group (a few, a few MiB),
+// and is then freed once no thread popping a job stack can still read it (each pop is
+// bracketed for that, JobQueue.cpp), so memory follows the jobs in flight, not the
+// largest group each pooled group ever carried.
 //
 // [SECTION] Running
 // Idle workers keep looking for work a while before they sleep. A worker takes several
@@ -90,7 +94,7 @@ struct alignas(128) JobGroup
     JobNode single;           // the node of a one-job group
     uint32_t remaining;       // atomic: unfinished jobs + 1 for a combine; bit 31 = queue reference
     int32_t mode;             // kJobScheduleDirect or kJobScheduleQueued
-    JobNode* nodes;           // the group's own job nodes, side by side; kept with the group
+    JobNode* nodes;           // the group's own job nodes, side by side (a large array only while in use)
     uint32_t nodeCapacity;
 
     JobNode* FirstJob() const { return static_cast<JobNode*>(list.Head()); }

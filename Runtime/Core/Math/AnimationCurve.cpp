@@ -197,6 +197,17 @@ T AnimationCurve<T>::EvaluateCacheMiss(float t, Cache& cache) const
             int lhs, rhs;
             FindSegment(cache, w, lhs, rhs);
             BuildSegmentCache(cache, lhs, rhs, t - w);
+            // The shifted segment meets the key range's edge only up to the rounding of
+            // t - w: it must not answer for a time inside the keys. Its start is the origin
+            // of its polynomial, so one that reaches back into the keys holds nothing.
+            if (!post)
+                cache.timeEnd = std::min(cache.timeEnd, first);
+            else if (cache.time < last)
+            {
+                const T value = cache.Evaluate(t);
+                cache.timeEnd = cache.time;
+                return value;
+            }
         }
         else if (mode == kWrapClamp)
         {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -174,6 +176,88 @@ TEST(AnimationCurve, RepeatWrapsBothWays)
     EXPECT_EQ(cache.timeEnd, 2.0f);
     EXPECT_TRUE(cache.Contains(1.75f));
     EXPECT_FLOAT_EQ(curve.Evaluate(1.75f, &cache), SmoothstepValue(0.75f));
+}
+
+namespace
+{
+// A curve of 2-7 keys at random times (the first anywhere in [-5, 5)), values and slopes.
+Curve RandomCurve(MathTestRandom& random, int pre, int post)
+{
+    Curve curve;
+    const int keys = 2 + (int)(random.Next() % 6);
+    float time = random.Range(-5.0f, 5.0f);
+    for (int i = 0; i < keys; ++i)
+    {
+        curve.AddKey(MakeKey(time, random.Range(-2, 2), random.Range(-3, 3), random.Range(-3, 3)));
+        time += random.Range(0.01f, 1.0f);
+    }
+    curve.SetPreInfinity(pre);
+    curve.SetPostInfinity(post);
+    return curve;
+}
+
+// Every key's time and the float just below it, in the key range and repeated `periods`
+// lengths before (a negative count: after) it, in ascending order. Repeats of the end keys
+// are period boundaries, where which side a rounded time falls on is open.
+struct KeyProbe
+{
+    float time;
+    bool boundary;
+    bool operator<(const KeyProbe& other) const { return time < other.time; }
+};
+std::vector<KeyProbe> KeyProbes(const Curve& curve, int periods)
+{
+    const float length = curve.GetRange().second - curve.GetRange().first;
+    const int last = curve.GetKeyCount() - 1;
+    std::vector<KeyProbe> probes;
+    for (int p = 0; p <= std::abs(periods); ++p)
+        for (int i = 0; i <= last; ++i)
+        {
+            const float t = curve.GetKey(i).time - (float)(periods < 0 ? -p : p) * length;
+            const bool boundary = p != 0 && (i == 0 || i == last);
+            probes.push_back({std::nextafter(t, -kInf), boundary});
+            probes.push_back({t, boundary});
+        }
+    std::sort(probes.begin(), probes.end());
+    return probes;
+}
+}  // namespace
+
+// A repeated segment is cached at its real time; shifting it by t - w rounds, so its end can
+// land a little past the first key (its start a little before the last), where the cache must
+// not answer for the keys themselves.
+TEST(AnimationCurve, RepeatedSegmentsCachedOutsideTheKeysNeverAnswerInsideThem)
+{
+    const Curve shifted = MakeCurve<float>({MakeKey(0.1f, 0), MakeKey(0.2f, 1)}, Curve::kWrapRepeat, Curve::kWrapClamp);
+    shifted.Evaluate(0.09f);
+    EXPECT_EQ(shifted.Evaluate(0.1f), 0.0f);
+
+    MathTestRandom random(29);
+    for (int c = 0; c < 1500; ++c)
+    {
+        // Before the keys, swept forwards into them; after them, swept backwards into them.
+        const bool pre = c % 2 == 0;
+        const int modes[] = {Curve::kWrapPingPong, Curve::kWrapRepeat, Curve::kWrapClamp};
+        const int other = modes[random.Next() % 3];
+        const Curve curve = RandomCurve(random, pre ? Curve::kWrapRepeat : other, pre ? other : Curve::kWrapRepeat);
+        std::vector<KeyProbe> probes = KeyProbes(curve, pre ? 2 : -2);
+        if (!pre)
+            std::reverse(probes.begin(), probes.end());
+        const auto range = curve.GetRange();
+        for (const KeyProbe& probe : probes)
+        {
+            const float t = probe.time;
+            Cache fresh;
+            const float expected = curve.Evaluate(t, &fresh);
+            const float swept = curve.Evaluate(t);
+            // Inside the keys both build the same segment unshifted: the same bits. Outside,
+            // the sweep may keep a segment shifted from an earlier time, rounded apart.
+            if (t >= range.first && t < range.second)
+                ASSERT_EQ(swept, expected) << "curve " << c << " at " << t;
+            else if (!probe.boundary)
+                ASSERT_NEAR(swept, expected, 1e-3f) << "curve " << c << " at " << t;
+        }
+    }
 }
 
 TEST(AnimationCurve, PingPongAndUnknownModesEvaluateUncachedAndLeaveTheCache)

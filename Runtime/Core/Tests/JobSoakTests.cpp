@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -445,6 +447,104 @@ namespace
         // job would be megabytes over these rounds.
         const size_t kPoolGrowthSlack = 16 * 1024;
         EXPECT_LE(JobMemoryInUse(), before + kPoolGrowthSlack);
+        ShutdownJobSystem();
+    }
+}
+
+namespace
+{
+    // Each job of a chain's fan-outs counts its index; every index must run once a round.
+    struct FanOutCounts
+    {
+        static const int kMaxFanOut = 3000;
+        std::atomic<int> runs[kMaxFanOut];
+        static void Count(void* data, unsigned index) { ((FanOutCounts*)data)->runs[index].fetch_add(1, std::memory_order_relaxed); }
+    };
+
+    // A chain of `links` fan-outs, each depending on the link before it and each link on its
+    // fan-out; the fan-outs' sizes from `sizes` in turn. Answers the jobs it ran.
+    int MixedChain(int links, const std::vector<int>& sizes, size_t& next, FanOutCounts& counts)
+    {
+        for (std::atomic<int>& runs : counts.runs)
+            runs.store(0, std::memory_order_relaxed);
+        std::vector<int> used;
+        JobFence link;
+        JobFence fanOut;
+        ScheduleJob(link, EmptyBatchedJob, nullptr);
+        int jobs = 1;
+        for (int k = 0; k < links; ++k)
+        {
+            const int size = sizes[next++ % sizes.size()];
+            used.push_back(size);
+            ScheduleJobForEachDepends(fanOut, FanOutCounts::Count, &counts, size, link, nullptr);
+            ScheduleJobDepends(link, EmptyBatchedJob, nullptr, fanOut);
+            ClearFenceWithoutSync(fanOut);
+            jobs += size + 1;
+        }
+        SyncFence(link);
+        // Index i ran once for every fan-out at least i + 1 long.
+        for (int i = 0; i < FanOutCounts::kMaxFanOut; ++i)
+        {
+            int expected = 0;
+            for (int size : used)
+                expected += size > i ? 1 : 0;
+            if (counts.runs[i].load() != expected)
+            {
+                ADD_FAILURE() << "index " << i << " ran " << counts.runs[i].load() << " times, not " << expected;
+                break;
+            }
+        }
+        return jobs;
+    }
+
+    // Until what the job system holds is back to `limit` (a few small jobs each look, so that
+    // idle workers reclaim what waits for them); false after a minute.
+    bool MemoryComesBackTo(size_t limit)
+    {
+        for (int look = 0; look < 6000; ++look)
+        {
+            DrainPendingGroups();
+            if (JobMemoryInUse() <= limit)
+                return true;
+            JobFence fence;
+            ScheduleJob(fence, EmptyBatchedJob, nullptr);
+            SyncFence(fence);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Chains whose fan-outs are far larger than the engine's own (hundreds to thousands of jobs
+    // each), a million jobs in all: each large node array goes back once its group ends, so
+    // what the job system holds afterwards is what it held with small fan-outs of the same
+    // shape, not a large array for every pooled group that ever carried one.
+    TEST(JobSoak, LargeFanOutsInChainsGiveTheirNodeArraysBack)
+    {
+        threads_test::Watchdog watchdog("JobSoak large fan-outs", 900);
+        InitializeJobSystem();
+        HoldEveryWorkerOnce();
+        FanOutCounts* counts = new FanOutCounts();
+        const int kLinks = 40;
+        size_t next = 0;
+        const std::vector<int> small = {kFanOutJobs};
+        for (int r = 0; r < 20; ++r)
+            MixedChain(kLinks, small, next, *counts);
+        WarmPools(2 * kNodes + 2 * kLinks + GetJobQueueThreadCount() * (JobQueue::kThreadListLimit + 2), kFanOutJobs);
+        DrainPendingGroups();
+        const size_t before = JobMemoryInUse();
+
+        std::mt19937 random(4242);
+        std::vector<int> sizes;
+        for (int i = 0; i < 97; ++i)
+            sizes.push_back(100 + (int)(random() % 2900));
+        const int target = threads_test::kStressScale < 1.0 ? 100000 : 1000000;
+        int jobs = 0;
+        while (jobs < target && !::testing::Test::HasFailure())
+            jobs += MixedChain(kLinks, sizes, next, *counts);
+        const size_t kPoolGrowthSlack = 16 * 1024;  // as in BatchedJobsAndChainsGiveTheirMemoryBack
+        EXPECT_TRUE(MemoryComesBackTo(before + kPoolGrowthSlack))
+            << jobs << " jobs; held " << JobMemoryInUse() << " bytes, " << before << " before";
+        delete counts;
         ShutdownJobSystem();
     }
 }

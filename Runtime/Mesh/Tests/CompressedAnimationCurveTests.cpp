@@ -3,7 +3,12 @@
 
 #include <math.h>
 
+#include <initializer_list>
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
 
 namespace compressed_animation_curve_tests
 {
@@ -86,6 +91,32 @@ TEST(CompressedAnimationCurveTest, MismatchedVectorsAreRefused)
     EXPECT_FALSE(compressed.DecompressQuatCurve(out, path));
     EXPECT_EQ(out.GetKeyCount(), 3);
     EXPECT_STREQ(path.c_str(), "kept");
+}
+
+// Zero-bit times and slopes hold no data whatever count they claim, and rotations read
+// without their bytes claim as many: such a curve is refused before room is made for its keys.
+TEST(CompressedAnimationCurveTest, CountsWithoutTheirDataAreRefusedBeforeRoomIsMade)
+{
+    const uint32_t keys = 1u << 22;
+    auto stored = [](std::initializer_list<uint32_t> words) {
+        dynamic_array<uint8_t> bytes;
+        for (uint32_t word : words)
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back((uint8_t)(word >> (8 * i)));
+        return bytes;
+    };
+    CompressedAnimationCurve compressed;
+    ASSERT_TRUE(ReadValueFromMemory(compressed.m_Times, stored({keys, 0, 0})));         // count, no data, 0 bits
+    ASSERT_TRUE(ReadValueFromMemory(compressed.m_Values, stored({keys, 0})));           // count, no data
+    ASSERT_TRUE(ReadValueFromMemory(compressed.m_Slopes, stored({4 * keys, 0, 0, 0, 0})));  // count, range, start, no data, 0 bits
+    ASSERT_EQ(compressed.m_Values.GetNumItems(), keys);
+    AnimationCurve<Quaternionf> out = MakeCurve(false, false);
+    core::string path = "kept";
+    EXPECT_FALSE(compressed.DecompressQuatCurve(out, path));
+    EXPECT_EQ(out.GetKeyCount(), 3);
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemVertexData);
+    ASSERT_NE(allocator, nullptr);
+    EXPECT_LT(allocator->GetPeakUsedBytes(), (size_t)64 << 20) << "no room made for the claimed keys";
 }
 
 }  // namespace compressed_animation_curve_tests

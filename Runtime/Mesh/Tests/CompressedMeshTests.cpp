@@ -291,4 +291,82 @@ TEST(CompressedMeshTest, ZeroBitWeightsCannotClaimMoreThanTheVerticesHold)
     EXPECT_LT(allocator->GetPeakUsedBytes(), (size_t)64 << 20) << "no room made for the claimed weights";
 }
 
+namespace
+{
+    void AppendWord(dynamic_array<uint8_t>& bytes, uint32_t word)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((uint8_t)(word >> (8 * i)));
+    }
+
+    // A stored float vector of zero-bit values: count, range, start (0.0), no data, 0 bits.
+    void ReadZeroBitFloats(PackedBitVectorFloats& vector, uint32_t count)
+    {
+        dynamic_array<uint8_t> stored;
+        AppendWord(stored, count);
+        AppendWord(stored, 0);
+        AppendWord(stored, 0);
+        AppendWord(stored, 0);
+        AppendWord(stored, 0);  // the bit size, padded
+        ASSERT_TRUE(ReadValueFromMemory(vector, stored));
+        ASSERT_EQ(vector.GetNumItems(), count);
+    }
+
+    // The same for integers: count, no data, 0 bits.
+    void ReadZeroBitInts(PackedBitVectorInts& vector, uint32_t count)
+    {
+        dynamic_array<uint8_t> stored;
+        AppendWord(stored, count);
+        AppendWord(stored, 0);
+        AppendWord(stored, 0);
+        ASSERT_TRUE(ReadValueFromMemory(vector, stored));
+        ASSERT_EQ(vector.GetNumItems(), count);
+    }
+}  // namespace
+
+// Zero-bit positions or indices claim any count without a byte of data: past the caps the
+// mesh is refused before room is made for them; at the vertex cap it is a mesh.
+TEST(CompressedMeshTest, ZeroBitPositionsAndIndicesAreBoundedByTheLargestDrawableMesh)
+{
+    const uint32_t kVertexCap = kMaxCompressedMeshVertices, kIndexCap = kMaxCompressedMeshIndices;
+    EXPECT_EQ(kVertexCap, 65536u) << "every vertex a 16-bit index names";
+    const struct
+    {
+        uint32_t vertices, indices;
+        bool accepted;
+    } cases[] = {
+        {kVertexCap, 3, true},
+        {kVertexCap + 1, 3, false},
+        {(1u << 30) + 5, 3, false},
+        {3, kIndexCap + 1, false},
+        {3, 0xFFFFFFFFu, false},
+    };
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemVertexData);
+    ASSERT_NE(allocator, nullptr);
+    int capLines = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.indices << " indices");
+        CompressedMesh compressed;
+        ReadZeroBitFloats(compressed.m_Vertices, 3 * c.vertices);
+        ReadZeroBitInts(compressed.m_Triangles, c.indices);
+        MeshFixture target;
+        target.Fill(3);
+        serializetest::LogCapture log;
+        const size_t before = allocator->GetUsedBytes();
+        EXPECT_EQ(compressed.Decompress(*target.data, false), c.accepted);
+        capLines += log.Count("a mesh holds at most 65536 and 16777216");
+        if (c.accepted)
+        {
+            EXPECT_EQ(target.data->GetVertexData().GetVertexCount(), c.vertices);
+            EXPECT_EQ(target.data->GetIndexCount(), c.indices);
+            continue;
+        }
+        EXPECT_EQ(log.Count("Corrupt compressed mesh"), 1);
+        EXPECT_EQ(target.data->GetVertexData().GetVertexCount(), 3u) << "left as it was";
+        EXPECT_LE(allocator->GetUsedBytes(), before) << "no room made for what the vectors claim";
+    }
+    EXPECT_LE(capLines, 1) << "the cap is named once a process";
+}
+
 }  // namespace compressed_mesh_tests

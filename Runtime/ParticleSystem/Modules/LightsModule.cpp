@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -382,14 +383,25 @@ void LightsModule::AddVisibleLights(int lightType, const LightCullingContext& co
 
 namespace
 {
-    void AddParticleLights(LightCullingContext& context, CullResults&, dynamic_array<ActiveLight>& output, int& counter,
+    // The playing systems, then the visible particle renderers' systems that are not playing:
+    // a system advanced by Simulate is paused and off the playing list, and its lights are
+    // still on screen.
+    void AddParticleLights(LightCullingContext& context, CullResults& results, dynamic_array<ActiveLight>& output, int& counter,
                            int lightType)
     {
-        ParticleSystemManager* manager = GetParticleSystemManagerPtr();
-        if (manager == nullptr)
-            return;
-        for (ParticleSystem* system : manager->GetActiveSystems())
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            for (ParticleSystem* system : manager->GetActiveSystems())
+            {
+                const LightsModule& lights = system->GetModules().lights;
+                if (lights.enabled)
+                    lights.AddVisibleLights(lightType, context, output, counter);
+            }
+        for (BaseRenderer* visible : results.rendererTypeLists[kRendererParticleSystem])
         {
+            Renderer* component = visible != nullptr ? visible->GetRendererComponent() : nullptr;
+            ParticleSystem* system = component != nullptr ? static_cast<ParticleSystemRenderer*>(component)->GetParticleSystem() : nullptr;
+            if (system == nullptr || system->IsInManager())
+                continue;
             const LightsModule& lights = system->GetModules().lights;
             if (lights.enabled)
                 lights.AddVisibleLights(lightType, context, output, counter);

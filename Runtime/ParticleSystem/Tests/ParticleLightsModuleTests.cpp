@@ -323,6 +323,47 @@ namespace particle_lights_module_tests
         system->Stop(true);
     }
 
+    // Simulate leaves a system paused and off the playing list; its particles are still drawn,
+    // so when its renderer is among the visible ones its lights reach the culling too, once.
+    TEST_F(ParticleLightsTest, ASimulatedSystemsLightsReachTheCullingThroughItsVisibleRenderer)
+    {
+        Light* point = MakeTemplate(kLightPoint);
+        ParticleSystem* system = MakeSystem("Simulated");
+        m_Systems.push_back(system);
+        system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+        system->GetModules().initial.startSpeed.SetConstant(0.0f);
+        system->GetModules().shape.enabled = false;
+        system->GetModules().emission.rateOverTime.SetConstant(100.0f);
+        LightsModule& m = system->GetModules().lights;
+        m.enabled = true;
+        m.ratio = 1.0f;
+        m.light = point;
+        system->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 10));
+        system->Simulate(kParticleSimulateRestart | kParticleSimulateFixedStep, 0.5f);
+        ASSERT_FALSE(system->IsInManager());
+        const size_t nodes = m.GetActiveLights().count;
+        ASSERT_GT(nodes, 0u);
+        ASSERT_NE(system->GetRenderer(), nullptr);
+
+        for (bool visible : {false, true})
+        {
+            SCOPED_TRACE(visible);
+            lightingtest::CullingView view(16);
+            view.LookFrom(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+            dynamic_array<ActiveLight> extra(kMemTempJobAlloc);
+            CullResults results;
+            if (visible)
+                results.rendererTypeLists[kRendererParticleSystem].push_back(static_cast<BaseRenderer*>(system->GetRenderer()));
+            view.context.extraLights = &extra;
+            view.context.results = &results;
+            InvokeAdditionalLightCallbacks(view.context);
+            const int handed = (int)nodes < m.maxLights ? (int)nodes : m.maxLights;  // at most maxLights
+            EXPECT_EQ(visible ? handed : 0, view.context.extraPointCount);
+            for (ActiveLight& record : extra)
+                record.light->Release();
+        }
+    }
+
     // [SECTION] Stored form and properties
     TEST_F(ParticleLightsTest, StoredFieldsClampsAndProperties)
     {

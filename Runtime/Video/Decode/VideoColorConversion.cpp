@@ -114,12 +114,14 @@ void ConvertYCbCrToRGBA(YCbCrConverter& c, const ImageView& destination)
     int16_t* red = terms.data();
     int16_t* green = red + width;
     int16_t* blue = green + width;
+    const int32_t phase = c.chromaRowPhase & 1;
     for (int32_t row = 0; row < c.height; ++row)
     {
-        if ((row & 1) == 0)
+        if (((row + phase) & 1) == 0 || row == 0)
         {
-            const uint8_t* cb = c.cb + (intptr_t)(row >> 1) * c.cbStride.stride;
-            const uint8_t* cr = c.cr + (intptr_t)(row >> 1) * c.crStride.stride;
+            const intptr_t chromaRow = (row + phase) >> 1;
+            const uint8_t* cb = c.cb + chromaRow * c.cbStride.stride;
+            const uint8_t* cr = c.cr + chromaRow * c.crStride.stride;
             SpreadChromaTerms(cb, cr, red, green, blue, width);
             if (width & 1)
             {

@@ -43,8 +43,12 @@ struct YCbCrConverter
     YCbCrPlaneStride crStride;
     YCbCrPlaneStride alphaStride;
     uint16_t alphaMode = kYCbCrNoAlpha;
+    // 1: the first luma row has a chroma row to itself and the rows after it pair up; how a
+    // picture of odd height reads bottom row first. 0: rows pair from the first.
+    uint8_t chromaRowPhase = 0;
 };
 
 // Takes the destination's pixels, row bytes, width and height into the record, then
-// converts. Strides may be negative (pictures flipped in place).
+// converts. Strides may be negative (pictures flipped in place); luma row r reads chroma
+// row (r + chromaRowPhase) / 2.
 void ConvertYCbCrToRGBA(YCbCrConverter& converter, const ImageView& destination);

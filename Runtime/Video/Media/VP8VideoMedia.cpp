@@ -839,6 +839,20 @@ bool VP8VideoMedia::DecodeReadFrame(bool withAlpha)
     return true;
 }
 
+namespace
+{
+    // A plane read bottom row first: its last row, and the stride negated. The chroma planes
+    // have (height + 1) / 2 rows; libvpx's own flip takes height / 2, a row short for odd
+    // heights.
+    const uint8_t* LastVideoPlaneRow(const vpx_image_t* picture, int plane, int32_t& stride)
+    {
+        const unsigned shift = plane == VPX_PLANE_Y ? 0u : picture->y_chroma_shift;
+        const unsigned rows = (picture->d_h + (1u << shift) - 1) >> shift;
+        stride = -picture->stride[plane];
+        return picture->planes[plane] + (intptr_t)(rows > 0 ? rows - 1 : 0) * picture->stride[plane];
+    }
+}  // namespace
+
 bool VP8VideoMedia::DecodeNextFrameRGBA(ImageView* image, VideoFrameInfo* info)
 {
     if (!IsOpenForReading() || image == nullptr)
@@ -853,21 +867,17 @@ bool VP8VideoMedia::DecodeNextFrameRGBA(ImageView* image, VideoFrameInfo* info)
             return false;
         if (!DecodeReadFrame(true))
             return false;
-        vpx_image_t* picture = m_Decoders->picture;
-        vpx_img_flip(picture);
+        const vpx_image_t* picture = m_Decoders->picture;
         YCbCrConverter converter;
-        converter.y = picture->planes[VPX_PLANE_Y];
-        converter.cb = picture->planes[VPX_PLANE_U];
-        converter.cr = picture->planes[VPX_PLANE_V];
-        converter.yStride.stride = picture->stride[VPX_PLANE_Y];
-        converter.cbStride.stride = picture->stride[VPX_PLANE_U];
-        converter.crStride.stride = picture->stride[VPX_PLANE_V];
+        converter.y = LastVideoPlaneRow(picture, VPX_PLANE_Y, converter.yStride.stride);
+        converter.cb = LastVideoPlaneRow(picture, VPX_PLANE_U, converter.cbStride.stride);
+        converter.cr = LastVideoPlaneRow(picture, VPX_PLANE_V, converter.crStride.stride);
+        // Bottom row first, an odd height's last luma row has its chroma row to itself.
+        converter.chromaRowPhase = picture->y_chroma_shift != 0 && (picture->d_h & 1) != 0 ? 1 : 0;
         converter.alphaMode = VideoPixelFormatHasAlpha(m_Attributes.GetPixelFormat()) && m_SplitAlpha ? kYCbCrSplitAlpha : kYCbCrNoAlpha;
-        if (vpx_image_t* alpha = m_Decoders->alphaPicture)
+        if (const vpx_image_t* alpha = m_Decoders->alphaPicture)
         {
-            vpx_img_flip(alpha);
-            converter.alpha = alpha->planes[VPX_PLANE_Y];
-            converter.alphaStride.stride = alpha->stride[VPX_PLANE_Y];
+            converter.alpha = LastVideoPlaneRow(alpha, VPX_PLANE_Y, converter.alphaStride.stride);
             converter.alphaMode = kYCbCrSeparateAlpha;
         }
         ConvertYCbCrToRGBA(converter, *image);
@@ -939,23 +949,34 @@ bool VP8VideoMedia::SeekToFrame(int64_t frame)
     WebMDemuxState& demux = *m_Demux;
     if (demux.cues.empty())
         return false;
-    const int64_t target = (int64_t)(GetFrameTime(frame) * kVP8NanosPerSecond);
-    // The last cue of the video track at or before the target.
+    // Frames count from the first video block, which muxers often put a few milliseconds
+    // in (after the audio's first packets): frame f is that far past it.
+    size_t firstVideoBlock = 0;
+    while (firstVideoBlock < demux.blocks.size() && demux.blocks[firstVideoBlock].track != demux.videoTrack)
+        ++firstVideoBlock;
+    if (firstVideoBlock == demux.blocks.size())
+        return false;
+    const int64_t firstVideoNs = demux.blocks[firstVideoBlock].timeNs;
+    const int64_t target = firstVideoNs + (int64_t)(GetFrameTime(frame) * kVP8NanosPerSecond);
+    // The last cue of the video track at or before the target; before every cue, the start
+    // of the stream (a key frame: decoding begins there).
     const WebMCueRecord* cue = nullptr;
     for (const WebMCueRecord& c : demux.cues)
         if (c.track == demux.videoTrack && c.timeNs <= target && (cue == nullptr || c.timeNs >= cue->timeNs))
             cue = &c;
-    if (cue == nullptr)
-        return false;
-    size_t cluster = 0;
-    while (cluster < demux.clusters.size() && demux.clusters[cluster].segmentPosition != cue->clusterPosition)
-        ++cluster;
-    if (cluster == demux.clusters.size() || cue->blockNumber == 0)
-        return false;
-    const size_t end = cluster + 1 < demux.clusters.size() ? demux.clusters[cluster + 1].firstBlock : demux.blocks.size();
-    const size_t entry = demux.clusters[cluster].firstBlock + (size_t)(cue->blockNumber - 1);
-    if (entry >= end)
-        return false;
+    size_t entry = firstVideoBlock;
+    if (cue != nullptr)
+    {
+        size_t cluster = 0;
+        while (cluster < demux.clusters.size() && demux.clusters[cluster].segmentPosition != cue->clusterPosition)
+            ++cluster;
+        if (cluster == demux.clusters.size() || cue->blockNumber == 0)
+            return false;
+        const size_t end = cluster + 1 < demux.clusters.size() ? demux.clusters[cluster + 1].firstBlock : demux.blocks.size();
+        entry = demux.clusters[cluster].firstBlock + (size_t)(cue->blockNumber - 1);
+        if (entry >= end)
+            return false;
+    }
     const int64_t keyTime = demux.blocks[entry].timeNs;
 
     demux.SuspendAudio();

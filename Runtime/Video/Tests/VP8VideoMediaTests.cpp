@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -229,6 +230,77 @@ TEST_F(VP8MediaTest, SeekingThroughCuesLandsOnTheSameFrameAsDecodingInOrder)
     EXPECT_EQ(rest[0], inOrder[3]) << "skipped frames are decoded, not shown";
     ASSERT_TRUE(m_Media.RestartAtBeginning());
     EXPECT_EQ(DecodeAll(1)[0], inOrder[0]);
+}
+
+// Muxers that interleave audio start the video a few milliseconds in (here 32 ms, most of a
+// 40 ms frame): frames still count from the first video block, frame 0 and time 0 included.
+TEST_F(VP8MediaTest, SeekingAFileWhoseVideoStartsLateLandsOnTheFrameDecodedInOrder)
+{
+    WebMSpec spec;
+    spec.frames = 12;
+    spec.defaultDuration = 40000000;
+    spec.videoStartMs = 32;
+    ASSERT_TRUE(Open(spec));
+    const std::vector<std::vector<uint8_t>> inOrder = DecodeAll(12);
+    for (int64_t frame : {0, 7, 2, 11, 5, 1, 0, 4, 9})
+    {
+        ASSERT_TRUE(m_Media.SeekToFrame(frame)) << frame;
+        EXPECT_EQ(DecodeAll(1)[0], inOrder[frame]) << frame;
+    }
+    ASSERT_TRUE(m_Media.SeekToTime(0.0));
+    EXPECT_EQ(m_Media.GetCurrentFrame(), 0);
+    EXPECT_EQ(DecodeAll(1)[0], inOrder[0]);
+}
+
+// The RGBA output against BT.601 (exact coefficients) of the planes the same file decodes
+// to, both bottom row first: picture row R takes chroma row R / 2, which for an odd height
+// is not half the flipped row.
+TEST_F(VP8MediaTest, RGBAFramesAreBT601OfTheirPlanesAtEveryHeight)
+{
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{64, 49}, {64, 48}, {63, 49}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        WebMSpec spec;
+        spec.width = size.width;
+        spec.height = size.height;
+        spec.frames = 3;
+        spec.defaultDuration = 40000000;
+        spec.chromaRows = true;
+        ASSERT_TRUE(Open(spec));
+        const int w = size.width, h = size.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+        std::vector<std::vector<uint8_t>> rgba = DecodeAll(spec.frames);
+        ASSERT_TRUE(OpenBytes(m_File.bytes));
+        for (int frame = 0; frame < spec.frames; ++frame)
+        {
+            ImageBuffer y(w, h, kTexFormatAlpha8), cb(cw, ch, kTexFormatAlpha8), cr(cw, ch, kTexFormatAlpha8);
+            VideoFrameInfo info;
+            ASSERT_TRUE(m_Media.DecodeNextFramePlanes(&y, &cb, &cr, &info));
+            int worst = 0;
+            for (int row = 0; row < h; ++row)
+            {
+                const int pictureRow = h - 1 - row;
+                const int chromaRow = ch - 1 - pictureRow / 2;
+                for (int x = 0; x < w; ++x)
+                {
+                    const double luma = 1.164 * (y.GetRowPtr(row)[x] - 16);
+                    const double u = cb.GetRowPtr(chromaRow)[x / 2] - 128.0, v = cr.GetRowPtr(chromaRow)[x / 2] - 128.0;
+                    const double expected[3] = {luma + 1.596 * v, luma - 0.391 * u - 0.813 * v, luma + 2.018 * u};
+                    const uint8_t* pixel = &rgba[frame][(size_t)row * (rgba[frame].size() / h) + (size_t)x * 4];
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        const double clamped = expected[k] < 0 ? 0 : expected[k] > 255 ? 255 : expected[k];
+                        const int off = (int)std::lround(std::fabs(pixel[k] - clamped));
+                        worst = off > worst ? off : worst;
+                    }
+                }
+            }
+            EXPECT_LE(worst, 4) << "frame " << frame;
+        }
+    }
 }
 
 TEST_F(VP8MediaTest, AtTheEndTheImageIsLeftAloneAndTheCounterAdvances)

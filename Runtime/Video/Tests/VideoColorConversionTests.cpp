@@ -2,6 +2,7 @@
 // shared by 2 × 2 blocks, side-by-side and separate alpha, flipped (negative) strides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Textures/Image/ImageView.h"
@@ -124,5 +125,32 @@ TEST(VideoColorConversionTest, ANegativeStrideWalksThePictureUpwards)
     ConvertYCbCrToRGBA(converter, image);
     EXPECT_EQ(Pixel(image, 0, 0)[0], 255);
     EXPECT_EQ(Pixel(image, 0, 1)[0], 0);
+}
+
+// Phase 1: the first luma row has the first chroma row to itself, then rows pair up (a
+// picture of odd height read bottom row first); phase 0 pairs from the first row.
+TEST(VideoColorConversionTest, TheChromaRowPhaseShiftsWhichRowsShareAChromaRow)
+{
+    Planes planes(2, 5, 2);
+    std::fill(planes.y.begin(), planes.y.end(), 128);
+    planes.cb = {128, 128, 128};
+    planes.cr = {128, 200, 60};  // grey, red, green-ish: one chroma row each
+    ImageBuffer image(2, 5, kTexFormatRGBA32);
+    const struct
+    {
+        uint8_t phase;
+        int chromaRows[5];
+    } cases[] = {{0, {0, 0, 1, 1, 2}}, {1, {0, 1, 1, 2, 2}}};
+    for (const auto& c : cases)
+    {
+        YCbCrConverter converter = planes.Converter(2);
+        converter.chromaRowPhase = c.phase;
+        ConvertYCbCrToRGBA(converter, image);
+        for (int row = 0; row < 5; ++row)
+        {
+            const int red = ((74 * 128 + 102 * planes.cr[c.chromaRows[row]] - 14240) >> 6);
+            EXPECT_EQ(Pixel(image, 1, row)[0], red > 255 ? 255 : red) << "phase " << (int)c.phase << ", row " << row;
+        }
+    }
 }
 }  // namespace video_color_conversion_tests

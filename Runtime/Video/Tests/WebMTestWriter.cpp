@@ -81,8 +81,9 @@ namespace
         vpx_codec_ctx_t codec;
         vpx_image_t image;
         int width, height;
+        bool chromaRows;
 
-        VP8Encoder(int w, int h, double fps, int keyEvery) : width(w), height(h)
+        VP8Encoder(int w, int h, double fps, int keyEvery, bool rows) : width(w), height(h), chromaRows(rows)
         {
             vpx_codec_enc_cfg_t config;
             vpx_codec_enc_config_default(vpx_codec_vp8_cx(), &config, 0);
@@ -114,8 +115,11 @@ namespace
             for (int y = 0; y < (height + 1) / 2; ++y)
                 for (int x = 0; x < (width + 1) / 2; ++x)
                 {
-                    image.planes[1][y * image.stride[1] + x] = alpha ? 128 : (uint8_t)(100 + 4 * (frame % 8));
-                    image.planes[2][y * image.stride[2] + x] = alpha ? 128 : (uint8_t)(150 - 4 * (frame % 8));
+                    // Rows of chroma stay near grey (where the fixed-point conversion is exact
+                    // to a unit or two) and step by 4 a row.
+                    const int step = chromaRows ? 4 * ((y + frame) % 12) : 0;
+                    image.planes[1][y * image.stride[1] + x] = alpha ? 128 : (uint8_t)(chromaRows ? 104 + step : 100 + 4 * (frame % 8));
+                    image.planes[2][y * image.stride[2] + x] = alpha ? 128 : (uint8_t)(chromaRows ? 152 - step : 150 - 4 * (frame % 8));
                 }
             vpx_codec_encode(&codec, &image, frame, 1, key ? VPX_EFLAG_FORCE_KF : 0, VPX_DL_GOOD_QUALITY);
             Bytes out;
@@ -296,8 +300,9 @@ WebMFile WriteWebM(const WebMSpec& spec)
         uint64_t timeMs, clusterPosition, blockNumber;
     };
     std::vector<Cue> cues;
-    VP8Encoder* colour = spec.videoTrack ? new VP8Encoder(spec.width, spec.height, spec.fps, spec.keyFrameEvery) : nullptr;
-    VP8Encoder* alpha = spec.videoTrack && spec.alphaStream ? new VP8Encoder(spec.width, spec.height, spec.fps, spec.keyFrameEvery) : nullptr;
+    VP8Encoder* colour = spec.videoTrack ? new VP8Encoder(spec.width, spec.height, spec.fps, spec.keyFrameEvery, spec.chromaRows) : nullptr;
+    VP8Encoder* alpha =
+        spec.videoTrack && spec.alphaStream ? new VP8Encoder(spec.width, spec.height, spec.fps, spec.keyFrameEvery, false) : nullptr;
     std::vector<size_t> nextPacket(spec.audio.size(), 0);
     const int frames = spec.videoTrack ? spec.frames : 0;
     int frame = 0;
@@ -322,7 +327,7 @@ WebMFile WriteWebM(const WebMSpec& spec)
                 if (alpha != nullptr)
                     alphaFrame = alpha->Encode(frame, true, frame % spec.keyFrameEvery == 0);
             }
-            const uint64_t ms = (uint64_t)llround(first * 1000.0 / spec.fps);
+            const uint64_t ms = (uint64_t)llround(first * 1000.0 / spec.fps) + (uint64_t)spec.videoStartMs;
             const int16_t relative = (int16_t)(ms - clusterMs);
             ++blockNumber;
             if (alpha != nullptr)

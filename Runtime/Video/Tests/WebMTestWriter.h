@@ -37,6 +37,8 @@ namespace webmtest
         int framesPerCluster = 5;
         int lacedVideoFrames = 1;       // video frames per (Xiph-laced) simple block
         bool videoTrack = true;
+        int videoStartMs = 0;           // every video block this much later (a muxer's audio lead)
+        bool chromaRows = false;        // chroma that changes from row to row (else one value a frame)
         std::vector<AudioTrackSpec> audio;
         double audioSeconds = 0.0;      // of a sine per channel (0: as long as the video)
     };

@@ -77,6 +77,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
@@ -2706,6 +2709,67 @@ namespace
             DeleteObjectInternal(object);
     }
 
+    // [SECTION] Packed data (the first byte: even a compressed mesh, odd a rotation curve)
+    void PackedDataSeeds()
+    {
+        SharedMeshData* mesh = MORVA_NEW(SharedMeshData, kMemVertexData)(kMemVertexData);
+        VertexData& vertices = mesh->GetVertexData();
+        const uint32_t count = 12;
+        if (vertices.Resize(count, 0x09, 0, kVertexStreamsSingle, kDefaultVertexChannelFormats))
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                float* p = (float*)((uint8_t*)vertices.GetChannelPointer(0) + i * vertices.GetChannelStride(0));
+                p[0] = (float)i;
+                p[1] = (float)(i * i) * 0.25f;
+                p[2] = -(float)i;
+                float* uv = (float*)((uint8_t*)vertices.GetChannelPointer(3) + i * vertices.GetChannelStride(3));
+                uv[0] = (float)i / count;
+                uv[1] = 1.0f - uv[0];
+            }
+            mesh->m_IndexBuffer.resize_without_fill(count * 2, true);
+            for (uint32_t i = 0; i < count; ++i)
+                ((uint16_t*)mesh->m_IndexBuffer.data())[i] = (uint16_t)i;
+            for (int level = 1; level <= 3; ++level)
+            {
+                MeshCompressionBits bits;
+                CompressedMesh compressed;
+                if (!GetMeshCompressionBits(level, bits))
+                    continue;
+                compressed.Compress(*mesh, bits);
+                dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                WriteValueToMemory(compressed, bytes);
+                Bytes seed(1, 0);
+                seed.insert(seed.end(), bytes.begin(), bytes.end());
+                Seed("packed_data", "mesh-" + std::to_string(level), seed);
+            }
+        }
+        mesh->Release();
+
+        AnimationCurve<Quaternionf> curve;
+        for (int i = 0; i < 5; ++i)
+            curve.AddKey(Keyframe<Quaternionf>(0.25f * i, Quaternionf(0.0f, 0.0f, 0.1f * i, 1.0f)));
+        // In the curve's field order (FuzzPackedData.cpp).
+        CompressedAnimationCurve compressed;
+        compressed.CompressQuatCurve(curve, core::string("Root/Arm"));
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        {
+            MemoryCacheWriter cacher(bytes);
+            BinaryWriteTransfer transfer;
+            transfer.GetCachedWriter().InitWrite(cacher);
+            transfer.Transfer(compressed.m_Path, "m_Path");
+            transfer.Transfer(compressed.m_Times, "m_Times");
+            transfer.Transfer(compressed.m_Values, "m_Values");
+            transfer.Transfer(compressed.m_Slopes, "m_Slopes");
+            transfer.Transfer(compressed.m_PreInfinity, "m_PreInfinity");
+            transfer.Transfer(compressed.m_PostInfinity, "m_PostInfinity");
+            transfer.GetCachedWriter().CompleteWriting();
+        }
+        Bytes seed(1, 1);
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        Seed("packed_data", "rotation-curve", seed);
+    }
+
     // [SECTION] Shader program blobs
     void ProgramBlobSeeds()
     {
@@ -3500,6 +3564,7 @@ int main(int argc, char** argv)
     NavMeshCarveSeeds();
     DataTableSeeds();
     AssetBundleSeeds();
+    PackedDataSeeds();
     ShellInputSeeds();
     ProgramBlobSeeds();
     PackJsonSeeds();

@@ -1,10 +1,10 @@
 #pragma once
 // A table for the voice messages: the script runner's frames on the virtual clock, the sound
 // player (SoundRig), a root behaviour for the play loop, a microphone that hears a 440 Hz
-// sine, the player (user kMe) in a room of three members with their view seats, and a table
-// listener that records every announcement and plays a started clip at its seat's source,
-// as the table views do. Payload helpers build packed voice messages with zlib, independent
-// of the code under test. The fixture installs the script runner first.
+// sine, the player (user kMe) in a room of three members with their view seats, a current
+// table game (a plain one), and a table listener that records every announcement and plays
+// a started clip at its seat's source, as the table views do. Payload helpers build packed
+// voice messages with zlib, independent of the code under test. The fixture installs the script runner first.
 
 #include <math.h>
 #include <string.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
@@ -79,9 +80,12 @@ namespace game_test
             s_Announcements.clear();
             game::NoticeService::get_ShownTexts()->Clear();
             AddListener();
+            // A table is current: table voices go only to one.
+            game::GameBase::current = New<game::GameBase>();
         }
         ~VoiceRig()
         {
+            game::GameBase::current = nullptr;
             game::VoiceManager::ResetForTests();
             game::LevelLog::sink = nullptr;
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;

@@ -105,7 +105,7 @@ namespace card_game2_rules_tests
             rules->get_SeatStates()->at(2).nickname = Str("seat");
             rules->Bind();
             EXPECT_EQ(rules->baseCounter, 0);
-            EXPECT_EQ(rules->get_SeatStates()->at(2).badgeTicks, 0);  // a fresh record
+            EXPECT_EQ(rules->get_SeatStates()->at(2).badgeTicks, -1);  // a fresh record, its countdown stopped
             EXPECT_EQ(Utf8(rules->get_SeatStates()->at(2).nickname), game::SeatState::kDefaultNickname);
             EXPECT_EQ(rules->resuming, waiting > 0) << waiting;
             EXPECT_EQ(rules->resumeMark, waiting > 0 ? -100 : -1) << waiting;

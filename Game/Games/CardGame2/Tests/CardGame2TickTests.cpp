@@ -24,6 +24,14 @@ namespace
         void SetSeatPanelLayout(int32_t, int32_t) override { ++roundStarts; }  // four per round start
         std::vector<int32_t> restarts, warnings;
         int32_t roundStarts = 0;
+
+    protected:
+        void Finalize() override
+        {
+            std::vector<int32_t>().swap(restarts);
+            std::vector<int32_t>().swap(warnings);
+            KeepingRules::Finalize();
+        }
     };
 
     class CardGame2TickTest : public CardGame2Fixture
@@ -232,6 +240,29 @@ namespace
         EXPECT_EQ(tick->get_SeatStates()->at(0).badgeTicks, -1);
         EXPECT_TRUE(Active(tick->teamButtonA));
         EXPECT_FALSE(Active(tick->teamButtonB));
+    }
+
+    // A rules object starts (and its records reset) with both badge countdowns stopped: its
+    // first counting tick leaves the badge panel up.
+    TEST_F(CardGame2TickTest, AFreshRulesObjectsFirstTickKeepsTheBadgePanelUp)
+    {
+        Ref<TickRules> fresh = New<TickRules>();
+        for (bool reset : { false, true })
+        {
+            if (reset)
+                fresh->ResetRecords();
+            for (int32_t i = 0; i < fresh->get_SeatStates()->get_Length(); ++i)
+            {
+                EXPECT_EQ(fresh->get_SeatStates()->at(i).badgeTicks, -1) << i << (reset ? " after the records' reset" : "");
+                EXPECT_EQ(fresh->get_SeatStates()->at(i).settleTicks, -1) << i << (reset ? " after the records' reset" : "");
+            }
+        }
+        fresh->seatTimers = rules->seatTimers;
+        fresh->badgePanel = rules->badgePanel;
+        fresh->badgePanel->get_gameObject()->SetActive(true);
+        fresh->state.phase = 2;  // counting
+        fresh->Tick();
+        EXPECT_TRUE(Active(fresh->badgePanel));
     }
 
     TEST_F(CardGame2TickTest, AWaitingResumedTableStartsTheNextRound)

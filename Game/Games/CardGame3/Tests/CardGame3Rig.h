@@ -55,6 +55,18 @@ namespace card_game3_rig
         int64_t playerCoins = 0;
         std::vector<std::vector<uint8_t>> sent;
         std::vector<int32_t> exitCodes;
+
+    protected:
+        // The collector frees the object without its C++ destructor: give the lists back here.
+        void Finalize() override
+        {
+            std::vector<std::string>().swap(requests);
+            std::vector<std::string>().swap(prompts);
+            std::vector<std::string>().swap(sounds);
+            std::vector<std::vector<uint8_t>>().swap(sent);
+            std::vector<int32_t>().swap(exitCodes);
+            CardGame3Rules::Finalize();
+        }
     };
 
     class CardGame3RulesTest : public game_test::GameTest

@@ -169,7 +169,16 @@ namespace
         EXPECT_EQ(loose->entries->get_Item(0)->width, 0);  // not an integer
         EXPECT_EQ(Utf8(loose->ToText()), "v^a_a.png_3_0_50*b_b.png_1_2_3");
 
-        for (const char* bad : { "v", "v^a_a.png_3_1_1^x", "v^", "v^a_a.png_3_1" })
+        // An index listing nothing reads back as written.
+        Ref<PictureIndex> empty = New<PictureIndex>();
+        empty->version = S("v7");
+        EXPECT_EQ(Utf8(empty->ToText()), "v7^");
+        Ref<PictureIndex> read = PictureCatalog::ParseIndex(empty->ToText());
+        ASSERT_NE(read.Get(), nullptr);
+        EXPECT_EQ(Utf8(read->version), "v7");
+        EXPECT_EQ(read->entries->get_Count(), 0);
+
+        for (const char* bad : { "v", "v^a_a.png_3_1_1^x", "v^*", "v^a_a.png_3_1*", "v^a_a.png_3_1" })
         {
             SCOPED_TRACE(bad);
             EXPECT_EQ(PictureCatalog::ParseIndex(S(bad)).Get(), nullptr);

@@ -204,15 +204,28 @@ namespace game
 
     Ref<PieceView> MahjongTable::FindMeldPiece(int32_t position)
     {
+        // The melds come from the server's records: a seat without them (or without the
+        // pieces they name) has no piece to light, which the hand's end takes as none.
         Ref<MeldList> melds = PositionTiles(position)->melds;
         Ref<PieceGroup::PieceList> pieces = BoardGroup(position, TileBoard::kMelds)->pieces;
-        for (int32_t k = 0; k < melds->get_Count(); ++k)
+        const int32_t meldCount = melds.Get() != nullptr ? melds->get_Count() : 0;
+        int32_t index = kPiecesPerMeld * meldCount - 1;
+        for (int32_t k = 0; k < meldCount; ++k)
         {
             Ref<MeldView> meld = melds->get_Item(k);
-            if ((meld->kind == kRobbedMeldKind || meld->kind == kConcealedMeldKind) && meld->tiles->at(0) == result.winTile)
-                return pieces->get_Item(kPiecesPerMeld * k + kPiecesPerMeld - 1);
+            if (meld.Get() != nullptr && (meld->kind == kRobbedMeldKind || meld->kind == kConcealedMeldKind) &&
+                meld->tiles.Get() != nullptr && meld->tiles->get_Length() > 0 && meld->tiles->at(0) == result.winTile)
+            {
+                index = kPiecesPerMeld * k + kPiecesPerMeld - 1;
+                break;
+            }
         }
-        return pieces->get_Item(kPiecesPerMeld * melds->get_Count() - 1);
+        if (pieces.Get() == nullptr || index < 0 || index >= pieces->get_Count())
+        {
+            LevelLog::Error(String::Concat(TableText(kNoMeldPieceLog), ToText(position)));
+            return Ref<PieceView>();
+        }
+        return pieces->get_Item(index);
     }
 
     bool MahjongTable::HasEntryKind(uint8_t kind)

@@ -372,6 +372,33 @@ namespace table_views_tests
         EXPECT_TRUE(MorvaEngine::Object::op_Equality(table->FindWinningPiece(), Piece(3, TileBoard::kDiscards, 2)));
     }
 
+    // A meld win whose seat shows no melds (or fewer pieces than its melds name) has no piece
+    // to light: none, with a log line, rather than an index before the first piece.
+    TEST_F(TableViewsTest, AMeldWinWithoutTheMeldsPieceIsLoggedAndGivesNone)
+    {
+        table->viewSeat = 0;
+        table->result.winTile = 27;
+        table->result.winSource = 12;  // a meld tile of table seat 2, shown at position 2
+        Tiles(2)->melds->Clear();
+        EXPECT_EQ(table->FindWinningPiece().Get(), nullptr);
+        EXPECT_EQ(log.Count(game::table_texts::kNoMeldPieceLog), 1);
+
+        // Four melds, the fourth matching, but the group holds only two melds' pieces.
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            Ref<game::MeldView> meld = New<game::MeldView>();
+            meld->kind = k == 3 ? 4 : 1;
+            meld->tiles = Array<uint8_t>::New(k == 1 ? 0 : 4);  // an empty tile list is not a match
+            if (meld->tiles->get_Length() > 0)
+                meld->tiles->at(0) = 27;
+            Tiles(2)->melds->Add(meld);
+        }
+        Tiles(2)->melds->Add(nullptr);
+        ASSERT_EQ(Group(2, TileBoard::kMelds)->pieces->get_Count(), 8);
+        EXPECT_EQ(table->FindWinningPiece().Get(), nullptr);
+        EXPECT_EQ(log.Count(game::table_texts::kNoMeldPieceLog), 2);
+    }
+
     TEST_F(TableViewsTest, AnOptionKindCountsOnlyAmongTheOffered)
     {
         Ref<game::RoundEntry> entry = New<game::RoundEntry>();

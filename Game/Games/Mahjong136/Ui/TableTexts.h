@@ -142,6 +142,7 @@ namespace game::table_texts
     // [SECTION] Piece lookups
     constexpr const char* kNoHandSlotLog = "MahjongTable: no hand piece shows ";
     constexpr const char* kNoHandPieceLog = "MahjongTable: the piece is not in the own hand: ";
+    constexpr const char* kNoMeldPieceLog = "MahjongTable: no meld piece for the winning tile at position ";
     constexpr const char* kNoSortedSlotLog = "MahjongTable: the sorted hand lacks ";
     constexpr const char* kNoLeavingPieceLog = "MahjongTable: no piece of the hand left it";
     constexpr const char* kLeavingPieceGoneLog = "MahjongTable: the leaving piece is gone";

@@ -340,7 +340,10 @@ namespace tile_tally_tests
         RunFrames(1, 1.1f);
         RunFrames(3);
         EXPECT_EQ(table->reveals, (std::vector<std::string>{ "23 logged title -1", "35 logged title -1" }));
-        EXPECT_EQ(Written(), (std::vector<std::string>{ "/data/sweep.log <- key-9173_kind_11", "/data/sweep.log <- key-9173_kind_22" }));
+        // The host writes whole files: each write carries the sweep's lines so far, so the file
+        // ends with every line.
+        EXPECT_EQ(Written(), (std::vector<std::string>{ "/data/sweep.log <- key-9173_kind_11\n",
+                                                        "/data/sweep.log <- key-9173_kind_11\nkey-9173_kind_22\n" }));
     }
 
     TEST_F(KindSweepTest, TheNoticeModeEndsWithTheFoundOrNoneFoundNotice)

@@ -164,6 +164,40 @@ namespace two_deck_intake_tests
         EXPECT_FALSE(rules->endFlag);
     }
 
+    // Every deal starts from a fresh deal state, not only the table's first: what the last
+    // hand left (bids shown, tricks, the kitty, the history page) is gone when the next deal's
+    // record arrives, and that record is the one kept.
+    TEST_F(TwoDeckIntakeTest, EveryDealStartsFromAFreshDealState)
+    {
+        for (int32_t hand = 0; hand < 2; ++hand)
+        {
+            SCOPED_TRACE(hand);
+            rules->shownBids->at(1) = 85;
+            rules->kittyFlag = true;
+            rules->trickIndex = 7;
+            rules->historyPage = 2;
+            rules->handState = 3;
+            rules->trickHistory->at(0)->at(0) = New<game::twodeck::CardPile>();
+            rules->trickHistory->at(0)->at(0)->count = 4;
+            TableRecord deal = EmptyRecord();
+            deal.recordType = TwoDeckRules::kDeal;
+            deal.recordValue = 40 + hand;
+            Receive(deal);
+            EXPECT_EQ(rules->shownBids->at(1), 0);
+            EXPECT_FALSE(rules->kittyFlag);
+            EXPECT_EQ(rules->trickIndex, 0);
+            EXPECT_EQ(rules->historyPage, -1);
+            EXPECT_EQ(rules->trickHistory->at(0)->at(0)->count, 0);
+            EXPECT_EQ(rules->record.recordValue, 40 + hand) << "the deal's own record";
+        }
+        // Other records keep the hand's state.
+        rules->trickIndex = 5;
+        TableRecord play = EmptyRecord();
+        play.recordType = TwoDeckRules::kPlay;
+        Receive(play);
+        EXPECT_EQ(rules->trickIndex, 5);
+    }
+
     TEST_F(TwoDeckIntakeTest, AFailingHandlerIsLoggedWithTheRecordTypeAndTheRecordStays)
     {
         rules->failing = "burial";

@@ -594,12 +594,32 @@ namespace fake_gui
             G().keyboards.push_back(k);
             NativeSlot(self) = k;
         }
+        // Keyboards stay readable for the test that opened them: a block goes once its wrapper
+        // was finalised and the fake was reset, whichever comes last (the finaliser thread and
+        // the main thread decide under the blocks' lock).
+        static void ReleaseKeyboardLocked(FakeKeyboard* k)
+        {
+            if (!k->finalized || !k->released)
+                return;
+            std::vector<void*>& blocks = LiveBlocks();
+            for (size_t i = 0; i < blocks.size(); ++i)
+                if (blocks[i] == k)
+                {
+                    blocks.erase(blocks.begin() + (ptrdiff_t)i);
+                    delete k;
+                    return;
+                }
+        }
         static void KeyboardDestroy(QuoraxObject* self)
         {
             ++FakeGui::keyboardsDestroyed;
-            // Keyboards stay readable for the test that opened them; the reset frees them.
             if (FakeKeyboard* k = Keyboard(self))
+            {
+                std::lock_guard<std::mutex> lock(BlocksMutex());
                 k->destroyed = true;
+                k->finalized = true;
+                ReleaseKeyboardLocked(k);
+            }
             NativeSlot(self) = nullptr;
         }
         static QuoraxObject* KeyboardText(QuoraxObject* self)
@@ -865,9 +885,17 @@ namespace fake_gui
         QuoraxGCHandleFree(defaultFont);
         QuoraxGCHandleFree(hitElement);
         GetGUIEventManager().Clear();
-        // Keyboards whose wrappers are still alive keep pointing here: forget them first.
-        for (FakeKeyboard* k : keyboards)
-            k->destroyed = true;
+        // Keyboards whose wrappers are still alive keep pointing here: they go when those are
+        // finalised, the others now.
+        {
+            std::lock_guard<std::mutex> lock(BlocksMutex());
+            for (FakeKeyboard* k : keyboards)
+            {
+                k->destroyed = true;
+                k->released = true;
+                GuiNatives::ReleaseKeyboardLocked(k);
+            }
+        }
         stateCleanups = 0;
         stylesFreed = 0;
         *this = FakeGui{};

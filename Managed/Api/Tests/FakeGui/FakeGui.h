@@ -89,6 +89,9 @@ namespace fake_gui
         bool canceled = false;
         bool active = false;
         bool destroyed = false;
+        // The block goes when both let go: the wrapper's finaliser and the fake's reset.
+        bool finalized = false;
+        bool released = false;
     };
 
     class FakeGui

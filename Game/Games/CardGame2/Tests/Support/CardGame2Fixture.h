@@ -38,6 +38,12 @@ namespace card_game2_fixture
 
     protected:
         void SendRecordBytes(Bytes bytes) override { sent.emplace_back(bytes->data(), bytes->data() + bytes->get_Length()); }
+        // The collector frees the object without its C++ destructor: give the list back here.
+        void Finalize() override
+        {
+            std::vector<std::vector<uint8_t>>().swap(sent);
+            CardGame2Rules::Finalize();
+        }
     };
 }
 
