@@ -95,6 +95,16 @@ namespace
         { "MorvaEngine.UI.Transition", "None", 0 },
         { "MorvaEngine.UI.Transition", "ColorTint", 1 },
         { "MorvaEngine.UI.Transition", "SpriteSwap", 2 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "UseEventArguments", 0 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "NoArgument", 1 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "ObjectArgument", 2 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "IntArgument", 3 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "FloatArgument", 4 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "StringArgument", 5 },
+        { "MorvaEngine.Events.ListenerArgumentMode", "BoolArgument", 6 },
+        { "MorvaEngine.Events.ListenerState", "Off", 0 },
+        { "MorvaEngine.Events.ListenerState", "On", 1 },
+        { "MorvaEngine.Events.ListenerState", "OnAtRuntime", 2 },
     };
 
     std::string FullName(const QuoraxClass* klass)
@@ -167,9 +177,19 @@ namespace
             }
             else if (!text.empty() && text[0] == kReferenceMark)
             {
-                const size_t mark = text.find(kComponentMark);
+                // Object names may hold '#' ("1#tglServer"): the whole text names an object
+                // first, else the part after the last '#' is a type.
+                size_t mark = std::string::npos;
+                GameObject* gameObject = m_Scope.FindObject(text.substr(1).c_str());
+                if (gameObject == nullptr)
+                {
+                    mark = text.rfind(kComponentMark);
+                    if (mark != std::string::npos && mark > 0)
+                        gameObject = m_Scope.FindObject(text.substr(1, mark - 1).c_str());
+                    else
+                        mark = std::string::npos;
+                }
                 const std::string path = text.substr(1, mark == std::string::npos ? std::string::npos : mark - 1);
-                GameObject* gameObject = m_Scope.FindObject(path.c_str());
                 if (gameObject == nullptr)
                     return Fail(node, "no object \"" + path + "\" in this scene or prefab");
                 QuoraxObject* wrapper = reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(gameObject));
