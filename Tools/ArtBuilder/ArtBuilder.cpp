@@ -166,6 +166,28 @@ namespace art_builder
         uint8_t ToByte(float value) { return (uint8_t)lrintf(Clamp01(value) * 255.0f); }
 
         // [SECTION] Packing
+        // Gaps of this many pixels or more take a one-pixel copy of each sprite's edge, so a
+        // bilinear sample at the edge (a stretched or sliced sprite) never mixes in the gap.
+        constexpr int32_t kExtrudedPadding = 2;
+
+        // Copies the sprite's outermost rows and columns (and corners) one pixel outwards;
+        // x, top: the sprite's top-left in rows from the top of the atlas.
+        void Extrude(Atlas& atlas, int32_t x, int32_t top, int32_t width, int32_t height)
+        {
+            auto pixel = [&](int32_t px, int32_t rowFromTop) { return &atlas.rgba[((size_t)(atlas.height - 1 - rowFromTop) * atlas.width + px) * 4]; };
+            for (int32_t row = -1; row <= height; ++row)
+            {
+                const int32_t sourceRow = std::min(std::max(row, 0), height - 1);
+                for (int32_t column = -1; column <= width; ++column)
+                {
+                    if (row >= 0 && row < height && column >= 0 && column < width)
+                        continue;
+                    const int32_t sourceColumn = std::min(std::max(column, 0), width - 1);
+                    std::copy(pixel(x + sourceColumn, top + sourceRow), pixel(x + sourceColumn, top + sourceRow) + 4, pixel(x + column, top + row));
+                }
+            }
+        }
+
         struct Placement
         {
             size_t sprite;
@@ -332,6 +354,8 @@ namespace art_builder
                 std::copy(pixels.begin() + (ptrdiff_t)row * sprite.width * 4, pixels.begin() + (ptrdiff_t)(row + 1) * sprite.width * 4,
                           out.rgba.begin() + ((ptrdiff_t)textureRow * size + placement.x) * 4);
             }
+            if (atlas.padding >= kExtrudedPadding)
+                Extrude(out, placement.x, placement.y, sprite.width, sprite.height);
             PackedSprite& packed = out.sprites[placement.sprite];
             packed.name = sprite.name;
             packed.x = placement.x;

@@ -26,8 +26,10 @@
 // Results are straight-alpha RGBA8, rounded to nearest.
 //
 // Packing (BuildAtlas): sprites sorted by height (then width, then name), placed on shelves
-// with padding pixels of transparent gap around each, in the smallest square power of two
-// from 64 up to maxSize that holds them all; more fails. The texture's rows run bottom to
+// with padding pixels of gap around each, in the smallest square power of two from 64 up to
+// maxSize that holds them all; more fails. With a padding of 2 or more each sprite's edge
+// pixels are copied one pixel into the gap (bilinear sampling at a stretched sprite's edge
+// then stays within its colours); the rest of the gap is transparent. The texture's rows run bottom to
 // top (the engine's texture convention), and each PackedSprite's rectangle is in those
 // texture coordinates (x from the left, y from the bottom). Borders (9-slice: left, bottom,
 // right, top, in pixels) and the pivot (0..1 of the sprite, from its bottom-left) pass

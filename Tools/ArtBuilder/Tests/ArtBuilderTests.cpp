@@ -323,6 +323,7 @@ namespace art_builder_tests
     {
         AtlasDescription atlas;
         atlas.name = "test";
+        atlas.padding = 4;  // a copied edge pixel and clear ones between neighbours
         SpriteDescription marked = Sprite("marked", 10, 6, { Filled(Rect(0, 0, 10, 6, 0), Rgba{ 0, 0, 1, 1 }),
                                                              Filled(Rect(0, 0, 10, 1, 0), Rgba{ 1, 0, 0, 1 }) });
         marked.border[0] = 3, marked.border[3] = 2;
@@ -331,7 +332,7 @@ namespace art_builder_tests
         Atlas out;
         std::string error;
         ASSERT_TRUE(BuildAtlas(atlas, out, error)) << error;
-        EXPECT_EQ(out.width, 64);  // a shelf of 30 and 20, the small one on a second shelf
+        EXPECT_EQ(out.width, 64);  // a shelf of 30 and 20 (and gaps), the small one on a second shelf
         ASSERT_EQ(out.sprites.size(), 3u);
         EXPECT_EQ(out.sprites[1].name, "marked");
         EXPECT_EQ(out.sprites[1].border[0], 3.0f);
@@ -345,7 +346,15 @@ namespace art_builder_tests
             EXPECT_LE(sprite.x + sprite.width + atlas.padding, out.width);
             EXPECT_LE(sprite.y + sprite.height + atlas.padding, out.height);
             EXPECT_EQ(at(sprite.x, sprite.y, 3), 255) << sprite.name;
-            EXPECT_EQ(at(sprite.x - 1, sprite.y, 3), 0) << sprite.name;  // the gap stays clear
+            // The edge is copied one pixel out; past it the gap stays clear.
+            for (int32_t channel = 0; channel < 4; ++channel)
+            {
+                EXPECT_EQ(at(sprite.x - 1, sprite.y, channel), at(sprite.x, sprite.y, channel)) << sprite.name;
+                EXPECT_EQ(at(sprite.x - 1, sprite.y - 1, channel), at(sprite.x, sprite.y, channel)) << sprite.name;
+                EXPECT_EQ(at(sprite.x + sprite.width, sprite.y + sprite.height, channel),
+                          at(sprite.x + sprite.width - 1, sprite.y + sprite.height - 1, channel)) << sprite.name;
+            }
+            EXPECT_EQ(at(sprite.x - 2, sprite.y, 3), 0) << sprite.name;
         }
         const PackedSprite& m = out.sprites[1];
         EXPECT_EQ(at(m.x + 5, m.y + m.height - 1, 0), 255);  // its red top row is the highest
@@ -388,6 +397,19 @@ namespace art_builder_tests
         ASSERT_TRUE(BuildAtlas(atlas, second, error)) << error;
         EXPECT_EQ(first.rgba, second.rgba);
         EXPECT_EQ(first.width, second.width);
+    }
+
+    TEST(ArtAtlas, ANarrowGapIsNotFilled)
+    {
+        AtlasDescription atlas;
+        atlas.name = "narrow";
+        atlas.padding = 1;
+        atlas.sprites = { Square("a", 10, Rgba{ 1, 1, 1, 1 }), Square("b", 10, Rgba{ 1, 1, 1, 1 }) };
+        Atlas out;
+        std::string error;
+        ASSERT_TRUE(BuildAtlas(atlas, out, error)) << error;
+        const PackedSprite& a = out.sprites[0];
+        EXPECT_EQ(out.rgba[((size_t)a.y * out.width + a.x - 1) * 4 + 3], 0);
     }
 
     TEST(ArtAtlas, TwoSpritesOfOneNameFail)
