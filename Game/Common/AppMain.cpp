@@ -121,6 +121,8 @@ namespace game
             return;
         m_LaunchRaised = true;
         LevelLog::Info(Text(kLaunchLog));
+        // The tables the UI service asked for before the loader was set, read now.
+        GameRoot::LoadStartupTables();
         handler->Invoke(kLaunchCompleteEvent, nullptr, nullptr);
     }
 

@@ -16,8 +16,9 @@
 //     unless OverlayPaused, the launch (the instance only), and the frame-rate window.
 //   - The launch: once the start-up form has put its handler in ActionsA slot 0, the root
 //     applies the form's launch settings (once); when they leave the bundle manager ready in
-//     its resources mode (load mode 0 through the resource loader), the handler gets launch
-//     event 3, loading complete, once: the form hands over to the first screen.
+//     its resources mode (load mode 0 through the resource loader), the start-up tables are
+//     read again (the UI service asked for them before the loader was set) and the handler
+//     gets launch event 3, loading complete, once: the form hands over to the first screen.
 //   - DelayCall: the action after that many seconds, as a coroutine on this behaviour.
 //   - QuitApp: the platform bridge's quit, under a lock on ExitLock.
 // Main thread, except the counter thread's Ticks.
