@@ -972,8 +972,9 @@ Morva::Component* AddNativeComponent(SerializedFileWriter& writer, int file, int
     return static_cast<Morva::Component*>(component);
 }
 
-// The native components of a scene's or prefab's UI objects, their fields set.
-bool AddNativeComponents(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID,
+// The native components of a scene's or prefab's UI objects, their fields set; owner names
+// the scene's file or the prefab for errors.
+bool AddNativeComponents(SerializedFileWriter& writer, int file, const core::string& owner, int64_t& localID,
                          const std::vector<DataFolderNativeComponent>& natives, const std::vector<PathedObject>& pathed,
                          const ContentScope& scope, core::string& error)
 {
@@ -985,7 +986,7 @@ bool AddNativeComponents(SerializedFileWriter& writer, int file, const char* fil
         if (component == nullptr)
         {
             error = Where(native.file, native.line) +
-                    (host == nullptr ? Format("the %s on '%s' is on no UI object of '%s'", native.className.c_str(), native.gameObject.c_str(), fileName)
+                    (host == nullptr ? Format("the %s on '%s' is on no UI object of %s", native.className.c_str(), native.gameObject.c_str(), owner.c_str())
                                      : Format("the build has no component class %s for '%s'", native.className.c_str(), native.gameObject.c_str()));
             return false;
         }
@@ -1213,7 +1214,7 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     if (!AddRectObjects(writer, file, fileName, localID, made, content.rects != nullptr ? *content.rects : kNoRects, pathed, error) ||
         !AddNativeObjects(writer, file, fileName, localID, made, content.natives != nullptr ? *content.natives : kNoNatives, pathed,
                           error) ||
-        !AddNativeComponents(writer, file, fileName, localID, content.nativeComponents != nullptr ? *content.nativeComponents : kNoNativeComponents,
+        !AddNativeComponents(writer, file, Format("'%s'", fileName), localID, content.nativeComponents != nullptr ? *content.nativeComponents : kNoNativeComponents,
                              pathed, nativeScope, error) ||
         !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, assets,
                              assetsFile, error))
@@ -1377,7 +1378,8 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
         ContentScope nativeScope;
         assets.FillScope(nativeScope);
         if (!AddRectObjects(writer, file, kResourcesFile, localID, made, rects, pathed, error) ||
-            !AddNativeComponents(writer, file, kResourcesFile, localID, resource.m_NativeComponents, pathed, nativeScope, error))
+            !AddNativeComponents(writer, file, Format("the resource '%s'", resource.path.c_str()), localID, resource.m_NativeComponents, pathed,
+                                 nativeScope, error))
             return false;
         for (const DataFolderScriptComponent& component : resource.m_ScriptComponents)
         {
