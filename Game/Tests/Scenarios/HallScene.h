@@ -33,6 +33,7 @@
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
@@ -96,6 +97,18 @@ namespace game_scenario
         if (beforeStart)
             beforeStart();
         scenario::Frame();
+        // Without the launch scene the root has no UI root: a canvas in its place (an overlay, the engine's default), as
+        // the launch scene's UiRoot (the panels the hall places go under it).
+        Ref<game::GameRoot> root = game::GameRoot::get_Instance();
+        if (MorvaEngine::Object::op_Implicit(root) && !MorvaEngine::Object::op_Implicit(root->uiRoot))
+        {
+            GameObjectRef uiRoot = NewObject("UiRoot", nullptr);
+            Ref<MorvaEngine::Canvas> canvas = uiRoot->AddComponent<MorvaEngine::Canvas>();
+            MorvaEngine::Object::DontDestroyOnLoad(uiRoot);
+            root->uiRoot = uiRoot;
+            game::PanelRegistry::UiRoot = uiRoot;
+            game::PanelRegistry::rootLayer = canvas;
+        }
         game::GameUi::get_Instance();
         game::VersionedFileCache::set_Instance(NewObject("Cache", nullptr)->AddComponent<game::VersionedFileCache>());
     }
