@@ -1013,6 +1013,10 @@ bool AddRequiredComponents(SerializedFileWriter& writer, int file, int64_t& loca
             continue;
         if (type == TypeOf<UI::RectTransform>() || type->IsDerivedFrom(TypeOf<Transform>()))
         {
+            // Objects that options build in code keep the transform they were given, as before
+            // content files; a content object names its rect.
+            if (entry.file.empty())
+                continue;
             error = Where(entry.file, entry.line) + Format("%s needs a rect transform on '%s'", ScriptingClassGetName(klass), entry.gameObject.c_str());
             return false;
         }

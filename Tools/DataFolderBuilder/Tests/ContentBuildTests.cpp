@@ -220,6 +220,8 @@ namespace content_build_tests
           "Scenes/A.json:5: Canvas has no field \"colour\" the build sets" },
         { "native_value", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\", \"fields\": {\"renderMode\": \"Sideways\"}}") } },
           "Scenes/A.json:5: \"renderMode\" is a whole number or a name the build knows" },
+        { "graphic_without_rect", { { "Scenes/A.json", "{\"buildIndex\": 0, \"objects\": [\n  {\"path\": \"A\", \"components\": [\n {\"type\": \"Text\"}]}]}" } },
+          "Scenes/A.json:3: Text needs a rect transform on 'A'" },
         { "parent_after_child", { { "Scenes/A.json", "{\"buildIndex\": 0, \"objects\": [\n  {\"path\": \"A/B\"},\n  {\"path\": \"A\"}]}" } },
           "Scenes/A.json:2: the parent \"A\" is not listed before \"A/B\"" },
         { "index_gap", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\"}", 0) }, { "Scenes/B.json", Scene("{\"type\": \"Canvas\"}", 2) } },
