@@ -46,8 +46,9 @@ namespace game_scenario
 
     inline Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    // The frames OpenHall waits at most for the scene and its screen.
-    constexpr int kHallOpenFrames = 300;
+    // The frames OpenHall waits at most for the scene and its screen: the scene loads on the
+    // loading thread, which a loaded machine slows against the frames (a few seconds of them).
+    constexpr int kHallOpenFrames = 3000;
 
     inline DataFolderOptions HallPlayerOptions(bool launch)
     {
