@@ -122,7 +122,7 @@ struct DataFolderField
 {
     core::string name;
     std::shared_ptr<const ContentNode> value;
-    core::string file;
+    core::string file{};
     int32_t line = 0;
 };
 
@@ -159,8 +159,8 @@ struct DataFolderScriptComponent
     bool enabled = true;
     DataFolderFieldSetter setFields = nullptr;
     void* userData = nullptr;
-    std::vector<DataFolderField> fields;
-    core::string file;  // where a content file describes it (errors), or empty
+    std::vector<DataFolderField> fields{};
+    core::string file{};  // where a content file describes it (errors), or empty
     int32_t line = 0;
 };
 
@@ -178,7 +178,7 @@ struct DataFolderRectObject
     float pivotX = 0.5f, pivotY = 0.5f;
     bool active = true;
     bool plain = false;
-    core::string file;  // where a content file describes it (errors), or empty
+    core::string file{};  // where a content file describes it (errors), or empty
     int32_t line = 0;
 };
 
@@ -190,8 +190,8 @@ struct DataFolderNativeComponent
 {
     core::string gameObject;
     core::string className;
-    std::vector<DataFolderField> fields;
-    core::string file;
+    std::vector<DataFolderField> fields{};
+    core::string file{};
     int32_t line = 0;
 };
 
@@ -250,7 +250,7 @@ typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void*
 struct DataFolderAtlas
 {
     art_builder::AtlasDescription description;
-    core::string file;
+    core::string file{};
 };
 
 // A text asset of "resources.assets" (a TextAsset of the bytes as they stand), which the
