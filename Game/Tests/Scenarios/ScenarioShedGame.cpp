@@ -87,6 +87,9 @@ namespace hall = game::lobby_texts::hall;
 namespace shed_game_scenario
 {
     constexpr double kFrame = 1.0 / 30.0;
+    // The settlement's frames: its ten seconds of countdown in few frames (each second's text
+    // still seen), before the server's waiting table comes in real time.
+    constexpr double kSettlementFrame = 0.2;
     constexpr int kFrameBudget = 30 * 60;  // one minute of play for any one wait
     constexpr int32_t kThreeSeatEntry = 1;
     constexpr int32_t kTwoSeatEntry = 2;
@@ -240,16 +243,16 @@ namespace
         return false;
     }
 
-    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
-    // frame budget.
+    // Frames (of 1/30 s unless told) with the socket client's main-thread work until done;
+    // false past the frame budget.
     template<class F>
-    bool Until(F done, bool dispatch = true, int budget = kFrameBudget)
+    bool Until(F done, bool dispatch = true, int budget = kFrameBudget, double frameSeconds = kFrame)
     {
         for (int frame = 0; !done(); ++frame)
         {
             if (frame > budget)
                 return false;
-            scenario::Frame(kFrame);
+            scenario::Frame(frameSeconds);
             if (dispatch)
                 game::SocketClient::get_Instance()->DispatchReceived();
             ::Thread::Sleep(0.001);
@@ -603,9 +606,9 @@ namespace
             Ref<game::PlayerInfo> player = api->get_Players()->get_Item(seat - 1);
             CHECK(player.Get() != nullptr && player->Coins == shed_deals::kStartCoins + deal.deltas[seat - 1]);
         }
-        // The server's waiting table comes a while after the round's end; the virtual clock
-        // runs the settlement's ten seconds faster than that while, so the client's queue holds
-        // it until the settlement is over.
+        // The server's waiting table comes a while after the round's end (real time); the
+        // virtual clock runs the settlement's ten seconds in far fewer frames than that while
+        // takes, however slow the machine.
         std::vector<std::string> countdown;
         CHECK(Until(
             [&] {
@@ -614,7 +617,7 @@ namespace
                     countdown.push_back(now);
                 return !Shown(rules->settlementPanel);
             },
-            false));
+            false, kFrameBudget, kSettlementFrame));
         std::vector<std::string> expected;
         for (int32_t s = 10; s >= 2; --s)
             expected.push_back(std::to_string(s) + "s");
@@ -726,7 +729,16 @@ namespace
         PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript", gate, true);
         PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript", gate, false);
 
-        game::PanelRegistry::Close(game::PanelRegistry::Find(Name(hall::kHallObject)), -1);
+        // The last round's way back opened the hall: closed once its scene has bound its view.
+        Ref<game::PanelRecord> hallRecord;
+        CHECK(Until(
+            [&] {
+                hallRecord = game::PanelRegistry::Find(Name(hall::kHallObject));
+                return hallRecord.Get() != nullptr && hallRecord->State == 2;
+            },
+            false));
+        if (hallRecord.Get() != nullptr)
+            game::PanelRegistry::Close(hallRecord, -1);
         scenario::Frame(kFrame);
         gate.Stop();
         std::vector<std::string> unexpected;
