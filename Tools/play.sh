@@ -8,7 +8,9 @@
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
 # the platform by its pid and compares every picture with its golden (its masks left out).
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
-# colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere (the tests of this script). Exits 0
+# colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
+# the data-folder builder options (--engine-only: the engine's own level; the tests of this
+# script). Exits 0
 # when the play passed and every picture matched; otherwise the client's exit code (2: the
 # script did not parse, 3: a step failed) or 1, and the run's folder (log, pictures,
 # differences) is kept and named.
@@ -56,7 +58,8 @@ stop_platform() {
 trap stop_platform EXIT
 keep() { echo "play: $name: $*; the run is kept in $work" >&2; }
 
-"$builder" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
+read -r -a build_options <<< "${MORVA_PLAY_BUILD_OPTIONS:-}"
+"$builder" "${build_options[@]}" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
 
 "$platform" --data "$top/Tools/LocalPlatform/Data" --run "$work/platform" > "$work/platform.out" 2> "$work/platform.log" &
 platform_pid=$!
