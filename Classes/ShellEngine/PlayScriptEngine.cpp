@@ -126,9 +126,10 @@ namespace
             // The engine's screen may be smaller than the one shown (a game lowers its
             // resolution; the frame is stretched over the screen, and touches are read back
             // in the engine's pixels): its pixels are scaled to the pictures'.
-            const ScreenManager& engineScreen = GetScreenManager();
-            const double toX = engineScreen.GetWidth() > 0 ? width / engineScreen.GetWidth() : 1.0;
-            const double toY = engineScreen.GetHeight() > 0 ? height / engineScreen.GetHeight() : 1.0;
+            const ScreenManager* engineScreen = GetScreenManagerPtr();
+            const bool sized = engineScreen != nullptr && engineScreen->GetWidth() > 0 && engineScreen->GetHeight() > 0;
+            const double toX = sized ? width / engineScreen->GetWidth() : 1.0;
+            const double toY = sized ? height / engineScreen->GetHeight() : 1.0;
             // The engine counts from the bottom left, the pictures from the top left.
             rect->x = left * toX;
             rect->y = height - top * toY;
