@@ -34,6 +34,7 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
@@ -98,13 +99,14 @@ namespace game_scenario
         if (beforeStart)
             beforeStart();
         scenario::Frame();
-        // Without the launch scene the root has no UI root: a canvas in its place (an overlay, the engine's default), as
-        // the launch scene's UiRoot (the panels the hall places go under it).
+        // Without the launch scene the root has no UI root: a canvas in its place (an overlay, the engine's default)
+        // with its raycaster, as the launch scene's UiRoot (the panels the hall places go under it).
         Ref<game::GameRoot> root = game::GameRoot::get_Instance();
         if (MorvaEngine::Object::op_Implicit(root) && !MorvaEngine::Object::op_Implicit(root->uiRoot))
         {
             GameObjectRef uiRoot = NewObject("UiRoot", nullptr);
             Ref<MorvaEngine::Canvas> canvas = uiRoot->AddComponent<MorvaEngine::Canvas>();
+            uiRoot->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
             MorvaEngine::Object::DontDestroyOnLoad(uiRoot);
             root->uiRoot = uiRoot;
             game::PanelRegistry::UiRoot = uiRoot;
