@@ -6,7 +6,8 @@
 # MORVA_PLAY_BUILD points at a build folder already built), writes a bundle folder, starts
 # morva_local_platform on a run folder of its own, points the client's settings at it
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
-# the platform by its pid and compares every picture with its golden (its masks left out).
+# the platform by its pid and compares every picture with its golden (its masks left out;
+# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile).
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
@@ -73,7 +74,13 @@ done
 [ -n "$ready" ] || { keep "the local platform did not start"; exit 1; }
 field() { printf '%s\n' "$ready" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 web="$(field web)"; ca="$(field ca)"
-printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$web" "$ca" > "$work/bundle/ShellSettings.json"
+# MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
+# by nothing, as on a machine that was never pointed at it.
+if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
+  printf '{ "platformHost": "%s" }\n' "$web" > "$work/bundle/ShellSettings.json"
+else
+  printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$web" "$ca" > "$work/bundle/ShellSettings.json"
+fi
 
 mkdir -p "$work/home"
 HOME="$work/home" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
