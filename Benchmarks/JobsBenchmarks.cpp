@@ -10,9 +10,21 @@
 //   arithmetic; "speedup" is against the same jobs run one after the other.
 // Chain1000/<impl>: 1,000 empty jobs, each depending on the one before (ScheduleJobDepends;
 //   oneTBB: a chain of continue_nodes, and tasks that each run the next).
+// WakeOne/<impl>/gap_us:<g>: from one job's submission to its start on a worker (the
+//   submitting thread only watches), after a gap of g us since the last job: 0 finds the
+//   workers still looking, 5000 finds them asleep (a frame's gap). Manual time: the latency.
+// WakeAll/<impl>/gap_us:<g>: from the submission of 4 x workers 20 us jobs to the moment
+//   every worker has started one of them (the whole pool awake).
+// IdleFrames/<impl>/jobs:<n>: 120 frames at 60 Hz, each scheduling n empty jobs and
+//   waiting for them, then sleeping to the frame's end; "idle_cpu_pct" is the CPU the
+//   process spent outside the frames' work over the wall time, in percent of one core.
+// Soak/ResidentMemory: four million jobs (fan-outs of 100 synced one by one, batches of 64
+//   through a JobBatchDispatcher, chains of 1,000) in 20 rounds of 200,000; the process's
+//   resident kilobytes after the first round, the tenth and the last (warm pools: no growth
+//   from the tenth on).
 // Aims (summary): an empty fan-out <= 100 ns per job and <= 4x parallel_for; 1 us jobs at
 // least as fast as task_group and >= 0.5x as fast as parallel_for; a chain <= 5x oneTBB
-// per link; 10 us jobs level with oneTBB.
+// per link; 10 us jobs level with oneTBB; an empty frame's idle CPU under 2 % of a core.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +39,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 #include "Benchmarks/CoreBenchmarkSummary.h"
 #include "Runtime/Core/Jobs/JobQueue.h"
@@ -530,6 +545,346 @@ namespace
     }
 #endif
 
+    // [SECTION] Wake-up and idle frames
+    int64_t NowNs()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    }
+
+    int64_t CpuNs(clockid_t clock)
+    {
+        timespec t;
+        clock_gettime(clock, &t);
+        return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+    }
+
+    // What the probe jobs record: the first start, and per worker thread its first start.
+    struct WakeProbe
+    {
+        std::atomic<int64_t> firstStart{ 0 };
+        std::atomic<int> started{ 0 };  // distinct threads that started a job
+        std::atomic<int64_t> allStarted{ 0 };
+        std::atomic<int> finished{ 0 };
+        int threads = 0;
+        int jobs = 0;
+        int partialRounds = 0;  // rounds whose jobs all ended before every worker had started one
+        long workIterations = 0;
+        int generation = 0;
+
+        void Reset(int threadCount, int jobCount, long iterations)
+        {
+            jobs = jobCount;
+            firstStart = 0;
+            started = 0;
+            allStarted = 0;
+            finished = 0;
+            threads = threadCount;
+            workIterations = iterations;
+            ++generation;
+        }
+        void Record()
+        {
+            const int64_t now = NowNs();
+            int64_t none = 0;
+            firstStart.compare_exchange_strong(none, now);
+            thread_local int seenGeneration = -1;
+            thread_local const WakeProbe* seenProbe = nullptr;
+            if (seenGeneration != generation || seenProbe != this)
+            {
+                seenGeneration = generation;
+                seenProbe = this;
+                if (started.fetch_add(1) + 1 == threads)
+                    allStarted = now;
+            }
+            if (workIterations > 0)
+            {
+                const double x = Spin(workIterations);
+                if (x == 0.0)
+                    s_Sink = x;
+            }
+            // On a loaded machine a worker may not get a processor before the others have
+            // run every job: the round then ends with its last job.
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == jobs && allStarted.load() == 0)
+            {
+                ++partialRounds;
+                allStarted = NowNs();
+            }
+        }
+    };
+    void WakeProbeJob(void* data) { ((WakeProbe*)data)->Record(); }
+    void WakeProbeForEach(void* data, unsigned) { ((WakeProbe*)data)->Record(); }
+
+    const int kWakeJobsPerWorker = 4;
+    const int kWakeJobMicros = 20;
+
+    // Waits for the probe's time, at most kWakeWaitLimit: a pool that leaves the job to the
+    // submitting thread's own wait (oneTBB may, when no worker joins) would otherwise never
+    // start it. False when the limit passed.
+    const std::chrono::milliseconds kWakeWaitLimit(100);
+    bool WaitFor(const std::atomic<int64_t>& value)
+    {
+        const Clock::time_point limit = Clock::now() + kWakeWaitLimit;
+        while (value.load(std::memory_order_acquire) == 0)
+        {
+            if (Clock::now() > limit)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    void Gap(benchmark::State& state)
+    {
+        if (state.range(0) > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(state.range(0)));
+    }
+
+    void JobsWakeOne(benchmark::State& state)
+    {
+        MainQueue();
+        WakeProbe probe;
+        JobFence fence;
+        for (auto _ : state)
+        {
+            Gap(state);
+            probe.Reset(1, 1, 0);
+            const int64_t submitted = NowNs();
+            ScheduleJob(fence, WakeProbeJob, &probe);
+            WaitFor(probe.firstStart);  // watched, not helped: the job is a worker's
+            SyncFence(fence);
+            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
+        }
+    }
+
+    void PlainWakeOne(benchmark::State& state)
+    {
+        PlainPool pool(MainWorkers());
+        WakeProbe probe;
+        for (auto _ : state)
+        {
+            Gap(state);
+            probe.Reset(1, 1, 0);
+            const int64_t submitted = NowNs();
+            pool.Submit(WakeProbeJob, &probe);
+            while (!WaitFor(probe.firstStart)) {}  // only its workers can run it
+            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
+        }
+    }
+
+    void JobsWakeAll(benchmark::State& state)
+    {
+        const int workers = MainWorkers();
+        WakeProbe probe;
+        JobFence fence;
+        for (auto _ : state)
+        {
+            Gap(state);
+            probe.Reset(workers, workers * kWakeJobsPerWorker, kWakeJobMicros * IterationsPerMicrosecond());
+            const int64_t submitted = NowNs();
+            ScheduleJobForEach(fence, WakeProbeForEach, &probe, workers * kWakeJobsPerWorker);
+            WaitFor(probe.allStarted);
+            SyncFence(fence);
+            state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
+        }
+        state.counters["workers"] = workers;
+        state.counters["partial_rounds"] = probe.partialRounds;
+    }
+
+    void PlainWakeAll(benchmark::State& state)
+    {
+        const int workers = MainWorkers();
+        PlainPool pool(workers);
+        WakeProbe probe;
+        std::vector<void*> items((size_t)(workers * kWakeJobsPerWorker), &probe);
+        for (auto _ : state)
+        {
+            Gap(state);
+            probe.Reset(workers, workers * kWakeJobsPerWorker, kWakeJobMicros * IterationsPerMicrosecond());
+            const int64_t submitted = NowNs();
+            pool.SubmitMany(WakeProbeJob, items.data(), (int)items.size());
+            while (!WaitFor(probe.allStarted)) {}  // only its workers can run it
+            state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
+            // The rest of the jobs end before the next gap starts.
+            while (probe.finished.load(std::memory_order_acquire) != (int)items.size())
+                std::this_thread::yield();
+        }
+        state.counters["workers"] = workers;
+        state.counters["partial_rounds"] = probe.partialRounds;
+    }
+
+    // Frames at 60 Hz: the jobs of a frame, then sleep until its end. The CPU outside the
+    // frames' own work (the workers looking for work, waking, sleeping) over the wall time.
+    template<class RunFrame>
+    void IdleFrames(benchmark::State& state, RunFrame runFrame)
+    {
+        const int kFrames = 120;
+        const std::chrono::microseconds kFrame(16667);
+        double idlePercent = 0.0;
+        for (auto _ : state)
+        {
+            const int64_t cpuBefore = CpuNs(CLOCK_PROCESS_CPUTIME_ID), mainBefore = CpuNs(CLOCK_THREAD_CPUTIME_ID);
+            const Clock::time_point start = Clock::now();
+            Clock::time_point frameEnd = start;
+            for (int frame = 0; frame < kFrames; ++frame)
+            {
+                frameEnd += kFrame;
+                runFrame((int)state.range(0));
+                std::this_thread::sleep_until(frameEnd);
+            }
+            const double wallNs = (double)std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+            const double others = (double)(CpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) - (double)(CpuNs(CLOCK_THREAD_CPUTIME_ID) - mainBefore);
+            idlePercent = 100.0 * others / wallNs;
+        }
+        state.counters["idle_cpu_pct"] = idlePercent;
+    }
+
+    void JobsIdleFrames(benchmark::State& state)
+    {
+        MainQueue();
+        IdleFrames(state, [](int jobs) {
+            if (jobs == 0)
+                return;
+            JobFence fence;
+            ScheduleJobForEach(fence, EmptyForEach, nullptr, jobs);
+            SyncFence(fence);
+        });
+        state.counters["workers"] = MainWorkers();
+    }
+
+#if defined(MORVA_BENCH_HAVE_TBB)
+    void TbbWakeOne(benchmark::State& state)
+    {
+        auto control = Parallelism(MainWorkers());
+        tbb::task_group group;
+        WakeProbe probe;
+        int stalled = 0;
+        for (auto _ : state)
+        {
+            Gap(state);
+            probe.Reset(1, 1, 0);
+            const int64_t submitted = NowNs();
+            group.run([&probe] { probe.Record(); });
+            if (!WaitFor(probe.firstStart))
+                ++stalled;  // no worker took it: the wait below runs it
+            group.wait();
+            state.SetIterationTime((double)(probe.firstStart.load() - submitted) * 1e-9);
+        }
+        state.counters["stalled_rounds"] = stalled;
+    }
+
+    void TbbWakeAll(benchmark::State& state)
+    {
+        const int workers = MainWorkers();
+        auto control = Parallelism(workers);
+        tbb::task_group group;
+        WakeProbe probe;
+        for (auto _ : state)
+        {
+            Gap(state);
+            probe.Reset(workers, workers * kWakeJobsPerWorker, kWakeJobMicros * IterationsPerMicrosecond());
+            const int64_t submitted = NowNs();
+            for (int i = 0; i < workers * kWakeJobsPerWorker; ++i)
+                group.run([&probe] { probe.Record(); });
+            WaitFor(probe.allStarted);
+            group.wait();  // when no worker joined, this runs the jobs and ends the round
+            state.SetIterationTime((double)(probe.allStarted.load() - submitted) * 1e-9);
+        }
+        state.counters["workers"] = workers;
+        state.counters["partial_rounds"] = probe.partialRounds;
+    }
+
+    void TbbIdleFrames(benchmark::State& state)
+    {
+        auto control = Parallelism(MainWorkers());
+        IdleFrames(state, [](int jobs) {
+            if (jobs == 0)
+                return;
+            tbb::parallel_for(tbb::blocked_range<int>(0, jobs, 1), [](const tbb::blocked_range<int>&) {}, tbb::simple_partitioner());
+        });
+    }
+#endif
+
+    // A sleeping pool is measured over a fixed count: each of its rounds sleeps 5 ms first.
+    const int kAsleepRounds = 200;
+    void WakeArguments(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->ArgName("gap_us")->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    }
+    void AsleepArguments(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->ArgName("gap_us")->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kAsleepRounds);
+    }
+    void IdleArguments(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->ArgName("jobs")->Arg(0)->Arg(1)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    }
+
+    // [SECTION] Soak
+    long ResidentKilobytes()
+    {
+        FILE* status = fopen("/proc/self/statm", "r");
+        if (status == nullptr)
+            return -1;
+        long pages = 0, resident = 0;
+        const int read = fscanf(status, "%ld %ld", &pages, &resident);
+        fclose(status);
+        return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+    }
+
+    // 200,000 jobs: 1,000 fan-outs of 100, 400 batches of 64 and 100 chains of 1,000 minus
+    // the batches' share.
+    void SoakRound(std::vector<JobFence>& fences)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            JobFence fence;
+            ScheduleJobForEach(fence, EmptyForEach, nullptr, 100);
+            SyncFence(fence);
+        }
+        for (int b = 0; b < 400; ++b)
+        {
+            {
+                JobBatchDispatcher dispatcher(0, 64);
+                for (int i = 0; i < 64; ++i)
+                    dispatcher.ScheduleJobDepends(fences[(size_t)i], EmptyJob, nullptr, JobFence());
+            }
+            for (int i = 0; i < 64; ++i)
+                SyncFence(fences[(size_t)i]);
+        }
+        for (int c = 0; c < 74; ++c)
+        {
+            ScheduleJob(fences[0], EmptyJob, nullptr);
+            for (int i = 1; i < kChainLinks; ++i)
+                ScheduleJobDepends(fences[(size_t)i], EmptyJob, nullptr, fences[(size_t)i - 1]);
+            SyncFence(fences[kChainLinks - 1]);
+            for (JobFence& fence : fences)
+                ClearFenceWithoutSync(fence);
+        }
+    }
+
+    void JobsSoakResident(benchmark::State& state)
+    {
+        MainQueue();
+        std::vector<JobFence> fences(kChainLinks);
+        const int kRounds = 20;
+        long afterFirst = 0, afterTenth = 0, afterLast = 0;
+        for (auto _ : state)
+        {
+            for (int round = 1; round <= kRounds; ++round)
+            {
+                SoakRound(fences);
+                const long now = ResidentKilobytes();
+                afterFirst = round == 1 ? now : afterFirst;
+                afterTenth = round == 10 ? now : afterTenth;
+                afterLast = now;
+            }
+        }
+        state.counters["rss_kb_round_1"] = (double)afterFirst;
+        state.counters["rss_kb_round_10"] = (double)afterTenth;
+        state.counters["rss_kb_round_20"] = (double)afterLast;
+        state.counters["jobs"] = (double)kRounds * (1000 * 100 + 400 * 64 + 74 * kChainLinks);
+    }
+
     void FanOutArguments(benchmark::internal::Benchmark* benchmark)
     {
         for (int micros : { 0, 1, 10 })
@@ -548,6 +903,23 @@ namespace
     BENCHMARK(TbbForEach)->Name("Jobs/Overhead/ForEach1000/TBB")->UseRealTime();
     BENCHMARK(TbbOneByOne)->Name("Jobs/Overhead/Batch1000/TBB")->UseRealTime();
 #endif
+    BENCHMARK(JobsWakeOne)->Name("Jobs/WakeOne/JobSystem")->Apply(WakeArguments);
+    BENCHMARK(JobsWakeOne)->Name("Jobs/WakeOne/JobSystem")->Apply(AsleepArguments);
+    BENCHMARK(PlainWakeOne)->Name("Jobs/WakeOne/PlainPool")->Apply(WakeArguments);
+    BENCHMARK(PlainWakeOne)->Name("Jobs/WakeOne/PlainPool")->Apply(AsleepArguments);
+    BENCHMARK(JobsWakeAll)->Name("Jobs/WakeAll/JobSystem")->Apply(WakeArguments);
+    BENCHMARK(JobsWakeAll)->Name("Jobs/WakeAll/JobSystem")->Apply(AsleepArguments);
+    BENCHMARK(PlainWakeAll)->Name("Jobs/WakeAll/PlainPool")->Apply(WakeArguments);
+    BENCHMARK(PlainWakeAll)->Name("Jobs/WakeAll/PlainPool")->Apply(AsleepArguments);
+    BENCHMARK(JobsIdleFrames)->Name("Jobs/IdleFrames/JobSystem")->Apply(IdleArguments);
+#if defined(MORVA_BENCH_HAVE_TBB)
+    BENCHMARK(TbbWakeOne)->Name("Jobs/WakeOne/TBBTaskGroup")->Apply(WakeArguments);
+    BENCHMARK(TbbWakeOne)->Name("Jobs/WakeOne/TBBTaskGroup")->Apply(AsleepArguments);
+    BENCHMARK(TbbWakeAll)->Name("Jobs/WakeAll/TBBTaskGroup")->Apply(WakeArguments);
+    BENCHMARK(TbbWakeAll)->Name("Jobs/WakeAll/TBBTaskGroup")->Apply(AsleepArguments);
+    BENCHMARK(TbbIdleFrames)->Name("Jobs/IdleFrames/TBBParallelFor")->Apply(IdleArguments);
+#endif
+    BENCHMARK(JobsSoakResident)->Name("Jobs/Soak/ResidentMemory")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     BENCHMARK(JobsFanOut)->Name("Jobs/FanOut10000/JobSystem")->Apply(FanOutArguments);
     BENCHMARK(JobsChain)->Name("Jobs/Chain1000/JobSystem")->UseRealTime();
 #if defined(MORVA_BENCH_HAVE_TBB)

@@ -5,7 +5,7 @@
 // same rule (wrap, jump flag), and a plain loop calling AdvanceTime on the same 500 playables
 // the graphs hold. The aim: a frame within 3x of the loop, with no allocation per frame after
 // warm-up. "Inline" evaluates the graphs on the main thread (no job system), "Jobs" in one
-// job per graph on the job system's workers (run the inline ones first). Counters per frame:
+// job per graph on the job system's workers (BenchJobSystem.h). Counters per frame:
 // allocations through the memory manager's allocators outside the temp-job allocator, and
 // temp-job blocks.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Benchmarks/AllocationCounter.h"
+#include "Benchmarks/BenchJobSystem.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Animation/Director/Playable.h"
@@ -183,13 +184,7 @@ namespace
     void RunDirectorFrame(benchmark::State& state, bool jobs)
     {
         static bool counting = benchalloc::InstallAllocationCounter();
-        if (!jobs && GetJobQueue() != nullptr)
-        {
-            state.SkipWithError("the job system is already running; run the inline benchmarks first");
-            return;
-        }
-        if (jobs && GetJobQueue() == nullptr)
-            InitializeJobSystem();
+        benchjobs::UseWorkers(jobs ? benchjobs::kDefaultWorkers : benchjobs::kNoJobSystem);
         FrameClock clock;
         DirectorManager& director = GetDirectorManager();
         const std::vector<PlayableGraphHandle> graphs = MakeGraphs(nullptr);
@@ -222,4 +217,5 @@ namespace
     BENCHMARK(BM_DirectorFrameJobs)->Unit(benchmark::kMicrosecond);
 }
 
-MORVA_BENCHMARK_MAIN_AFTER(StartObjectModel())
+// The counter is hooked before any benchmark starts a worker that could allocate meanwhile.
+MORVA_BENCHMARK_MAIN_AFTER((StartObjectModel(), benchalloc::InstallAllocationCounter()))

@@ -134,11 +134,13 @@ namespace playable_mixing_benchmarks
         MixingScene scene;
         AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(*scene.graph);
         FeedPoses(scene, *mixer, 0.5f, 0.5f);
+        mixer->Bind(scene.context);  // as the Animator binds its tree
         const AnimationEvaluationInput input;
         RunFrames(state, [&] {
             mixer->EvaluateAnimation(scene.context, input, scene.view);
             benchmark::DoNotOptimize(scene.output->m_Values->m_FloatValues[0]);
         });
+        mixer->Unbind();
     }
     BENCHMARK(BM_MixerTwoInputs)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
@@ -26,7 +27,12 @@ namespace FilterBench
     {
         QUORAX_CLASS(PassThrough, "FilterBench", "PassThrough", MorvaEngine::ManagedBehaviour)
     public:
-        void OnAudioFilterRead(quorax::Ref<quorax::Array<float>> data, int32_t) { benchmark::DoNotOptimize(data->get_Length()); }
+        void OnAudioFilterRead(quorax::Ref<quorax::Array<float>> data, int32_t)
+        {
+            benchmark::DoNotOptimize(data->get_Length());
+            ++s_Calls;
+        }
+        static inline int64_t s_Calls = 0;  // blocks the script saw: a measurement that skipped it timed nothing
     };
 }
 
@@ -38,15 +44,13 @@ constexpr unsigned int kFrames = 1024;
 constexpr int kChannels = 2;
 constexpr int kManagerStartMode = 3;  // as loaded with the global managers
 
-// The script's filter unit on an audio manager whose kit mixes only when asked; made once
-// per process, null when no sound system starts.
-soundkit::DSP* FilterUnit()
+// The managed side, started once per process.
+void StartScripts()
 {
-    static soundkit::DSP* unit = nullptr;
-    static bool made = false;
-    if (made)
-        return unit;
-    made = true;
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
     FillScriptingHooks();
     InitializeScriptingManager();
     ManagedManager* scripts = static_cast<ManagedManager*>(
@@ -55,27 +59,55 @@ soundkit::DSP* FilterUnit()
     scripts->GetAssemblyNames().push_back(core::string("Bench.dll"));
     SetGameManager(kManagedManagerSlot, scripts);
     scripts->AwakeAfterLoad(kManagerStartMode);
-
-    soundkit::Test_RenderOnCallingThread(true);
-    AudioManager* audio = static_cast<AudioManager*>(
-        Object::CreateInstanceOfType(::TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    audio->Reset();
-    SetGameManager(kAudioManagerSlot, audio);
-    audio->AwakeAfterLoad(0);
-    if (audio->GetFMODSystem() == nullptr)
-        return nullptr;
-    CreateAudioModule();
-    GameObject* go = CreateGameObjectWithComponents("filtered", "Transform", nullptr);
-    ManagedBehaviour* script = static_cast<ManagedBehaviour*>(AddComponent(
-        *go, ::TypeOf<ManagedBehaviour>(),
-        reinterpret_cast<ScriptingClassPtr>(const_cast<QuoraxClass*>(quorax::ClassOf<FilterBench::PassThrough>()))));
-    unit = script != nullptr ? script->GetOrCreateAudioFilterDSP() : nullptr;
-    return unit;
 }
+
+// The script's filter unit on an audio manager whose kit mixes only when asked, made for
+// each run of the benchmark (the program's other benchmarks put audio managers of their own
+// in the slot and destroy them); the unit is null when no sound system starts.
+class FilterScene
+{
+public:
+    FilterScene()
+    {
+        StartScripts();
+        soundkit::Test_RenderOnCallingThread(true);
+        m_Audio = static_cast<AudioManager*>(
+            Object::CreateInstanceOfType(::TypeOf<AudioManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        m_Audio->Reset();
+        SetGameManager(kAudioManagerSlot, m_Audio);
+        m_Audio->AwakeAfterLoad(0);
+        if (m_Audio->GetFMODSystem() == nullptr)
+            return;
+        CreateAudioModule();
+        m_Object = CreateGameObjectWithComponents("filtered", "Transform", nullptr);
+        ManagedBehaviour* script = static_cast<ManagedBehaviour*>(AddComponent(
+            *m_Object, ::TypeOf<ManagedBehaviour>(),
+            reinterpret_cast<ScriptingClassPtr>(const_cast<QuoraxClass*>(quorax::ClassOf<FilterBench::PassThrough>()))));
+        m_Unit = script != nullptr ? script->GetOrCreateAudioFilterDSP() : nullptr;
+    }
+    ~FilterScene()
+    {
+        if (m_Object != nullptr)
+            DestroyObjectImmediate(m_Object);
+        SetGameManager(kAudioManagerSlot, nullptr);
+        DestroyObjectImmediate(m_Audio);
+        soundkit::Test_RenderOnCallingThread(false);
+    }
+    FilterScene(const FilterScene&) = delete;
+    FilterScene& operator=(const FilterScene&) = delete;
+
+    soundkit::DSP* Unit() const { return m_Unit; }
+
+private:
+    AudioManager* m_Audio = nullptr;
+    GameObject* m_Object = nullptr;
+    soundkit::DSP* m_Unit = nullptr;
+};
 
 void ScriptFilterBlock(benchmark::State& state)
 {
-    soundkit::DSP* dsp = FilterUnit();
+    FilterScene scene;
+    soundkit::DSP* dsp = scene.Unit();
     if (dsp == nullptr)
     {
         state.SkipWithError("no script filter");
@@ -83,11 +115,14 @@ void ScriptFilterBlock(benchmark::State& state)
     }
     std::vector<float> in(kFrames * kChannels, 0.5f), out(kFrames * kChannels);
     soundkit::DSPState dspState = {dsp, nullptr, 0};
+    const int64_t callsBefore = FilterBench::PassThrough::s_Calls;
     for (auto _ : state)
     {
         AudioCustomFilter::ReadCallback(&dspState, in.data(), out.data(), kFrames, kChannels, kChannels);
         benchmark::ClobberMemory();
     }
+    if (FilterBench::PassThrough::s_Calls - callsBefore != (int64_t)state.iterations())
+        state.SkipWithError("the script did not see every block");
     state.SetBytesProcessed((int64_t)state.iterations() * kFrames * kChannels * 4);
 }
 BENCHMARK(ScriptFilterBlock);

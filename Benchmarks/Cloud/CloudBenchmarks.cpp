@@ -1,8 +1,12 @@
 // The cloud services' event pipeline: events queued to a producer on the cloud worker, saved
 // in blocks of 100, and posted by the dispatcher through a client that answers every request
 // at once (no server), against writing the same lines with plain write calls, one file per
-// block (aim: at most 2x the plain writes' time). The bytes the pipeline writes per event
-// are reported against the event line's length (aim: at most 1.1x).
+// block (aim: at most 2x the plain writes' time). A block's life on disk costs more than its
+// writes: BM_PlainBlockFolders does the same file-system work as the pipeline's archive with
+// plain calls (a folder per block with its session and events files, read back once posted,
+// then both files and the folder removed), the share of the pipeline that is the file
+// system's (removing a folder waits for the journal on a busy disk). The bytes the pipeline
+// writes per event are reported against the event line's length (aim: at most 1.1x).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +166,55 @@ namespace
         std::filesystem::remove_all(folder);
     }
     BENCHMARK(BM_PlainWritesOneFilePerBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    // The pipeline's file-system calls for each block, made plainly in the same order.
+    void BM_PlainBlockFolders(benchmark::State& state)
+    {
+        const std::string folder = Folder("folders");
+        const std::string session = std::string(kSession);
+        std::vector<std::string> lines;
+        for (int i = 0; i < kEvents; ++i)
+            lines.push_back(EventLine(i) + "\n");
+        std::vector<char> readBack(64 * 1024);
+        int round = 0;
+        for (auto _ : state)
+        {
+            for (int block = 0; block < kEvents / kEventsPerBlock; ++block)
+            {
+                const std::string blockFolder = folder + "/" + std::to_string(round) + "." + std::to_string(block);
+                const std::string sessionFile = blockFolder + "/s", eventsFile = blockFolder + "/e";
+                mkdir(blockFolder.c_str(), 0755);
+                int fd = open(sessionFile.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                benchmark::DoNotOptimize(write(fd, session.data(), session.size()));
+                close(fd);
+                fd = open(eventsFile.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+                for (int i = 0; i < kEventsPerBlock; ++i)
+                {
+                    const std::string& line = lines[(size_t)(block * kEventsPerBlock + i)];
+                    benchmark::DoNotOptimize(write(fd, line.data(), line.size()));
+                }
+                close(fd);
+            }
+            for (int block = 0; block < kEvents / kEventsPerBlock; ++block)
+            {
+                const std::string blockFolder = folder + "/" + std::to_string(round) + "." + std::to_string(block);
+                const std::string sessionFile = blockFolder + "/s", eventsFile = blockFolder + "/e";
+                for (const std::string& file : {eventsFile, sessionFile})
+                {
+                    const int fd = open(file.c_str(), O_RDONLY);
+                    benchmark::DoNotOptimize(read(fd, readBack.data(), readBack.size()));
+                    close(fd);
+                }
+                unlink(eventsFile.c_str());
+                unlink(sessionFile.c_str());
+                rmdir(blockFolder.c_str());
+            }
+            ++round;
+        }
+        state.SetItemsProcessed(state.iterations() * kEvents);
+        std::filesystem::remove_all(folder);
+    }
+    BENCHMARK(BM_PlainBlockFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     // Bytes on disk per event (all files of every block) over the event line's length.
     void BM_CloudBytesPerEvent(benchmark::State& state)

@@ -148,9 +148,10 @@ namespace
 
     Cg2Table& Cg2Setup()
     {
+        // Built afresh for each run of a benchmark: another table's benchmark installs a new fake
+        // scene, in which this table's objects no longer live.
         static Cg2Table table;
-        if (table.rules.Get() != nullptr)
-            return table;
+        table = Cg2Table{};
         table_bench::InstallFakeScene();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();
@@ -223,11 +224,21 @@ namespace
     void BM_CardGame2FullState(benchmark::State& state)
     {
         Cg2Table& table = Cg2Setup();
+        const int32_t objectsBefore = fake_engine::FakeEngine::Get().LiveObjectCount();
         for (auto _ : state)
         {
             table.rules->HandleRecord(table.text);
             table_bench::ClearNotes();
+            // The frames between two states end the tweens this one started (a tween is a
+            // component of its object until it ends): without them every state would search
+            // a scene grown by the tweens of all the states before it.
+            state.PauseTiming();
+            table_bench::EndTweens();
+            state.ResumeTiming();
         }
+        // What a full state leaves in the scene once its tweens have ended (aim 0).
+        state.counters["objects_left_per_state"] =
+            (double)(fake_engine::FakeEngine::Get().LiveObjectCount() - objectsBefore) / (double)state.iterations();
         if (table.rules->myHandCards->at(kHand - 1)->cardId == 0 || !table.rules->playedCardGrid->at(3 * 12 + 11)->get_gameObject()->get_activeSelf() ||
             table.rules->prevSeatHandCards->at(0)->cardId == 0)
             state.SkipWithError("the table was not drawn");

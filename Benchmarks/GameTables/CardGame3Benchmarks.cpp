@@ -70,9 +70,10 @@ namespace
 
     BullTable& BullSetup()
     {
+        // Built afresh for each run of a benchmark: another table's benchmark installs a new fake
+        // scene, in which this table's objects no longer live.
         static BullTable table;
-        if (table.rules.Get() != nullptr)
-            return table;
+        table = BullTable{};
         table_bench::InstallFakeScene();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();

@@ -162,9 +162,10 @@ namespace
 
     ClimbTable& ClimbSetup()
     {
+        // Built afresh for each run of a benchmark: another table's benchmark installs a new fake
+        // scene, in which this table's objects no longer live.
         static ClimbTable table;
-        if (table.rules.Get() != nullptr)
-            return table;
+        table = ClimbTable{};
         table_bench::InstallFakeScene();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();

@@ -46,9 +46,10 @@ namespace
     // Three seats, mine the first; my 16 cards and 16 for each other seat, my turn.
     Table& Setup()
     {
+        // Built afresh for each run of a benchmark: another table's benchmark installs a new fake
+        // scene, in which this table's objects no longer live.
         static Table table;
-        if (table.rules.Get() != nullptr)
-            return table;
+        table = Table{};
         table_bench::InstallFakeScene();
         fake_engine::SpatialFakes::Get().Install();
         fake_engine::SettingsFakes::Get().Install();

@@ -22,6 +22,15 @@ namespace table_bench
         fake_engine::FakeEngine::Get().Install();
     }
 
+    // Ends every running tween and frees what the scene destroyed, as the frames after a
+    // message would once its tweens have run their course.
+    inline void EndTweens()
+    {
+        game::Tween::Stop();
+        fake_engine::FakeEngine::Get().DestroyComponentsOf(quorax::ClassOf<game::Tween>());
+        fake_engine::FakeEngine::Get().ForgetDestroyed();
+    }
+
     inline std::vector<MorvaEngine::Vector3>& Positions()
     {
         static std::vector<MorvaEngine::Vector3> positions;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Benchmarks/BenchJobSystem.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -117,7 +118,7 @@ void BM_CarveMovedObstacle(benchmark::State& state)
 {
     const int workers = int(state.range(0));
     if (workers > 0)
-        InitializeJobSystem(workers);
+        benchjobs::UseWorkers(workers);
     CarvingScene& scene = Scene();
     NavigationManager& manager = *GetNavigationManager();
     ObstacleCarving& carving = *manager.GetCarving();
@@ -137,8 +138,6 @@ void BM_CarveMovedObstacle(benchmark::State& state)
     }
     state.counters["tiles"] = double(tiles) / double(state.iterations());
     state.SetItemsProcessed(tiles);
-    if (workers > 0)
-        ShutdownJobSystem();
 }
 BENCHMARK(BM_CarveMovedObstacle)->ArgNames({"workers"})->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 }  // namespace carving_benchmarks

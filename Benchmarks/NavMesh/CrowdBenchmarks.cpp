@@ -1,6 +1,7 @@
 // The crowd step on a 32 x 32-tile surface (4 x 4 quads per tile) for 50, 200 and 1000
 // agents walking between fixed-seed random points, single-threaded (no job system: one
-// slice on the calling thread) and on 3 job workers. Aims: 3 workers at least 2.5 times
+// slice on the calling thread) and on 3 job workers, and 1000 agents on 1, 2, 4 and 8
+// workers for the job system's scaling. Aims: 3 workers at least 2.5 times
 // faster than one thread at 1000 agents; 1000 agents at most 6 times the cost of 200; no
 // allocation outside TempAlloc in a step once the paths exist (counted per allocator: on
 // workers the job system's own group nodes, when its pool runs dry, count as well).
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/BenchJobSystem.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
@@ -78,8 +80,7 @@ void BM_CrowdStep(benchmark::State& state)
 {
     const int agents = int(state.range(0));
     const int workers = int(state.range(1));
-    if (workers > 0)
-        InitializeJobSystem(workers);
+    benchjobs::UseWorkers(workers > 0 ? workers : benchjobs::kNoJobSystem);
     std::unique_ptr<CrowdSimulation> crowd = MakeCrowd(agents);
     // Requests are served at 100 search iterations a step: warm up until none is queued.
     for (int i = 0; i < kWarmUpSteps || (crowd->GetQueuedCount() > 0 && i < 20000); ++i)
@@ -93,8 +94,6 @@ void BM_CrowdStep(benchmark::State& state)
     state.counters["slices"] = crowd->GetLastJobGroupCount();
     state.SetItemsProcessed(int64_t(state.iterations()) * agents);
     crowd.reset();
-    if (workers > 0)
-        ShutdownJobSystem();
 }
 BENCHMARK(BM_CrowdStep)
     ->ArgNames({"agents", "workers"})
@@ -104,6 +103,10 @@ BENCHMARK(BM_CrowdStep)
     ->Args({50, 3})
     ->Args({200, 3})
     ->Args({1000, 3})
+    ->Args({1000, 1})
+    ->Args({1000, 2})
+    ->Args({1000, 4})
+    ->Args({1000, 8})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(200);
 }  // namespace

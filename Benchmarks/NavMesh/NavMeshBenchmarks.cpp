@@ -1,7 +1,7 @@
 // The navigation tile store on a 64 x 64-tile surface (4 x 4 quads per tile, 65536
 // polygons): the nearest polygon through the store's box query beside a loop over every
 // polygon's detail triangles (the answers compared once), and adding every tile, counted
-// for allocations (first-link arrays and pool growth only: the store never copies tile
+// for allocations outside TempAlloc (first-link arrays and pool growth only: the store never copies tile
 // bytes).
 // The query's sliced path search on a 100 x 100-tile surface (2 x 2 quads per tile, 40000
 // polygons) between fixed-seed random pairs, whole searches (begin, slices to the end,
@@ -146,9 +146,9 @@ void BM_FindNearestPolyBruteForce(benchmark::State& state)
 }
 BENCHMARK(BM_FindNearestPolyBruteForce)->Unit(benchmark::kMillisecond);
 
-// Every tile of the surface added to a fresh store: allocations beyond one first-link
-// array per tile are pool growths, a logarithmic handful; a copy of the tile bytes would
-// add one per tile.
+// Every tile of the surface added to a fresh store: allocations outside TempAlloc beyond
+// one first-link array per tile are pool growths, a logarithmic handful; a copy of the
+// tile bytes would add one per tile.
 void BM_AddAllTiles(benchmark::State& state)
 {
     if (!benchalloc::InstallAllocationCounter())
@@ -156,29 +156,38 @@ void BM_AddAllTiles(benchmark::State& state)
         state.SkipWithError("no allocation counter");
         return;
     }
-    uint64_t beyondFirstLinks = 0;
+    const uint64_t tiles = uint64_t(kTilesPerSide) * kTilesPerSide;
+    uint64_t fewest = UINT64_MAX, most = 0;
+    bool refused = false;
     for (auto _ : state)
     {
         state.PauseTiming();
         LoadedSurface* surface = new LoadedSurface();
         const uint64_t before = benchalloc::CountedAllocations();
+        const uint64_t tempBefore = benchalloc::CountedAllocationsOf(kMemTempAlloc);
         state.ResumeTiming();
-        if (!surface->AddAll())
-        {
-            state.SkipWithError("a tile was refused");
-            break;
-        }
+        const bool added = surface->AddAll();
         state.PauseTiming();
-        const uint64_t made = benchalloc::CountedAllocations() - before;
-        const uint64_t tiles = uint64_t(kTilesPerSide) * kTilesPerSide;
-        beyondFirstLinks = made - tiles;
-        if (made < tiles || beyondFirstLinks > 64)
-            state.SkipWithError("adding tiles allocated more than first-link arrays and pool growth");
+        // The border links' candidate lists are scratch of the temporary allocator: not kept.
+        const uint64_t made =
+            (benchalloc::CountedAllocations() - before) - (benchalloc::CountedAllocationsOf(kMemTempAlloc) - tempBefore);
+        fewest = made < fewest ? made : fewest;
+        most = made > most ? made : most;
         delete surface;
         state.ResumeTiming();
+        if (!added)
+        {
+            refused = true;
+            break;
+        }
     }
-    state.counters["allocations_beyond_first_links"] = double(beyondFirstLinks);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kTilesPerSide * kTilesPerSide);
+    // Checked once the timing is over: an error inside the loop would leave the timer paused.
+    state.counters["allocations_beyond_first_links"] = double(most >= tiles ? most - tiles : 0);
+    if (refused)
+        state.SkipWithError("a tile was refused");
+    else if (fewest < tiles || most - tiles > 64)
+        state.SkipWithError("adding tiles allocated more than first-link arrays and pool growth");
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tiles));
 }
 BENCHMARK(BM_AddAllTiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -17,6 +17,7 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/Colliders/BoxCollider2D.h"
@@ -38,33 +39,46 @@ namespace query_benchmarks
         float distance;
     };
 
-    // Built once: the benchmarks read the same world.
-    const std::vector<RayCase>& Scene()
+    // The grid and its rays, made for one benchmark run and gone with it: bodies left in the
+    // world would stand in the way of the world benchmarks' scene.
+    struct RayScene
     {
-        static std::vector<RayCase> s_Rays;
-        if (!s_Rays.empty())
-            return s_Rays;
-        for (int i = 0; i < kGridSide * kGridSide; ++i)
+        std::vector<GameObject*> boxes;
+        std::vector<RayCase> rays;
+
+        RayScene()
         {
-            GameObject* go = CreateGameObjectWithComponents("Box", "Transform", nullptr);
-            go->QueryComponent<Transform>()->SetPosition(
-                Vector3f(kSpacing * (float)(i % kGridSide), kSpacing * (float)(i / kGridSide), 0.0f));
-            static_cast<BoxCollider2D*>(AddComponent(*go, TypeOf<BoxCollider2D>()))->SetSize(Vector2f(1.0f, 1.0f));
+            boxes.reserve((size_t)(kGridSide * kGridSide));
+            for (int i = 0; i < kGridSide * kGridSide; ++i)
+            {
+                GameObject* go = CreateGameObjectWithComponents("Box", "Transform", nullptr);
+                go->QueryComponent<Transform>()->SetPosition(
+                    Vector3f(kSpacing * (float)(i % kGridSide), kSpacing * (float)(i / kGridSide), 0.0f));
+                static_cast<BoxCollider2D*>(AddComponent(*go, TypeOf<BoxCollider2D>()))->SetSize(Vector2f(1.0f, 1.0f));
+                boxes.push_back(go);
+            }
+            // Rays across the grid at spread heights and slight slopes, from outside it.
+            const float width = kSpacing * (float)kGridSide;
+            for (int i = 0; i < kRays; ++i)
+            {
+                const float y = width * (float)i / (float)kRays;
+                const float slope = 0.1f * (float)((i % 7) - 3);
+                rays.push_back(RayCase{Vector2f(-5.0f, y), Vector2f(1.0f, slope), width + 10.0f});
+            }
         }
-        // Rays across the grid at spread heights and slight slopes, from outside it.
-        const float width = kSpacing * (float)kGridSide;
-        for (int i = 0; i < kRays; ++i)
+        ~RayScene()
         {
-            const float y = width * (float)i / (float)kRays;
-            const float slope = 0.1f * (float)((i % 7) - 3);
-            s_Rays.push_back(RayCase{Vector2f(-5.0f, y), Vector2f(1.0f, slope), width + 10.0f});
+            for (GameObject* go : boxes)
+                DestroyObjectImmediate(go);
         }
-        return s_Rays;
-    }
+        RayScene(const RayScene&) = delete;
+        RayScene& operator=(const RayScene&) = delete;
+    };
 
     void BM_QueryRaycast(benchmark::State& state)
     {
-        const std::vector<RayCase>& rays = Scene();
+        const RayScene scene;
+        const std::vector<RayCase>& rays = scene.rays;
         Physics2DManager& manager = *GetPhysics2DManager();
         ContactFilter2D filter;
         RaycastHit2D hits[kMaxHits];
@@ -89,7 +103,8 @@ namespace query_benchmarks
 
     void BM_QueryPlainWorldRayCast(benchmark::State& state)
     {
-        const std::vector<RayCase>& rays = Scene();
+        const RayScene scene;
+        const std::vector<RayCase>& rays = scene.rays;
         b2World& world = *Physics2DState::Get()->GetWorld();
         GatherAll gather;
         int64_t total = 0;
@@ -115,48 +130,55 @@ namespace query_benchmarks
     constexpr float kParticleOffset = 10000.0f;  // away from the ray grid
     constexpr float kParticleRadius = 0.05f;
 
+    // The posts and the particles, made for one benchmark run and gone with it.
     struct ParticleScene
     {
+        std::vector<GameObject*> posts;
         std::vector<ParticleQueryBlock2D> blocks;
-    };
 
-    const ParticleScene& Particles()
-    {
-        static ParticleScene s_Scene;
-        if (!s_Scene.blocks.empty())
-            return s_Scene;
-        for (int i = 0; i < kParticleColliderColumns * kParticleColliderRows; ++i)
+        ParticleScene()
         {
-            GameObject* go = CreateGameObjectWithComponents("Post", "Transform", nullptr);
-            go->QueryComponent<Transform>()->SetPosition(Vector3f(kParticleOffset + kSpacing * (float)(i % kParticleColliderColumns),
-                                                                  kSpacing * (float)(i / kParticleColliderColumns), 0.0f));
-            static_cast<BoxCollider2D*>(AddComponent(*go, TypeOf<BoxCollider2D>()))->SetSize(Vector2f(0.5f, 0.5f));
+            posts.reserve((size_t)(kParticleColliderColumns * kParticleColliderRows));
+            for (int i = 0; i < kParticleColliderColumns * kParticleColliderRows; ++i)
+            {
+                GameObject* go = CreateGameObjectWithComponents("Post", "Transform", nullptr);
+                go->QueryComponent<Transform>()->SetPosition(Vector3f(kParticleOffset + kSpacing * (float)(i % kParticleColliderColumns),
+                                                                      kSpacing * (float)(i / kParticleColliderColumns), 0.0f));
+                static_cast<BoxCollider2D*>(AddComponent(*go, TypeOf<BoxCollider2D>()))->SetSize(Vector2f(0.5f, 0.5f));
+                posts.push_back(go);
+            }
+            // Particles over the whole field, each moving up to 0.3 units in its step.
+            RandomGenerator random(7);
+            blocks.resize(kParticles / 4);
+            for (int i = 0; i < kParticles; ++i)
+            {
+                ParticleQueryBlock2D& block = blocks[i / 4];
+                const int lane = i % 4;
+                const float x = kParticleOffset - 1.0f + random.GetFloat() * kSpacing * (float)kParticleColliderColumns;
+                const float y = -1.0f + random.GetFloat() * kSpacing * (float)kParticleColliderRows;
+                block.index[lane] = i;
+                block.startX[lane] = x;
+                block.startY[lane] = y;
+                block.startZ[lane] = 0.0f;
+                block.endX[lane] = x + 0.3f * (random.GetFloat() - 0.5f) * 2.0f;
+                block.endY[lane] = y + 0.3f * (random.GetFloat() - 0.5f) * 2.0f;
+                block.endZ[lane] = 0.0f;
+                block.radius[lane] = kParticleRadius;
+                block.result[lane] = 0;
+            }
         }
-        // Particles over the whole field, each moving up to 0.3 units in its step.
-        RandomGenerator random(7);
-        s_Scene.blocks.resize(kParticles / 4);
-        for (int i = 0; i < kParticles; ++i)
+        ~ParticleScene()
         {
-            ParticleQueryBlock2D& block = s_Scene.blocks[i / 4];
-            const int lane = i % 4;
-            const float x = kParticleOffset - 1.0f + random.GetFloat() * kSpacing * (float)kParticleColliderColumns;
-            const float y = -1.0f + random.GetFloat() * kSpacing * (float)kParticleColliderRows;
-            block.index[lane] = i;
-            block.startX[lane] = x;
-            block.startY[lane] = y;
-            block.startZ[lane] = 0.0f;
-            block.endX[lane] = x + 0.3f * (random.GetFloat() - 0.5f) * 2.0f;
-            block.endY[lane] = y + 0.3f * (random.GetFloat() - 0.5f) * 2.0f;
-            block.endZ[lane] = 0.0f;
-            block.radius[lane] = kParticleRadius;
-            block.result[lane] = 0;
+            for (GameObject* go : posts)
+                DestroyObjectImmediate(go);
         }
-        return s_Scene;
-    }
+        ParticleScene(const ParticleScene&) = delete;
+        ParticleScene& operator=(const ParticleScene&) = delete;
+    };
 
     void BM_QueryIntersectParticles(benchmark::State& state)
     {
-        const ParticleScene& scene = Particles();
+        const ParticleScene scene;
         Physics2DManager& manager = *GetPhysics2DManager();
         dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)> collisions;
         int64_t total = 0;
@@ -188,7 +210,7 @@ namespace query_benchmarks
 
     void BM_QueryParticlesPlainRayCasts(benchmark::State& state)
     {
-        const ParticleScene& scene = Particles();
+        const ParticleScene scene;
         b2World& world = *Physics2DState::Get()->GetWorld();
         int64_t total = 0;
         for (auto _ : state)

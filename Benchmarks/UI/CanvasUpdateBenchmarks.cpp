@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Benchmarks/AllocationCounter.h"
+#include "Benchmarks/BenchJobSystem.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -131,13 +132,7 @@ namespace
     void RunUpdate(benchmark::State& state, bool jobs, bool waitTimed)
     {
         static bool counting = benchalloc::InstallAllocationCounter();
-        if (!jobs && GetJobQueue() != nullptr)
-        {
-            state.SkipWithError("the job system is already running; run the inline benchmarks first");
-            return;
-        }
-        if (jobs && GetJobQueue() == nullptr)
-            InitializeJobSystem();
+        benchjobs::UseWorkers(jobs ? benchjobs::kDefaultWorkers : benchjobs::kNoJobSystem);
         BufferMemoryDevice device;
         SetGfxDevice(&device);
         {

@@ -33,11 +33,17 @@ kinetra::HumanPose* CreateHumanPose(kinetra::memory::Allocator& allocator)
 EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayConstant& constant, bool genericRootMotion, bool human,
                                             bool singleLayer, kinetra::memory::Allocator& allocator)
 {
+    return CreateLayerBuffers(kinetra::CountValueArrayTypes(constant), genericRootMotion, human, singleLayer, allocator);
+}
+
+EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayCounts& counts, bool genericRootMotion, bool human,
+                                            bool singleLayer, kinetra::memory::Allocator& allocator)
+{
     EvaluationOutputBuffers* buffers = NewEvaluationRecord<EvaluationOutputBuffers>(allocator);
     if (buffers == nullptr)
         return nullptr;
-    buffers->m_Values = kinetra::CreateValueArray(constant, allocator);
-    buffers->m_ValueMask = kinetra::CreateValueArrayMask(constant, allocator);
+    buffers->m_Values = kinetra::CreateValueArray(counts, allocator);
+    buffers->m_ValueMask = kinetra::CreateValueArrayMask(counts, allocator);
     bool complete = buffers->m_Values != nullptr && buffers->m_ValueMask != nullptr;
     if (complete && (genericRootMotion || human))
         complete = (buffers->m_MotionOutput = CreateMotionOutput(allocator)) != nullptr;

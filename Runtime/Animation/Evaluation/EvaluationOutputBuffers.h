@@ -23,6 +23,7 @@ namespace kinetra
     struct MotionOutput;
     struct ValueArray;
     struct ValueArrayConstant;
+    struct ValueArrayCounts;
     struct ValueArrayMask;
 }
 
@@ -43,6 +44,9 @@ kinetra::MotionOutput* CreateMotionOutput(kinetra::memory::Allocator& allocator)
 kinetra::HumanPose* CreateHumanPose(kinetra::memory::Allocator& allocator);
 
 EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayConstant& constant, bool genericRootMotion, bool human,
+                                            bool singleLayer, kinetra::memory::Allocator& allocator);
+// The same with the constant's entries per list counted already.
+EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayCounts& counts, bool genericRootMotion, bool human,
                                             bool singleLayer, kinetra::memory::Allocator& allocator);
 // Every present member, then the record; null does nothing.
 void DestroyLayerBuffers(EvaluationOutputBuffers* buffers, kinetra::memory::Allocator& allocator);

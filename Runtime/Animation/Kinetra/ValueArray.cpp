@@ -11,13 +11,8 @@ namespace kinetra
 {
     namespace
     {
-        struct ValueCounts
-        {
-            uint32_t position = 0, quaternion = 0, scale = 0, floats = 0, ints = 0, bools = 0;
-        };
-
-        // The list each type code counts in (kValueListNone: no slot); a table, because every
-        // temporary array of a mixer counts its constant again each frame.
+        // The list each type code counts in (kValueListNone: no slot); a table, because mixers
+        // count their constant each frame.
         enum : uint8_t { kValueListPosition, kValueListQuaternion, kValueListScale, kValueListFloat, kValueListInt,
                          kValueListBool, kValueListNone, kValueListCount };
         constexpr uint8_t kValueListOfType[kValueTypeUnset + 1] = {
@@ -34,25 +29,6 @@ namespace kinetra
             kValueListNone,        // kValueTypeUnset
         };
         static_assert(sizeof(kValueListOfType) == kValueTypeUnset + 1, "one list per type code");
-
-        ValueCounts CountValueTypes(const ValueArrayConstant& constant)
-        {
-            uint32_t lists[kValueListCount] = {};
-            const ValueConstant* entries = constant.m_ValueArray.Get();
-            for (uint32_t i = 0; i < constant.m_Count; ++i)
-            {
-                const uint32_t type = entries[i].m_Type;
-                ++lists[type <= kValueTypeUnset ? kValueListOfType[type] : (uint32_t)kValueListNone];  // unknown: no slot
-            }
-            ValueCounts counts;
-            counts.position = lists[kValueListPosition];
-            counts.quaternion = lists[kValueListQuaternion];
-            counts.scale = lists[kValueListScale];
-            counts.floats = lists[kValueListFloat];
-            counts.ints = lists[kValueListInt];
-            counts.bools = lists[kValueListBool];
-            return counts;
-        }
 
         inline uint32_t ValueMin(uint32_t a, uint32_t b) { return a < b ? a : b; }
         inline uint32_t ValueMin(uint32_t a, uint32_t b, uint32_t c) { return ValueMin(ValueMin(a, b), c); }
@@ -178,9 +154,43 @@ namespace kinetra
     }
 
     // [SECTION] Arrays, masks, weights
+    ValueArrayCounts CountValueArrayTypes(const ValueArrayConstant& constant)
+    {
+        // Four tallies taken in turn: neighbouring entries mostly share a type, and one tally
+        // would make each increment wait for the one before it.
+        constexpr int kTallies = 4;
+        uint32_t lists[kTallies][kValueListCount] = {};
+        const ValueConstant* entries = constant.m_ValueArray.Get();
+        const uint32_t count = constant.m_Count;
+        auto listOf = [](uint32_t type) { return type <= kValueTypeUnset ? kValueListOfType[type] : (uint32_t)kValueListNone; };  // unknown: no slot
+        uint32_t i = 0;
+        for (; i + kTallies <= count; i += kTallies)
+        {
+            ++lists[0][listOf(entries[i].m_Type)];
+            ++lists[1][listOf(entries[i + 1].m_Type)];
+            ++lists[2][listOf(entries[i + 2].m_Type)];
+            ++lists[3][listOf(entries[i + 3].m_Type)];
+        }
+        for (; i < count; ++i)
+            ++lists[0][listOf(entries[i].m_Type)];
+        auto total = [&](int list) { return lists[0][list] + lists[1][list] + lists[2][list] + lists[3][list]; };
+        ValueArrayCounts counts;
+        counts.position = total(kValueListPosition);
+        counts.quaternion = total(kValueListQuaternion);
+        counts.scale = total(kValueListScale);
+        counts.floats = total(kValueListFloat);
+        counts.ints = total(kValueListInt);
+        counts.bools = total(kValueListBool);
+        return counts;
+    }
+
     ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
     {
-        const ValueCounts n = CountValueTypes(constant);
+        return CreateValueArray(CountValueArrayTypes(constant), allocator);
+    }
+
+    ValueArray* CreateValueArray(const ValueArrayCounts& n, memory::Allocator& allocator)
+    {
         const size_t vectors = (size_t)n.position + n.quaternion + n.scale;
         const size_t size = sizeof(ValueArray) + vectors * sizeof(float4) + ((size_t)n.floats + n.ints) * 4 + n.bools;
         void* block = allocator.Allocate(size, 64);
@@ -226,11 +236,15 @@ namespace kinetra
 
     ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
     {
+        return CreateValueArrayMask(CountValueArrayTypes(constant), allocator);
+    }
+
+    ValueArrayMask* CreateValueArrayMask(const ValueArrayCounts& n, memory::Allocator& allocator)
+    {
         void* header = allocator.Allocate(sizeof(ValueArrayMask), 8);
         if (header == nullptr)
             return nullptr;
         ValueArrayMask* mask = new (header) ValueArrayMask();
-        const ValueCounts n = CountValueTypes(constant);
         const size_t total = (size_t)n.position + n.quaternion + n.scale + n.floats + n.ints;
         if (total == 0)
             return mask;
@@ -265,11 +279,15 @@ namespace kinetra
 
     ValueArrayWeights* CreateValueArrayWeights(const ValueArrayConstant& constant, memory::Allocator& allocator)
     {
+        return CreateValueArrayWeights(CountValueArrayTypes(constant), allocator);
+    }
+
+    ValueArrayWeights* CreateValueArrayWeights(const ValueArrayCounts& n, memory::Allocator& allocator)
+    {
         void* header = allocator.Allocate(sizeof(ValueArrayWeights), 8);
         if (header == nullptr)
             return nullptr;
         ValueArrayWeights* weights = new (header) ValueArrayWeights();
-        const ValueCounts n = CountValueTypes(constant);
         const size_t total = (size_t)n.position + n.quaternion + n.scale + n.floats + n.ints;
         if (total == 0)
             return weights;
@@ -346,11 +364,13 @@ namespace kinetra
         const ValueMaskLists to = ValueMaskListsOf(destination), with = ValueMaskListsOf(other);
         for (int l = 0; l < 5; ++l)
         {
+            uint8_t* __restrict flags = to.flags[l];
+            const uint8_t* __restrict others = with.flags[l];
             const uint32_t n = ValueMin(to.counts[l], with.counts[l]);
             for (uint32_t i = 0; i < n; ++i)
-                to.flags[l][i] = to.flags[l][i] & with.flags[l][i];
+                flags[i] = flags[i] & others[i];
             for (uint32_t i = n; i < to.counts[l]; ++i)
-                to.flags[l][i] = 0;
+                flags[i] = 0;
         }
     }
 
@@ -359,8 +379,10 @@ namespace kinetra
         const ValueMaskLists lists = ValueMaskListsOf(mask);
         for (int l = 0; l < 5; ++l)
         {
-            for (uint32_t i = 0; i < lists.counts[l]; ++i)
-                lists.flags[l][i] = lists.flags[l][i] ? 0 : 1;
+            uint8_t* flags = lists.flags[l];
+            const uint32_t n = lists.counts[l];
+            for (uint32_t i = 0; i < n; ++i)
+                flags[i] = (uint8_t)(flags[i] == 0);
         }
     }
 
@@ -387,28 +409,50 @@ namespace kinetra
             memcpy(destination.m_BoolValues.Get(), source.m_BoolValues.Get(), bools);
     }
 
+    namespace
+    {
+        // Where the mask's flag is 0 (kUnmasked) or not (kMasked), the source's element.
+        enum class CopyWhere { kMasked, kUnmasked };
+        template<CopyWhere kWhere, class T>
+        void CopyListWhere(const T* source, T* destination, const uint8_t* mask, uint32_t count)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const bool take = (mask[i] != 0) == (kWhere == CopyWhere::kMasked);
+                if constexpr (sizeof(T) == 4)
+                {
+                    const T from = source[i], kept = destination[i];
+                    destination[i] = take ? from : kept;  // a select the vectoriser takes
+                }
+                else if (take)
+                    destination[i] = source[i];
+            }
+        }
+
+        template<CopyWhere kWhere>
+        void CopyValuesWhere(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+        {
+            CopyListWhere<kWhere>(source.m_PositionValues.Get(), destination.m_PositionValues.Get(), mask.m_PositionValues.Get(),
+                                  ValueMin(source.m_PositionCount, destination.m_PositionCount, mask.m_PositionCount));
+            CopyListWhere<kWhere>(source.m_QuaternionValues.Get(), destination.m_QuaternionValues.Get(), mask.m_QuaternionValues.Get(),
+                                  ValueMin(source.m_QuaternionCount, destination.m_QuaternionCount, mask.m_QuaternionCount));
+            CopyListWhere<kWhere>(source.m_ScaleValues.Get(), destination.m_ScaleValues.Get(), mask.m_ScaleValues.Get(),
+                                  ValueMin(source.m_ScaleCount, destination.m_ScaleCount, mask.m_ScaleCount));
+            CopyListWhere<kWhere>(source.m_FloatValues.Get(), destination.m_FloatValues.Get(), mask.m_FloatValues.Get(),
+                                  ValueMin(source.m_FloatCount, destination.m_FloatCount, mask.m_FloatCount));
+            CopyListWhere<kWhere>(source.m_IntValues.Get(), destination.m_IntValues.Get(), mask.m_IntValues.Get(),
+                                  ValueMin(source.m_IntCount, destination.m_IntCount, mask.m_IntCount));
+        }
+    }
+
     void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
     {
-        uint32_t n = ValueMin(source.m_PositionCount, destination.m_PositionCount, mask.m_PositionCount);
-        for (uint32_t i = 0; i < n; ++i)
-            if (mask.m_PositionValues[i])
-                destination.m_PositionValues[i] = source.m_PositionValues[i];
-        n = ValueMin(source.m_QuaternionCount, destination.m_QuaternionCount, mask.m_QuaternionCount);
-        for (uint32_t i = 0; i < n; ++i)
-            if (mask.m_QuaternionValues[i])
-                destination.m_QuaternionValues[i] = source.m_QuaternionValues[i];
-        n = ValueMin(source.m_ScaleCount, destination.m_ScaleCount, mask.m_ScaleCount);
-        for (uint32_t i = 0; i < n; ++i)
-            if (mask.m_ScaleValues[i])
-                destination.m_ScaleValues[i] = source.m_ScaleValues[i];
-        n = ValueMin(source.m_FloatCount, destination.m_FloatCount, mask.m_FloatCount);
-        for (uint32_t i = 0; i < n; ++i)
-            if (mask.m_FloatValues[i])
-                destination.m_FloatValues[i] = source.m_FloatValues[i];
-        n = ValueMin(source.m_IntCount, destination.m_IntCount, mask.m_IntCount);
-        for (uint32_t i = 0; i < n; ++i)
-            if (mask.m_IntValues[i])
-                destination.m_IntValues[i] = source.m_IntValues[i];
+        CopyValuesWhere<CopyWhere::kMasked>(source, destination, mask);
+    }
+
+    void CopyUnmaskedValues(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+    {
+        CopyValuesWhere<CopyWhere::kUnmasked>(source, destination, mask);
     }
 
     void PullValuesByBinding(const ValueArrayConstant& sourceConstant, const ValueArray& source,
@@ -440,8 +484,9 @@ namespace kinetra
     // [SECTION] Mixing
     namespace
     {
+        template<bool rotations>
         void AccumulateValueVectors(float4* sum, float* weights, uint8_t* written, const float4* input, const uint8_t* inputMask,
-                               uint32_t count, float weight, bool rotations)
+                                    uint32_t count, float weight)
         {
             using namespace math;
             const v4 w = Splat(weight);
@@ -462,8 +507,9 @@ namespace kinetra
             }
         }
 
+        template<bool rotations>
         void FinishValueVectors(float4* sum, const float* weights, const uint8_t* written, const float4* defaults,
-                                uint32_t defaultsCount, uint32_t count, bool rotations)
+                                uint32_t defaultsCount, uint32_t count)
         {
             using namespace math;
             for (uint32_t i = 0; i < count; ++i)
@@ -486,21 +532,21 @@ namespace kinetra
     void AccumulateWeightedValues(ValueArray& sum, ValueArrayWeights& weights, ValueArrayMask& written, const ValueArray& input,
                                   const ValueArrayMask& inputMask, float weight)
     {
-        AccumulateValueVectors(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
+        AccumulateValueVectors<false>(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
                           input.m_PositionValues.Get(), inputMask.m_PositionValues.Get(),
                           ValueMin(ValueMin(sum.m_PositionCount, input.m_PositionCount), weights.m_PositionCount,
                                    ValueMin(written.m_PositionCount, inputMask.m_PositionCount)),
-                          weight, false);
-        AccumulateValueVectors(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
+                          weight);
+        AccumulateValueVectors<true>(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
                           input.m_QuaternionValues.Get(), inputMask.m_QuaternionValues.Get(),
                           ValueMin(ValueMin(sum.m_QuaternionCount, input.m_QuaternionCount), weights.m_QuaternionCount,
                                    ValueMin(written.m_QuaternionCount, inputMask.m_QuaternionCount)),
-                          weight, true);
-        AccumulateValueVectors(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
+                          weight);
+        AccumulateValueVectors<false>(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
                           input.m_ScaleValues.Get(), inputMask.m_ScaleValues.Get(),
                           ValueMin(ValueMin(sum.m_ScaleCount, input.m_ScaleCount), weights.m_ScaleCount,
                                    ValueMin(written.m_ScaleCount, inputMask.m_ScaleCount)),
-                          weight, false);
+                          weight);
 
         const uint32_t floats = ValueMin(ValueMin(sum.m_FloatCount, input.m_FloatCount), weights.m_FloatCount,
                                          ValueMin(written.m_FloatCount, inputMask.m_FloatCount));
@@ -509,18 +555,18 @@ namespace kinetra
         uint8_t* floatWritten = written.m_FloatValues.Get();
         const float* floatInput = input.m_FloatValues.Get();
         const uint8_t* floatMask = inputMask.m_FloatValues.Get();
+        // Selects rather than branches, so that the loop is vectorised (the file is compiled
+        // for it); an element not yet written starts from 0.
         for (uint32_t i = 0; i < floats; ++i)
         {
-            if (!floatMask[i])
-                continue;
-            if (!floatWritten[i])
-            {
-                floatWeights[i] = 0.0f;
-                floatSum[i] = 0.0f;
-                floatWritten[i] = 1;
-            }
-            floatWeights[i] += weight;
-            floatSum[i] += weight * floatInput[i];
+            const float oldWeight = floatWeights[i], oldSum = floatSum[i], value = floatInput[i];
+            const uint8_t oldWritten = floatWritten[i];
+            const bool take = floatMask[i] != 0, had = oldWritten != 0;
+            const float newWeight = (had ? oldWeight : 0.0f) + weight;
+            const float newSum = (had ? oldSum : 0.0f) + weight * value;
+            floatWeights[i] = take ? newWeight : oldWeight;
+            floatSum[i] = take ? newSum : oldSum;
+            floatWritten[i] = (uint8_t)(oldWritten | (uint8_t)take);  // flags are 0 or 1
         }
 
         const uint32_t ints = ValueMin(ValueMin(sum.m_IntCount, input.m_IntCount), weights.m_IntCount,
@@ -551,33 +597,40 @@ namespace kinetra
     void FinishWeightedValues(ValueArray& sum, const ValueArrayMask& written, const ValueArrayWeights& weights,
                               const ValueArray* defaults)
     {
-        FinishValueVectors(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
+        FinishValueVectors<false>(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
                            defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr,
                            defaults != nullptr ? defaults->m_PositionCount : 0,
-                           ValueMin(sum.m_PositionCount, written.m_PositionCount, weights.m_PositionCount), false);
-        FinishValueVectors(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
+                           ValueMin(sum.m_PositionCount, written.m_PositionCount, weights.m_PositionCount));
+        FinishValueVectors<true>(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
                            defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr,
                            defaults != nullptr ? defaults->m_QuaternionCount : 0,
-                           ValueMin(sum.m_QuaternionCount, written.m_QuaternionCount, weights.m_QuaternionCount), true);
-        FinishValueVectors(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
+                           ValueMin(sum.m_QuaternionCount, written.m_QuaternionCount, weights.m_QuaternionCount));
+        FinishValueVectors<false>(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
                            defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr,
                            defaults != nullptr ? defaults->m_ScaleCount : 0,
-                           ValueMin(sum.m_ScaleCount, written.m_ScaleCount, weights.m_ScaleCount), false);
+                           ValueMin(sum.m_ScaleCount, written.m_ScaleCount, weights.m_ScaleCount));
         if (defaults == nullptr)
             return;
         const uint32_t n = ValueMin(ValueMin(sum.m_FloatCount, written.m_FloatCount), weights.m_FloatCount, defaults->m_FloatCount);
+        float* floatSum = sum.m_FloatValues.Get();
+        const uint8_t* floatWritten = written.m_FloatValues.Get();
+        const float* floatWeights = weights.m_FloatValues.Get();
+        const float* floatDefaults = defaults->m_FloatValues.Get();
         for (uint32_t i = 0; i < n; ++i)
         {
-            if (written.m_FloatValues[i] && weights.m_FloatValues[i] < 1.0f)
-                sum.m_FloatValues[i] += (1.0f - weights.m_FloatValues[i]) * defaults->m_FloatValues[i];
+            const float oldSum = floatSum[i], weightSum = floatWeights[i], value = floatDefaults[i];
+            const bool fill = (floatWritten[i] != 0) & (weightSum < 1.0f);
+            const float filled = oldSum + (1.0f - weightSum) * value;
+            floatSum[i] = fill ? filled : oldSum;
         }
     }
 
     // [SECTION] Layers
     namespace
     {
+        template<bool rotations>
         void BlendValueVectorLayer(const float4* defaults, const float4* layer, const uint8_t* layerMask, bool additive,
-                              float4* output, uint8_t* pending, uint32_t count, float weight, bool rotations)
+                                   float4* output, uint8_t* pending, uint32_t count, float weight)
         {
             using namespace math;
             const v4 w = Splat(weight);
@@ -607,49 +660,91 @@ namespace kinetra
         }
     }
 
+    namespace
+    {
+        struct FloatLayerLists
+        {
+            const uint8_t* mask;
+            uint8_t* pending;
+            const float* defaults;
+            const float* layer;
+            float* output;
+            uint32_t count;
+        };
+        enum class FloatBlend { kAdditive, kPartial, kReplace };
+
+        // One loop per kind of blend, with selects, so that each is vectorised.
+        template<FloatBlend kBlend>
+        void BlendFloatLayer(const FloatLayerLists& lists, float weight)
+        {
+            const uint8_t* mask = lists.mask;
+            uint8_t* pending = lists.pending;
+            const float* defaults = lists.defaults;
+            const float* layer = lists.layer;
+            float* output = lists.output;
+            for (uint32_t i = 0; i < lists.count; ++i)
+            {
+                const float oldOutput = output[i], fallback = defaults[i], value = layer[i];
+                const uint8_t oldPending = pending[i];
+                const bool take = mask[i] != 0;
+                const float base = oldPending != 0 ? fallback : oldOutput;
+                float blended;
+                if constexpr (kBlend == FloatBlend::kAdditive)
+                    blended = value * weight + base;
+                else if constexpr (kBlend == FloatBlend::kPartial)
+                    blended = value * weight + (1.0f - weight) * base;
+                else
+                    blended = value;
+                output[i] = take ? blended : oldOutput;
+                pending[i] = (uint8_t)(oldPending & (uint8_t)!take);
+            }
+        }
+    }
+
     void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask, bool additive,
                           ValueArray& output, ValueArrayMask& pending, float weight)
     {
-        BlendValueVectorLayer(defaults.m_PositionValues.Get(), layer.m_PositionValues.Get(), layerMask.m_PositionValues.Get(),
+        BlendValueVectorLayer<false>(defaults.m_PositionValues.Get(), layer.m_PositionValues.Get(), layerMask.m_PositionValues.Get(),
                          additive, output.m_PositionValues.Get(), pending.m_PositionValues.Get(),
                          ValueMin(ValueMin(defaults.m_PositionCount, layer.m_PositionCount), layerMask.m_PositionCount,
                                   ValueMin(output.m_PositionCount, pending.m_PositionCount)),
-                         weight, false);
-        BlendValueVectorLayer(defaults.m_QuaternionValues.Get(), layer.m_QuaternionValues.Get(), layerMask.m_QuaternionValues.Get(),
+                         weight);
+        BlendValueVectorLayer<true>(defaults.m_QuaternionValues.Get(), layer.m_QuaternionValues.Get(), layerMask.m_QuaternionValues.Get(),
                          additive, output.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
                          ValueMin(ValueMin(defaults.m_QuaternionCount, layer.m_QuaternionCount), layerMask.m_QuaternionCount,
                                   ValueMin(output.m_QuaternionCount, pending.m_QuaternionCount)),
-                         weight, true);
-        BlendValueVectorLayer(defaults.m_ScaleValues.Get(), layer.m_ScaleValues.Get(), layerMask.m_ScaleValues.Get(), additive,
+                         weight);
+        BlendValueVectorLayer<false>(defaults.m_ScaleValues.Get(), layer.m_ScaleValues.Get(), layerMask.m_ScaleValues.Get(), additive,
                          output.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
                          ValueMin(ValueMin(defaults.m_ScaleCount, layer.m_ScaleCount), layerMask.m_ScaleCount,
                                   ValueMin(output.m_ScaleCount, pending.m_ScaleCount)),
-                         weight, false);
+                         weight);
 
         const uint32_t floats = ValueMin(ValueMin(defaults.m_FloatCount, layer.m_FloatCount), layerMask.m_FloatCount,
                                          ValueMin(output.m_FloatCount, pending.m_FloatCount));
-        for (uint32_t i = 0; i < floats; ++i)
-        {
-            if (!layerMask.m_FloatValues[i])
-                continue;
-            const float base = pending.m_FloatValues[i] ? defaults.m_FloatValues[i] : output.m_FloatValues[i];
-            const float value = layer.m_FloatValues[i];
-            if (additive)
-                output.m_FloatValues[i] = value * weight + base;
-            else
-                output.m_FloatValues[i] = weight < 1.0f ? value * weight + (1.0f - weight) * base : value;
-            pending.m_FloatValues[i] = 0;
-        }
+        const FloatLayerLists lists{layerMask.m_FloatValues.Get(), pending.m_FloatValues.Get(), defaults.m_FloatValues.Get(),
+                                    layer.m_FloatValues.Get(), output.m_FloatValues.Get(), floats};
+        if (additive)
+            BlendFloatLayer<FloatBlend::kAdditive>(lists, weight);
+        else if (weight < 1.0f)
+            BlendFloatLayer<FloatBlend::kPartial>(lists, weight);
+        else
+            BlendFloatLayer<FloatBlend::kReplace>(lists, weight);
 
         const uint32_t ints = ValueMin(ValueMin(defaults.m_IntCount, layer.m_IntCount), layerMask.m_IntCount,
                                        ValueMin(output.m_IntCount, pending.m_IntCount));
+        const uint8_t* intMask = layerMask.m_IntValues.Get();
+        uint8_t* intPending = pending.m_IntValues.Get();
+        const int32_t* intDefaults = defaults.m_IntValues.Get();
+        const int32_t* intLayer = layer.m_IntValues.Get();
+        int32_t* intOutput = output.m_IntValues.Get();
         for (uint32_t i = 0; i < ints; ++i)
         {
-            if (!layerMask.m_IntValues[i])
+            if (!intMask[i])
                 continue;
-            const int32_t base = pending.m_IntValues[i] ? defaults.m_IntValues[i] : output.m_IntValues[i];
-            output.m_IntValues[i] = weight > 0.5f ? layer.m_IntValues[i] : base;
-            pending.m_IntValues[i] = 0;
+            const int32_t base = intPending[i] ? intDefaults[i] : intOutput[i];
+            intOutput[i] = weight > 0.5f ? intLayer[i] : base;
+            intPending[i] = 0;
         }
     }
 

@@ -153,13 +153,24 @@ namespace memory { class Allocator; }
     int32_t FindValueByID(const ValueArrayConstant* constant, uint32_t id);
 
     // [SECTION] Arrays, masks, weights
+    // A constant's entries per list; counted once where several arrays of one constant are made
+    // together (a mixer's temporaries each frame).
+    struct ValueArrayCounts
+    {
+        uint32_t position = 0, quaternion = 0, scale = 0, floats = 0, ints = 0, bools = 0;
+    };
+    ValueArrayCounts CountValueArrayTypes(const ValueArrayConstant& constant);
+
     // Sized by the constant's entries per type; positions (0, 0, 0, 0), quaternions (0, 0, 0, 1),
     // scales (1, 1, 1, 0), floats, ints and bools 0.
     ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator);
+    ValueArray* CreateValueArray(const ValueArrayCounts& counts, memory::Allocator& allocator);
     void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
     ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator);  // all false
+    ValueArrayMask* CreateValueArrayMask(const ValueArrayCounts& counts, memory::Allocator& allocator);
     void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator);
     ValueArrayWeights* CreateValueArrayWeights(const ValueArrayConstant& constant, memory::Allocator& allocator);  // all 0
+    ValueArrayWeights* CreateValueArrayWeights(const ValueArrayCounts& counts, memory::Allocator& allocator);
     void DestroyValueArrayWeights(ValueArrayWeights* weights, memory::Allocator& allocator);
 
     void FillValueArrayWeights(ValueArrayWeights& weights, float weight);
@@ -174,6 +185,8 @@ namespace memory { class Allocator; }
     void CopyValues(const ValueArray& source, ValueArray& destination);
     // Positions, quaternions, scales, floats and ints where the mask is set; bools untouched.
     void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
+    // The same where the mask is clear.
+    void CopyUnmaskedValues(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
     // For each destination entry i, map[i] names the source entry (-1: none); entries whose
     // types differ are skipped.
     void PullValuesByBinding(const ValueArrayConstant& sourceConstant, const ValueArray& source,

@@ -117,14 +117,16 @@ void AnimationLayerMixerPlayable::Bind(const AnimatorBindingContext& context)
         return;
     const size_t count = (size_t)GetInputCount();
     const kinetra::ValueArrayConstant& values = *context.m_ValueConstant;
+    m_BoundConstant = context.m_ValueConstant;
+    m_BoundCounts = kinetra::CountValueArrayTypes(values);
     m_LayerBuffers.resize(count, nullptr);
     m_LayerValueMasks.resize(count, nullptr);
     m_LayerRootFlags.resize(count, 1);
     for (size_t i = 0; i < count; ++i)
     {
-        EvaluationOutputBuffers* buffers = CreateLayerBuffers(values, context.m_GenericRootMotion != 0,
+        EvaluationOutputBuffers* buffers = CreateLayerBuffers(m_BoundCounts, context.m_GenericRootMotion != 0,
                                                               context.m_Human != 0, context.m_SingleLayer != 0, GetAllocator());
-        kinetra::ValueArrayMask* mask = kinetra::CreateValueArrayMask(values, GetAllocator());
+        kinetra::ValueArrayMask* mask = kinetra::CreateValueArrayMask(m_BoundCounts, GetAllocator());
         if (buffers == nullptr || mask == nullptr)
         {
             DestroyLayerBuffers(buffers, GetAllocator());
@@ -222,7 +224,9 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
         return;
     }
     kinetra::memory::KinetraAllocator temporary(kMemTempJobAlloc);
-    kinetra::ValueArray* settled = kinetra::CreateValueArray(*context.m_ValueConstant, temporary);
+    kinetra::ValueArray* settled = kinetra::CreateValueArray(
+        IsBound() && m_BoundConstant == context.m_ValueConstant ? m_BoundCounts : kinetra::CountValueArrayTypes(*context.m_ValueConstant),
+        temporary);
     if (settled == nullptr)
     {
         kinetra::InvertMask(*view.m_ValueMask);
@@ -246,9 +250,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
         child.m_ValueSource = settled;
 
         // What the layers below settled is this layer's value source.
-        kinetra::InvertMask(*view.m_ValueMask);
-        kinetra::CopyMaskedValues(*view.m_Values, *settled, *view.m_ValueMask);
-        kinetra::InvertMask(*view.m_ValueMask);
+        kinetra::CopyUnmaskedValues(*view.m_Values, *settled, *view.m_ValueMask);
 
         AnimationOutputView layer = MakeOutputView(*buffers);
         playable->EvaluateAnimation(context, child, layer);

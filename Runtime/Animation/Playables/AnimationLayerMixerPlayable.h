@@ -21,6 +21,7 @@
 
 #include <stdint.h>
 
+#include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
 class PlayableGraph;
@@ -83,4 +84,6 @@ private:
     dynamic_array<uint8_t> m_LayerRootFlags;
     dynamic_array<AnimationLayerRecord> m_LayerRecords;
     const kinetra::ControllerConstant* m_ControllerConstant = nullptr;
+    const kinetra::ValueArrayConstant* m_BoundConstant = nullptr;
+    kinetra::ValueArrayCounts m_BoundCounts;  // of the bound constant, for each frame's settled values
 };

@@ -33,6 +33,14 @@ ScriptingClassPtr AnimationMixerPlayable::GetManagedClass() const
     return lookup != nullptr ? lookup->animationMixerPlayable : nullptr;
 }
 
+void AnimationMixerPlayable::Bind(const AnimatorBindingContext& context)
+{
+    m_BoundConstant = context.m_ValueConstant;
+    if (m_BoundConstant != nullptr)
+        m_BoundCounts = kinetra::CountValueArrayTypes(*m_BoundConstant);
+    AnimationPlayable::Bind(context);
+}
+
 void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
                                                AnimationOutputView& view)
 {
@@ -79,9 +87,11 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
         kinetra::ZeroHumanPose(*view.m_HumanPose);
     if (human && view.m_SecondHumanPose != nullptr)
         kinetra::ZeroHumanPose(*view.m_SecondHumanPose);
-    kinetra::ValueArrayWeights* weights = kinetra::CreateValueArrayWeights(*context.m_ValueConstant, temporary);
-    EvaluationOutputBuffers* buffers = CreateLayerBuffers(*context.m_ValueConstant, generic, human,
-                                                          context.m_SingleLayer != 0, temporary);
+    const kinetra::ValueArrayCounts counts = IsBound() && m_BoundConstant == context.m_ValueConstant
+                                                 ? m_BoundCounts
+                                                 : kinetra::CountValueArrayTypes(*context.m_ValueConstant);
+    kinetra::ValueArrayWeights* weights = kinetra::CreateValueArrayWeights(counts, temporary);
+    EvaluationOutputBuffers* buffers = CreateLayerBuffers(counts, generic, human, context.m_SingleLayer != 0, temporary);
     if (weights != nullptr && buffers != nullptr)
     {
         const kinetra::HumanPoseMask noMask;

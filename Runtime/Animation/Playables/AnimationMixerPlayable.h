@@ -4,12 +4,14 @@
 // evaluates straight into the caller's view; none clears the view's mask and resets its
 // root motion; otherwise each input is evaluated into a temporary view (job-temporary
 // memory) and summed, and the missing weight of each written value is filled from the
-// defaults (none for an additive layer).
+// defaults (none for an additive layer). Bind counts the constant's entries per list once,
+// for the temporaries of every frame after it.
 //
 // Evaluation runs in the Animator's job.
 
 #include <stdint.h>
 
+#include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
 class PlayableGraph;
@@ -22,10 +24,13 @@ public:
 
     void EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
                            AnimationOutputView& view) override;
+    void Bind(const AnimatorBindingContext& context) override;
     ScriptingClassPtr GetManagedClass() const override;
 
     bool GetNormalizeWeights() const { return m_NormalizeWeights != 0; }
 
 private:
     uint8_t m_NormalizeWeights = 0;  // nothing in this system sets it
+    const kinetra::ValueArrayConstant* m_BoundConstant = nullptr;
+    kinetra::ValueArrayCounts m_BoundCounts;
 };

@@ -118,6 +118,50 @@ TEST_F(ValueArrayTest, SlotlessCodesGiveEmptyListsAndTriggersGetBoolsButNoFlags)
     DestroyValueArrayConstant(nullptr, allocator);
 }
 
+TEST_F(ValueArrayTest, CountsPerListMatchAPlainTallyForEveryLengthAndUnknownCodes)
+{
+    // Lengths around the counter's four-entry steps, codes in no particular order, unknown
+    // codes (no slot) among them.
+    const uint32_t codes[] = {kValueTypeFloat, kValueTypePosition, kValueTypeQuaternion, kValueTypeScale, kValueTypeInt,
+                              kValueTypeBool, kValueTypeTrigger, kValueTypeSlotlessA, 99u, kValueTypeUnset, kValueTypeSlotlessB};
+    for (uint32_t length = 0; length <= 13; ++length)
+    {
+        std::vector<uint32_t> types;
+        for (uint32_t i = 0; i < length; ++i)
+            types.push_back(codes[(i * 7 + length) % (sizeof(codes) / sizeof(codes[0]))]);
+        ValueArrayConstant* constant = Constant(types);
+        uint32_t tally[6] = {};
+        for (uint32_t type : types)
+            switch (type)
+            {
+                case kValueTypePosition: ++tally[0]; break;
+                case kValueTypeQuaternion: ++tally[1]; break;
+                case kValueTypeScale: ++tally[2]; break;
+                case kValueTypeFloat: ++tally[3]; break;
+                case kValueTypeInt: ++tally[4]; break;
+                case kValueTypeBool:
+                case kValueTypeTrigger: ++tally[5]; break;
+                default: break;
+            }
+        const ValueArrayCounts counts = CountValueArrayTypes(*constant);
+        EXPECT_EQ(counts.position, tally[0]) << length;
+        EXPECT_EQ(counts.quaternion, tally[1]) << length;
+        EXPECT_EQ(counts.scale, tally[2]) << length;
+        EXPECT_EQ(counts.floats, tally[3]) << length;
+        EXPECT_EQ(counts.ints, tally[4]) << length;
+        EXPECT_EQ(counts.bools, tally[5]) << length;
+        // Arrays made from counted lists have the constant's layout.
+        ValueArray* fromCounts = CreateValueArray(counts, allocator);
+        ValueArray* fromConstant = CreateValueArray(*constant, allocator);
+        EXPECT_EQ(fromCounts->m_FloatCount, fromConstant->m_FloatCount);
+        EXPECT_EQ(fromCounts->m_BoolCount, fromConstant->m_BoolCount);
+        EXPECT_EQ(fromCounts->m_QuaternionCount, fromConstant->m_QuaternionCount);
+        DestroyValueArray(fromConstant, allocator);
+        DestroyValueArray(fromCounts, allocator);
+        DestroyValueArrayConstant(constant, allocator);
+    }
+}
+
 TEST_F(ValueArrayTest, AnArrayIsOneAlignedBlockWithItsInitialValues)
 {
     ValueArrayConstant* constant = Constant({kValueTypeBool, kValueTypeFloat, kValueTypePosition, kValueTypeQuaternion,
@@ -235,6 +279,17 @@ TEST_F(ValueArrayTest, CopiesTakeTheCommonPrefixTheMaskedSlotsAndTheBoundEntries
     EXPECT_EQ(masked->m_FloatValues[1], 2.5f);
     EXPECT_EQ(masked->m_QuaternionValues[0].x, 1.0f);
     EXPECT_EQ(masked->m_BoolValues[0], 0);  // bools are never masked in
+    // The same slots left alone where the mask is clear, the others copied.
+    ValueArray* unmasked = CreateValueArray(*big, allocator);
+    unmasked->m_FloatValues[1] = -7.0f;
+    CopyUnmaskedValues(*source, *unmasked, *mask);
+    EXPECT_EQ(unmasked->m_FloatValues[0], 1.5f);
+    EXPECT_EQ(unmasked->m_FloatValues[1], -7.0f);
+    EXPECT_EQ(unmasked->m_FloatValues[2], 3.5f);
+    EXPECT_EQ(unmasked->m_IntValues[0], 8);
+    EXPECT_EQ(unmasked->m_QuaternionValues[0].w, 1.0f);  // masked: its initial identity stays
+    EXPECT_EQ(unmasked->m_BoolValues[0], 0);
+    DestroyValueArray(unmasked, allocator);
 
     // Through bindings: -1 and a type mismatch are skipped.
     ValueArray* pulled = CreateValueArray(*small, allocator);
@@ -332,6 +387,54 @@ TEST_F(ValueArrayTest, WeightedMixingOfEveryListKind)
     mix.Destroy(allocator);
 }
 
+TEST_F(ValueArrayTest, FloatsMixOnlyWhereEachInputIsMaskedIn)
+{
+    // Nine floats (more than one vector's worth, not a multiple of it): input a covers
+    // i % 3 != 2, input b covers i % 2 == 0; what neither covers keeps what the sum held and
+    // stays unwritten. The defaults fill what the weights leave.
+    const uint32_t kFloats = 9;
+    Mix mix(Constant(std::vector<uint32_t>(kFloats, kValueTypeFloat)), 2, allocator);
+    ValueArrayMask* maskA = CreateValueArrayMask(*mix.constant, allocator);
+    ValueArrayMask* maskB = CreateValueArrayMask(*mix.constant, allocator);
+    ValueArray* defaults = CreateValueArray(*mix.constant, allocator);
+    const float wa = 0.25f, wb = 0.5f;
+    for (uint32_t i = 0; i < kFloats; ++i)
+    {
+        mix.inputs[0]->m_FloatValues[i] = 1.0f + (float)i;
+        mix.inputs[1]->m_FloatValues[i] = 100.0f + (float)i;
+        defaults->m_FloatValues[i] = -8.0f;
+        mix.sum->m_FloatValues[i] = 555.0f;  // last frame's output
+        maskA->m_FloatValues[i] = i % 3 != 2 ? 1 : 0;
+        maskB->m_FloatValues[i] = i % 2 == 0 ? 1 : 0;
+    }
+    ClearMask(*mix.written);
+    AccumulateWeightedValues(*mix.sum, *mix.weights, *mix.written, *mix.inputs[0], *maskA, wa);
+    AccumulateWeightedValues(*mix.sum, *mix.weights, *mix.written, *mix.inputs[1], *maskB, wb);
+    FinishWeightedValues(*mix.sum, *mix.written, *mix.weights, defaults);
+    for (uint32_t i = 0; i < kFloats; ++i)
+    {
+        const bool inA = i % 3 != 2, inB = i % 2 == 0;
+        if (!inA && !inB)
+        {
+            EXPECT_EQ(mix.sum->m_FloatValues[i], 555.0f) << i;
+            EXPECT_EQ(mix.written->m_FloatValues[i], 0) << i;
+            continue;
+        }
+        float sum = 0.0f, weight = 0.0f;
+        if (inA)
+            sum = sum + wa * (1.0f + (float)i), weight = weight + wa;
+        if (inB)
+            sum = sum + wb * (100.0f + (float)i), weight = weight + wb;
+        sum = sum + (1.0f - weight) * -8.0f;
+        EXPECT_EQ(mix.sum->m_FloatValues[i], sum) << i;
+        EXPECT_EQ(mix.written->m_FloatValues[i], 1) << i;
+    }
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayMask(maskB, allocator);
+    DestroyValueArrayMask(maskA, allocator);
+    mix.Destroy(allocator);
+}
+
 TEST_F(ValueArrayTest, WeightlessInputsAreWrittenAndFilledByDefaultsOrTheIdentity)
 {
     Mix mix(Constant({kValueTypePosition, kValueTypeQuaternion, kValueTypeFloat, kValueTypeInt}), 1, allocator);
@@ -411,6 +514,18 @@ TEST_F(ValueArrayTest, LayersOverrideOrAddOverTheOutputOrThePendingDefault)
         EXPECT_EQ(output->m_IntValues[1], c.ints[1]);
         EXPECT_EQ(pending->m_FloatValues[0], 0);  // cleared where the layer wrote
     }
+
+    // Where the layer's mask is clear, nothing changes, for every kind of blend.
+    layerMask->m_FloatValues[0] = 0;
+    for (const Case& c : cases)
+    {
+        output->m_FloatValues[0] = 2.0f;
+        FillMask(*pending, 1);
+        BlendLayerValues(*defaults, *layer, *layerMask, c.additive, *output, *pending, c.weight);
+        EXPECT_EQ(output->m_FloatValues[0], 2.0f);
+        EXPECT_EQ(pending->m_FloatValues[0], 1);
+    }
+    layerMask->m_FloatValues[0] = 1;
 
     // Weight exactly 1 copies quaternions unchanged, not normalised; an additive rotation
     // composes with the weighted layer rotation.

@@ -1332,7 +1332,9 @@ void JobQueue::StopSpinning(JobQueue* queue, int& idle)
 // Each turn: a dependent handed over, else the worker's own stack, else (its counts
 // finished) a batch from the ready stack, a pending group, or a job of another worker.
 // A worker that was looking or asleep and found work while more is left wakes one more,
-// so that a burst published while others were still looking reaches every worker.
+// so that a burst published while others were still looking reaches every worker. One
+// woken for work that others took before it came sleeps again at once: a burst smaller
+// than the pool would otherwise cost every worker it woke a whole look.
 void* JobQueue::WorkLoop(void* data)
 {
     WorkerSlot* slot = static_cast<WorkerSlot*>(data);
@@ -1376,14 +1378,18 @@ void* JobQueue::WorkLoop(void* data)
         }
         if (LoadInt(queue->m_QuitState) == kQuitWhenIdle)
             break;
+        bool looks = true;
         if (idle == 0)
         {
-            __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
             // Out of work: the groups this thread recycled are for whoever schedules next.
             FlushCache(t_NodeCache, s_NodePool);
             FlushCache(t_HolderCache, s_GroupPool);
+            // Woken for work that another thread took meanwhile: back to sleep, not looking.
+            looks = !woken;
+            if (looks)
+                __atomic_add_fetch(&queue->m_SpinningWorkers, 1, __ATOMIC_SEQ_CST);
         }
-        if (++idle < kIdleSpins)
+        if (looks && ++idle < kIdleSpins)
         {
             if (idle < kIdlePauses)
                 AtomicSpinHint();

@@ -252,9 +252,12 @@ void CollisionModule::DetectPlanes(const ParticleModulePass& pass, float radiusF
         const MotionLanes vx = LoadMotionLanes(p.velocity[0].data() + g) + LoadMotionLanes(p.animatedVelocity[0].data() + g);
         const MotionLanes vy = LoadMotionLanes(p.velocity[1].data() + g) + LoadMotionLanes(p.animatedVelocity[1].data() + g);
         const MotionLanes vz = LoadMotionLanes(p.velocity[2].data() + g) + LoadMotionLanes(p.animatedVelocity[2].data() + g);
-        Mask open{};
-        for (int lane = 0; lane < 4; ++lane)
-            open[lane] = g + (size_t)lane >= pass.from && g + (size_t)lane < c ? -1 : 0;
+        // Every lane of a group inside the pass is open; lanes are written one by one (a
+        // store the vector load after it waits on) only for the pass's first and last groups.
+        Mask open = reach | ~reach;
+        if (g < pass.from || g + 4 > c)
+            for (int lane = 0; lane < 4; ++lane)
+                open[lane] = g + (size_t)lane >= pass.from && g + (size_t)lane < c ? -1 : 0;
         int plane[4] = {-1, -1, -1, -1};
         for (size_t k = 0; k < count; ++k)
         {

@@ -38,6 +38,8 @@ namespace
 {
     enum { kMinInstructionsPerRange = 1024, kMaxSubBatchVertices = 65535 };
     const float kClipEpsilon = 0.000001f;
+    // The depth grid keeps about this many items to a cell where they crowd.
+    const float kGridItemsPerCell = 8.0f;
 
     struct PropertyNames
     {
@@ -390,15 +392,41 @@ namespace
         return a.sequence < b.sequence;
     }
 
-    void SortItems(void* userData)
+    // The depth grid's cell: the canvas's bucket size, made smaller where the items crowd, so
+    // that the items a cell holds (which each item placed is compared with) do not grow with
+    // the canvas; never below the items' mean size, so that an item lands in a few cells. The
+    // depths found are the same for any cell: two items that overlap share a cell.
+    int GridCellSize(const BatchJob& job)
     {
-        BatchJob& job = *(BatchJob*)userData;
         int cell = 120;
         if (job.itemCount > 0 && !IsEmptyBox(job.bounds))
             cell = (int)(job.normalizedBucketSize *
                          std::max(job.bounds.m_Max.x - job.bounds.m_Min.x, job.bounds.m_Max.y - job.bounds.m_Min.y));
         cell = std::max(cell, job.bucketSize);
         cell = std::max(cell, 1);
+        if (job.itemCount <= (int)kGridItemsPerCell || IsEmptyBox(job.bounds))
+            return cell;
+        double extents = 0.0;
+        int sized = 0;
+        for (int i = 0; i < job.itemCount; ++i)
+        {
+            const float* r = job.items[i].overlapRect;
+            const float extent = std::max(r[4] - r[0], r[5] - r[1]);
+            if (job.items[i].flat && isfinite(extent) && extent > 0.0f)
+                extents += extent, ++sized;
+        }
+        if (sized <= (int)kGridItemsPerCell)
+            return cell;
+        const double area = (double)(job.bounds.m_Max.x - job.bounds.m_Min.x) * (double)(job.bounds.m_Max.y - job.bounds.m_Min.y);
+        const double crowded = sqrt(area * kGridItemsPerCell / (double)sized);
+        const double fitted = std::max(crowded, extents / (double)sized);
+        return fitted < (double)cell ? std::max((int)ceil(fitted), 1) : cell;
+    }
+
+    void SortItems(void* userData)
+    {
+        BatchJob& job = *(BatchJob*)userData;
+        const int cell = GridCellSize(job);
         CanvasBatchScratch& scratch = *job.scratch;
         scratch.keys.resize_without_fill((size_t)job.itemCount);
         BatchSortKey* keys = scratch.keys.data();

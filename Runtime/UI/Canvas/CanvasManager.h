@@ -10,7 +10,6 @@
 //   GetCanvasManager().SortRoots();
 
 #include <map>
-#include <set>
 
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
@@ -22,7 +21,11 @@ class CanvasRenderer;
 class CanvasManager
 {
 public:
-    typedef std::map<Canvas*, std::set<CanvasRenderer*>> DirtyRendererMap;
+    // Per canvas its renderers waiting to be synced, in the order they were marked, each once:
+    // a renderer keeps its slot in the list (RegisterDirty), checked against the list, so a
+    // list emptied or dropped leaves no stale claim. A flat list: marking a renderer dirty
+    // every frame allocates nothing once the list has grown.
+    typedef std::map<Canvas*, dynamic_array<CanvasRenderer*>> DirtyRendererMap;
 
     CanvasManager();
 

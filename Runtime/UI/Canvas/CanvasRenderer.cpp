@@ -36,7 +36,12 @@ void RegisterDirty(Canvas* canvas, CanvasRenderer& renderer)
     GameObject* go = canvas->GetGameObjectPtr();
     if (go == nullptr || !go->IsActiveInHierarchy())
         return;
-    GetCanvasManager().GetDirtyRenderers()[canvas].insert(&renderer);
+    dynamic_array<CanvasRenderer*>& list = GetCanvasManager().GetDirtyRenderers()[canvas];
+    const uint32_t slot = renderer.GetDirtyListSlot();
+    if (slot < list.size() && list[slot] == &renderer)
+        return;  // listed already
+    renderer.SetDirtyListSlot((uint32_t)list.size());
+    list.push_back(&renderer);
 }
 
 void UnregisterDirty(Canvas* canvas, CanvasRenderer& renderer)
@@ -46,8 +51,17 @@ void UnregisterDirty(Canvas* canvas, CanvasRenderer& renderer)
         return;
     CanvasManager::DirtyRendererMap& dirty = manager->GetDirtyRenderers();
     auto found = dirty.find(canvas);
-    if (found != dirty.end())
-        found->second.erase(&renderer);
+    if (found == dirty.end())
+        return;
+    dynamic_array<CanvasRenderer*>& list = found->second;
+    const uint32_t slot = renderer.GetDirtyListSlot();
+    if (slot >= list.size() || list[slot] != &renderer)
+        return;
+    // The last renderer takes its place; the order of the rest is kept.
+    CanvasRenderer* last = list.back();
+    list[slot] = last;
+    last->SetDirtyListSlot(slot);
+    list.pop_back();
 }
 
 void MarkAncestorCanvasesHierarchyDirty(Canvas* canvas)
@@ -118,6 +132,7 @@ CanvasRenderer::CanvasRenderer(MemLabelIdentifier label, CreationMode mode)
     , m_VertexCount(0)
     , m_IndexCount(0)
     , m_CanvasMoved(0)
+    , m_DirtyListSlot(0)
 {
 }
 

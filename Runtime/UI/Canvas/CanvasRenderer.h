@@ -102,6 +102,9 @@ public:
     // mask |= bits, then registers dirty with the canvas.
     void MarkDirty(uint16_t bits);
     Canvas* GetCanvas() const { return m_Canvas; }
+    // Where the renderer was last put in its canvas's dirty list (RegisterDirty).
+    uint32_t GetDirtyListSlot() const { return m_DirtyListSlot; }
+    void SetDirtyListSlot(uint32_t slot) { m_DirtyListSlot = slot; }
     int GetTextureID() const { return m_TextureID; }
     int GetAlphaTextureID() const { return m_AlphaTextureID; }
     const float* GetTexelInfo() const { return m_TexelInfo; }
@@ -166,11 +169,12 @@ private:
     int m_VertexCount;
     int m_IndexCount;
     uint8_t m_CanvasMoved;
+    uint32_t m_DirtyListSlot;
     UIInstructionHandle m_InstructionHandle;
     UIInstructionHandle m_PopHandle;
 };
 
-// Adds the renderer to the canvas's dirty set when the canvas's game object is active.
+// Adds the renderer to the canvas's dirty list (once) when the canvas's game object is active.
 void RegisterDirty(Canvas* canvas, CanvasRenderer& renderer);
 void UnregisterDirty(Canvas* canvas, CanvasRenderer& renderer);
 // The canvas's ancestor canvases up to and including the first with instructions become

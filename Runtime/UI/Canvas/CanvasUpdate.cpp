@@ -144,7 +144,7 @@ void UpdateCanvas(Canvas& canvas, bool updateRect)
     auto found = dirty.find(&canvas);
     if (found != dirty.end())
     {
-        // Syncing may register renderers again: work on a copy, then empty the set.
+        // Syncing may register renderers again: work on a copy, then empty the list.
         dynamic_array<CanvasRenderer*>& renderers = manager.GetSyncList();
         renderers.clear();
         for (CanvasRenderer* renderer : found->second)

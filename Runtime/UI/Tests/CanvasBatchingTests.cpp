@@ -3,6 +3,8 @@
 // and the fill job's vertex layout, colours and index rebasing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <math.h>
 #include <string.h>
 
@@ -190,6 +192,61 @@ namespace
         EXPECT_EQ(SubTexture(1), 2);
         EXPECT_EQ(SubTexture(2), 3);
         EXPECT_EQ(VertexPosition(8).x, 5);
+    }
+
+    // Enough elements that the depth grid's cells shrink to where they crowd: the draw order
+    // is the one the depth rule gives when every earlier element is compared with every later
+    // one (an element goes one above the deepest it overlaps, when one of those deepest has
+    // another texture), then sorted by depth, texture and order.
+    TEST_P(CanvasBatchingTest, CrowdedElementsDrawInTheOrderOfTheDepthRule)
+    {
+        const int kElements = 1200;
+        std::vector<Element> elements;
+        uint32_t seed = 12345;
+        auto next = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (int)((seed >> 8) % (uint32_t)range);
+        };
+        for (int i = 0; i < kElements; ++i)
+        {
+            // Distinct left edges name the elements in the filled buffer.
+            const float x0 = (float)next(900) + (float)i / (float)kElements, y0 = (float)next(900);
+            const float w = (float)(3 + next(40)), h = (float)(3 + next(40));
+            elements.push_back(Element{x0, y0, x0 + w, y0 + h, 1 + next(3)});
+        }
+        m_Instructions.reserve((size_t)kElements);
+        for (const Element& e : elements)
+            Add(e);
+        Build();
+
+        std::vector<int> depth((size_t)kElements, 0);
+        auto overlaps = [](const Element& a, const Element& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+        for (int i = 0; i < kElements; ++i)
+        {
+            int top = -1;
+            for (int j = 0; j < i; ++j)
+                if (overlaps(elements[(size_t)j], elements[(size_t)i]))
+                    top = std::max(top, depth[(size_t)j]);
+            bool above = false;
+            for (int j = 0; j < i && top >= 0; ++j)
+                if (depth[(size_t)j] == top && overlaps(elements[(size_t)j], elements[(size_t)i]) &&
+                    elements[(size_t)j].texture != elements[(size_t)i].texture)
+                    above = true;
+            depth[(size_t)i] = top < 0 ? 0 : top + (above ? 1 : 0);
+        }
+        std::vector<int> order((size_t)kElements);
+        for (int i = 0; i < kElements; ++i)
+            order[(size_t)i] = i;
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            if (depth[(size_t)a] != depth[(size_t)b])
+                return depth[(size_t)a] < depth[(size_t)b];
+            if (elements[(size_t)a].texture != elements[(size_t)b].texture)
+                return elements[(size_t)a].texture < elements[(size_t)b].texture;
+            return a < b;
+        });
+        ASSERT_GT(*std::max_element(depth.begin(), depth.end()), 2);  // the layout does stack
+        for (int k = 0; k < kElements; ++k)
+            ASSERT_EQ(VertexPosition((uint32_t)k * 4).x, elements[(size_t)order[(size_t)k]].x0) << k;
     }
 
     TEST_P(CanvasBatchingTest, NonFlatElementGetsItsOwnDepthAndAFreshGridAfter)

@@ -3,6 +3,7 @@
 // and what clean-up gives back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ namespace
         {
             auto& dirty = UI::GetCanvasManager().GetDirtyRenderers();
             auto found = dirty.find(canvas);
-            return found != dirty.end() && found->second.count(renderer) != 0;
+            return found != dirty.end() && std::find(found->second.begin(), found->second.end(), renderer) != found->second.end();
         }
 
         std::vector<Mesh*> m_Meshes;
@@ -265,6 +266,41 @@ namespace
         renderer->SetColor(ColorRGBAf(1, 1, 1, 1));
         EXPECT_EQ(renderer->GetDirtyMask(), 0xa40) << "the waiting bits are kept";
         EXPECT_TRUE(IsDirty(canvas, renderer));
+    }
+
+    TEST_F(CanvasRendererTest, TheDirtyListHoldsEachRendererOnceAndSurvivesItsListBeingEmptied)
+    {
+        UI::Canvas* canvas = nullptr;
+        UI::CanvasRenderer* first = MakeRenderer(canvas);
+        UI::CanvasRenderer* second = AddRenderer(*MakeUIObject("Second", &ObjectOf(*canvas)));
+        UI::CanvasRenderer* third = AddRenderer(*MakeUIObject("Third", &ObjectOf(*canvas)));
+        ForgetDirty(*first);
+        auto listed = [&] { return UI::GetCanvasManager().GetDirtyRenderers()[canvas]; };
+        for (UI::CanvasRenderer* r : {first, second, third, first, second})
+            r->SetColor(ColorRGBAf(0.5f, 1, 1, 1));
+        ASSERT_EQ(listed().size(), 3u) << "marked again: listed once";
+        EXPECT_EQ(listed()[0], first);
+
+        // Taken out of the middle: the others stay listed, and each can leave in turn.
+        UI::UnregisterDirty(canvas, *second);
+        EXPECT_FALSE(IsDirty(canvas, second));
+        EXPECT_TRUE(IsDirty(canvas, first) && IsDirty(canvas, third));
+        UI::UnregisterDirty(canvas, *second);  // not listed: nothing happens
+        EXPECT_EQ(listed().size(), 2u);
+        UI::UnregisterDirty(canvas, *third);
+        UI::UnregisterDirty(canvas, *first);
+        EXPECT_TRUE(listed().empty());
+
+        // A list emptied or dropped behind the renderers' backs: marking lists them again.
+        third->SetColor(ColorRGBAf(1, 1, 1, 1));
+        UI::GetCanvasManager().GetDirtyRenderers()[canvas].clear();
+        first->SetColor(ColorRGBAf(0.25f, 1, 1, 1));
+        third->SetColor(ColorRGBAf(0.25f, 1, 1, 1));
+        EXPECT_TRUE(IsDirty(canvas, first) && IsDirty(canvas, third));
+        ForgetDirty(*first);
+        third->SetColor(ColorRGBAf(0.75f, 1, 1, 1));
+        EXPECT_EQ(listed().size(), 1u);
+        EXPECT_TRUE(IsDirty(canvas, third));
     }
 
     TEST_F(CanvasRendererTest, DepthAndMovedFollowTheHandleAndTheMask)

@@ -1055,6 +1055,23 @@ namespace fake_engine
         }
     }
 
+    int32_t FakeEngine::DestroyComponentsOf(const QuoraxClass* klass)
+    {
+        // Destroy keeps every native listed, so the list can be walked while it runs.
+        int32_t destroyed = 0;
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+        {
+            const NativeComponent* c = dynamic_cast<const NativeComponent*>(m_Objects[i]);
+            QuoraxObject* wrapper = WrapperOf(m_Objects[i]);
+            if (c == nullptr || c->klass == nullptr || wrapper == nullptr || NativeSlot(wrapper) != m_Objects[i] ||
+                !QuoraxClassHasParent(c->klass, klass))
+                continue;
+            Destroy(quorax::Ref<MorvaEngine::Object>::FromObject(wrapper));
+            ++destroyed;
+        }
+        return destroyed;
+    }
+
     void FakeEngine::ForgetDestroyed()
     {
         std::erase_if(m_Objects, [](NativeObject* native) {

@@ -98,6 +98,10 @@ namespace fake_engine
         // game object stays while components point at it), so that long runs that make and
         // destroy objects keep a small scene.
         void ForgetDestroyed();
+        // Destroys every live component of klass or a class derived from it (for benchmarks that
+        // run no frames: the components a frame would end, such as finished tweens); answers
+        // how many.
+        int32_t DestroyComponentsOf(const QuoraxClass* klass);
         // For leak checks: the game objects not destroyed and their components (klass null), or
         // only those components of klass or a class derived from it.
         int32_t LiveObjectCount(const QuoraxClass* klass = nullptr) const;

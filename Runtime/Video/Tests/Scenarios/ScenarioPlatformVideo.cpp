@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Media/Media.h"
+#include "Platform/SoundKit/SoundKitTest.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/VideoAudioChannel.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -255,6 +256,9 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "--build") == 0)
         scenario_platform_video::s_BuildBundle = argv[2];
+    // No mixer thread: the ring (larger than the clip's track) keeps every tapped sample for
+    // the check, where a mixer reading it at the same time would race the check's own read.
+    soundkit::Test_RenderOnCallingThread(true);
     return scenario::Run(argc, argv,
                          {"morva_platform_video", &scenario_platform_video::Options, &scenario_platform_video::Play,
                           "platform video scenario passed"});
