@@ -6,9 +6,12 @@
 # MORVA_PLAY_BUILD points at a build folder already built), writes a bundle folder, starts
 # morva_local_platform on a run folder of its own, points the client's settings at it
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
-# the platform by its pid and compares every picture with its golden (its masks left out).
+# the platform by its pid and compares every picture with its golden (its masks left out;
+# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile).
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
-# colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere (the tests of this script). Exits 0
+# colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
+# the data-folder builder options (--engine-only: the engine's own level; the tests of this
+# script). Exits 0
 # when the play passed and every picture matched; otherwise the client's exit code (2: the
 # script did not parse, 3: a step failed) or 1, and the run's folder (log, pictures,
 # differences) is kept and named.
@@ -56,7 +59,8 @@ stop_platform() {
 trap stop_platform EXIT
 keep() { echo "play: $name: $*; the run is kept in $work" >&2; }
 
-"$builder" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
+read -r -a build_options <<< "${MORVA_PLAY_BUILD_OPTIONS:-}"
+"$builder" "${build_options[@]}" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
 
 "$platform" --data "$top/Tools/LocalPlatform/Data" --run "$work/platform" > "$work/platform.out" 2> "$work/platform.log" &
 platform_pid=$!
@@ -70,7 +74,13 @@ done
 [ -n "$ready" ] || { keep "the local platform did not start"; exit 1; }
 field() { printf '%s\n' "$ready" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 web="$(field web)"; ca="$(field ca)"
-printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$web" "$ca" > "$work/bundle/ShellSettings.json"
+# MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
+# by nothing, as on a machine that was never pointed at it.
+if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
+  printf '{ "platformHost": "%s" }\n' "$web" > "$work/bundle/ShellSettings.json"
+else
+  printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$web" "$ca" > "$work/bundle/ShellSettings.json"
+fi
 
 mkdir -p "$work/home"
 HOME="$work/home" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1

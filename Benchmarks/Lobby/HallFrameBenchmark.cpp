@@ -1,7 +1,7 @@
 // The lobby hall's game logic per frame, in the headless player (a timing program, run on
-// demand): the hall built from its reference table with 30 game entries in its game list and
-// 10 level rows in its room list (30 levels of the table-entry record, through the hall's own
-// row building), both lists laid out in real viewports, the count-down running (its display
+// demand): the client's "Hall" scene of the built content with 30 game entries in its game list
+// and 10 level rows in its room list (30 levels of the table-entry record, through the hall's
+// own row building), both lists in the scene's viewports, the count-down running (its display
 // refresh once a second) and the idle watch waiting. Each player frame (20 ms on the host's
 // virtual clock, as the display link runs it) is timed on the wall clock, with the hall active
 // and, as the yardstick, with the hall's object inactive: an empty frame of the same scene.
@@ -20,6 +20,7 @@
 #include "Benchmarks/Lobby/ClubRecordTiming.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlatformBridge.h"
@@ -34,9 +35,7 @@
 using quorax::Array;
 using quorax::Ref;
 using game_scenario::GameObjectRef;
-using game_scenario::RectObject;
 using game_scenario::S;
-using MorvaEngine::Vector2;
 
 namespace
 {
@@ -45,21 +44,6 @@ namespace
     constexpr int kRounds = 8;
     constexpr int kFramesPerBlock = 250;
     constexpr double kAimMs = 1.0;
-
-    // A vertical list of the hall laid out in a viewport, its template holding one UI item per
-    // name (what the hall's display binds).
-    void LayOut(const Ref<game::ListView>& list, Vector2 viewport, Vector2 item, std::initializer_list<const char*> names)
-    {
-        Ref<MorvaEngine::Transform> at = list->get_transform();
-        list->axis = 1;
-        list->viewport = RectObject("Viewport", at, viewport);
-        list->content = RectObject("Content", list->viewport->get_transform(), viewport);
-        GameObjectRef view = RectObject("View", at, item);
-        for (const char* name : names)
-            RectObject(name, view->get_transform(), Vector2(item.x, item.y / 4))->AddComponent<game::UiItem>();
-        view->SetActive(false);
-        list->itemTemplate = view;
-    }
 
     double NowMs()
     {
@@ -87,6 +71,7 @@ namespace
     void Play(const std::string& bundle, int argc, char** argv)
     {
         game_scenario::StartHallPlayer(bundle, argc, argv);
+        game_scenario::UseResourcesMode();
         lobby_bench::TimeClubRecords();
 
         // Signed in long ago: a later entry (no first-entry requests), the hall's levels known.
@@ -109,17 +94,11 @@ namespace
         }
         api->tableConfig = config;
 
-        Ref<game::HallController> controller = game_scenario::BuildHall();
-        LayOut(controller->gameListView, Vector2(960, 540), Vector2(180, 120), { "gameIcon", "gameState", "gameName", "gameDownload" });
-        LayOut(controller->roomListView, Vector2(960, 540), Vector2(900, 150), { "levelRow" });
-        controller->get_gameObject()->SetActive(true);
-        scenario::Frame();
-        scenario::Frame();
-        Ref<game::HallScreen> screen = quorax::As<game::HallScreen>(controller->screen);
-        CHECK(screen.Get() != nullptr);
-        if (screen.Get() == nullptr)
+        Ref<game::HallController> controller = game_scenario::OpenHall();
+        CHECK(controller.Get() != nullptr);
+        if (controller.Get() == nullptr)
             return;
-        screen->OnOpen();
+        Ref<game::HallScreen> screen = quorax::As<game::HallScreen>(controller->screen);
         Ref<Array<Ref<System::Object>>> entries = Array<Ref<System::Object>>::New(kGameEntries);
         for (int32_t i = 0; i < kGameEntries; ++i)
         {
@@ -163,5 +142,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, { "morva_lobby_bench", &game_scenario::HallPlayerOptions, &Play, "lobby frame benchmark done" });
+    return scenario::Run(argc, argv, { "morva_lobby_bench", [] { return game_scenario::HallPlayerOptions(false); }, &Play, "lobby frame benchmark done" });
 }

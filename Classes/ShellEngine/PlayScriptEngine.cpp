@@ -19,6 +19,7 @@
 #include "Platform/Host/HostViews.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -122,11 +123,18 @@ namespace
                 left = std::min(left, (double)screen.x), right = std::max(right, (double)screen.x);
                 bottom = std::min(bottom, (double)screen.y), top = std::max(top, (double)screen.y);
             }
+            // The engine's screen may be smaller than the one shown (a game lowers its
+            // resolution; the frame is stretched over the screen, and touches are read back
+            // in the engine's pixels): its pixels are scaled to the pictures'.
+            const ScreenManager* engineScreen = GetScreenManagerPtr();
+            const bool sized = engineScreen != nullptr && engineScreen->GetWidth() > 0 && engineScreen->GetHeight() > 0;
+            const double toX = sized ? width / engineScreen->GetWidth() : 1.0;
+            const double toY = sized ? height / engineScreen->GetHeight() : 1.0;
             // The engine counts from the bottom left, the pictures from the top left.
-            rect->x = left;
-            rect->y = height - top;
-            rect->width = right - left;
-            rect->height = top - bottom;
+            rect->x = left * toX;
+            rect->y = height - top * toY;
+            rect->width = (right - left) * toX;
+            rect->height = (top - bottom) * toY;
             return true;
         }
 

@@ -11,7 +11,7 @@ set -uo pipefail
 builder="$1"; player="$2"; build="${3:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$builder" "$work/bundle" >/dev/null || { echo "the data-folder builder failed"; exit 1; }
+"$builder" --engine-only "$work/bundle" >/dev/null || { echo "the data-folder builder failed"; exit 1; }
 fail() { echo "FAILED: $*"; exit 1; }
 export HOME="$work/home"
 mkdir -p "$HOME"
@@ -52,7 +52,7 @@ output="$("$player" -play "$work/missing.play" "$work/bundle" 2>&1)"
 if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] && [ -x "$build/Tools/ImageCompare/morva_image_compare" ]; then
   top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
   printf 'wait Canvas/Panel\nscreenshot empty\n' > "$work/flat.play"
-  export MORVA_PLAY_BUILD="$build" MORVA_PLAY_GOLDENS="$work/goldens" TMPDIR="$work"
+  export MORVA_PLAY_BUILD="$build" MORVA_PLAY_GOLDENS="$work/goldens" MORVA_PLAY_BUILD_OPTIONS="--engine-only" TMPDIR="$work"
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" --bless 2>&1)"
   [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "play.sh blessed a flat frame"; }
   printf '%s\n' "$output" | grep -q "a flat frame is no golden" || { printf '%s\n' "$output"; fail "no reason for the refusal"; }

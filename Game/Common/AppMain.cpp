@@ -3,6 +3,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
+#include "Game/Common/StartupForm.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -95,6 +96,34 @@ namespace game
             int32_t started = 0;
             ResourceService::StartMainLoad(false, started, nullptr);
         }
+    }
+
+    // [SECTION] The launch
+    void AppMain::DriveLaunch()
+    {
+        if (m_LaunchRaised)
+            return;
+        const Ref<LaunchHandler> handler = ActionsA->at(0);
+        if (handler.Get() == nullptr)
+            return;
+        // The start-up form's settings decide the loader's mode: applied once, through the
+        // root as its settings button would.
+        if (!m_LaunchSettingsApplied)
+        {
+            const Ref<GameRoot> root = GameRoot::get_Instance();
+            if (!MorvaEngine::Object::op_Implicit(root) || !MorvaEngine::Object::op_Implicit(StartupForm::get_Instance()))
+                return;
+            m_LaunchSettingsApplied = true;
+            root->StartApplyLaunchSettings();
+        }
+        // In the resources mode nothing is downloaded: loading is complete once it is set.
+        if (BundleManager::loadMode != kResourcesLoadMode || !BundleManager::IsLoaderReady() || BundleManager::resourceLoader.Get() == nullptr)
+            return;
+        m_LaunchRaised = true;
+        LevelLog::Info(Text(kLaunchLog));
+        // The tables the UI service asked for before the loader was set, read now.
+        GameRoot::LoadStartupTables();
+        handler->Invoke(kLaunchCompleteEvent, nullptr, nullptr);
     }
 
     void AppMain::RaiseAppEvent()
@@ -198,6 +227,8 @@ namespace game
                 TouchState = 0;
             }
         }
+        if (get_Instance().Get() == this)
+            DriveLaunch();
         ++FrameCount;
         if (FpsWindowStart + FpsInterval < now)
         {
@@ -284,6 +315,8 @@ QUORAX_REGISTER(game::AppMain, game::kGameImage)
     QUORAX_FIELD(logSetting);
     QUORAX_FIELD(m_CounterThread, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_StopCounting, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_LaunchSettingsApplied, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_LaunchRaised, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(AppEvent);
     QUORAX_FIELD(OverlayPaused);
     QUORAX_FIELD(AppEventRaised);

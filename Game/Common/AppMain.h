@@ -13,7 +13,12 @@
 //   - ActionsA: handlers other subsystems combine into slots by number (the start-up form's
 //     launch handler in 0, the room screen's in 11); ActionsB: the ticked callbacks.
 //   - Update: the press-release watcher (press over UI, release, then every panel hidden)
-//     unless OverlayPaused, and the frame-rate window.
+//     unless OverlayPaused, the launch (the instance only), and the frame-rate window.
+//   - The launch: once the start-up form has put its handler in ActionsA slot 0, the root
+//     applies the form's launch settings (once); when they leave the bundle manager ready in
+//     its resources mode (load mode 0 through the resource loader), the start-up tables are
+//     read again (the UI service asked for them before the loader was set) and the handler
+//     gets launch event 3, loading complete, once: the form hands over to the first screen.
 //   - DelayCall: the action after that many seconds, as a coroutine on this behaviour.
 //   - QuitApp: the platform bridge's quit, under a lock on ExitLock.
 // Main thread, except the counter thread's Ticks.
@@ -73,6 +78,9 @@ namespace game
         static constexpr const char* kOverlayFpsLabel = " fps ";
         static constexpr const char* kOverlayFpsFormat = "F1";
         static constexpr const char* kOverlayTicksLabel = " ticks ";
+        static constexpr int32_t kResourcesLoadMode = 0;
+        static constexpr int32_t kLaunchCompleteEvent = 3;
+        static constexpr const char* kLaunchLog = "AppMain: the assets are ready; handing over";
 
         AppMain();
         static Ref<AppMain> get_Instance();
@@ -134,9 +142,12 @@ namespace game
 
     private:
         void CountTicks();
+        void DriveLaunch();
 
         Ref<System::Threading::Thread> m_CounterThread;
         bool m_StopCounting;  // set by OnDestroy, read by the counter thread
+        bool m_LaunchSettingsApplied;
+        bool m_LaunchRaised;
         static inline Ref<AppMain> s_Instance;
     };
 }

@@ -3,9 +3,9 @@
 
 namespace game::flag_room_rule_record_texts
 {
-    inline constexpr const char* kValueA[] = { "Two players", "Three players", "Four players" };  // A = 0 to 2
-    inline constexpr const char* kValueB[] = { "Base score 1", "Base score 2", "Base score 5" };  // B = 0 to 2
-    inline constexpr const char* kFlags[] = { "Bombs count", "Straights of pairs", "Three with two", "Four with two",
-                                              "Cards counted", "Last card warned", "Spades three starts", "Passing allowed",
-                                              "Quick game" };  // flags 1 to 9
+    inline constexpr const char* kValueA[] = { "二人", "三人", "四人" };  // A = 0 to 2
+    inline constexpr const char* kValueB[] = { "底分1", "底分2", "底分5" };  // B = 0 to 2
+    inline constexpr const char* kFlags[] = { "炸弹计分", "连对", "三带二", "四带二",
+                                              "记牌", "报单", "黑桃三先出", "可以不出",
+                                              "快速局" };  // flags 1 to 9
 }

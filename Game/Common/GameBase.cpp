@@ -26,7 +26,7 @@ namespace game
 
     namespace
     {
-        constexpr const char* kRoomFullText = "Every round of the room is played.";
+        constexpr const char* kRoomFullText = "房间的所有局数已打完。";
 
         Ref<RequestApi> Api() { return RequestApi::get_Instance(); }
 

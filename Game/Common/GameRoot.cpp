@@ -108,6 +108,15 @@ namespace game
         loader->screenName = sceneName;
         loader->mode = mode;
         loader->followUpName = String::IsNullOrEmpty(followUpName) ? sceneName : followUpName;
+        if (mode == kSwitchMode)
+        {
+            if (Ref<PanelRecord> open = PanelRegistry::Find(topScreen); open.Get() != nullptr && !String::op_Equality(topScreen, sceneName))
+            {
+                MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameRoot.LoadScene: closing "), topScreen));
+                PanelRegistry::Close(open, -1);
+            }
+            topScreen = sceneName;
+        }
         MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameRoot.LoadScene: opening "), sceneName));
         PanelRegistry::OpenScreen(loader);
         MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameRoot.LoadScene: handed over "), sceneName));
@@ -193,6 +202,7 @@ namespace game
 QUORAX_REGISTER(game::GameRoot, game::kGameImage)
 {
     QUORAX_FIELD(screenLoader);
+    QUORAX_FIELD(topScreen);
     QUORAX_FIELD(Tick);
     QUORAX_FIELD(screenLoaderRef);
     QUORAX_FIELD(uiRoot);

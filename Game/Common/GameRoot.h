@@ -12,6 +12,9 @@
 //     came meanwhile), 2 the connection was lost (replaces any code), 3 the connection ended
 //     (only over 0). Written from socket threads; ReportConnectionState shows the lost or
 //     ended box 0.5 s later for codes 2 and 3.
+//   - LoadScene: mode 0 switches the top-level screen: the one a mode-0 load or the launch
+//     hand-over opened (topScreen) is closed first, so its scene goes; other modes open over
+//     it.
 // The delayed calls are invoked by name: EndDelayedAction, SendDelayedMessage, RaiseTick.
 
 #include "Game/GameImages.h"
@@ -95,6 +98,9 @@ namespace game
         void StartApplyLaunchSettings();
 
         static inline Ref<ScreenLoader> screenLoader;
+        // The panel name of the open top-level screen (null: none).
+        static inline StringRef topScreen;
+        static constexpr int32_t kSwitchMode = 0;
         static inline quorax::Event<System::Action<>> Tick;
 
         // Set in the scene.

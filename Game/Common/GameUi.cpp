@@ -22,6 +22,7 @@
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -157,9 +158,20 @@ namespace game
 
     void GameUi::LoadPanel(Ref<String> sceneName, Ref<LoadResult> data, int32_t)
     {
+        const Ref<String> prefabPath = String::Concat(Text(kPanelFolder), sceneName);
+        // Asked quietly: a screen without a prefab is a scene of the build.
+        if (!Object::op_Implicit(As<GameObject>(AssetLoader::Load(prefabPath, nullptr, AssetLoader::kKindBySelector, false))))
+        {
+            if (MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(sceneName, MorvaEngine::SceneManagement::LoadSceneMode::Additive).Get() ==
+                nullptr)
+            {
+                LevelLog::Error(String::Concat(Text(kNoScreenLog), sceneName));
+                PanelRegistry::AbandonLoad(sceneName);
+            }
+            return;
+        }
         Ref<GameObject> root = PanelRegistry::UiRoot;
-        Ref<PanelBase> panel = AssetLoader::InstantiateChild(String::Concat(Text(kPanelFolder), sceneName),
-                                                             Object::op_Implicit(root) ? root->get_transform() : Ref<MorvaEngine::Transform>(), data);
+        Ref<PanelBase> panel = AssetLoader::InstantiateChild(prefabPath, Object::op_Implicit(root) ? root->get_transform() : Ref<MorvaEngine::Transform>(), data);
         // The registry binds a view by its object's name.
         if (Object::op_Implicit(panel))
             panel->get_gameObject()->set_name(sceneName);
@@ -172,6 +184,9 @@ namespace game
         Ref<PanelBase> panel = As<PanelBase>(view);
         if (Object::op_Implicit(panel) && !Object::op_Implicit(panel->Screen))
             panel->Screen = panel->GetComponent<UiHandlerBase>();
+        // A scene's screen is added by its controller at run time: found on the view's object.
+        if (!Object::op_Implicit(view->Screen))
+            view->Screen = view->GetComponent<UiHandlerBase>();
         Ref<ScreenBase> screen = As<ScreenBase>(view->Screen);
         if (!Object::op_Implicit(screen))
             return;

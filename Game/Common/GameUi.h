@@ -3,8 +3,12 @@
 //   - The instance: get_Instance makes it once, runs Init (the UI framework's set-up, an
 //     info line with the data path when the shared log level is above 0, the start-up
 //     tables) and installs it as the registry's instance; Init again only logs. As the host
-//     it loads a panel as the prefab kPanelFolder + its name under the UI root, shows
-//     objects as SetShown does and answers the tree walk's commands (below).
+//     it loads a panel as the prefab kPanelFolder + its name under the UI root or, without
+//     such a prefab, as the build's scene of its name, added to the loaded scenes (its root
+//     bears the name and a PanelView; neither there: logged, the request abandoned); it
+//     shows objects as SetShown does and answers the tree walk's commands (below). An
+//     opened view without a screen takes the screen component of its object (a scene's
+//     controller adds it at run time), whose OnOpen then runs.
 //   - Message boxes: ShowMessageBox opens the first box panel (the second in mode 2), the
 //     request name*name, through the registry with the Tag kBoxOpenTag and a MessageBoxArgs
 //     Payload; ShowMessageBoxFor also records the asking item's screen, whose
@@ -77,6 +81,7 @@ namespace game
         static constexpr const char* kWrapperName = "PanelWrapper";
         static constexpr const char* kUiRootName = "UiRoot";
         static constexpr const char* kFindName = "Missing";
+        static constexpr const char* kNoScreenLog = "GameUi: no panel prefab or scene ";
         static constexpr const char* kExportFolder = "ui_export_";
         static constexpr const char* kDumpSeparator = "\n";
         // The tree walk's command words.

@@ -34,7 +34,7 @@ namespace game
         constexpr const char* kBoxB = "prompt_data";
         constexpr const char* kBoxC = "prompt_refuse";
         constexpr const char* kBoxD = "prompt_screenshot";
-        constexpr const char* kPromptA = "Please wait a moment.";
+        constexpr const char* kPromptA = "请稍候。";
         constexpr const char* kPromptC = "A game is running; the table cannot be left now.";
         constexpr const char* kScreenshotFolder = "/screenshots";
         constexpr const char* kScreenshotPath = "/screenshots/";

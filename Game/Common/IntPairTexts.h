@@ -11,6 +11,6 @@ namespace game::int_pair_texts
     inline constexpr const char* kIconPrefix = "reward_";
     inline constexpr const char* kIconSuffix = "_icon";
     inline constexpr const char* kAmountPrefix = "x";
-    inline constexpr const char* kNames[] = { "Coins", "Room cards", "Diamonds" };  // by kind
+    inline constexpr const char* kNames[] = { "金币", "房卡", "钻石" };  // by kind
     inline constexpr int32_t kAssetKind = 3;  // sprites, as the other item visuals load them
 }

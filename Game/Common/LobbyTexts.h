@@ -38,8 +38,8 @@ namespace game::lobby_texts
     inline constexpr int32_t kTestModeKeyOffset = 300;
     inline constexpr int32_t kResultReportId = 60026;
     inline constexpr const char* kResultSuccessText = "ok";
-    inline constexpr const char* kResultSuccessNotice = "The result was sent.";
-    inline constexpr const char* kResultFailureNotice = "The result could not be sent.";
+    inline constexpr const char* kResultSuccessNotice = "结果已发送。";
+    inline constexpr const char* kResultFailureNotice = "结果发送失败。";
     // ConnectAndLogin does nothing for this text.
     inline constexpr const char* kLoginStopText = "none";
     inline constexpr const char* kMarksFile = "/marked_ids.txt";
@@ -50,15 +50,15 @@ namespace game::lobby_texts
     inline constexpr const char* kPublicAddressUrl = "https://ip.example.net/";
 
     // [SECTION] Boxes and notices
-    inline constexpr const char* kBoxTitle = "Notice";
+    inline constexpr const char* kBoxTitle = "提示";
     inline constexpr const char* kSignInFailureBox = "signin_failed";
-    inline constexpr const char* kSignInFailureText = "Signing in through the messaging app failed. Please try again.";
+    inline constexpr const char* kSignInFailureText = "微信登录失败，请重试。";
     inline constexpr const char* kNoEntryBox = "no_entry";
-    inline constexpr const char* kNoEntryText = "This game is not available.";
-    inline constexpr const char* kEntryFailedText = "The game could not be opened.";
-    inline constexpr const char* kConnectionLostText = "The connection to the server was lost.";
+    inline constexpr const char* kNoEntryText = "该游戏暂未开放。";
+    inline constexpr const char* kEntryFailedText = "游戏打开失败。";
+    inline constexpr const char* kConnectionLostText = "与服务器的连接已断开。";
     inline constexpr const char* kUpdateNoticeBox = "client_update";
-    inline constexpr const char* kUpdateNoticeText = "A newer client is available. Please update.";
+    inline constexpr const char* kUpdateNoticeText = "有新版本可用，请更新。";
 
     // [SECTION] Requests
     inline constexpr int32_t kLocationCode = 5037;
@@ -78,14 +78,14 @@ namespace game::lobby_texts
     inline constexpr int32_t kAccountTooShort = -5;
     inline constexpr int32_t kSecondTextTooLong = -6;
     inline constexpr int32_t kBadPasswordLength = -7;
-    inline constexpr const char* kEmptyFieldsNotice = "Fill in every field.";
-    inline constexpr const char* kBadPatternNotice = "Use letters, digits and _ only.";
-    inline constexpr const char* kNotAllowedNotice = "That name is not allowed.";
-    inline constexpr const char* kNoAccountNotice = "Enter an account name.";
-    inline constexpr const char* kBadAccountNotice = "That account name cannot be used.";
-    inline constexpr const char* kMissingCredentialsNotice = "Enter the account name and the password.";
-    inline constexpr const char* kConnectFailedNotice = "The server cannot be reached.";
-    inline constexpr const char* kRegisteredNotice = "Your account is ready.";
+    inline constexpr const char* kEmptyFieldsNotice = "请填写所有内容。";
+    inline constexpr const char* kBadPatternNotice = "只能使用字母、数字和下划线。";
+    inline constexpr const char* kNotAllowedNotice = "该昵称不可使用。";
+    inline constexpr const char* kNoAccountNotice = "请输入账号。";
+    inline constexpr const char* kBadAccountNotice = "该账号不可使用。";
+    inline constexpr const char* kMissingCredentialsNotice = "请输入账号和密码。";
+    inline constexpr const char* kConnectFailedNotice = "无法连接服务器。";
+    inline constexpr const char* kRegisteredNotice = "注册成功。";
     inline constexpr const char* kTestModeMarker = "/test_mode.flag";
     inline constexpr const char* kConnectPath = "/config/";
 
@@ -108,7 +108,7 @@ namespace game::lobby_texts
     inline constexpr const char* kLaunchText = "1";
     inline constexpr const char* kLobbyMusic = "lobby_music";
     inline constexpr int32_t kMusicChannel = 0;
-    inline constexpr const char* kVersionPrefix = "Version ";
+    inline constexpr const char* kVersionPrefix = "版本 ";
     inline constexpr const char* kBannerNone = "none";
     inline constexpr const char* kRandomPiece = "*";
     inline constexpr const char* kOpenScreenTarget = "Records";
@@ -119,7 +119,7 @@ namespace game::lobby_texts
     // [SECTION] Saved sign-in
     inline constexpr int32_t kWxSignIn = 100;
     inline constexpr int32_t kSecondSignIn = 200;
-    inline constexpr const char* kSignInMissingText = "The sign-in answer is incomplete. Please sign in again.";
+    inline constexpr const char* kSignInMissingText = "登录信息不完整，请重新登录。";
     inline constexpr const char* kWxModeText = "wx";
     inline constexpr const char* kSecondModeText = "second";
     inline constexpr const char* kSourceText = "app";
@@ -220,14 +220,14 @@ namespace game::lobby_texts::hall
         "noticeCount", "noticeDot",  "listModeA", "listModeB", "levelName",   "unusedRule", "reliefTint",  "levelBar",
         "foldArrow",   "hallTitle",  "award",     "heldText",  "countdown",   "joinSwitch", "joinName",
     };
-    inline constexpr const char* kRuleNineText = "Lobby";
+    inline constexpr const char* kRuleNineText = "大厅";
     inline constexpr const char* kAwardSubKeys[3] = { "name", "amount", "number" };
     inline constexpr const char* kCountdownFormat = "{0}{1}";
     inline constexpr const char* kCountdownUnit = "s";
-    inline constexpr const char* kCountdownIdle = "Send";
-    inline constexpr const char* kJoinSwitchTexts[2] = { "Joined", "Join" };  // switch0 set, clear
-    inline constexpr const char* kJoinNamePrefix = "Club: ";
-    inline constexpr const char* kJoinNameNone = "No club";
+    inline constexpr const char* kCountdownIdle = "发送";
+    inline constexpr const char* kJoinSwitchTexts[2] = { "已加入", "加入" };  // switch0 set, clear
+    inline constexpr const char* kJoinNamePrefix = "俱乐部：";
+    inline constexpr const char* kJoinNameNone = "未加入俱乐部";
     inline constexpr const char* kMode0Names[5] = { "gameIcon", "gameState", "gameBanner", "gameName", "gameDownload" };
     inline constexpr const char* kIconText = "icon_";
     inline constexpr const char* kStateText = "state";
@@ -239,7 +239,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kDownloadBundles[2] = { "download_ready", "download_wait" };
     inline constexpr const char* kMode1Names[5] = { "hallName", "tableNumber", "levelRow", "seatNumber", "seatFlag" };
     inline constexpr const char* kTableNumberFormat = "table_{0}";
-    inline constexpr const char* kSeatPrefix = "Seat ";
+    inline constexpr const char* kSeatPrefix = "座位 ";
     inline constexpr const char* kSeatSuffix = "";
     inline constexpr int32_t kVisualKind = 3;
 
@@ -256,11 +256,11 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kRowLog = "Hall: level row ";
     inline constexpr const char* kNoEntryLog = "Hall: no level of the row fits the coins";
     inline constexpr const char* kConnectLog = "Hall: connecting to the game server";
-    inline constexpr const char* kTooManyCoinsNotice = "You have too many coins for these rooms. Please choose a higher level.";
-    inline constexpr const char* kTooFewCoinsNotice = "You do not have enough coins for these rooms.";
+    inline constexpr const char* kTooManyCoinsNotice = "您的金币超出本场上限，请选择更高级的场次。";
+    inline constexpr const char* kTooFewCoinsNotice = "您的金币不足，无法进入本场。";
     inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the hall's message box";
     inline constexpr const char* kFormBoxId = "hall_form";
-    inline constexpr const char* kFormTitles[2] = { "Notice", "Club" };
+    inline constexpr const char* kFormTitles[2] = { "提示", "俱乐部" };
     inline constexpr const char* kFormSecondText = "";
     inline constexpr int32_t kFormCodeCount = 11;
     // code, title index, text, box mode; code 5 puts the server's text between prefix and suffix.
@@ -272,19 +272,19 @@ namespace game::lobby_texts::hall
         int32_t mode;
     };
     inline constexpr FormResult kFormResults[kFormCodeCount] = {
-        { 1, 0, "You were signed out. Please sign in again.", 1 },
-        { 2, 0, "The request was sent.", 1 },
-        { 3, 0, "The request is waiting for an answer.", 1 },
-        { 4, 1, "You are already in this club.", 1 },
+        { 1, 0, "您已退出登录，请重新登录。", 1 },
+        { 2, 0, "申请已发送。", 1 },
+        { 3, 0, "申请正在等待回复。", 1 },
+        { 4, 1, "您已在该俱乐部中。", 1 },
         { 5, 1, nullptr, 2 },
-        { -1, 0, "The club does not exist.", 1 },
-        { -2, 0, "The club is full.", 1 },
-        { -3, 0, "The club does not take new members.", 1 },
-        { -4, 0, "The form is not complete.", 1 },
-        { -5, 0, "Too many requests today.", 1 },
-        { -6, 0, "The request failed.", 1 },
+        { -1, 0, "俱乐部不存在。", 1 },
+        { -2, 0, "俱乐部已满。", 1 },
+        { -3, 0, "该俱乐部不接收新成员。", 1 },
+        { -4, 0, "表单未填写完整。", 1 },
+        { -5, 0, "今天的申请次数过多。", 1 },
+        { -6, 0, "申请失败。", 1 },
     };
-    inline constexpr const char* kFormServerPrefix = "The club answered: ";
+    inline constexpr const char* kFormServerPrefix = "俱乐部回复：";
     inline constexpr const char* kFormServerSuffix = "";
     inline constexpr int32_t kSignOutCode = 1;
 
@@ -303,8 +303,8 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kBadgeGroup = "badges";
     inline constexpr const char* kGuideFinishName = "guideFinish";
     inline constexpr const char* kStatusBoxId = "hall_status";
-    inline constexpr const char* kStatusBoxTitle = "Notice";
-    inline constexpr const char* kStatusBoxText = "You are not waiting for a table.";
+    inline constexpr const char* kStatusBoxTitle = "提示";
+    inline constexpr const char* kStatusBoxText = "您当前没有在排队等桌。";
     inline constexpr const char* kChannelGameLog = "Hall: the channel's game";
     inline constexpr const char* kLevelRowClickLog = "Hall: a level row was chosen";
     inline constexpr const char* kNoTableLog = "Hall: a seat was chosen without a current table";
@@ -319,7 +319,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kEntrySeparator = " use ";
     // The form request (60041): its box and kinds.
     inline constexpr const char* kFormErrorBox = "hall_form_error";
-    inline constexpr const char* kFormErrorTitle = "Notice";
+    inline constexpr const char* kFormErrorTitle = "提示";
     inline constexpr const char* kFormErrorTexts[2] = { "Enter the club number.", "You cannot invite yourself." };
     inline constexpr int32_t kFormAgainKind = 2;
 
@@ -379,17 +379,17 @@ namespace game::lobby_texts::hall
     inline constexpr int32_t kBadNumberMessage = 3;
     inline constexpr int32_t kEmptyFormMessage = 4;
     inline constexpr const char* kHallMessageBox = "hall_message";
-    inline constexpr const char* kHallMessageTitle = "Notice";
-    inline constexpr const char* kCodeSentPrefix = "A code was sent for ";
+    inline constexpr const char* kHallMessageTitle = "提示";
+    inline constexpr const char* kCodeSentPrefix = "验证码已发送至 ";
     inline constexpr const char* kCodeSentSuffix = ".";
     // Kinds 2, 3 and 4.
-    inline constexpr const char* kHallMessageTexts[3] = { "The club was joined.", "Enter a number of six digits.", "Enter the club's name." };
+    inline constexpr const char* kHallMessageTexts[3] = { "已加入俱乐部。", "请输入六位数字。", "请输入俱乐部名称。" };
     inline constexpr const char* kFlagToggle = "tglFlag";
     inline constexpr const char* kOptionToggle = "tglOption";
-    inline constexpr const char* kInputPlaceholder = "Enter text";
-    inline constexpr const char* kLocationBoxTitle = "Location";
+    inline constexpr const char* kInputPlaceholder = "请输入内容";
+    inline constexpr const char* kLocationBoxTitle = "位置";
     inline constexpr const char* kLocationBoxId = "hall_location";
-    inline constexpr const char* kLocationTexts[3] = { "You seem to be in ", ". Switch to ", "?" };
+    inline constexpr const char* kLocationTexts[3] = { "您似乎位于", "，是否切换到", "？" };
     inline constexpr const char* kLocationKeepLog = "Hall: the location is kept";
     inline constexpr const char* kLocationSwitchLog = "Hall: the location follows the device";
     inline constexpr const char* kListItemLog = "Hall: list item chosen ";
@@ -445,12 +445,12 @@ namespace game::lobby_texts::club
     inline constexpr int32_t kJoinMode = 1;  // SessionController.OpenWithArgs: a club table join
 
     // [SECTION] Notices and log lines
-    inline constexpr const char* kNoName = "Please give the club a name.";
-    inline constexpr const char* kBadName = "A club name may not hold ' or :.";
-    inline constexpr const char* kNoNotice = "Please write the notice first.";
+    inline constexpr const char* kNoName = "请为俱乐部起个名字。";
+    inline constexpr const char* kBadName = "俱乐部名称不能包含 ' 或 :。";
+    inline constexpr const char* kNoNotice = "请先填写公告。";
     inline constexpr const char* kNoticeSaved = "Saved.";
-    inline constexpr const char* kTransferDone = "The cards went to the club.";
-    inline constexpr const char* kLeftClub = "You left the club.";
+    inline constexpr const char* kTransferDone = "房卡已转入俱乐部。";
+    inline constexpr const char* kLeftClub = "您已退出俱乐部。";
     inline constexpr const char* kJoinSent = "Club join: ";
     inline constexpr const char* kJoinFailed = "Club join failed: ";
     inline constexpr const char* kUnparsed = "Club message without a readable body: ";
@@ -487,47 +487,47 @@ namespace game::lobby_texts::club
     inline constexpr const char* kClubKeys[kClubKeyCount] = {
         "clubName", "clubNotice", "clubId", "clubNumber", "clubCards", "clubMembers", "clubSecond",
     };
-    inline constexpr const char* kCountLabel = "Clubs";
+    inline constexpr const char* kCountLabel = "俱乐部";
     inline constexpr const char* kCountOpen = "(";
     inline constexpr const char* kCountMiddle = " ";
     inline constexpr const char* kCountSeparator = "/";
-    inline constexpr const char* kLogSwitchTexts[2] = { "Tables", "Messages" };  // log hidden, shown
-    inline constexpr const char* kTablesPrefix = "Tables ";
+    inline constexpr const char* kLogSwitchTexts[2] = { "牌桌", "消息" };  // log hidden, shown
+    inline constexpr const char* kTablesPrefix = "牌桌 ";
     inline constexpr const char* kGameIconPrefix = "club_";
     inline constexpr const char* kGameIconText = "game_";
     inline constexpr const char* kGameIconSuffix = "";
-    inline constexpr const char* kMemberStates[2] = { "Offline", "Online" };  // flag 0, else
+    inline constexpr const char* kMemberStates[2] = { "离线", "在线" };  // flag 0, else
     inline constexpr const char* kMemberValueFormat = "F2";
-    inline constexpr const char* kClubNumberPrefix = "No. ";
-    inline constexpr const char* kMembersPrefix = "Members ";
+    inline constexpr const char* kClubNumberPrefix = "编号 ";
+    inline constexpr const char* kMembersPrefix = "成员 ";
     inline constexpr const char* kSlotOpen = " (";
     inline constexpr const char* kSlotClose = ")";
     inline constexpr const char* kAmountKey = "amountSlider";  // the value-change key
-    inline constexpr const char* kTableLimitTexts[2] = { "A club holds at most ", " tables." };
-    inline constexpr const char* kNoClub = "That club is not in your list.";
-    inline constexpr const char* kNoRoom = "This game is not available here.";
-    inline constexpr const char* kEntryFailed = "The table could not be opened.";
-    inline constexpr const char* kNoCards = "The club has no cards left.";
-    inline constexpr const char* kNoticeUnchanged = "The notice is unchanged.";
-    inline constexpr const char* kCreated = "The club was made.";
-    inline constexpr const char* kRemoved = "The member was removed.";
-    inline constexpr const char* kNotRemoved = "The member could not be removed.";
-    inline constexpr const char* kDone = "Done.";
-    inline constexpr const char* kBoxTitle = "Club";
+    inline constexpr const char* kTableLimitTexts[2] = { "一个俱乐部最多 ", " 张牌桌。" };
+    inline constexpr const char* kNoClub = "您不在该俱乐部中。";
+    inline constexpr const char* kNoRoom = "此处暂不支持该游戏。";
+    inline constexpr const char* kEntryFailed = "牌桌打开失败。";
+    inline constexpr const char* kNoCards = "俱乐部房卡不足。";
+    inline constexpr const char* kNoticeUnchanged = "公告没有变化。";
+    inline constexpr const char* kCreated = "俱乐部创建成功。";
+    inline constexpr const char* kRemoved = "成员已移除。";
+    inline constexpr const char* kNotRemoved = "移除成员失败。";
+    inline constexpr const char* kDone = "操作成功。";
+    inline constexpr const char* kBoxTitle = "俱乐部";
     inline constexpr const char* kBoxSecondText = "";
     inline constexpr const char* kTransferBox = "club_transfer";
-    inline constexpr const char* kTransferTexts[2] = { "Move ", " cards into the club?" };
+    inline constexpr const char* kTransferTexts[2] = { "确定将 ", " 张房卡转入俱乐部吗？" };
     inline constexpr const char* kTransferCountdown = "15";
     inline constexpr const char* kShortBox = "club_short";
-    inline constexpr const char* kShortText = "You do not have enough cards. Get more?";
+    inline constexpr const char* kShortText = "房卡不足，是否获取更多？";
     inline constexpr const char* kZeroBox = "club_zero";
-    inline constexpr const char* kZeroText = "Choose an amount first.";
+    inline constexpr const char* kZeroText = "请先选择数量。";
     inline constexpr const char* kLeaveBox = "club_leave";
-    inline constexpr const char* kLeaveText = "Leave this club?";
+    inline constexpr const char* kLeaveText = "确定退出该俱乐部吗？";
     inline constexpr const char* kNoRoomBox = "club_no_room";
     inline constexpr const char* kNoEntryBox = "club_no_entry";
-    inline constexpr const char* kResultTexts[3] = { "The numbers were sent.", "Enter the number.", "Enter both numbers." };
-    inline constexpr const char* kResultPrefix = "The server answered: ";
+    inline constexpr const char* kResultTexts[3] = { "号码已提交。", "请输入号码。", "请输入两个号码。" };
+    inline constexpr const char* kResultPrefix = "服务器回复：";
     inline constexpr int32_t kNumberReplyId = 60054;
     inline constexpr int32_t kTableCommandKind = 1;
     inline constexpr int32_t kTableCommandEntry = 8;
@@ -601,14 +601,14 @@ namespace game::lobby_texts::small
     inline constexpr const char* kReliefClose = "relief_close";
     inline constexpr const char* kReliefButton = "relief_claim";
     inline constexpr const char* kReliefUsedLabel = "relief_used";
-    inline constexpr const char* kReliefFailed = "The relief could not be claimed, please try again";
+    inline constexpr const char* kReliefFailed = "救济金领取失败，请重试";
     inline constexpr const char* kReliefNoPlayer = "Relief: granted without a player record; the coins are not shown";
     inline constexpr const char* kReliefNoTarget = "Relief: no screen for the relief effect; the effect is left out";
     inline constexpr const char* kReliefBoxIds[3] = { "relief_box_a", "relief_box_b", "relief_box_c" };
-    inline constexpr const char* kReliefBoxTitle = "Relief";
-    inline constexpr const char* kReliefBoxTexts[3] = { "You cannot claim the relief now",
-                                                        "The relief is not available to you",
-                                                        "You have claimed every relief of today" };
+    inline constexpr const char* kReliefBoxTitle = "救济金";
+    inline constexpr const char* kReliefBoxTexts[3] = { "现在还不能领取救济金",
+                                                        "您暂不符合领取救济金的条件",
+                                                        "今天的救济金已全部领取" };
     inline constexpr const char* kReliefEffect = "fx_relief";
 
     inline constexpr int32_t kDetailCheckFrames = 5;
@@ -684,24 +684,24 @@ namespace game::lobby_texts::exchange
     // The order form.
     inline constexpr const char* kQuantityInputName = "exchange_quantity";
     inline constexpr const char* kFormBoxId = "exchange_form";
-    inline constexpr const char* kFormBoxTitle = "Exchange";
-    inline constexpr const char* kFormMessages[4] = { "Please enter your contact", "Please fill in every field",
-                                                      "Please enter a note for the order", "Please choose at least one" };
+    inline constexpr const char* kFormBoxTitle = "兑换";
+    inline constexpr const char* kFormMessages[4] = { "请输入联系方式", "请填写所有内容",
+                                                      "请填写订单备注", "请至少选择一件" };
     inline constexpr int32_t kFormBoxMode = 1;
 
     // Notices.
-    inline constexpr const char* kOrderNotices[5] = { "The goods are sold out", "You do not have enough points",
-                                                      "The order cannot be taken now", "The goods are no longer offered",
-                                                      "The order failed" };
-    inline constexpr const char* kSuccessNotices[3] = { "Your contact will be reached soon", "Your goods will be shipped soon",
-                                                        "The goods are yours" };
+    inline constexpr const char* kOrderNotices[5] = { "商品已售罄", "您的积分不足",
+                                                      "暂时无法下单", "该商品已下架",
+                                                      "下单失败" };
+    inline constexpr const char* kSuccessNotices[3] = { "我们会尽快与您联系", "商品将尽快发货",
+                                                        "兑换成功" };
 
     // Status and shipping texts (T1..T5, U1), the empty field and the hints.
-    inline constexpr const char* kStatusTexts[5] = { "Waiting", "Shipped", "Done", "Unknown", "Granted" };
-    inline constexpr const char* kNoShippingText = "No shipping needed";
+    inline constexpr const char* kStatusTexts[5] = { "等待中", "已发货", "已完成", "未知", "已发放" };
+    inline constexpr const char* kNoShippingText = "无需发货";
     inline constexpr const char* kEmptyField = "";
-    inline constexpr const char* kNoRecordsHint = "No exchange records yet";
-    inline constexpr const char* kNoGoodsHint = "No goods on offer";
+    inline constexpr const char* kNoRecordsHint = "暂无兑换记录";
+    inline constexpr const char* kNoGoodsHint = "暂无商品";
 
     // Click names, in case order; case 3 is the goods detail key, and kExchangeKey goes to case 3 too.
     inline constexpr int32_t kClickCount = 15;

@@ -3,8 +3,8 @@
 
 namespace game::mode_room_rule_record_texts
 {
-    inline constexpr const char* kValueD[] = { "Score by cards", "Score by rounds" };  // D = 0, 1
-    inline constexpr const char* kModes[] = { "Classic mode", "Doubling mode", "Team mode", "Free mode" };  // mode 0 to 3
+    inline constexpr const char* kValueD[] = { "按牌计分", "按局计分" };  // D = 0, 1
+    inline constexpr const char* kModes[] = { "经典模式", "加倍模式", "组队模式", "自由模式" };  // mode 0 to 3
     // Flags 1 to 3, shown only while D is 0.
-    inline constexpr const char* kFlags[] = { "Bonus for a clean sweep", "Penalty for a lone loser", "Last cards doubled" };
+    inline constexpr const char* kFlags[] = { "全胜奖励", "独输惩罚", "尾牌翻倍" };
 }

@@ -3,10 +3,10 @@
 
 namespace game::room_rule_record_texts
 {
-    inline constexpr const char* kValueA[] = { "Landlord by turns", "Landlord by bidding" };  // A = 0, 1
-    inline constexpr const char* kValueB[] = { "No bomb limit", "At most 1 bomb", "At most 2 bombs", "At most 3 bombs",
-                                               "At most 4 bombs" };  // B = 0 to 4
+    inline constexpr const char* kValueA[] = { "轮流当地主", "叫分当地主" };  // A = 0, 1
+    inline constexpr const char* kValueB[] = { "炸弹不限", "最多1个炸弹", "最多2个炸弹", "最多3个炸弹",
+                                               "最多4个炸弹" };  // B = 0 to 4
     // Flags 1 to 3 while A is not 0, and while it is.
-    inline constexpr const char* kFlagsWithA[] = { "Doubling", "Cards shown", "Spring counts double" };
-    inline constexpr const char* kFlagsWithoutA[] = { "Redeal when nobody bids", "Last hand shown", "Jokers as wild cards" };
+    inline constexpr const char* kFlagsWithA[] = { "加倍", "明牌", "春天翻倍" };
+    inline constexpr const char* kFlagsWithoutA[] = { "无人叫分重新发牌", "显示最后一手", "王牌作癞子" };
 }

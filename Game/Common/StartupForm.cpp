@@ -102,6 +102,8 @@ namespace game
             const Ref<String> first = MorvaEngine::Object::op_Implicit(root) ? root->firstScreenName : Text(GameRoot::kFirstScreenName);
             MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("StartupForm: opening "), first));
             PanelRegistry::OpenPath(Text(kOpenPrefix), first, Text(kOpenSuffix), 1);
+            // The first screen is the top-level one a switch of scenes closes.
+            GameRoot::topScreen = String::Concat(Text(kOpenPrefix), first, Text(kOpenSuffix));
             app->ActionsA->at(0) = nullptr;
             return 0;
         }

@@ -45,7 +45,8 @@ namespace game
         static constexpr const char* kSeparator = "|";
         static constexpr const char* kSettingsFile = "/launch_settings.txt";
         static constexpr const char* kLaunchTag = "startup";
-        static constexpr const char* kOpenPrefix = "ui/";
+        // The first screen opens as the build's scene of its name ("Start").
+        static constexpr const char* kOpenPrefix = "";
         static constexpr const char* kOpenSuffix = "";
         static constexpr const char* kLoadedText = "loaded";
         static constexpr const char* kUpdatedText = "updated";

@@ -114,9 +114,9 @@ namespace game
         static constexpr float kPollSeconds = 0.5f;
         static constexpr float kClipGraceSeconds = 1.0f;
         static constexpr float kDirectPollSeconds = 0.1f;
-        static constexpr const char* kNoMicrophoneText = "No microphone was found.";
-        static constexpr const char* kTooLongText = "The voice message is too long.";
-        static constexpr const char* kFailureText = "The voice message could not be recorded.";
+        static constexpr const char* kNoMicrophoneText = "未找到麦克风。";
+        static constexpr const char* kTooLongText = "语音消息过长。";
+        static constexpr const char* kFailureText = "语音消息录制失败。";
 
         VoiceManager();
         static Ref<VoiceManager> get_Instance();

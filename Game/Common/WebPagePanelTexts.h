@@ -7,9 +7,9 @@ namespace game::web_page_texts
     inline constexpr const char* kLoading = "Loading";
     inline constexpr const char* kDot = ".";
     inline constexpr const char* kLoadError = "The page could not be loaded.";
-    inline constexpr const char* kNotice = "The page was refreshed.";
-    inline constexpr const char* kClosedNotice = "The page was closed.";
-    inline constexpr const char* kLeftNotice = "You left the page.";
+    inline constexpr const char* kNotice = "页面已刷新。";
+    inline constexpr const char* kClosedNotice = "页面已关闭。";
+    inline constexpr const char* kLeftNotice = "您已离开页面。";
     inline constexpr const char* kBack = "back";
     inline constexpr const char* kForward = "forward";
     inline constexpr const char* kRefresh = "refresh";

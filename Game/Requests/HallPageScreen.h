@@ -79,19 +79,19 @@ namespace game
         static constexpr const char* kTextPanelName = "TextPanel";
         static constexpr const char* kPrefabPath = "ui/hall/";
         static constexpr const char* kPrefabSuffix = ".prefab";
-        static constexpr const char* kListTitle = "Daily sign-in";
-        static constexpr const char* kKindTitles[2] = { "Bank", "Mall" };
-        static constexpr const char* kStateLabels[2] = { "Locked", "Open" };
+        static constexpr const char* kListTitle = "每日签到";
+        static constexpr const char* kKindTitles[2] = { "银行", "商城" };
+        static constexpr const char* kStateLabels[2] = { "未开放", "已开放" };
         static constexpr const char* kSuccessReply = "success";
         static constexpr const char* kRewardReply = "reward";
-        static constexpr const char* kRewardTitle = "Reward";
-        static constexpr const char* kClaimedNotice = "Claimed.";
-        static constexpr const char* kClaimFailedNotice = "The claim did not go through.";
-        static constexpr const char* kCodeNotice = "The code was accepted.";
-        static constexpr const char* kCodeFailedNotice = "The code was not accepted.";
-        static constexpr const char* kSignedNotice = "Signed in.";
-        static constexpr const char* kSignedBeforeNotice = "You signed in today already.";
-        static constexpr const char* kSignFailedNotice = "The sign-in did not go through.";
+        static constexpr const char* kRewardTitle = "奖励";
+        static constexpr const char* kClaimedNotice = "已领取。";
+        static constexpr const char* kClaimFailedNotice = "领取未成功。";
+        static constexpr const char* kCodeNotice = "兑换码已接受。";
+        static constexpr const char* kCodeFailedNotice = "兑换码无效。";
+        static constexpr const char* kSignedNotice = "签到成功。";
+        static constexpr const char* kSignedBeforeNotice = "今天已经签到过了。";
+        static constexpr const char* kSignFailedNotice = "签到未成功。";
         static constexpr const char* kReplyErrorPrefix = "HallPageScreen: unexpected reply ";
         static constexpr const char* kNoTextsError = "HallPageScreen: no detail texts";
         static constexpr const char* kSignLog = "HallPageScreen: signing in";
@@ -106,7 +106,7 @@ namespace game
         static constexpr const char* kSpriteTexts[2] = { "amount_", "page_" };
         static constexpr const char* kSpriteSuffix = "_icon";
         static constexpr const char* kTextIconPrefix = "text_state_";
-        static constexpr const char* kValueSuffix = " coins";
+        static constexpr const char* kValueSuffix = " 金币";
         static constexpr const char* kRecordRow = "recordRow";
         static constexpr const char* kDetailRow = "detailRow";
         static constexpr const char* kPictureName = "picture";
@@ -120,7 +120,7 @@ namespace game
         static constexpr const char* kRecordPictureSuffix = ".png";
         static constexpr const char* kRecordPictureName = "record_";
         static constexpr const char* kNoDetailText = "none";
-        static constexpr const char* kValuePrefix = "Value: ";
+        static constexpr const char* kValuePrefix = "价值：";
 
         HallPageScreen();
 

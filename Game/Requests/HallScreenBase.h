@@ -30,8 +30,8 @@ namespace game
                                                                   "btnShared",  "btnLogout",  "btnTaskPage" };
         static constexpr const char* kWebAddress = "https://www.example.net/";
         static constexpr const char* kBoxId = "service";
-        static constexpr const char* kBoxTitle = "Customer service";
-        static constexpr const char* kBoxText = "Please reach our customer service through the official account.";
+        static constexpr const char* kBoxTitle = "客服";
+        static constexpr const char* kBoxText = "请通过官方公众号联系客服。";
         static constexpr const char* kBackError = "HallScreenBase: leaving the hall";
         static constexpr const char* kEffectsToggle = "tglEffects";
         static constexpr const char* kMusicToggle = "tglMusic";

@@ -47,8 +47,8 @@ namespace game
         static constexpr const char* kBoxId = "identity";
         static constexpr const char* kBoxTitle = "Notice";
         static constexpr const char* kErrorText = "The identity could not be sent. Please try again later.";
-        static constexpr const char* kReplyOneText = "Your identity was saved.";
-        static constexpr const char* kReplyTwoText = "This identity is already bound.";
+        static constexpr const char* kReplyOneText = "身份信息已保存。";
+        static constexpr const char* kReplyTwoText = "该身份信息已被绑定。";
 
         static Routine ClickLockRoutine(Ref<LobbyMainScreen> owner);
         static Routine OwnAvatarRoutine(Ref<HallScreenBase> owner);

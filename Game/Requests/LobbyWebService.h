@@ -113,7 +113,7 @@ namespace game
             "my_coins", "my_value_a", "my_value_b", "my_value_b2", "my_name", "my_level", "my_id", "my_extra", "my_kind", "my_picture",
         };
         static constexpr const char* kLevelPrefix = "Lv.";
-        static constexpr const char* kKindTexts[2] = { "Lady", "Sir" };  // avatar kind non-zero, zero
+        static constexpr const char* kKindTexts[2] = { "女士", "先生" };  // avatar kind non-zero, zero
         static constexpr const char* kPicturePrefix = "avatar/";
         static constexpr const char* kPictureShortPrefix = "head_";
         static constexpr const char* kPictureSuffix = ".png";

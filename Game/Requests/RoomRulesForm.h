@@ -29,7 +29,7 @@ namespace game
         using ToggleArray = Ref<Array<ToggleRef>>;
         static constexpr int32_t kRuleLength = 9;
         static constexpr const char* kSettingsFirst = "0";
-        static constexpr const char* kAppliedText = "Room rules shown";
+        static constexpr const char* kAppliedText = "房间规则";
         static constexpr const char* kDeadlineJoin = "/";
         static constexpr const char* kDeadlineEnd = " is the last day before the change";
         static constexpr const char* kAnimatorParameter = "state";

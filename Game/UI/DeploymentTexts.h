@@ -133,7 +133,7 @@ namespace game::deployment
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters
-    inline constexpr const char* kSpecialPackageTitle = "Update";
+    inline constexpr const char* kSpecialPackageTitle = "更新";
     inline constexpr const char* kMainPackage = "lobby";
     inline constexpr const char* kPartLoadPrefix = "part";
     inline constexpr int32_t kSpecialPackageSlot = 99;

@@ -27,7 +27,7 @@ namespace game::dialog_texts
 namespace game::dialog_texts
 {
     // Chat window: the notice for an empty message.
-    inline constexpr const char* kEmptyMessagePrompt = "Please type a message first.";
+    inline constexpr const char* kEmptyMessagePrompt = "请先输入内容。";
 }
 
 namespace game::dialog_texts
@@ -45,8 +45,8 @@ namespace game::dialog_texts
     inline constexpr const char* kChatS2 = "\x02";
     inline constexpr const char* kChatS3 = "\x03";
     inline constexpr const char* kChatS4 = "\x04";
-    inline constexpr const char* kChatNotices[3] = { "Please type something first.", "That text cannot be sent.",
-                                                     "You are sending too fast." };
+    inline constexpr const char* kChatNotices[3] = { "请先输入内容。", "该内容无法发送。",
+                                                     "您发送得太快了。" };
     inline constexpr const char* kOptionTexts[2] = { "option_a", "option_b" };
     inline constexpr const char* kSoundNames[2] = { "sound_options", "sound_extra" };
     inline constexpr const char* kExtraSpriteNames[2] = { "extra_open", "extra_closed" };
@@ -55,11 +55,11 @@ namespace game::dialog_texts
     inline constexpr const char* kLogScoreFailed = "TableChat: seat score unavailable";
     // The 30 quick phrases, keys 0..29; phrases 0 and 2 are the same text.
     inline constexpr const char* kPhrases[30] = {
-        "Hello!", "Nice to meet you.", "Hello!", "Hurry up, please.", "Well played!", "Good luck!", "Oops.",
-        "Thanks!", "Sorry, I have to go.", "One more round?", "Wait for me.", "Great move!", "Not again...",
-        "I'm back.", "Let's be friends.", "What a hand!", "My connection is slow.", "Take your time.",
-        "So close!", "Ha ha!", "Unlucky.", "You're good at this.", "Don't leave!", "See you next time.",
-        "Focus!", "Let me think.", "That was fun.", "Nice timing.", "Come on!", "Goodbye!",
+        "你好！", "很高兴认识你。", "你好！", "快点吧，等得花儿都谢了。", "打得漂亮！", "祝你好运！", "哎呀。",
+        "谢谢！", "不好意思，我要走了。", "再来一局？", "等等我。", "好牌！", "又来了……",
+        "我回来了。", "交个朋友吧。", "这手牌真不错！", "我网速有点慢。", "慢慢来。",
+        "就差一点！", "哈哈！", "运气不好。", "你真厉害。", "别走啊！", "下次见。",
+        "专心点！", "让我想想。", "真好玩。", "时机正好。", "加油！", "再见！",
     };
 }
 
@@ -75,18 +75,18 @@ namespace game::dialog_texts
 namespace game::dialog_texts
 {
     // Check-in panel.
-    inline constexpr const char* kDayChecked = "Done";
-    inline constexpr const char* kDayOpen = "Sign in";
+    inline constexpr const char* kDayChecked = "已签到";
+    inline constexpr const char* kDayOpen = "签到";
     inline constexpr const char* kLogStreak = "CheckIn: streak ";
     inline constexpr const char* kLogRequest = "CheckIn: request";
     inline constexpr const char* kLogOpen = "CheckIn: open";
     inline constexpr const char* kLogNoValues = "CheckIn: the reply has no values";
     inline constexpr const char* kLogRefused = "CheckIn: refused by the server";
     inline constexpr const char* kLogAlreadyDone = "CheckIn: the server says already checked in";
-    inline constexpr const char* kAlreadyCheckedIn = "You have already checked in today.";
-    inline constexpr const char* kCheckInFailed = "The check-in did not go through. Please try again.";
-    inline constexpr const char* kCheckInRefused = "The check-in is not available now.";
-    inline constexpr const char* kWeekDone = "Checked in. The week's rewards are all taken.";
+    inline constexpr const char* kAlreadyCheckedIn = "您今天已经签到过了。";
+    inline constexpr const char* kCheckInFailed = "签到未成功，请重试。";
+    inline constexpr const char* kCheckInRefused = "暂时无法签到。";
+    inline constexpr const char* kWeekDone = "签到成功，本周奖励已全部领取。";
     inline constexpr const char* kRewardCall = "CheckInReward";
 }
 
@@ -99,7 +99,7 @@ namespace game::dialog_texts
     inline constexpr const char* kCheckInBindNames[3] = { "checkin_activity", "checkin_notice", "checkin_streak" };
     inline constexpr const char* kActivityParts[3] = { "text", "new", "unread" };
     // The activities the panel lists; the lobby counts their unread marks.
-    inline constexpr const char* kActivityKeys[1] = { "Daily check-in" };
+    inline constexpr const char* kActivityKeys[1] = { "每日签到" };
     // Read marks: key = activity item name + activity id; a missing key gets its line as
     // key + kActivityLineSuffix.
     inline constexpr const char* kActivityRead = "read";

@@ -34,17 +34,17 @@ namespace game::room_option_texts
     inline constexpr const char* kRoundsInputText = "1";
     // The free-until note: month, kFreeNoteMiddle, day, kFreeNoteEnd.
     inline constexpr const char* kFreeNoteMiddle = "/";
-    inline constexpr const char* kFreeNoteEnd = " is the last free day";
+    inline constexpr const char* kFreeNoteEnd = " 是最后一天免费";
     // The note of ShowRoom while a room's rules are shown.
-    inline constexpr const char* kShownNote = "Room rules shown";
+    inline constexpr const char* kShownNote = "房间规则";
     // A's score field shown with this format.
     inline constexpr const char* kScoreFormat = "F1";
 
     // Notices.
-    inline constexpr const char* kExtraEmptyNotice = "Please enter a count; 1 is used.";
-    inline constexpr const char* kExtraRangeStart = "The count must be from ";
+    inline constexpr const char* kExtraEmptyNotice = "请输入局数，默认为 1。";
+    inline constexpr const char* kExtraRangeStart = "局数必须在 ";
     inline constexpr const char* kExtraRangeMiddle = " to ";
     inline constexpr const char* kExtraRangeEnd = ".";
-    inline constexpr const char* kExtraNotANumber = "The count must be a number.";
-    inline constexpr const char* kCountNotBelowRounds = "The count must be smaller than the number of rounds.";
+    inline constexpr const char* kExtraNotANumber = "局数必须是数字。";
+    inline constexpr const char* kCountNotBelowRounds = "局数必须小于总轮数。";
 }

@@ -36,6 +36,14 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ManagedClasses.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "Tools/ArtBuilder/ArtBuilder.h"
+#include "Tools/DataFolderBuilder/ContentFields.h"
+#include "Tools/DataFolderBuilder/ContentSources.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 
@@ -184,6 +192,8 @@ public:
     {
         std::vector<const DataFolderScriptComponent*> components;
         for (const DataFolderScriptComponent& component : options.m_ScriptComponents)
+            components.push_back(&component);
+        for (const DataFolderScriptComponent& component : options.m_FirstScene.m_ScriptComponents)
             components.push_back(&component);
         for (const DataFolderScene& scene : options.m_Scenes)
         {
@@ -401,7 +411,7 @@ Texture2D* MakeSoftCookie()
 const char kBuiltinFontFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 enum : int64_t { kBuiltinFontMaterialID = 10100, kBuiltinFontID = 10102, kBuiltinFontTextureID = 10103 };
 
-bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, MadeObjects& made, core::string& error)
+bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, MadeObjects& made, InstanceID& fontID, core::string& error)
 {
     Texture2D* texture = MakeObject<Texture2D>();
     made.Keep(texture);
@@ -425,6 +435,7 @@ bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, Made
     material->SetTexture(mainTex, texture);
 
     font->SetName("Arial");
+    fontID = font->GetInstanceID();
     font->m_FontSize = 16;
     font->m_DefaultMaterial = PPtr<Material>(material);
     font->m_Texture = PPtr<Texture>(texture);
@@ -482,10 +493,10 @@ bool AddDefaultSkin(SerializedFileWriter& writer, int file, MadeObjects& made, c
     return true;
 }
 
-bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
+// The objects live in made until the build ends: scenes refer to the font.
+bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, MadeObjects& made, InstanceID& fontID,
+                           core::string& error)
 {
-    // The objects live until the file is written.
-    MadeObjects made;
     SerializedFileWriter writer;
     const int file = writer.AddFile(kDefaultResourcesName);
     for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
@@ -499,7 +510,7 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
-    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error) ||
+    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, fontID, error) ||
         !AddDefaultSkin(writer, file, made, error))
         return false;
     Texture2D* cookie = MakeSoftCookie();
@@ -532,11 +543,12 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
 }
 
 // [SECTION] globalgamemanagers
-// A prefab root of "resources.assets": its key and the root game object as written.
+// What the ResourceManager lists of "resources.assets": a key and the object (a prefab's
+// root game object, an atlas texture or sprite, a text asset) as written.
 struct ResourceRoot
 {
     core::string key;
-    InstanceID gameObject;
+    InstanceID object;
     int64_t localID;
 };
 
@@ -611,7 +623,7 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             settings.scenes.clear();
             if (options.sceneList)
             {
-                settings.scenes.push_back(core::string(kSceneMainPath));
+                settings.scenes.push_back(options.m_FirstScene.path.empty() ? core::string(kSceneMainPath) : options.m_FirstScene.path);
                 for (const DataFolderScene& scene : options.m_Scenes)
                     settings.scenes.push_back(scene.path);
             }
@@ -627,12 +639,12 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             const int resourcesFile = writer.AddFile(kResourcesFile);
             for (const ResourceRoot& root : resources)
             {
-                if (!writer.AddReferenceTarget(resourcesFile, root.gameObject, root.localID))
+                if (!writer.AddReferenceTarget(resourcesFile, root.object, root.localID))
                 {
                     error = Format("could not refer to the resource '%s' of '%s'", root.key.c_str(), kResourcesFile);
                     return false;
                 }
-                resourceManager.AddResource(root.key, PPtr<Object>::FromInstanceID(root.gameObject));
+                resourceManager.AddResource(root.key, PPtr<Object>::FromInstanceID(root.object));
             }
         }
         else if (slot == kScriptMapperSlot && options.globalAssets &&
@@ -742,6 +754,55 @@ enum { kLevelObjectCount = sizeof(kLevelObjects) / sizeof(kLevelObjects[0]) };
 core::string LevelFileName(size_t index) { return Format("level%d", (int)index); }
 core::string SharedAssetsFileName(size_t index) { return Format("sharedassets%d.assets", (int)index); }
 
+// [SECTION] Content assets
+// An asset that content fields may name ("sprite:ui/button", "font:Arial") and where the
+// build writes it.
+struct BuiltAsset
+{
+    core::string name;
+    InstanceID id;
+    core::string file;
+    int64_t localID;
+};
+
+class BuiltAssets
+{
+public:
+    void Add(const core::string& name, InstanceID id, const char* file, int64_t localID)
+    {
+        m_Assets.push_back(BuiltAsset{name, id, core::string(file), localID});
+    }
+    void FillScope(ContentScope& scope) const
+    {
+        for (const BuiltAsset& asset : m_Assets)
+            scope.AddAsset(asset.name, asset.id);
+    }
+    // Every asset of another file is a reference target of the writer.
+    bool AddTargets(SerializedFileWriter& writer, const char* ownFile) const
+    {
+        std::vector<std::pair<core::string, int>> files;
+        for (const BuiltAsset& asset : m_Assets)
+        {
+            if (asset.file == ownFile)
+                continue;
+            int target = -1;
+            for (const auto& known : files)
+                target = known.first == asset.file ? known.second : target;
+            if (target < 0)
+            {
+                target = writer.AddFile(asset.file.c_str());
+                files.emplace_back(asset.file, target);
+            }
+            if (!writer.AddReferenceTarget(target, asset.id, asset.localID))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<BuiltAsset> m_Assets;
+};
+
 // What one level holds besides its RenderSettings: the built-in objects (level0 only) and
 // the script components with their new roots.
 struct LevelContent
@@ -757,6 +818,7 @@ struct LevelContent
     void* renderSettingsUserData = nullptr;
     DataFolderManagerSetter setLightmapSettings = nullptr;  // level0 only; null: none written
     void* lightmapSettingsUserData = nullptr;
+    const std::vector<DataFolderNativeComponent>* nativeComponents = nullptr;
 };
 
 // A game object the level made before its script components, by its path.
@@ -780,6 +842,22 @@ GameObject* FindLevelObject(GameObject* const* gameObjects, int count, const cor
     return nullptr;
 }
 
+// "<file>:<line>: " for what a content file describes, else nothing.
+core::string Where(const core::string& file, int32_t line)
+{
+    return file.empty() ? core::string() : Format("%s:%d: ", file.c_str(), (int)line);
+}
+
+GameObject* FindPathed(const std::vector<PathedObject>& pathed, const core::string& path)
+{
+    for (const PathedObject& object : pathed)
+    {
+        if (object.path == path)
+            return object.gameObject;
+    }
+    return nullptr;
+}
+
 // The UI objects of a scene or prefab, each after its parent; pathed receives them.
 bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
                     const std::vector<DataFolderRectObject>& rects, std::vector<PathedObject>& pathed, core::string& error)
@@ -787,19 +865,20 @@ bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName
     for (const DataFolderRectObject& rect : rects)
     {
         const size_t slash = rect.path.rfind('/');
-        GameObject* parent = nullptr;
-        for (const PathedObject& object : pathed)
-        {
-            if (slash != core::string::npos && object.path == rect.path.substr(0, slash))
-                parent = object.gameObject;
-        }
+        GameObject* parent = slash != core::string::npos ? FindPathed(pathed, rect.path.substr(0, slash)) : nullptr;
         if (slash != core::string::npos && parent == nullptr)
         {
-            error = Format("the UI object '%s' of '%s' has no parent before it", rect.path.c_str(), fileName);
+            error = Where(rect.file, rect.line) + Format("the UI object '%s' of '%s' has no parent before it", rect.path.c_str(), fileName);
+            return false;
+        }
+        if (FindPathed(pathed, rect.path) != nullptr)
+        {
+            error = Where(rect.file, rect.line) + Format("'%s' names two objects of '%s'", rect.path.c_str(), fileName);
             return false;
         }
         const core::string name = slash != core::string::npos ? rect.path.substr(slash + 1) : rect.path;
-        GameObject* gameObject = MakeGameObject(name.c_str(), TypeOf<UI::RectTransform>(), parent != nullptr ? parent->QueryTransform() : nullptr);
+        const TypeRecord* transformType = rect.plain ? TypeOf<Transform>() : TypeOf<UI::RectTransform>();
+        GameObject* gameObject = MakeGameObject(name.c_str(), transformType, parent != nullptr ? parent->QueryTransform() : nullptr);
         if (gameObject == nullptr)
         {
             error = Format("could not create the game object '%s'", rect.path.c_str());
@@ -807,10 +886,20 @@ bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName
         }
         if (parent == nullptr)
             made.Keep(gameObject);
-        UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
-        transform->SetAnchoredPosition(Vector2f(rect.x, rect.y));
-        transform->SetSizeDelta(Vector2f(rect.width, rect.height));
-        if (!writer.AddObject(file, *gameObject, localID++) || !writer.AddObject(file, *transform, localID++))
+        if (!rect.active)
+            gameObject->SetActive(false);
+        if (rect.plain)
+            gameObject->QueryTransform()->SetLocalPosition(Vector3f(rect.x, rect.y, 0.0f));
+        else
+        {
+            UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+            transform->SetAnchorMin(Vector2f(rect.anchorMinX, rect.anchorMinY));
+            transform->SetAnchorMax(Vector2f(rect.anchorMaxX, rect.anchorMaxY));
+            transform->SetPivot(Vector2f(rect.pivotX, rect.pivotY));
+            transform->SetAnchoredPosition(Vector2f(rect.x, rect.y));
+            transform->SetSizeDelta(Vector2f(rect.width, rect.height));
+        }
+        if (!writer.AddObject(file, *gameObject, localID++) || !writer.AddObject(file, *gameObject->QueryTransform(), localID++))
         {
             error = Format("could not add the game object '%s' to '%s'", rect.path.c_str(), fileName);
             return false;
@@ -827,12 +916,7 @@ bool AddNativeObjects(SerializedFileWriter& writer, int file, const char* fileNa
     for (const DataFolderNativeObject& native : natives)
     {
         const size_t slash = native.path.rfind('/');
-        GameObject* parent = nullptr;
-        for (const PathedObject& object : pathed)
-        {
-            if (slash != core::string::npos && object.path == native.path.substr(0, slash))
-                parent = object.gameObject;
-        }
+        GameObject* parent = slash != core::string::npos ? FindPathed(pathed, native.path.substr(0, slash)) : nullptr;
         if (slash != core::string::npos && parent == nullptr)
         {
             error = Format("the game object '%s' of '%s' has no parent before it", native.path.c_str(), fileName);
@@ -876,12 +960,83 @@ bool AddNativeObjects(SerializedFileWriter& writer, int file, const char* fileNa
     return true;
 }
 
+// A native component of class type on gameObject, added to the writer.
+Morva::Component* AddNativeComponent(SerializedFileWriter& writer, int file, int64_t& localID, GameObject& gameObject, const TypeRecord* type)
+{
+    Object* component = type != nullptr && type->factory != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>()) ? MakeObject(type) : nullptr;
+    if (component == nullptr)
+        return nullptr;
+    gameObject.AppendComponentNoAwake(*static_cast<Morva::Component*>(component));
+    if (!writer.AddObject(file, *component, localID++))
+        return nullptr;
+    return static_cast<Morva::Component*>(component);
+}
+
+// The native components of a scene's or prefab's UI objects, their fields set; owner names
+// the scene's file or the prefab for errors.
+bool AddNativeComponents(SerializedFileWriter& writer, int file, const core::string& owner, int64_t& localID,
+                         const std::vector<DataFolderNativeComponent>& natives, const std::vector<PathedObject>& pathed,
+                         const ContentScope& scope, core::string& error)
+{
+    for (const DataFolderNativeComponent& native : natives)
+    {
+        GameObject* host = FindPathed(pathed, native.gameObject);
+        const TypeRecord* type = GetTypeRegistry().FindTypeByName(native.className.c_str());
+        Morva::Component* component = host != nullptr ? AddNativeComponent(writer, file, localID, *host, type) : nullptr;
+        if (component == nullptr)
+        {
+            error = Where(native.file, native.line) +
+                    (host == nullptr ? Format("the %s on '%s' is on no UI object of %s", native.className.c_str(), native.gameObject.c_str(), owner.c_str())
+                                     : Format("the build has no component class %s for '%s'", native.className.c_str(), native.gameObject.c_str()));
+            return false;
+        }
+        if (!ApplyNativeFields(*component, native.fields, scope, error))
+            return false;
+    }
+    return true;
+}
+
+// The native components a script class requires (its RequiredComponents attribute) that its
+// object lacks, added before the script.
+bool AddRequiredComponents(SerializedFileWriter& writer, int file, int64_t& localID, GameObject& host, const ManagedScript& script,
+                           const DataFolderScriptComponent& entry, core::string& error)
+{
+    ScriptingClassPtr klass = script.GetScriptClass();
+    if (klass == nullptr)
+        return true;
+    dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+    HookGetRequiredComponents(klass, required);
+    for (ScriptingClassPtr requiredClass : required)
+    {
+        const TypeRecord* type = NativeTypeForManagedClass(requiredClass);
+        if (type == nullptr || host.QueryComponentByType(type) != nullptr)
+            continue;
+        if (type == TypeOf<UI::RectTransform>() || type->IsDerivedFrom(TypeOf<Transform>()))
+        {
+            // Objects that options build in code keep the transform they were given, as before
+            // content files; a content object names its rect.
+            if (entry.file.empty())
+                continue;
+            error = Where(entry.file, entry.line) + Format("%s needs a rect transform on '%s'", ScriptingClassGetName(klass), entry.gameObject.c_str());
+            return false;
+        }
+        if (AddNativeComponent(writer, file, localID, host, type) == nullptr)
+        {
+            error = Where(entry.file, entry.line) + Format("could not add the %s that %s needs", type->className, ScriptingClassGetName(klass));
+            return false;
+        }
+    }
+    return true;
+}
+
 // The script components of the level, after its other objects. assetsFile is the writer's
 // entry for the scripts' file, -1 until the first components of the writer add it (a writer
-// holds each script as a reference target once, however many prefabs it writes).
+// holds each script as a reference target once, however many prefabs it writes). Their
+// fields are set once all of them exist, so references may point at any of them.
 bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
-                         GameObject* const* gameObjects, int gameObjectCount, const std::vector<PathedObject>& pathed,
-                         const LevelContent& content, const ScriptBuild& scripts, int& assetsFile, core::string& error)
+                         GameObject* const* gameObjects, int gameObjectCount, std::vector<PathedObject>& pathed,
+                         const LevelContent& content, const ScriptBuild& scripts, const BuiltAssets& assets, int& assetsFile,
+                         core::string& error)
 {
     const std::vector<DataFolderScriptComponent>& components = *content.components;
     if (components.empty())
@@ -896,26 +1051,12 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fil
         }
     }
     // New roots first, so that every game object precedes its components.
-    struct NamedRoot
-    {
-        core::string name;
-        GameObject* gameObject;
-    };
-    std::vector<NamedRoot> roots;
     std::vector<GameObject*> hosts;
     for (const DataFolderScriptComponent& component : components)
     {
         GameObject* host = FindLevelObject(gameObjects, gameObjectCount, component.gameObject);
-        for (const PathedObject& object : pathed)
-        {
-            if (host == nullptr && object.path == component.gameObject)
-                host = object.gameObject;
-        }
-        for (const NamedRoot& root : roots)
-        {
-            if (host == nullptr && root.name == component.gameObject)
-                host = root.gameObject;
-        }
+        if (host == nullptr)
+            host = FindPathed(pathed, component.gameObject);
         if (host == nullptr)
         {
             host = MakeGameObject(component.gameObject.c_str(), TypeOf<Transform>(), nullptr);
@@ -931,13 +1072,16 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fil
                 if (inactive == component.gameObject)
                     host->SetActive(false);
             }
-            roots.push_back(NamedRoot{component.gameObject, host});
+            pathed.push_back(PathedObject{component.gameObject, host});
         }
         hosts.push_back(host);
     }
+    std::vector<ManagedBehaviour*> behaviours;
     for (size_t i = 0; i < components.size(); ++i)
     {
         const DataFolderScriptComponent& entry = components[i];
+        if (!AddRequiredComponents(writer, file, localID, *hosts[i], *scripts.GetScript((size_t)entry.script), entry, error))
+            return false;
         // Attached without waking: the build calls no script method but the constructor.
         ManagedBehaviour* behaviour = MakeObject<ManagedBehaviour>();
         if (behaviour == nullptr)
@@ -958,16 +1102,31 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fil
             error = Format("could not add the script component on '%s' to '%s'", entry.gameObject.c_str(), fileName);
             return false;
         }
+        behaviours.push_back(behaviour);
+    }
+    ContentScope scope;
+    for (const PathedObject& object : pathed)
+        scope.AddObject(object.path, object.gameObject);
+    assets.FillScope(scope);
+    for (size_t i = 0; i < components.size(); ++i)
+    {
+        if (!components[i].fields.empty() && !ApplyScriptFields(*behaviours[i], components[i].fields, scope, error))
+            return false;
     }
     return true;
 }
 
 bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelContent& content, const ScriptBuild& scripts,
-                core::string& error)
+                const BuiltAssets& assets, core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
     const int file = writer.AddFile(fileName);
+    if (!assets.AddTargets(writer, fileName))
+    {
+        error = Format("could not refer to the build's assets from '%s'", fileName);
+        return false;
+    }
     int64_t localID = 1;
 
     RenderSettings* renderSettings = MakeObject<RenderSettings>();
@@ -1052,45 +1211,117 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     static const std::vector<DataFolderRectObject> kNoRects;
     std::vector<PathedObject> pathed;
     static const std::vector<DataFolderNativeObject> kNoNatives;
+    static const std::vector<DataFolderNativeComponent> kNoNativeComponents;
+    ContentScope nativeScope;
+    assets.FillScope(nativeScope);
     int assetsFile = -1;
     if (!AddRectObjects(writer, file, fileName, localID, made, content.rects != nullptr ? *content.rects : kNoRects, pathed, error) ||
         !AddNativeObjects(writer, file, fileName, localID, made, content.natives != nullptr ? *content.natives : kNoNatives, pathed,
                           error) ||
-        !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, assetsFile, error))
+        !AddNativeComponents(writer, file, Format("'%s'", fileName), localID, content.nativeComponents != nullptr ? *content.nativeComponents : kNoNativeComponents,
+                             pathed, nativeScope, error) ||
+        !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, assets,
+                             assetsFile, error))
         return false;
     return folder.Write(writer, file, fileName, error);
 }
 
 // The further scenes, and the removal of a previous build's scenes past them.
-bool WriteFurtherScenes(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, core::string& error)
+bool WriteFurtherScenes(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, const BuiltAssets& assets,
+                        core::string& error)
 {
     size_t index = 1;
     for (const DataFolderScene& scene : options.m_Scenes)
     {
-        const LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects, &scene.m_RectObjects};
+        LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects, &scene.m_RectObjects};
+        content.nativeComponents = &scene.m_NativeComponents;
         DataFolderOptions assetOptions;
         assetOptions.preloadData = options.preloadData;
         if (!WriteAssetFile(folder, SharedAssetsFileName(index).c_str(), assetOptions, nullptr, nullptr, error) ||
-            !WriteLevel(folder, LevelFileName(index).c_str(), content, scripts, error))
+            !WriteLevel(folder, LevelFileName(index).c_str(), content, scripts, assets, error))
             return false;
         ++index;
     }
     for (;; ++index)
     {
-        const core::string level = LevelFileName(index), assets = SharedAssetsFileName(index);
-        if (!IsFileOrDirectoryCreated(folder.PathOf(level.c_str()).c_str()) && !IsFileOrDirectoryCreated(folder.PathOf(assets.c_str()).c_str()))
+        const core::string level = LevelFileName(index), sharedAssets = SharedAssetsFileName(index);
+        if (!IsFileOrDirectoryCreated(folder.PathOf(level.c_str()).c_str()) &&
+            !IsFileOrDirectoryCreated(folder.PathOf(sharedAssets.c_str()).c_str()))
             return true;
-        if (!folder.Remove(level.c_str(), error) || !folder.Remove(assets.c_str(), error))
+        if (!folder.Remove(level.c_str(), error) || !folder.Remove(sharedAssets.c_str(), error))
             return false;
     }
 }
 
 // [SECTION] resources.assets
-// The prefabs, written while their objects live in made; roots receives each prefab's root.
-bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, MadeObjects& made,
-                    std::vector<ResourceRoot>& roots, core::string& error)
+core::string LowerCase(core::string text)
 {
-    if (options.m_Resources.empty())
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// One atlas: its texture and sprites after the objects written so far; assets and roots
+// receive them.
+bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObjects& made, const DataFolderAtlas& entry, BuiltAssets& assets,
+              std::vector<ResourceRoot>& roots, core::string& error)
+{
+    art_builder::Atlas atlas;
+    std::string drawError;
+    if (!art_builder::BuildAtlas(entry.description, atlas, drawError))
+    {
+        error = Format("%s: %s", entry.file.c_str(), drawError.c_str());
+        return false;
+    }
+    const core::string atlasName(entry.description.name.c_str());
+    Texture2D* texture = MakeObject<Texture2D>();
+    made.Keep(texture);
+    if (texture == nullptr || !texture->InitTexture(atlas.width, atlas.height, kTexFormatRGBA32, Texture2D::kNoFill, 1, 1, 0))
+    {
+        error = Format("%s: could not make the atlas texture", entry.file.c_str());
+        return false;
+    }
+    texture->SetName(atlasName.c_str());
+    memcpy(texture->GetPixelData()->GetData(), atlas.rgba.data(), atlas.rgba.size());
+    texture->SetFilterMode(1);  // bilinear
+    texture->SetWrapMode(1);    // clamped: no sprite samples the opposite edge
+    const int64_t textureID = localID++;
+    if (!writer.AddObject(file, *texture, textureID))
+    {
+        error = Format("could not add the atlas '%s' to '%s'", atlasName.c_str(), kResourcesFile);
+        return false;
+    }
+    const core::string folder = core::string("art/") + atlasName;
+    roots.push_back(ResourceRoot{LowerCase(folder), texture->GetInstanceID(), textureID});
+    for (const art_builder::PackedSprite& packed : atlas.sprites)
+    {
+        Sprite* sprite = CreateSprite(texture, Rectf((float)packed.x, (float)packed.y, (float)packed.width, (float)packed.height),
+                                      Vector2f(packed.pivotX, packed.pivotY), 100.0f, 0, kSpriteMeshTypeFullRect,
+                                      Vector4f(packed.border[0], packed.border[1], packed.border[2], packed.border[3]));
+        made.Keep(sprite);
+        const int64_t spriteID = localID++;
+        if (sprite == nullptr || !writer.AddObject(file, *sprite, spriteID))
+        {
+            error = Format("%s: could not make the sprite '%s'", entry.file.c_str(), packed.name.c_str());
+            return false;
+        }
+        sprite->SetName(packed.name.c_str());
+        const core::string name = atlasName + "/" + packed.name.c_str();
+        assets.Add(core::string("sprite:") + name, sprite->GetInstanceID(), kResourcesFile, spriteID);
+        roots.push_back(ResourceRoot{LowerCase(core::string("art/") + name), sprite->GetInstanceID(), spriteID});
+    }
+    return true;
+}
+
+// The atlases, text assets and prefabs, written while their objects live in made; roots
+// receives what the ResourceManager lists, assets what content fields may name.
+bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, MadeObjects& made,
+                    std::vector<ResourceRoot>& roots, BuiltAssets& assets, core::string& error)
+{
+    if (options.m_Resources.empty() && options.m_Atlases.empty() && options.m_TextAssets.empty())
         return folder.Remove(kResourcesFile, error);
     if (!options.globalGameManagers)
     {
@@ -1099,7 +1330,33 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
     }
     SerializedFileWriter writer;
     const int file = writer.AddFile(kResourcesFile);
+    if (!assets.AddTargets(writer, kResourcesFile))
+    {
+        error = Format("could not refer to the build's assets from '%s'", kResourcesFile);
+        return false;
+    }
     int64_t localID = 1;
+    for (const DataFolderAtlas& atlas : options.m_Atlases)
+    {
+        if (!AddAtlas(writer, file, localID, made, atlas, assets, roots, error))
+            return false;
+    }
+    for (const DataFolderTextAsset& entry : options.m_TextAssets)
+    {
+        TextAsset* asset = MakeObject<TextAsset>();
+        made.Keep(asset);
+        const size_t slash = entry.path.rfind('/');
+        const core::string name = slash == core::string::npos ? entry.path : entry.path.substr(slash + 1);
+        const int64_t assetID = localID++;
+        if (asset == nullptr || !asset->SetScript(core::string((const char*)entry.bytes.data(), entry.bytes.size())) ||
+            !writer.AddObject(file, *asset, assetID))
+        {
+            error = Format("could not add the text asset '%s' to '%s'", entry.path.c_str(), kResourcesFile);
+            return false;
+        }
+        asset->SetName(name.c_str());
+        roots.push_back(ResourceRoot{LowerCase(entry.path), asset->GetInstanceID(), assetID});
+    }
     int assetsFile = -1;
     static const std::vector<core::string> kNone;
     for (const DataFolderResource& resource : options.m_Resources)
@@ -1115,59 +1372,32 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
         {
             if (&rect != &rects[0] && rect.path.substr(0, rootPath.size() + 1) != rootPath + "/")
             {
-                error = Format("the UI object '%s' of the resource '%s' is not under its root", rect.path.c_str(), resource.path.c_str());
+                error = Where(rect.file, rect.line) +
+                        Format("the UI object '%s' of the resource '%s' is not under its root", rect.path.c_str(), resource.path.c_str());
                 return false;
             }
         }
         std::vector<PathedObject> pathed;
         const int64_t rootID = localID;
-        if (!AddRectObjects(writer, file, kResourcesFile, localID, made, rects, pathed, error))
+        ContentScope nativeScope;
+        assets.FillScope(nativeScope);
+        if (!AddRectObjects(writer, file, kResourcesFile, localID, made, rects, pathed, error) ||
+            !AddNativeComponents(writer, file, Format("the resource '%s'", resource.path.c_str()), localID, resource.m_NativeComponents, pathed,
+                                 nativeScope, error))
             return false;
-        for (const DataFolderNativeComponent& native : resource.m_NativeComponents)
-        {
-            GameObject* host = nullptr;
-            for (const PathedObject& object : pathed)
-                host = object.path == native.gameObject ? object.gameObject : host;
-            const TypeRecord* type = GetTypeRegistry().FindTypeByName(native.className.c_str());
-            Object* component = host != nullptr && type != nullptr && type->factory != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>())
-                                    ? MakeObject(type)
-                                    : nullptr;
-            if (component == nullptr)
-            {
-                error = host == nullptr ? Format("the %s on '%s' is on no UI object of the resource '%s'", native.className.c_str(),
-                                                 native.gameObject.c_str(), resource.path.c_str())
-                                        : Format("the build has no component class %s for '%s'", native.className.c_str(), native.gameObject.c_str());
-                return false;
-            }
-            host->AppendComponentNoAwake(*static_cast<Morva::Component*>(component));
-            if (!writer.AddObject(file, *component, localID++))
-            {
-                error = Format("could not add the %s of '%s' to '%s'", native.className.c_str(), native.gameObject.c_str(), kResourcesFile);
-                return false;
-            }
-        }
         for (const DataFolderScriptComponent& component : resource.m_ScriptComponents)
         {
-            bool found = false;
-            for (const PathedObject& object : pathed)
-                found = found || object.path == component.gameObject;
-            if (!found)
+            if (FindPathed(pathed, component.gameObject) == nullptr)
             {
-                error = Format("the script component on '%s' is on no UI object of the resource '%s'", component.gameObject.c_str(),
-                               resource.path.c_str());
+                error = Where(component.file, component.line) + Format("the script component on '%s' is on no UI object of the resource '%s'",
+                                                                       component.gameObject.c_str(), resource.path.c_str());
                 return false;
             }
         }
         const LevelContent content{false, &resource.m_ScriptComponents, &kNone};
-        if (!AddScriptComponents(writer, file, kResourcesFile, localID, made, nullptr, 0, pathed, content, scripts, assetsFile, error))
+        if (!AddScriptComponents(writer, file, kResourcesFile, localID, made, nullptr, 0, pathed, content, scripts, assets, assetsFile, error))
             return false;
-        core::string key = resource.path;
-        for (char& c : key)
-        {
-            if (c >= 'A' && c <= 'Z')
-                c = (char)(c - 'A' + 'a');
-        }
-        roots.push_back(ResourceRoot{key, pathed[0].gameObject->GetInstanceID(), rootID});
+        roots.push_back(ResourceRoot{LowerCase(resource.path), pathed[0].gameObject->GetInstanceID(), rootID});
     }
     return folder.Write(writer, file, kResourcesFile, error);
 }
@@ -1240,7 +1470,7 @@ bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options,
         {kGlobalAssetsFile, options.globalAssets},
         {kSharedAssetsFile, options.sharedAssets},
         {kLevelFile, options.level},
-        {kResourcesFile, !options.m_Resources.empty()},
+        {kResourcesFile, !options.m_Resources.empty() || !options.m_Atlases.empty() || !options.m_TextAssets.empty()},
     };
     for (size_t i = 1; i <= options.m_Scenes.size(); ++i)
     {
@@ -1300,19 +1530,42 @@ const PartOption kPartOptions[] = {
 };
 
 const char kWithoutPrefix[] = "--without=";
-}  // namespace
+const char kContentPrefix[] = "--content=";
 
-bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error)
+// The options with their content folder read in (a copy only when there is one).
+const DataFolderOptions* WithContent(const DataFolderOptions& options, DataFolderOptions& read, core::string& error)
 {
-    error.clear();
-    if (bundle == nullptr || bundle[0] == '\0')
+    if (options.contentFolder.empty())
+        return &options;
+    read = options;
+    read.contentFolder.clear();
+    return ReadContentFolder(options.contentFolder.c_str(), options.contentFirstScene, read, error) ? &read : nullptr;
+}
+
+// The JSON kinds of managed-field serialization, for content fields, while a build runs.
+class ContentFieldTransfers
+{
+public:
+    ContentFieldTransfers() : m_Started(IsScriptingRuntimeReady() && StartContentFieldTransfers()) {}
+    ~ContentFieldTransfers()
     {
-        error = "no bundle folder given";
-        return false;
+        if (m_Started)
+            StopContentFieldTransfers();
     }
+    ContentFieldTransfers(const ContentFieldTransfers&) = delete;
+    ContentFieldTransfers& operator=(const ContentFieldTransfers&) = delete;
+
+private:
+    bool m_Started;
+};
+
+bool BuildFolder(const char* bundle, const DataFolderOptions& options, core::string& error)
+{
     const DataFolder folder(bundle);
     if (!folder.Create(error))
         return false;
+    // Before the scripts wake: their classes' command lists are built then.
+    ContentFieldTransfers transfers;
     ScriptBuild scripts;
     if (!scripts.Make(options, error))
         return false;
@@ -1320,13 +1573,17 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     if (!shaders.Make(error))
         return false;
 
-    // Read through its path remap, never from the archive: it stays loose.
-    if (!WriteDefaultResources(folder, shaders, error))
+    // Read through its path remap, never from the archive: it stays loose. Its objects and
+    // the resources' live until the scenes that name them are written.
+    MadeObjects defaultResources;
+    InstanceID builtinFont = kInstanceIDNone;
+    if (!WriteDefaultResources(folder, shaders, defaultResources, builtinFont, error))
         return false;
-    // The prefabs live until the managers that list them are written.
+    BuiltAssets assets;
+    assets.Add("font:Arial", builtinFont, kDefaultResourcesName, kBuiltinFontID);
     MadeObjects resourceObjects;
     std::vector<ResourceRoot> resources;
-    if (!WriteResources(folder, options, scripts, resourceObjects, resources, error))
+    if (!WriteResources(folder, options, scripts, resourceObjects, resources, assets, error))
         return false;
     if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, shaders, resources, error)
                                    : !folder.Remove(kGlobalGameManagersFile, error))
@@ -1337,13 +1594,19 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, nullptr, nullptr, error)
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
-    const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects, nullptr,
-                                  &options.m_NativeObjects, options.makeLevelObjects, options.levelObjectsUserData,
-                                  options.setRenderSettingsFields, options.renderSettingsUserData,
-                                  options.setLightmapSettingsFields, options.lightmapSettingsUserData};
-    if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
+    const DataFolderScene& first = options.m_FirstScene;
+    std::vector<DataFolderScriptComponent> firstComponents = options.m_ScriptComponents;
+    firstComponents.insert(firstComponents.end(), first.m_ScriptComponents.begin(), first.m_ScriptComponents.end());
+    std::vector<core::string> firstInactive = options.m_InactiveGameObjects;
+    firstInactive.insert(firstInactive.end(), first.m_InactiveGameObjects.begin(), first.m_InactiveGameObjects.end());
+    LevelContent firstLevel{options.builtinObjects, &firstComponents, &firstInactive, &first.m_RectObjects,
+                            &options.m_NativeObjects, options.makeLevelObjects, options.levelObjectsUserData,
+                            options.setRenderSettingsFields, options.renderSettingsUserData,
+                            options.setLightmapSettingsFields, options.lightmapSettingsUserData};
+    firstLevel.nativeComponents = &first.m_NativeComponents;
+    if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, assets, error) : !folder.Remove(kLevelFile, error))
         return false;
-    if (!WriteFurtherScenes(folder, options, scripts, error))
+    if (!WriteFurtherScenes(folder, options, scripts, assets, error))
         return false;
     if (options.managed ? !WriteManaged(folder, error) : !folder.Remove(kManagedFolder, error))
         return false;
@@ -1353,11 +1616,26 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
         return false;
     return true;
 }
+}  // namespace
+
+bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error)
+{
+    error.clear();
+    if (bundle == nullptr || bundle[0] == '\0')
+    {
+        error = "no bundle folder given";
+        return false;
+    }
+    DataFolderOptions read;
+    const DataFolderOptions* built = WithContent(options, read, error);
+    return built != nullptr && BuildFolder(bundle, *built, error);
+}
 
 bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptions& options, core::string& bundle,
                               core::string& error)
 {
     options = DataFolderOptions();
+    options.contentFolder = DefaultContentFolder();
     bundle.clear();
     error.clear();
     bool haveBundle = false;
@@ -1382,6 +1660,10 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
                 return false;
             }
         }
+        else if (strcmp(argument, "--engine-only") == 0)
+            options.contentFolder.clear();
+        else if (strncmp(argument, kContentPrefix, sizeof(kContentPrefix) - 1) == 0 && argument[sizeof(kContentPrefix) - 1] != '\0')
+            options.contentFolder = argument + sizeof(kContentPrefix) - 1;
         else if (strcmp(argument, "--old-build-settings") == 0)
             options.oldBuildSettings = true;
         else if (strcmp(argument, "--archive") == 0)
@@ -1426,9 +1708,12 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
 
 const char* GetDataFolderUsage()
 {
-    return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]\n"
-           "                        [--vr-devices=<name>,...] <bundle folder>\n"
-           "  writes <bundle folder>/Data/ for the player\n"
+    return "usage: morva_build_data [--engine-only | --content=<folder>] [--without=<part>]...\n"
+           "                        [--old-build-settings] [--archive] [--splash] [--vr-devices=<name>,...]\n"
+           "                        <bundle folder>\n"
+           "  writes <bundle folder>/Data/ for the player: the client's build from the game's content\n"
+           "  --engine-only         the engine's own folder, without the game's content\n"
+           "  --content=<folder>    the content of another folder\n"
            "  --without=<part>      leave out one part: globalgamemanagers, globalgamemanagers.assets,\n"
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
@@ -1437,6 +1722,8 @@ const char* GetDataFolderUsage()
            "  --splash              the start-up splash on, with the engine logo\n"
            "  --vr-devices=<names>  the VR devices the build enables, in order (\"cardboard,None\")\n";
 }
+
+const char* DefaultContentFolder() { return MORVA_CONTENT_DIR; }
 
 // [SECTION] Options
 std::vector<core::string> DataFolderOptions::DefaultAssemblyNames()

@@ -85,18 +85,46 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Tools/ArtBuilder/ArtBuilder.h"
 
 class GameObject;
 class Object;
+struct ContentNode;  // Tools/DataFolderBuilder/ContentJson.h
 
 // The one scene of the build list.
 inline constexpr char kSceneMainPath[] = "Assets/Scenes/Main.morva";
 // The build-settings version --old-build-settings writes (older than "5.0.0a1").
 inline constexpr char kOldBuildSettingsVersion[] = "4.7.2f1";
+
+// [SECTION] Fields by name: a component's serialized field set from a content file's value
+// (Tools/DataFolderBuilder/ContentJson.h), resolved once every object and component of its
+// scene or prefab exists. Values:
+//   numbers, texts, true/false, null   as they stand (a text into a number field fails)
+//   "#RRGGBB" / "#RRGGBBAA"            a colour field
+//   "<name>" or a number               an enum field (the names the build knows for it)
+//   [ ... ]                            an array or list field, element by element
+//   { ... }                            a nested serializable field, its own fields by name
+//   "@<path>"                          the game object at path in the same scene or prefab,
+//                                      or, for a component field, its one component of the
+//                                      field's class
+//   "@<path>#<Type>"                   that object's component of the type (native or script)
+//   "sprite:<atlas>/<name>"            a sprite of DataFolderOptions::m_Atlases
+//   "font:<name>"                      a font: "Arial", the built-in one
+// Native components take the fields their class lists for the build (Canvas, CanvasGroup,
+// Camera). An unknown field, a value of the wrong kind, a path or asset that is not there
+// fails the build with "<file>:<line>: <what is wrong>".
+struct DataFolderField
+{
+    core::string name;
+    std::shared_ptr<const ContentNode> value;
+    core::string file{};
+    int32_t line = 0;
+};
 
 // [SECTION] Scripts: script assets and the script components of "level0".
 // A script asset (ManagedScript) naming a managed class of the builder's registry.
@@ -123,6 +151,7 @@ typedef void (*DataFolderFieldSetter)(ScriptingObjectPtr instance, void* userDat
 // (started, bridge hooks filled, the scripting manager initialised, as the player has it),
 // the build's ManagedManager is woken so that each component gets its instance (its
 // constructor runs, no other script method does) and the setter fills it.
+// Fields are set after setFields has run.
 struct DataFolderScriptComponent
 {
     core::string gameObject;
@@ -130,34 +159,52 @@ struct DataFolderScriptComponent
     bool enabled = true;
     DataFolderFieldSetter setFields = nullptr;
     void* userData = nullptr;
+    std::vector<DataFolderField> fields{};
+    core::string file{};  // where a content file describes it (errors), or empty
+    int32_t line = 0;
 };
 
 // A UI game object of a further scene: a UI::RectTransform at its anchored position with its
-// size (anchors and pivot in the middle). Its path names an earlier entry's path as its
-// parent ("PanelA/Ping" under "PanelA"), or it is a new root. Script components may name it.
+// size, anchors and pivot (the middle unless given). Its path names an earlier entry's path as
+// its parent ("PanelA/Ping" under "PanelA"), or it is a new root; siblings keep the order of
+// their entries. Stored inactive when active is false. plain: a Transform at (x, y, 0)
+// instead (no size, anchors or pivot). Script and native components may name it.
 struct DataFolderRectObject
 {
     core::string path;
     float x = 0.0f, y = 0.0f;
     float width = 100.0f, height = 100.0f;
+    float anchorMinX = 0.5f, anchorMinY = 0.5f, anchorMaxX = 0.5f, anchorMaxY = 0.5f;
+    float pivotX = 0.5f, pivotY = 0.5f;
+    bool active = true;
+    bool plain = false;
+    core::string file{};  // where a content file describes it (errors), or empty
+    int32_t line = 0;
 };
 
-// A native component of a prefab's UI object, by class name (a graphic's script needs its
-// "CanvasRenderer"); a class the build's registry lacks fails the build.
+// A native component of a prefab's or scene's UI object, by class name (a graphic's script
+// needs its "CanvasRenderer"), with its Reset values and then its fields; a class the build's
+// registry lacks fails the build. A script class's required native components (its
+// RequiredComponents attribute) are added before it when its object lacks them.
 struct DataFolderNativeComponent
 {
     core::string gameObject;
     core::string className;
+    std::vector<DataFolderField> fields{};
+    core::string file{};
+    int32_t line = 0;
 };
 
 // A further scene of the build list (its game objects are new roots: the built-in objects
 // are level0's). Its UI objects come first, then the script components' new roots.
+// Each object's components follow in this order: native ones, then script ones.
 struct DataFolderScene
 {
     core::string path;  // the build list's entry, "Assets/Scenes/<Name>.morva"
     std::vector<DataFolderRectObject> m_RectObjects;
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     std::vector<core::string> m_InactiveGameObjects;
+    std::vector<DataFolderNativeComponent> m_NativeComponents;
 };
 
 // A prefab of "resources.assets": its UI objects as a further scene's (the first is its root,
@@ -194,6 +241,25 @@ typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
 // game objects, in the order appended, and destroyed with the build's other objects (the
 // maker destroys nothing itself).
 typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void* userData);
+
+// An atlas drawn at build time (Tools/ArtBuilder): its texture "<name>" (RGBA32, bilinear,
+// clamped, no mipmaps) and one sprite per entry "<name>/<sprite>" (100 pixels per unit,
+// full-rectangle mesh, its border and pivot) go into "resources.assets", where the
+// ResourceManager lists them under "art/<atlas>" and "art/<atlas>/<sprite>". file names the
+// description for errors.
+struct DataFolderAtlas
+{
+    art_builder::AtlasDescription description;
+    core::string file{};
+};
+
+// A text asset of "resources.assets" (a TextAsset of the bytes as they stand), which the
+// ResourceManager lists under its path in lower case ("datatables/181.bytes").
+struct DataFolderTextAsset
+{
+    core::string path;
+    std::vector<uint8_t> bytes;
+};
 
 // A further file of the data folder: its path under "Data/" (folders made as needed) and
 // its bytes as they stand. A path leaving the folder ("..", absolute) fails the build.
@@ -243,13 +309,27 @@ struct DataFolderOptions
     // them).
     DataFolderLevelObjectsMaker makeLevelObjects = nullptr;
     void* levelObjectsUserData = nullptr;
+    // The built-in objects of "level0" ("Main" with its camera, "Canvas"); false leaves them
+    // out (a scene of content has its own).
+    bool builtinObjects = true;
+    // Scene 0's own objects and components, written into "level0" after its native objects;
+    // a path given replaces kSceneMainPath as the build list's first entry.
+    DataFolderScene m_FirstScene;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
     // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager
     // lists them).
     std::vector<DataFolderResource> m_Resources;
+    // Atlases and text assets of "resources.assets" (which needs "globalgamemanagers" too).
+    std::vector<DataFolderAtlas> m_Atlases;
+    std::vector<DataFolderTextAsset> m_TextAssets;
     // Further files of the data folder (none from the command line).
     std::vector<DataFolderFile> m_Files;
+    // A content folder (ContentSources.h) read into a copy of these options before the build;
+    // empty: none. contentFirstScene false keeps level0 these options' own (the content's
+    // scene 0 is left out, its other scenes follow m_Scenes).
+    core::string contentFolder;
+    bool contentFirstScene = true;
 
     // Every image of this program's managed registry but the class library's
     // ("mscorlib.dll"), in the registry's order.
@@ -265,8 +345,11 @@ struct DataFolderOptions
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line
-//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]
-//                    [--vr-devices=<name>,...] <bundle folder>
+//   morva_build_data [--engine-only | --content=<folder>] [--without=<part>]...
+//                    [--old-build-settings] [--archive] [--splash] [--vr-devices=<name>,...]
+//                    <bundle folder>
+// By default the client's build: the game's content folder (DefaultContentFolder) read in;
+// --engine-only writes the engine's own folder without it, --content another folder.
 // parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
 // managed, input-manager, scene, preload-data. False for anything else, with the reason in
 // error; bundle receives the folder.
@@ -274,3 +357,5 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
                               core::string& error);
 // The usage text, with its trailing newline.
 const char* GetDataFolderUsage();
+// The repository's Game/Content, as this build of the builder was configured.
+const char* DefaultContentFolder();

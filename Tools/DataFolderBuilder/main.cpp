@@ -1,12 +1,15 @@
 // morva_build_data: writes a player data folder (DataFolderBuilder.h).
-//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] <bundle folder>
+//   morva_build_data [--engine-only | --content=<folder>] [--without=<part>]...
+//                    [--old-build-settings] [--archive] <bundle folder>
 // Exit codes: 0 written, 1 a failure (one line on stderr), 2 bad arguments (usage).
 #include <stdio.h>
 
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace
@@ -23,7 +26,24 @@ int Run(int argc, char** argv)
     }
 
     StartObjectModel();
+    // For content, the managed runtime as the player has it (no data folder to check yet):
+    // the content's components get instances whose fields are written. The engine's own
+    // folder is written without it.
+    const bool managed = !options.contentFolder.empty();
+    if (managed)
+    {
+        RegisterAllInternalCalls();
+        QuoraxInit("QUORAX Root Domain");
+        FillScriptingHooks();
+        InitializeScriptingManager();
+    }
     const bool built = BuildDataFolder(bundle.c_str(), options, error);
+    if (managed)
+    {
+        CleanupScriptingManager();
+        ClearScriptingHooks();
+        QuoraxShutdown();
+    }
     StopObjectModel();
     if (!built)
     {

@@ -105,13 +105,14 @@ namespace localplatform
             return httptest::GateAnswer::Reply(ids::kSignInReply, std::string("{\"") + packnames::SignInReply::Player + "\":" + player + "}");
         });
         registry.OnGate(ids::kAccountCheck, [&accounts](const GateRequest& request) {
-            const std::string account = Body(request.frame.body).Text(packnames::Req50003::Text1);
+            const std::string account = Body(request.frame.body).Text(packnames::AccountCheckBody::account);
             return Notice(ids::kAccountCheck, accounts.Exists(account) ? texts::kAccountTaken : texts::kAccountFree);
         });
         registry.OnGate(ids::kRegister, [&accounts, coins](const GateRequest& request) {
-            namespace names = packnames::Req50002;
+            // The client's registration form: account, nickname (its second text), password.
+            namespace names = packnames::RegisterBody;
             const Body body(request.frame.body);
-            const std::string account = body.Text(names::Text1), nickname = body.Text(names::Text2), password = body.Text(names::Text3);
+            const std::string account = body.Text(names::account), nickname = body.Text(names::secondText), password = body.Text(names::password);
             auto refuse = [&](const char* text) {
                 Log("registration of \"%s\" refused", account.c_str());
                 return httptest::GateAnswer::Reply(ids::kRegister, "", HeaderMembers({ids::kRegisterRefused}, {text}));

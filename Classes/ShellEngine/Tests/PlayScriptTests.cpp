@@ -14,6 +14,7 @@
 #include "Platform/Host/HostRunLoop.h"
 #include "Platform/Host/HostTouch.h"
 #include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -300,6 +301,35 @@ namespace play_script_tests
         EXPECT_EQ(rect.width, 0);
         for (GameObject* go : {button, hidden, root, plain})
             DestroyObjectImmediate(go);
+    }
+
+    // A game that lowers its resolution: the engine lays out in its own pixels, the shown
+    // screen keeps its own; the rectangle is in the shown screen's.
+    TEST(EnginePlayDriverTest, RectanglesOfALoweredResolutionAreInTheShownScreensPixels)
+    {
+        double width = 0, height = 0;
+        std::unique_ptr<play::PlayDriver> driver = play::MakeEnginePlayDriver("");
+        driver->ScreenSize(&width, &height);
+        ASSERT_GT(width, 0);
+        ScreenManager* installed = GetScreenManagerPtr();
+        ScreenManagerHeadless half;
+        half.UpdateOrientationAndSize(half.GetScreenOrientation(), (int)(width / 2), (int)(height / 2));
+        SetScreenManager(&half);
+        GameObject* root = MakeRectObject("HalfRoot", nullptr, Vector2f(0, 0), Vector2f(width / 2, height / 2));
+        root->QueryTransform()->SetPosition(Vector3f(width / 4, height / 4, 0));
+        GameObject* button = MakeRectObject("Button", root, Vector2f(50, -40), Vector2f(100, 30));
+        play::PlayRect rect;
+        const bool found = driver->FindActive("HalfRoot/Button", &rect);
+        SetScreenManager(installed);
+        ASSERT_TRUE(found);
+        // In the engine's pixels: 50 across from the centre less half the width, 40 - 15 below
+        // the centre up to its top; twice that on the shown screen.
+        EXPECT_NEAR(rect.x, width / 2 + 2 * (50 - 50), 0.01);
+        EXPECT_NEAR(rect.y, height - 2 * (height / 4 - 40 + 15), 0.01);
+        EXPECT_NEAR(rect.width, 200, 0.01);
+        EXPECT_NEAR(rect.height, 60, 0.01);
+        DestroyObjectImmediate(button);
+        DestroyObjectImmediate(root);
     }
 
     TEST(EnginePlayDriverTest, TouchesReachTheKeyWindowsViewInPoints)

@@ -363,9 +363,11 @@ namespace
             }
     }
 
+    // The engine's own sample scene, whose screen is the window's size (the client's content
+    // sets a resolution of its own).
     bool BuildBundle(const char* builder, const std::string& bundle)
     {
-        return Run({builder, bundle});
+        return Run({builder, "--engine-only", bundle});
     }
 }
 

@@ -14,50 +14,50 @@ namespace game::panel_texts
     inline constexpr const char* kSubmitButton = "btnSubmit";
     inline constexpr const char* kShareButton = "btnShare";
     inline constexpr const char* kRewardCall = "ShowReward";
-    inline constexpr const char* kCodeMissing = "Please type a code.";
-    inline constexpr const char* kCodeFailed = "The code could not be checked.";
+    inline constexpr const char* kCodeMissing = "请输入兑换码。";
+    inline constexpr const char* kCodeFailed = "兑换码验证失败。";
     inline constexpr const char* kCodeRefusals[5] = {
-        "This code was used already.",       // -1, styled
-        "This code does not exist.",         // -2
-        "This code has expired.",            // -3
-        "This code is not for your account.",  // -4
-        "Too many codes today.",             // -5, styled
+        "该兑换码已被使用。",       // -1, styled
+        "该兑换码不存在。",         // -2
+        "该兑换码已过期。",            // -3
+        "该兑换码不适用于您的账号。",  // -4
+        "今日兑换次数已达上限。",             // -5, styled
     };
     inline constexpr const char* kCodeUnknownReply = "Code reply not understood: ";
-    inline constexpr const char* kTooManyAttempts = "Too many registration attempts.";
-    inline constexpr const char* kTextMissing = "Please fill in every field.";
-    inline constexpr const char* kNumberInvalid = "The number is not valid.";
-    inline constexpr const char* kNameTooLong = "The name is too long.";
-    inline constexpr const char* kContentRefused = "The text contains words that are not allowed.";
+    inline constexpr const char* kTooManyAttempts = "报名次数过多。";
+    inline constexpr const char* kTextMissing = "请填写所有内容。";
+    inline constexpr const char* kNumberInvalid = "号码无效。";
+    inline constexpr const char* kNameTooLong = "名称过长。";
+    inline constexpr const char* kContentRefused = "内容包含不允许的词语。";
     inline constexpr const char* kRegistrationTaken = "taken";
     inline constexpr const char* kRegistrationDone = "done";
-    inline constexpr const char* kRegistrationTakenNotice = "This registration exists already.";
-    inline constexpr const char* kRegistrationDoneNotice = "Your registration was received.";
+    inline constexpr const char* kRegistrationTakenNotice = "您已报名。";
+    inline constexpr const char* kRegistrationDoneNotice = "报名成功。";
     inline constexpr const char* kRegistrationUnknown = "Registration result not understood";
-    inline constexpr const char* kSharedToday = "You have had today's share reward.";
-    inline constexpr const char* kShareTitle = "Come and play";
-    inline constexpr const char* kShareDescription = "Join me at the table";
+    inline constexpr const char* kSharedToday = "今日分享奖励已领取。";
+    inline constexpr const char* kShareTitle = "快来一起玩";
+    inline constexpr const char* kShareDescription = "来牌桌和我一起玩吧";
     inline constexpr const char* kShareTag = "share_reward";
     inline constexpr const char* kShareLine = "Share result ";
     inline constexpr const char* kShareLineCode = ", code ";
-    inline constexpr const char* kShareRefused = "The share reward is not available.";
+    inline constexpr const char* kShareRefused = "暂无分享奖励。";
     inline constexpr const char* kShareNoReply = "Share reward reply not understood";
 }
 
 namespace game::load_panel_texts
 {
     inline constexpr const char* kTips[] = {
-        "Tip: tap a tile twice to play it.",
-        "Tip: the hall lists rooms by their stakes.",
-        "Tip: your settings are kept between games.",
-        "Tip: a lost connection picks the game up again.",
-        "Tip: friends' rooms show at the top of the list.",
+        "提示：连点两下牌即可出牌。",
+        "提示：大厅按底注列出房间。",
+        "提示：您的设置会一直保留。",
+        "提示：断线后会自动回到牌局。",
+        "提示：好友的房间显示在列表最上方。",
     };
     inline constexpr int32_t kTipCount = 5;
-    inline constexpr const char* kStatusText = "Content is ready";
-    inline constexpr const char* kFailureText = "Loading failed, please try again";
-    inline constexpr const char* kFirstRunPrefix = "Preparing for the first run ";
-    inline constexpr const char* kUpdatePrefix = "Updating ";
+    inline constexpr const char* kStatusText = "资源已就绪";
+    inline constexpr const char* kFailureText = "加载失败，请重试";
+    inline constexpr const char* kFirstRunPrefix = "首次运行准备中 ";
+    inline constexpr const char* kUpdatePrefix = "正在更新 ";
     inline constexpr const char* kPercentSuffix = "%";
     inline constexpr const char* kStatusPrefixA = "local:";  // six characters: a status of kind A
     inline constexpr const char* kStatusPrefixB = "quiet:";  // six characters: a status of kind B
@@ -77,15 +77,15 @@ namespace game::load_panel_texts
 
 namespace game::seat_row_texts
 {
-    inline constexpr const char* kDefaultDetail = "Waiting";
-    inline constexpr const char* kCodeTexts[] = { "Ready", "Away", "Offline", "Left" };
+    inline constexpr const char* kDefaultDetail = "等待中";
+    inline constexpr const char* kCodeTexts[] = { "已准备", "暂离", "离线", "已离开" };
     inline constexpr int32_t kCodeCount = 4;
     // Entry 1 is the default detail text.
-    inline constexpr const char* kStateTexts[] = { "Seated", "Waiting", "Playing", "Watching", "Gone" };
+    inline constexpr const char* kStateTexts[] = { "已入座", "等待中", "游戏中", "观战中", "已离开" };
     inline constexpr int32_t kStateCount = 5;
-    inline constexpr const char* kNameLabel = "Name: ";
-    inline constexpr const char* kInfoLabel = ", info: ";
-    inline constexpr const char* kDetailLabel = ", detail: ";
+    inline constexpr const char* kNameLabel = "名称：";
+    inline constexpr const char* kInfoLabel = "，信息：";
+    inline constexpr const char* kDetailLabel = "，详情：";
     inline constexpr const char* kLogSeat = "SeatRow: seat ";
     inline constexpr const char* kLogSeparator = " | ";
     inline constexpr const char* kLogStart = "RoomPlayerList: start";

@@ -56,8 +56,8 @@ namespace game::app_texts
     inline constexpr const char* kBoxText = ", text ";
     inline constexpr const char* kToLobbyLine = "Back to the lobby from a box";
     inline constexpr const char* kNextServerLine = "Trying the next server";
-    inline constexpr const char* kNoRoomTitle = "Notice";
-    inline constexpr const char* kNoRoomText = "That room is not open any more.";
+    inline constexpr const char* kNoRoomTitle = "提示";
+    inline constexpr const char* kNoRoomText = "该房间已关闭。";
 
     // [SECTION] Coded texts of the table (code 5030)
     inline constexpr const char* kCodedSeparator = "|";
@@ -78,18 +78,18 @@ namespace game::app_texts
     inline constexpr const char* kNoRecordLists = "none";
     inline constexpr const char* kRecordListsLog = "Record lists received, characters: ";
     inline constexpr const char* kRecordListsNoNotice = "The record lists carry no notice";
-    inline constexpr const char* kRecordListsDefaultNotice = "Welcome";
+    inline constexpr const char* kRecordListsDefaultNotice = "欢迎";
     inline constexpr const char* kEntryFragment = "entry";
     inline constexpr const char* kGroupFragment = "group";
 
     // [SECTION] HTTP replies
     inline constexpr const char* kUnknownReply = "Unhandled HTTP reply id: ";
-    inline constexpr const char* kNetworkFailure = "Network trouble, please try again";
+    inline constexpr const char* kNetworkFailure = "网络异常，请重试";
     inline constexpr const char* kReply50001Line = "Sign-in list reply";
     inline constexpr const char* kReply50001Error = "Sign-in list reply not handled: ";
     inline constexpr const char* kReply50002Line = "Registration refused";
     inline constexpr const char* kReply50003Line = "Account reply";
-    inline constexpr const char* kOperationPrefix = "Operation failed: ";
+    inline constexpr const char* kOperationPrefix = "操作失败：";
     inline constexpr const char* kReply50011Refused = "Query refused";
     inline constexpr const char* kReply50011Accepted = "Query accepted";
     inline constexpr const char* kReply60014Line = "Reply 60014";
@@ -98,18 +98,18 @@ namespace game::app_texts
     inline constexpr const char* kReply60018Prefix = "Reply 60018: ";
     inline constexpr const char* kReply60023Prefix = "Reply 60023: ";
     inline constexpr const char* kReply60026Prefix = "Reply 60026: ";
-    inline constexpr const char* kReply60037Title = "Notice";
-    inline constexpr const char* kReply60037Text = "Your registration was received";
+    inline constexpr const char* kReply60037Title = "提示";
+    inline constexpr const char* kReply60037Text = "报名成功";
     inline constexpr const char* kReply60050Line = "Daily texts: ";
     inline constexpr const char* kReply60052Prefix = "Text 60052: ";
     inline constexpr const char* kReply60053Prefix = "Text 60053: ";
     inline constexpr const char* kServerNoticeLine = "Server notice";
-    inline constexpr const char* kDailyCheckDone = "Check-in done, please sign in again";
-    inline constexpr const char* kDailyCheckRefused = "Check-in refused";
-    inline constexpr const char* kBonusTitle = "Bonus";
-    inline constexpr const char* kBonusRefusedTitle = "No bonus";
-    inline constexpr const char* kBonusPrefix = "You received ";
-    inline constexpr const char* kBonusSuffix = " bonus points";
+    inline constexpr const char* kDailyCheckDone = "签到成功，请重新登录";
+    inline constexpr const char* kDailyCheckRefused = "签到失败";
+    inline constexpr const char* kBonusTitle = "奖励";
+    inline constexpr const char* kBonusRefusedTitle = "暂无奖励";
+    inline constexpr const char* kBonusPrefix = "您获得了 ";
+    inline constexpr const char* kBonusSuffix = " 积分";
     inline constexpr const char* kChatEmptyBody = "Chat reply without a body";
     inline constexpr const char* kChatPageLog = "Chat page kind ";
     inline constexpr const char* kChatPageCount = ", items: ";
@@ -126,7 +126,7 @@ namespace game::app_texts
 
     // [SECTION] The account status reply (50007; codes -3 to -1 take the account form's notices)
     inline constexpr const char* kAccountStatusPrefix = "Account status: ";
-    inline constexpr const char* kAccountStatusNotice = "The account was not changed.";
-    inline constexpr const char* kAccountStatusTitle = "Account";
-    inline constexpr const char* kAccountStatusText = "The account changed; please sign in again.";
+    inline constexpr const char* kAccountStatusNotice = "账号未做更改。";
+    inline constexpr const char* kAccountStatusTitle = "账号";
+    inline constexpr const char* kAccountStatusText = "账号已变更，请重新登录。";
 }

@@ -17,6 +17,9 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/UI/ScreenLoader.h"
 #include "Game/UI/ResourceService.h"
+#include "Managed/Api/Core/AsyncOperation.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -31,6 +34,8 @@ using game::StartupForm;
 namespace
 {
     using Field = MorvaEngine::UI::InputField;
+    constexpr const char* kLoadScene =
+        "MorvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)";
 
     class StartupFormTest : public GameTest
     {
@@ -39,6 +44,8 @@ namespace
         {
             GameTest::SetUp();
             game::ResourceService::IsSetUp = true;  // set up earlier: the form's start only initialises the UI service
+            // The first screen has no prefab: it is a scene of the build, whose load answers an operation.
+            fake_engine::Recorder().SetObjectResult(kLoadScene, fake_engine::NewOperation(ClassOf<MorvaEngine::AsyncOperation>()));
             s_Writes.clear();
             StartupForm::Instance = nullptr;
             ForgetRootInstance();
@@ -111,6 +118,9 @@ namespace
         EXPECT_EQ(s_Form->HandleLaunchEvent(3, nullptr, nullptr), 0);
         EXPECT_EQ(RequestedPanels(),
                   (std::vector<std::string>{ std::string(StartupForm::kOpenPrefix) + game::GameRoot::kFirstScreenName + StartupForm::kOpenSuffix }));
+        EXPECT_EQ(fake_engine::Recorder().Count(kLoadScene), 1u);
+        EXPECT_EQ(fake_engine::Recorder().Last(kLoadScene)->args.rfind(std::string("\"") + game::GameRoot::kFirstScreenName + "\"", 0), 0u);
+        EXPECT_EQ(Utf8(game::GameRoot::topScreen), RequestedPanels().at(0));
         EXPECT_FALSE(root->startupPanel->get_activeSelf());
         EXPECT_FALSE(root->startupCover->get_gameObject()->get_activeSelf());
     }

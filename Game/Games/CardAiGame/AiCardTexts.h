@@ -85,9 +85,9 @@ namespace game::aicard::view_texts
     inline constexpr const char* kSeatListSuffix = "";
     inline constexpr const char* kNoSeatList = "AiCardGameView: the seat list prefab has no item list";
     inline constexpr const char* kSeatLabelPrefix = "seat ";
-    inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
+    inline constexpr const char* kChatCooldownTip = "请稍候再发送";
     inline constexpr const char* kChatSuffix = "";
-    inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
+    inline constexpr const char* kQuickTexts[] = { "快点吧", "打得好", "好牌", "不好意思，网络不太好", "开始吧" };
     // Result sprites: landlord won/lost, other seat won/lost, the special result's second image.
     inline constexpr const char* kLandlordWon = "aicard_result_lw";
     inline constexpr const char* kLandlordLost = "aicard_result_ll";
@@ -112,7 +112,7 @@ namespace game::aicard::view_texts
     inline constexpr const char* kSignPrefix = "+";
     inline constexpr const char* kDigitPrefix = "num_";
     inline constexpr const char* kDigitSuffix = "";
-    inline constexpr const char* kSpecialTexts[4] = { "Spring", "Normal", "Anti-spring", "" };
+    inline constexpr const char* kSpecialTexts[4] = { "春天", "普通", "反春", "" };
     inline constexpr const char* kSingleRate = "x1";
     inline constexpr const char* kRatePrefix = "x";
     inline constexpr const char* kTotalPrefix = "x";

@@ -68,7 +68,7 @@ namespace game
         static constexpr int32_t kTableScene = 4;
         static constexpr const char* kUnreadableLog = "ResumeState: the deal record does not read";
         static constexpr const char* kNoEntryLog = "ResumeState: no current game entry for the playback";
-        static constexpr const char* kEmptyNotice = "This deal has no record.";
+        static constexpr const char* kEmptyNotice = "本局没有记录。";
 
         ResumeState()
         {

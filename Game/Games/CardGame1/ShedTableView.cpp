@@ -100,8 +100,8 @@ namespace game
         constexpr const char* kSeatPrefix3 = "Seat ";
         constexpr const char* kSeatPrefix2 = "Table ";
         constexpr const char* kDeltaPrefix = "Score ";
-        constexpr const char* kCardsLeftText = "Playing";
-        constexpr const char* kNoCardsText = "Out";
+        constexpr const char* kCardsLeftText = "出牌中";
+        constexpr const char* kNoCardsText = "出完";
         constexpr const char* kWinSprite = "icon_win";
         constexpr const char* kLoseSprite = "icon_lose";
         constexpr const char* kWinIcon = "result_win";

@@ -156,7 +156,7 @@ namespace game
         static constexpr const char* kNoJoinButtonLog = "ShedTableView: no second join button";
         static constexpr const char* kSeatCountLog = "ShedTableView: seats ";
         static constexpr const char* kNoRaycasterLog = "ShedTableView: the root canvas has no raycaster";
-        static constexpr const char* kSeatValuePrefix = "Seat value ";
+        static constexpr const char* kSeatValuePrefix = "座位分：";
         static constexpr const char* kPassSound = "snd_shed_pass";
         static constexpr const char* kWinSound = "snd_shed_win";
         static constexpr const char* kLoseSound = "snd_shed_lose";
@@ -331,7 +331,7 @@ namespace game
         static constexpr int32_t kChatCooldown = 15;
         static constexpr float kDragIgnored = 0.1f;
         static constexpr const char* kChatSuffix = "";
-        static constexpr const char* kChatWaitNotice = "Please wait a moment before the next message.";
+        static constexpr const char* kChatWaitNotice = "请稍后再发送消息。";
 
     private:
         Ref<Rules> RulesObject() { return Rules::get_Instance(); }

@@ -19,8 +19,8 @@ namespace game::cardgame2::texts
     inline constexpr const char* kNoCards = "0";  // a seat's card text when it played nothing
     inline constexpr const char* kTooManyShown = "CardGame2Rules: a shown play holds more than 12 cards; the rest is left out: ";
 
-    inline constexpr const char* kSeatedLabel = "Leave table";
-    inline constexpr const char* kWatchingLabel = "Back to lobby";
+    inline constexpr const char* kSeatedLabel = "离开牌桌";
+    inline constexpr const char* kWatchingLabel = "返回大厅";
 
     // Rank names of bonus groups (ranks 11, 12, 13, 14 and 16) and of GetRankName (11 to 15).
     inline constexpr const char* kGroupRankNames[5] = { "J", "Q", "K", "A", "2" };  // 11, 12, 13, 14, 16
@@ -31,15 +31,15 @@ namespace game::cardgame2::texts
     inline constexpr const char* kTurnMarkerPath = "TurnMark";
 
     inline constexpr const char* kBonusSuffix = " groups";
-    inline constexpr const char* kPassText = "Pass";
-    inline constexpr const char* kDecidePrefix = "Decide: ";
-    inline constexpr const char* kSettlePrefix = "Settle: ";
+    inline constexpr const char* kPassText = "过";
+    inline constexpr const char* kDecidePrefix = "决定：";
+    inline constexpr const char* kSettlePrefix = "结算：";
     inline constexpr const char* kSecondsSuffix = "s";
-    inline constexpr const char* kOwnBadgeText = "Ready";
+    inline constexpr const char* kOwnBadgeText = "已准备";
 
     // Action status texts T1 to T8.
-    inline constexpr const char* kStatusTexts[8] = { "Asks to lay open", "Asks to play on", "Lays open", "Keeps closed",
-                                                     "Plays the partner's hand", "Partner plays", "Agrees", "Declines" };
+    inline constexpr const char* kStatusTexts[8] = { "请求明牌", "请求继续", "明牌", "不明牌",
+                                                     "代打队友的牌", "队友出牌", "同意", "拒绝" };
     // Clip names: A voice-set _ voice B k C (actions), A voice-set _ voice D|E value C (calls),
     // F voice-set _ voice G n C (quick phrases).
     inline constexpr const char* kClipA = "cg2_voice_";
@@ -82,15 +82,15 @@ namespace game::cardgame2::texts
     inline constexpr const char* kSeatsTrace = "CardGame2View: seats shown";
     inline constexpr const char* kNoMyPlayer = "CardGame2View: no player record of mine";
     inline constexpr const char* kNoStateMark = "CardGame2View: no state mark";
-    inline constexpr const char* kSeatValuePrefix = "Seat value: ";
+    inline constexpr const char* kSeatValuePrefix = "座位分：";
     inline constexpr const char* kDeckBadgePrefix = "x";
     inline constexpr const char* kBoxLeave = "cg2_leave";
     inline constexpr const char* kBoxRunning = "cg2_running";
-    inline constexpr const char* kBoxTitle = "Leave the table";
-    inline constexpr const char* kInProgressText = "The game is still being played.";
-    inline constexpr const char* kHostLeaveText = "Leave and close the room?";
-    inline constexpr const char* kGuestLeaveText = "Leave the room?";
-    inline constexpr const char* kRoomRunningText = "The room is still running.";
+    inline constexpr const char* kBoxTitle = "离开牌桌";
+    inline constexpr const char* kInProgressText = "牌局仍在进行中。";
+    inline constexpr const char* kHostLeaveText = "确定离开并关闭房间吗？";
+    inline constexpr const char* kGuestLeaveText = "确定离开房间吗？";
+    inline constexpr const char* kRoomRunningText = "房间仍在进行中。";
 
     // The table reset and round start.
     inline constexpr const char* kHintReset = "";
@@ -126,8 +126,8 @@ namespace game::cardgame2::texts
     inline constexpr const char* kFullStateButtons = "CardGame2Rules: full state, the team buttons";
 
     // The tick's badge countdowns.
-    inline constexpr const char* kBadgeWaitPrefix = "Waiting for your partner: ";
-    inline constexpr const char* kBadgeSettlePrefix = "Settling: ";
+    inline constexpr const char* kBadgeWaitPrefix = "等待队友：";
+    inline constexpr const char* kBadgeSettlePrefix = "结算中：";
     inline constexpr const char* kBadgeSuffix = " s";
 
     // Play voices: P V S a ... with P the prefix, V the voice set, S the list separator and a
@@ -163,7 +163,7 @@ namespace game::cardgame2::texts
     inline constexpr const char* kMyCardParent = "MyHandCards";
     inline constexpr const char* kPartnerCardParent = "PartnerHandCards";
     inline constexpr const char* kChatClosing = "|";
-    inline constexpr const char* kChatTip = "Please wait a moment before you speak again.";
+    inline constexpr const char* kChatTip = "请稍候再发言。";
     inline constexpr const char* kTestSendRefused = "CardGame2View: a byte block has no record layout; the test send was not sent";
 
     // The 39 click names, by action number.
@@ -187,8 +187,8 @@ namespace game::cardgame2::texts
     inline constexpr const char* kPairSeparator = ":";
     inline constexpr const char* kBonusPrefix = "x";
     inline constexpr const char* kPlusSign = "+";
-    inline constexpr const char* kResultTextA = "Won ";
-    inline constexpr const char* kResultTextB = ", bonus ";
-    inline constexpr const char* kResultTextC = ", total ";
-    inline constexpr const char* kResultTextD = "Points ";
+    inline constexpr const char* kResultTextA = "赢得 ";
+    inline constexpr const char* kResultTextB = "，奖励 ";
+    inline constexpr const char* kResultTextC = "，合计 ";
+    inline constexpr const char* kResultTextD = "积分 ";
 }

@@ -55,16 +55,16 @@ namespace game::cardgame3::texts
     inline constexpr const char* kListClosedText = "";
     inline constexpr const char* kLeaveBox = "cardgame3_leave";
     inline constexpr const char* kLeaveTitle = "leave";
-    inline constexpr const char* kLeavePrompt = "The round is running: leave when it is over.";
+    inline constexpr const char* kLeavePrompt = "本局进行中，结束后才能离开。";
     inline constexpr const char* kExitLog = "CardGame3Rules.OnExitClicked";
     inline constexpr const char* kSkippedLog = "CardGame3Rules.ApplyMessage: skipped ";
     inline constexpr const char* kSeatWord = "seat";
     inline constexpr const char* kAreaWord = "area";
     inline constexpr const char* kCountWord = "count";
     inline constexpr const char* kBetSound = "snd_chip";
-    inline constexpr const char* kWinnerText = " wins ";
-    inline constexpr const char* kWinnerUnit = "w on ";
-    inline constexpr const char* kAreaNames[4] = { "area 1", "area 2", "area 3", "area 4" };
+    inline constexpr const char* kWinnerText = " 赢得 ";
+    inline constexpr const char* kWinnerUnit = "万 · ";
+    inline constexpr const char* kAreaNames[4] = { "区域1", "区域2", "区域3", "区域4" };
     inline constexpr const char* kCounterText = ":";
     inline constexpr const char* kRecordTypeError = "CardGame3Rules.ResetRecords: the conversion gave another record type";
 
@@ -75,14 +75,14 @@ namespace game::cardgame3::texts
     inline constexpr const char* kNoSeatLog = "CardGame3Rules.RefreshTable: no seat of mine at the table";
     inline constexpr const char* kBankerLog = "CardGame3Rules.RefreshTable: I am the banker ";
     inline constexpr const char* kBettingCaption = "--";
-    inline constexpr const char* kRoundOverText = "The round is over.";
+    inline constexpr const char* kRoundOverText = "本局结束。";
     inline constexpr const char* kBettingStartSound = "snd_bet_start";
     inline constexpr const char* kDealSound = "snd_deal";
     inline constexpr const char* kResultPanelLog = "CardGame3Rules.TimerTick: result panel shown outside settlement";
     inline constexpr const char* kMissingBannerLog = "CardGame3Rules.TimerTick: no bet-error banner ";
     inline constexpr const char* kAutoPlayLog = "CardGame3Rules.SetAutoPlayShown ";
     inline constexpr const char* kNoticeWaitText = "waiting";
-    inline constexpr const char* kCountdownCaptions[4] = { "next round", "bet", "deal", "banker" };
+    inline constexpr const char* kCountdownCaptions[4] = { "下一局", "下注", "发牌", "抢庄" };
 
     // Quick phrases: "<voice>,<number>" or "<name>|<voice>,<number>,<name>" from a player.
     inline constexpr char16_t kPhraseSeparator = u',';
@@ -94,7 +94,7 @@ namespace game::cardgame3::texts
     inline constexpr const char* kPhraseSuffix = "_v";
     inline constexpr const char* kPhraseLineSeparator = ": ";
     inline constexpr const char* kPhraseLineEnd = "";
-    inline constexpr const char* kQuickPhrases[] = { "Hurry up", "Well played", "Nice cards", "Good luck", "Let's go" };
+    inline constexpr const char* kQuickPhrases[] = { "快点吧", "打得好", "好牌", "祝你好运", "开始吧" };
     inline constexpr const char* kPhraseDroppedLog = "CardGame3Rules.ParseSeatText: quick phrase dropped: ";
     inline constexpr const char* kLiveTableLog = "CardGame3Rules.ApplyLiveTable";
     inline constexpr const char* kBankerIdLog = "CardGame3Rules.ApplyLiveTable: banker ";
@@ -115,7 +115,7 @@ namespace game::cardgame3::texts
     inline constexpr const char* kNoSeatViewsLog = "CardGame3View.LoadSeatViews: the seat prefab has no seat views";
     inline constexpr const char* kNoMyPlayerLog = "CardGame3View.ShowSeatPlayers: no player record of mine";
     inline constexpr const char* kClearedLabel = "";
-    inline constexpr const char* kTableTexts[4] = { "banker", "player", "waiting", "round" };
+    inline constexpr const char* kTableTexts[4] = { "庄家", "闲家", "等待中", "回合" };
     inline constexpr const char* kEffectSound = "snd_effect";
     inline constexpr const char* kSignLabelChild = "value";
     inline constexpr const char* kDiceTrigger = "roll";
@@ -139,15 +139,15 @@ namespace game::cardgame3::texts
         "btn_none_c", "btn_hide_self", "btn_screenshot",
     };
     inline constexpr const char* kAutoBetBox = "cardgame3_auto_bet";
-    inline constexpr const char* kAutoBetTitle = "auto bet";
-    inline constexpr const char* kAutoBetText = "Bets go out by themselves every round.";
-    inline constexpr const char* kAutoBetData[2] = { "Choose the areas first.", "The areas are chosen." };
+    inline constexpr const char* kAutoBetTitle = "自动下注";
+    inline constexpr const char* kAutoBetText = "每局将自动下注。";
+    inline constexpr const char* kAutoBetData[2] = { "请先选择下注区域。", "已选择下注区域。" };
     inline constexpr const char* kQuickTextSeparator = ",";
-    inline constexpr const char* kQuickTextWait = "Wait for the next quick text.";
+    inline constexpr const char* kQuickTextWait = "请稍候再发快捷语。";
 
     // The item binder: key i is kItemKeyPrefix followed by i.
     inline constexpr const char* kItemKeyPrefix = "g3_item_";
     inline constexpr const char* kNoReviewValue = "-";
-    inline constexpr const char* kSeatValuePrefix = "No.";
+    inline constexpr const char* kSeatValuePrefix = "编号 ";
     inline constexpr const char* kNoSeatValue = "-";
 }

@@ -77,11 +77,11 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kNoSeatList = "CardGame4View: the seat list has no item list";
     inline constexpr const char* kSeatListPrefix = "prefabs/climb_seat_list_";
     inline constexpr const char* kSeatListSuffix = "";
-    inline constexpr const char* kSeatLabelPrefix = "Seat ";
+    inline constexpr const char* kSeatLabelPrefix = "座位 ";
     inline constexpr const char* kChatSeparator = ":";
     inline constexpr const char* kChatSuffix = "";
-    inline constexpr const char* kChatCooldownTip = "Please wait a moment before sending again";
-    inline constexpr const char* kChatInputHint = "Say something";
+    inline constexpr const char* kChatCooldownTip = "请稍候再发送";
+    inline constexpr const char* kChatInputHint = "说点什么吧";
     inline constexpr const char* kHandEffectClips[2] = { "climb_effect_small", "climb_effect_big" };
     inline constexpr const char* kSeatEffectClip = "climb_seat_effect";
     inline constexpr const char* kShortSlotGrid = "CardGame4View: the played-card rows need 15 slots, the scene has ";
@@ -97,20 +97,20 @@ namespace game::cardgame4::view_texts
         "climb_quick_join", "climb_my_effect_2", "climb_my_effect_3", "climb_play", "climb_sound", "climb_side_panel",
         "climb_side_panel_close",
     };
-    inline constexpr const char* kSettleBoxTitle = "Settle the round";
-    inline constexpr const char* kSettleBoxText = "Settle this round now?";
+    inline constexpr const char* kSettleBoxTitle = "结算本局";
+    inline constexpr const char* kSettleBoxText = "现在结算本局吗？";
     inline constexpr const char* kSettleBoxData = "climb_settle_box";
     inline constexpr const char* kSoundSprite = "climb_sound";
     inline constexpr const char* kSoundOnSource = "climb_sound_on";
     inline constexpr const char* kSoundOffSource = "climb_sound_off";
     inline constexpr const char* kItemKeyPrefix = "climb_item_";
     inline constexpr const char* kSignPrefix = "+";
-    inline constexpr const char* kRoomLineCaptions[3] = { "Cards ", " Tally ", " Place " };
-    inline constexpr const char* kRoomLineSeat1Caption = "Card points ";
+    inline constexpr const char* kRoomLineCaptions[3] = { "牌 ", " 计分 ", " 名次 " };
+    inline constexpr const char* kRoomLineSeat1Caption = "牌分 ";
     inline constexpr const char* kWinSprite = "climb_result_win";
     inline constexpr const char* kLoseSprite = "climb_result_lose";
-    inline constexpr const char* kPlaceCaption = "Place ";
-    inline constexpr const char* kPointsCaption = "Cards ";
+    inline constexpr const char* kPlaceCaption = "名次 ";
+    inline constexpr const char* kPointsCaption = "牌 ";
     inline constexpr const char* kNoPlaceText = "-";
     inline constexpr const char* kLevelCaption = "Lv.";
     inline constexpr const char* kPoolLog = "CardGame4View: making the card pool";
@@ -122,5 +122,5 @@ namespace game::cardgame4::view_texts
     inline constexpr const char* kDrawLogRank = ", rank ";
     inline constexpr const char* kDrawSkipped = "CardGame4View: the dealer draw needs 3 to 5 players, not ";
     inline constexpr const char* kDrawDoneMethod = "DealerDrawDone";
-    inline constexpr const char* kQuickTexts[] = { "Hurry up", "Well played", "Nice cards", "Sorry, my connection", "Let's go" };
+    inline constexpr const char* kQuickTexts[] = { "快点吧", "打得好", "好牌", "不好意思，网络不太好", "开始吧" };
 }

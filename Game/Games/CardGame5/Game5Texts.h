@@ -26,8 +26,8 @@ namespace game::cardgame5::texts
     inline constexpr const char* kLossSign = "-: ";
     inline constexpr const char* kGainSign = "+: ";
     inline constexpr const char* kPartEnd = "  ";
-    inline constexpr const char* kTotalLoss = "lost ";
-    inline constexpr const char* kTotalGain = "won ";
+    inline constexpr const char* kTotalLoss = "输 ";
+    inline constexpr const char* kTotalGain = "赢 ";
     inline constexpr const char* kLastPlacePicture = "finish_last";
     inline constexpr const char* kFinishPrefix = "finish_";
 }
@@ -46,10 +46,10 @@ namespace game::cardgame5::texts
     inline constexpr const char* kNoTableItemLog = "Game5TableView: the table item has no item list";
     inline constexpr const char* kNoMyPlayerLog = "Game5TableView: no player record of mine";
     inline constexpr const char* kNoReadyObjectLog = "Game5TableView: no ready-state object";
-    inline constexpr const char* kTableNumberPrefix = "Table ";
+    inline constexpr const char* kTableNumberPrefix = "桌号 ";
     inline constexpr int32_t kPhraseCount = 6;
-    inline constexpr const char* kPhrases[kPhraseCount] = { "Hurry up, please.", "Nice play!", "Well done.",
-                                                            "Let's play another round.", "Sorry, I have to go.", "Good luck!" };
+    inline constexpr const char* kPhrases[kPhraseCount] = { "快点吧。", "打得漂亮！", "干得好。",
+                                                            "再来一局吧。", "不好意思，我要走了。", "祝你好运！" };
     inline constexpr const char* kPlayMode = "play";
     inline constexpr const char* kGradeSoundPrefix = "snd_game5_";
     inline constexpr const char* kGradeSoundA = "grade_a";
@@ -59,16 +59,16 @@ namespace game::cardgame5::texts
 namespace game::cardgame5::texts
 {
     inline constexpr const char* kConfirmBox = "g5_confirm_box";
-    inline constexpr const char* kConfirmTitle = "Seat record";
-    inline constexpr const char* kConfirmText = "Send your seat record now?";
+    inline constexpr const char* kConfirmTitle = "座位记录";
+    inline constexpr const char* kConfirmText = "现在发送您的座位记录吗？";
     inline constexpr const char* kChatSuffix = "";
-    inline constexpr const char* kChatWaitTip = "Please wait a moment before the next message.";
+    inline constexpr const char* kChatWaitTip = "请稍候再发送下一条消息。";
     inline constexpr const char* kLeaveBox = "g5_leave_box";
-    inline constexpr const char* kLeaveTitle = "Leave the table";
-    inline constexpr const char* kLeaveTextOwner = "Leaving closes your room. Leave anyway?";
-    inline constexpr const char* kLeaveText = "Leave the room?";
-    inline constexpr const char* kLeaveRefused = "The room's rounds are not finished yet.";
-    inline constexpr const char* kLeavePlaying = "A round is being played; you can leave when it ends.";
+    inline constexpr const char* kLeaveTitle = "离开牌桌";
+    inline constexpr const char* kLeaveTextOwner = "离开将解散您的房间，仍要离开吗？";
+    inline constexpr const char* kLeaveText = "确定离开房间吗？";
+    inline constexpr const char* kLeaveRefused = "房间的局数还没有打完。";
+    inline constexpr const char* kLeavePlaying = "本局正在进行，结束后才能离开。";
     inline constexpr const char* kTraceMarker = ">";
     inline constexpr const char* kResultSoundPrefix = "snd_game5_";
     inline constexpr const char* kWinSound = "win";
@@ -86,9 +86,9 @@ namespace game::cardgame5::texts
     inline constexpr const char* kMarkedSuffix = " *";
     inline constexpr const char* kLossSprite = "icon_game5_lose";
     inline constexpr const char* kWinSprite = "icon_game5_win";
-    inline constexpr const char* kColumn3Label = "Bonus ";
-    inline constexpr const char* kColumn1Label = "Cards ";
-    inline constexpr const char* kRateLabel = "Rate ";
+    inline constexpr const char* kColumn3Label = "奖励 ";
+    inline constexpr const char* kColumn1Label = "牌 ";
+    inline constexpr const char* kRateLabel = "倍率 ";
     inline constexpr const char* kLevelLabel = "Lv.";
     inline constexpr const char* kSeatNamePrefix = "";
 }
@@ -96,12 +96,12 @@ namespace game::cardgame5::texts
 namespace game::cardgame5::texts
 {
     inline constexpr const char* kPassMarker = "0";
-    inline constexpr const char* kPassTextA = "Pass";
-    inline constexpr const char* kPassTextB = "No";
-    inline constexpr const char* kCaptionJokers = "Jokers ";
-    inline constexpr const char* kCaptionAnd = ", set ";
-    inline constexpr const char* kCaptionCount = "Set ";
-    inline constexpr const char* kCardsLeftPrefix = "Cards ";
+    inline constexpr const char* kPassTextA = "过";
+    inline constexpr const char* kPassTextB = "不要";
+    inline constexpr const char* kCaptionJokers = "王 ";
+    inline constexpr const char* kCaptionAnd = "，套 ";
+    inline constexpr const char* kCaptionCount = "套 ";
+    inline constexpr const char* kCardsLeftPrefix = "牌 ";
     inline constexpr const char* kSoundFolder = "game5";
     inline constexpr const char* kClipPrefix = "voice_";
     inline constexpr const char* kClipFewCards = "left_";

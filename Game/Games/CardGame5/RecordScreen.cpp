@@ -1,6 +1,7 @@
 #include "Game/Games/CardGame5/RecordScreen.h"
 
 #include "Game/Common/GameUi.h"
+#include "Game/Games/CardGame5/RecordScreenTexts.h"
 #include "Game/Common/RecordList.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -20,32 +21,7 @@ namespace game
 
     namespace
     {
-        namespace record_texts
-        {
-            constexpr const char* kTitle = "Records";
-            constexpr const char* kUnreadable = "Record screen: a body that does not read, message ";
-            constexpr const char* kNoInformation = "Record screen: no information yet for message ";
-            constexpr const char* kFewBalances = "Record screen: fewer than four balances";
-            constexpr const char* kInfoLog = "Record screen: information";
-            constexpr const char* kPlayerLog = "Record screen: player update ";
-            constexpr const char* kPurchaseLog = "Record screen: purchase";
-            constexpr const char* kGiftLog = "Record screen: gift, my amount ";
-            constexpr const char* kSameAccount = "Your record was updated.";
-            constexpr const char* kOtherAccount = "The record of another account was updated.";
-            constexpr const char* kItemGot = "You got ";
-            constexpr const char* kItemTimes = " x";
-            constexpr const char* kItemWith = ", with ";
-            constexpr const char* kItemOf = " of ";
-            constexpr const char* kItemEnd = ".";
-            constexpr const char* kPurchaseFailed = "The purchase failed.";
-            constexpr const char* kPurchasePending = "The purchase is being processed.";
-            constexpr const char* kUsed = "The item was used.";
-            constexpr const char* kBalancesChanged = "Your balances were changed.";
-            constexpr const char* kGiftFrom = "A gift from ";
-            constexpr const char* kGiftNumber = " (";
-            constexpr const char* kGiftAmount = "): ";
-            constexpr const char* kGiftEnd = ".";
-        }
+        namespace record_texts = game::record_screen_texts;
 
         Ref<String> RecordText(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         void RecordBox(Ref<String> text) { GameUi::ShowMessageBox(Ref<String>(), RecordText(record_texts::kTitle), text, -1, 1, nullptr); }

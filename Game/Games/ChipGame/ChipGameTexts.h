@@ -59,11 +59,11 @@ namespace game::chipgame::texts
     constexpr const char* kChatClosing = "\n";
     constexpr const char* kTabTexts[4] = { "tab_rules", "tab_hands", "tab_stakes", "tab_scores" };
     constexpr const char* kBoxId = "chip_leave";
-    constexpr const char* kBoxTitle = "Leave the table";
-    constexpr const char* kInProgressText = "A round is in progress; leave when it is over.";
-    constexpr const char* kHostLeaveText = "You opened this room. Leave and close it?";
-    constexpr const char* kGuestLeaveText = "Leave this room?";
-    constexpr const char* kRoomRunningText = "The room's rounds are still running.";
+    constexpr const char* kBoxTitle = "离开牌桌";
+    constexpr const char* kInProgressText = "本局进行中，结束后才能离开。";
+    constexpr const char* kHostLeaveText = "这是您开的房间，确定离开并解散吗？";
+    constexpr const char* kGuestLeaveText = "确定离开这个房间吗？";
+    constexpr const char* kRoomRunningText = "房间的牌局仍在进行中。";
 
     // [SECTION] Variant B: the rules' texts
     constexpr const char* kBidFixedText = "bid_grab";
@@ -76,7 +76,7 @@ namespace game::chipgame::texts
     // [SECTION] Variant B: the view's texts
     constexpr const char* kChoiceSelectedSprite = "choice_selected";
     constexpr const char* kChoiceNormalSprite = "choice_normal";
-    constexpr const char* kChatWaitText = "Please wait a moment before chatting again.";
+    constexpr const char* kChatWaitText = "请稍后再聊天。";
     constexpr const char* kClickNamesB[31] = {
         "chipb_effect_test", "chipb_bid",       "chipb_open",     "chipb_bid_one",   "chipb_stake",     "chipb_send_chat",
         "chipb_chat_toggle", "chipb_back",      "chipb_dismiss",  "chipb_prompt",    "chipb_choice_1",  "chipb_choice_2",

@@ -5,7 +5,7 @@
 
 namespace game::landlord::texts
 {
-    inline constexpr const char* kSeatName = "Player";  // a seat's name until the table names it
+    inline constexpr const char* kSeatName = "玩家";  // a seat's name until the table names it
 }
 
 namespace game::landlord::texts
@@ -13,18 +13,18 @@ namespace game::landlord::texts
     // The wild-card chooser: the weights shown by name, and the notice before the wild rank.
     inline constexpr int32_t kNamedWeights[] = { 10, 11, 12, 13, 20 };
     inline constexpr const char* kWeightNames[] = { "J", "Q", "K", "A", "2" };
-    inline constexpr const char* kWildNotice = "Wild this round: ";
+    inline constexpr const char* kWildNotice = "本局癞子：";
 }
 
 namespace game::landlord::texts
 {
     // The result panel: the six detail prefixes and the two result clips.
-    inline constexpr const char* kMultiplierPrefix = "Bottom cards x";
-    inline constexpr const char* kBidPrefix = "Bid: ";
-    inline constexpr const char* kBombPrefix = "Bombs x";
-    inline constexpr const char* kAmountPartPrefix = "Base: ";
-    inline constexpr const char* kSpringPrefix = "Spring: ";
-    inline constexpr const char* kAmountPrefix = "Total: ";
+    inline constexpr const char* kMultiplierPrefix = "底牌 x";
+    inline constexpr const char* kBidPrefix = "叫分：";
+    inline constexpr const char* kBombPrefix = "炸弹 x";
+    inline constexpr const char* kAmountPartPrefix = "底分：";
+    inline constexpr const char* kSpringPrefix = "春天：";
+    inline constexpr const char* kAmountPrefix = "合计：";
     inline constexpr const char* kWinSound = "landlord_win";
     inline constexpr const char* kLoseSound = "landlord_lose";
 }
@@ -38,17 +38,17 @@ namespace game::landlord::texts
     inline constexpr const char* kBadPlayersLog = "landlord: the player list does not parse: ";
     inline constexpr const char* kNoSeatLog = "landlord: no player at seat ";
     inline constexpr const char* kDealLog = "landlord: deal ";
-    inline constexpr const char* kDealNotice = "Dealing";
-    inline constexpr const char* kRedealBubble = "Nobody called: dealing again";
-    inline constexpr const char* kRedealNotice = "Dealing again";
-    inline constexpr const char* kJokerNoticeA = "Jokers in the bottom cards: ";
-    inline constexpr const char* kJokerNoticeB = ", multiplier x";
-    inline constexpr const char* kRefusedNotice = "Those cards do not beat the last play";
-    inline constexpr const char* kNoCardsNotice = "Choose the cards to play first";
-    inline constexpr const char* kNothingToSendNotice = "Those cards make no play";
-    inline constexpr const char* kNoHintNotice = "Nothing beats the last play";
-    inline constexpr const char* kLeaderPassNotice = "You lead: you cannot pass";
-    inline constexpr const char* kOutOfCardsLabel = "Done";
+    inline constexpr const char* kDealNotice = "发牌中";
+    inline constexpr const char* kRedealBubble = "无人叫地主，重新发牌";
+    inline constexpr const char* kRedealNotice = "重新发牌";
+    inline constexpr const char* kJokerNoticeA = "底牌中的王：";
+    inline constexpr const char* kJokerNoticeB = "，倍数 x";
+    inline constexpr const char* kRefusedNotice = "您的牌大不过上家";
+    inline constexpr const char* kNoCardsNotice = "请先选择要出的牌";
+    inline constexpr const char* kNothingToSendNotice = "所选的牌不符合规则";
+    inline constexpr const char* kNoHintNotice = "没有大过上家的牌";
+    inline constexpr const char* kLeaderPassNotice = "您是首出，不能不出";
+    inline constexpr const char* kOutOfCardsLabel = "出完";
     inline constexpr const char* kCountLabelReset = "0";
     inline constexpr const char* kInfoReset = "";
     inline constexpr const char* kNoTimerLog = "landlord: the room timer did not start";
@@ -61,11 +61,11 @@ namespace game::landlord::texts
     inline constexpr const char* kShareFile = "landlord_share.jpg";
     inline constexpr const char* kShareSeparator = "/";
     inline constexpr const char* kLeaveBox = "landlord_leave";
-    inline constexpr const char* kLeaveTitle = "Leave the room";
+    inline constexpr const char* kLeaveTitle = "离开房间";
     inline constexpr const char* kLeaveOwnerData = "dissolve";
     inline constexpr const char* kLeaveMemberData = "leave";
-    inline constexpr const char* kLeaveText = "Leave the room before it begins?";
-    inline constexpr const char* kLeaveRefusedText = "The room is under way: it cannot be left now";
+    inline constexpr const char* kLeaveText = "牌局尚未开始，确定离开房间吗？";
+    inline constexpr const char* kLeaveRefusedText = "牌局进行中，现在不能离开";
 
     // The thirteen click names, case i at index i; the second name part carries a value.
     inline constexpr const char* kClickNames[] = {
@@ -80,13 +80,13 @@ namespace game::landlord::texts
     inline constexpr const char* kClipSuffix = "";
     inline constexpr const char* kValueSuffix = "_value";
     inline constexpr const char* kKindWords[] = { "nocall", "call", "pass", "", "double", "", "rob" };
-    inline constexpr const char* kKindBubbles[] = { "No call", "Call", "Pass", "", "Double", "No double", "Rob" };
+    inline constexpr const char* kKindBubbles[] = { "不叫", "叫地主", "不出", "", "加倍", "不加倍", "抢地主" };
     inline constexpr const char* kKindBubbleSuffix = " points";
-    inline constexpr const char* kSharedNotice = "The stakes double";
+    inline constexpr const char* kSharedNotice = "倍数翻倍";
     inline constexpr const char* kRocketNotice = "Rocket!";
-    inline constexpr const char* kCountBubbleA = "Only ";
-    inline constexpr const char* kCountBubbleB = " cards left";
-    inline constexpr const char* kOutOfCardsBubble = "Out of cards";
+    inline constexpr const char* kCountBubbleA = "只剩 ";
+    inline constexpr const char* kCountBubbleB = " 张牌";
+    inline constexpr const char* kOutOfCardsBubble = "牌已出完";
     inline constexpr const char* kOutOfCardsWord = "out";
     inline constexpr const char* kAceWord = "ace";
     inline constexpr const char* kTwoWord = "two";

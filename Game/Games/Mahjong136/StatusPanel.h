@@ -22,8 +22,8 @@ namespace game
         static constexpr int32_t kLockedState = 110;
         static constexpr int32_t kWaitingState = 100;
         static constexpr int32_t kFreeState = 0;
-        static constexpr const char* kWaitingText = "Waiting for a table";
-        static constexpr const char* kFreeText = "Ready to play";
+        static constexpr const char* kWaitingText = "正在等待牌桌";
+        static constexpr const char* kFreeText = "可以开始游戏";
 
         StatusPanel() {}
         void ShowStatus();

@@ -84,8 +84,8 @@ namespace game
         static constexpr float kSweepNoticeSeconds = 1.5f;
         static constexpr const char* kSweepLogSeparator = "/";
         static constexpr const char* kSweepLogLiteral = "_kind_";
-        static constexpr const char* kSweepFoundText = "Heavy tiles revealed";
-        static constexpr const char* kSweepNoneText = "No heavy tiles this hand";
+        static constexpr const char* kSweepFoundText = "重牌已亮出";
+        static constexpr const char* kSweepNoneText = "本局没有重牌";
         Ref<System::Collections::IEnumerator> SweepKinds(int32_t start);
         virtual Ref<System::Collections::IEnumerator> RevealTally(Ref<TileTally> tally, bool flag);
         virtual Ref<System::Collections::IEnumerator> RevealPieces(Ref<TileTally> tally, bool flag);

@@ -37,24 +37,24 @@ namespace game
         constexpr VariantPhrase Own(const char* text) { return { kOwnPhrase, text }; }
 
         // Texts two variants share.
-        constexpr const char* kPhraseCandF = "Pass me a good tile";
-        constexpr const char* kPhraseE10F6 = "That was close";
-        constexpr const char* kPhraseE4F11 = "Your turn";
+        constexpr const char* kPhraseCandF = "给我来张好牌";
+        constexpr const char* kPhraseE10F6 = "好险";
+        constexpr const char* kPhraseE4F11 = "该你了";
 
         constexpr VariantPhrase kPhrasesC[VariantTableC::kPhraseCount] = {
             Base(10), Base(1), Base(2), Base(9), Base(8), Own(kPhraseCandF), Base(6),
-            Own("Three in a row!"), Own("Watch this"), Own("Fast hands"), Own("Keep going"),
-            Own("Lucky draw"), Own("No more wilds"), Own("Good game"),
+            Own("三连！"), Own("看我的"), Own("手真快"), Own("继续"),
+            Own("手气不错"), Own("没有癞子了"), Own("打得好"),
         };
         constexpr VariantPhrase kPhrasesE[VariantTableE::kPhraseCount] = {
-            Base(10), Base(1), Base(2), Own("Ready when you are"), Own(kPhraseE4F11), Own("Big hand coming"),
-            Own("Not again"), Own("Nice discard"), Base(9), Own("Stay focused"), Own(kPhraseE10F6),
-            Own("What a draw"), Own("Almost there"), Own("Count your tiles"), Own("Let's go"), Own("Thanks all"),
+            Base(10), Base(1), Base(2), Own("我准备好了"), Own(kPhraseE4F11), Own("大牌要来了"),
+            Own("又来了"), Own("出得好"), Base(9), Own("专心点"), Own(kPhraseE10F6),
+            Own("摸得好"), Own("快了"), Own("数数你的牌"), Own("开始吧"), Own("谢谢大家"),
         };
         constexpr VariantPhrase kPhrasesF[VariantTableF::kPhraseCount] = {
-            Base(10), Own("Welcome to the table"), Base(1), Base(12), Own("Play faster please"), Own(kPhraseCandF),
-            Own(kPhraseE10F6), Own("Great claim"), Own("I need one more"), Own("Lucky you"), Own("Keep it up"),
-            Own(kPhraseE4F11), Own("Last round"), Own("Bye for now"),
+            Base(10), Own("欢迎入座"), Base(1), Base(12), Own("请出快一点"), Own(kPhraseCandF),
+            Own(kPhraseE10F6), Own("碰得好"), Own("我还差一张"), Own("你运气真好"), Own("继续加油"),
+            Own(kPhraseE4F11), Own("最后一局"), Own("先走了"),
         };
 
         Ref<String> VariantText(const char* text) { return Ref<String>(QuoraxStringNew(text)); }

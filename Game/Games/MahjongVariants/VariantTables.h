@@ -123,7 +123,7 @@ public:                                                                  \
         static constexpr uint8_t kMarkedSuitRule = 11;
         static constexpr int32_t kMarkShift = 156;
         static constexpr int32_t kMarkRestore = 100;
-        static constexpr const char* kMarkedSuitNotice = "Play the tiles outside your marked suit first";
+        static constexpr const char* kMarkedSuitNotice = "请先打出定缺花色以外的牌";
         VariantTableE() {}
         void InitPhrases();
         bool CheckMarkedHand(int32_t tileCode);

@@ -17,8 +17,8 @@ namespace game::twodeck::texts
     inline constexpr const char* kFlagTexts[2] = { "twodeck_standard", "twodeck_marked" };
     // Seated three players, seated four, open three, open four, open four with the lowered
     // thresholds.
-    inline constexpr const char* kTitleTexts[5] = { "Two decks - room of 3", "Two decks - room of 4", "Two decks - 3 players",
-                                                    "Two decks - 4 players", "Two decks - 4 players, low calls" };
+    inline constexpr const char* kTitleTexts[5] = { "两副牌 - 三人房", "两副牌 - 四人房", "两副牌 - 三人场",
+                                                    "两副牌 - 四人场", "两副牌 - 四人场（低叫）" };
     inline constexpr const char* kOutcomeLineNames[6] = { "win_big", "win", "win_small", "lose_small", "lose", "lose_big" };
     inline constexpr const char* kBadRecordText = "TwoDeckRules: table record dropped: ";
     inline constexpr const char* kHandlerErrorText = "TwoDeckRules: record type ";
@@ -74,7 +74,7 @@ namespace game::twodeck::texts
     inline constexpr const char* kUserBidsInfo = "TwoDeckRules: the user bids, current bid ";
     inline constexpr const char* kBidStepsInfo = "TwoDeckRules: bid steps left ";
     inline constexpr const char* kProposedBidText = "TwoDeckRules: proposed bid ";
-    inline constexpr const char* kOpeningLimitFormat = "Opening limit {0}{1}";
+    inline constexpr const char* kOpeningLimitFormat = "起手限制 {0}{1}";
     inline constexpr const char* kOpeningLimitEnd = " points";
 
     // [SECTION] The play update and the kitty
@@ -116,20 +116,20 @@ namespace game::twodeck::texts
     inline constexpr const char* kSeatCountInfo = "TwoDeckTableView: seats ";
     inline constexpr const char* kNoSeatViewsError = "TwoDeckTableView: no seat views";
     inline constexpr const char* kStartInfo = "TwoDeckTableView: start";
-    inline constexpr const char* kSeatNumberPrefix = "Table ";
+    inline constexpr const char* kSeatNumberPrefix = "桌号 ";
     inline constexpr const char* kTopViewInfo = "TwoDeckTableView: top view ";
     inline constexpr const char* kCameraInfo = "TwoDeckTableView: camera toggled, declarer in top view ";
     inline constexpr const char* kTopPanelMoved = "TwoDeckTableView: the panel moved for the top view";
     inline constexpr const char* kSeatItemStateInfo = "TwoDeckTableView: seat item states ";
     inline constexpr const char* kTweenGoalError = "TwoDeckTableView: tween to ";
-    inline constexpr const char* kRoomQuotaNotice = "The room has played all its games";
+    inline constexpr const char* kRoomQuotaNotice = "本房间的局数已打完";
     inline constexpr const char* kNoReadyMarkError = "TwoDeckTableView: no unseated ready mark";
     inline constexpr const char* kNoPlayerInfo = "TwoDeckTableView: no player record";
     inline constexpr const char* kNotACardError = "TwoDeckTableView: not a card: ";
     inline constexpr const char* kKittyObjectName = "KittyCards";
     inline constexpr const char* kChatSeparator = "/";
     inline constexpr const char* kChatEnd = "";
-    inline constexpr const char* kChatCooldownText = "Please wait a moment before sending again";
+    inline constexpr const char* kChatCooldownText = "请稍候再发送";
     inline constexpr const char* kOffText = "0";  // the state texts of the toggle items
     inline constexpr const char* kOnText = "1";
     inline constexpr const char* kEndFlagError = "TwoDeckTableView: layout after the hand end at ";
@@ -138,15 +138,15 @@ namespace game::twodeck::texts
     inline constexpr const char* kChangeTableInfo = "TwoDeckTableView: change table";
     inline constexpr const char* kNoRevealInfo = "TwoDeckTableView: no revealed cards";
     inline constexpr const char* kNoRevealedArrayInfo = "TwoDeckTableView: no reveal yet";
-    inline constexpr const char* kNoCardsNotice = "No cards to count yet";
+    inline constexpr const char* kNoCardsNotice = "暂无可记的牌";
     inline constexpr const char* kRecordQueryInfo = "TwoDeckTableView: record query ";
     inline constexpr const char* kRecordRowsInfo = "TwoDeckTableView: record rows ";
-    inline constexpr const char* kLeaveTitle = "Leave the table";
-    inline constexpr const char* kLeaveText = "Do you want to leave?";
-    inline constexpr const char* kOwnerPrompt = "Leaving closes the room for everybody.";
-    inline constexpr const char* kMemberPrompt = "You will leave the room.";
-    inline constexpr const char* kCannotLeavePrompt = "The room's games are not over yet.";
-    inline constexpr const char* kHandRunningPrompt = "Please wait for the hand to end.";
+    inline constexpr const char* kLeaveTitle = "离开牌桌";
+    inline constexpr const char* kLeaveText = "确定要离开吗？";
+    inline constexpr const char* kOwnerPrompt = "离开后房间将为所有人关闭。";
+    inline constexpr const char* kMemberPrompt = "您将离开房间。";
+    inline constexpr const char* kCannotLeavePrompt = "本房间的牌局还没有结束。";
+    inline constexpr const char* kHandRunningPrompt = "请等待本局结束。";
     inline constexpr const char* kOutcomeStatePrefix = "outcome_";
     inline constexpr const char* kOutcomeStates[11] = { "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10", "s11" };
     inline constexpr const char* kOutcomeInfo = "TwoDeckTableView: outcome, broken ";

@@ -515,9 +515,9 @@ namespace
         EXPECT_FALSE(screen->IsCoolingDown(System::TimeSpan::FromSeconds(40.0)));
         EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 0);
         EXPECT_TRUE(screen->IsCoolingDown(System::TimeSpan::FromSeconds(2.5)));
-        EXPECT_EQ(LastNotice(), "Please wait 1 s before the next request.");
+        EXPECT_EQ(LastNotice(), std::string(MallScreen::kWaitPrefix) + "1" + MallScreen::kWaitSuffix);
         EXPECT_TRUE(screen->IsCoolingDown(System::TimeSpan::FromSeconds(0.2)));
-        EXPECT_EQ(LastNotice(), "Please wait 3 s before the next request.");
+        EXPECT_EQ(LastNotice(), std::string(MallScreen::kWaitPrefix) + "3" + MallScreen::kWaitSuffix);
     }
 
     TEST_F(MallScreenTest, TheLinkTextOpensTheShopAndDestroyUnregistersEverything)
@@ -658,7 +658,7 @@ namespace
 
         Later(2.9);
         Click("btnBank", nullptr, "1");
-        EXPECT_EQ(LastNotice(), "Please wait 1 s before the next request.");
+        EXPECT_EQ(LastNotice(), std::string(MallScreen::kWaitPrefix) + "1" + MallScreen::kWaitSuffix);
         Later(0.1);
         ctrl->bankAmountInput->set_text(S("49999"));
         Click("btnBank", nullptr, "2");
@@ -727,7 +727,7 @@ namespace
         const size_t sent = server->Frames().size();
         ctrl->passwordInput->set_text(S("pw"));
         Click("btnPassword");
-        EXPECT_EQ(LastNotice(), "Please wait 3 s before sending again.");
+        EXPECT_EQ(LastNotice(), std::string(MallScreen::kResendPrefix) + "3" + MallScreen::kResendSuffix);
         EXPECT_EQ(server->Frames().size(), sent);
     }
 
@@ -812,7 +812,10 @@ namespace
             ASSERT_NE(box.Get(), nullptr);
             EXPECT_EQ(Utf8(box->boxId), MallScreen::kCoinGiftBox);
             EXPECT_EQ(box->mode, 2);
-            EXPECT_EQ(Utf8(box->text), "Send 10 coins? The receiver gets 9.") << level;
+            std::string expected = MallScreen::kCoinGiftPattern;
+            expected.replace(expected.find("{0}"), 3, "10");
+            expected.replace(expected.find("{1}"), 3, "9");
+            EXPECT_EQ(Utf8(box->text), expected) << level;
             EXPECT_EQ(Unbox<int32_t>(box->arguments->at(0)), 10);
             EXPECT_EQ(Unbox<int32_t>(box->arguments->at(1)), 777);
         }
@@ -880,7 +883,7 @@ namespace
         Click("btnBuy", Shop(6));
         screen->current->selected = 4;
         EXPECT_EQ(Shown("dialogPrice"), "32");
-        EXPECT_EQ(Shown("dialogTitle"), "Buy");
+        EXPECT_EQ(Shown("dialogTitle"), MallScreen::kDialogTitles[1]);
         Click("btnPart", Shop(6));
         Click("btnPart", Shop(6));
         Click("btnPart", Shop(3));
@@ -891,9 +894,9 @@ namespace
         EXPECT_EQ(Shown("coins"), "900");
         EXPECT_EQ(Shown("bankAmount"), "50");
         screen->ShowPersonalTab();
-        EXPECT_EQ(Shown("categoryTitle", Box(3)), "My outfit");
+        EXPECT_EQ(Shown("categoryTitle", Box(3)), MallScreen::kPersonalTitles[3]);
         EXPECT_EQ(Shown("categoryTitle", Box(4)), "");  // nothing set
-        EXPECT_EQ(Shown("ownedQuantity", screen->OwnedItems()->at(0)), "Owned: 2");
+        EXPECT_EQ(Shown("ownedQuantity", screen->OwnedItems()->at(0)), std::string(MallScreen::kOwnedPrefix) + "2");
     }
 
     TEST_F(MallClickTest, IconNamesCoverEachTypesStylesAndNothingOutside)

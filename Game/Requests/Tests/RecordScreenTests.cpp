@@ -8,6 +8,7 @@
 
 #include "Game/Common/RecordList.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Games/CardGame5/RecordScreenTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
@@ -116,8 +117,10 @@ namespace
                      R"("Info":{"Player":{"Marks":[0,0,0,1],"Coins":5,"ValueA":1,"ValueB":2},"ListB":[]}})");
         std::vector<std::string> boxes = game_test::ShownBoxes();
         ASSERT_EQ(before + 2, boxes.size());
-        EXPECT_NE(std::string::npos, boxes[before].find("You got Pack x2, with 4 of Hat."));
-        EXPECT_NE(std::string::npos, boxes[before + 1].find("You got Pack x2."));
+        namespace texts = game::record_screen_texts;
+        const std::string got = std::string(texts::kItemGot) + "Pack" + texts::kItemTimes + "2";
+        EXPECT_NE(std::string::npos, boxes[before].find(got + texts::kItemWith + "4" + texts::kItemOf + "Hat" + texts::kItemEnd));
+        EXPECT_NE(std::string::npos, boxes[before + 1].find(got + texts::kItemEnd));
         EXPECT_EQ(5, records->information->Player->Coins);
         EXPECT_EQ(5, api->myPlayer->Coins);
         EXPECT_EQ(0, records->information->ListB->get_Count());

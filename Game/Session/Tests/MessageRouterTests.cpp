@@ -196,7 +196,7 @@ namespace
     {
         Outcome shown;
         Route(70032, R"({"First":2,"Second":3})");
-        EXPECT_EQ(shown(), (std::vector<std::string>{ "box:1,-1,Club request finished: 2 / 3", kHide }));
+        EXPECT_EQ(shown(), (std::vector<std::string>{ "box:1,-1," + Filled(game::session_texts::ClubResultFormat(), { "2", "3" }), kHide }));
         for (const char* bad : { "{broken", static_cast<const char*>(nullptr) })
         {
             Outcome done;
@@ -247,7 +247,7 @@ namespace
             { R"({"Result":0,"Expected":3})", "LobbyView.Refresh()" },
             { R"({"Result":4,"Expected":4})", "scene:6" },
             { R"({"Result":4,"Expected":3})", "box:2,4," + Utf8(game::session_texts::EntryRefused()) },
-            { R"({"Result":9,"Expected":3})", "box:2,9,You are still in the room Lucky." },
+            { R"({"Result":9,"Expected":3})", "box:2,9," + Filled(game::session_texts::RoomEntryFormat(), { "Lucky" }) },
             { R"({"Result":8,"Expected":3})", "box:1,-1," + Utf8(game::session_texts::RoomEntryUnknown()) },
         };
         for (const Case& c : cases)
@@ -781,7 +781,8 @@ namespace
         EXPECT_FALSE(room->VoteOpen);
         EXPECT_EQ(Values(room->MemberVotes), (std::vector<int32_t>{ 0, 0, 0 }));
         EXPECT_EQ(Utf8(session->LastQuery->Room->RoomKey), "rk");
-        EXPECT_EQ(Notices(), (std::vector<std::string>{ "Player Bo joined the room.", "The vote failed: Bo said no.", "The vote passed: all agreed." }));
+        EXPECT_EQ(Notices(), (std::vector<std::string>{ Around(game::session_texts::MemberJoinedA(), "Bo", game::session_texts::MemberJoinedB()), Around(game::session_texts::VoteFailedA(), "Bo said no", game::session_texts::VoteFailedB()),
+                                                         Around(game::session_texts::VotePassedA(), "all agreed", game::session_texts::VotePassedB()) }));
         EXPECT_EQ(session->QueriedRoom->Rounds->get_Count(), 1);
     }
 }

@@ -379,7 +379,7 @@ namespace
         controller->BuildCurrentBoard(false);
         controller->ShowRoomTitle(2, false);
         Ref<MorvaEngine::UI::Text> title = controller->RoomTitleItem->label;
-        EXPECT_EQ(Utf8(title->get_text()), "Room 000042");
+        EXPECT_EQ(Utf8(title->get_text()), Utf8(game::session_texts::RoomTitlePrefix()) + "000042");
         EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->value).Get(), controller->CurrentScores->at(0).Get());
         EXPECT_EQ(controller->ParamNodes->get_Item(1)->value.Get(), nullptr);
         controller->ShowRoomTitle(0, false);
@@ -496,7 +496,7 @@ namespace
         EXPECT_EQ(Values(room->MemberExtra), (std::vector<int32_t>{ 5 }));
         EXPECT_EQ(controller->CurrentScores->get_Length(), 3);
         EXPECT_EQ(controller->CurrentPage, 2);
-        EXPECT_EQ(Notices(), (std::vector<std::string>{ "Player Dee joined the room." }));
+        EXPECT_EQ(Notices(), (std::vector<std::string>{ Around(game::session_texts::MemberJoinedA(), "Dee", game::session_texts::MemberJoinedB()) }));
         Dispatch(5017, "{not json");
         EXPECT_TRUE(Logged(2, "Unreadable room member or vote message: 125017"));
     }
@@ -537,7 +537,7 @@ namespace
         EXPECT_FALSE(room->VoteOpen);
         EXPECT_EQ(Values(room->MemberVotes), (std::vector<int32_t>{ 0, 0, 0, 0 }));
         EXPECT_EQ(s_raised, 1);
-        EXPECT_EQ(Notices(), (std::vector<std::string>{ "The vote passed: end." }));
+        EXPECT_EQ(Notices(), (std::vector<std::string>{ Around(game::session_texts::VotePassedA(), "end", game::session_texts::VotePassedB()) }));
     }
 
     TEST_F(RoomTest, QueryRepliesScoreChangesTextsAndExtras)

@@ -1,38 +1,40 @@
 #pragma once
-// The lobby hall in the headless player, for its scenario and its frame benchmark: the data
-// folder (the root and the platform bridge in "level0", the scripts the hall adds at run time),
-// the player started with what the start-up scene provides (the UI service as the panels'
-// host, the file cache the hall's base polls, the files in a documents folder of the run), the
-// hall built from its
-// reference table (HallController's 37 references, as the hall scene carries them: the list
-// views, the two row templates, eight hints, the daily records' lists and the join form),
-// inactive until the caller activates it, and a clicked item of the hall.
+// The lobby hall in the headless player, for its scenario, the shed game's and the hall's frame
+// benchmark, on the client's own content (Game/Content, built into the data folder as the
+// client's build is):
+//   - HallPlayerOptions: the content's scenes and prefabs with the scripts the lobby adds at
+//     run time; with launch, level0 is the content's launch scene (the game root, the start-up
+//     hand-over to "Start", the platform bridge, the services, the UI root); without, level0
+//     holds only the game root and the platform bridge, and the scenes are loaded by the test;
+//   - StartHallPlayer: the player started on a screen of the content's 1280 x 720 with the
+//     files in a documents folder of the run and the UI service as the panels' host, the file
+//     cache the hall's base polls;
+//   - UseResourcesMode: the asset loader set up as the launch scene's settings set it (assets
+//     through Resources.Load), for a player started without the launch scene;
+//   - OpenHall: the "Hall" scene opened through the panel registry as a scene switch opens
+//     it (the registry's open hook enters the hall); answers its controller once its screen
+//     is attached (null past the frame budget);
+//   - FindPath: an object of a loaded scene by its path;
+//   - HallItem: a clicked item of the hall.
 
 #include <stdlib.h>
 
 #include <functional>
 #include <string>
 
-#include "Game/Common/GameImage.h"
+#include "Game/Common/AssetLoader.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
-#include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Common/RoomTiers.h"
-#include "Game/Common/Services/GuideHooks.h"
-#include "Game/Common/SettingsMenu.h"
-#include "Game/Common/ToggleItem.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/UI/LobbyPanels.h"
+#include "Game/Lobby/Hall/HallScreen.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/UI/Canvas.h"
-#include "Managed/UI/UICommon.h"
-#include "Managed/UI/Widgets/Image.h"
-#include "Managed/UI/Widgets/InputField.h"
-#include "Managed/UI/Widgets/Text.h"
-#include "Managed/UI/Widgets/Toggle.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
@@ -45,25 +47,25 @@ namespace game_scenario
 
     inline Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    inline DataFolderOptions HallPlayerOptions()
+    // The frames OpenHall waits at most for the scene and its screen: the scene loads on the
+    // loading thread, which a loaded machine slows against the frames (a few seconds of them).
+    constexpr int kHallOpenFrames = 3000;
+
+    inline DataFolderOptions HallPlayerOptions(bool launch)
     {
-        enum Script
-        {
-            kRoot,
-            kBridge,
-        };
         DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
-        for (const char* name : { "HallController", "HallScreen", "ListView", "ToggleItem", "SettingsMenu", "GameImage", "UiItem",
-                                  "ItemPanel", "GuideHooks", "HallHints", "DailyRecordsView", "JoinForm", "RoomTierItem",
-                                  "VersionedFileCache", "ListItemView" })
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = launch;
+        if (!launch)
+        {
+            options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+            options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
+            options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+            options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", 1));
+        }
+        // What the screens add at run time.
+        for (const char* name : { "HallScreen", "LoginView", "VersionedFileCache", "ListItemView" })
             options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "ParamNode", "", game::kEffectParamImage, 0 });
-        for (const char* name : { "Text", "Toggle", "Image", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", kRoot));
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", kBridge));
         return options;
     }
 
@@ -75,21 +77,16 @@ namespace game_scenario
         return go;
     }
 
-    // Graphics stay on inactive objects: the player binds no white texture to enable them.
-    template<class T>
-    Ref<T> Hidden(const GameObjectRef& go)
+    // The object at a scene path ("Start/Screen/Panel/btnSignIn"): its root by name, the rest
+    // below it; null when any part is missing.
+    inline GameObjectRef FindPath(const std::string& path)
     {
-        go->SetActive(false);
-        return go->AddComponent<T>();
-    }
-
-    template<class T>
-    Ref<Array<Ref<T>>> Many(const GameObjectRef& holder, int32_t count, const char* name)
-    {
-        Ref<Array<Ref<T>>> out = Array<Ref<T>>::New(count);
-        for (int32_t i = 0; i < count; ++i)
-            out->at(i) = NewObject(name + std::to_string(i), holder)->AddComponent<T>();
-        return out;
+        const size_t slash = path.find('/');
+        GameObjectRef root = MorvaEngine::GameObject::Find(S(path.substr(0, slash)));
+        if (!MorvaEngine::Object::op_Implicit(root) || slash == std::string::npos)
+            return MorvaEngine::Object::op_Implicit(root) ? root : GameObjectRef();
+        Ref<MorvaEngine::Transform> below = root->get_transform()->Find(S(path.substr(slash + 1)));
+        return MorvaEngine::Object::op_Implicit(below) ? below->get_gameObject() : GameObjectRef();
     }
 
     // beforeStart runs once the player is up, before the first frame starts scene 0's scripts.
@@ -97,79 +94,51 @@ namespace game_scenario
     {
         const std::string documents = bundle.substr(0, bundle.rfind('/')) + "/Documents";
         setenv("MORVA_DOCUMENTS_PATH", documents.c_str(), 1);
-        scenario::StartPlayer(bundle, argc, argv);
+        constexpr int kScreenWidth = 1280, kScreenHeight = 720;
+        scenario::StartPlayerOnScreen(bundle, argc, argv, kScreenWidth, kScreenHeight);
         if (beforeStart)
             beforeStart();
         scenario::Frame();
+        // Without the launch scene the root has no UI root: a canvas in its place (an overlay, the engine's default)
+        // with its raycaster, as the launch scene's UiRoot (the panels the hall places go under it).
+        Ref<game::GameRoot> root = game::GameRoot::get_Instance();
+        if (MorvaEngine::Object::op_Implicit(root) && !MorvaEngine::Object::op_Implicit(root->uiRoot))
+        {
+            GameObjectRef uiRoot = NewObject("UiRoot", nullptr);
+            Ref<MorvaEngine::Canvas> canvas = uiRoot->AddComponent<MorvaEngine::Canvas>();
+            uiRoot->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+            MorvaEngine::Object::DontDestroyOnLoad(uiRoot);
+            root->uiRoot = uiRoot;
+            game::PanelRegistry::UiRoot = uiRoot;
+            game::PanelRegistry::rootLayer = canvas;
+        }
         game::GameUi::get_Instance();
         game::VersionedFileCache::set_Instance(NewObject("Cache", nullptr)->AddComponent<game::VersionedFileCache>());
     }
 
-    inline Ref<game::HallController> BuildHall()
+    inline void UseResourcesMode()
     {
-        GameObjectRef root = NewObject(hall_scene::kHallObject, nullptr);
-        root->SetActive(false);
-        Ref<game::HallController> c = root->AddComponent<game::HallController>();
-        auto object = [&](int32_t reference) { return NewObject(hall_scene::kReferenceNames[reference], root); };
-        c->gameListView = object(0)->AddComponent<game::ListView>();
-        c->chooserAnchor = object(1);
-        NewObject("Variants", c->chooserAnchor)->AddComponent<game::ListView>();
-        c->variantChooser = object(2);
-        c->foldPanel = object(3);
-        c->soundToggles = Many<MorvaEngine::UI::Toggle>(object(4), hall_scene::kSoundToggleCount, "Sound");
-        c->badges = Many<game::ToggleItem>(object(5), hall_scene::kBadgeCount, "Badge");
-        c->settingsMenu = object(6)->AddComponent<game::SettingsMenu>();
-        c->overlayMarker = object(7);
-        c->levelHeader = object(8);
-        GameObjectRef avatar = object(9);
-        c->avatarImage = Hidden<game::GameImage>(avatar);
-        avatar->AddComponent<game::UiItem>();  // the message boxes' owner
-        c->entryBanner = quorax::Cast<MorvaEngine::CanvasGroup>(object(10)->AddComponent(quorax::TypeOf<MorvaEngine::CanvasGroup>()));
-        c->roomListView = object(11)->AddComponent<game::ListView>();
-        c->mode0Root = object(12);
-        c->mode1Extra = object(13);
-        c->sharePanel = object(14);
-        c->auxObject = object(15);
-        c->badge6Target = object(16);
-        c->fadeGroup = quorax::Cast<MorvaEngine::CanvasGroup>(object(17)->AddComponent(quorax::TypeOf<MorvaEngine::CanvasGroup>()));
-        c->levelRowTemplate = object(18);
-        c->levelRowTemplate->AddComponent<game::tiers::RoomTierItem>();
-        c->blankRowTemplate = object(19);
-        GameObjectRef slide = object(20);
-        slide->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
-        c->slidePanel = quorax::Cast<MorvaEngine::RectTransform>(slide->get_transform());
-        c->formInputA = object(21)->AddComponent<MorvaEngine::UI::InputField>();
-        c->formInputB = object(22)->AddComponent<MorvaEngine::UI::InputField>();
-        c->specialPanel = object(23);
-        c->modeToggles = Many<MorvaEngine::UI::Toggle>(object(24), hall_scene::kModeToggleCount, "Mode");
-        c->panelRoot = object(25)->get_transform();
-        c->unreadDot = object(26);
-        c->hallRoot = object(27);
-        c->mainRoot = object(28);
-        c->infoPanel = object(29);
-        c->bannerImage = Hidden<MorvaEngine::UI::Image>(object(30));
-        c->itemPanel = object(31)->AddComponent<game::ItemPanel>();
-        c->locationLabel = Hidden<MorvaEngine::UI::Text>(object(32));
-        c->guide = object(33)->AddComponent<game::GuideHooks>();
-        GameObjectRef hints = object(34);
-        c->hintHolder = hints->AddComponent<game::HallHints>();
-        c->hintHolder->hints = Array<GameObjectRef>::New(hall_scene::kHintCount);
-        for (int32_t i = 0; i < hall_scene::kHintCount; ++i)
-            c->hintHolder->hints->at(i) = NewObject(hall_scene::kHintName, hints);
-        GameObjectRef records = object(35);
-        c->recordsPanel = records->AddComponent<game::DailyRecordsView>();
-        c->recordsPanel->dateList = NewObject("Dates", records)->AddComponent<game::ListView>();
-        c->recordsPanel->detailList = NewObject("Details", records)->AddComponent<game::ListView>();
-        c->recordsPanel->toggles = Many<MorvaEngine::UI::Toggle>(records, 2, "Day");
-        c->recordsPanel->dateObject = c->recordsPanel->dateList->get_gameObject();
-        c->recordsPanel->detailObject = c->recordsPanel->detailList->get_gameObject();
-        GameObjectRef form = object(36);
-        c->joinForm = form->AddComponent<game::JoinForm>();
-        c->joinForm->textInput = NewObject("FormText", form)->AddComponent<MorvaEngine::UI::InputField>();
-        c->joinForm->numberInput = NewObject("FormNumber", form)->AddComponent<MorvaEngine::UI::InputField>();
-        c->joinForm->offIcon = NewObject("Off", form);
-        c->joinForm->onIcon = NewObject("On", form);
-        return c;
+        constexpr int32_t kResourcesMode = 0, kLogLevel = 5;
+        game::AssetLoader::Configure(0, kResourcesMode, kLogLevel, System::String::Empty(), true, nullptr, nullptr);
+    }
+
+    // The hall's scene as a scene switch opens it: a record of its name through the registry's
+    // host, which loads the build's scene; binding it enters the hall.
+    inline Ref<game::HallController> OpenHall()
+    {
+        game::PanelRegistry::Open(game::PanelRegistry::NamedSpec(S(hall_scene::kHallObject)));
+        for (int frame = 0; frame < kHallOpenFrames; ++frame)
+        {
+            Ref<game::HallController> controller = game::HallController::get_Instance();
+            if (MorvaEngine::Object::op_Implicit(controller) && controller->screen.Get() != nullptr)
+            {
+                Ref<game::PanelRecord> record = game::PanelRegistry::Find(S(hall_scene::kHallObject));
+                if (record.Get() != nullptr && record->State == 2)
+                    return controller;
+            }
+            scenario::Frame();
+        }
+        return nullptr;
     }
 
     // A clicked item of the hall bound to action, holding data.

@@ -1,8 +1,8 @@
 // The lobby hall end to end in the headless player against the loopback game server and the
 // HTTP test server's frame gate:
-//   - the hall is built from its reference table (HallController's 37 references) as the
-//     scene carries it; its controller's start attaches the hall screen, and the registry's
-//     open hook enters it as after the sign-in (hall entry 0);
+//   - the hall is the client's own "Hall" scene of the built content, opened through the
+//     panel registry as the scene switch after the sign-in opens it: its controller's start
+//     attaches the hall screen, and the registry's open hook enters it (hall entry 0);
 //   - the entry sends the first-entry service (60039) and the daily information (60025) to
 //     the gate, and logs in on the game server (the entry's package callback), whose
 //     table-entry reply (5002) brings six levels: the hall page shows them as two level rows
@@ -107,6 +107,7 @@ namespace
         // The engine's web requests run over the shell's HTTP connections, as in the program.
         InstallShellWebInterface();
         game_scenario::StartHallPlayer(bundle, argc, argv);
+        game_scenario::UseResourcesMode();
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
         CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
 
@@ -141,16 +142,15 @@ namespace
         api->previousScene = 0;
         api->sceneIndex = hall::kMainKind;
 
-        Ref<game::HallController> controller = game_scenario::BuildHall();
-        controller->get_gameObject()->SetActive(true);
-        Frame();  // the controller's start attaches the screen
-        Frame();
+        Ref<game::HallController> controller = game_scenario::OpenHall();
+        CHECK(controller.Get() != nullptr);
+        if (controller.Get() == nullptr)
+            return;
         Ref<game::HallScreen> screen = quorax::As<game::HallScreen>(controller->screen);
         CHECK(screen.Get() != nullptr);
         if (screen.Get() == nullptr)
             return;
         CHECK(game::HallScreen::Instance.Get() == screen.Get());
-        screen->OnOpen();  // the registry's open hook: the entry
         CHECK(controller->mainRoot->get_activeSelf());
 
         // The first entry's requests at the gate, the login on the game server, its levels as
@@ -206,7 +206,7 @@ namespace
         CHECK(boxed);
 
         scenario::Print("requests at the gate", game_test::GateRequestArgs(gate));
-        MorvaEngine::Object::Destroy(controller->get_gameObject());
+        game::PanelRegistry::Close(game::PanelRegistry::Find(S(hall::kHallObject)), -1);
         Frame();
         CHECK(game::HallScreen::Instance.Get() == nullptr);
         client->Close(false);
@@ -218,5 +218,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, { "morva_hall", &game_scenario::HallPlayerOptions, &Play, "hall scenario passed" });
+    return scenario::Run(argc, argv, { "morva_hall", [] { return game_scenario::HallPlayerOptions(false); }, &Play, "hall scenario passed" });
 }

@@ -1,12 +1,15 @@
 // Card table game 1 from the sign-in, one whole round of each variant, in the headless player
-// (one frame = 1/30 s on the virtual clock) against the HTTP test server's gate and the loopback
-// game server playing the kept table scripts (Game/Games/CardGame1/Tests/Fixtures):
-//   - scene 0: the bridge on "G_instance" asks for the picture index (60006 [10005]), answered
-//     "87"; the sign-in screen signs in by account and password, then (after a sign-out) by
-//     the messaging app (the shell's stand-in; its 8-part answer to "G_instance"): each time
-//     the connection document, the sign-in (50001) answered by my record (50004) and
-//     SceneChanged(0, 1) with the socket closed;
-//   - the hall built from its reference table; game 1's entry of the variant chosen and entered:
+// (one frame = 1/30 s on the virtual clock) on the client's own built content (the launch
+// scene, "Start", "Hall", the boxes and notices) against the HTTP test server's gate and the
+// loopback game server playing the kept table scripts (Game/Games/CardGame1/Tests/Fixtures):
+//   - the launch: the bridge on "G_instance" asks for the picture index (60006 [10005]),
+//     answered "87"; the start-up form hands over to the "Start" scene, whose sign-in button
+//     (its UiItem, through the screen's panel) signs in by account and password, then (after a
+//     sign-out, which switches back to "Start") its messaging button by the messaging app (the
+//     shell's stand-in; its 8-part answer to "G_instance"): each time the connection document,
+//     the sign-in (50001) answered by my record (50004) and SceneChanged(0, 1) with the socket
+//     closed, "Start" gone and the "Hall" scene in its place; no asset is missing on the way;
+//   - the hall of the "Hall" scene; game 1's entry of the variant chosen and entered:
 //     the first entry's requests at the gate (60039, 60025), the game login (5000) answered by
 //     a row of three levels (5002);
 //   - the row's join (action 23) sends 5001 {level, variant, -1}; the server seats the player
@@ -22,8 +25,8 @@
 //     turn controls hidden; the round's end opens the settlement: won or lost again, coins
 //     changed by the deltas, the countdown 10s..2s on nine ticks and closed on the tenth;
 //   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
-//     type 0 switches to the hall and the table goes: no current table, table view or rules
-//     object, no deal index.
+//     type 0 switches to the hall (a new "Hall" scene) and the table goes: no current table,
+//     table view or rules object, no deal index.
 // From the first frame on the run fails on an error log line it does not expect; any wait
 // fails past its frame budget.
 #include <algorithm>
@@ -84,6 +87,9 @@ namespace hall = game::lobby_texts::hall;
 namespace shed_game_scenario
 {
     constexpr double kFrame = 1.0 / 30.0;
+    // The settlement's frames: its ten seconds of countdown in few frames (each second's text
+    // still seen), before the server's waiting table comes in real time.
+    constexpr double kSettlementFrame = 0.2;
     constexpr int kFrameBudget = 30 * 60;  // one minute of play for any one wait
     constexpr int32_t kThreeSeatEntry = 1;
     constexpr int32_t kTwoSeatEntry = 2;
@@ -94,26 +100,26 @@ namespace shed_game_scenario
     constexpr int32_t kTablesPass = 2;
     constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
 
-    // The error lines this run writes on purpose: the two-seat view logs its seat count, this
-    // data folder has no seat group, seat panel prefab or sound clip, the picture index
-    // answered here does not read, the messaging sign-in logs its steps and the hall its close
-    // of the game connection.
+    // The error lines this run writes on purpose: the two-seat view logs its seat count, the
+    // tables this program builds have no seat group, seat panel prefab or sound clip, the
+    // picture index answered here does not read, the messaging sign-in logs its steps and the
+    // hall its close of the game connection.
+    constexpr const char* kSeatPanelsMissing = "AssetLoader: no asset ui/shed_seat_panels";
     constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ",
                                                 "TableViewBase: no seat group",
                                                 "ShedTableView: no seat views",
-                                                "AssetLoader: no asset",
+                                                kSeatPanelsMissing,
                                                 "GameSound: no sound clip",
                                                 "PictureCatalog: the index does not read: ",
                                                 "Sign-in of kind ",
                                                 "Sign-in result of kind ",
                                                 "The hall closes the game connection.",
-                                                // The hall of this data folder: its item panel is
-                                                // no loaded panel, and it has no prefabs, settings
-                                                // files or list viewports.
-                                                "PanelRegistry: no loading panel for ItemPanel",
-                                                "AssetLoader: no prefab ui/hall/",
+                                                // The hall of a first start: no settings files yet.
                                                 "settings not loaded: Could not find file ",
-                                                "ListViewBase: the viewport has no rect transform",
+                                                // The hall's entries this program serves no game
+                                                // server for: right after the sign-in (none listed
+                                                // yet) and on the return from a round (stopped).
+                                                "Could not connect to the game server: ",
                                                 // Steps the landed code logs as errors: the engine
                                                 // version read, the session check and the
                                                 // connection's close.
@@ -121,6 +127,9 @@ namespace shed_game_scenario
                                                 "The server asks for the session.",
                                                 "Closing the game connection; lost: False",
                                                 "GameRoot: disconnected, state delayed action" };
+    // What the built content provides: from the launch through the sign-in to the hall, no
+    // asset is missing.
+    constexpr const char* kMissingAsset = "AssetLoader: no";
 
     std::vector<std::string>& ErrorLines()
     {
@@ -142,28 +151,39 @@ namespace shed_game_scenario
     }
 
     // The panel host of this program: the table scene is built from code when its name is
-    // opened; any other scene switch leaves the table scene, as a single scene load does.
+    // opened (the content has no table scenes yet); any other name is the game's UI service's,
+    // which loads the build's scenes and prefabs. Every load leaves the table scene, as a
+    // single scene load does.
     class SceneHost final : public game::PanelRegistry
     {
         QUORAX_CLASS(SceneHost, "", "ScenarioShedSceneHost", game::PanelRegistry)
 
     public:
         SceneHost() {}
-        void LoadPanel(StringRef sceneName, Ref<game::LoadResult>, int32_t) override
+        void LoadPanel(StringRef sceneName, Ref<game::LoadResult> data, int32_t mode) override
         {
             const std::string name = Utf8(sceneName);
             SceneLoads().push_back(name);
             Leave<3>();
             Leave<2>();
-            if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry))
+            const bool three = name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry);
+            const bool two = name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry);
+            if (!three && !two)
+                return game::GameUi::get_Instance()->LoadPanel(sceneName, data, mode);
+            if (three)
                 Open<3>(kThreeSeatEntry);
-            else if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry))
+            else
                 Open<2>(kTwoSeatEntry);
             // Loaded (no panel view binds it here).
             Ref<RecordList> panels = GetPanels();
             for (int32_t i = 0; i < panels->get_Count(); ++i)
                 if (panels->get_Item(i)->State == 1)
                     panels->get_Item(i)->State = 2;
+        }
+        void OnPanelOpened(Ref<game::PanelView> view) override { game::GameUi::get_Instance()->OnPanelOpened(view); }
+        void SetObjectShown(Ref<MorvaEngine::GameObject> gameObject, bool shown) override
+        {
+            game::GameUi::get_Instance()->SetObjectShown(gameObject, shown);
         }
 
     private:
@@ -191,15 +211,17 @@ namespace
     using namespace shed_game_scenario;
     using shed_scene::Name;
 
-    // The hall's player (the root, the platform bridge and the hall's scripts) and the table's.
+    // The client's content from its launch scene on, and the scripts of the table scenes this
+    // program builds.
     DataFolderOptions ScenarioOptions()
     {
-        DataFolderOptions options = game_scenario::HallPlayerOptions();
+        DataFolderOptions options = game_scenario::HallPlayerOptions(true);
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
-        for (const char* name : { "CardItem", "SessionController", "ScreenLoader", "LoginController", "LoginView" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "Selectable", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        for (const char* name : { "CardItem", "GameImage", "UiItem", "ParamNode", "ListView" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", name == std::string("ParamNode") ? game::kEffectParamImage : game::kGameImage, 0 });
+        for (const char* name : { "Selectable", "Text", "Image", "Toggle" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         return options;
     }
 
@@ -221,16 +243,16 @@ namespace
         return false;
     }
 
-    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
-    // frame budget.
+    // Frames (of 1/30 s unless told) with the socket client's main-thread work until done;
+    // false past the frame budget.
     template<class F>
-    bool Until(F done, bool dispatch = true, int budget = kFrameBudget)
+    bool Until(F done, bool dispatch = true, int budget = kFrameBudget, double frameSeconds = kFrame)
     {
         for (int frame = 0; !done(); ++frame)
         {
             if (frame > budget)
                 return false;
-            scenario::Frame(kFrame);
+            scenario::Frame(frameSeconds);
             if (dispatch)
                 game::SocketClient::get_Instance()->DispatchReceived();
             ::Thread::Sleep(0.001);
@@ -289,7 +311,8 @@ namespace
     // parts and the sign-in text.
     constexpr const char* kMessagingAnswer = "open-id|Me|42|a|b|c|d|granted";
 
-    // The sign-in screen of scene 0, as its prefab carries it: the controller with its
+    // The sign-in screen of scene 0 as the built content carries it: the "Start" scene the
+    // launch hands over to (and a sign-out switches back to), its controller with its
     // references, the view added when it wakes.
     struct SignInScreen
     {
@@ -297,40 +320,38 @@ namespace
         Ref<game::LoginController> controls;
         Ref<game::LoginView> view;
     };
-    SignInScreen OpenSignIn()
+    constexpr const char* kStartScene = "Start";
+    constexpr const char* kButtonFolder = "Start/Screen/Panel/";
+    SignInScreen WaitForSignIn()
     {
-        using MorvaEngine::UI::InputField;
-        using MorvaEngine::UI::Toggle;
         SignInScreen screen;
-        screen.root = game_scenario::NewObject("Login", nullptr);
-        screen.root->SetActive(false);
-        Ref<game::LoginController> c = screen.root->AddComponent<game::LoginController>();
-        auto child = [&](const char* name) { return game_scenario::NewObject(name, screen.root); };
-        c->accountInput = child("Account")->AddComponent<InputField>();
-        c->passwordInput = child("Password")->AddComponent<InputField>();
-        c->serverToggles = game_scenario::Many<Toggle>(child("Servers"), 2, "Server");
-        c->rememberToggle = child("Remember")->AddComponent<Toggle>();
-        c->registerForm = child("Register");
-        c->registerInputs = game_scenario::Many<InputField>(c->registerForm, 3, "RegisterInput");
-        c->wxButton = child("Wx");
-        c->registerChoices = game_scenario::Many<Toggle>(c->registerForm, 1, "Choice");
-        c->versionLabel = game_scenario::Hidden<MorvaEngine::UI::Text>(child("Version"));
-        c->waitMask = child("Mask");
-        c->waitMask->SetActive(false);
-        screen.root->SetActive(true);
-        scenario::Frame(kFrame);  // Start
-        screen.controls = c;
-        screen.view = quorax::As<game::LoginView>(c->screen);
+        for (int frame = 0; frame < kFrameBudget && screen.view.Get() == nullptr; ++frame)
+        {
+            screen.root = MorvaEngine::GameObject::Find(Name(kStartScene));
+            if (MorvaEngine::Object::op_Implicit(screen.root))
+            {
+                screen.controls = screen.root->GetComponent<game::LoginController>();
+                if (screen.controls.Get() != nullptr)
+                    screen.view = quorax::As<game::LoginView>(screen.controls->screen);
+            }
+            scenario::Frame(kFrame);
+        }
         return screen;
     }
-    // A clicked button of the sign-in screen: its object's name is its key.
-    Ref<game::UiItem> SignInItem(const char* name) { return game_scenario::NewObject(name, nullptr)->AddComponent<game::UiItem>(); }
-    void CloseSignIn(SignInScreen& screen)
+    // A button of the sign-in screen, clicked as its Button component clicks it: through its
+    // UiItem and the screen's panel.
+    void ClickButton(const std::string& path)
     {
-        MorvaEngine::Object::Destroy(screen.root);
-        scenario::Frame(kFrame);
-        screen = SignInScreen();
+        GameObjectRef button = game_scenario::FindPath(path);
+        CHECK(MorvaEngine::Object::op_Implicit(button));
+        if (!MorvaEngine::Object::op_Implicit(button))
+            return;
+        Ref<game::UiItem> item = button->GetComponent<game::UiItem>();
+        CHECK(item.Get() != nullptr && MorvaEngine::Object::op_Implicit(item->ownerPanel));
+        if (item.Get() != nullptr)
+            item->OnChannel1(nullptr);
     }
+    bool SignInGone() { return !MorvaEngine::Object::op_Implicit(MorvaEngine::GameObject::Find(Name(kStartScene))); }
 
     size_t GateCount(const httptest::HttpTestServer& gate, int32_t id)
     {
@@ -357,7 +378,7 @@ namespace
     {
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
         CHECK(api->sceneIndex == 0);
-        SignInScreen screen = OpenSignIn();
+        SignInScreen screen = WaitForSignIn();
         CHECK(screen.view.Get() != nullptr);
         if (screen.view.Get() == nullptr)
             return;
@@ -370,14 +391,22 @@ namespace
         CHECK(!game::SocketClient::get_Instance()->get_IsConnected());
         Ref<game::PlayerInfo> me = api->get_MyPlayer();
         CHECK(me.Get() != nullptr && me->UserId == shed_deals::kMyUserId && me->Experience == 1);
-        CloseSignIn(screen);  // scene 0 goes with the switch
+        // The switch closed scene 0 and opened the hall's scene.
+        CHECK(Until([&] { return SignInGone() && MorvaEngine::Object::op_Implicit(game::HallController::get_Instance()); }, false));
     }
 
     // [SECTION] One round of one variant
     template<int32_t N>
-    void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture, const Ref<game::HallController>& hallController,
-                   const httptest::HttpTestServer& gate, bool firstEntry)
+    void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture, const httptest::HttpTestServer& gate, bool firstEntry)
     {
+        // The hall's scene, loaded by the last switch to the hall, its screen attached.
+        CHECK(Until([&] {
+            Ref<game::HallController> c = game::HallController::get_Instance();
+            return MorvaEngine::Object::op_Implicit(c) && c->screen.Get() != nullptr;
+        }));
+        const Ref<game::HallController> hallController = game::HallController::get_Instance();
+        if (!MorvaEngine::Object::op_Implicit(hallController))
+            return;
         using View = game::ShedTableView<N>;
         using Rules = game::ShedGameRules<N>;
         const char* const* keys = N == 3 ? game::ShedClickKeys::kThree : game::ShedClickKeys::kTwo;
@@ -425,7 +454,7 @@ namespace
         CHECK(screen.Get() != nullptr);
         if (screen.Get() == nullptr)
             return;
-        screen->OnOpen();  // the registry's open hook: the entry
+        screen->OnOpen();  // entered again with the variant chosen, as the registry enters it
         if (firstEntry)
             CHECK(Until([&] { return game_test::GateReceived(gate, hall::kFirstEntryServiceId) && game_test::GateReceived(gate, hall::kDailyInfoId); }));
         // The login on the game server, its levels as one row of the hall.
@@ -577,9 +606,9 @@ namespace
             Ref<game::PlayerInfo> player = api->get_Players()->get_Item(seat - 1);
             CHECK(player.Get() != nullptr && player->Coins == shed_deals::kStartCoins + deal.deltas[seat - 1]);
         }
-        // The server's waiting table comes a while after the round's end; the virtual clock
-        // runs the settlement's ten seconds faster than that while, so the client's queue holds
-        // it until the settlement is over.
+        // The server's waiting table comes a while after the round's end (real time); the
+        // virtual clock runs the settlement's ten seconds in far fewer frames than that while
+        // takes, however slow the machine.
         std::vector<std::string> countdown;
         CHECK(Until(
             [&] {
@@ -588,7 +617,7 @@ namespace
                     countdown.push_back(now);
                 return !Shown(rules->settlementPanel);
             },
-            false));
+            false, kFrameBudget, kSettlementFrame));
         std::vector<std::string> expected;
         for (int32_t s = 10; s >= 2; --s)
             expected.push_back(std::to_string(s) + "s");
@@ -658,12 +687,10 @@ namespace
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
         CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
 
-        // This program's panel host and the root's screen loader; the session controller.
+        // This program's panel host; the launch scene's session controller as the session's.
         game::PanelRegistry::Host = quorax::New<SceneHost>();
-        GameObjectRef services = quorax::New<MorvaEngine::GameObject>(Name("Services"));
-        services->SetActive(false);
-        game::GameRoot::screenLoader = services->AddComponent<game::ScreenLoader>();
-        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        CHECK(game::GameRoot::screenLoader.Get() != nullptr);
+        game::SessionController::Instance = game_scenario::FindPath("Services")->GetComponent<game::SessionController>();
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
         client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
@@ -681,7 +708,7 @@ namespace
         SignIn(gate, changes, [&](SignInScreen& screen) {
             screen.controls->accountInput->set_text(Name("player1"));
             screen.controls->passwordInput->set_text(Name("secret99"));
-            screen.view->OnClick(SignInItem(texts::kSignInButton), nullptr);
+            ClickButton(std::string(kButtonFolder) + texts::kSignInButton);
         });
         Ref<game::Req50001> sent = LastSignIn(gate);
         CHECK(sent.Get() != nullptr && Utf8(sent->account) == "player1" && Utf8(sent->password) == "secret99" && sent->externalKind == 0);
@@ -690,7 +717,7 @@ namespace
         SignIn(gate, changes, [&](SignInScreen& screen) {
             const size_t asked = shell.Count("wxLogin");
             CHECK(screen.controls->wxButton->get_activeSelf());
-            screen.view->OnClick(SignInItem(texts::kWxLoginButton), nullptr);
+            ClickButton(std::string("Start/Screen/") + texts::kWxLoginButton);
             CHECK(shell.Count("wxLogin") == asked + 1);
             // The app's answer comes back to "G_instance" a frame later.
             scenario::Frame(kFrame);
@@ -700,22 +727,29 @@ namespace
         CHECK(sent.Get() != nullptr && sent->externalKind == texts::kWxSignIn && Utf8(sent->externalId) == "open-id");
         api->remove_SceneChanged(sceneProbe);
 
-        // The hall, as the hall scene carries it.
-        Ref<game::HallController> controller = game_scenario::BuildHall();
-        controller->get_gameObject()->SetActive(true);
-        scenario::Frame(kFrame);  // the controller's start attaches the screen
-        scenario::Frame(kFrame);
+        // The hall the sign-in switched to; each round returns to a new one.
+        PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript", gate, true);
+        PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript", gate, false);
 
-        PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript", controller, gate, true);
-        PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript", controller, gate, false);
-
-        MorvaEngine::Object::Destroy(controller->get_gameObject());
+        // The last round's way back opened the hall: closed once its scene has bound its view.
+        Ref<game::PanelRecord> hallRecord;
+        CHECK(Until(
+            [&] {
+                hallRecord = game::PanelRegistry::Find(Name(hall::kHallObject));
+                return hallRecord.Get() != nullptr && hallRecord->State == 2;
+            },
+            false));
+        if (hallRecord.Get() != nullptr)
+            game::PanelRegistry::Close(hallRecord, -1);
         scenario::Frame(kFrame);
         gate.Stop();
         std::vector<std::string> unexpected;
         for (const std::string& line : ErrorLines())
             if (!Expected(line))
                 unexpected.push_back(line);
+        // Only the tables this program builds miss their assets.
+        for (const std::string& line : ErrorLines())
+            CHECK(line.find(kMissingAsset) == std::string::npos || line.find(kSeatPanelsMissing) != std::string::npos);
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);

@@ -51,6 +51,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/CodeBuiltHall.h"
 #include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ScreenLoader.h"
@@ -231,7 +232,7 @@ namespace
 
     DataFolderOptions ScenarioOptions()
     {
-        DataFolderOptions options = game_scenario::HallPlayerOptions();
+        DataFolderOptions options = code_built_hall::Options();
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
         for (const char* name : { "CardItem", "SessionController", "ScreenLoader", "LoginController", "LoginView" })
@@ -327,13 +328,13 @@ namespace
         auto child = [&](const char* name) { return game_scenario::NewObject(name, root); };
         c->accountInput = child("Account")->AddComponent<InputField>();
         c->passwordInput = child("Password")->AddComponent<InputField>();
-        c->serverToggles = game_scenario::Many<Toggle>(child("Servers"), 2, "Server");
+        c->serverToggles = code_built_hall::Many<Toggle>(child("Servers"), 2, "Server");
         c->rememberToggle = child("Remember")->AddComponent<Toggle>();
         c->registerForm = child("Register");
-        c->registerInputs = game_scenario::Many<InputField>(c->registerForm, 3, "RegisterInput");
+        c->registerInputs = code_built_hall::Many<InputField>(c->registerForm, 3, "RegisterInput");
         c->wxButton = child("Wx");
-        c->registerChoices = game_scenario::Many<Toggle>(c->registerForm, 1, "Choice");
-        c->versionLabel = game_scenario::Hidden<MorvaEngine::UI::Text>(child("Version"));
+        c->registerChoices = code_built_hall::Many<Toggle>(c->registerForm, 1, "Choice");
+        c->versionLabel = code_built_hall::Hidden<MorvaEngine::UI::Text>(child("Version"));
         c->waitMask = child("Mask");
         c->waitMask->SetActive(false);
         root->SetActive(true);
@@ -589,7 +590,7 @@ namespace
         client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
 
         SignIn();
-        Ref<game::HallController> controller = game_scenario::BuildHall();
+        Ref<game::HallController> controller = code_built_hall::BuildHall();
         controller->get_gameObject()->SetActive(true);
         scenario::Frame(kFrame);
         scenario::Frame(kFrame);

@@ -285,10 +285,10 @@ namespace
             const char* days;
             const char* expected;
         } cases[] = {
-            { Local(kWednesday, 19, 0, 0), "246", "Wednesday" },  // today, before the end
-            { Local(kWednesday, 20, 30, 0), "246", "Friday" },    // today's slot is over
-            { Local(kSaturday, 19, 0, 0), "246", "Monday" },      // wraps to the week's start
-            { Local(kWednesday, 20, 30, 0), "4", "Wednesday" },   // no later day: still today's name
+            { Local(kWednesday, 19, 0, 0), "246", texts::kDayNames[3] },  // Wednesday: today, before the end
+            { Local(kWednesday, 20, 30, 0), "246", texts::kDayNames[5] },    // Friday: today's slot is over
+            { Local(kSaturday, 19, 0, 0), "246", texts::kDayNames[1] },      // Monday: wraps to the week's start
+            { Local(kWednesday, 20, 30, 0), "4", texts::kDayNames[3] },   // no later day: still today's name
             { Local(kMonday, 10, 0, 0), texts::kEveryDayText, texts::kEveryDayLabel },
         };
         for (const Case& c : cases)
@@ -325,7 +325,7 @@ namespace
             EXPECT_EQ(U(MatchPanel::FormatTopPrize(c.a, c.b)), c.top);
             EXPECT_EQ(U(MatchPanel::PrizeText(c.a, c.b)), c.prize);
         }
-        EXPECT_EQ(U(MatchPanel::DayName(u'1')), "Sunday");
+        EXPECT_EQ(U(MatchPanel::DayName(u'1')), texts::kDayNames[0]);  // day 1 is Sunday
         EXPECT_EQ(MatchPanel::DayName(u'8').Get(), nullptr);
         EXPECT_EQ(MatchPanel::DayName(u'0').Get(), nullptr);
     }

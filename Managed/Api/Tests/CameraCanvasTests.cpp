@@ -178,6 +178,24 @@ TEST_F(CameraCanvasTest, ACanvasGroupFiltersByItsRaycastBlocking)
     }
 }
 
+TEST_F(CameraCanvasTest, ACanvasGroupReadsBackItsOwnAlphaOnceSet)
+{
+    constexpr const char* kGetAlpha = "MorvaEngine.CanvasGroup::get_alpha()";
+    Ref<CanvasGroup> other = Cast<CanvasGroup>(Engine().AddComponent(Engine().CreateGameObject("Other"), ClassOf<CanvasGroup>()));
+    Recorder().SetResult(kGetAlpha, 0.5f);
+    EXPECT_EQ(group->get_alpha(), 0.5f);  // never set: the recorder's answer
+    group->set_alpha(0.25f);
+    group->set_alpha(0.75f);
+    EXPECT_EQ(group->get_alpha(), 0.75f);
+    EXPECT_EQ(other->get_alpha(), 0.5f);  // each group its own
+    other->set_alpha(0.0f);
+    EXPECT_EQ(other->get_alpha(), 0.0f);
+    EXPECT_EQ(group->get_alpha(), 0.75f);
+    // Both calls are still recorded.
+    EXPECT_EQ(Recorder().Count(kGetAlpha), 5u);
+    EXPECT_EQ(Recorder().Last("MorvaEngine.CanvasGroup::set_alpha(System.Single)")->args, "<CanvasGroup>, 0");
+}
+
 TEST_F(CameraCanvasTest, SetMaterialKeepsTheOtherMaterials)
 {
     Ref<Shader> shader = Ref<Shader>::FromObject(fake_engine::NewEngineObject(ClassOf<Shader>(), "UI/Default"));

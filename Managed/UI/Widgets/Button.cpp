@@ -47,7 +47,11 @@ namespace MorvaEngine::UI
     }
 }
 
-QUORAX_REGISTER(MorvaEngine::UI::Button::ButtonClickedEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::UI::Button::ButtonClickedEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(MorvaEngine::UI::Button, MorvaEngine::UI::kUiImage)
 {
     QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Button", 30);

@@ -514,8 +514,16 @@ QUORAX_REGISTER_TYPE(MorvaEngine::UI::InputField::CharacterValidation, MorvaEngi
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::InputField::LineType, MorvaEngine::UI::kUiImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::InputField::EditState, MorvaEngine::UI::kUiImage);
 QUORAX_REGISTER(MorvaEngine::UI::InputField::ValidateInputHandler, MorvaEngine::UI::kUiImage) { QUORAX_METHOD(Invoke); }
-QUORAX_REGISTER(MorvaEngine::UI::InputField::EndEditEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(MorvaEngine::UI::InputField::ValueChangedEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::UI::InputField::EndEditEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
+QUORAX_REGISTER(MorvaEngine::UI::InputField::ValueChangedEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
 
 #define MORVA_FORMERLY(key) QUORAX_ATTRIBUTE(MorvaEngine::Serialization::FormerlySerializedAsAttribute, key)
 #define MORVA_STORED QUORAX_ATTRIBUTE(MorvaEngine::SerializeField)

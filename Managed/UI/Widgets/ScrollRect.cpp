@@ -603,7 +603,11 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::ScrollRect::MovementType, MorvaEngine::UI::kUiImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::ScrollRect::ScrollbarVisibility, MorvaEngine::UI::kUiImage);
-QUORAX_REGISTER(MorvaEngine::UI::ScrollRect::ScrollRectEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::UI::ScrollRect::ScrollRectEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(MorvaEngine::UI::ScrollRect, MorvaEngine::UI::kUiImage)
 {
     QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Scroll Rect", 37);

@@ -269,7 +269,11 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::Scrollbar::Direction, MorvaEngine::UI::kUiImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::Scrollbar::Axis, MorvaEngine::UI::kUiImage);
-QUORAX_REGISTER(MorvaEngine::UI::Scrollbar::ScrollEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::UI::Scrollbar::ScrollEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(MorvaEngine::UI::Scrollbar, MorvaEngine::UI::kUiImage)
 {
     QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Scrollbar");

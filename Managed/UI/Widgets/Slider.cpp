@@ -298,7 +298,11 @@ namespace MorvaEngine::UI
 
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::Slider::Direction, MorvaEngine::UI::kUiImage);
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::Slider::Axis, MorvaEngine::UI::kUiImage);
-QUORAX_REGISTER(MorvaEngine::UI::Slider::SliderEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::UI::Slider::SliderEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(MorvaEngine::UI::Slider, MorvaEngine::UI::kUiImage)
 {
     QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Slider", 33);

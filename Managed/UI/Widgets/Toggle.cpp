@@ -108,7 +108,11 @@ namespace MorvaEngine::UI
 }
 
 QUORAX_REGISTER_TYPE(MorvaEngine::UI::Toggle::ToggleTransition, MorvaEngine::UI::kUiImage);
-QUORAX_REGISTER(MorvaEngine::UI::Toggle::ToggleEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(MorvaEngine::UI::Toggle::ToggleEvent, MorvaEngine::UI::kUiImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(MorvaEngine::UI::Toggle, MorvaEngine::UI::kUiImage)
 {
     QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Toggle", 31);

@@ -69,8 +69,11 @@ namespace
             return;
         if (scriptID == 0 && script != nullptr)
             scriptID = script->GetInstanceID();
+        // The caller looked the script up (the loading thread under the object lock): not
+        // looked up again, which off the main thread would read the table without the lock;
+        // one it did not find is loaded from its file.
         if (scriptID != 0)
-            target->SetScript(scriptID);
+            target->SetFoundScript(scriptID, AsScript(script != nullptr ? script : LoadObjectByInstanceID(scriptID)));
         else
             target->SetScriptClass(klass);
     }
@@ -334,7 +337,16 @@ void ManagedBehaviour::SetScript(InstanceID scriptID, ScriptingObjectPtr existin
         ReportMissingScript();
         return;
     }
-    ManagedScript* script = AsScript(ResolveInstanceID(scriptID));
+    SetFoundScript(scriptID, AsScript(ResolveInstanceID(scriptID)), existingInstance);
+}
+
+void ManagedBehaviour::SetFoundScript(InstanceID scriptID, ManagedScript* script, ScriptingObjectPtr existingInstance)
+{
+    if (scriptID == m_Script.GetInstanceID())
+    {
+        ReportMissingScript();
+        return;
+    }
     if (CanAssignScript(script))
         m_Script.SetInstanceID(scriptID);
     else
@@ -343,7 +355,7 @@ void ManagedBehaviour::SetScript(InstanceID scriptID, ScriptingObjectPtr existin
         m_Script.SetInstanceID(kInstanceIDNone);
         script = nullptr;
     }
-    RebindScript(script != nullptr ? script->GetScriptClass() : nullptr, existingInstance);
+    RebindScript(script != nullptr ? script->GetScriptClass() : nullptr, existingInstance, script);
     ReportMissingScript();
 }
 
@@ -395,9 +407,14 @@ void ManagedBehaviour::FinishCreation(bool awake)
 
 void ManagedBehaviour::RebindScript(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
+    RebindScript(klass, instance, AsScript(Object::IDToPointer(m_Script.GetInstanceID())));
+}
+
+void ManagedBehaviour::RebindScript(ScriptingClassPtr klass, ScriptingObjectPtr instance, ManagedScript* script)
+{
     if (IsAddedToManager())
         RemoveFromManager();
-    RebuildManagedInstance(klass, instance, AsScript(Object::IDToPointer(m_Script.GetInstanceID())));
+    RebuildManagedInstance(klass, instance, script);
     if (IsAddedToManager())
         AddToManager();
 }

@@ -103,6 +103,9 @@ public:
     // Assigns a script asset by instance ID (a script that cannot serve this behaviour is
     // refused: m_Script 0); existingInstance, when given, becomes the managed instance.
     void SetScript(InstanceID scriptID, ScriptingObjectPtr existingInstance = nullptr);
+    // The same with the script already found (null: missing), as the loading thread finds it
+    // under the object lock: the instance-ID table is not read again.
+    void SetFoundScript(InstanceID scriptID, ManagedScript* script, ScriptingObjectPtr existingInstance = nullptr);
     // By class, for script objects made from code: through the class's script asset when
     // there is one.
     void SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr existingInstance = nullptr);
@@ -196,6 +199,8 @@ protected:
 private:
     bool CanAssignScript(ManagedScript* script) const;
     void RebindScript(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    // The same with the assigned script at hand (null: none or missing).
+    void RebindScript(ScriptingClassPtr klass, ScriptingObjectPtr instance, ManagedScript* script);
     void RebuildManagedInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, ManagedScript* script);
     void ReleaseManagedInstance();
     void ReleaseScriptCache();

@@ -482,6 +482,30 @@ TEST_F(ScriptComponentTest, AMissingScriptKeepsItsReference)
     DeleteObjectInternal(behaviour);
 }
 
+// As the loading thread produces a behaviour: the script it found under the object lock is
+// the one bound, and one it did not find leaves the reference kept as missing.
+TEST_F(ScriptComponentTest, TheLoadingHookBindsTheScriptItFoundOrKeepsAMissingReference)
+{
+    LogCapture log;
+    ManagedScript* script = CreateManagedScriptForClass(LifeClass());
+    ASSERT_NE(script, nullptr);
+    GameObject* host = CreateGameObjectWithHideFlags("Holder", true, 0, nullptr);
+    m_GameObjects.push_back(host->GetInstanceID());
+    ManagedBehaviour* found = AddScriptTo(*host, nullptr);
+    ASSERT_NE(found, nullptr);
+    GetScriptingHooks().SetBehaviourScript(found, script->GetInstanceID(), script, script->GetScriptClass());
+    EXPECT_EQ(found->GetScriptID(), script->GetInstanceID());
+    EXPECT_EQ(found->GetClass(), LifeClass());
+
+    ManagedBehaviour* missing = CreateTestObject<ManagedBehaviour>();
+    GetScriptingHooks().SetBehaviourScript(missing, 987654, nullptr, nullptr);
+    EXPECT_EQ(missing->GetScriptID(), 987654);
+    EXPECT_EQ(missing->GetInstance(), nullptr);
+    EXPECT_EQ(log.Count("The referenced script on this Behaviour (Game Object '<null>') is missing!"), 1);
+    DeleteObjectInternal(missing);
+    DestroyObjectImmediate(script);
+}
+
 TEST_F(ScriptComponentTest, ACloneKeepsItsSourcesScript)
 {
     ManagedBehaviour* source = AddTagged(LifeClass(), 1);

@@ -1313,11 +1313,11 @@ TEST_P(DataFolderOption, LeavesOutOrSpoilsOnlyWhatItNames)
     const OptionCase& option = GetParam();
     Build();
     const std::string bundle = m_Bundle.string();
-    const char* argv[] = {"morva_build_data", option.argument, bundle.c_str()};
+    const char* argv[] = {"morva_build_data", "--engine-only", option.argument, bundle.c_str()};
     DataFolderOptions options;
     core::string parsedBundle;
     core::string error;
-    ASSERT_TRUE(ParseDataFolderArguments(3, argv, options, parsedBundle, error)) << error.c_str();
+    ASSERT_TRUE(ParseDataFolderArguments(4, argv, options, parsedBundle, error)) << error.c_str();
     EXPECT_STREQ(parsedBundle.c_str(), bundle.c_str());
     Build(options);
 
@@ -1354,6 +1354,27 @@ TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
     EXPECT_TRUE(options.oldBuildSettings);
     EXPECT_TRUE(options.globalGameManagers && options.globalAssets && options.sharedAssets && options.inputManager &&
                 options.sceneList && options.preloadData);
+}
+
+TEST(DataFolderArguments, TheClientsContentIsReadUnlessTheEngineOnlyOrAnotherFolderIsAsked)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        std::string contentFolder;
+    };
+    for (const Case& c : {Case{{"bundle"}, DefaultContentFolder()}, Case{{"--engine-only", "bundle"}, ""},
+                          Case{{"bundle", "--content=/elsewhere"}, "/elsewhere"}, Case{{"--content=/elsewhere", "--engine-only", "bundle"}, ""}})
+    {
+        std::vector<const char*> argv = {"morva_build_data"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        DataFolderOptions options;
+        core::string bundle;
+        core::string error;
+        ASSERT_TRUE(ParseDataFolderArguments((int)argv.size(), argv.data(), options, bundle, error)) << error.c_str();
+        EXPECT_EQ(std::string(options.contentFolder.c_str()), c.contentFolder) << c.arguments.size();
+    }
+    EXPECT_NE(std::string(DefaultContentFolder()).find("Game/Content"), std::string::npos);
 }
 
 TEST(DataFolderArguments, TheVRDevicesAreListedInOrderAndEmptyNamesSkipped)

@@ -208,4 +208,32 @@ namespace image_compare_tests
         EXPECT_EQ(RunProgram({dir + "/golden.png", dir + "/golden.png", "--mask", "1,2,3"}), 2);
         EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
     }
+    // The sign-in play's own golden (the Start screen as the client draws it): its sign-in
+    // button moved 4 px sideways, and a flat frame of the empty screen's colour, both differ.
+    TEST(ImageCompareTest, TheSignInGoldenDiffersFromItsButtonMovedAndFromAFlatFrame)
+    {
+        Picture golden;
+        std::string error;
+        ASSERT_TRUE(imagecompare::ReadPng(std::string(MORVA_CONTENT_GOLDENS) + "/signin/start.png", &golden, &error)) << error;
+        EXPECT_FALSE(imagecompare::Compare(golden, golden, {}).Differs());
+        // The button's block (Start/Screen/Panel/btnSignIn with its shadow) in the picture.
+        constexpr int kLeft = 478, kTop = 544, kRight = 802, kBottom = 614;
+        for (int dx : {4, -4})
+        {
+            Picture moved = golden;
+            for (int y = kTop; y < kBottom && y < golden.height; ++y)
+                for (int x = kLeft; x < kRight && x < golden.width; ++x)
+                {
+                    const int from = x - dx;
+                    for (int c = 0; c < 4; ++c)
+                        moved.rgba[((size_t)y * golden.width + x) * 4 + c] = golden.rgba[((size_t)y * golden.width + from) * 4 + c];
+                }
+            const imagecompare::Comparison c = imagecompare::Compare(golden, moved, {});
+            EXPECT_TRUE(c.Differs()) << dx << ": " << imagecompare::Describe(c);
+        }
+        Picture flat = golden;
+        for (size_t i = 0; i < flat.rgba.size(); i += 4)
+            flat.rgba[i] = 0x31, flat.rgba[i + 1] = 0x4D, flat.rgba[i + 2] = 0x79, flat.rgba[i + 3] = 255;
+        EXPECT_TRUE(imagecompare::Compare(golden, flat, {}).Differs());
+    }
 }

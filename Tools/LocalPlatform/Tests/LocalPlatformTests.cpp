@@ -183,8 +183,8 @@ namespace local_platform_tests
 
         GateReply Register(const std::string& account, const std::string& nickname, const std::string& password)
         {
-            return Post(50002, "{\"Text1\":" + Quoted(account) + ",\"Text2\":" + Quoted(nickname) + ",\"Text3\":" + Quoted(password) +
-                                   ",\"Int1\":360101,\"Int2\":0}");
+            return Post(50002, "{\"account\":" + Quoted(account) + ",\"secondText\":" + Quoted(nickname) + ",\"password\":" + Quoted(password) +
+                                   ",\"code\":360101,\"flag\":0}");
         }
 
         std::string m_Run;
@@ -295,8 +295,8 @@ namespace local_platform_tests
         const std::string repositoryAccounts = ReadFile(kData + "/accounts.json");
         ASSERT_FALSE(repositoryAccounts.empty());
 
-        const GateReply free = Post(50003, "{\"Text1\":\"newplayer\"}");
-        const GateReply taken = Post(50003, "{\"Text1\":\"player1\"}");
+        const GateReply free = Post(50003, "{\"account\":\"newplayer\"}");
+        const GateReply taken = Post(50003, "{\"account\":\"player1\"}");
         ASSERT_TRUE(free.isFrame && taken.isFrame);
         EXPECT_EQ(free.frame.msgId, 50003);
         ASSERT_EQ(free.texts.size(), 1u);
@@ -308,7 +308,7 @@ namespace local_platform_tests
         EXPECT_EQ(added.frame.msgId, 50002);
         EXPECT_EQ(added.args, std::vector<int>{1});
         // Now the name is taken: the check says so, a second registration is refused with a text.
-        EXPECT_EQ(Post(50003, "{\"Text1\":\"newplayer\"}").texts, taken.texts);
+        EXPECT_EQ(Post(50003, "{\"account\":\"newplayer\"}").texts, taken.texts);
         const GateReply again = Register("newplayer", "别人", "hunter23");
         EXPECT_EQ(again.args, std::vector<int>{0});
         EXPECT_EQ(again.texts.size(), 1u);

@@ -2,7 +2,8 @@
 // The panel registry seen from the tests: the panels asked for (by name, oldest first), the
 // message boxes among them as "<mode>,<countdown>,<text>", and a probe panel bound in the
 // registry that tells whether the panels were closed since it was made (HideAllPanels); it
-// installs a recording host when there is none.
+// installs a recording host when there is none. Under the UI service the probe, which has no
+// prefab, is asked for as a scene of the build: the fake answers its load with an operation.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelBase.h"
+#include "Managed/Api/Core/AsyncOperation.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game_test
@@ -58,6 +62,7 @@ namespace game_test
                 RecordingHost::Install(RecordingHost::kNever);
             Ref<MorvaEngine::GameObject> go = FakeEngine::Get().CreateGameObject("PanelProbe");
             m_Panel = Cast<game::PanelBase>(FakeEngine::Get().AddComponent(go, ClassOf<game::PanelBase>()));
+            fake_engine::Recorder().SetObjectResult(kLoadScene, fake_engine::NewOperation(ClassOf<MorvaEngine::AsyncOperation>()));
             m_Record = game::PanelRegistry::Open(QUORAX_STR("PanelProbe*PanelProbe"));
             m_Panel->Start();
         }
@@ -65,6 +70,8 @@ namespace game_test
         Ref<game::PanelBase> Panel() const { return m_Panel; }
 
     private:
+        static constexpr const char* kLoadScene =
+            "MorvaEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,System.Boolean,System.Boolean)";
         Ref<game::PanelBase> m_Panel;
         Ref<game::PanelRecord> m_Record;
     };

@@ -1,5 +1,5 @@
 #pragma once
-// The root's instance forgotten, as before the first root of a run woke.
+// The root's instance and the top-level screen forgotten, as before the first root of a run woke.
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Tests/GameTestSupport.h"
@@ -10,5 +10,6 @@ namespace game_test
     {
         const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<game::GameRoot>(), "s_Instance");
         *static_cast<Ref<game::GameRoot>*>(QuoraxFieldGetStaticAddress(field)) = nullptr;
+        game::GameRoot::topScreen = nullptr;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Game/Common/SeatState.h"
 #include "Game/Common/ListComponent.h"
+#include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 
@@ -142,7 +143,10 @@ namespace card_game3_apply_tests
         view->slidePanel->AddComponent<game::ListComponent>();
         rules->ApplyWinnerList();
         EXPECT_FALSE(rules->snapshotApplied);
-        EXPECT_EQ((std::vector<std::string>{ "abc wins 60w on area 1", "abc wins 50w on area 4" }), Announced());
+        namespace texts = game::cardgame3::texts;
+        EXPECT_EQ((std::vector<std::string>{ std::string("abc") + texts::kWinnerText + "60" + texts::kWinnerUnit + texts::kAreaNames[0],
+                                             std::string("abc") + texts::kWinnerText + "50" + texts::kWinnerUnit + texts::kAreaNames[3] }),
+                  Announced());
         rules->winnerList.count = 500;  // more than the list holds: its 200 entries
         rules->ApplyWinnerList();
         EXPECT_EQ(4u, Announced().size());

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Game/Common/SeatState.h"
+#include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 #include "Game/Lobby/TextLabel.h"
@@ -443,10 +444,11 @@ namespace card_game3_round_tests
         ASSERT_EQ(1u, rules->sounds.size());
         EXPECT_EQ(0u, rules->sounds[0].rfind("snd_phrase_", 0));
         EXPECT_NE(std::string::npos, rules->sounds[0].find("/3_1_v"));
-        EXPECT_EQ(1, ChatLines("me: Well played"));
+        namespace texts = game::cardgame3::texts;
+        EXPECT_EQ(1, ChatLines(std::string("me") + texts::kPhraseLineSeparator + texts::kQuickPhrases[1]));
         rules->ParseSeatText(S("4,2,someone"), 2);  // another player's: the chat line only
         EXPECT_EQ(1u, rules->sounds.size());
-        EXPECT_EQ(1, ChatLines("someone: Nice cards"));
+        EXPECT_EQ(1, ChatLines(std::string("someone") + texts::kPhraseLineSeparator + texts::kQuickPhrases[2]));
     }
 
     TEST_F(CardGame3RoundTest, QuickPhrasesThatCannotNameASoundAreDropped)

@@ -247,8 +247,8 @@ namespace card_game3_view_parts_tests
         }
         view->ResetLabels();
         EXPECT_EQ("", Utf8(view->clearableLabels->at(1)->get_Tag()));
-        EXPECT_EQ("banker", Utf8(CardGame3View::GetTableText(0)));
-        EXPECT_EQ("round", Utf8(CardGame3View::GetTableText(3)));
+        EXPECT_EQ(game::cardgame3::texts::kTableTexts[0], Utf8(CardGame3View::GetTableText(0)));
+        EXPECT_EQ(game::cardgame3::texts::kTableTexts[3], Utf8(CardGame3View::GetTableText(3)));
         EXPECT_EQ("", Utf8(CardGame3View::GetTableText(4)));
         EXPECT_EQ("", Utf8(CardGame3View::GetTableText(-1)));
     }

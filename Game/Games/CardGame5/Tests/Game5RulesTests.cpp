@@ -1,6 +1,7 @@
 // Game 5's rules object over a view that records what the rules call: seats and card numbers, room options, card
 // texts, the table messages by length, what is sent, automatic play, markers and the tick,
 // the turn, the finish order and the result tables.
+#include "Game/Games/CardGame5/Game5Texts.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
@@ -309,7 +310,9 @@ namespace game5_rules_tests
         rules->State.ScoreOffset = 1;
         rules->OnTableMessage(Encode(Game5SeatRecord{ 3, 5, -2, 7, 4 }));
         EXPECT_EQ(3, rules->SeatRecord.Seat);
-        EXPECT_EQ(1, CountCalls("Game5TableView.ShowSeatRecordText(+: 5  -: -2  +: 7  won 30)"));
+        namespace texts = game::cardgame5::texts;
+        EXPECT_EQ(1, CountCalls(std::string("Game5TableView.ShowSeatRecordText(") + texts::kGainSign + "5" + texts::kPartEnd + texts::kLossSign + "-2" +
+                                texts::kPartEnd + texts::kGainSign + "7" + texts::kPartEnd + texts::kTotalGain + "30)"));
         ASSERT_NE(nullptr, rules->ResultLines->at(0).Get());  // my seat is view position 1
         EXPECT_EQ(2 * (5 + 7 + 4 - 1), rules->ResultLines->at(0)->Score);
         EXPECT_EQ(-2, rules->ResultLines->at(0)->Column3);

@@ -133,7 +133,7 @@ namespace game5_table_view_tests
         EXPECT_TRUE(view->tableNumberText->get_gameObject()->get_activeSelf());
         auto number = fake_engine::Recorder().Last("MorvaEngine.TextMesh::set_text(System.String)");
         ASSERT_TRUE(number.has_value());
-        EXPECT_NE(number->args.find("Table "), std::string::npos) << number->args;
+        EXPECT_NE(number->args.find(game::cardgame5::texts::kTableNumberPrefix), std::string::npos) << number->args;
         EXPECT_FALSE(view->voiceButton->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(view->seatedStateObject->get_gameObject()->get_activeSelf());
 
@@ -597,7 +597,7 @@ namespace game5_table_view_tests
         SetPlay(state, 1, "53/107/5", 7, 19);
         state.MyPlay.SmallJokers = 2;
         Receive(state);
-        EXPECT_EQ(TextOf(view->seatTextStacks->at(3)), "Jokers 2");  // seat 1 at view position 4
+        EXPECT_EQ(TextOf(view->seatTextStacks->at(3)), std::string(game::cardgame5::texts::kCaptionJokers) + "2");  // seat 1 at view position 4
         state.MyPlay.SmallJokers = 0;
         state.MyPlay.CaptionCount = 0;
         view->seatTextStacks->at(3)->GetComponent<MorvaEngine::UI::Text>()->set_text(Str(""));
@@ -610,7 +610,7 @@ namespace game5_table_view_tests
         Game5TableState state = PlayingState();
         state.MyPlay.Seat = 4;  // no cards: a pass
         Receive(state);
-        EXPECT_EQ(TextOf(rules->SeatLabels->at(1)), "No");
+        EXPECT_EQ(TextOf(rules->SeatLabels->at(1)), game::cardgame5::texts::kPassTextB);
         EXPECT_TRUE(ShownSlots(1).empty());
     }
 
@@ -629,7 +629,7 @@ namespace game5_table_view_tests
         rules->SeatMarkers->at(1)->SetActive(false);
         Receive(state);  // nothing rose this time
         EXPECT_FALSE(rules->SeatMarkers->at(1)->get_activeSelf());
-        EXPECT_EQ(TextOf(rules->SeatLabels->at(2)), "Cards 10");  // seat 5
+        EXPECT_EQ(TextOf(rules->SeatLabels->at(2)), std::string(game::cardgame5::texts::kCardsLeftPrefix) + "10");  // seat 5
     }
 
     TEST_F(Game5RefreshTest, ADealtCardCountStartsTheFirstPlayerDraw)

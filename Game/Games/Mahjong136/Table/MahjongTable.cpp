@@ -51,10 +51,10 @@ namespace game
         // The per-variant tables' defaults; the variants replace them.
         constexpr int32_t kVariantValues[MahjongTable::kVariantCount] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
         constexpr const char* kVariantTexts[MahjongTable::kVariantCount] = {
-            "Hurry up, please",       "Nice tile!",         "Sorry, I have to go", "Let's be friends",
-            "Good luck everyone",     "Don't leave yet",    "What a hand",         "Take your time",
-            "I'm waiting for a tile", "Well played",        "Hello everyone",      "One more round?",
-            "See you next time",
+            "快点吧",       "好牌！",         "不好意思，我要走了", "交个朋友吧",
+            "祝大家好运",     "先别走",    "好一手牌",         "慢慢来",
+            "我在等一张牌", "打得漂亮",        "大家好",      "再来一局？",
+            "下次再见",
         };
 
         bool IsResuming() { return ResumeState::get_Instance()->isPlayback; }

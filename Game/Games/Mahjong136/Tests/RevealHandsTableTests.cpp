@@ -15,6 +15,7 @@
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/BonusSeatView.h"
 #include "Game/Requests/SeatUtil.h"
@@ -228,13 +229,15 @@ namespace reveal_hands_table_tests
         struct Case
         {
             int32_t a, extra, b, c;
-            const char* text;
+            std::string text;
             int32_t total;
         };
+        namespace texts = game::table_texts;
+        const std::string a = texts::kSectionLabelA, b = texts::kSectionLabelB, c = texts::kSectionLabelC, gap = texts::kItemSeparator;
         const Case cases[] = {
-            { 3, 0, 0, 0, "Hand: i3 ", 3 },
-            { 3, 5, 7, 9, "Hand: i3 x2 Bonus: i7 Flowers: i9 ", 24 },
-            { 0, 5, 0, 9, "x2 Flowers: i9 ", 14 },
+            { 3, 0, 0, 0, a + "i3" + gap, 3 },
+            { 3, 5, 7, 9, a + "i3" + gap + "x2" + gap + b + "i7" + gap + c + "i9" + gap, 24 },
+            { 0, 5, 0, 9, "x2" + gap + c + "i9" + gap, 14 },
             { 0, 0, 0, 0, "", 0 },
         };
         const int32_t slot = 2;  // position 2 at view seat 0

@@ -97,9 +97,9 @@ namespace game
         static constexpr const char* kClaimWarningLine = "MailBoxPanel: the claim was not granted";
         static constexpr const char* kNoClaimReply = "MailBoxPanel: no claim result in the reply";
         static constexpr const char* kNoReadReply = "MailBoxPanel: no read result in the reply";
-        static constexpr const char* kClaimRefusedNotice = "The attachments could not be claimed.";
-        static constexpr const char* kClaimExpiredNotice = "This mail has expired.";
-        static constexpr const char* kClaimTakenNotice = "The attachments were already claimed.";
+        static constexpr const char* kClaimRefusedNotice = "附件领取失败。";
+        static constexpr const char* kClaimExpiredNotice = "该邮件已过期。";
+        static constexpr const char* kClaimTakenNotice = "附件已领取过了。";
 
         MailBoxPanel() : listMode(0) {}
 

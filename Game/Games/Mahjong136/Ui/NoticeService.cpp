@@ -64,7 +64,9 @@ namespace game
         if (!MorvaEngine::Object::op_Implicit(clone) || !MorvaEngine::Object::op_Implicit(root) || !MorvaEngine::Object::op_Implicit(root->uiRoot))
             return;
         Ref<MorvaEngine::Transform> transform = clone->get_transform();
-        transform->SetParent(root->uiRoot->get_transform(), true);
+        // Its own rect kept (it fills the UI root): made outside any canvas, its world rect
+        // would pin it to the screen's corner.
+        transform->SetParent(root->uiRoot->get_transform(), false);
         transform->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
     }
 

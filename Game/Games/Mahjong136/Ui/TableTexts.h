@@ -14,11 +14,11 @@ namespace game::table_texts
     constexpr const char* kResetLog = "MahjongTable: reset before the first deal";
     constexpr const char* kRestartLog = "MahjongTable: restarting from the room";
     constexpr const char* kRestartRoomLog = "MahjongTable: the room asks for a restart: ";
-    constexpr const char* kTooFastText = "Too fast, please wait a moment";
+    constexpr const char* kTooFastText = "操作太快，请稍候";
     constexpr const char* kChatNamePrefix = "[";
     constexpr const char* kChatNameSuffix = "]: ";
     constexpr const char* kExtraText = "";
-    constexpr const char* kBoardLabelText = "Watching";
+    constexpr const char* kBoardLabelText = "观战中";
     constexpr const char* kTableTexture = "tex_table";
 
     constexpr const char* kCountClampedLog = "MahjongTable: count out of range, clamped: ";
@@ -53,7 +53,7 @@ namespace game::table_texts
 
     constexpr const char* kReplayStepLog = "MahjongTable: replay step";
     constexpr const char* kReplayEndLog = "MahjongTable: replay ended";
-    constexpr const char* kReplaySingleNotice = "This recording holds a single step";
+    constexpr const char* kReplaySingleNotice = "该录像只有一步";
 
     constexpr const char* kScoresLog = "MahjongTable: seat scores";
     constexpr const char* kRestartViewLog = "MahjongTable: the view seat follows my seat";
@@ -68,15 +68,15 @@ namespace game::table_texts
     constexpr const char* kRestorePhaseLog = "MahjongTable: restore from ";
     constexpr const char* kRestoreResumeLog = "MahjongTable: restore, resume busy: ";
     constexpr const char* kRestoreSeatLog = "MahjongTable: restore sent the view seat ";
-    constexpr const char* kRestoreLabel = "Seat value ";
-    constexpr const char* kRestoredNotice = "The table has been restored";
+    constexpr const char* kRestoreLabel = "座位分 ";
+    constexpr const char* kRestoredNotice = "牌桌已恢复";
     // Phase names of tableState 1 to 9, then the one for any other value.
     inline constexpr const char* kPhaseNames[] = { "initial", "snapshot", "room stage", "reset", "phase 5",
                                                    "room restart", "phase 7", "phase 8", "replay jump" };
     constexpr const char* kPhaseOther = "other";
 
     constexpr const char* kVariantPageScene = "HelpPage";
-    constexpr const char* kSeatLabelText = "Seat ";
+    constexpr const char* kSeatLabelText = "座位 ";
     constexpr const char* kMySeatLog = "MahjongTable: my seat ";
     constexpr const char* kBadSeatLog = "MahjongTable: my seat is outside the table: ";
     constexpr const char* kBadSeatResumeLog = " resuming ";
@@ -95,8 +95,8 @@ namespace game::table_texts
     inline constexpr const char* kChatMenuNames[] = { "chatSend", "chatMenu", "chatLeave", "chatQuick", "chatOperation", "chatPanelSwitch",
                                                       "chatPhrases", "chatDelayed", "chatInfo", "chatPhrase", "chatClosePhrases", "chatLog",
                                                       "chatHintDone" };
-    inline constexpr const char* kChatEmptyNotice = "Please enter a message";
-    inline constexpr const char* kChatRefusedNotice = "This message cannot be sent";
+    inline constexpr const char* kChatEmptyNotice = "请输入内容";
+    inline constexpr const char* kChatRefusedNotice = "该消息无法发送";
     inline constexpr const char* kChatForbidden[] = { "http", "www.", ".com" };
     inline constexpr const char* kChatSendLog = "table chat: sending a typed line";
     inline constexpr const char* kHintFile = "/table_chat_hint.txt";
@@ -105,8 +105,8 @@ namespace game::table_texts
     inline constexpr const char* kHintOff = "0";
 
     // [SECTION] The player state panel
-    inline constexpr const char* kPlayerStateNoticeText = "Your account is under review";
-    inline constexpr const char* kPlayerStatePlainText = "Your account is in good standing";
+    inline constexpr const char* kPlayerStateNoticeText = "您的账号正在审核中";
+    inline constexpr const char* kPlayerStatePlainText = "您的账号状态正常";
 
     // [SECTION] The seat plates
     inline constexpr const char* kSlotPrefix = "x";
@@ -121,7 +121,7 @@ namespace game::table_texts
     constexpr const char* kSeatSlotLog = "MahjongTable: a seat number for a slot above 3: ";
     constexpr const char* kTableColorProperty = "_Color";
     constexpr const char* kNamedNoticeName = "btnRuleNotice";
-    constexpr const char* kNamedNoticeText = "The rules of this table are shown at the start of each hand";
+    constexpr const char* kNamedNoticeText = "每局开始时会显示本桌规则";
     constexpr const char* kStageDealtLog = "MahjongTable: room stage 2, the table resets";
     constexpr const char* kStageWaitingLog = "MahjongTable: room stage 100, waiting";
     constexpr const char* kRoomFileName = "/room_progress.txt";
@@ -130,14 +130,14 @@ namespace game::table_texts
     constexpr const char* kRoomSaveFailedLog = "MahjongTable: the room progress could not be saved: ";
     // The leave boxes: A the owner of a room not begun, B another member of it, C a room
     // under way, D a player in a hand who holds no seat.
-    constexpr const char* kLeaveTitleA = "Close the room";
-    constexpr const char* kLeaveTextA = "Nobody has played yet. Close the room and leave?";
-    constexpr const char* kLeaveTitleB = "Leave the room";
-    constexpr const char* kLeaveTextB = "Nobody has played yet. Leave the room?";
-    constexpr const char* kLeaveTitleC = "End the room";
-    constexpr const char* kLeaveTextC = "The room is under way. Ask the others to end it?";
-    constexpr const char* kLeaveTitleD = "Leave the table";
-    constexpr const char* kLeaveTextD = "A hand is being played. Leave the table anyway?";
+    constexpr const char* kLeaveTitleA = "解散房间";
+    constexpr const char* kLeaveTextA = "还没有人开始游戏，确定解散房间并离开吗？";
+    constexpr const char* kLeaveTitleB = "离开房间";
+    constexpr const char* kLeaveTextB = "还没有人开始游戏，确定离开房间吗？";
+    constexpr const char* kLeaveTitleC = "申请解散";
+    constexpr const char* kLeaveTextC = "牌局进行中，是否请求其他玩家解散房间？";
+    constexpr const char* kLeaveTitleD = "离开牌桌";
+    constexpr const char* kLeaveTextD = "本局正在进行，仍要离开牌桌吗？";
 
     // [SECTION] Piece lookups
     constexpr const char* kNoHandSlotLog = "MahjongTable: no hand piece shows ";
@@ -150,26 +150,26 @@ namespace game::table_texts
     // [SECTION] Hand results
     constexpr const char* kResultIndexLog = "MahjongTable: result value index outside the record: ";
     constexpr const char* kItemSlotLog = "MahjongTable: result texts for slot ";
-    constexpr const char* kSectionLabelA = "Hand: ";
-    constexpr const char* kSectionLabelB = "Bonus: ";
-    constexpr const char* kSectionLabelC = "Flowers: ";
-    constexpr const char* kSectionLabelD = "Extra: ";
+    constexpr const char* kSectionLabelA = "手牌：";
+    constexpr const char* kSectionLabelB = "奖励：";
+    constexpr const char* kSectionLabelC = "花牌：";
+    constexpr const char* kSectionLabelD = "额外：";
     constexpr const char* kItemSeparator = " ";
-    constexpr const char* kRevealVariantText = "Opening hands shown";
-    constexpr const char* kRevealNotice = "The opening hands";
+    constexpr const char* kRevealVariantText = "亮出起手牌";
+    constexpr const char* kRevealNotice = "起手牌";
     constexpr const char* kMarkerRevealSound = "marker_reveal";
-    constexpr const char* kSelfDrawTitle = "Self-drawn ";
-    constexpr const char* kLoserTitle = "Dealt in";
+    constexpr const char* kSelfDrawTitle = "自摸 ";
+    constexpr const char* kLoserTitle = "点炮";
     constexpr const char* kTitleClosing = "...";
     constexpr const char* kAffixPrefix = "x";
     constexpr const char* kAffixSuffix = "";
-    constexpr const char* kResultKindNone = "No result";
-    constexpr const char* kResultKindDraw = "Drawn hand";
-    constexpr const char* kResultKindSelf = "Self-drawn win";
-    constexpr const char* kResultKindDiscard = "Win on a discard";
-    constexpr const char* kResultKindRobbed = "Robbed a meld";
-    constexpr const char* kResultKindExtra = "Win on a replacement tile";
-    constexpr const char* kResultKindOver = "Hand over";
+    constexpr const char* kResultKindNone = "无结果";
+    constexpr const char* kResultKindDraw = "流局";
+    constexpr const char* kResultKindSelf = "自摸胡牌";
+    constexpr const char* kResultKindDiscard = "点炮胡牌";
+    constexpr const char* kResultKindRobbed = "抢杠胡";
+    constexpr const char* kResultKindExtra = "杠上开花";
+    constexpr const char* kResultKindOver = "本局结束";
     constexpr const char* kFinalScoresLog = "MahjongTable: final scores, multiplier ";
     constexpr const char* kResultSpriteBundle = "result_sprites";
 

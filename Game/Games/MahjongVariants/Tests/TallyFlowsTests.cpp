@@ -2,6 +2,7 @@
 // piece reveal of a block, the tally reveal (card, seat marks, pieces, the board's reset by
 // title), the stored result, the variant D block replay, the seat items and block texts and
 // the flagged voices.
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 
 #include <string>
@@ -437,7 +438,9 @@ namespace tally_flows_tests
         table->result.detail.values->at(24 + 1) = -2;
         table->result.detail.values->at(1) = 7;
         total = 0;
-        EXPECT_EQ(Utf8(table->BuildItemText(3, total)), "Hand: 5 [extra 1]Flowers: -2 Extra: 7 ");
+        namespace texts = game::table_texts;
+        EXPECT_EQ(Utf8(table->BuildItemText(3, total)), std::string(texts::kSectionLabelA) + "5" + texts::kItemSeparator + "[extra 1]" + texts::kSectionLabelC +
+                                                          "-2" + texts::kItemSeparator + texts::kSectionLabelD + "7" + texts::kItemSeparator);
         EXPECT_EQ(total, 1010);
         table->noSeatText = 1;
         EXPECT_EQ(table->BuildItemText(3, total).Get(), nullptr);

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -224,6 +225,24 @@ namespace room_test
         for (int32_t i = 0; i < shown->get_Count(); ++i)
             out.push_back(Utf8(shown->get_Item(i)));
         return out;
+    }
+
+    // A text's pattern with its "{0}", "{1}", ... filled in order.
+    inline std::string Filled(Ref<System::String> pattern, std::initializer_list<std::string> values)
+    {
+        std::string text = Utf8(pattern);
+        int index = 0;
+        for (const std::string& value : values)
+        {
+            const std::string mark = "{" + std::to_string(index++) + "}";
+            text.replace(text.find(mark), mark.size(), value);
+        }
+        return text;
+    }
+    // A value between the texts before and after it.
+    inline std::string Around(Ref<System::String> before, const std::string& value, Ref<System::String> after)
+    {
+        return Utf8(before) + value + Utf8(after);
     }
 
     inline bool Called(const std::string& call)

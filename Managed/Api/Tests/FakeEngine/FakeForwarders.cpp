@@ -519,6 +519,29 @@ namespace fake_engine
             Receiver(self);
             s_State.blocksRaycasts = value;
         }
+        float GroupAlpha(QuoraxObject* self)
+        {
+            const float recorded = Recorder().Call<float>("MorvaEngine.CanvasGroup::get_alpha()", self);
+            const void* native = self != nullptr ? NativeSlot(self) : nullptr;
+            for (const ForwarderState::CanvasGroupState& g : s_State.canvasGroups)
+                if (g.group == native)
+                    return g.alpha;
+            return recorded;
+        }
+        void SetGroupAlpha(QuoraxObject* self, float value)
+        {
+            Recorder().Call<void>("MorvaEngine.CanvasGroup::set_alpha(System.Single)", self, value);
+            const NativeObject* native = self != nullptr ? static_cast<const NativeObject*>(NativeSlot(self)) : nullptr;
+            if (native == nullptr)
+                return;
+            for (ForwarderState::CanvasGroupState& g : s_State.canvasGroups)
+                if (g.group == native)
+                {
+                    g.alpha = value;
+                    return;
+                }
+            s_State.canvasGroups.push_back({ native, value });
+        }
         ForwarderState::CanvasRendererState& RendererState(QuoraxObject* self)
         {
             const NativeObject* native = Receiver(self);
@@ -946,8 +969,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.Canvas::get_rootCanvas()", Q, Q),
             RECORDED("MorvaEngine.Canvas::GetDefaultCanvasMaterial()", Q),
             RECORDED("MorvaEngine.Canvas::GetETC1SupportedCanvasMaterial()", Q),
-            RECORDED("MorvaEngine.CanvasGroup::get_alpha()", float, Q),
-            RECORDED("MorvaEngine.CanvasGroup::set_alpha(System.Single)", void, Q, float),
+            FAKE("MorvaEngine.CanvasGroup::get_alpha()", GroupAlpha),
+            FAKE("MorvaEngine.CanvasGroup::set_alpha(System.Single)", SetGroupAlpha),
             RECORDED("MorvaEngine.CanvasGroup::get_interactable()", bool, Q),
             FAKE("MorvaEngine.CanvasGroup::get_blocksRaycasts()", BlocksRaycasts),
             FAKE("MorvaEngine.CanvasGroup::set_blocksRaycasts(System.Boolean)", SetBlocksRaycasts),

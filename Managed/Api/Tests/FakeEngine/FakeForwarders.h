@@ -120,6 +120,14 @@ namespace fake_engine
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;
+        // Canvas groups: once set, a group's alpha reads back what it was given, as the
+        // engine's does (before that, the recorder's result).
+        struct CanvasGroupState
+        {
+            const NativeObject* group;
+            float alpha;
+        };
+        std::vector<CanvasGroupState> canvasGroups;
         // Meshes: the array object the last channel write received.
         const QuoraxObject* lastChannelArray = nullptr;
         // Cameras: whether each conversion's result arrived zeroed.

@@ -13,6 +13,7 @@
 
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
@@ -126,6 +127,11 @@ namespace scenario
     // [SECTION] The player
     void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers)
     {
+        StartPlayerOnScreen(bundle, argc, argv, 0, 0, jobWorkers);
+    }
+
+    void StartPlayerOnScreen(const std::string& bundle, int argc, char** argv, int width, int height, int jobWorkers)
+    {
         HostUseVirtualClock(true);
         TimeManager::SetRealTimeFunction(&HostGetTime);
         PlayerRecordStartTime();
@@ -137,6 +143,9 @@ namespace scenario
         PlayerStartGraphics(false);
         DisplayHandle display = HostGetDisplayHandle(0);
         UpdateDisplayList(&display, 1);
+        constexpr int kLandscape = 1;
+        if (width > 0 && height > 0)
+            GetScreenManager().UpdateOrientationAndSize(kLandscape, width, height);
         PlayerStartFirstScene();
     }
 

@@ -41,6 +41,8 @@ namespace scenario
     // Launches the player on bundle with the host's virtual clock and one display, through
     // its first scene ("level0"); jobWorkers above 0 replaces the processor-based worker count.
     void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers = 0);
+    // The same on a screen of width x height (landscape) that the first scene already sees.
+    void StartPlayerOnScreen(const std::string& bundle, int argc, char** argv, int width, int height, int jobWorkers = 0);
     // One frame of 20 ms on the virtual clock, as the shell's display link runs it.
     void Frame();
     // One frame of that many seconds (a frame rate's step: 1.0 / 60).

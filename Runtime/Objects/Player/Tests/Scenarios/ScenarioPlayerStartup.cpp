@@ -144,10 +144,11 @@ namespace
 #endif
     }
 
-    // A bundle folder with Data/ as the builder writes it with these options.
+    // A bundle folder with Data/ as the builder writes it with these options, of the engine's
+    // own sample scene (--engine-only), not the client's content.
     bool BuildBundle(const std::string& bundle, const Lines& options)
     {
-        std::vector<std::string> arguments{BuilderPath()};
+        std::vector<std::string> arguments{BuilderPath(), "--engine-only"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(bundle);
         const ProcessResult result = Run(arguments);
