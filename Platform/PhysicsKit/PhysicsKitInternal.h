@@ -140,6 +140,7 @@ public:
     btAlignedObjectArray<short> m_Heights;              // column-major, as Bullet reads them
     int16_t m_Lowest = 0;
     int16_t m_Highest = 0;
+    bool m_MixedSplits = false;  // cells disagree on their tessellation flag
     float m_Thickness = -1.0f;
     uint32_t m_References = 1;
 };
