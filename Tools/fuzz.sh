@@ -6,7 +6,8 @@
 # build/fuzz/Tools/Fuzz/). Without arguments: lists the targets.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-targets=(serialized_file converting_read json_read lz4_block lzma_block utf paths command_line number_parse base64 encodings archive server_frame socket_receive folder_archive text_data_reader bridge_messages image_decode occlusion_tome light_probes navmesh_tile physics2d_shapes data_table pack_json program_blob rich_text property_list device_profile shell_settings launch_options texture_blocks www_headers room_rules remote_notification preferences asset_bundle sound_open voice_message animation_clip shed_table_messages game5_table_messages ai_card_message picture_index gi_data_files legacy_net_packet legacy_net_state legacy_net_arguments legacy_net_host_list legacy_net_proxy)
+# Every morva_fuzz_target of Tools/Fuzz/CMakeLists.txt, in its order.
+mapfile -t targets < <(sed -n 's/^morva_fuzz_target(\([a-z0-9_]*\) .*/\1/p' "$top/Tools/Fuzz/CMakeLists.txt")
 if (($# < 2)); then
   echo "usage: Tools/fuzz.sh TARGET SECONDS [libFuzzer options...]" >&2
   echo "targets: ${targets[*]}" >&2
