@@ -1515,7 +1515,7 @@ bool GeometryQuery::overlap(const Geometry& geometry0, const Pose& pose0, const 
         b->setMargin(0.0f);
         btGjkEpaSolver2::sResults results;
         result = !btGjkEpaSolver2::Distance(a, ToBt(pose0), b, ToBt(pose1), btVector3(1, 0, 0), results) ||
-                 results.distance <= 0.0f;
+                 results.distance <= KitCoreRounding(geometry0) + KitCoreRounding(geometry1);
     }
     KitDeleteBtShape(a);
     KitDeleteBtShape(b);

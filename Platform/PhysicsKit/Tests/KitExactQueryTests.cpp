@@ -242,29 +242,55 @@ protected:
         }
     }
 
-    // The hull of the corners of the cube of side 2.
-    ConvexMesh* CookCube()
+    // Cooked bytes, written then read back.
+    struct Bytes final : OutputStream, InputStream
     {
-        struct Bytes final : OutputStream, InputStream
+        uint32_t write(const void* source, uint32_t count) override
         {
-            uint32_t write(const void* source, uint32_t count) override
-            {
-                data.insert(data.end(), (const uint8_t*)source, (const uint8_t*)source + count);
-                return count;
-            }
-            uint32_t read(void* destination, uint32_t count) override
-            {
-                const uint32_t n = std::min(count, (uint32_t)data.size() - position);
-                std::copy(data.begin() + position, data.begin() + position + n, (uint8_t*)destination);
-                position += n;
-                return n;
-            }
-            std::vector<uint8_t> data;
-            uint32_t position = 0;
-        } bytes;
+            data.insert(data.end(), (const uint8_t*)source, (const uint8_t*)source + count);
+            return count;
+        }
+        uint32_t read(void* destination, uint32_t count) override
+        {
+            const uint32_t n = std::min(count, (uint32_t)data.size() - position);
+            std::copy(data.begin() + position, data.begin() + position + n, (uint8_t*)destination);
+            position += n;
+            return n;
+        }
+        std::vector<uint8_t> data;
+        uint32_t position = 0;
+    };
+
+    static std::vector<Vector3f> CubeCorners()
+    {
         std::vector<Vector3f> corners;
         for (int i = 0; i < 8; ++i)
             corners.push_back(Vector3f(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f));
+        return corners;
+    }
+
+    // The cube of side 2 as twelve outward triangles.
+    TriangleMesh* CookCubeTriangles()
+    {
+        const std::vector<Vector3f> corners = CubeCorners();
+        const uint16_t triangles[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        Bytes bytes;
+        Cooking* cooking = CreateCooking(kVersion, *GetFoundation(), CookingParams(TolerancesScale()));
+        TriangleMeshDesc desc;
+        desc.points = {8, sizeof(Vector3f), corners.data()};
+        desc.triangles = {12, 3 * sizeof(uint16_t), triangles};
+        desc.flags = kMesh16BitIndices;
+        const bool cooked = cooking->cookTriangleMesh(desc, bytes);
+        cooking->release();
+        return cooked ? m_World.physics->createTriangleMesh(bytes) : nullptr;
+    }
+
+    // The hull of the corners of the cube of side 2.
+    ConvexMesh* CookCube()
+    {
+        Bytes bytes;
+        const std::vector<Vector3f> corners = CubeCorners();
         Cooking* cooking = CreateCooking(kVersion, *GetFoundation(), CookingParams(TolerancesScale()));
         ConvexMeshDesc desc;
         desc.points = {(uint32_t)corners.size(), sizeof(Vector3f), corners.data()};
@@ -499,6 +525,79 @@ TEST_F(ExactQueries, SweepsStopWhereTheSurfacesMeet)
             EXPECT_GT(hits, checked / 4) << pair << ": the sweeps are aimed at the shape";
             EXPECT_TRUE(faults.empty()) << faults.size() << " of " << checked << " sweeps wrong, first: " << faults[0];
         }
+}
+
+// [SECTION] Overlaps
+// Spheres, capsules and boxes placed about spheres, capsules, boxes and hulls overlap them
+// exactly when their surfaces meet: a capsule's radius counts as fully as a sphere's.
+TEST_F(ExactQueries, OverlapsCountEveryRadius)
+{
+    const int kTargets = 12, kPlacements = 60;
+    const QueryFilterData filter(FilterData(), kQueryStatic | kQueryDynamic | kQueryNoBlock);
+    for (Kind queryKind : {kSphereKind, kCapsuleKind, kBoxKind})
+        for (Kind standingKind : {kSphereKind, kCapsuleKind, kBoxKind, kHullKind})
+        {
+            const std::string pair = std::string(kKindNames[queryKind]) + " about " + kKindNames[standingKind];
+            int checked = 0, overlapping = 0;
+            std::vector<std::string> faults;
+            for (int s = 0; s < kTargets; ++s)
+            {
+                const Solid standing = RandomSolid(standingKind, 2.0);
+                RigidStatic* actor = Place(standing);
+                for (int k = 0; k < kPlacements; ++k)
+                {
+                    Solid query = RandomSolid(queryKind, 0.0);
+                    query.pose.p = ToF(PointNear(standing) + RandomDirection() * Uniform(0.5, 2.5));
+                    query.frame = FrameOf(query.pose);
+                    bool expected;
+                    if (queryKind == kBoxKind && standingKind >= kBoxKind)
+                    {
+                        const AxisSweep axes = BoxesBySeparatingAxes(query, standing, D3{0.6, 0.0, 0.8});
+                        if (fabs(axes.enter) < 1e-4 || fabs(axes.exit) < 1e-4)
+                            continue;
+                        expected = axes.enter <= 0.0 && axes.exit >= 0.0;
+                    }
+                    else
+                    {
+                        const double gap = RoundGap(query, standing, D3{1, 0, 0}, 0.0);
+                        if (fabs(gap) < 1e-4)
+                            continue;
+                        expected = gap < 0.0;
+                    }
+                    ++checked;
+                    overlapping += expected;
+                    OverlapHit touches[4];
+                    HitBuffer<OverlapHit> hit(touches, 4);
+                    const bool found = m_Scene->overlap(query.Geometry().any(), query.pose, hit, filter, nullptr);
+                    if (found != expected)
+                        faults.push_back(pair + " " + std::to_string(s) + "/" + std::to_string(k) +
+                                         (expected ? ": an overlap missed" : ": an overlap where they are apart"));
+                }
+                actor->release();
+            }
+            EXPECT_GT(overlapping, checked / 5) << pair;
+            EXPECT_LT(overlapping, checked * 4 / 5) << pair;
+            EXPECT_TRUE(faults.empty()) << faults.size() << " of " << checked << " wrong, first: " << faults[0];
+        }
+}
+
+// A capsule's radius counts against a triangle mesh too: it meets the cube's face when its
+// axis lies within the radius of it.
+TEST_F(ExactQueries, CapsulesOverlapTriangleMeshesWithinTheirRadius)
+{
+    TriangleMesh* cube = CookCubeTriangles();
+    ASSERT_NE(nullptr, cube);
+    const TriangleMeshGeometry mesh(cube, MeshScale(Vector3f(1, 1, 1), Quaternionf(0, 0, 0, 1)));
+    const struct
+    {
+        float height;  // of the lying capsule's axis over the top face at y = 1
+        bool overlaps;
+    } cases[] = {{1.45f, true}, {1.55f, false}, {1.0f, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.overlaps, GeometryQuery::overlap(CapsuleGeometry(0.5f, 0.5f), Pose(Vector3f(0.2f, c.height, 0.1f), Quaternionf(0, 0, 0, 1)),
+                                                     mesh, Pose::Identity()))
+            << c.height;
+    cube->release();
 }
 
 // Named cases at a unit box: a corner and edges that a rounding margin would cut off, a face
