@@ -1,6 +1,7 @@
 // The kit's queries: scene raycasts over Bullet's ray test with exact hits on the
-// primitives, scene overlaps over the broadphase, and the geometry queries (sphere sweeps,
-// overlaps, world bounds).
+// primitives, scene overlaps over the broadphase, scene sweeps over the broadphase's
+// candidates met exactly shape by shape, and the geometry queries (sphere sweeps, overlaps,
+// world bounds).
 
 #include <math.h>
 
