@@ -25,6 +25,9 @@ cd "$top"
 cmake --preset fuzz -S "$top" >/dev/null
 cmake --build --preset fuzz --target "fuzz_$target" morva_fuzz_corpus -j "${MORVA_FUZZ_BUILD_JOBS:-$jobs}"
 dir="$top/build/fuzz/Tools/Fuzz"
+# The leak check at the end of a run knows the foreign libraries' leaks as the asan tests do
+# (the 2D physics world a target keeps from one input to the next among them).
+export LSAN_OPTIONS="suppressions=$top/Tools/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$dir/work/$target" "$dir/crashes/$target"
 exec "$dir/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$dir/crashes/$target/" "$@" "$dir/work/$target" "$dir/corpus/$target"
