@@ -66,6 +66,29 @@ namespace
 
 namespace
 {
+    const char kAudioAuto[] = "auto";
+    const char kAudioNone[] = "none";
+    const char kAudioWavPrefix[] = "wav:";
+
+    bool IsWavChoice(const core::string& text)
+    {
+        const size_t prefix = sizeof(kAudioWavPrefix) - 1;
+        return text.size() > prefix && strncmp(text.c_str(), kAudioWavPrefix, prefix) == 0;
+    }
+
+    void ReadAudioOutput(const JsonDocument& document, core::string& out)
+    {
+        core::string text = out;
+        ReadText(document, "audioOutput", text);
+        if (text == kAudioAuto || text == kAudioNone || IsWavChoice(text))
+        {
+            out = text;
+            return;
+        }
+        ErrorString(Format("%s: \"audioOutput\" is not \"auto\", \"none\" or \"wav:FILE\"; the default is kept", kSettingsFileName)
+                        .c_str());
+    }
+
     // The paths already reported this process: the program reads the file twice (before the
     // engine starts and when the controller launches).
     bool FirstReportOf(const core::string& path)
@@ -85,6 +108,16 @@ namespace
         }
         ErrorString(Format("%s: \"%s\" is not host:port; the default is kept", kSettingsFileName, key).c_str());
     }
+}
+
+ShellAudioChoice ChooseAudioOutput(const ShellSettings& settings, bool window, bool batchMode)
+{
+    ShellAudioChoice choice{false, core::string()};
+    if (IsWavChoice(settings.audioOutput))
+        choice.wavPath = settings.audioOutput.substr(sizeof(kAudioWavPrefix) - 1);
+    else
+        choice.deviceOutputs = settings.audioOutput == kAudioAuto && window && !batchMode;
+    return choice;
 }
 
 bool IsPlatformHost(const char* text)
@@ -146,6 +179,7 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "connectConfigUrl", settings.connectConfigUrl);
     ReadText(document, "connectEventsUrl", settings.connectEventsUrl);
     ReadText(document, "connectNewEventsUrl", settings.connectNewEventsUrl);
+    ReadAudioOutput(document, settings.audioOutput);
     ReadSettingsHost(document, "platformHost", settings.platformHost);
     ReadText(document, "trustedCaFile", settings.trustedCaFile);
     return true;

@@ -8,7 +8,7 @@
 //     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
 //     "maxResponseBodyBytes": 67108864, "connectTimeoutSeconds": 30, "idleTimeoutSeconds": 60,
 //     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "",
-//     "platformHost": "127.0.0.1:8443", "trustedCaFile": "/path/ca.pem" }
+//     "platformHost": "127.0.0.1:8443", "trustedCaFile": "/path/ca.pem", "audioOutput": "auto" }
 // platformHost ("host:port") is the platform the game talks to: its web host over https and
 // its default game server host (the game reads it through the bridge); none: the game's
 // built-in hosts. trustedCaFile is the certificate authorities (PEM) the HTTP transport
@@ -17,7 +17,8 @@
 // with its path.
 // The three connect hosts (the online services' configuration and events services, https
 // only, none by default) are read before the engine starts: the program hands them to the
-// network library, which the shell does not link. Main thread.
+// network library, which the shell does not link. So is the audio output (ChooseAudioOutput):
+// the program hands it to the audio module before the sound system starts. Main thread.
 
 #include "Runtime/Core/Utilities/CoreString.h"
 
@@ -45,7 +46,21 @@ struct ShellSettings
     core::string connectNewEventsUrl;
     core::string platformHost;
     core::string trustedCaFile;
+    // Where the sound goes: "auto" (the desktop's audio device, or the null output where
+    // none opens), "none" (the null output), or "wav:FILE" (the mix written to that WAV
+    // file, no device). Another text is reported and the default kept.
+    core::string audioOutput = core::string("auto");
 };
+
+// What a run does with its sound: devices only for "auto" in a desktop window, never in batch
+// mode or without a window (headless runs, tests and play scripts stay silent); wavPath
+// empty for no WAV file.
+struct ShellAudioChoice
+{
+    bool deviceOutputs;
+    core::string wavPath;
+};
+ShellAudioChoice ChooseAudioOutput(const ShellSettings& settings, bool window, bool batchMode);
 
 // "host:port" with a host of letters, digits, '.', '-' (or an IPv4 address) and a port from 1
 // to 65535.

@@ -11,6 +11,7 @@
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/Media/Media.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv)
         const ShellSettings shell = LoadShellSettingsFrom(launch.bundlePath);
         MorvaEngine::Connect::SetConnectServiceUrls(shell.connectConfigUrl.c_str(), shell.connectEventsUrl.c_str(),
                                                     shell.connectNewEventsUrl.c_str());
+        // The sound reaches the desktop's device only in a window outside batch mode.
+        const ShellAudioChoice audio = ChooseAudioOutput(shell, launch.window, launch.batchMode);
+        AudioManager::SetOutputChoice(audio.deviceOutputs, audio.wavPath.c_str());
         // The platform host and the authorities to trust, before any script asks the web host.
         ApplyShellSettings(shell);
     }

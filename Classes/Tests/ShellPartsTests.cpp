@@ -378,6 +378,40 @@ TEST(ShellSettingsReader, TheConnectHostsComeFromTheBundlesFileBeforeTheEngineSt
     std::filesystem::remove_all(bundle);
 }
 
+TEST(ShellSettingsReader, TheAudioOutputReachesADeviceOnlyInAWindowOutsideBatchMode)
+{
+    struct Case
+    {
+        const char* json;
+        bool window;
+        bool batchMode;
+        const char* stored;
+        bool devices;
+        const char* wav;
+    };
+    const Case cases[] = {
+        {"{}", true, false, "auto", true, ""},
+        {"{}", false, false, "auto", false, ""},  // headless: silent
+        {"{}", true, true, "auto", false, ""},    // batch mode: silent
+        {"{\"audioOutput\": \"none\"}", true, false, "none", false, ""},
+        {"{\"audioOutput\": \"wav:/tmp/mix.wav\"}", true, false, "wav:/tmp/mix.wav", false, "/tmp/mix.wav"},
+        {"{\"audioOutput\": \"wav:out/mix.wav\"}", false, true, "wav:out/mix.wav", false, "out/mix.wav"},
+        // Refused, the default kept: not a choice, a WAV without a file, not a text.
+        {"{\"audioOutput\": \"speakers\"}", true, false, "auto", true, ""},
+        {"{\"audioOutput\": \"wav:\"}", true, false, "auto", true, ""},
+        {"{\"audioOutput\": 3}", true, false, "auto", true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ShellSettings settings;
+        ASSERT_TRUE(ReadShellSettings(c.json, settings)) << c.json;
+        EXPECT_STREQ(settings.audioOutput.c_str(), c.stored) << c.json;
+        const ShellAudioChoice choice = ChooseAudioOutput(settings, c.window, c.batchMode);
+        EXPECT_EQ(choice.deviceOutputs, c.devices) << c.json << " window " << c.window << " batch " << c.batchMode;
+        EXPECT_STREQ(choice.wavPath.c_str(), c.wav) << c.json;
+    }
+}
+
 TEST(ShellSettingsReader, ThePlatformHostAndItsTrustReachTheBridgeAndTheTransport)
 {
     const BridgeSettings savedBridge = GetBridgeSettings();

@@ -8,6 +8,8 @@ builder="$1"; player="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$builder" "$work/bundle" >/dev/null || { echo "the data-folder builder failed"; exit 1; }
+# A test never reaches a sound card, window or not.
+printf '{"audioOutput": "none"}\n' > "$work/bundle/ShellSettings.json"
 output="$("$player" -window -frames 90 -screenshots "$work/shots" -screenshot-every 30 "$work/bundle" 2>&1)"
 status=$?
 [ "$status" -eq 0 ] || { printf '%s\n' "$output"; echo "exit code $status, expected 0"; exit 1; }

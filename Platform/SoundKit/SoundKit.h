@@ -169,9 +169,12 @@ enum SpeakerMode : int
 
 enum OutputType : int
 {
-    kOutputTypeAutoDetect = 0,    // the paced null output: this build has no device sink
+    // The selected device when device outputs are on (SetDeviceOutputs) and it opens, else
+    // the paced null output (with one log line when a device did not open).
+    kOutputTypeAutoDetect = 0,
     kOutputTypeNoSound = 2,       // null output paced in real time by the mixer thread
     kOutputTypeNoSoundNRT = 4,    // no mixer thread: blocks mix on the caller in renderBlocks
+    kOutputTypeAlsa = 8,          // the selected ALSA device, whatever the switch; init fails without it
 };
 
 typedef uint32_t Caps;            // driver capability bits
@@ -515,6 +518,11 @@ Result Debug_SetLevel(unsigned int level);
 Result Debug_GetLevel(unsigned int* level);
 // At most 16 systems live at once (kErrMemory beyond).
 Result System_Create(System** system);
+// Device outputs: off in every process until it turns them on, so that tests and headless
+// programs stay silent whatever the machine has. While off, auto-detect plays to the null
+// output and lists no devices; systems initialised afterwards follow a change.
+void SetDeviceOutputs(bool enabled);
+bool DeviceOutputsEnabled();
 
 // [SECTION] System
 // Before init: setOutput, setDriver, setSpeakerMode, setDSPBufferSize, setSoftwareFormat,
@@ -533,9 +541,15 @@ public:
     Result setCallback(SystemCallback callback);
 
     Result setOutput(OutputType output);
+    // Before init the output asked for; after it the output in use (auto-detect answers
+    // kOutputTypeAlsa or kOutputTypeNoSound, and so does a device that failed mid-run).
     Result getOutput(OutputType* output);
-    // Drivers are a list the test surface sets; with none, driver 0 is the null output
-    // itself (caps 0, 48000 Hz, stereo) and getNumDrivers answers 0.
+    // Drivers: the list the test surface set; else, for the ALSA output and for auto-detect
+    // with device outputs on, the playback devices (ALSA's default device first, caps of
+    // 16-bit and float samples, 48000 Hz, stereo) and last the null output (caps 0); else
+    // none: driver 0 is the null output itself (caps 0, 48000 Hz, stereo) and getNumDrivers
+    // answers 0. After init, selecting another device closes the one in use and opens it
+    // (kErrOutputInit, and the old one again, when it does not open).
     Result getNumDrivers(int* numDrivers);
     Result getDriverInfo(int id, char* name, int nameLength, Guid* guid);
     Result getDriverCaps(int id, Caps* caps, int* controlPanelOutputRate, SpeakerMode* controlPanelSpeakerMode);
@@ -545,6 +559,7 @@ public:
     Result setSpeakerMode(SpeakerMode speakerMode);
     Result getSpeakerMode(SpeakerMode* speakerMode);
     // bufferLength frames per block (16..16384, default 1024), numBuffers 1..16 (default 4).
+    // A device plays blocks of that length and queues up to numBuffers of them.
     Result setDSPBufferSize(unsigned int bufferLength, int numBuffers);
     Result getDSPBufferSize(unsigned int* bufferLength, int* numBuffers);
     // Rate 8000..192000 (default 48000); format kSoundFormatPcmFloat; numOutputChannels 0
@@ -627,6 +642,10 @@ public:
     // A RIFF/WAVE file of the mix from now on, float32 or PCM16 (clamped, rounded); null
     // closes the file, as do close and release.
     Result setWavSink(const char* path, SoundFormat format);
+
+    // Underruns of the device since init: each time it ran dry before the next block came,
+    // recovered and the block played after all. 0 on the null outputs.
+    Result getUnderrunCount(unsigned int* underruns);
 
     // Deterministic rendering (kOutputTypeNoSoundNRT): mixes count blocks on this thread.
     Result renderBlocks(int count);
@@ -867,7 +886,11 @@ private:
 //   volumes × audibility factors, higher first), then age (older first); those beyond the
 //   real-voice count are virtual: not mixed, their position still advancing.
 // - outputs: the block goes to the memory sink and the WAV file when set; the null output
-//   discards it.
+//   discards it; the device output writes it from the mixer thread (or the caller of
+//   renderBlocks), float or 16-bit (clamped, rounded) as the device takes them, and is paced
+//   by the device, and by the clock too, up to the device's queue ahead of it, for devices
+//   that take blocks as fast as they come. A device that fails for good (unplugged) is
+//   closed with one log line and the null output takes over; the game goes on.
 //
 // [SECTION] DSP graph
 // Per block the graph is pulled from the output unit through every active unit:

@@ -99,6 +99,38 @@ int DriverCount();
 bool ReadDriver(int index, TestDriver* driver);
 uint32_t DriverListVersion();
 
+// A line for the engine's log, as a warning or a plain message (SoundKitLog.cpp).
+void KitLog(const char* line, bool warning);
+
+// [SECTION] Device output (SoundKitAlsa.cpp)
+constexpr int kMaxDevices = 32;         // the null output's entry among them
+constexpr int kDeviceNameLength = 64;
+struct DeviceEntry
+{
+    char name[kDeviceNameLength];  // shown: the first line of ALSA's description
+    char id[128];                  // ALSA's device name ("default", "hw:CARD=PCH,DEV=0")
+    Guid guid;
+    bool nullOutput;               // the list's last entry: no device
+};
+struct DeviceOutput;
+bool DeviceOutputsOn();
+// The playback devices: ALSA's default device first, then the others ALSA names, then the
+// null output. Listed on first use and again by RefreshDevices.
+void RefreshDevices();
+int DeviceCount();
+bool ReadDevice(int index, DeviceEntry* entry);
+// Opens the device for interleaved blocks of blockFrames frames with room for `blocks` of
+// them; null with the reason otherwise.
+DeviceOutput* OpenDeviceOutput(const char* id, int rate, int channels, unsigned int blockFrames, int blocks, char* reason,
+                               size_t reasonSize);
+void CloseDeviceOutput(DeviceOutput* out);
+unsigned int DeviceOutputBufferFrames(const DeviceOutput* out);
+SoundFormat DeviceOutputFormat(const DeviceOutput* out);
+// Writes one block, blocking while the device is full; an underrun is recovered and
+// counted. False (and the reason) when the device failed for good.
+bool WriteDeviceOutput(DeviceOutput* out, const float* block, unsigned int frames, std::atomic<uint32_t>& underruns,
+                       char* reason, size_t reasonSize);
+
 // [SECTION] Objects
 constexpr uint32_t kSoundChunkSize = 64;  // sound records come in chunks that never move
 
@@ -745,6 +777,12 @@ struct SystemImpl
     // Initialised state.
     bool initialised = false;
     bool threaded = false;
+    // The output in use: auto-detect resolved to the device or the null output (stateLock).
+    OutputType activeOutput = kOutputTypeAutoDetect;
+    // The open device: the mixer thread's while it runs, else the caller's of renderBlocks
+    // (under renderLock), init and close.
+    DeviceOutput* device = nullptr;
+    std::atomic<uint32_t> underruns{0};
     int maxChannels = 0;
     InitFlags initFlags = 0;
     void* extraDriverData = nullptr;
@@ -927,8 +965,29 @@ struct SystemImpl
     // Mixer (renderLock held by the caller).
     void RenderBlock();
     // Output (SoundKitOutput.cpp).
-    bool StartOutput();
+    // How a start treats the device: auto-detect's fallback to the null output, a device
+    // that must open (a driver selected after init), or the null output alone.
+    enum OutputStart
+    {
+        kStartAsAsked,
+        kStartDeviceOrFail,
+        kStartNullOnly,
+    };
+    bool StartOutput(OutputStart how);
     void StopOutput();
+    // The driver list this system shows: the test surface's when it set one, else the
+    // devices when this system may play to one, else none (driver 0 is the null output).
+    bool ListsDevices() const;
+    int OutputDriverCount() const;
+    bool ReadOutputDriver(int index, TestDriver* driver) const;
+    // Opens the selected device when the output plays to devices (false: it did not open and
+    // the output type or the start asked for it); otherwise, or when auto-detect found none,
+    // the null output.
+    bool OpenChosenOutput(OutputStart how);
+    void CloseDevice();
+    // Writes the block to the device; a device that failed is closed and the null output
+    // takes over (false then).
+    bool WriteDevice(const float* block);
     void WriteSinks(const float* block, unsigned int frames);
     void CloseWavSink();
     Result CloseWavSinkLocked();  // sinkLock held; writes the final sizes

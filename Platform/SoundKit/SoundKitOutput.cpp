@@ -1,9 +1,11 @@
-// Outputs: the mixer thread that paces the null output (in real time or by the virtual
-// clock), deterministic rendering on the caller's thread, and the two taps on the final
-// mix: the memory sink (a ring of frames) and the WAV file.
+// Outputs: the mixer thread that paces the null output and the device output (in real time
+// or by the virtual clock), the choice between them at init, deterministic rendering on the
+// caller's thread, and the two taps on the final mix: the memory sink (a ring of frames)
+// and the WAV file.
 #include <errno.h>
 #include <fcntl.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +18,13 @@ namespace detail
 {
 namespace
 {
+    // A device write that waited this share of a block means the device paces the mixer.
+    constexpr double kDevicePacedFraction = 0.5;
+    constexpr double kFarBehindSeconds = 0.25;
+    constexpr int kDeviceControlPanelRate = 48000;
+    constexpr size_t kReasonLength = 160;
+    constexpr size_t kLineLength = 512;  // a log line: the text, a device name and a reason
+
     double MonotonicSeconds()
     {
         timespec now;
@@ -123,46 +132,167 @@ void* SystemImpl::MixerThreadMain(void* data)
                     Mutex::AutoLock render(s.renderLock);
                     s.RenderBlock();
                 }
+                if (s.device != nullptr)
+                    s.WriteDevice(s.mixBuffer);
                 s.blockMixed.Signal();
             }
         }
         return nullptr;
     }
-    const double blockSeconds = (double)length / (double)s.sampleRate;
-    double next = MonotonicSeconds();
+    // Paced by the clock: the null output a block at a time, a device up to its queue ahead
+    // (a device that blocks while full keeps the mixer at its own pace, and the clock
+    // follows it then).
+    const double rate = (double)s.sampleRate;
+    const double blockSeconds = (double)length / rate;
+    double lead = s.device != nullptr ? (double)DeviceOutputBufferFrames(s.device) / rate : 0.0;
+    double start = MonotonicSeconds();
+    uint64_t mixed = 0;
     while (!s.mixerThread.IsQuitSignaled())
     {
         {
             Mutex::AutoLock render(s.renderLock);
             s.RenderBlock();
         }
-        next += blockSeconds;
-        double wait = next - MonotonicSeconds();
-        if (wait > 0.0)
-            Thread::Sleep(wait);
-        else if (wait < -0.25)
-            next = MonotonicSeconds();  // far behind: start afresh rather than race to catch up
+        mixed += length;
+        double now;
+        if (s.device != nullptr)
+        {
+            const double before = MonotonicSeconds();
+            const bool written = s.WriteDevice(s.mixBuffer);
+            now = MonotonicSeconds();
+            if (!written)
+                lead = 0.0;
+            else if (now - before > kDevicePacedFraction * blockSeconds)
+                start = now - ((double)mixed / rate - lead);
+        }
+        else
+            now = MonotonicSeconds();
+        const double ahead = (double)mixed / rate - (now - start);
+        if (ahead > lead)
+            Thread::Sleep(ahead - lead);
+        else if (ahead < -kFarBehindSeconds)
+            start = now - (double)mixed / rate;  // far behind: start afresh rather than race to catch up
     }
     return nullptr;
 }
 
-bool SystemImpl::StartOutput()
+bool SystemImpl::StartOutput(OutputStart how)
 {
     grantedFrames.store(0, std::memory_order_relaxed);
     renderedFrames.store(0, std::memory_order_relaxed);
+    underruns.store(0, std::memory_order_relaxed);
+    if (!OpenChosenOutput(how))
+        return false;
     if (!threaded)
         return true;
     mixerThread.SetName("SoundKitMixer");
-    return mixerThread.Run(MixerThreadMain, this);
+    if (mixerThread.Run(MixerThreadMain, this))
+        return true;
+    CloseDevice();
+    return false;
 }
 
 void SystemImpl::StopOutput()
 {
-    if (!threaded)
+    if (threaded)
+    {
+        mixerThread.SignalQuit();
+        clockAdvanced.Signal();
+        mixerThread.WaitForExit(false);
+        CloseDevice();
         return;
-    mixerThread.SignalQuit();
-    clockAdvanced.Signal();
-    mixerThread.WaitForExit(false);
+    }
+    Mutex::AutoLock render(renderLock);
+    CloseDevice();
+}
+
+// [SECTION] Device output
+bool SystemImpl::ListsDevices() const
+{
+    return DriverCount() == 0 && (output == kOutputTypeAlsa || (output == kOutputTypeAutoDetect && DeviceOutputsOn()));
+}
+
+int SystemImpl::OutputDriverCount() const
+{
+    if (DriverCount() > 0)
+        return DriverCount();
+    return ListsDevices() ? DeviceCount() : 0;
+}
+
+bool SystemImpl::ReadOutputDriver(int index, TestDriver* driver) const
+{
+    if (ReadDriver(index, driver))
+        return true;
+    DeviceEntry entry;
+    if (!ListsDevices() || !ReadDevice(index, &entry))
+        return false;
+    *driver = TestDriver();
+    static_assert(sizeof(driver->name) == sizeof(entry.name), "device names fit the driver record");
+    memcpy(driver->name, entry.name, sizeof(entry.name));
+    driver->guid = entry.guid;
+    driver->caps = entry.nullOutput ? kCapsNone : kCapsOutputMultichannel | kCapsOutputFormatPcm16 | kCapsOutputFormatPcmFloat;
+    driver->rate = kDeviceControlPanelRate;
+    driver->speakerMode = kSpeakerModeStereo;
+    return true;
+}
+
+bool SystemImpl::OpenChosenOutput(OutputStart how)
+{
+    OutputType chosen = output == kOutputTypeNoSoundNRT ? kOutputTypeNoSoundNRT : kOutputTypeNoSound;
+    const bool strict = output == kOutputTypeAlsa || how == kStartDeviceOrFail;
+    if (how != kStartNullOnly && ListsDevices())
+    {
+        // Each start sees the devices there are now.
+        RefreshDevices();
+        DeviceEntry entry;
+        if (!ReadDevice(driver, &entry) && !ReadDevice(0, &entry))
+            return !strict;
+        if (!entry.nullOutput)
+        {
+            char reason[kReasonLength];
+            device = OpenDeviceOutput(entry.id, sampleRate, outputChannels, blockLength, numBuffers, reason, sizeof(reason));
+            char line[kLineLength];
+            if (device != nullptr)
+                chosen = kOutputTypeAlsa;
+            else if (strict)
+            {
+                snprintf(line, sizeof(line), "Sound: the audio device \"%s\" did not open (%s).", entry.id, reason);
+                KitLog(line, true);
+                return false;
+            }
+            else
+            {
+                snprintf(line, sizeof(line), "Sound: the audio device \"%s\" did not open (%s); playing to the null output.",
+                         entry.id, reason);
+                KitLog(line, false);
+            }
+        }
+    }
+    Mutex::AutoLock lock(stateLock);
+    activeOutput = chosen;
+    return true;
+}
+
+void SystemImpl::CloseDevice()
+{
+    CloseDeviceOutput(device);
+    device = nullptr;
+}
+
+bool SystemImpl::WriteDevice(const float* block)
+{
+    char reason[kReasonLength];
+    if (WriteDeviceOutput(device, block, blockLength, underruns, reason, sizeof(reason)))
+        return true;
+    CloseDevice();
+    {
+        Mutex::AutoLock lock(stateLock);
+        activeOutput = kOutputTypeNoSound;
+    }
+    char line[kLineLength];
+    snprintf(line, sizeof(line), "Sound: the audio device failed (%s); playing to the null output.", reason);
+    KitLog(line, true);
+    return false;
 }
 
 // [SECTION] Sinks
@@ -378,7 +508,24 @@ Result System::renderBlocks(int count)
         return kErrInvalidParam;
     Mutex::AutoLock render(s->renderLock);
     for (int i = 0; i < count; ++i)
+    {
         s->RenderBlock();
+        if (s->device != nullptr)
+            s->WriteDevice(s->mixBuffer);
+    }
+    return kOk;
+}
+
+Result System::getUnderrunCount(unsigned int* underruns)
+{
+    SOUNDKIT_FAULT_POINT("System::getUnderrunCount");
+    Result result;
+    SystemImpl* s = InitialisedSystem(this, &result);
+    if (s == nullptr)
+        return result;
+    if (underruns == nullptr)
+        return kErrInvalidParam;
+    *underruns = s->underruns.load(std::memory_order_relaxed);
     return kOk;
 }
 

@@ -91,6 +91,8 @@ namespace
 {
     void FreeTables(SystemImpl& s)
     {
+        // Units first: taking one out of the graph reaches the groups and channels.
+        s.ReleaseAllUnits();
         for (uint32_t c = 0; c < s.soundChunkCount; ++c)
         {
             SoundRecord* chunk = s.soundChunks[c];
@@ -120,7 +122,6 @@ namespace
         FreeAndClear(s.silence);
         FreeAndClear(s.sendScratch);
         FreeAndClear(s.decodeWindow);
-        s.ReleaseAllUnits();
         s.freeChannelHead = 0;
         s.eventCount = 0;
         s.voiceCount = 0;
@@ -334,7 +335,7 @@ Result System::init(int maxChannels, InitFlags flags, void* extraDriverData)
         s->threaded = s->output != kOutputTypeNoSoundNRT && !RendersOnCallingThread();
         s->initialised = true;
     }
-    if (!s->StartOutput())
+    if (!s->StartOutput(SystemImpl::kStartAsAsked))
     {
         Mutex::AutoLock lock(s->stateLock);
         FreeTables(*s);
@@ -375,7 +376,7 @@ Result System::update()
         if (version != s->driverListVersion)
         {
             s->driverListVersion = version;
-            int count = DriverCount();
+            int count = s->OutputDriverCount();
             if (s->driver >= count && s->driver != 0)
                 s->driver = 0;
             deviceListChanged = true;
@@ -421,7 +422,8 @@ Result System::setOutput(OutputType output)
         return kErrInvalidHandle;
     if (s->initialised)
         return kErrInitialized;
-    if (output != kOutputTypeAutoDetect && output != kOutputTypeNoSound && output != kOutputTypeNoSoundNRT)
+    if (output != kOutputTypeAutoDetect && output != kOutputTypeNoSound && output != kOutputTypeNoSoundNRT &&
+        output != kOutputTypeAlsa)
         return kErrInvalidParam;
     s->output = output;
     return kOk;
@@ -435,16 +437,16 @@ Result System::getOutput(OutputType* output)
         return kErrInvalidHandle;
     if (output == nullptr)
         return kErrInvalidParam;
-    *output = lock.System()->output;
+    *output = lock.System()->initialised ? lock.System()->activeOutput : lock.System()->output;
     return kOk;
 }
 
 namespace
 {
     // Driver ids: with an empty list only 0 (the null output itself) exists.
-    bool ValidDriver(int id)
+    bool ValidDriver(const SystemImpl& s, int id)
     {
-        int count = DriverCount();
+        int count = s.OutputDriverCount();
         return id >= 0 && (id < count || (count == 0 && id == 0));
     }
 }  // namespace
@@ -457,7 +459,10 @@ Result System::getNumDrivers(int* numDrivers)
         return kErrInvalidHandle;
     if (numDrivers == nullptr)
         return kErrInvalidParam;
-    *numDrivers = DriverCount();
+    // Counting lists the devices anew; the other driver calls read that list.
+    if (lock.System()->ListsDevices())
+        RefreshDevices();
+    *numDrivers = lock.System()->OutputDriverCount();
     return kOk;
 }
 
@@ -467,10 +472,10 @@ Result System::getDriverInfo(int id, char* name, int nameLength, Guid* guid)
     HandleLock lock(this, kHandleSystem);
     if (lock.System() == nullptr)
         return kErrInvalidHandle;
-    if (!ValidDriver(id) || (name != nullptr && nameLength <= 0))
+    if (!ValidDriver(*lock.System(), id) || (name != nullptr && nameLength <= 0))
         return kErrInvalidParam;
     TestDriver driver = {};
-    if (!ReadDriver(id, &driver))
+    if (!lock.System()->ReadOutputDriver(id, &driver))
         strcpy(driver.name, "Null output");
     if (name != nullptr)
     {
@@ -491,10 +496,10 @@ Result System::getDriverCaps(int id, Caps* caps, int* controlPanelOutputRate, Sp
     HandleLock lock(this, kHandleSystem);
     if (lock.System() == nullptr)
         return kErrInvalidHandle;
-    if (!ValidDriver(id))
+    if (!ValidDriver(*lock.System(), id))
         return kErrInvalidParam;
     TestDriver driver = {};
-    if (!ReadDriver(id, &driver))
+    if (!lock.System()->ReadOutputDriver(id, &driver))
     {
         driver.caps = kCapsNone;
         driver.rate = 48000;
@@ -513,13 +518,30 @@ Result System::setDriver(int driver)
 {
     SOUNDKIT_FAULT_POINT("System::setDriver");
     HandleLock lock(this, kHandleSystem);
-    if (lock.System() == nullptr)
+    SystemImpl* s = lock.System();
+    if (s == nullptr)
         return kErrInvalidHandle;
-    if (!ValidDriver(driver))
+    if (!ValidDriver(*s, driver))
         return kErrInvalidParam;
-    // The null output plays to no device, so switching drivers cannot fail here.
-    lock.System()->driver = driver;
-    return kOk;
+    const int previous = s->driver;
+    s->driver = driver;
+    // The null output plays to no device, so switching among its drivers cannot fail. A
+    // device output in use closes and opens the new one, with the mixer stopped meanwhile
+    // (it takes the lock given up here).
+    if (!s->initialised || !s->ListsDevices() || previous == driver)
+        return kOk;
+    lock.Release();
+    s->StopOutput();
+    if (s->StartOutput(SystemImpl::kStartDeviceOrFail))
+        return kOk;
+    {
+        Mutex::AutoLock relock(s->stateLock);
+        s->driver = previous;
+    }
+    // The old device again; should it be gone too, the null output keeps the mix going.
+    if (!s->StartOutput(SystemImpl::kStartAsAsked))
+        s->StartOutput(SystemImpl::kStartNullOnly);
+    return kErrOutputInit;
 }
 
 Result System::getDriver(int* driver)

@@ -81,10 +81,10 @@ Result Test_SetRecordDrivers(const TestRecordDriver* drivers, int count);
 void Test_RestoreRecordDrivers();
 
 // [SECTION] Pacing
-// While set, a system initialised with a paced output (auto-detect or no-sound) starts no
-// mixer thread and mixes only in renderBlocks, as kOutputTypeNoSoundNRT does; getOutput
-// still answers the output that was asked for. For code under test that chooses its
-// output itself.
+// While set, a system initialised with a paced output (auto-detect, no-sound or a device)
+// starts no mixer thread and mixes only in renderBlocks, as kOutputTypeNoSoundNRT does (a
+// device is written each block as it is mixed); getOutput answers the output in use as
+// without it. For code under test that chooses its output itself.
 void Test_RenderOnCallingThread(bool enabled);
 
 // [SECTION] Allocation counters

@@ -10,6 +10,7 @@
 //   [SECTION] Settings         the serialized fields, their defaults and ranges
 //   [SECTION] Sound system     set-up, output, close and restart (AudioManagerSetup.cpp)
 //   [SECTION] Devices          output drivers by identifier and the recording device
+//   [SECTION] Output choice    devices, the null output or a WAV file, for the whole program
 //   [SECTION] Microphone       recording devices and recording into clips (AudioManagerMicrophone.cpp)
 //   [SECTION] Script samples   the arrays shared by script clips and script filters
 //   [SECTION] Registries       sources, scheduled sources, listeners, reverb zones; plug-in effects
@@ -162,6 +163,19 @@ public:
     const soundkit::Guid& GetRecordDeviceGUID() const { return m_RecordDeviceGUID; }
     const soundkit::Guid& GetOutputDeviceGUID() const { return m_OutputDeviceGUID; }
     int32_t GetOutputDriverCount();
+    // The output the mix goes to: kOutputTypeAlsa while a device plays it, else the null
+    // output (kOutputTypeNoSound, also without a system).
+    soundkit::OutputType GetActiveOutput();
+
+    // [SECTION] Output choice
+    // Where the program's mix goes, chosen before the sound system starts (the client, from
+    // its settings and command line): with device outputs on, the output driver's device
+    // when it opens (auto-detect); otherwise the null output, its mix also written to the
+    // WAV file at wavPath when one is named (16-bit; the file holds the mix since the sound
+    // system last started). Without a call: the null output alone, so tests and tools stay
+    // silent.
+    static void SetOutputChoice(bool deviceOutputs, const char* wavPath);
+    static const char* GetOutputWavPath();
 
     // [SECTION] Microphone (AudioManagerMicrophone.cpp)
     // Device indices are the kit's record-driver indices. Everything answers 0, false, an

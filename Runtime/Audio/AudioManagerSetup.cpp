@@ -51,6 +51,9 @@ namespace
     };
 
     constinit EffectHostRecord s_EffectHostRecord{};
+    // The program's WAV file for the mix; empty for none.
+    constexpr size_t kOutputWavPathLength = 4096;
+    constinit char s_OutputWavPath[kOutputWavPathLength] = {};
 
     const char* KitText(soundkit::Result result) { return (soundkit::ErrorString)(result); }
 
@@ -298,6 +301,11 @@ bool AudioManager::OpenOutput()
 {
     CheckConsistency();
 
+    // Each opening looks for a device afresh (an earlier one may have found none and taken
+    // the null output), where the program lets the mix reach devices at all.
+    if (soundkit::DeviceOutputsEnabled())
+        FMOD_REPORT_IF_FAILED(kAudioSetupFile, m_FMODSystem->setOutput(soundkit::kOutputTypeAutoDetect),
+                              "m_FMODSystem->setOutput(FMOD_OUTPUTTYPE_AUTODETECT)");
     int driverCount = 0;
     if (!CheckFMODResult(m_FMODSystem->getNumDrivers(&driverCount), "FMOD failed to get number of drivers ... "))
         driverCount = 0;
@@ -368,7 +376,15 @@ bool AudioManager::OpenOutput()
                               "m_FMODSystem->setOutput(FMOD_OUTPUTTYPE_NOSOUND)");
         result = m_FMODSystem->init(m_VirtualVoiceCount, soundkit::kInitNormal, &m_SessionData);
     }
-    return CheckFMODResult(result, "FMOD failed to initialize ... ");
+    if (!CheckFMODResult(result, "FMOD failed to initialize ... "))
+        return false;
+    if (s_OutputWavPath[0] != '\0')
+    {
+        result = m_FMODSystem->setWavSink(s_OutputWavPath, soundkit::kSoundFormatPcm16);
+        if (result != soundkit::kOk)
+            ErrorString(Format("The mix could not be written to \"%s\" (%s)", s_OutputWavPath, KitText(result)).c_str());
+    }
+    return true;
 }
 
 void AudioManager::RerouteGlobalReverb()
@@ -641,6 +657,30 @@ void AudioManager::SetRecordDeviceGUID(const soundkit::Guid* guid)
     else
         m_RecordDeviceGUID = *guid;
 }
+
+soundkit::OutputType AudioManager::GetActiveOutput()
+{
+    soundkit::OutputType output = soundkit::kOutputTypeNoSound;
+    if (m_FMODSystem == nullptr || m_FMODSystem->getOutput(&output) != soundkit::kOk)
+        return soundkit::kOutputTypeNoSound;
+    return output;
+}
+
+// [SECTION] Output choice
+void AudioManager::SetOutputChoice(bool deviceOutputs, const char* wavPath)
+{
+    soundkit::SetDeviceOutputs(deviceOutputs);
+    const size_t length = wavPath != nullptr ? strlen(wavPath) : 0;
+    if (length >= kOutputWavPathLength)
+    {
+        ErrorString(Format("The WAV file's path is longer than %d bytes; the mix is not written", (int)kOutputWavPathLength - 1).c_str());
+        s_OutputWavPath[0] = '\0';
+        return;
+    }
+    memcpy(s_OutputWavPath, wavPath != nullptr ? wavPath : "", length + 1);
+}
+
+const char* AudioManager::GetOutputWavPath() { return s_OutputWavPath; }
 
 int32_t AudioManager::GetOutputDriverCount()
 {

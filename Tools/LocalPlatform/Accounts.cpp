@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -154,12 +156,27 @@ namespace localplatform
             account.registered = registered;
             read.push_back(account);
         }
+        for (size_t i = 0; i < read.size(); ++i)
+            for (size_t k = 0; k < i; ++k)
+                if (read[k].name == read[i].name)
+                    return fail("\"" + read[i].name + "\" is there twice");
         std::lock_guard<std::mutex> guard(m_Lock);
-        for (const Account& account : read)
+        for (Account& account : read)
         {
-            if (Find(account.name) != nullptr)
+            Account* known = nullptr;
+            for (Account& a : m_Accounts)
+                known = a.name == account.name ? &a : known;
+            if (known == nullptr)
+            {
+                m_Accounts.push_back(account);
+                continue;
+            }
+            // The run folder keeps the repository's accounts whose record changed.
+            if (!registered || known->registered || known->changed)
                 return fail("\"" + account.name + "\" is there twice");
-            m_Accounts.push_back(account);
+            account.registered = false;
+            account.changed = true;
+            *known = account;
         }
         return true;
     }
@@ -172,7 +189,7 @@ namespace localplatform
         return nullptr;
     }
 
-    bool AccountStore::SignIn(const std::string& account, const std::string& password, std::string* playerJson) const
+    bool AccountStore::SignIn(const std::string& account, const std::string& password, std::string* playerJson)
     {
         Account found;
         bool known;
@@ -194,6 +211,59 @@ namespace localplatform
         if (!known || !same)
             return false;
         *playerJson = found.playerJson;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (std::find(m_SignedIn.begin(), m_SignedIn.end(), found.userId) == m_SignedIn.end())
+            m_SignedIn.push_back(found.userId);
+        return true;
+    }
+
+    bool AccountStore::FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (std::find(m_SignedIn.begin(), m_SignedIn.end(), userId) == m_SignedIn.end())
+            return false;
+        for (const Account& a : m_Accounts)
+            if (a.userId == userId)
+            {
+                *account = a.name;
+                *playerJson = a.playerJson;
+                return true;
+            }
+        return false;
+    }
+
+    bool AccountStore::ApplyCoins(std::vector<CoinChange>* changes)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        std::vector<Account> next = m_Accounts;
+        for (CoinChange& change : *changes)
+        {
+            Account* account = nullptr;
+            for (Account& a : next)
+                if (a.userId == change.userId)
+                    account = &a;
+            if (account == nullptr)
+                return false;
+            JsonDocument player;
+            player.Parse(account->playerJson.c_str(), account->playerJson.size());
+            if (player.HasParseError() || !player.IsObject())
+                return false;
+            const auto coins = player.FindMember(player_names::Coins);
+            const int64_t before = coins != player.MemberEnd() && coins->value.IsInt64() ? coins->value.GetInt64() : 0;
+            // A loss never takes more than the account holds; a gain never wraps.
+            const int64_t room = INT64_MAX - (before > 0 ? before : 0);
+            const int64_t after = change.delta > room ? INT64_MAX : before + change.delta < 0 ? 0 : before + change.delta;
+            if (coins != player.MemberEnd())
+                coins->value.SetInt64(after);
+            else
+                player.AddMember(rapidjson::StringRef(player_names::Coins), JsonValue(after), player.GetAllocator());
+            account->playerJson = Compact(player);
+            account->changed = account->changed || !account->registered;
+            change.after = after;
+        }
+        if (!WriteRunFile(next))
+            return false;
+        m_Accounts.swap(next);
         return true;
     }
 
@@ -255,7 +325,7 @@ namespace localplatform
         w.StartArray();
         for (const Account& a : accounts)
         {
-            if (!a.registered)
+            if (!a.registered && !a.changed)
                 continue;
             w.StartObject();
             const std::string salt = ToHex(a.salt), key = ToHex(a.key);

@@ -1,7 +1,9 @@
 #pragma once
 // [SECTION] The local platform's accounts. The repository's accounts come from
-// Data/accounts.json; accounts registered while the platform runs are written to the run
-// folder's accounts.json (and read from it at the next start), never to the repository's.
+// Data/accounts.json; accounts registered while the platform runs, and repository accounts
+// whose coins a table changed, are written to the run folder's accounts.json (and read from
+// it at the next start, where an account of the repository's name replaces the repository's
+// one), never to the repository's.
 //
 //   { "accounts": [ { "account": "player1", "salt": "<hex>", "hash": "<hex>", "rounds": 10000,
 //                     "player": { "UserId": 100001, "Nickname": "...", "Coins": 50000 } } ] }
@@ -9,7 +11,8 @@
 // A password is kept only as its salted PBKDF2-HMAC-SHA256 (32 bytes, a 16-byte salt drawn
 // for each account, 10,000 rounds for new ones); a sign-in derives the key again and
 // compares in constant time, and an unknown account costs the same derivation, so the
-// answer's timing does not tell which accounts exist. "player" is the player record the
+// answer's timing does not tell which accounts exist. The user ids that signed in while the
+// platform runs are kept: the game server serves only those. "player" is the player record the
 // sign-in reply carries: its members must be the record's own (the generated member
 // names), so a renamed member fails the load rather than reaching the client unread.
 // Passwords are never logged or written. Thread-safe.
@@ -40,6 +43,15 @@ namespace localplatform
         int32_t userId = 0;
         std::string playerJson;  // the record the sign-in reply carries
         bool registered = false; // made while the platform ran (lives in the run folder)
+        bool changed = false;    // a repository account whose record changed (lives there too)
+    };
+
+    // A change of one account's coins, and what they came to.
+    struct CoinChange
+    {
+        int32_t userId = 0;
+        int64_t delta = 0;
+        int64_t after = 0;  // filled by ApplyCoins
     };
 
     class AccountStore
@@ -49,9 +61,17 @@ namespace localplatform
         // exists). False, with the file and the fault, when a file does not read.
         bool Load(const std::string& dataFile, const std::string& runFile, std::string* error);
 
-        // The player record of the account when the password is its own.
-        bool SignIn(const std::string& account, const std::string& password, std::string* playerJson) const;
+        // The player record of the account when the password is its own; the account's user
+        // id counts as signed in from then on.
+        bool SignIn(const std::string& account, const std::string& password, std::string* playerJson);
         bool Exists(const std::string& account) const;
+        // The account and player record of a user id that signed in.
+        bool FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const;
+
+        // Every change in one write of the run file: coins change by their delta, never below
+        // 0. False, with nothing changed, when the file cannot be written (or a user id is
+        // unknown).
+        bool ApplyCoins(std::vector<CoinChange>* changes);
 
         enum class RegisterResult { kAdded, kTaken, kNotSaved };
         // A new account with a fresh salt and user id; the run file is written whole before
@@ -67,6 +87,7 @@ namespace localplatform
 
         mutable std::mutex m_Lock;
         std::vector<Account> m_Accounts;
+        std::vector<int32_t> m_SignedIn;
         std::string m_RunFile;
         std::string m_DecoySalt;  // an unknown account's derivation runs on this
     };

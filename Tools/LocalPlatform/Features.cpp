@@ -10,6 +10,7 @@ namespace localplatform
             {"configuration", &RegisterConfiguration},
             {"accounts", &RegisterAccounts},
             {"session", &RegisterSession},
+            {"table host", &RegisterTableHost},
         };
     }
 

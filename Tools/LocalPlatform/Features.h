@@ -5,7 +5,11 @@
 
 #include <stdarg.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "Tools/LocalPlatform/TableHost/TableHost.h"
 
 namespace localplatform
 {
@@ -19,6 +23,8 @@ namespace localplatform
         AccountStore* accounts = nullptr;
         int gamePort = 0;
         std::string runFolder;
+        const tablehost::TableCatalogue* tables = nullptr;
+        tablehost::TableHostOptions tableOptions;
     };
 
     // One line on standard error ("local platform: ..."); never a password or a secret.
@@ -38,6 +44,16 @@ namespace localplatform
     void RegisterAccounts(Registry& registry, const PlatformContext& context);
     // The game connection's start (30007, 30001); heartbeats are the game server's own.
     void RegisterSession(Registry& registry, const PlatformContext& context);
+    // The table games of the catalogue (TableHost.h): game login, seats, hands, settlement.
+    void RegisterTableHost(Registry& registry, const PlatformContext& context);
+
+    // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
+    // puts it there; tests keep the host to read its counts).
+    std::vector<tablehost::RulesKind> TableRulesKinds();
+    std::shared_ptr<tablehost::TableHost> AttachTableHost(Registry& registry, const tablehost::TableCatalogue& catalogue, AccountStore& accounts,
+                                                          const tablehost::TableHostOptions& options);
+    // A host of its own (over accounts of the caller's) on the registry.
+    void AttachTableHost(Registry& registry, const std::shared_ptr<tablehost::TableHost>& host);
 
     // Every feature, in registration order.
     const Feature* GetFeatures(int* count);

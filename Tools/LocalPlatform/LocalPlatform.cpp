@@ -14,6 +14,7 @@ namespace localplatform
     namespace
     {
         constexpr const char kGatePath[] = "/service/gate";
+        constexpr const char kTablesFile[] = "tables.json";
         constexpr const char kLoopback[] = "127.0.0.1:";
         constexpr int kOpenGameConnections = 64;
         constexpr int kOpenWebConnections = 64;
@@ -24,6 +25,7 @@ namespace localplatform
         PlatformOptions options;
         PlatformData data;
         AccountStore accounts;
+        tablehost::TableCatalogue tables;
         Registry registry;
         std::unique_ptr<loopback::LoopbackGameServer> game;
         std::unique_ptr<httptest::HttpTestServer> web;
@@ -46,6 +48,14 @@ namespace localplatform
         if (!LoadPlatformData(p.options.dataFolder, &p.data, error) ||
             !p.accounts.Load(p.options.dataFolder + "/accounts.json", p.options.runFolder + "/accounts.json", error))
             return false;
+        const std::string tablesFile = p.options.dataFolder + "/" + kTablesFile;
+        if (!tablehost::LoadTableCatalogue(tablesFile, &p.tables, error))
+            return false;
+        if (!tablehost::TableHost::CheckCatalogue(p.tables, TableRulesKinds(), error))
+        {
+            *error = tablesFile + ": " + *error;
+            return false;
+        }
 
         loopback::ServerOptions gameOptions;
         gameOptions.playMode = true;
@@ -64,6 +74,8 @@ namespace localplatform
         context.accounts = &p.accounts;
         context.gamePort = p.game->Port();
         context.runFolder = p.options.runFolder;
+        context.tables = &p.tables;
+        context.tableOptions = p.options.table;
         int count = 0;
         const Feature* features = GetFeatures(&count);
         for (int i = 0; i < count; ++i)

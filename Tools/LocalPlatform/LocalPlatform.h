@@ -6,15 +6,19 @@
 //     its frame gate at /service/gate, answering through the handler registry.
 //   - The game server: the loopback game server in play mode (no time or idle bound) over
 //     binary frames, answering through the same registry.
+//   - The table host on the game server: the table games of DATA/tables.json
+//     (TableHost/TableHost.h).
 // Both run until Stop (the program: until SIGTERM or SIGINT). Data comes from the data
 // folder (PlatformData.h, Accounts.h); what the platform writes (the certificate, new
-// accounts) goes to the run folder, never to the data folder.
+// accounts, coins won and lost) goes to the run folder, never to the data folder.
 //
 //   localplatform::LocalPlatform platform({ "Tools/LocalPlatform/Data", "/tmp/run" });
 //   platform.Start(&error);   // then platform.WebHost() is the client's platformHost
 
 #include <memory>
 #include <string>
+
+#include "Tools/LocalPlatform/TableHost/TableHost.h"
 
 namespace localplatform
 {
@@ -25,6 +29,7 @@ namespace localplatform
     {
         std::string dataFolder;
         std::string runFolder;  // made when missing
+        tablehost::TableHostOptions table;  // the seed, the bots' think time, the pauses
     };
 
     class LocalPlatform

@@ -1,13 +1,17 @@
 // morva_local_platform: the local platform as a program.
-//   morva_local_platform --data DIR --run DIR
+//   morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS]
+// --seed seeds the table host's deals (default: the time at start; logged with every deal),
+// --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs).
 // Prints "ready web=127.0.0.1:P game=127.0.0.1:G ca=FILE" once both servers listen, serves
 // until SIGTERM or SIGINT and exits 0; 1 when it cannot start (the reason on standard
 // error), 2 for bad arguments.
+#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,13 +23,37 @@
 namespace
 {
     volatile sig_atomic_t s_LocalPlatformStop = 0;
+    constexpr double kLongestBotDelay = 60.0;
 
     void OnStopSignal(int) { s_LocalPlatformStop = 1; }
 
     int Usage(const char* problem)
     {
-        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR\n", problem);
+        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS]\n",
+                problem);
         return 2;
+    }
+
+    // A whole decimal number, or false.
+    bool ReadSeed(const char* text, uint64_t* seed)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = strtoull(text, &end, 10);
+        if (text[0] < '0' || text[0] > '9' || end == text || *end != '\0' || errno != 0)
+            return false;
+        *seed = value;
+        return true;
+    }
+
+    bool ReadSeconds(const char* text, double* seconds)
+    {
+        char* end = nullptr;
+        const double value = strtod(text, &end);
+        if (end == text || *end != '\0' || !(value >= 0.0) || value > kLongestBotDelay)
+            return false;
+        *seconds = value;
+        return true;
     }
 
     std::string Absolute(const std::string& path)
@@ -40,12 +68,23 @@ int main(int argc, char** argv)
     SetupArgv(argc, argv);
     GetMemoryManager().AttachThread(1024 * 1024);
     localplatform::PlatformOptions options;
+    options.table.seed = (uint64_t)time(nullptr);
     for (int i = 1; i < argc; ++i)
     {
         if (strcmp(argv[i], "--data") == 0 && i + 1 < argc)
             options.dataFolder = argv[++i];
         else if (strcmp(argv[i], "--run") == 0 && i + 1 < argc)
             options.runFolder = argv[++i];
+        else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+        {
+            if (!ReadSeed(argv[++i], &options.table.seed))
+                return Usage("--seed takes a whole number");
+        }
+        else if (strcmp(argv[i], "--bot-delay") == 0 && i + 1 < argc)
+        {
+            if (!ReadSeconds(argv[++i], &options.table.botDelay))
+                return Usage("--bot-delay takes seconds from 0 to 60");
+        }
         else
             return Usage(argv[i]);
     }

@@ -74,9 +74,11 @@ namespace
             return text;
         }
 
-        Ref<game::RequestApi> api;
-        Ref<System::String> savedName;
-        Ref<Array<Ref<game::ServerEntry>>> savedServers;
+        // Static storage: gtest allocates the fixture where the collector never looks, and the
+        // saved values are held by nothing else while a test replaces them.
+        static inline Ref<game::RequestApi> api;
+        static inline Ref<System::String> savedName;
+        static inline Ref<Array<Ref<game::ServerEntry>>> savedServers;
     };
 
     TEST_F(ClientConfigTest, TheDocumentFillsTheListsAndTheConnectionGoesOn)

@@ -225,10 +225,13 @@ TEST_F(SystemTest, RenderingOnTheCallingThreadTakesThePacedOutputsAtInit)
         unsigned int low = 0;
         ASSERT_EQ(m_System->getDSPClock(nullptr, &low), kOk);
         EXPECT_EQ(low, 2048u) << output;
-        OutputType asked = kOutputTypeNoSoundNRT;
-        ASSERT_EQ(m_System->getOutput(&asked), kOk);
-        EXPECT_EQ(asked, output);
+        // The output in use: auto-detect found no device (device outputs are off).
+        OutputType inUse = kOutputTypeNoSoundNRT;
+        ASSERT_EQ(m_System->getOutput(&inUse), kOk);
+        EXPECT_EQ(inUse, kOutputTypeNoSound);
         ASSERT_EQ(m_System->close(), kOk);
+        ASSERT_EQ(m_System->getOutput(&inUse), kOk);
+        EXPECT_EQ(inUse, output) << "closed, the output asked for";
     }
     ASSERT_EQ(m_System->init(8, kInitNormal, nullptr), kOk);
     EXPECT_EQ(m_System->renderBlocks(1), kErrUnsupported) << "initialised without the control: the mixer thread paces it";

@@ -1227,6 +1227,31 @@ namespace
         return Bytes(bytes->data(), bytes->data() + bytes->get_Length());
     }
 
+    // The table host's intake: chunks of an op, a connection and a 16-bit length.
+    void TableHostIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t connection, const Bytes& bytes) {
+            Bytes out{ op, connection, (uint8_t)(bytes.size() & 0xff), (uint8_t)(bytes.size() >> 8) };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        auto join = [](Bytes seed, std::initializer_list<Bytes> more) {
+            for (const Bytes& b : more)
+                seed.insert(seed.end(), b.begin(), b.end());
+            return seed;
+        };
+        const Bytes text3{ 1, '3' }, text42{ 1, '4', '2' }, pass{ 0 };
+        Seed("table_host_intake", "join-and-play", join({}, { chunk(7, 0, { 0, 0 }), chunk(1, 0, text42), chunk(5, 0, { 2 }), chunk(1, 0, pass),
+                                                              chunk(1, 0, text3), chunk(5, 0, { 50 }) }));
+        Seed("table_host_intake", "two-variants", join({}, { chunk(7, 0, { 0, 0 }), chunk(7, 1, { 0, 1 }), chunk(5, 0, { 10 }), chunk(1, 1, text3) }));
+        Seed("table_host_intake", "tampered", join({}, { chunk(7, 0, { 0, 0 }), chunk(0, 0, { 3, 200, 'x' }), chunk(2, 0, { 1, 0, 0, 0, 1, 0, 0, 0, 3 }),
+                                                         chunk(3, 0, Bytes(1176, 0)), chunk(6, 0, { 3 }), chunk(1, 0, { 1, '9', '9' }) }));
+        Seed("table_host_intake", "close-and-return", join({}, { chunk(7, 0, { 0, 0 }), chunk(5, 0, { 3 }), chunk(4, 0, {}), chunk(5, 0, { 1 }),
+                                                                 chunk(7, 3, { 0, 0 }), chunk(1, 3, pass), chunk(5, 0, { 255 }) }));
+        Seed("table_host_intake", "leave", join({}, { chunk(7, 1, { 0, 0 }), chunk(0, 1, { 2, 0 }), chunk(5, 0, { 255 }), chunk(5, 0, { 255 }),
+                                                      chunk(0, 1, { 2, 0 }), chunk(7, 1, { 1, 0 }) }));
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3520,6 +3545,7 @@ int main(int argc, char** argv)
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
+    TableHostIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

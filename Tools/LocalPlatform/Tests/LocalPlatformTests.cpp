@@ -48,6 +48,14 @@ namespace local_platform_tests
         return text.str();
     }
 
+    localplatform::PlatformOptions Options(const std::string& run)
+    {
+        localplatform::PlatformOptions options;
+        options.dataFolder = kData;
+        options.runFolder = run;
+        return options;
+    }
+
     std::string MakeRunFolder()
     {
         char path[] = "/tmp/morva_local_platform_run_XXXXXX";
@@ -57,7 +65,9 @@ namespace local_platform_tests
     void RemoveFolder(const std::string& path)
     {
         if (!path.empty())
+        {
             EXPECT_EQ(system(("rm -rf '" + path + "'").c_str()), 0);
+        }
     }
 
     size_t Collect(char* data, size_t size, size_t count, void* out)
@@ -146,7 +156,7 @@ namespace local_platform_tests
         {
             m_Run = MakeRunFolder();
             ASSERT_FALSE(m_Run.empty());
-            m_Platform = std::make_unique<localplatform::LocalPlatform>(localplatform::PlatformOptions{kData, m_Run});
+            m_Platform = std::make_unique<localplatform::LocalPlatform>(Options(m_Run));
             std::string error;
             ASSERT_TRUE(m_Platform->Start(&error)) << error;
         }
@@ -320,7 +330,7 @@ namespace local_platform_tests
 
         // A restart on the same run folder still knows the account.
         m_Platform.reset();
-        m_Platform = std::make_unique<localplatform::LocalPlatform>(localplatform::PlatformOptions{kData, m_Run});
+        m_Platform = std::make_unique<localplatform::LocalPlatform>(Options(m_Run));
         std::string error;
         ASSERT_TRUE(m_Platform->Start(&error)) << error;
         EXPECT_EQ(SignIn("newplayer", "hunter22").frame.msgId, 50004);
@@ -531,6 +541,29 @@ namespace local_platform_tests
         EXPECT_EQ(Program({"--bogus"}).Wait(10000), 2);
         const std::string run = MakeRunFolder();
         EXPECT_EQ(Program({"--data", run + "/missing", "--run", run}).Wait(10000), 1);
+        for (const char* seed : {"-1", "x", "1.5", "18446744073709551616", ""})
+            EXPECT_EQ(Program({"--data", kData, "--run", run, "--seed", seed}).Wait(10000), 2) << seed;
+        for (const char* delay : {"-1", "x", "61", "nan"})
+            EXPECT_EQ(Program({"--data", kData, "--run", run, "--bot-delay", delay}).Wait(10000), 2) << delay;
+        // A table catalogue whose rules the host does not have.
+        const std::string data = MakeRunFolder();
+        for (const char* file : {"accounts.json", "config.json", "platform.json"})
+            EXPECT_EQ(system(("cp '" + kData + "/" + file + "' '" + data + "/'").c_str()), 0);
+        std::ofstream(data + "/tables.json") << "{\"tables\":[{\"entry\":1,\"messageGame\":1,\"rules\":\"chess\",\"name\":\"x\","
+                                                "\"seats\":2,\"turnSeconds\":10,\"bots\":[\"b\"],\"levels\":[{\"stake\":1,\"minCoins\":0,"
+                                                "\"maxCoins\":9},{\"stake\":1,\"minCoins\":0,\"maxCoins\":9},{\"stake\":1,\"minCoins\":0,\"maxCoins\":9}]}]}";
+        EXPECT_EQ(Program({"--data", data, "--run", run}).Wait(10000), 1);
+        RemoveFolder(data);
+        RemoveFolder(run);
+    }
+
+    TEST(LocalPlatformProgramTest, TakesASeedAndTheBotsThinkTime)
+    {
+        const std::string run = MakeRunFolder();
+        Program program({"--data", kData, "--run", run, "--seed", "12345", "--bot-delay", "0"});
+        EXPECT_EQ(program.Line(20000).rfind("ready ", 0), 0u);
+        ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+        EXPECT_EQ(program.Wait(20000), 0);
         RemoveFolder(run);
     }
 

@@ -1,0 +1,927 @@
+#include "Tools/LocalPlatform/TableHost/TableHost.h"
+
+#include <inttypes.h>
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+#include "Game/Session/Pack/PackMemberNames.h"
+#include "Runtime/Objects/Serialize/RapidJson.h"
+#include "Tools/LocalPlatform/TableHost/DealRandom.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+
+namespace tablehost
+{
+    namespace
+    {
+        // Game codes (message id = message game * 10000 + code) and plain message ids.
+        constexpr int32_t kGameLoginCode = 5000;
+        constexpr int32_t kJoinCode = 5001;
+        constexpr int32_t kTableEntryCode = 5002;
+        constexpr int32_t kLeaveCode = 5003;
+        constexpr int32_t kSeatListCode = 5005;
+        constexpr int32_t kRoundEndCode = 5008;
+        constexpr int32_t kSeatsWaitingCode = 5009;
+        constexpr int32_t kPlayerStateCode = 5010;
+        constexpr int32_t kSignInReplyId = 3;
+        constexpr int32_t kServerNoticeId = 1;
+
+        constexpr int32_t kSignInToTable = 2;
+        constexpr int32_t kSignInToHall = 0;
+        constexpr int32_t kSessionRefused = -1;
+        constexpr int32_t kSeatListWhole = 2;
+        constexpr int32_t kSeatListAllSeats = -1;
+        constexpr int32_t kTableSwitchEnter = 1;  // the first table message puts the user at the table
+        constexpr int32_t kPlayerAway = 3;        // 5010: the seat's player is gone, the bot plays
+        constexpr int32_t kPlayerBack = 2;        // 5010: the player plays again
+        constexpr int32_t kSeatedState = 2;
+        constexpr int kPlayerSlots = 6;
+        constexpr int kKeySlot = 4;  // the slot 5010 finds a player by
+        constexpr int32_t kLevelRate = 1;
+        constexpr int32_t kLevelOpen = 1;
+        constexpr int32_t kBotUserIdBase = 900000;
+        constexpr int32_t kBotIdsPerTable = 10;
+        constexpr int64_t kBotCoins = 100000;
+        constexpr int kTimeOutsToAutoPlay = 2;
+
+        namespace notices
+        {
+            constexpr const char kJoinUnreadable[] = "无法加入牌桌";
+            constexpr const char kNoSuchGame[] = "没有这个游戏";
+            constexpr const char kNoSuchLevel[] = "没有这个场次";
+            constexpr const char kTooFewCoins[] = "金币不足，不能进入此场";
+            constexpr const char kTooManyCoins[] = "金币超出此场上限";
+            constexpr const char kLeaveInHand[] = "牌局进行中，不能离开";
+            constexpr const char kNotSaved[] = "结算保存失败，金币未变";
+        }
+
+        std::string Compact(const JsonValue& value)
+        {
+            JsonStringBuffer buffer;
+            JsonCompactWriter writer(buffer);
+            value.Accept(writer);
+            return std::string(buffer.GetString(), buffer.GetSize());
+        }
+
+        std::string TextBody(const char* member, const std::string& text)
+        {
+            JsonStringBuffer buffer;
+            JsonCompactWriter w(buffer);
+            w.StartObject();
+            w.Key(member);
+            w.String(text.data(), (rapidjson::SizeType)text.size());
+            w.EndObject();
+            return std::string(buffer.GetString(), buffer.GetSize());
+        }
+
+        std::string NoticeBody(const std::string& text) { return TextBody(packnames::ServerText::Text, text); }
+
+        int64_t CoinsOf(const std::string& playerJson)
+        {
+            JsonDocument player;
+            player.Parse(playerJson.c_str(), playerJson.size());
+            if (player.HasParseError() || !player.IsObject())
+                return 0;
+            const auto coins = player.FindMember(packnames::PlayerInfoBase::Coins);
+            return coins != player.MemberEnd() && coins->value.IsInt64() ? coins->value.GetInt64() : 0;
+        }
+
+        std::string NicknameOf(const std::string& playerJson)
+        {
+            JsonDocument player;
+            player.Parse(playerJson.c_str(), playerJson.size());
+            if (player.HasParseError() || !player.IsObject())
+                return std::string();
+            const auto name = player.FindMember(packnames::PlayerInfoBase::Nickname);
+            return name != player.MemberEnd() && name->value.IsString() ? std::string(name->value.GetString(), name->value.GetStringLength())
+                                                                         : std::string();
+        }
+    }
+
+    struct TableHost::Impl
+    {
+        enum class Holder { kEmpty, kBot, kPlayer };
+        enum class Stage { kWaiting, kPlaying, kRoundEnd, kSettling };
+
+        struct Seat
+        {
+            Holder holder = Holder::kEmpty;
+            int32_t userId = 0;
+            std::string account;
+            std::string record;  // the account's player record
+            std::string nickname;
+            int64_t coins = 0;
+            int connection = 0;  // 0: the player's connection is gone
+            bool autoPlay = false;
+            int timeOuts = 0;
+        };
+
+        struct Table
+        {
+            int id = 0;
+            const TableGame* game = nullptr;
+            int level = 0;
+            std::unique_ptr<TableRules> rules;
+            std::vector<Seat> seats;
+            Stage stage = Stage::kWaiting;
+            uint64_t hand = 0;
+            int clockTimer = 0;   // the turn clock or a bot's think time
+            int stageTimer = 0;   // the round's end, the settlement, the next deal
+            uint64_t moves = 0;   // a timer set before the latest move does nothing
+            std::vector<int64_t> deltas;
+        };
+
+        // Who signed in on a connection (its game login), and where it sits.
+        struct Link
+        {
+            int32_t userId = 0;
+            std::string account;
+            int table = 0;
+            int seat = 0;
+        };
+
+        const TableCatalogue& catalogue;
+        std::vector<RulesKind> kinds;
+        TableAccounts& accounts;
+        TableHostOptions options;
+        std::map<int, Link> links;
+        std::vector<std::unique_ptr<Table>> tables;
+        int nextTable = 1;
+        uint64_t hands = 0;
+        std::atomic<int64_t> refusals{0};
+
+        Impl(const TableCatalogue& c, const std::vector<RulesKind>& k, TableAccounts& a, const TableHostOptions& o)
+            : catalogue(c), kinds(k), accounts(a), options(o)
+        {
+        }
+
+        // [SECTION] Logging and sending
+        void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
+        {
+            char line[1024];
+            va_list args;
+            va_start(args, format);
+            vsnprintf(line, sizeof(line), format, args);
+            va_end(args);
+            if (options.log)
+                options.log(line);
+            else
+                fprintf(stderr, "table host: %s\n", line);
+        }
+
+        static int32_t Id(int32_t messageGame, int32_t code) { return messageGame * wire::kGameIdFactor + code; }
+        static int32_t Id(const Table& table, int32_t code) { return Id(table.game->messageGame, code); }
+
+        void SendNotice(loopback::ServerControl& server, int connection, const char* text)
+        {
+            server.Send(connection, loopback::FrameSpec(kServerNoticeId, NoticeBody(text)));
+        }
+
+        void Route(loopback::ServerControl& server, const Table& table, const Outbox& out)
+        {
+            for (const Outgoing& o : out)
+            {
+                if (o.seat < 1 || o.seat > (int)table.seats.size())
+                    continue;
+                const Seat& seat = table.seats[(size_t)o.seat - 1];
+                if (seat.holder == Holder::kPlayer && seat.connection != 0)
+                    server.Send(seat.connection, loopback::FrameSpec(o.plainId ? o.code : Id(table, o.code), o.body));
+            }
+        }
+
+        void ToPlayers(loopback::ServerControl& server, const Table& table, int32_t code, const std::string& body, int except = 0)
+        {
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                if (table.seats[i].holder == Holder::kPlayer && table.seats[i].connection != 0 && (int)i + 1 != except)
+                    server.Send(table.seats[i].connection, loopback::FrameSpec(Id(table, code), body));
+        }
+
+        // The seat a user holds (a user holds one at most), or nullptr.
+        Table* FindSeatOf(int32_t userId, int* seatNumber)
+        {
+            for (const auto& t : tables)
+                for (size_t i = 0; i < t->seats.size(); ++i)
+                    if (t->seats[i].holder == Holder::kPlayer && t->seats[i].userId == userId)
+                    {
+                        *seatNumber = (int)i + 1;
+                        return t.get();
+                    }
+            return nullptr;
+        }
+
+        Table* FindTable(int id)
+        {
+            for (const auto& t : tables)
+                if (t->id == id)
+                    return t.get();
+            return nullptr;
+        }
+
+        void Refused(const char* what, int connection)
+        {
+            const int64_t count = ++refusals;
+            Log("refused %s from connection %d (%" PRId64 " refused in all)", what, connection, count);
+        }
+
+        // [SECTION] Records
+        std::string PlayerRecord(const Table& table, int seatNumber) const
+        {
+            const Seat& seat = table.seats[(size_t)seatNumber - 1];
+            namespace names = packnames::PlayerInfoBase;
+            JsonDocument player;
+            player.Parse(seat.record.empty() ? "{}" : seat.record.c_str());
+            if (player.HasParseError() || !player.IsObject())
+                player.SetObject();
+            auto& a = player.GetAllocator();
+            auto set = [&](const char* name, JsonValue value) {
+                const auto m = player.FindMember(name);
+                if (m != player.MemberEnd())
+                    m->value = value;
+                else
+                    player.AddMember(rapidjson::StringRef(name), value, a);
+            };
+            set(names::Place, JsonValue(seatNumber - 1));
+            set(names::UserId, JsonValue(seat.userId));
+            set(names::Nickname, JsonValue(seat.nickname.c_str(), (rapidjson::SizeType)seat.nickname.size(), a));
+            set(names::Coins, JsonValue(seat.coins));
+            set(names::State, JsonValue(kSeatedState));
+            JsonValue slots(rapidjson::kArrayType);
+            for (int i = 0; i < kPlayerSlots; ++i)
+                slots.PushBack(JsonValue(i == kKeySlot ? seat.userId : -1), a);
+            set(names::Slots, std::move(slots));
+            return Compact(player);
+        }
+
+        std::string SeatList(const Table& table) const
+        {
+            namespace names = packnames::PlayerListChange;
+            std::string players;
+            for (int s = 1; s <= (int)table.seats.size(); ++s)
+                if (table.seats[(size_t)s - 1].holder != Holder::kEmpty)
+                    players += (players.empty() ? "" : ",") + PlayerRecord(table, s);
+            return std::string("{\"") + names::Kind + "\":" + std::to_string(kSeatListWhole) + ",\"" + names::Seat + "\":" +
+                   std::to_string(kSeatListAllSeats) + ",\"" + names::Players + "\":[" + players + "]}";
+        }
+
+        std::string SignInReply(int32_t type, const std::string& player) const
+        {
+            namespace names = packnames::SignInResult;
+            return std::string("{\"") + names::Type + "\":" + std::to_string(type) + (player.empty() ? "" : std::string(",\"") + names::Player + "\":" + player) + "}";
+        }
+
+        std::string PlayerState(int32_t key, int32_t kind) const
+        {
+            namespace names = packnames::PlayerStateChange;
+            return std::string("{\"") + names::Key + "\":" + std::to_string(key) + ",\"" + names::Kind + "\":" + std::to_string(kind) + "}";
+        }
+
+        // The message game's levels as the hall shows them, every entry a variant.
+        std::string TableEntry(int32_t messageGame) const
+        {
+            namespace names = packnames::TableConfig;
+            namespace level_names = packnames::LevelRecord;
+            namespace variant_names = packnames::VariantRecord;
+            const std::vector<const TableGame*> rows = catalogue.OfMessageGame(messageGame);
+            JsonStringBuffer buffer;
+            JsonCompactWriter w(buffer);
+            w.StartObject();
+            w.Key(names::levelMode);
+            w.Int(0);
+            w.Key(names::levelRecords);
+            w.StartArray();
+            for (const TableLevel& level : rows.front()->levels)
+            {
+                w.StartObject();
+                w.Key(level_names::rate);
+                w.Int(kLevelRate);
+                w.Key(level_names::fee);
+                w.Int(0);
+                w.Key(level_names::minCoins);
+                w.Int64(level.minCoins);
+                w.Key(level_names::maxCoins);
+                w.Int64(level.maxCoins);
+                w.Key(level_names::openCode);
+                w.Int(kLevelOpen);
+                w.Key(level_names::baseAmount);
+                w.Int64(level.stake);
+                w.Key(level_names::variantIds);
+                w.StartArray();
+                for (const TableGame* row : rows)
+                    w.Int(row->entry);
+                w.EndArray();
+                w.EndObject();
+            }
+            w.EndArray();
+            w.Key(names::roomCount);
+            w.Int(0);
+            w.Key(names::entryCount);
+            w.Int(0);
+            w.Key(names::tableValue);
+            w.Int(0);
+            w.Key(names::ruleText);
+            w.String("");
+            // The hall names a variant by its id's place in this list: ids no row has are
+            // nameless.
+            int32_t highest = 0;
+            for (const TableGame* row : rows)
+                highest = row->entry > highest ? row->entry : highest;
+            w.Key(names::variants);
+            w.StartArray();
+            for (int32_t id = 0; id <= highest; ++id)
+            {
+                const TableGame* row = nullptr;
+                for (const TableGame* r : rows)
+                    row = r->entry == id ? r : row;
+                w.StartObject();
+                w.Key(variant_names::count);
+                w.Int(row != nullptr ? row->seats : 0);
+                w.Key(variant_names::name);
+                w.String(row != nullptr ? row->name.c_str() : "");
+                w.EndObject();
+            }
+            w.EndArray();
+            w.Key(names::layoutKind);
+            w.Int(0);
+            w.Key(names::gameId);
+            w.Int(rows.front()->entry);
+            w.Key(names::excludeLastLevel);
+            w.Int(0);
+            w.Key(names::tableSwitch);
+            w.Int(kTableSwitchEnter);
+            w.EndObject();
+            return std::string(buffer.GetString(), buffer.GetSize());
+        }
+
+        // [SECTION] The game login
+        void Login(loopback::ServerControl& server, const loopback::Frame& frame, int32_t messageGame)
+        {
+            Link link;
+            std::string record;
+            if (!accounts.FindSignedIn(frame.userId, &link.account, &record))
+            {
+                Log("game login of user %d refused: not signed in at the web host", frame.userId);
+                ++refusals;
+                server.Send(frame.connection, loopback::FrameSpec(wire::kSessionStartId, std::string("{\"") + packnames::SessionReply::Type +
+                                                                                            "\":" + std::to_string(kSessionRefused) + "}"));
+                server.Close(frame.connection);
+                return;
+            }
+            link.userId = frame.userId;
+            links[frame.connection] = link;
+            Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
+            server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
+            int seatNumber = 0;
+            if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
+                SeatBack(server, *table, seatNumber, frame.connection);
+        }
+
+        // A seat's player on a connection again: it sees the whole table and plays on.
+        void SeatBack(loopback::ServerControl& server, Table& table, int seatNumber, int connection)
+        {
+            Seat& seat = table.seats[(size_t)seatNumber - 1];
+            const int old = seat.connection;
+            seat.connection = connection;
+            Link& link = links[connection];
+            link.table = table.id;
+            link.seat = seatNumber;
+            if (old != 0 && old != connection)
+            {
+                // Signed in again elsewhere: the older connection no longer holds the seat.
+                links.erase(old);
+                server.Close(old);
+            }
+            Log("\"%s\" is back at table %d seat %d", seat.account.c_str(), table.id, seatNumber);
+            server.Send(connection, loopback::FrameSpec(Id(table, kSeatListCode), SeatList(table)));
+            Outbox out;
+            table.rules->Snapshot(seatNumber, out);
+            Route(server, table, out);
+            server.Send(connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(table, seatNumber))));
+            seat.timeOuts = 0;
+            if (seat.autoPlay && table.stage == Stage::kPlaying)
+            {
+                seat.autoPlay = false;
+                Outbox autoOff;
+                table.rules->SetAutoPlay(seatNumber, false, autoOff);
+                Route(server, table, autoOff);
+                ToPlayers(server, table, kPlayerStateCode, PlayerState(seat.userId, kPlayerBack), seatNumber);
+                if (table.rules->TurnSeat() == seatNumber)
+                    ScheduleTurn(server, table);
+            }
+        }
+
+        // [SECTION] Joining, leaving, closing
+        void Join(loopback::ServerControl& server, const loopback::Frame& frame, int32_t messageGame, Link& link)
+        {
+            namespace names = packnames::ReqG5001;
+            JsonDocument body;
+            body.Parse(frame.body.c_str(), frame.body.size());
+            // Members at their default (0) are left out, as the client's records write them.
+            auto integer = [&](const char* key, int32_t* out) {
+                if (body.HasParseError() || !body.IsObject())
+                    return false;
+                const auto m = body.FindMember(key);
+                if (m == body.MemberEnd() || m->value.IsNull())
+                    return true;
+                if (!m->value.IsInt())
+                    return false;
+                *out = m->value.GetInt();
+                return true;
+            };
+            int32_t level = 0, entry = 0;
+            if (!integer(names::level, &level) || !integer(names::mode, &entry))
+            {
+                Refused("a join that does not read", frame.connection);
+                return SendNotice(server, frame.connection, notices::kJoinUnreadable);
+            }
+            const TableGame* game = catalogue.Find(messageGame, entry);
+            if (game == nullptr)
+            {
+                Refused("a join of a game the catalogue does not have", frame.connection);
+                return SendNotice(server, frame.connection, notices::kNoSuchGame);
+            }
+            if (level < 0 || level >= (int)game->levels.size())
+            {
+                Refused("a join of a level the game does not have", frame.connection);
+                return SendNotice(server, frame.connection, notices::kNoSuchLevel);
+            }
+            // The user's seat, on this connection or another: in a hand the player is seated
+            // back there; between hands the player changes tables (once the new one is sure).
+            int heldSeat = 0;
+            Table* current = FindSeatOf(link.userId, &heldSeat);
+            if (current != nullptr && current->stage != Stage::kWaiting)
+                return SeatBack(server, *current, heldSeat, frame.connection);
+            std::string account, record;
+            if (!accounts.FindSignedIn(link.userId, &account, &record))
+                return;
+            const int64_t coins = CoinsOf(record);
+            const TableLevel& bounds = game->levels[(size_t)level];
+            if (coins < bounds.minCoins || coins > bounds.maxCoins)
+            {
+                Refused("a join of a level outside the player's coins", frame.connection);
+                return SendNotice(server, frame.connection, coins < bounds.minCoins ? notices::kTooFewCoins : notices::kTooManyCoins);
+            }
+            const int leftTable = current != nullptr ? current->id : 0;
+            if (current != nullptr)
+                FreeSeat(server, *current, heldSeat);
+            Table* table = nullptr;
+            int seatNumber = 0;
+            for (const auto& t : tables)
+            {
+                if (t->game != game || t->level != level || t->stage != Stage::kWaiting || t->id == leftTable)
+                    continue;
+                for (size_t i = 0; i < t->seats.size() && seatNumber == 0; ++i)
+                    if (t->seats[i].holder != Holder::kPlayer)
+                        seatNumber = (int)i + 1;
+                if (seatNumber != 0)
+                {
+                    table = t.get();
+                    break;
+                }
+            }
+            if (table == nullptr)
+            {
+                table = NewTable(*game, level);
+                seatNumber = 1;
+            }
+            Seat& seat = table->seats[(size_t)seatNumber - 1];
+            seat = Seat();
+            seat.holder = Holder::kPlayer;
+            seat.userId = link.userId;
+            seat.account = account;
+            seat.record = record;
+            seat.nickname = NicknameOf(record);
+            seat.coins = coins;
+            seat.connection = frame.connection;
+            link.table = table->id;
+            link.seat = seatNumber;
+            FillWithBots(*table);
+            Log("\"%s\" sits at table %d seat %d (entry %d, level %d)", account.c_str(), table->id, seatNumber, game->entry, level);
+            ToPlayers(server, *table, kSeatListCode, SeatList(*table));
+            StartHand(server, *table);
+            server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(*table, seatNumber))));
+        }
+
+        Table* NewTable(const TableGame& game, int level)
+        {
+            for (const RulesKind& kind : kinds)
+                if (game.rules == kind.name)
+                {
+                    auto table = std::make_unique<Table>();
+                    table->id = nextTable++;
+                    table->game = &game;
+                    table->level = level;
+                    table->rules = kind.make(game);
+                    table->seats.resize((size_t)game.seats);
+                    table->deltas.assign((size_t)game.seats, 0);
+                    tables.push_back(std::move(table));
+                    return tables.back().get();
+                }
+            return nullptr;  // CheckCatalogue refused such a row at start
+        }
+
+        void FillWithBots(Table& table)
+        {
+            for (size_t i = 0; i < table.seats.size(); ++i)
+            {
+                Seat& seat = table.seats[i];
+                if (seat.holder != Holder::kEmpty)
+                    continue;
+                // The first name no other seat of the table goes by.
+                std::string name;
+                for (const std::string& candidate : table.game->bots)
+                {
+                    bool taken = false;
+                    for (const Seat& other : table.seats)
+                        taken = taken || (other.holder != Holder::kEmpty && other.nickname == candidate);
+                    if (!taken)
+                    {
+                        name = candidate;
+                        break;
+                    }
+                }
+                seat = Seat();
+                seat.holder = Holder::kBot;
+                seat.userId = kBotUserIdBase + table.id * kBotIdsPerTable + (int32_t)i + 1;
+                seat.nickname = name;
+                seat.coins = kBotCoins;
+            }
+        }
+
+        // The seat's player leaves a table that waits between hands: a bot takes the seat, or,
+        // with no player left, the table goes.
+        void FreeSeat(loopback::ServerControl& server, Table& table, int seatNumber)
+        {
+            Seat& seat = table.seats[(size_t)seatNumber - 1];
+            if (seat.connection != 0)
+                if (auto link = links.find(seat.connection); link != links.end())
+                    link->second.table = link->second.seat = 0;
+            Log("\"%s\" leaves table %d seat %d", seat.account.c_str(), table.id, seatNumber);
+            seat = Seat();
+            bool players = false;
+            for (const Seat& s : table.seats)
+                players = players || (s.holder == Holder::kPlayer && s.connection != 0);
+            if (!players)
+                return CloseTable(server, table);
+            FillWithBots(table);
+            ToPlayers(server, table, kSeatListCode, SeatList(table));
+        }
+
+        void CloseTable(loopback::ServerControl& server, Table& table)
+        {
+            server.CancelTimer(table.clockTimer);
+            server.CancelTimer(table.stageTimer);
+            for (auto& link : links)
+                if (link.second.table == table.id)
+                    link.second.table = link.second.seat = 0;
+            Log("table %d closes", table.id);
+            const int id = table.id;
+            tables.erase(std::remove_if(tables.begin(), tables.end(), [id](const std::unique_ptr<Table>& t) { return t->id == id; }), tables.end());
+        }
+
+        void Leave(loopback::ServerControl& server, const loopback::Frame& frame, Link& link)
+        {
+            Table* table = FindTable(link.table);
+            if (table != nullptr && table->stage != Stage::kWaiting)
+            {
+                Refused("a leave while the hand runs", frame.connection);
+                return SendNotice(server, frame.connection, notices::kLeaveInHand);
+            }
+            if (table != nullptr)
+                FreeSeat(server, *table, link.seat);
+            server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToHall, "")));
+        }
+
+        void Closed(loopback::ServerControl& server, int connection)
+        {
+            const auto found = links.find(connection);
+            if (found == links.end())
+                return;
+            const Link link = found->second;
+            links.erase(found);
+            Table* table = FindTable(link.table);
+            if (table == nullptr)
+                return;
+            Seat& seat = table->seats[(size_t)link.seat - 1];
+            if (seat.connection != connection)
+                return;
+            if (table->stage == Stage::kWaiting)
+            {
+                seat.connection = 0;
+                return FreeSeat(server, *table, link.seat);
+            }
+            seat.connection = 0;
+            Log("\"%s\" at table %d seat %d is gone: the seat plays on in automatic play", seat.account.c_str(), table->id, link.seat);
+            if (table->stage != Stage::kPlaying)
+                return;
+            ToPlayers(server, *table, kPlayerStateCode, PlayerState(seat.userId, kPlayerAway), link.seat);
+            if (!seat.autoPlay)
+            {
+                seat.autoPlay = true;
+                Outbox out;
+                table->rules->SetAutoPlay(link.seat, true, out);
+                Route(server, *table, out);
+            }
+            if (table->rules->TurnSeat() == link.seat)
+                ScheduleTurn(server, *table);
+        }
+
+        // [SECTION] Hands, turns and the clock
+        void StartHand(loopback::ServerControl& server, Table& table)
+        {
+            server.CancelTimer(table.stageTimer);
+            table.stageTimer = 0;
+            table.hand = ++hands;
+            for (Seat& seat : table.seats)
+            {
+                seat.autoPlay = false;
+                seat.timeOuts = 0;
+            }
+            DealRandom random(HandSeed(options.seed, table.hand));
+            Outbox out;
+            table.rules->Deal(random, out);
+            table.stage = Stage::kPlaying;
+            ++table.moves;
+            Log("table %d deals hand %" PRIu64 " (seed %" PRIu64 ", hand %" PRIu64 "): %s", table.id, table.hand, options.seed, table.hand,
+                table.rules->DealSummary().c_str());
+            Route(server, table, out);
+            ScheduleTurn(server, table);
+        }
+
+        void ScheduleTurn(loopback::ServerControl& server, Table& table)
+        {
+            server.CancelTimer(table.clockTimer);
+            table.clockTimer = 0;
+            const int turn = table.rules->TurnSeat();
+            if (table.stage != Stage::kPlaying || turn < 1 || turn > (int)table.seats.size())
+                return;
+            const Seat& seat = table.seats[(size_t)turn - 1];
+            const bool forSeat = seat.holder != Holder::kPlayer || seat.autoPlay || seat.connection == 0;
+            const int id = table.id;
+            const uint64_t moves = table.moves;
+            table.clockTimer = server.SetTimer(forSeat ? options.botDelay : table.game->turnSeconds, [this, id, turn, moves, forSeat](loopback::ServerControl& s) {
+                Table* t = FindTable(id);
+                if (t != nullptr && t->moves == moves && t->rules->TurnSeat() == turn)
+                    PlayForSeat(s, *t, turn, !forSeat);
+            });
+        }
+
+        // The bot's move for the seat: a bot's own, automatic play's, or the clock's at its end.
+        void PlayForSeat(loopback::ServerControl& server, Table& table, int seatNumber, bool timedOut)
+        {
+            table.clockTimer = 0;
+            Seat& seat = table.seats[(size_t)seatNumber - 1];
+            Outbox out;
+            if (!table.rules->Apply(seatNumber, table.rules->BotMove(seatNumber), out))
+            {
+                Log("table %d: the bot's move for seat %d was refused by the rules; the table's clock stops", table.id, seatNumber);
+                return;
+            }
+            ++table.moves;
+            Route(server, table, out);
+            if (timedOut)
+            {
+                ++seat.timeOuts;
+                Log("table %d seat %d ran out of time (%d in a row)", table.id, seatNumber, seat.timeOuts);
+                if (seat.timeOuts >= kTimeOutsToAutoPlay && !seat.autoPlay && !table.rules->HandOver())
+                {
+                    seat.autoPlay = true;
+                    Outbox autoOn;
+                    table.rules->SetAutoPlay(seatNumber, true, autoOn);
+                    Route(server, table, autoOn);
+                }
+            }
+            AfterMove(server, table);
+        }
+
+        void AfterMove(loopback::ServerControl& server, Table& table)
+        {
+            if (table.rules->HandOver())
+                HandEnded(server, table);
+            else
+                ScheduleTurn(server, table);
+        }
+
+        void TableMessage(loopback::ServerControl& server, const loopback::Frame& frame, int32_t code, Link& link)
+        {
+            Table* table = FindTable(link.table);
+            if (table == nullptr)
+                return Refused("a table message from a player at no table", frame.connection);
+            const int seatNumber = link.seat;
+            Seat& seat = table->seats[(size_t)seatNumber - 1];
+            const Judgement judgement = table->rules->Judge(seatNumber, code, frame.body);
+            Outbox out;
+            switch (judgement.verdict)
+            {
+                case Verdict::kMove:
+                    if (!table->rules->Apply(seatNumber, judgement.move, out))
+                        break;
+                    seat.timeOuts = 0;
+                    ++table->moves;
+                    Route(server, *table, out);
+                    return AfterMove(server, *table);
+                case Verdict::kAutoPlayOn:
+                case Verdict::kAutoPlayOff:
+                    seat.autoPlay = judgement.verdict == Verdict::kAutoPlayOn;
+                    seat.timeOuts = 0;
+                    table->rules->SetAutoPlay(seatNumber, seat.autoPlay, out);
+                    Route(server, *table, out);
+                    if (table->rules->TurnSeat() == seatNumber)
+                        ScheduleTurn(server, *table);
+                    return;
+                case Verdict::kRefused: break;
+            }
+            const int64_t count = ++refusals;
+            Log("table %d seat %d: refused %s (%" PRId64 " refused in all)", table->id, seatNumber,
+                judgement.reason.empty() ? "a move the rules would not apply" : judgement.reason.c_str(), count);
+            out.clear();
+            table->rules->Refuse(seatNumber, judgement, out);
+            Route(server, *table, out);
+        }
+
+        // [SECTION] Settlement
+        void HandEnded(loopback::ServerControl& server, Table& table)
+        {
+            server.CancelTimer(table.clockTimer);
+            table.clockTimer = 0;
+            table.stage = Stage::kRoundEnd;
+            const std::vector<int64_t> units = table.rules->Settle();
+            const int64_t stake = table.game->levels[(size_t)table.level].stake;
+            std::vector<TableAccounts::CoinChange> changes;
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                if (table.seats[i].holder == Holder::kPlayer)
+                {
+                    TableAccounts::CoinChange change;
+                    change.userId = table.seats[i].userId;
+                    change.delta = (i < units.size() ? units[i] : 0) * stake;
+                    changes.push_back(change);
+                }
+            const bool saved = changes.empty() || accounts.ApplyCoins(&changes);
+            if (!saved)
+                Log("table %d hand %" PRIu64 ": the accounts cannot be saved; no coins change", table.id, table.hand);
+            std::string line;
+            for (size_t i = 0; i < table.seats.size(); ++i)
+            {
+                Seat& seat = table.seats[i];
+                const int64_t owed = (i < units.size() ? units[i] : 0) * stake;
+                int64_t after = seat.coins;
+                if (seat.holder == Holder::kBot)
+                    after = seat.coins + owed < 0 ? 0 : seat.coins + owed;
+                for (const TableAccounts::CoinChange& change : changes)
+                    if (saved && seat.holder == Holder::kPlayer && change.userId == seat.userId)
+                        after = change.after;
+                table.deltas[i] = after - seat.coins;
+                seat.coins = after;
+                line += (i ? " " : "") + std::to_string(table.deltas[i]);
+            }
+            Log("table %d hand %" PRIu64 " settled at stake %" PRId64 ": %s", table.id, table.hand, stake, line.c_str());
+            if (!saved)
+                for (const Seat& seat : table.seats)
+                    if (seat.holder == Holder::kPlayer && seat.connection != 0)
+                        SendNotice(server, seat.connection, notices::kNotSaved);
+            const int id = table.id;
+            table.stageTimer = server.SetTimer(options.roundEndSeconds, [this, id](loopback::ServerControl& s) {
+                if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kRoundEnd)
+                    ShowSettlement(s, *t);
+            });
+        }
+
+        void ShowSettlement(loopback::ServerControl& server, Table& table)
+        {
+            table.stage = Stage::kSettling;
+            Outbox out;
+            table.rules->EndHand(table.deltas, table.game->levels[(size_t)table.level].stake, out);
+            Route(server, table, out);
+            ToPlayers(server, table, kRoundEndCode, "");
+            ToPlayers(server, table, kSeatListCode, SeatList(table));
+            const int id = table.id;
+            table.stageTimer = server.SetTimer(options.settleSeconds, [this, id](loopback::ServerControl& s) {
+                if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kSettling)
+                    BackToWaiting(s, *t);
+            });
+        }
+
+        void BackToWaiting(loopback::ServerControl& server, Table& table)
+        {
+            table.stage = Stage::kWaiting;
+            Outbox out;
+            table.rules->ToWaiting(out);
+            Route(server, table, out);
+            ToPlayers(server, table, kSeatsWaitingCode, "");
+            // Table switch 1 keeps a client's own record in the table state while table
+            // messages come; its record again (seated, between hands) lets it take its leave.
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                if (table.seats[i].holder == Holder::kPlayer && table.seats[i].connection != 0)
+                    server.Send(table.seats[i].connection,
+                                loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(table, (int)i + 1))));
+            // Seats whose player went during the hand go now.
+            bool freed = false, players = false;
+            for (Seat& seat : table.seats)
+            {
+                if (seat.holder == Holder::kPlayer && seat.connection == 0)
+                {
+                    Log("\"%s\" leaves table %d after the hand", seat.account.c_str(), table.id);
+                    seat = Seat();
+                    freed = true;
+                }
+                players = players || seat.holder == Holder::kPlayer;
+            }
+            if (!players)
+                return CloseTable(server, table);
+            if (freed)
+            {
+                FillWithBots(table);
+                ToPlayers(server, table, kSeatListCode, SeatList(table));
+            }
+            const int id = table.id;
+            table.stageTimer = server.SetTimer(options.nextHandSeconds, [this, id](loopback::ServerControl& s) {
+                if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kWaiting)
+                    StartHand(s, *t);
+            });
+        }
+
+        // [SECTION] Intake
+        void OnFrame(loopback::ServerControl& server, const loopback::Frame& frame)
+        {
+            const int32_t messageGame = frame.msgId / wire::kGameIdFactor;
+            const int32_t code = frame.msgId % wire::kGameIdFactor;
+            if (catalogue.OfMessageGame(messageGame).empty())
+                return;
+            if (!frame.checksumValid)
+                return Refused("a frame with a bad checksum", frame.connection);
+            const auto found = links.find(frame.connection);
+            // A connection signs in for one user: a login naming another is refused like any
+            // frame that does (the seat stays with its connection).
+            if (code == kGameLoginCode && (found == links.end() || found->second.userId == frame.userId))
+                return Login(server, frame, messageGame);
+            if (found == links.end())
+                return Refused("a frame before the game login", frame.connection);
+            Link& link = found->second;
+            if (frame.userId != link.userId)
+                return Refused("a frame naming another user than its login", frame.connection);
+            if (code == kJoinCode)
+                return Join(server, frame, messageGame, link);
+            if (code == kLeaveCode)
+                return Leave(server, frame, link);
+            Table* table = FindTable(link.table);
+            if (table != nullptr && table->game->messageGame != messageGame)
+                return Refused("a table message of another game than the player's table", frame.connection);
+            TableMessage(server, frame, code, link);
+        }
+    };
+
+    TableHost::TableHost(const TableCatalogue& catalogue, const std::vector<RulesKind>& kinds, TableAccounts& accounts,
+                         const TableHostOptions& options)
+        : m_Impl(new Impl(catalogue, kinds, accounts, options))
+    {
+    }
+
+    TableHost::~TableHost() = default;
+
+    bool TableHost::CheckCatalogue(const TableCatalogue& catalogue, const std::vector<RulesKind>& kinds, std::string* error)
+    {
+        for (const TableGame& game : catalogue.games)
+        {
+            const RulesKind* kind = nullptr;
+            for (const RulesKind& k : kinds)
+                kind = game.rules == k.name ? &k : kind;
+            std::string why;
+            if (kind == nullptr)
+                why = "names rules \"" + game.rules + "\" the host does not have";
+            else if (!kind->suits(game, &why))
+                why = "does not suit its rules: " + why;
+            else
+                continue;
+            *error = "entry " + std::to_string(game.entry) + " " + why;
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<int32_t> TableHost::MessageIds() const
+    {
+        std::vector<int32_t> ids;
+        auto add = [&](int32_t id) {
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        };
+        for (const TableGame& game : m_Impl->catalogue.games)
+        {
+            for (int32_t code : {kGameLoginCode, kJoinCode, kLeaveCode})
+                add(Impl::Id(game.messageGame, code));
+            for (const RulesKind& kind : m_Impl->kinds)
+                if (game.rules == kind.name)
+                    for (int32_t code : kind.make(game)->Codes())
+                        add(Impl::Id(game.messageGame, code));
+        }
+        return ids;
+    }
+
+    void TableHost::OnFrame(loopback::ServerControl& server, const loopback::Frame& frame) { m_Impl->OnFrame(server, frame); }
+
+    void TableHost::OnClose(loopback::ServerControl& server, int connection) { m_Impl->Closed(server, connection); }
+
+    int64_t TableHost::Refusals() const { return m_Impl->refusals.load(); }
+}

@@ -1,0 +1,106 @@
+#pragma once
+// [SECTION] What a table game plugs into the table host with: its rules, one object per table,
+// kept from hand to hand. The host does seats, clocks, bots' think time, accounts and
+// refusals; the rules deal, judge each client message, apply moves, choose a bot's move,
+// score a finished hand and write every record the clients see, in the game's own form.
+//   - Seats are 1..SeatCount(). A seat's messages go to whoever sits there; the rules write
+//     one message per seat, so each seat sees only what it may (its own cards).
+//   - Judge never changes the table: a refused message changes nothing. It reads only what
+//     the game's rules say a client's message carries.
+//   - BotMove is legal by construction: Judge would take it.
+//   - Every call runs on the game server's thread.
+//
+// A game adds its kind to the list the platform hands the host (TableHostFeature.cpp).
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tablehost
+{
+    class DealRandom;
+    struct TableGame;
+
+    // A message the rules send to one seat: a game code (sent as messageGame * 10000 + code)
+    // or, with plainId, a message id as it stands (a server notice).
+    struct Outgoing
+    {
+        int seat = 0;
+        int32_t code = 0;
+        std::string body;
+        bool plainId = false;
+    };
+    using Outbox = std::vector<Outgoing>;
+
+    // A move as the game reads it: the game's kind of move and its values (cards, tiles).
+    struct TableMove
+    {
+        int32_t kind = 0;
+        std::vector<int32_t> values;
+    };
+
+    enum class Verdict
+    {
+        kMove,         // a move of the seat: Apply it
+        kAutoPlayOn,   // the seat asks for automatic play
+        kAutoPlayOff,  // the seat takes its turns back
+        kRefused,      // nothing changes; the sender is answered with Refuse
+    };
+
+    struct Judgement
+    {
+        Verdict verdict = Verdict::kRefused;
+        TableMove move;
+        std::string reason;  // a refusal's reason, for the log (English)
+        std::string notice;  // a refusal's reason, for the player
+    };
+
+    class TableRules
+    {
+    public:
+        virtual ~TableRules() = default;
+
+        virtual int SeatCount() const = 0;
+        // The game codes whose client messages the rules judge (the table messages).
+        virtual std::vector<int32_t> Codes() const = 0;
+
+        // A new hand from the shuffle: the deal, to every seat.
+        virtual void Deal(DealRandom& random, Outbox& out) = 0;
+        virtual int TurnSeat() const = 0;  // 0 while no seat is to act
+        virtual bool HandOver() const = 0;
+
+        virtual Judgement Judge(int seat, int32_t code, const std::string& body) const = 0;
+        // False, with nothing changed, for a move Judge would refuse.
+        virtual bool Apply(int seat, const TableMove& move, Outbox& out) = 0;
+        virtual TableMove BotMove(int seat) const = 0;
+
+        // The finished hand's score per seat in units of the level's stake (summing to 0).
+        virtual std::vector<int64_t> Settle() const = 0;
+        // The round's end as the clients see it: each seat's change in coins as its account
+        // took it, and the level's stake (a unit's worth in coins).
+        virtual void EndHand(const std::vector<int64_t>& coinDeltas, int64_t stake, Outbox& out) = 0;
+        // The table back to waiting for the next hand.
+        virtual void ToWaiting(Outbox& out) = 0;
+
+        // Automatic play of a seat switched, told to every seat in the game's form.
+        virtual void SetAutoPlay(int seat, bool on, Outbox& out) = 0;
+        // The whole table as the seat sees it: what a returning player is sent.
+        virtual void Snapshot(int seat, Outbox& out) const = 0;
+        // A refused message answered to its sender, in the game's form.
+        virtual void Refuse(int seat, const Judgement& judgement, Outbox& out) const = 0;
+
+        // One line for the log about the hand just dealt (who leads).
+        virtual std::string DealSummary() const = 0;
+    };
+
+    // A rules kind: its name in the catalogue and how a table's rules are made; false with the
+    // fault when the catalogue row does not suit the kind (a seat count it has no variant for).
+    struct RulesKind
+    {
+        const char* name;
+        std::unique_ptr<TableRules> (*make)(const TableGame& game);
+        bool (*suits)(const TableGame& game, std::string* why);
+    };
+}

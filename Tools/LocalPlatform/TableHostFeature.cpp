@@ -1,0 +1,89 @@
+// The table host as a feature of the platform: the catalogue's games on the game server, their
+// rules from the kinds below, the seated players paid through the account store.
+#include "Tools/LocalPlatform/Accounts.h"
+#include "Tools/LocalPlatform/Features.h"
+#include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
+#include "Tools/LocalPlatform/Registry.h"
+#include "Tools/LocalPlatform/TableHost/TableHost.h"
+
+namespace localplatform
+{
+    namespace
+    {
+        // The table games the host can run: a catalogue row names one by its rules.
+        const tablehost::RulesKind kTableRulesKinds[] = {
+            {"shed", &shedhost::MakeShedTable, &shedhost::ShedSuits},
+        };
+
+        class TableAccountsOfStore final : public tablehost::TableAccounts
+        {
+        public:
+            explicit TableAccountsOfStore(AccountStore& store) : m_Store(store) {}
+
+            bool FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const override
+            {
+                return m_Store.FindSignedIn(userId, account, playerJson);
+            }
+
+            bool ApplyCoins(std::vector<CoinChange>* changes) override
+            {
+                std::vector<localplatform::CoinChange> store;
+                for (const CoinChange& c : *changes)
+                {
+                    localplatform::CoinChange s;
+                    s.userId = c.userId;
+                    s.delta = c.delta;
+                    store.push_back(s);
+                }
+                if (!m_Store.ApplyCoins(&store))
+                    return false;
+                for (size_t i = 0; i < store.size(); ++i)
+                    (*changes)[i].after = store[i].after;
+                return true;
+            }
+
+        private:
+            AccountStore& m_Store;
+        };
+
+        // The accounts' view lives as long as the host that uses it.
+        struct TableHostWithAccounts
+        {
+            TableHostWithAccounts(const tablehost::TableCatalogue& catalogue, AccountStore& store, const tablehost::TableHostOptions& options)
+                : accounts(store), host(catalogue, TableRulesKinds(), accounts, options)
+            {
+            }
+            TableAccountsOfStore accounts;
+            tablehost::TableHost host;
+        };
+    }
+
+    std::vector<tablehost::RulesKind> TableRulesKinds() { return std::vector<tablehost::RulesKind>(std::begin(kTableRulesKinds), std::end(kTableRulesKinds)); }
+
+    std::shared_ptr<tablehost::TableHost> AttachTableHost(Registry& registry, const tablehost::TableCatalogue& catalogue, AccountStore& accounts,
+                                                          const tablehost::TableHostOptions& options)
+    {
+        auto owner = std::make_shared<TableHostWithAccounts>(catalogue, accounts, options);
+        std::shared_ptr<tablehost::TableHost> host(owner, &owner->host);
+        AttachTableHost(registry, host);
+        return host;
+    }
+
+    void AttachTableHost(Registry& registry, const std::shared_ptr<tablehost::TableHost>& host)
+    {
+        for (int32_t id : host->MessageIds())
+            registry.OnGameFrame(id, [host](loopback::ServerControl& server, const loopback::Frame& frame) { host->OnFrame(server, frame); });
+        registry.OnGameClose([host](loopback::ServerControl& server, int connection) { host->OnClose(server, connection); });
+    }
+
+    void RegisterTableHost(Registry& registry, const PlatformContext& context)
+    {
+        if (context.tables == nullptr || context.tables->games.empty())
+            return;
+        tablehost::TableHostOptions options = context.tableOptions;
+        options.log = [](const std::string& line) { Log("%s", line.c_str()); };
+        AttachTableHost(registry, *context.tables, *context.accounts, options);
+        Log("table host: %zu table game(s), seed %llu, bot think time %.2f s", context.tables->games.size(),
+            (unsigned long long)options.seed, options.botDelay);
+    }
+}
