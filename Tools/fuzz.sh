@@ -6,7 +6,8 @@
 # build/fuzz/Tools/Fuzz/). Without arguments: lists the targets.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-targets=(serialized_file converting_read json_read lz4_block lzma_block utf paths command_line number_parse base64 encodings archive server_frame socket_receive folder_archive text_data_reader bridge_messages image_decode occlusion_tome light_probes navmesh_tile physics2d_shapes data_table pack_json program_blob rich_text property_list device_profile shell_settings launch_options texture_blocks www_headers room_rules packed_data remote_notification preferences asset_bundle sound_open voice_message animation_clip shed_table_messages table_host_intake game5_table_messages ai_card_message picture_index gi_data_files legacy_net_packet legacy_net_state legacy_net_arguments legacy_net_host_list legacy_net_proxy)
+# Every morva_fuzz_target of Tools/Fuzz/CMakeLists.txt, in its order.
+mapfile -t targets < <(sed -n 's/^morva_fuzz_target(\([a-z0-9_]*\) .*/\1/p' "$top/Tools/Fuzz/CMakeLists.txt")
 if (($# < 2)); then
   echo "usage: Tools/fuzz.sh TARGET SECONDS [libFuzzer options...]" >&2
   echo "targets: ${targets[*]}" >&2
@@ -24,6 +25,9 @@ cd "$top"
 cmake --preset fuzz -S "$top" >/dev/null
 cmake --build --preset fuzz --target "fuzz_$target" morva_fuzz_corpus -j "${MORVA_FUZZ_BUILD_JOBS:-$jobs}"
 dir="$top/build/fuzz/Tools/Fuzz"
+# The leak check at the end of a run knows the foreign libraries' leaks as the asan tests do
+# (the 2D physics world a target keeps from one input to the next among them).
+export LSAN_OPTIONS="suppressions=$top/Tools/lsan-suppressions.txt:print_suppressions=0:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 mkdir -p "$dir/work/$target" "$dir/crashes/$target"
 exec "$dir/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$dir/crashes/$target/" "$@" "$dir/work/$target" "$dir/corpus/$target"

@@ -545,6 +545,17 @@ btConvexShape* KitMakeBtConvexShape(const Geometry& geometry)
     }
 }
 
+float KitCoreRounding(const Geometry& geometry)
+{
+    switch (geometry.type)
+    {
+        case kGeometrySphere: return static_cast<const SphereGeometry&>(geometry).radius;
+        case kGeometryCapsule: return static_cast<const CapsuleGeometry&>(geometry).radius;
+        case kGeometryConvexMesh: return static_cast<const ConvexMeshGeometry&>(geometry).convexMesh->getInflation();
+        default: return 0.0f;
+    }
+}
+
 void KitDeleteBtShape(btCollisionShape* shape)
 {
     if (shape == nullptr)

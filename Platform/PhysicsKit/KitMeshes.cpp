@@ -221,6 +221,7 @@ namespace
     struct TriangleOverlap final : btTriangleCallback
     {
         const btConvexShape* convex;
+        float rounding = 0.0f;  // the convex's radius about its core, which GJK's distance leaves out
         btTransform convexInMesh;
         bool found = false;
         void processTriangle(btVector3* triangle, int, int) override
@@ -232,7 +233,7 @@ namespace
             btGjkEpaSolver2::sResults results;
             found = !btGjkEpaSolver2::Distance(convex, convexInMesh, &shape, btTransform::getIdentity(), btVector3(1, 0, 0),
                                                results) ||
-                    results.distance <= 0.0f;
+                    results.distance <= rounding;
         }
     };
 }
@@ -635,6 +636,7 @@ bool KitOverlapTriangleMesh(const Geometry& convex, const Pose& pose0, const Tri
     btCollisionShape* scaled = KitMakeBtShape(mesh);
     TriangleOverlap overlap;
     overlap.convex = shape;
+    overlap.rounding = KitCoreRounding(convex);
     overlap.convexInMesh = ToBt(pose1.Inverse() * pose0);
     btVector3 minimum, maximum;
     shape->getAabb(overlap.convexInMesh, minimum, maximum);

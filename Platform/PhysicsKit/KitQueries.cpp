@@ -1,6 +1,7 @@
 // The kit's queries: scene raycasts over Bullet's ray test with exact hits on the
-// primitives, scene overlaps over the broadphase, and the geometry queries (sphere sweeps,
-// overlaps, world bounds).
+// primitives, scene overlaps over the broadphase, scene sweeps over the broadphase's
+// candidates met exactly shape by shape, and the geometry queries (sphere sweeps, overlaps,
+// world bounds).
 
 #include <math.h>
 
@@ -491,7 +492,12 @@ namespace
         // pre-filter made of it.
         ShapeImpl* Candidate(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, QueryHitType& type)
         {
-            ShapeImpl* shape = ShapeOfObject(object, info != nullptr ? info->m_triangleIndex : -1);
+            return Admit(ShapeOfObject(object, info != nullptr ? info->m_triangleIndex : -1), type);
+        }
+
+        // The shape when the query flags and the pre-filter take it, else null.
+        ShapeImpl* Admit(ShapeImpl* shape, QueryHitType& type)
+        {
             if (shape == nullptr || !PassesQueryFlags(*shape, m_Filter.flags))
                 return nullptr;
             type = (m_Filter.flags & kQueryNoBlock) ? kQueryHitTouch : kQueryHitBlock;
@@ -577,9 +583,18 @@ namespace
             hit.flags = kHitPosition | kHitNormal | kHitDistance | kHitUV;
             Identify(*shape, result.m_localShapeInfo, hit);
             LocalHit exact;
-            // Bullet's triangle hits are exact already.
-            if (shape->m_Geometry.getType() != kGeometryTriangleMesh &&
-                RayGeometry(m_Origin, m_Dir, shape->m_Geometry.any(), shape->GetWorldPose(), 0.0f, exact))
+            // Bullet's triangle hits are exact already; on the primitives and bare hulls its
+            // hit is only a candidate, which the exact test keeps or drops.
+            const Geometry& geometry = shape->m_Geometry.any();
+            const bool exactDecides = geometry.type == kGeometryBox || geometry.type == kGeometrySphere ||
+                                      geometry.type == kGeometryCapsule ||
+                                      (geometry.type == kGeometryConvexMesh &&
+                                       shape->m_Geometry.convexMesh().convexMesh->getInflation() == 0.0f);
+            const bool exactHit = geometry.type != kGeometryTriangleMesh &&
+                                  RayGeometry(m_Origin, m_Dir, geometry, shape->GetWorldPose(), 0.0f, exact);
+            if (exactDecides && !exactHit)
+                return m_closestHitFraction;
+            if (exactHit)
             {
                 hit.distance = exact.t;
                 hit.normal = exact.normal;
@@ -606,50 +621,561 @@ namespace
         float m_Length, m_MaxDistance;
     };
 
-    // Bullet's convex sweep hands its candidates here; the nearest block is kept.
-    struct KitSweepCallback final : btCollisionWorld::ConvexResultCallback, KitQuerySink<SweepHit>
+    // [SECTION] Scene sweeps
+    // A swept sphere, capsule or box meets each candidate shape exactly (Bullet's own sweep
+    // rounds boxes by their margin inside their extents): in closed form where one of the two
+    // is a sphere or both are boxes (the separating axes), by conservative advancement on the
+    // exact gap where a capsule meets a box or a capsule, and on GJK's gap of the margin-free
+    // cores against a hull. Triangle meshes and height fields take Bullet's cast, as rays do.
+    const float kSweepContactGap = 1e-5f;     // a gap this small is contact
+    const float kSweepMinimumClosing = 1e-6f;  // slower than this, a gap never closes
+    const float kSweepBisectSpan = 1e-6f;      // narrowest bracket of a contact passed by GJK
+    const float kSweepParallelAxis = 1e-6f;    // shorter edge-edge axes are left out
+    const int kSweepAdvanceSteps = 64;
+    const int kSweepBisectSteps = 32;
+    const int kSweepGoldenSteps = 36;
+    const int kSweepProjectionSteps = 32;
+    const float kSweepFeatureSlack = 1e-4f;    // a box axis this near square to the normal spans its feature
+    const float kSweepParallelLines = 1e-12f;  // sin² of the angle below which two edges run parallel
+
+    // The parameters (in [-1, 1] units of the half vectors) of the nearest points of the lines
+    // a + sa da and b + sb db; sa as the second's nearest to the first's centre when parallel.
+    void ClosestOnLines(const Vector3f& a, const Vector3f& da, const Vector3f& b, const Vector3f& db, float& sa, float& sb)
     {
-        KitSweepCallback(const Vector3f& dir, float distance, HitCallback<SweepHit>& callback, const QueryFilterData& filter,
-                         QueryFilterCallback* filterCallback)
-            : KitQuerySink<SweepHit>(callback, filter, filterCallback), m_Dir(dir), m_Distance(distance)
+        const Vector3f r = a - b;
+        const float aa = Dot(da, da), bb = Dot(db, db), ab = Dot(da, db), ar = Dot(da, r), br = Dot(db, r);
+        const float denom = aa * bb - ab * ab;
+        sa = denom > kSweepParallelLines * aa * bb ? (ab * br - bb * ar) / denom : 0.0f;
+        sa = sa < -1.0f ? -1.0f : (sa > 1.0f ? 1.0f : sa);
+        sb = (ab * sa + br) / bb;
+    }
+
+    // The first contact of a sweep with one shape; normal from the shape towards the swept
+    // geometry, point on the shape.
+    struct ShapeContact
+    {
+        float t = 0.0f;
+        Vector3f normal = Vector3f(0, 1, 0);
+        Vector3f point = Vector3f(0, 0, 0);
+        int triangle = -1;
+    };
+
+    // The gap after an advance t: signed, with the normal from the scene's shape towards the
+    // swept one and the nearest point on the scene's shape.
+    struct Gap
+    {
+        float gap;
+        Vector3f normal;
+        Vector3f point;
+    };
+
+    // Conservative advancement. The gap of two convex shapes under a translation is convex in
+    // the advance: a step of the gap over the closing speed never passes the contact, and one
+    // from past it lands before it. measure(t, gap) answers false where the gap is not known
+    // (GJK's cores overlap); that bisects back to the last advance known apart.
+    template<class Measure>
+    bool Advance(Measure& measure, const Vector3f& dir, float distance, ShapeContact& out)
+    {
+        float t = 0.0f, apart = -1.0f;
+        Gap gap;
+        for (int step = 0; step < kSweepAdvanceSteps; ++step)
         {
+            if (!measure(t, gap))
+            {
+                if (apart < 0.0f)
+                    return false;
+                float low = apart, high = t;
+                for (int i = 0; i < kSweepBisectSteps && high - low > kSweepBisectSpan; ++i)
+                {
+                    const float middle = 0.5f * (low + high);
+                    (measure(middle, gap) && gap.gap > kSweepContactGap ? low : high) = middle;
+                }
+                if (!measure(low, gap))
+                    return false;
+                // GJK knows no gap below its own tolerance: the last one closes along its
+                // direction, which the contact's is by now.
+                const float closing = -Dot(dir, gap.normal);
+                t = closing > kSweepMinimumClosing && gap.gap > 0.0f ? fminf(low + gap.gap / closing, high) : low;
+                break;
+            }
+            const float closing = -Dot(dir, gap.normal);
+            if ((step == 0 && gap.gap <= kSweepContactGap) || fabsf(gap.gap) <= kSweepContactGap)
+                break;
+            if (!(closing > kSweepMinimumClosing))
+            {
+                if (gap.gap > 0.0f)
+                    return false;
+                break;
+            }
+            if (gap.gap > 0.0f)
+                apart = t;
+            t += gap.gap / closing;
+            if (t > distance)
+                return false;
+            t = t < 0.0f ? 0.0f : t;
+        }
+        out.t = t;
+        out.normal = gap.normal;
+        out.point = gap.point;
+        return true;
+    }
+
+    // The least of a convex function of s in [0, 1] by golden sections, with both ends.
+    template<class F>
+    float GoldenMinimum(const F& f, float& at)
+    {
+        const float g = 0.618034f;
+        float a = 0.0f, b = 1.0f, c = b - g, d = g;
+        float fc = f(c), fd = f(d);
+        for (int i = 0; i < kSweepGoldenSteps; ++i)
+        {
+            if (fc < fd)
+                b = d, d = c, fd = fc, c = b - g * (b - a), fc = f(c);
+            else
+                a = c, c = d, fc = fd, d = a + g * (b - a), fd = f(d);
+        }
+        at = 0.5f * (a + b);
+        float low = f(at);
+        for (float end : {0.0f, 1.0f})
+        {
+            const float value = f(end);
+            if (value < low)
+                low = value, at = end;
+        }
+        return low;
+    }
+
+    // A segment a-b (a point when they coincide) of radius r against a box or capsule: the
+    // least signed distance over the segment.
+    Gap SegmentGap(const Vector3f& a, const Vector3f& b, float r, const Geometry& primitive, const Pose& pose)
+    {
+        float at = 0.0f;
+        if (SqrMagnitude(b - a) > 0.0f)
+            GoldenMinimum([&](float s) { return ClosestPointOnGeometry(a + (b - a) * s, primitive, pose).distance; }, at);
+        const ClosestPoint closest = ClosestPointOnGeometry(a + (b - a) * at, primitive, pose);
+        return Gap{closest.distance - r, closest.normal, closest.point};
+    }
+
+    // A capsule's axis (a sphere's centre twice) at a pose.
+    void CoreSegment(const Geometry& geometry, const Pose& pose, Vector3f& a, Vector3f& b, float& r)
+    {
+        a = b = pose.p;
+        r = 0.0f;
+        if (geometry.type == kGeometrySphere)
+            r = static_cast<const SphereGeometry&>(geometry).radius;
+        else if (geometry.type == kGeometryCapsule)
+        {
+            const CapsuleGeometry& c = static_cast<const CapsuleGeometry&>(geometry);
+            a = pose.TransformPoint(Vector3f(-c.halfHeight, 0, 0));
+            b = pose.TransformPoint(Vector3f(c.halfHeight, 0, 0));
+            r = c.radius;
+        }
+    }
+
+    // A sphere (centre c, radius r) moving along dir against a primitive, exactly.
+    bool SweepSpherePrimitive(const Vector3f& c, float r, const Vector3f& dir, float distance, const Geometry& primitive,
+                              const Pose& pose, ShapeContact& out)
+    {
+        const ClosestPoint closest = ClosestPointOnGeometry(c, primitive, pose);
+        if (closest.distance <= r)
+        {
+            out.t = 0.0f;
+            out.normal = closest.normal;
+            out.point = closest.point;
+            return true;
+        }
+        LocalHit exact;
+        if (!RayGeometry(c, dir, primitive, pose, r, exact) || exact.t > distance)
+            return false;
+        out.t = exact.t;
+        out.normal = exact.normal;
+        out.point = c + dir * exact.t - exact.normal * r;
+        return true;
+    }
+
+    // A box or hull in the world for the separating axes: corners, face normals and edge
+    // directions (a hull's from its faces' fans: the fans' diagonals only add axes that never
+    // separate later than the true ones).
+    struct Polytope
+    {
+        btAlignedObjectArray<Vector3f> corners, faces, edges;
+    };
+
+    void BoxPolytope(const Vector3f& h, const Pose& pose, Polytope& out)
+    {
+        for (int i = 0; i < 8; ++i)
+            out.corners.push_back(pose.TransformPoint(Vector3f(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z)));
+        for (int i = 0; i < 3; ++i)
+        {
+            Vector3f unit(0, 0, 0);
+            unit[i] = 1.0f;
+            out.faces.push_back(pose.Rotate(unit));
+            out.edges.push_back(out.faces[i]);
+        }
+    }
+
+    void HullPolytope(const ConvexMeshGeometry& geometry, const Pose& pose, Polytope& out)
+    {
+        const ConvexMeshImpl& mesh = *static_cast<const ConvexMeshImpl*>(geometry.convexMesh);
+        const Vector3f s = geometry.scale.scale;
+        for (int i = 0; i < mesh.m_Vertices.size(); ++i)
+        {
+            const Vector3f& v = mesh.m_Vertices[i];
+            out.corners.push_back(pose.TransformPoint(Vector3f(v.x * s.x, v.y * s.y, v.z * s.z)));
+        }
+        for (int i = 0; i < mesh.m_Planes.size(); ++i)
+        {
+            // The plane's normal under the scale: n / s.
+            const btVector4& plane = mesh.m_Planes[i];
+            const Vector3f n(plane.x() / s.x, plane.y() / s.y, plane.z() / s.z);
+            const float length = sqrtf(SqrMagnitude(n));
+            if (length > 0.0f)
+                out.faces.push_back(pose.Rotate(n / length));
+        }
+        for (int t = 0; t + 2 < mesh.m_Triangles.size(); t += 3)
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint16_t a = mesh.m_Triangles[t + k], b = mesh.m_Triangles[t + (k + 1) % 3];
+                if (a < b)
+                    out.edges.push_back(out.corners[b] - out.corners[a]);
+            }
+    }
+
+    void Project(const Polytope& polytope, const Vector3f& axis, float& low, float& high)
+    {
+        low = kNoHit, high = -kNoHit;
+        for (int i = 0; i < polytope.corners.size(); ++i)
+        {
+            const float along = Dot(polytope.corners[i], axis);
+            low = along < low ? along : low;
+            high = along > high ? along : high;
+        }
+    }
+
+    // A box moving along dir against a box or hull by the separating axes: the advance at which
+    // every axis's projections overlap (faces and the edge pairs' cross products).
+    bool SweepPolytopes(const Polytope& a, const Polytope& b, const Vector3f& dir, float distance, float& t, Vector3f& normal)
+    {
+        float enter = -kNoHit, exit = kNoHit, shallowest = kNoHit;
+        Vector3f enterNormal = -dir, overlapNormal = -dir;
+        const auto test = [&](const Vector3f& axis) {
+            float aLow, aHigh, bLow, bHigh;
+            Project(a, axis, aLow, aHigh);
+            Project(b, axis, bLow, bHigh);
+            // At the start: the axis of least overlap says which way out of B.
+            const float below = aHigh - bLow, above = bHigh - aLow;
+            const float overlap = below < above ? below : above;
+            if (overlap < shallowest)
+            {
+                shallowest = overlap;
+                overlapNormal = below < above ? -axis : axis;
+            }
+            const float speed = Dot(dir, axis);
+            if (fabsf(speed) < kSweepMinimumClosing)
+                return overlap >= 0.0f;
+            const float t0 = speed > 0.0f ? (bLow - aHigh) / speed : (bHigh - aLow) / speed;
+            const float t1 = speed > 0.0f ? (bHigh - aLow) / speed : (bLow - aHigh) / speed;
+            if (t0 > enter)
+            {
+                enter = t0;
+                enterNormal = speed > 0.0f ? -axis : axis;
+            }
+            exit = t1 < exit ? t1 : exit;
+            return true;
+        };
+        for (int i = 0; i < a.faces.size(); ++i)
+            if (!test(a.faces[i]))
+                return false;
+        for (int i = 0; i < b.faces.size(); ++i)
+            if (!test(b.faces[i]))
+                return false;
+        for (int i = 0; i < a.edges.size(); ++i)
+            for (int j = 0; j < b.edges.size(); ++j)
+            {
+                const Vector3f c = Cross(a.edges[i], b.edges[j]);
+                const float length = sqrtf(SqrMagnitude(c));
+                if (length > kSweepParallelAxis * sqrtf(SqrMagnitude(a.edges[i]) * SqrMagnitude(b.edges[j])) && !test(c / length))
+                    return false;
+            }
+        if (enter > exit || exit < 0.0f || enter > distance)
+            return false;
+        t = enter > 0.0f ? enter : 0.0f;
+        normal = enter > 0.0f ? enterNormal : overlapNormal;
+        return true;
+    }
+
+    // A swept box (half extents ha) against the scene's box or hull.
+    bool SweepBoxPolytope(const Vector3f& ha, const Pose& poseA, const Vector3f& dir, float distance, const Geometry& target,
+                          const Pose& targetPose, ShapeContact& out)
+    {
+        Polytope a, b;
+        BoxPolytope(ha, poseA, a);
+        if (target.type == kGeometryBox)
+            BoxPolytope(static_cast<const BoxGeometry&>(target).halfExtents, targetPose, b);
+        else
+            HullPolytope(static_cast<const ConvexMeshGeometry&>(target), targetPose, b);
+        if (!SweepPolytopes(a, b, dir, distance, out.t, out.normal))
+            return false;
+        // Where they meet: each one's corners furthest along the normal (one, an edge's two, or
+        // a face's), at the contact.
+        const Vector3f shift = dir * out.t;
+        float aLow, aHigh, bLow, bHigh;
+        Project(a, out.normal, aLow, aHigh);
+        Project(b, out.normal, bLow, bHigh);
+        Vector3f touchingA[2], touchingB[2];
+        int countA = 0, countB = 0;
+        for (int i = 0; i < a.corners.size(); ++i)
+            if (Dot(a.corners[i], out.normal) - aLow < kSweepFeatureSlack)
+                touchingA[countA < 2 ? countA : 1] = a.corners[i] + shift, ++countA;
+        for (int i = 0; i < b.corners.size(); ++i)
+            if (bHigh - Dot(b.corners[i], out.normal) < kSweepFeatureSlack)
+                touchingB[countB < 2 ? countB : 1] = b.corners[i], ++countB;
+        if (countB == 1)
+            out.point = touchingB[0];
+        else if (countA == 1)
+            out.point = ClosestPointOnGeometry(touchingA[0], target, targetPose).point;
+        else if (countA == 2 && countB == 2)
+        {
+            // Two edges across each other: their nearest points.
+            const Vector3f ca = (touchingA[0] + touchingA[1]) * 0.5f, cb = (touchingB[0] + touchingB[1]) * 0.5f;
+            const Vector3f da = (touchingA[1] - touchingA[0]) * 0.5f, db = (touchingB[1] - touchingB[0]) * 0.5f;
+            float sa, sb;
+            ClosestOnLines(ca, da, cb, db, sa, sb);
+            out.point = cb + db * (sb < -1.0f ? -1.0f : (sb > 1.0f ? 1.0f : sb));
+        }
+        else
+        {
+            // Faces or an edge on a face, in one plane: projections onto each in turn close on
+            // a common point.
+            Pose moved = poseA;
+            moved.p = poseA.p + shift;
+            const BoxGeometry boxA(ha);
+            Vector3f point = touchingA[0];
+            for (int i = 0; i < kSweepProjectionSteps; ++i)
+            {
+                point = ClosestPointOnGeometry(point, target, targetPose).point;
+                const ClosestPoint onA = ClosestPointOnGeometry(point, boxA, moved);
+                if (onA.distance <= 0.0f)
+                    break;
+                point = onA.point;
+            }
+            out.point = ClosestPointOnGeometry(point, target, targetPose).point;
+        }
+        return true;
+    }
+
+    // GJK's gap of the margin-free cores (the swept shape's and a hull's) less their
+    // roundings, as a lower bound: the separation along GJK's direction by the shapes' own
+    // support points, which holds whether or not GJK met its tolerance.
+    struct HullGap
+    {
+        HullGap(const Geometry& swept, const Pose& pose, const Vector3f& dir, const Geometry& hull, const Pose& hullPose)
+            : m_Swept(KitMakeBtConvexShape(swept)), m_Hull(KitMakeBtConvexShape(hull)), m_From(ToBt(pose)),
+              m_HullPose(ToBt(hullPose)), m_Dir(dir), m_HullRadius(static_cast<const ConvexMeshGeometry&>(hull).convexMesh->getInflation())
+        {
+            if (swept.type == kGeometryBox && m_Swept != nullptr)
+                m_Swept->setMargin(0.0f);
+            if (m_Hull != nullptr)
+                m_Hull->setMargin(0.0f);
+            Vector3f a, b;
+            CoreSegment(swept, pose, a, b, m_SweptRadius);
+            m_Guess = m_From.getOrigin() - m_HullPose.getOrigin();
+            if (m_Guess.fuzzyZero())
+                m_Guess = btVector3(1, 0, 0);
+        }
+        ~HullGap()
+        {
+            KitDeleteBtShape(m_Swept);
+            KitDeleteBtShape(m_Hull);
+        }
+        bool Usable() const { return m_Swept != nullptr && m_Hull != nullptr; }
+
+        static btVector3 Support(const btConvexShape& shape, const btTransform& pose, const btVector3& direction)
+        {
+            return pose * shape.localGetSupportingVertexWithoutMargin(direction * pose.getBasis());
         }
 
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
+        bool operator()(float t, Gap& out)
+        {
+            btTransform moved = m_From;
+            moved.setOrigin(m_From.getOrigin() + ToBt(m_Dir * t));
+            btGjkEpaSolver2::sResults results;
+            // GJK's search starts from a guess of the swept core's point less the hull's.
+            if (!btGjkEpaSolver2::Distance(m_Swept, moved, m_Hull, m_HullPose, m_Guess, results))
+                return false;
+            btVector3 n = results.witnesses[0] - results.witnesses[1];
+            if (n.fuzzyZero())
+                return false;
+            n.normalize();
+            m_Guess = n;
+            const btScalar separation = Support(*m_Swept, moved, -n).dot(n) - Support(*m_Hull, m_HullPose, n).dot(n);
+            out.normal = FromBt(n);
+            out.gap = (float)separation - m_SweptRadius - m_HullRadius;
+            out.point = FromBt(results.witnesses[1]) + out.normal * m_HullRadius;
+            return true;
+        }
 
+        btConvexShape* m_Swept;
+        btConvexShape* m_Hull;
+        btTransform m_From, m_HullPose;
+        Vector3f m_Dir;
+        float m_SweptRadius = 0.0f;
+        float m_HullRadius;
+        btVector3 m_Guess;
+    };
+
+    bool IsPrimitive(int type) { return type == kGeometrySphere || type == kGeometryCapsule || type == kGeometryBox; }
+
+    // The swept geometry (grown already) against one convex shape of the scene.
+    bool SweepConvexShape(const Geometry& swept, const Pose& pose, const Vector3f& dir, float distance, const ShapeImpl& shape,
+                          ShapeContact& out)
+    {
+        const Geometry& target = shape.m_Geometry.any();
+        const Pose targetPose = shape.GetWorldPose();
+        if (swept.type == kGeometrySphere && IsPrimitive(target.type))
+            return SweepSpherePrimitive(pose.p, static_cast<const SphereGeometry&>(swept).radius, dir, distance, target,
+                                        targetPose, out);
+        if (target.type == kGeometrySphere)
+        {
+            // The scene's sphere seen from the swept shape, which moves the other way.
+            const float r = static_cast<const SphereGeometry&>(target).radius;
+            if (!SweepSpherePrimitive(targetPose.p, r, -dir, distance, swept, pose, out))
+                return false;
+            out.normal = -out.normal;
+            out.point = targetPose.p + out.normal * r;
+            return true;
+        }
+        if (swept.type == kGeometryBox &&
+            (target.type == kGeometryBox ||
+             (target.type == kGeometryConvexMesh && static_cast<const ConvexMeshGeometry&>(target).convexMesh->getInflation() == 0.0f)))
+            return SweepBoxPolytope(static_cast<const BoxGeometry&>(swept).halfExtents, pose, dir, distance, target, targetPose, out);
+        if (target.type == kGeometryBox || target.type == kGeometryCapsule)
+        {
+            if (swept.type == kGeometryCapsule)
+            {
+                // The swept axis against the scene's box or capsule.
+                Vector3f a, b;
+                float r;
+                CoreSegment(swept, pose, a, b, r);
+                auto measure = [&](float t, Gap& gap) {
+                    gap = SegmentGap(a + dir * t, b + dir * t, r, target, targetPose);
+                    return true;
+                };
+                return Advance(measure, dir, distance, out);
+            }
+            // A swept box against the scene's capsule: the capsule's axis against the box,
+            // which moves.
+            Vector3f a, b;
+            float r;
+            CoreSegment(target, targetPose, a, b, r);
+            auto measure = [&](float t, Gap& gap) {
+                Pose moved = pose;
+                moved.p = pose.p + dir * t;
+                gap = SegmentGap(a, b, r, swept, moved);
+                gap.normal = -gap.normal;
+                gap.point = ClosestPointOnGeometry(gap.point, target, targetPose).point;
+                return true;
+            };
+            return Advance(measure, dir, distance, out);
+        }
+        if (target.type != kGeometryConvexMesh)
+            return false;
+        HullGap measure(swept, pose, dir, target, targetPose);
+        if (!measure.Usable())
+            return false;
+        Gap start;
+        if (!measure(0.0f, start))
+        {
+            // The cores overlap at the start: EPA's way out of the hull.
+            btGjkEpaSolver2::sResults results;
+            if (!btGjkEpaSolver2::Penetration(measure.m_Swept, measure.m_From, measure.m_Hull, measure.m_HullPose, measure.m_Guess,
+                                              results, false))
+                return false;
+            const Vector3f onSwept = FromBt(results.witnesses[0]), onHull = FromBt(results.witnesses[1]);
+            const float length = sqrtf(SqrMagnitude(onHull - onSwept));
+            out.t = 0.0f;
+            out.normal = length > 0.0f ? (onHull - onSwept) / length : -dir;
+            out.point = onHull;
+            return true;
+        }
+        return Advance(measure, dir, distance, out);
+    }
+
+    // Bullet's cast against a triangle mesh or height field: the nearest hit, the start's
+    // touches only when the sweep moves into them.
+    struct ConcaveSweep final : btCollisionWorld::ConvexResultCallback
+    {
+        explicit ConcaveSweep(const Vector3f& dir) : m_Dir(dir) {}
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
         {
-            if (m_Stop)
-                return m_closestHitFraction;
             const btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
                                                          result.m_hitNormalLocal;
-            // Touching at the start: a block only when the sweep moves into the surface.
             if (!(result.m_hitFraction > 0.0f) && !(n.dot(ToBt(m_Dir)) < 0.0f))
                 return m_closestHitFraction;
-            QueryHitType type = kQueryHitNone;
-            ShapeImpl* shape = Candidate(result.m_hitCollisionObject, result.m_localShapeInfo, type);
-            if (shape == nullptr)
-                return m_closestHitFraction;
-            SweepHit hit;
-            hit.flags = kHitDefault;
-            Identify(*shape, result.m_localShapeInfo, hit);
-            hit.distance = btMax(result.m_hitFraction, btScalar(0)) * m_Distance;
-            Vector3f normal = FromBt(n);
-            const float length = sqrtf(Dot(normal, normal));
-            normal = length > 1e-9f ? normal / length : -m_Dir;
-            // Towards the swept geometry's side.
-            if (Dot(normal, m_Dir) > 0.0f)
-                normal = -normal;
-            hit.normal = normal;
-            hit.position = FromBt(result.m_hitPointLocal);
-            if (Deliver(hit, type))
-                m_closestHitFraction = btMin(m_closestHitFraction, result.m_hitFraction);
+            m_closestHitFraction = result.m_hitFraction;
+            m_Normal = FromBt(n);
+            m_Point = FromBt(result.m_hitPointLocal);
+            m_Triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+            m_Found = true;
             return m_closestHitFraction;
         }
-
         Vector3f m_Dir;
-        float m_Distance;
+        Vector3f m_Normal = Vector3f(0, 1, 0);
+        Vector3f m_Point = Vector3f(0, 0, 0);
+        int m_Triangle = -1;
+        bool m_Found = false;
+    };
+
+    bool SweepConcaveShape(const btConvexShape& cast, const btTransform& from, const btTransform& to, const Vector3f& dir,
+                           float distance, const btCollisionObject* object, const ShapeImpl& shape, ShapeContact& out)
+    {
+        btTransform placed = object->getWorldTransform();
+        if (shape.m_ChildIndex >= 0 && object->getCollisionShape()->isCompound())
+            placed = placed * static_cast<const btCompoundShape*>(object->getCollisionShape())->getChildTransform(shape.m_ChildIndex);
+        ConcaveSweep result(dir);
+        btCollisionWorld::objectQuerySingle(&cast, from, to, const_cast<btCollisionObject*>(object), shape.m_BtShape, placed,
+                                            result, 0.0f);
+        if (!result.m_Found)
+            return false;
+        out.t = btMax(result.m_closestHitFraction, btScalar(0)) * distance;
+        const float length = sqrtf(SqrMagnitude(result.m_Normal));
+        out.normal = length > 1e-9f ? result.m_Normal / length : -dir;
+        if (Dot(out.normal, dir) > 0.0f)
+            out.normal = -out.normal;
+        out.point = result.m_Point;
+        out.triangle = result.m_Triangle;
+        return true;
+    }
+
+    // The broadphase's objects along the sweep: its ray walk with the swept shape's box.
+    struct SweepCandidates final : btBroadphaseRayCallback
+    {
+        SweepCandidates(const btVector3& from, const btVector3& to, const KitQuerySink<SweepHit>& sink) : m_Sink(sink)
+        {
+            const btVector3 travel = to - from;
+            const btVector3 dir = travel.fuzzyZero() ? btVector3(0, 0, 0) : travel.normalized();
+            for (int i = 0; i < 3; ++i)
+            {
+                m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+            }
+            m_lambda_max = dir.dot(travel);
+        }
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            if (m_Sink.Wants(proxy))
+                m_Objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        const KitQuerySink<SweepHit>& m_Sink;
+        btAlignedObjectArray<const btCollisionObject*> m_Objects;
+    };
+
+    struct SweepCandidateHit
+    {
+        SweepHit hit;
+        QueryHitType type;
     };
 
     struct CollectObjects final : btBroadphaseAabbCallback
@@ -800,16 +1326,66 @@ bool SceneImpl::sweep(const Geometry& geometry, const Pose& pose, const Vector3f
             grown = GeometryHolder(BoxGeometry(grown.box().halfExtents + Vector3f(inflation, inflation, inflation)));
             break;
     }
-    btConvexShape* shape = KitMakeBtConvexShape(grown.any());
-    if (shape == nullptr)
+    btConvexShape* cast = KitMakeBtConvexShape(grown.any());
+    if (cast == nullptr)
         return false;
-    btTransform from = ToBt(pose);
+    const btTransform from = ToBt(pose);
     btTransform to = from;
     to.setOrigin(ToBt(pose.p + unitDir * distance));
-    KitSweepCallback sweep(unitDir, distance, callback, filter, filterCallback);
-    m_World->convexSweepTest(shape, from, to, sweep, 0.0f);
-    sweep.m_Touches.Finish();
-    KitDeleteBtShape(shape);
+    KitQuerySink<SweepHit> sink(callback, filter, filterCallback);
+    // The swept shape's box about its origin, carried along the way by the broadphase.
+    btTransform turned = from;
+    turned.setOrigin(btVector3(0, 0, 0));
+    btVector3 boxMin, boxMax;
+    cast->getAabb(turned, boxMin, boxMax);
+    SweepCandidates candidates(from.getOrigin(), to.getOrigin(), sink);
+    m_Broadphase->rayTest(from.getOrigin(), to.getOrigin(), candidates, boxMin, boxMax);
+
+    btAlignedObjectArray<SweepCandidateHit> hits;
+    for (int i = 0; i < candidates.m_Objects.size(); ++i)
+    {
+        const btCollisionObject* object = candidates.m_Objects[i];
+        const btCollisionShape* held = object->getCollisionShape();
+        const int count = object->getUserIndex() == kObjectBody && held->isCompound()
+                              ? static_cast<const btCompoundShape*>(held)->getNumChildShapes()
+                              : 1;
+        for (int child = 0; child < count; ++child)
+        {
+            QueryHitType type = kQueryHitNone;
+            ShapeImpl* shape = sink.Admit(ShapeOfObject(object, count > 1 ? child : -1), type);
+            if (shape == nullptr)
+                continue;
+            const int targetType = shape->m_Geometry.getType();
+            ShapeContact contact;
+            const bool met = targetType == kGeometryTriangleMesh || targetType == kGeometryHeightField
+                                 ? SweepConcaveShape(*cast, from, to, unitDir, distance, object, *shape, contact)
+                                 : SweepConvexShape(grown.any(), pose, unitDir, distance, *shape, contact);
+            // Touching at the start: a block only when the sweep moves into the surface.
+            if (!met || (contact.t <= 0.0f && !(Dot(contact.normal, unitDir) < 0.0f)))
+                continue;
+            SweepCandidateHit candidate;
+            candidate.type = type;
+            candidate.hit.flags = kHitDefault;
+            btCollisionWorld::LocalShapeInfo info;
+            info.m_shapePart = 0;
+            info.m_triangleIndex = contact.triangle;
+            KitQuerySink<SweepHit>::Identify(*shape, contact.triangle >= 0 ? &info : nullptr, candidate.hit);
+            candidate.hit.distance = contact.t;
+            candidate.hit.normal = contact.normal;
+            candidate.hit.position = contact.point;
+            hits.push_back(candidate);
+        }
+    }
+    // Nearest first: what lies beyond the first block is hidden by it.
+    hits.quickSort([](const SweepCandidateHit& a, const SweepCandidateHit& b) { return a.hit.distance < b.hit.distance; });
+    for (int i = 0; i < hits.size() && !sink.m_Stop; ++i)
+    {
+        if (callback.hasBlock && hits[i].hit.distance > callback.block.distance)
+            break;
+        sink.Deliver(hits[i].hit, hits[i].type);
+    }
+    sink.m_Touches.Finish();
+    KitDeleteBtShape(cast);
     return callback.hasAnyHits();
 }
 
@@ -940,7 +1516,7 @@ bool GeometryQuery::overlap(const Geometry& geometry0, const Pose& pose0, const 
         b->setMargin(0.0f);
         btGjkEpaSolver2::sResults results;
         result = !btGjkEpaSolver2::Distance(a, ToBt(pose0), b, ToBt(pose1), btVector3(1, 0, 0), results) ||
-                 results.distance <= 0.0f;
+                 results.distance <= KitCoreRounding(geometry0) + KitCoreRounding(geometry1);
     }
     KitDeleteBtShape(a);
     KitDeleteBtShape(b);

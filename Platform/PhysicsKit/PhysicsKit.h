@@ -514,7 +514,8 @@ protected:
 };
 
 // Height fields: rows x columns samples, row-major (the sample of row r, column c is
-// number r x columns + c).
+// number r x columns + c). The tessellation flag of sample (r, c) splits the cell it starts:
+// set, along (r, c)-(r+1, c+1); clear, along (r+1, c)-(r, c+1).
 struct HeightFieldSample
 {
     int16_t height;
@@ -954,8 +955,9 @@ public:
                          const QueryFilterData& filter, QueryFilterCallback* filterCallback) = 0;
     // A sphere, capsule or box moved from pose along unitDir over distance, grown by
     // inflation on every side; the nearest blocking hit in callback.block, touches as for
-    // raycast. A shape touched at the start blocks at distance 0 when the sweep moves into
-    // it and is passed when it moves away.
+    // raycast, nearest first and none beyond the block. Each shape is met exactly (triangle
+    // meshes and height fields to Bullet's cast). A shape touched at the start blocks at
+    // distance 0 when the sweep moves into it and is passed when it moves away.
     virtual bool sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
                        HitCallback<SweepHit>& callback, uint16_t hitFlags, const QueryFilterData& filter,
                        QueryFilterCallback* filterCallback, float inflation = 0.0f) = 0;

@@ -64,6 +64,10 @@ inline bool IsFiniteVector(const Vector3f& v) { return __builtin_isfinite(v.x) &
 btCollisionShape* KitMakeBtShape(const Geometry& geometry);
 btConvexShape* KitMakeBtConvexShape(const Geometry& geometry);
 void KitDeleteBtShape(btCollisionShape* shape);
+// GJK's distance between Bullet shapes is between their cores, margins left out: a sphere's
+// centre, a capsule's axis, a hull's points. What a geometry's surface lies beyond its core:
+// a sphere's or capsule's radius, a hull's inflation; 0 for a box (built with no margin).
+float KitCoreRounding(const Geometry& geometry);
 
 // [SECTION] Meshes
 const float kConvexMeshMinimumMargin = 0.001f;
@@ -140,6 +144,7 @@ public:
     btAlignedObjectArray<short> m_Heights;              // column-major, as Bullet reads them
     int16_t m_Lowest = 0;
     int16_t m_Highest = 0;
+    bool m_MixedSplits = false;  // cells disagree on their tessellation flag
     float m_Thickness = -1.0f;
     uint32_t m_References = 1;
 };

@@ -7,11 +7,20 @@
 // swapped, converting by the class's own tree; bit 2: under a rigidbody; bit 3: a second
 // collider to touch), byte awake mode, then the object's data (the game object reference
 // is not read).
+//
+// Each input leaves nothing alive; what one input may build is bounded instead. The guard-page
+// heap gives every live allocation two of the process's 65,530 mappings, and libFuzzer's own
+// records of its corpus live there too, so an auto-tiled box or polygon laying its outline
+// over up to nine slices of 16,383 tiles each (a piece per tile and outline point) would
+// exhaust them on its own. Colliders beyond kFuzzColliderMaxPieces are read and checked, not
+// woken.
+#include <math.h>
 #include <string.h>
 
 #include <box2d/b2_world.h>
 
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Mesh/SpriteTilingMesh.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -37,6 +46,49 @@
 
 namespace
 {
+    constexpr size_t kFuzzColliderMaxPieces = 4096;
+
+    // The tiles an auto-tiled collider's outline is laid over, as the outline counts them:
+    // every slice once, a tiled one per tile, none for a slice of more tiles than the
+    // renderer's mesh holds.
+    size_t TileCount(const ColliderTilingExtension& tiling)
+    {
+        if (!tiling.IsTiling())
+            return 1;
+        const SpriteTilingProperties& p = tiling.GetTilingSnapshot();
+        TilingSlice slices[SpriteTilingMesh::kMaxSlices];
+        int count = 0;
+        SpriteTilingMesh::ComputeSlices(p.border, Vector2f(0.0f, 0.0f), p.drawSize, p.spriteSize, slices, count);
+        size_t tiles = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (p.drawMode != kSpriteDrawModeTiled)
+            {
+                ++tiles;
+                continue;
+            }
+            const Vector2f n = SpriteTilingMesh::TileCounts(slices[i], p.threshold, p.adaptive, false);
+            const float cells = ceilf(n.x) * ceilf(n.y);
+            if (cells <= (float)(SpriteTilingMesh::kMaxVertices / 4))
+                tiles += (size_t)cells;
+        }
+        return tiles;
+    }
+
+    // At most a piece per tile and outline point.
+    bool WithinBounds(Collider2D& collider, const TypeRecord* type)
+    {
+        if (type == TypeOf<BoxCollider2D>())
+            return TileCount(static_cast<BoxCollider2D&>(collider)) <= kFuzzColliderMaxPieces;
+        if (type != TypeOf<PolygonCollider2D>())
+            return true;
+        const PolygonCollider2D& polygon = static_cast<PolygonCollider2D&>(collider);
+        size_t points = 0;
+        for (size_t i = 0; i < polygon.GetPoints().GetPathCount(); ++i)
+            points += polygon.GetPoints().GetPath(i).size();
+        return TileCount(polygon) * (points > 0 ? points : 1) <= kFuzzColliderMaxPieces;
+    }
+
     const TypeRecord* ColliderType(uint8_t selector)
     {
         switch (selector % 6)
@@ -117,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
         collider->CheckConsistency();
-        collider->AwakeAfterLoad(awakeMode);
+        if (WithinBounds(*collider, type))
+            collider->AwakeAfterLoad(awakeMode);
     }
     // A library step of its own (no time manager runs here), then the manager's step with
     // its write-back and contact callbacks.

@@ -105,6 +105,7 @@ struct PhysicsShapeBuilder2D
 
     static void AddFixture(PhysicsShape2D& shape, const b2Shape& libraryShape, const PhysicsShapeDef2D& def)
     {
+        InstallCapsuleContacts2D();
         b2FixtureDef fixtureDef;
         fixtureDef.shape = &libraryShape;
         fixtureDef.density = 0.0f;

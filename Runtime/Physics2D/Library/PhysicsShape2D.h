@@ -4,8 +4,11 @@
 // segment swept by a circle) and gives the radius of edges, chains and polygons a rounded
 // meaning above the contact offset (Physics2DTuning.h), without changing the library:
 //   capsule    a library polygon of two vertices (v1, v2), normals +-(e.y, -e.x)/|e|, centroid
-//              (v1 + v2)/2, the capsule's radius; contacts are the library's polygon routines.
-//              A capsule whose ends coincide is built as a circle.
+//              (v1 + v2)/2, the capsule's radius. Against circles, edges and chains its
+//              contacts are the library's polygon routines; against polygons and capsules the
+//              layer's own (CollideCapsulesAndPolygons2D), installed in the library's contact
+//              registry before the first fixture. A capsule whose ends coincide is built as a
+//              circle.
 //   polygon    convex, 3 to 8 points, checked by IsValidConvexPolygon before the library sees
 //              it (the library asserts on what it cannot take); radius contact offset + edge radius
 //   chain      two one-sided library chains over the same points in opposite order, so that
@@ -32,6 +35,7 @@
 
 class b2Body;
 class b2Fixture;
+class b2PolygonShape;
 class b2Shape;
 
 // [SECTION] Kinds and records
@@ -90,6 +94,16 @@ ShapeMass2D CapsuleComputeMass(const b2Vec2& v1, const b2Vec2& v2, float radius,
 bool IsValidConvexPolygon(const b2Vec2* points, int count, float weldSquared);
 // The same check, with the hull's points in the library's order (at most 8).
 bool ComputeValidConvexHull(const b2Vec2* points, int count, float weldSquared, b2Vec2* hull, int& hullCount);
+
+// The contact of two library polygons of which one or both are capsules: apart when the cores
+// are further apart than the two radii; where the nearest features are a corner of each (a
+// capsule's end), the two meet as circles (their distance less the radii); else the library's
+// polygon routine, whose face normals then separate exactly. Two polygons: the library's.
+void CollideCapsulesAndPolygons2D(b2Manifold& manifold, const b2PolygonShape& a, const b2Transform& xfA, const b2PolygonShape& b,
+                                  const b2Transform& xfB);
+// Puts the contact above in the library's registry for polygon pairs; once per process, before
+// any polygon contact exists (the shape layer calls it before every fixture it makes).
+void InstallCapsuleContacts2D();
 
 // [SECTION] Shapes on bodies
 // What every fixture of a shape gets.

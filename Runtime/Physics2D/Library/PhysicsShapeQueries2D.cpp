@@ -102,10 +102,16 @@ namespace
         const b2Vec2 d = input.p2 - input.p1;
         if (b2Dot(d, d) < kShapeQueryEpsilon)
             return false;
-        const bool secondNearer = b2DistanceSquared(w2, input.p1) < b2DistanceSquared(w1, input.p1);
-        const b2Vec2& first = secondNearer ? w2 : w1;
-        const b2Vec2& second = secondNearer ? w1 : w2;
-        return RayCastCapsuleCap(first, radius, input, output) || RayCastCapsuleCap(second, radius, input, output);
+        // The cap whose end lies nearer the origin need not be hit first (a radius above the
+        // length): both are tried and the nearer hit kept.
+        b2RayCastOutput first, second;
+        const bool hitsFirst = RayCastCapsuleCap(w1, radius, input, first);
+        const bool hitsSecond = RayCastCapsuleCap(w2, radius, input, second);
+        if (hitsFirst && (!hitsSecond || first.fraction <= second.fraction))
+            output = first;
+        else if (hitsSecond)
+            output = second;
+        return hitsFirst || hitsSecond;
     }
 
     // A segment of an edge or chain, two-sided: the library's segment cast, or the capsule
@@ -226,7 +232,10 @@ ShapeMass2D CapsuleComputeMass(const b2Vec2& v1, const b2Vec2& v2, float radius,
     mass.area = 2.0f * length * radius + kShapeQueryPi * radius * radius;
     const float ll = length * length;
     const float rr = radius * radius;
-    mass.inertia = rectangleMass * (ll + rr) / 12.0f + capMass * (ll * 0.25f + rr * 0.5f) +
+    // The rectangle L x 2r about its centre; the two half discs about their flat sides
+    // (m r^2 / 2) moved out to the ends, whose centroids sit 4r / (3 pi) beyond them.
+    const float capCentroid = 4.0f * radius / (3.0f * kShapeQueryPi);
+    mass.inertia = rectangleMass * (ll + 4.0f * rr) / 12.0f + capMass * (ll * 0.25f + rr * 0.5f + length * capCentroid) +
                    mass.mass * b2Dot(mass.center, mass.center);
     return mass;
 }

@@ -205,8 +205,17 @@ void SplatDatabase::CreateMissingAlphamaps()
         snprintf(name, sizeof(name), "SplatAlpha %u", (unsigned)m_AlphaTextures.size());
         texture->SetName(name);
         m_AlphaTextures[i] = PPtr<Texture2D>(texture);
+        m_MadeAlphamaps.push_back(PPtr<Texture2D>(texture));
         m_BaseMapDirty = true;
     }
+}
+
+void SplatDatabase::DestroyMadeAlphamaps()
+{
+    for (const PPtr<Texture2D>& made : m_MadeAlphamaps)
+        if (Object* texture = Object::IDToPointer(made.GetInstanceID()))
+            DeleteObjectInternal(texture);
+    m_MadeAlphamaps.clear();
 }
 
 void SplatDatabase::ExtractWeights(dynamic_array<uint8_t>& out, bool threaded)

@@ -10,8 +10,8 @@
 // that, within the alphamap resolution) blends the layers' metallic or specular colours.
 // Generation holds both resolutions to 16..2048 (the stored fields stay) and samples each
 // layer from the mip whose texel density matches the base map, nearest texel, in 16.16
-// fixed point. The terrain data deletes both textures. Main thread, except the threaded
-// generation of the loading step.
+// fixed point. The terrain data deletes both textures, and the alphamaps the database made
+// for missing ones. Main thread, except the threaded generation of the loading step.
 
 #include <stdint.h>
 
@@ -57,8 +57,11 @@ public:
     // step made them.
     void AwakeStep();
     // An alphamap for every four layers whose texture is missing (the list grown first):
-    // layer 0 full weight in the first, zeros in the others.
+    // layer 0 full weight in the first, zeros in the others. Each is the database's own.
     void CreateMissingAlphamaps();
+    // Deletes the alphamaps CreateMissingAlphamaps made that still live (the terrain data's
+    // destruction).
+    void DestroyMadeAlphamaps();
     // The weights of every layer at every alphamap pixel: out[pixel * layers + layer].
     void ExtractWeights(dynamic_array<uint8_t>& out, bool threaded);
     void GenerateBaseMap(bool threaded);
@@ -91,6 +94,7 @@ public:
 private:
     SplatList m_Splats;
     TextureList m_AlphaTextures;
+    TextureList m_MadeAlphamaps;  // not stored: what CreateMissingAlphamaps made
     Texture2D* m_BaseMap;
     Texture2D* m_BaseMapCompanion;
     TerrainData* m_Owner;

@@ -42,6 +42,7 @@ void TerrainData::CleanupBeforeDestroy()
     m_SplatDatabase.BaseMap() = nullptr;
     DeleteObjectInternal(static_cast<Object*>(m_SplatDatabase.BaseMapCompanion()));
     m_SplatDatabase.BaseMapCompanion() = nullptr;
+    m_SplatDatabase.DestroyMadeAlphamaps();
     DeleteObjectInternal(static_cast<Object*>(m_DetailDatabase.AtlasTexture()));
     m_DetailDatabase.AtlasTexture() = nullptr;
     Super::CleanupBeforeDestroy();

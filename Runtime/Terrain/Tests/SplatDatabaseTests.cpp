@@ -160,6 +160,43 @@ TEST_F(SplatDatabaseTest, AShortListGrowsWithMissingEntries)
     }
 }
 
+// A stored terrain whose layers have no alphamaps gets them when it loads; its destruction
+// takes them again with its base maps, and leaves an alphamap it was given: a hundred loads
+// leave no texture behind.
+TEST_F(SplatDatabaseTest, LoadedTerrainsTakeTheAlphamapsTheyMadeWithThem)
+{
+    const auto liveTextures = [] {
+        dynamic_array<Object*> found(kMemTempAlloc);
+        Object::FindObjectsOfType(::TypeOf<Texture2D>(), found);
+        return found.size();
+    };
+    TerrainData* source = Data(16, 16);
+    for (int i = 0; i < 6; ++i)
+        source->GetSplatDatabase().GetSplatPrototypes().push_back(SplatPrototype());
+    const std::vector<uint8_t> bare = serializetest::WriteObject(*source);
+    Texture2D* given = MakeTexture(16, [](int, int) { return ColorRGBA32(255, 0, 0, 0); });
+    source->GetSplatDatabase().GetAlphaTextures().push_back(PPtr<Texture2D>(given));
+    const std::vector<uint8_t> withFirst = serializetest::WriteObject(*source);
+    const size_t before = liveTextures();
+    serializetest::LogCapture log;  // the layers' textures are missing
+    for (int cycle = 0; cycle < 100; ++cycle)
+    {
+        TerrainData* loaded = static_cast<TerrainData*>(
+            Object::CreateInstanceOfType(::TypeOf<TerrainData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(serializetest::ReadObject(*loaded, cycle % 2 ? withFirst : bare));
+        loaded->CheckConsistency();
+        loaded->AwakeAfterLoad(0);
+        const SplatDatabase::TextureList& maps = loaded->GetSplatDatabase().GetAlphaTextures();
+        ASSERT_EQ(maps.size(), 2u);
+        ASSERT_NE(maps[1].Get(), nullptr);
+        EXPECT_EQ(maps[0].Get() == given, cycle % 2 == 1);
+        EXPECT_GT(liveTextures(), before) << "alphamaps and base maps made";
+        DestroyObjectImmediate(loaded, true);
+        ASSERT_EQ(Object::IDToPointer(given->GetInstanceID()), given) << "a given alphamap stays";
+    }
+    EXPECT_EQ(liveTextures(), before);
+}
+
 TEST_F(SplatDatabaseTest, AnAlphamapOfAnotherWidthCorrectsTheSettingWithAWarning)
 {
     TerrainData* data = Data(512, 16);

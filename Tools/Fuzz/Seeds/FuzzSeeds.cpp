@@ -2912,7 +2912,12 @@ namespace
         void Tiling(bool autoTiling, bool tinyTiles = false)
         {
             const float tile = tinyTiles ? 0.0001f : 1.0f, drawn = tinyTiles ? 10000.0f : 2.5f;
-            for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, tile, tile, drawn, tinyTiles ? drawn : 1.0f, 0.5f})
+            Tiling(autoTiling, tile, drawn, tinyTiles ? drawn : 1.0f);
+        }
+        // Tiles of tile x tile over drawnX x drawnY.
+        void Tiling(bool autoTiling, float tile, float drawnX, float drawnY)
+        {
+            for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, tile, tile, drawnX, drawnY, 0.5f})
                 F(v);
             I32(2);
             U8(0);
@@ -2973,6 +2978,14 @@ namespace
             polygon.Points(l);
             polygon.Points({{0.5f, 0.5f}, {1.5f, 0.5f}, {0.5f, 1.5f}});
             Seed("collider2d_transfer", "polygon" + suffix, polygon.bytes);
+            // A triangle on each of 127 x 128 tiles: more pieces than the target builds.
+            ColliderBytes manyTiles;
+            manyTiles.U8(4), manyTiles.U8(reader), manyTiles.U8(4);
+            manyTiles.Base();
+            manyTiles.Tiling(true, 1.0f, 127.0f, 128.0f);
+            manyTiles.I32(1);
+            manyTiles.Points({{0.1f, 0.1f}, {0.9f, 0.1f}, {0.1f, 0.9f}});
+            Seed("collider2d_transfer", "polygon-many-tiles" + suffix, manyTiles.bytes);
             ColliderBytes composite;
             composite.U8(5), composite.U8(reader), composite.U8(0);
             composite.Base();

@@ -5,6 +5,9 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <box2d/b2_chain_shape.h>
@@ -117,13 +120,116 @@ namespace shape_query_tests
         EXPECT_FALSE(ShapeRayCast(capsule, kIdentity, 0, shortRay, output));
     }
 
+    // The second moment of a capsule about the origin by integration across its axis: the
+    // width at each point along it is 2r on the straight part and the chord of the caps beyond,
+    // a strip of width w at x adds w x^2 + w^3 / 12 (Simpson's rule over 20,000 strips); the
+    // offset of the centre by the parallel axes.
+    double IntegratedInertia(double length, double radius, double density, double centreSquared)
+    {
+        const double half = 0.5 * length, end = half + radius;
+        const auto strip = [&](double x) {
+            const double beyond = fabs(x) - half;
+            const double w = beyond <= 0.0 ? 2.0 * radius : 2.0 * sqrt(std::max(0.0, radius * radius - beyond * beyond));
+            return w * x * x + w * w * w / 12.0;
+        };
+        const int n = 20000;
+        const double h = 2.0 * end / n;
+        double sum = strip(-end) + strip(end);
+        for (int i = 1; i < n; ++i)
+            sum += (i % 2 ? 4.0 : 2.0) * strip(-end + i * h);
+        const double area = 2.0 * radius * length + M_PI * radius * radius;
+        return density * (sum * h / 3.0 + area * centreSquared);
+    }
+
+    TEST(CapsuleShape, InertiaOfRandomCapsulesMatchesTheIntegral)
+    {
+        std::mt19937 random(41);
+        const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+        for (int i = 0; i < 200; ++i)
+        {
+            const b2Vec2 v1(uniform(-3, 3), uniform(-3, 3));
+            // Lengths from all but a circle to long; radii from thin to fat.
+            const float angle = uniform(-3.2f, 3.2f), length = uniform(0.01f, 4.0f), radius = uniform(0.01f, 2.0f);
+            const b2Vec2 v2 = v1 + length * b2Vec2(cosf(angle), sinf(angle));
+            const float density = uniform(0.1f, 5.0f);
+            const b2PolygonShape capsule = Capsule(v1, v2, radius);
+            const ShapeMass2D mass = ShapeComputeMass(capsule, density);
+            const b2Vec2 centre = 0.5f * (v1 + v2);
+            const double expected = IntegratedInertia((v2 - v1).Length(), radius, density, b2Dot(centre, centre));
+            ASSERT_NEAR(expected, mass.inertia, 2e-5 * expected + 1e-6)
+                << "length " << length << ", radius " << radius << ", density " << density;
+        }
+    }
+
+    // 2D rays against random capsules (many of them fatter than long) by the first zero of the
+    // signed distance along the ray: the hit is the nearest surface, whichever end cap that is.
+    TEST(CapsuleShape, RaysHitTheNearestSurfaceOfRandomCapsules)
+    {
+        std::mt19937 random(97);
+        const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+        int checked = 0, hits = 0;
+        std::vector<std::string> faults;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const double angle = uniform(-3.2, 3.2), length = uniform(0.05, 2.0), radius = uniform(0.05, 2.0);
+            const b2Vec2 v1((float)uniform(-1, 1), (float)uniform(-1, 1));
+            const b2Vec2 v2 = v1 + b2Vec2((float)(length * cos(angle)), (float)(length * sin(angle)));
+            const b2PolygonShape capsule = Capsule(v1, v2, (float)radius);
+            const double towards = uniform(-3.2, 3.2), reach = 6.0;
+            const b2Vec2 from((float)(reach * cos(towards)), (float)(reach * sin(towards)));
+            const b2Vec2 aim((float)uniform(-2.5, 2.5), (float)uniform(-2.5, 2.5));
+            const b2Vec2 to = from + 2.0f * (aim - from);
+            const auto gap = [&](double t) {
+                const double px = from.x + t * (to.x - from.x), py = from.y + t * (to.y - from.y);
+                const double ex = (double)v2.x - v1.x, ey = (double)v2.y - v1.y;
+                double s = ((px - v1.x) * ex + (py - v1.y) * ey) / (ex * ex + ey * ey);
+                s = std::max(0.0, std::min(1.0, s));
+                return hypot(px - (v1.x + s * ex), py - (v1.y + s * ey)) - (double)capsule.m_radius;
+            };
+            if (gap(0.0) <= 0.0)
+                continue;
+            // The gap along a line is convex: its least by golden sections, then the first zero.
+            double a = 0.0, b = 1.0;
+            for (int k = 0; k < 100; ++k)
+            {
+                const double c = b - 0.618034 * (b - a), d = a + 0.618034 * (b - a);
+                if (gap(c) < gap(d))
+                    b = d;
+                else
+                    a = c;
+            }
+            const double least = gap(0.5 * (a + b));
+            if (fabs(least) < 1e-4)
+                continue;
+            ++checked;
+            b2RayCastOutput output;
+            const bool hit = ShapeRayCast(capsule, kIdentity, 0, Ray(from, to), output);
+            hits += least < 0.0;
+            if (hit != (least < 0.0))
+            {
+                faults.push_back(std::to_string(i) + (hit ? ": a hit that misses" : ": a miss that hits"));
+                continue;
+            }
+            if (!hit)
+                continue;
+            double low = 0.0, high = 0.5 * (a + b);
+            for (int k = 0; k < 100; ++k)
+                (gap(0.5 * (low + high)) > 0.0 ? low : high) = 0.5 * (low + high);
+            if (fabs(output.fraction - low) > 1e-4)
+                faults.push_back(std::to_string(i) + ": fraction " + std::to_string(output.fraction) + " for " + std::to_string(low) +
+                                 " (length " + std::to_string(length) + ", radius " + std::to_string(radius) + ")");
+        }
+        EXPECT_GT(hits, checked / 4);
+        EXPECT_TRUE(faults.empty()) << faults.size() << " of " << checked << " rays wrong, first " << faults[0];
+    }
+
     TEST(CapsuleShape, MassBoundsAndGrownRay)
     {
         const b2PolygonShape capsule = Capsule(b2Vec2(-1.0f, 0.0f), b2Vec2(1.0f, 0.0f), 0.5f);
         const ShapeMass2D mass = ShapeComputeMass(capsule, 1.0f);
         EXPECT_NEAR(2.7854f, mass.area, 1e-4f);
         EXPECT_NEAR(2.7854f, mass.mass, 1e-4f);
-        EXPECT_NEAR(1.5919f, mass.inertia, 1e-4f);
+        EXPECT_NEAR(2.0502f, mass.inertia, 1e-4f);
         EXPECT_FLOAT_EQ(0.0f, mass.center.x);
         EXPECT_FLOAT_EQ(0.0f, mass.center.y);
         EXPECT_NEAR(3.0f * 2.7854f, ShapeComputeMass(capsule, 3.0f).mass, 1e-3f);

@@ -6,13 +6,17 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
+#include <box2d/b2_prismatic_joint.h>
 #include <box2d/b2_world_callbacks.h>
 
 #include "Runtime/Physics2D/Library/PhysicsShape2D.h"
@@ -112,6 +116,148 @@ namespace shape_world_tests
         EXPECT_NEAR(0.75f + 0.01f, upright->GetPosition().y, 0.03f);
         EXPECT_NEAR(0.25f + 0.01f, lying->GetPosition().y, 0.03f);
         EXPECT_NEAR(0.75f + 0.01f, top->GetPosition().y, 0.05f);
+    }
+
+    // [SECTION] Capsule contacts against exact distances
+    // The distance between segment a-b and segment c-d.
+    double SegmentDistance(b2Vec2 a, b2Vec2 b, b2Vec2 c, b2Vec2 d)
+    {
+        const auto cross = [](b2Vec2 u, b2Vec2 v) { return (double)u.x * v.y - (double)u.y * v.x; };
+        const double d1 = cross(b - a, c - a), d2 = cross(b - a, d - a), d3 = cross(d - c, a - c), d4 = cross(d - c, b - c);
+        if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)))
+            return 0.0;
+        const auto toSegment = [](b2Vec2 p, b2Vec2 u, b2Vec2 v) {
+            const double ex = (double)v.x - u.x, ey = (double)v.y - u.y;
+            const double ll = ex * ex + ey * ey;
+            double t = ll > 0 ? (((double)p.x - u.x) * ex + ((double)p.y - u.y) * ey) / ll : 0.0;
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const double dx = p.x - (u.x + t * ex), dy = p.y - (u.y + t * ey);
+            return sqrt(dx * dx + dy * dy);
+        };
+        return std::min(std::min(toSegment(a, c, d), toSegment(b, c, d)), std::min(toSegment(c, a, b), toSegment(d, a, b)));
+    }
+
+    // The distance from segment a-b to a convex polygon (counter-clockwise, world points).
+    double SegmentPolygonDistance(b2Vec2 a, b2Vec2 b, const std::vector<b2Vec2>& polygon)
+    {
+        const auto inside = [&](b2Vec2 p) {
+            for (size_t i = 0; i < polygon.size(); ++i)
+            {
+                const b2Vec2 u = polygon[i], v = polygon[(i + 1) % polygon.size()];
+                if ((double)(v.x - u.x) * (p.y - u.y) - (double)(v.y - u.y) * (p.x - u.x) < 0)
+                    return false;
+            }
+            return true;
+        };
+        if (inside(a) || inside(b))
+            return 0.0;
+        double best = 1e300;
+        for (size_t i = 0; i < polygon.size(); ++i)
+            best = std::min(best, SegmentDistance(a, b, polygon[i], polygon[(i + 1) % polygon.size()]));
+        return best;
+    }
+
+    // Random capsules about a random box or capsule, one pair at a time, with the world's
+    // contact made and evaluated by a step of no time: touching exactly when the cores lie
+    // within the two radii, and then separated by the distance less the radii.
+    TEST_F(ShapeWorld, CapsulesTouchBoxesAndCapsulesAtTheirTrueDistance)
+    {
+        std::mt19937 random(255);
+        const auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+        const float skin = 0.01f;  // the polygon's radius: the contact offset
+        for (bool againstCapsule : {false, true})
+        {
+            int checked = 0, touching = 0;
+            std::vector<std::string> faults;
+            for (int i = 0; i < 4000; ++i)
+            {
+                m_World = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
+                b2Body* standing = Body(b2_staticBody, b2Vec2(uniform(-1, 1), uniform(-1, 1)), uniform(-3.2f, 3.2f));
+                std::vector<b2Vec2> corners;
+                b2Vec2 s1, s2;
+                float standingRadius;
+                if (againstCapsule)
+                {
+                    const float half = uniform(0.1f, 1.0f);
+                    standingRadius = uniform(0.05f, 0.6f);
+                    ASSERT_NE(nullptr, CreateCapsuleShape2D(*standing, b2Vec2(-half, 0), b2Vec2(half, 0), standingRadius, m_Def));
+                    s1 = b2Mul(standing->GetTransform(), b2Vec2(-half, 0));
+                    s2 = b2Mul(standing->GetTransform(), b2Vec2(half, 0));
+                }
+                else
+                {
+                    const float hx = uniform(0.2f, 1.2f), hy = uniform(0.2f, 1.2f);
+                    const b2Vec2 box[] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+                    ASSERT_NE(nullptr, CreatePolygonShape2D(*standing, box, 4, 0.0f, m_Def));
+                    for (const b2Vec2& corner : box)
+                        corners.push_back(b2Mul(standing->GetTransform(), corner));
+                    standingRadius = skin;
+                }
+                const float half = uniform(0.1f, 1.0f), radius = uniform(0.05f, 0.6f);
+                const float reach = 1.5f + half + radius;
+                b2Body* moving = Body(b2_dynamicBody, standing->GetPosition() + b2Vec2(uniform(-reach, reach), uniform(-reach, reach)),
+                                      uniform(-3.2f, 3.2f));
+                ASSERT_NE(nullptr, CreateCapsuleShape2D(*moving, b2Vec2(-half, 0), b2Vec2(half, 0), radius, m_Def));
+                const b2Vec2 a = b2Mul(moving->GetTransform(), b2Vec2(-half, 0)), b = b2Mul(moving->GetTransform(), b2Vec2(half, 0));
+                const double distance = againstCapsule ? SegmentDistance(a, b, s1, s2) : SegmentPolygonDistance(a, b, corners);
+                const double gap = distance - radius - standingRadius;
+                m_World->Step(0.0f, 8, 3);
+                const b2Contact* contact = m_World->GetContactList();
+                const bool touches = contact != nullptr && contact->IsTouching();
+                // Within float noise of touching, either answer holds.
+                if (fabs(gap) < 1e-4)
+                    continue;
+                ++checked;
+                touching += gap <= 0;
+                std::string fault;
+                if (touches != (gap <= 0))
+                    fault = touches ? "touches while " + std::to_string(gap) + " apart" : "misses at overlap " + std::to_string(-gap);
+                else if (touches && distance > 1e-3)
+                {
+                    b2WorldManifold manifold;
+                    contact->GetWorldManifold(&manifold);
+                    float deepest = 1e30f;
+                    for (int p = 0; p < contact->GetManifold()->pointCount; ++p)
+                        deepest = std::min(deepest, manifold.separations[p]);
+                    if (fabs(deepest - gap) > 1e-3)
+                        fault = "separated by " + std::to_string(deepest) + " for " + std::to_string(gap);
+                }
+                if (!fault.empty())
+                    faults.push_back(std::to_string(i) + ": " + fault);
+            }
+            const char* what = againstCapsule ? "capsule at capsule" : "capsule at box";
+            EXPECT_GT(touching, checked / 5) << what;
+            EXPECT_TRUE(faults.empty()) << what << ": " << faults.size() << " of " << checked << " wrong, first " << faults[0];
+        }
+    }
+
+    // Held to a vertical slide, an upright capsule whose lower end hangs past a ledge's corner
+    // by d rests where a circle of its radius does: sqrt((r + skin)^2 - d^2) above the corner,
+    // not on the ledge's top plane.
+    TEST_F(ShapeWorld, ACapsuleEndRestsOnALedgeCornerAsACircle)
+    {
+        const float radius = 0.3f, past = 0.2f, skin = 0.01f;
+        const float expected = sqrtf((radius + skin) * (radius + skin) - past * past);
+        for (bool capsule : {true, false})
+        {
+            m_World = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+            b2Body* ledge = Body(b2_staticBody, b2Vec2(0.0f, 0.0f));
+            const b2Vec2 box[] = {{-2, -1}, {1, -1}, {1, 0}, {-2, 0}};
+            ASSERT_NE(nullptr, CreatePolygonShape2D(*ledge, box, 4, 0.0f, m_Def));
+            // The lower end's centre at the body's origin, 1 + past along x.
+            b2Body* hanging = Body(b2_dynamicBody, b2Vec2(1.0f + past, 1.0f));
+            if (capsule)
+                ASSERT_NE(nullptr, CreateCapsuleShape2D(*hanging, b2Vec2(0, 0), b2Vec2(0, 1), radius, m_Def));
+            else
+                ASSERT_NE(nullptr, CreateCircleShape2D(*hanging, b2Vec2(0, 0), radius, m_Def));
+            // The slide holds the angle too.
+            b2PrismaticJointDef slide;
+            slide.Initialize(ledge, hanging, hanging->GetPosition(), b2Vec2(0.0f, 1.0f));
+            slide.collideConnected = true;
+            m_World->CreateJoint(&slide);
+            Run(3.0f);
+            EXPECT_NEAR(expected, hanging->GetPosition().y, 0.01f) << (capsule ? "capsule" : "circle");
+        }
     }
 
     TEST_F(ShapeWorld, ChainCollidesFromBothSides)

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,26 @@ protected:
         for (int x = 0; x < 33; ++x)
             for (int z = 0; z < 33; ++z)
                 heights[(size_t)x * 33 + z] = (int16_t)(12000 + 8000 * sinf(x * 0.3f) * cosf(z * 0.2f));
+        data->CheckConsistency();
+        return data;
+    }
+
+    // A 17 x 17 grid at scale (1, 10, 1) with every sample from the function, consistent.
+    template<class SampleAt>
+    TerrainData* GridData(SampleAt sampleAt)
+    {
+        TerrainData* data = static_cast<TerrainData*>(
+            Object::CreateInstanceOfType(TypeOf<TerrainData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        data->Reset();
+        m_Data.push_back(data->GetInstanceID());
+        Heightmap& map = data->GetHeightmap();
+        map.SetStoredSize(17, 17, 0);
+        map.SetScale(Vector3f(1, 10, 1));
+        dynamic_array<int16_t>& heights = map.GetHeightsForWriting();
+        heights.resize(17 * 17, 0, true);
+        for (int x = 0; x < 17; ++x)
+            for (int z = 0; z < 17; ++z)
+                heights[(size_t)x * 17 + z] = sampleAt(x, z);
         data->CheckConsistency();
         return data;
     }
@@ -133,6 +154,58 @@ TEST_F(TerrainColliderTest, DownwardRaysHitAtTheInterpolatedHeight)
             EXPECT_NEAR(hit.point.y, origin.y + map.GetInterpolatedHeight(u, v), 1e-3f) << u << ", " << v;
             EXPECT_EQ(hit.collider, collider);
         }
+}
+
+// Between the samples too, the collider's surface is the heightmap's: each cell split along
+// (x, z)-(x + 1, z + 1). A saddle cell (two opposite corners up) gives the height queries 0 at
+// its centre; then random points over a rough grid full of saddles.
+TEST_F(TerrainColliderTest, DownwardRaysMeetTheHeightmapsSplitOfEveryCell)
+{
+    const int16_t full = 32766;
+    const auto rayHeight = [&](float x, float z, float& height) {
+        RaycastHit hit;
+        if (!RaycastSingle(Ray(Vector3f(x, 50.0f, z), Vector3f(0, -1, 0)), ~0u, 0, hit, 100.0f))
+            return false;
+        height = hit.point.y;
+        return true;
+    };
+    {
+        TerrainData* saddle = GridData([&](int x, int z) { return (int16_t)((x == 2 && z == 1) || (x == 1 && z == 2) ? full : 0); });
+        MakeCollider(saddle, Vector3f(0, 0, 0));
+        EXPECT_NEAR(0.0f, saddle->GetHeightmap().GetInterpolatedHeight(1.5f / 16.0f, 1.5f / 16.0f), 1e-6f);
+        float height = -1.0f;
+        ASSERT_TRUE(rayHeight(1.5f, 1.5f, height));
+        EXPECT_NEAR(0.0f, height, 1e-4f) << "the cell's low diagonal, not its high one";
+        ASSERT_TRUE(rayHeight(1.75f, 1.25f, height));
+        EXPECT_NEAR(5.0f, height, 1e-4f) << "half way up towards the raised corner (2, 1)";
+        DestroyObjectImmediate(Object::IDToPointer(m_Data.back()), true);
+        m_Data.pop_back();
+    }
+    uint32_t state = 12345u;
+    const auto next = [&]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    TerrainData* rough = GridData([&](int, int) { return (int16_t)(next() % (uint32_t)full); });
+    const Vector3f origin(-4, 1, 3);
+    MakeCollider(rough, origin);
+    const Heightmap& map = rough->GetHeightmap();
+    int wrong = 0;
+    float worst = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const float u = (float)(next() % 100000u) / 100000.0f, v = (float)(next() % 100000u) / 100000.0f;
+        float height = 0.0f;
+        if (!rayHeight(origin.x + 16.0f * u, origin.z + 16.0f * v, height))
+        {
+            ++wrong;
+            continue;
+        }
+        const float off = fabsf(height - (origin.y + map.GetInterpolatedHeight(u, v)));
+        worst = std::max(worst, off);
+        wrong += off > 1e-4f;
+    }
+    EXPECT_EQ(0, wrong) << "the worst ray was off by " << worst;
 }
 
 // A prefab with two boxes (one on a child), a mesh collider, a disabled box and a box on an
