@@ -5,7 +5,6 @@
 
 #include "Game/SignInBuildSettings.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Common/GameBase.h"
@@ -727,7 +726,12 @@ namespace game
 
     void RequestApi::RaiseClientDataEvent(int32_t value) { ClientData::get_Instance()->Raise(value); }
     void RequestApi::ReloadClientData(int32_t code) { ClientData::get_Instance()->Reload(code); }
-    void RequestApi::RefreshTable() { CallRecord::Add(QUORAX_STR("RequestApi.RefreshTable()")); }
+    void RequestApi::RefreshTable()
+    {
+        MarkPlayerAtSeat(-1);
+        if (MorvaEngine::Object::op_Implicit(tableView))
+            tableView->RefreshSeat(-1);
+    }
 
     void RequestApi::LookupTable(StringRef first, StringRef second, int32_t& row, int32_t& column)
     {

@@ -1,6 +1,5 @@
 #include "Game/Requests/TableViewBase.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameBase.h"
@@ -85,17 +84,39 @@ namespace game
     {
     }
 
+    // [SECTION] The router's seat and round calls
     void TableViewBase::RefreshSeat(int32_t seat)
     {
-        CallRecord::Add(String::Concat(QUORAX_STR("TableViewBase.RefreshSeat("), System::ToString(seat), QUORAX_STR(")")));
+        if (seatGroup.Get() == nullptr)
+            return;
+        Ref<PlayerInfo> me = GetMyPlayer();
+        const int32_t mySeat = me.Get() != nullptr ? me->Place : -1;
+        if (seat >= 0)
+        {
+            seatGroup->ShowPlayer(mySeat, seat);
+            return;
+        }
+        for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
+            seatGroup->ShowPlayer(mySeat, i);
     }
 
     void TableViewBase::OnPlayerState(int32_t key)
     {
-        CallRecord::Add(String::Concat(QUORAX_STR("TableViewBase.OnPlayerState("), System::ToString(key), QUORAX_STR(")")));
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        for (int32_t i = 0; players.Get() != nullptr && i < players->get_Count(); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() != nullptr && player->Slots.Get() != nullptr && player->Slots->get_Length() > kPlayerKeySlot &&
+                player->Slots->at(kPlayerKeySlot) == key)
+            {
+                RefreshSeat(i);
+                return;
+            }
+        }
+        Debug::Log(String::Concat(Str(kNoPlayerForStateLog), System::ToString(key)));
     }
 
-    void TableViewBase::OnRoundEnd() { CallRecord::Add(QUORAX_STR("TableViewBase.OnRoundEnd()")); }
+    void TableViewBase::OnRoundEnd() { RefreshSeat(-1); }
 
     // [SECTION] Clicks and items
     void TableViewBase::OnClick(Ref<UiItem> item, StringRef)

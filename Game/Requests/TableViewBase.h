@@ -11,9 +11,14 @@
 //     in the card's CardItem when it has one and returns it either way.
 //   - InitView reads the table views' settings file (the tip switch) and registers four
 //     handlers; ReleaseView removes them, registered or not.
-// The router's calls (RefreshSeat, OnPlayerState, OnRoundEnd) are virtual; until the games
-// land they record "TableViewBase.RefreshSeat(<seat>)" (-1 all seats),
-// "TableViewBase.OnPlayerState(<key>)" and "TableViewBase.OnRoundEnd()".
+// The router's calls are virtual; the base redraws the seat views from the table's records
+// (RequestApi's players; the list index is the seat):
+//   - RefreshSeat (seat): that seat's view (SeatViewGroup.ShowPlayer), or every view for -1;
+//     nothing without a seat group.
+//   - OnPlayerState (key): the seat of the record whose player key (Slots[4]) is the key, as
+//     RefreshSeat; no such record is logged and changes nothing.
+//   - OnRoundEnd: the round-end refresh, every seat as RefreshSeat (-1); a view with its own
+//     round-end display overrides it.
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -95,6 +100,8 @@ namespace game
         static constexpr const char* kSeatGroupNoComponent = "TableViewBase: the seat group prefab has no seat views";
         static constexpr const char* kGoBackLog = "GoBack: table value ";
         static constexpr const char* kGoBackOtherScene = "GoBack: leaving the table from another scene";
+        static constexpr int32_t kPlayerKeySlot = 4;  // the Slots element a player-state message names
+        static constexpr const char* kNoPlayerForStateLog = "TableViewBase: no player record for the player state of ";
 
         TableViewBase();
 

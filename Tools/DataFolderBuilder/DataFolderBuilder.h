@@ -96,7 +96,7 @@ class Object;
 // The one scene of the build list.
 inline constexpr char kSceneMainPath[] = "Assets/Scenes/Main.morva";
 // The build-settings version --old-build-settings writes (older than "5.0.0a1").
-inline constexpr char kOldBuildSettingsVersion[] = "4.7.2f1";
+inline constexpr char kOldBuildSettingsVersion[] = "4.11.3f2";
 
 // [SECTION] Scripts: script assets and the script components of "level0".
 // A script asset (ManagedScript) naming a managed class of the builder's registry.

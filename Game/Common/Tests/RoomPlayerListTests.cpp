@@ -4,7 +4,7 @@
 // rebuild when the member count changed, and the item texts by name.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/Panels/RoomPlayerList.h"
@@ -37,7 +37,7 @@ namespace room_player_list_tests
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();
             game::BaseFun::coroutineRunner = nullptr;  // fills are not started here
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             savedPlayers = game::RequestApi::get_Instance()->get_Players();
             players = New<game::RequestApi::PlayerList>();
             game::RequestApi::get_Instance()->set_Players(players);
@@ -159,7 +159,7 @@ namespace room_player_list_tests
         list->FixedUpdate();
         EXPECT_EQ(list->rows->at(0).Get(), first.Get());  // the same rows, refilled
         EXPECT_EQ(Utf8(first->get_nickname()), "Ann B");
-        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("HallController.RefreshItems(List)")), 1);
+        EXPECT_EQ(game_test::CallLog::Count(QUORAX_STR("HallController.RefreshItems(List)")), 1);
 
         // Another member count: the rows are built again and filled.
         AddPlayer(9, "Cy", "south", 1, "c");
@@ -177,7 +177,7 @@ namespace room_player_list_tests
         // An inactive list does nothing at all.
         list->get_gameObject()->SetActive(false);
         list->FixedUpdate();
-        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("HallController.RefreshItems(List)")), 3);
+        EXPECT_EQ(game_test::CallLog::Count(QUORAX_STR("HallController.RefreshItems(List)")), 3);
     }
 
     TEST_F(RoomPlayerListTest, ItemsShowTheRowByName)

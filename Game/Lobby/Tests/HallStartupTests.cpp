@@ -3,7 +3,7 @@
 // subscription, on the code-built hall scene.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/DeferredCallHolder.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
@@ -37,13 +37,13 @@ namespace hall_startup_tests
         void SetUp() override
         {
             HallTest::SetUp();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::ClientConfig::channelId = 0;
         }
         void TearDown() override
         {
             game::ClientConfig::channelId = 0;
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::SavedLogin::get_Instance()->loginText = nullptr;
             HallTest::TearDown();
         }
@@ -85,7 +85,7 @@ namespace hall_startup_tests
         EXPECT_NE(info->onOpenStateChanged.Get(), nullptr);
         EXPECT_EQ(info->myUserId, 4321);
         EXPECT_TRUE(controller->overlayMarker->get_activeSelf());
-        EXPECT_EQ(game::CallRecord::Count(S("RegionConfig.Load()")), 1);
+        EXPECT_EQ(game_test::CallLog::Count(S("RegionConfig.Load()")), 1);
         EXPECT_TRUE(game::UiShared::storesLoaded);
         // SelectMode(-1) on the lobby's scene: the main page.
         EXPECT_EQ(screen->get_Mode(), 0);
@@ -101,7 +101,7 @@ namespace hall_startup_tests
         controller->overlayMarker->SetActive(true);
         Open();
         EXPECT_FALSE(controller->overlayMarker->get_activeSelf());
-        EXPECT_EQ(game::CallRecord::Count(S("RegionConfig.Load()")), 0);
+        EXPECT_EQ(game_test::CallLog::Count(S("RegionConfig.Load()")), 0);
         EXPECT_FALSE(game::UiShared::storesLoaded);
     }
 
@@ -144,7 +144,7 @@ namespace hall_startup_tests
                 EXPECT_EQ(kindLines[0], hall::kBadKindLog + std::to_string(c.kind) + hall::kBadKindSeparator + std::to_string(api->previousScene));
             }
         }
-        EXPECT_EQ(game::CallRecord::Count(S("GameResources.CheckCurrent()")), 5);
+        EXPECT_EQ(game_test::CallLog::Count(S("GameResources.CheckCurrent()")), 5);
         // Any other argument is kept as it is.
         screen->SelectMode(1);
         EXPECT_EQ(screen->get_Mode(), 1);

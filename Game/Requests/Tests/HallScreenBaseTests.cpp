@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
@@ -71,14 +71,14 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             view = AddScript<HallController>("Hall");
             view->AttachView(TypeOf<HallScreenBase>());
             screen = Cast<HallScreenBase>(view->screen);
         }
         void TearDown() override
         {
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             view = nullptr;
             screen = nullptr;
             ForgetPanels();
@@ -173,10 +173,10 @@ namespace
         game::UiFramework::sharedPanel = New<System::Object>();
         game::ResourceService::IsSetUp = false;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[8])));
-        EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 0);
+        EXPECT_EQ(game_test::CallLog::Count(S("UiFramework.OpenSharedPanel(0)")), 0);
         game::ResourceService::IsSetUp = true;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[8])));
-        EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 1);
+        EXPECT_EQ(game_test::CallLog::Count(S("UiFramework.OpenSharedPanel(0)")), 1);
         game::ResourceService::IsSetUp = wasSetUp;
         game::UiFramework::sharedPanel = nullptr;
     }
@@ -214,7 +214,7 @@ namespace
     {
         EXPECT_FALSE(screen->OnItemClick(Item("btnNothing")));
         EXPECT_FALSE(screen->OnItemClick(Item(nullptr)));
-        EXPECT_TRUE(game::CallRecord::get_Calls()->get_Count() == 0);
+        EXPECT_TRUE(game_test::CallLog::Size() == 0);
         EXPECT_THROW(screen->OnItemClick(screen), QuoraxExceptionWrapper);  // no UI item
     }
 

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
@@ -106,7 +106,7 @@ namespace
             api->tickCount = 0;
             api->currentTable = nullptr;
             api->gameId = 0;
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::NoticeService::get_ShownTexts()->Clear();
         }
         void TearDown() override

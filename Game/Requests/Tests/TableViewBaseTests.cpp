@@ -11,7 +11,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/AssetNames.h"
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameRoot.h"
@@ -60,11 +60,11 @@ namespace view_test
         void LeaveFromMenu() override
         {
             const int32_t plays = clickSource.Get() != nullptr ? fake_engine::AudioSourceOf(clickSource.GetObject()).plays : 0;
-            game::CallRecord::Add(System::String::Concat(QUORAX_STR("leave after "), System::ToString(plays), QUORAX_STR(" clicks")));
+            game_test::CallLog::Add(System::String::Concat(QUORAX_STR("leave after "), System::ToString(plays), QUORAX_STR(" clicks")));
         }
         static inline Ref<MorvaEngine::AudioSource> clickSource;
-        void ItemActionA(Ref<game::UiItem>) override { game::CallRecord::Add(QUORAX_STR("action A")); }
-        void ItemActionB(Ref<game::UiItem>) override { game::CallRecord::Add(QUORAX_STR("action B")); }
+        void ItemActionA(Ref<game::UiItem>) override { game_test::CallLog::Add(QUORAX_STR("action A")); }
+        void ItemActionB(Ref<game::UiItem>) override { game_test::CallLog::Add(QUORAX_STR("action B")); }
         int32_t SeatCount() override { return seats; }
         int32_t seats = 4;
     };
@@ -123,7 +123,7 @@ namespace
             Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(m_Folder.c_str()).GetObject());
             s_SpriteLoads.clear();
             s_Assets.clear();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
                 auto found = s_Assets.find(Utf8(name));
                 if (Utf8(name) != s_ClickAsset)  // the click sound is not a sprite
@@ -188,11 +188,7 @@ namespace
         }
         static Strings Calls()
         {
-            Strings out;
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            for (int32_t i = 0; i < calls->get_Count(); ++i)
-                out.push_back(Utf8(calls->get_Item(i)));
-            return out;
+            return game_test::CallLog::Calls();
         }
         std::string SettingsPath() const { return m_Folder + TableViewBase::kSettingsFile; }
         bool SettingsWritten() const
@@ -242,7 +238,7 @@ namespace
         EXPECT_EQ(Calls(), (Strings{ "leave after 1 clicks" }));
         EXPECT_EQ(Clicks(), 1);
         EXPECT_FALSE(SettingsWritten());  // consumed before the tip parameter is looked at
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         Ref<UiItem> other = Item("unknown");
         view->OnClick(other, S("x"));
         EXPECT_TRUE(Calls().empty());
@@ -549,7 +545,7 @@ namespace
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::to_string(c.value) + " in scene " + std::to_string(c.scene));
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             ForgetPanels();
             api->myPlayer->TableValue = c.value;
             api->sceneIndex = c.scene;

@@ -74,7 +74,7 @@ namespace
     public:
         Outcome()
         {
-            CallRecord::Clear();
+            CallLog::Clear();
             game_test::ForgetPanels();
             m_Probe.emplace();
         }
@@ -159,7 +159,7 @@ namespace
         };
         // The club service's message event shows which ids reached it.
         Ref<game::ClubService::MessageHandler> seen = game::ClubService::MessageHandler::Create(
-            [](Ref<game::MsgHead> header, Ref<System::Object>) { game::CallRecord::Add(Str(("club " + std::to_string(header->MsgId)).c_str())); });
+            [](Ref<game::MsgHead> header, Ref<System::Object>) { game_test::CallLog::Add(Str(("club " + std::to_string(header->MsgId)).c_str())); });
         game::ClubService::get_Instance()->add_messageReceived(seen);
         const Case cases[] = {
             { 70002, { kHide } },
@@ -323,7 +323,7 @@ namespace
         EXPECT_EQ(players->get_Item(2)->UserId, 702);
         Route(kBase + 5005, R"({"Kind":1,"Seat":2})");
         EXPECT_EQ(players->get_Item(2).Get(), nullptr);
-        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(2)")), 2);
+        EXPECT_EQ(CallLog::Count(Str("TableViewBase.RefreshSeat(2)")), 2);
         // One record keeps the list; the seats are refreshed all the same.
         Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9}]})");
         EXPECT_EQ(RequestApi::get_Instance()->get_Players().Get(), players.Get());
@@ -333,7 +333,7 @@ namespace
         ASSERT_EQ(table->get_Count(), 3);
         EXPECT_EQ(table->get_Item(1).Get(), nullptr);
         EXPECT_EQ(table->get_Item(2)->UserId, 501);
-        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
+        EXPECT_EQ(CallLog::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
         Route(kBase + 5005, R"({"Kind":9})");
         EXPECT_TRUE(Logged(2, "kind 9"));
         for (int32_t seat : { 99, -1 })
@@ -346,7 +346,7 @@ namespace
         RequestApi::get_Instance()->tableView = nullptr;
         Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9},{"UserId":10}]})");
         EXPECT_EQ(RequestApi::get_Instance()->get_Players()->get_Count(), 2);
-        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
+        EXPECT_EQ(CallLog::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
     }
 
     TEST_F(RoomTest, RoundEndStatesAndExtrasOfTheTablePlayers)

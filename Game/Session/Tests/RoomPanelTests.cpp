@@ -387,7 +387,7 @@ namespace
         };
         for (const Case& c : cases)
         {
-            CallRecord::Clear();
+            CallLog::Clear();
             Ref<RoomInfo> room = UseRoom(FourRoom());
             room->State = c.state;
             room->FinishedRounds = c.finished;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/Requests/ChannelConfig.h"
@@ -41,7 +41,7 @@ namespace
             GameTest::SetUp();
             fake_engine::SettingsFakes::Get().Install();
             fake_engine::SettingsFakes::Get().Reset();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::ChannelConfig::set_ChannelIndex(0);  // default region North / North City
             selector = AddScript<RegionSelector>("region");
             selector->Panel = Engine().CreateGameObject("panel");
@@ -64,7 +64,7 @@ namespace
                    U(MorvaEngine::PlayerPrefs::GetString(S(RoomOrderStore::kPlaceKey), S("?")));
         }
         std::string Shown() { return U(selector->ProvinceCaption()) + "/" + U(selector->CityCaption()); }
-        int Refreshes() { return game::CallRecord::Count(S("SettingsStore.Refresh()")); }
+        int Refreshes() { return game_test::CallLog::Count(S("SettingsStore.Refresh()")); }
         static void UseTable(const std::vector<std::vector<const char*>>& rows)
         {
             Ref<Array<Ref<Array<Ref<System::String>>>>> table = Array<Ref<Array<Ref<System::String>>>>::New((int32_t)rows.size());
@@ -100,7 +100,7 @@ namespace
         for (const auto& stored : std::vector<std::pair<const char*, const char*>>{ { "South", "Old Town" }, { "Old Land", "River Town" } })
         {
             SCOPED_TRACE(stored.first);
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             Store(stored.first, stored.second);
             selector->Refresh();
             EXPECT_EQ(Stored(), "/");

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Game/Common/BundleLoad.h"
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -384,7 +384,7 @@ namespace
         {
             GameTest::SetUp();
             ResourceService::ResetForTests();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             using namespace data_table_builder;
             // Table 185: name -> parts ("_"), sizes, title; part p's row "p + 10000".
             DataTable packages;
@@ -459,20 +459,20 @@ namespace
         EXPECT_EQ(s_Checks, (std::vector<std::string>{ "abc^0^0 ready" }));
         EXPECT_EQ(s_Done, (std::vector<std::string>{ "abc" }));
         EXPECT_EQ(ResourceService::CurrentPackage.Get(), nullptr);
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
+        EXPECT_EQ(game_test::CallLog::Size(), 0);
     }
 
     TEST_F(PackageTest, AMissingPackageIsSizedAndItsFirstPartLoads)
     {
         game::BundleManager::SharedPackageName = S("lobby");
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         EXPECT_EQ(ResourceService::OpenPackage(S("abc")), 3);
         EXPECT_EQ(s_Checks, (std::vector<std::string>{ "abc^10^20 download" }));
         EXPECT_EQ(game::BundleManager::ExpectedSizeA, 10);
         EXPECT_EQ(Utf8(ResourceService::PackageTitle), "ABC");
         ASSERT_NE(ResourceService::PackageSlots->at(3).Get(), nullptr);
         ASSERT_NE(ResourceService::PackageSlots->at(5).Get(), nullptr);
-        EXPECT_EQ(game::CallRecord::Count(S("BundleLoad.Start(lobby,part3)")), 1);
+        EXPECT_EQ(game_test::CallLog::Count(S("BundleLoad.Start(lobby,part3)")), 1);
         EXPECT_EQ(ResourceService::SharedBuffer->get_Length(), 4194304);
         // Another package while this one opens: refused, nothing changed.
         EXPECT_EQ(ResourceService::OpenPackage(S("other")), -2);
@@ -481,7 +481,7 @@ namespace
         // The part's completion continues: part 5 next, then the end.
         ResourceService::PackageSlots->at(3)->ready = true;
         game::BundleLoad::OnPartLoaded(ResourceService::PackageSlots->at(3));
-        EXPECT_EQ(game::CallRecord::Count(S("BundleLoad.Start(lobby,part5)")), 1);
+        EXPECT_EQ(game_test::CallLog::Count(S("BundleLoad.Start(lobby,part5)")), 1);
         ResourceService::PackageSlots->at(5)->ready = true;
         game::BundleLoad::OnPartLoaded(ResourceService::PackageSlots->at(5));
         EXPECT_EQ(s_Done, (std::vector<std::string>{ "abc" }));

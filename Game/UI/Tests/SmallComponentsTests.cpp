@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MsaaRegistry.h"
 #include "Game/Common/PanelView.h"
@@ -20,6 +20,7 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Lobby/LobbyState.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/AccountNames.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/GameComponents.h"
@@ -97,7 +98,7 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
         }
         void TearDown() override
         {
@@ -243,12 +244,21 @@ namespace
         game::ShowHideNotifier::remove_Changed(listener);
         EXPECT_EQ(seen, (std::vector<std::string>{ "shown 4 Help", "hidden 4 Help" }));
 
+        // The quit reaches the shell's quit entry through the lobby's main instance only.
+        static int s_Quits = 0;
+        s_Quits = 0;
+        game::PlatformNatives natives{};
+        natives.requestQuit = [] { ++s_Quits; };
+        game::InstallPlatformNatives(natives);
         game::AppExit::Quit();  // no lobby: nothing
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
-        game::LobbyMain::Instance = New<game::LobbyMain>();
+        EXPECT_EQ(s_Quits, 0);
+        EXPECT_EQ(game::LobbyMain::Register().Get(), game::LobbyMain::Register().Get()) << "one main instance";
         game::AppExit::Quit();
+        EXPECT_EQ(s_Quits, 1);
+        game::InstallPlatformNatives(game::PlatformNatives{});
+        game::AppExit::Quit();  // no shell: nothing ends, nothing fails
         game::LobbyMain::Instance = nullptr;
-        EXPECT_EQ(game::CallRecord::Count(S("LobbyMain.Quit()")), 1);
+        EXPECT_EQ(s_Quits, 1);
 
         std::vector<std::string> lines;
         game::LevelLog::sink = game::LevelLogSink::Create([&lines](int32_t level, Ref<System::String>) { lines.push_back(std::to_string(level)); });

@@ -12,7 +12,7 @@
 // "m_Enabled" are common strings (offsets 0x80000000 + 55, 225, 76, 358), the class name
 // and "m_Value" sit in the tree's own buffer at 0 and 24.
 //
-// Layout conventions (the writer's): platform 9, the engine's version text "5.6.0f1", an
+// Layout conventions (the writer's): platform 9, the engine's version text "5.8.2f4", an
 // empty trailing text, old type hashes zero, the data offset the next multiple of 16 after
 // the metadata (zeros up to it), objects at multiples of 8 in ascending local ID, and the
 // file ending with the last object. Before version 9 the data starts at 32 and the
