@@ -11,12 +11,8 @@
 //     is swapped, so concurrent subscription is safe. Everything else: main thread only.
 
 #include "Game/GameImages.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Delegate.h"
-
-namespace System
-{
-    template<class... T> class Action;
-}
 
 namespace game
 {

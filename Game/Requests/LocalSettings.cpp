@@ -3,6 +3,7 @@
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameText.h"
 #include "Managed/Api/Application/Application.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

@@ -1,6 +1,7 @@
 #include "Game/Requests/SeatPanel.h"
 
 #include "Game/UI/ScrollingTextList.h"
+#include "Managed/UI/Widgets/Text.h"
 
 namespace game
 {

@@ -14,6 +14,7 @@
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"

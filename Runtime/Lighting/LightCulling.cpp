@@ -17,6 +17,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Renderers/UmbraModule/IUmbra.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {

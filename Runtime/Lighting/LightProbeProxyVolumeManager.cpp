@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"

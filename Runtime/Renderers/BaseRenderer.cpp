@@ -15,6 +15,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/LightmapSettings.h"

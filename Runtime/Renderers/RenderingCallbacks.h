@@ -4,6 +4,7 @@
 // callback record so the core's header names no rendering class (the managed API names
 // its own Camera). Main thread only.
 
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Core/Startup/CallbackArray.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -11,7 +12,6 @@
 class BaseRenderer;
 class Camera;
 class CullResults;
-struct ActiveLight;
 struct LightCullingContext;
 struct Matrix4x4f;
 

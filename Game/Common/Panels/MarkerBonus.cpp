@@ -10,6 +10,7 @@
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

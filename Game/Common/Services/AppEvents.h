@@ -22,6 +22,7 @@
 //   - loginMark: the game time of the last sign-in submission (0 until the first).
 
 #include "Game/GameImages.h"
+#include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
@@ -31,7 +32,6 @@ namespace System
 
 namespace game
 {
-    class PackHead;
     class ChatUserInfo;
     class ChatPageReply;
 

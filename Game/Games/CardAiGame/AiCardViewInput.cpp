@@ -23,6 +23,7 @@ namespace game::aicard
 {
     using System::String;
     using MorvaEngine::Vector3;
+    using parts::StringRef;
 
     namespace ai_card_view_input
     {

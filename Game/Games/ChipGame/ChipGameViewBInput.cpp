@@ -16,6 +16,7 @@
 #include "Game/Games/ChipGame/ChipGameViewB.h"
 #include "Game/Games/ChipGame/ChipSceneSteps.h"
 #include "Game/Requests/RequestApi.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Input/Input.h"

@@ -4,6 +4,7 @@
 #include "Game/Common/CardView.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameSound.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Landlord/LandlordRules.h"

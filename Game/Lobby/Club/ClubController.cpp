@@ -1,9 +1,16 @@
 #include "Game/Lobby/Club/ClubController.h"
 
 #include "Game/Common/GameText.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
+#include "Game/Common/SettingsMenu.h"
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/LobbySmallComponents.h"
+#include "Game/UI/LobbyPanels.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Slider.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Toggle.h"
 
 namespace game
 {

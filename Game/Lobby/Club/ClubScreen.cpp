@@ -2,6 +2,7 @@
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Lobby/Club/ClubController.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"

@@ -15,6 +15,7 @@
 // Main thread only: Dispatch runs in the session's hand-over of received messages.
 
 #include "Game/GameImages.h"
+#include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
@@ -46,7 +47,6 @@ namespace game
     class ClubTableRecord;
     class ClubTablesReply;
     class IdValuePair;
-    class MsgHead;
     class Req70009;
     class RoomEntry;
 

@@ -2,6 +2,7 @@
 // and the results of the hall's form request: one box per known code, the sign-out first.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 #include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
 
 #include "Game/Common/Tests/Support/PanelProbe.h"

@@ -3,6 +3,7 @@
 // blank rows) or the table's own view; the slide menu's tween.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
+#include "Game/Common/HallRecords.h"
 #include "Game/Common/ScrollingNotice.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Common/baseFun/BaseFun.h"

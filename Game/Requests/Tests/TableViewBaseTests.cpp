@@ -39,6 +39,7 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace table_view_base_tests
 {

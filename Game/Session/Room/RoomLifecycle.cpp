@@ -25,6 +25,7 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/UI/DataTables.h"
 #include "Game/UI/StartHelper.h"
+#include "Managed/Api/Audio/Audio.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"

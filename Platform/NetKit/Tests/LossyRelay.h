@@ -1,6 +1,7 @@
 #pragma once
 // A UDP relay for the kit's tests: one client on one side, one fixed target on the other; it
 // drops and swaps datagrams by a pattern so that resends, duplicates and ordering are seen.
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>

@@ -1,6 +1,7 @@
 // Opening data: RIFF WAVE formats, Ogg Vorbis decoded at open, type detection and
 // suggestions, our bank's sub-sounds and loop points, byte ranges of files, raw PCM, and
 // damaged headers.
+#include <math.h>
 #include <string.h>
 #include <vorbis/vorbisfile.h>
 

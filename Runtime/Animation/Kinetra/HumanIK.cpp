@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Kinetra/Human.h"
 #include "Runtime/Animation/Kinetra/HumanBody.h"
 #include "Runtime/Animation/Kinetra/HumanMath.h"
+#include "Runtime/Animation/Kinetra/HumanPose.h"
 #include "Runtime/Animation/Kinetra/MuscleSpace.h"
 #include "Runtime/Animation/Kinetra/Skeleton.h"
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"

@@ -44,6 +44,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"

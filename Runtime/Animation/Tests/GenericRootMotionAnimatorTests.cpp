@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Binding/ControllerBinding.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"

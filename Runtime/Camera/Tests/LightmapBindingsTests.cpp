@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 

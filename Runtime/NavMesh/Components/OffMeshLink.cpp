@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "Runtime/NavMesh/Manager/NavigationManager.h"
+#include "Runtime/NavMesh/Store/NavMeshTileFormat.h"
 #include "Runtime/NavMesh/Store/NavMeshTypes.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
+#include "Runtime/Network/Legacy/ConnectionTester.h"
 #include "Runtime/Network/Legacy/MasterServerInterface.h"
 #include "Runtime/Network/Legacy/NetworkView.h"
 #include "Runtime/Network/Legacy/PingTime.h"

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Network/Legacy/BitstreamPacker.h"

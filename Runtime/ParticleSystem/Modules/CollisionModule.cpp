@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/IPhysics2D.h"
 #include "Runtime/Core/Startup/IRaycast.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/Modules/ParticleCurveLanes.h"
 #include "Runtime/ParticleSystem/Modules/ParticleQueryLanes.h"

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>

@@ -19,6 +19,7 @@
 #include "Runtime/Physics2D/Colliders/Collider2D.h"
 #include "Runtime/Physics2D/Contacts/ContactFlags2D.h"
 #include "Runtime/Physics2D/Joints/Joint2D.h"
+#include "Runtime/Physics2D/Library/PhysicsShape2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 MORVA_ATTACH_CLASS(PlatformEffector2D, 251);

@@ -26,13 +26,13 @@
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Physics2D/Physics2DLists.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 
 class b2Body;
 class b2Joint;
 class b2World;
 struct b2JointDef;
 struct b2Vec2;
-class Rigidbody2D;
 
 // [SECTION] The saved reference angle (hinge, slider, fixed): the relative angle measured at
 // the first creation survives disabling, deactivation and moves of the bodies.

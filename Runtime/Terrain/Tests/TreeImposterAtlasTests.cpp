@@ -3,6 +3,8 @@
 // never while it stays still.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Terrain/Tests/TerrainShaderSupport.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Trees/TreeImposterAtlas.h"
 #include "Runtime/Terrain/Trees/TreeRenderer.h"
 
 namespace tree_renderer_tests

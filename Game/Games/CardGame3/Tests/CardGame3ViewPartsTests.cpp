@@ -10,6 +10,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
+#include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/UI/SeatViewGroup.h"
@@ -22,6 +23,7 @@
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 
 namespace card_game3_view_parts_tests
 {

@@ -17,6 +17,7 @@
 #include "Managed/Api/Particles/ParticleSystem.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

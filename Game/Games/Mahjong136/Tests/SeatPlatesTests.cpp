@@ -36,6 +36,7 @@
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"

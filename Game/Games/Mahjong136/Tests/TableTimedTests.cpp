@@ -19,6 +19,7 @@
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"

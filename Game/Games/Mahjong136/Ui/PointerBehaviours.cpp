@@ -5,6 +5,7 @@
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Widgets/Image.h"

@@ -16,6 +16,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

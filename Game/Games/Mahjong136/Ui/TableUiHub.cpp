@@ -2,6 +2,8 @@
 
 #include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"

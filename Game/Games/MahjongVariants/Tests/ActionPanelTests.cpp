@@ -32,6 +32,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/UI/Widgets/Image.h"

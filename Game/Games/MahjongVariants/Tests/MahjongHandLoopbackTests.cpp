@@ -35,7 +35,9 @@
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelRegistry.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace mahjong_hand_loopback_tests

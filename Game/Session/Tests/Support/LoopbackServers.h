@@ -14,6 +14,10 @@
 
 namespace game_test
 {
+    using quorax::Ref;
+    using quorax::Array;
+    using quorax::New;
+
     inline void UseLoopbackServers(int port, int entries)
     {
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();

@@ -34,6 +34,7 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Convert.h"
