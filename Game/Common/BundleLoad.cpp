@@ -6,7 +6,6 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Requests/LocalVersionStore.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/ResourceService.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -33,26 +32,6 @@ namespace game
                 share = 0.0f;
             return share < kBeforeEnd ? share : kBeforeEnd;
         }
-
-        // The part's slot number, -1 for a loader no slot holds.
-        int32_t PartOf(const Ref<BundleManager>& loader)
-        {
-            Ref<Array<Ref<BundleManager>>> slots = ResourceService::PackageSlots;
-            for (int32_t i = 0; slots.Get() != nullptr && i < slots->get_Length(); ++i)
-                if (slots->at(i).Get() == loader.Get())
-                    return i;
-            return -1;
-        }
-
-        // The installed version of the part: its current one, or the failure marker.
-        void RecordPartVersion(const Ref<BundleManager>& loader, bool loaded)
-        {
-            const int32_t part = PartOf(loader);
-            if (part < 0)
-                return;
-            LocalVersionStore::get_Instance()->SetVersion(part, loaded ? LocalVersionStore::DefaultVersion(part)
-                                                                       : game::Text(LocalVersionStore::kFailureMarker));
-        }
     }
 
     void BundleLoad::Start(Ref<BundleManager> loader, Ref<String> packageName, Ref<String> text, Ref<String> second)
@@ -60,6 +39,12 @@ namespace game
         if (loader.Get() == nullptr || String::IsNullOrEmpty(text))
         {
             LevelLog::Error(game::Text(kNoPartLog));
+            return;
+        }
+        if (!MorvaEngine::Object::op_Implicit(BaseFun::coroutineRunner))
+        {
+            LevelLog::Error(game::Text(kNoRunnerLog));
+            ResourceService::CurrentPackage = nullptr;
             return;
         }
         LevelLog::Info(String::Concat(game::Text(kStartLog), packageName, game::Text("/"), text));
@@ -80,13 +65,11 @@ namespace game
         if (!loader->ready || result->status == LoadResult::kFailed)
         {
             loader->ready = false;
-            RecordPartVersion(loader, false);
             LevelLog::Error(String::Concat(game::Text(kFailedLog), text));
             NoticeService::get_Instance()->Show(game::Text(kFailedNotice));
             ResourceService::CurrentPackage = nullptr;
             co_return;
         }
-        RecordPartVersion(loader, true);
         ReportPartProgress(loader, 1.0f);
         OnPartLoaded(loader);
     }

@@ -441,7 +441,7 @@ namespace game
     {
         for (int32_t i = 0; i < Count(players); ++i)
             if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr)
-                player->IsCurrentSeat = player->Place == seat;
+                player->IsCurrentSeat = seat >= 0 && player->Place == seat;  // -1 clears them all, a seatless record too
     }
 
     void RequestApi::SetSeatCountdown(int32_t seat, int32_t value)

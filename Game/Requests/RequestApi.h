@@ -296,10 +296,9 @@ namespace game
         void SendTableText(StringRef text);
         void SendTableQuery();
         void SendTableRequest(Ref<System::Object> body);
-X
-        // asks for the reply, retried until one comes); the handler gets the reply header (its
-        // Args the reply's integers) and the reply body, or the request header and HttpApi's
-        // failure text.
+        // A header-only request of msgId through HttpApi.Send (wantReply is its retry flag); the
+        // handler gets the reply header (its Args the reply's integers) and the reply body, or
+        // the request header and HttpApi's failure text.
         void SendWithReply(int32_t msgId, Ref<System::Action<Ref<PackHead>, StringRef>> handler, bool wantReply);
         void SendAutoPlay();
         void SendOption(int32_t value);

@@ -654,6 +654,47 @@ namespace
         group->SetAnimInt(7, view->seatAnimHash, 1);
     }
 
+    TEST_F(TableViewBaseTest, TheRoutersSeatAndRoundCallsRedrawTheSeatViewsFromTheRecords)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> savedMe = api->myPlayer;
+        // No seat group yet: nothing to redraw, nothing raised.
+        view->RefreshSeat(-1);
+        view->OnRoundEnd();
+        Ref<game::SeatViewGroup> group = New<game::SeatViewGroup>();
+        group->Views = Array<Ref<game::SeatView>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            group->Views->at(i) = AddScript<game::SeatView>("Seat");
+        view->seatGroup = group;
+        auto player = [](int32_t place, int32_t key) {
+            Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+            p->Place = place;
+            p->Slots->at(TableViewBase::kPlayerKeySlot) = key;
+            return p;
+        };
+        api->players = New<game::RequestApi::PlayerList>();
+        api->players->Add(player(0, 70));
+        api->players->Add(player(1, 71));
+        api->players->Add(nullptr);
+        api->myPlayer = api->players->get_Item(0);  // my seat 0: seat s shows in slot s
+        auto shown = [&group](int32_t slot) { return group->Views->at(slot)->shownRecord.Get(); };
+
+        view->RefreshSeat(1);
+        EXPECT_EQ(shown(1), api->players->get_Item(1).Get());
+        EXPECT_EQ(shown(0), nullptr) << "one seat only";
+        view->OnPlayerState(70);
+        EXPECT_EQ(shown(0), api->players->get_Item(0).Get());
+        // A key no record holds changes nothing.
+        group->Views->at(2)->get_gameObject()->SetActive(true);
+        view->OnPlayerState(99);
+        EXPECT_TRUE(group->Views->at(2)->get_gameObject()->get_activeSelf());
+        // The round end redraws every seat: the empty seat's view is hidden.
+        view->OnRoundEnd();
+        EXPECT_FALSE(group->Views->at(2)->get_gameObject()->get_activeSelf());
+        api->players = New<game::RequestApi::PlayerList>();
+        api->myPlayer = savedMe;
+    }
+
     TEST_F(TableViewBaseTest, TheSingleEntryShowsItsObjectAndBecomesTheListsOnlyEntryAndTheRulesHookAsksTheRules)
     {
         view->singleEntryObject = Engine().CreateGameObject("Entry");

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MsaaRegistry.h"
 #include "Game/Common/PanelView.h"
+#include "Game/Common/PopupPanelBase.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
@@ -27,6 +27,7 @@
 #include "Game/UI/PanelHost.h"
 #include "Game/UI/ResourceService.h"
 #include "Game/UI/Tests/LeftRaycaster.h"
+#include "Game/UI/UiFramework.h"
 #include "Game/UI/UiHelpers.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -62,9 +63,30 @@ namespace small_test
         void OnPeriodic() override { ++ticks; }
         int32_t ticks;
     };
+
+    // A popup panel that keeps its Init argument.
+    class SharedPopup final : public game::PopupPanelBase
+    {
+        QUORAX_CLASS(SharedPopup, "", "SmallTestSharedPopup", game::PopupPanelBase)
+
+    public:
+        void Init(Ref<System::Object> argument) override
+        {
+            ++inits;
+            last = argument;
+        }
+        int32_t inits;
+        Ref<System::Object> last;
+    };
 }
 
 QUORAX_REGISTER(small_test::Ticker, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(small_test::SharedPopup, "GameTests.dll")
+{
+    QUORAX_FIELD(inits);
+    QUORAX_FIELD(last);
+    QUORAX_CONSTRUCTOR();
+}
 
 namespace
 {
@@ -98,7 +120,6 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game_test::CallLog::Clear();
         }
         void TearDown() override
         {
@@ -243,6 +264,33 @@ namespace
         notifier->OnDisable();
         game::ShowHideNotifier::remove_Changed(listener);
         EXPECT_EQ(seen, (std::vector<std::string>{ "shown 4 Help", "hidden 4 Help" }));
+
+        // The shared panel opens by its kind; none, or an object of no openable kind, is logged.
+        {
+            const bool wasSetUp = game::ResourceService::IsSetUp;
+            game::ResourceService::IsSetUp = true;
+            std::vector<std::string> warnings;
+            game::LevelLog::sink = game::LevelLogSink::Create([&warnings](int32_t level, Ref<System::String> text) {
+                if (level == 1)
+                    warnings.push_back(Utf8(text));
+            });
+            game::UiFramework::sharedPanel = nullptr;
+            game::UiFramework::OpenSharedPanel(nullptr);
+            Ref<small_test::SharedPopup> popup = AddScript<small_test::SharedPopup>("Shared");
+            popup->get_gameObject()->SetActive(false);
+            game::UiFramework::sharedPanel = popup;
+            Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
+            game::UiFramework::OpenSharedPanel(arguments);
+            EXPECT_TRUE(popup->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(popup->inits, 1);
+            EXPECT_EQ(popup->last.Get(), arguments.GetObject());
+            game::UiFramework::sharedPanel = New<System::Object>();
+            game::UiFramework::OpenSharedPanel(nullptr);
+            EXPECT_EQ(warnings.size(), 2u);
+            game::UiFramework::sharedPanel = nullptr;
+            game::LevelLog::sink = nullptr;
+            game::ResourceService::IsSetUp = wasSetUp;
+        }
 
         // The quit reaches the shell's quit entry through the lobby's main instance only.
         static int s_Quits = 0;
