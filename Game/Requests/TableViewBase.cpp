@@ -206,8 +206,11 @@ namespace game
 
     void TableViewBase::ResetSeatAnims()
     {
+        if (seatGroup.Get() == nullptr)
+            return;
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
-            seatGroup->Views->at(i)->SetAnimInt(seatAnimHash, 0);
+            if (MorvaEngine::Object::op_Implicit(seatGroup->Views->at(i)))
+                seatGroup->Views->at(i)->SetAnimInt(seatAnimHash, 0);
     }
 
     void TableViewBase::ResetFirstSeatAnim()

@@ -20,10 +20,10 @@
 //     is ShowDealEnd (the ready panel, the won or lost display, the close countdown of 14
 //     ticks on the rules' tick). ContinueGame, at the countdown's end (or a click after the
 //     match), closes that display (won and lost objects and the deal-end landlord marks
-//     hidden, the play-phase objects and the seat list shown again, the close label back to
-//     the starting one, the seat animations reset), resets the deal (ResetDeal: phase 0, the
-//     rules' visuals, the match no longer over) and, when a match had ended, asks the table
-//     for the next deal (GameBase.SendTableQuery, code 5007); a second call asks nothing.
+//     hidden, the seat list shown again, the close label back to the starting one, the seat
+//     animations reset), resets the deal (ResetDeal: phase 0, the rules' waiting visuals with
+//     the ready panel hidden, the match no longer over) and, when a match had ended, asks the
+//     table for the next deal (GameBase.SendTableQuery, code 5007); a second call asks nothing.
 //   - ShowSeatTimer and PlayVoiceVariant are displays a subclass supplies (empty here), as
 //     are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
 //   - The router's table records (5004) and coded texts (5030) go to the current rules: Start

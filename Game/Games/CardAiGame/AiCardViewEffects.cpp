@@ -201,9 +201,6 @@ namespace game::aicard
         parts::SetActiveIfLive(lostObject, false);
         for (int32_t i = 0; dealEndLandlordMarks.Get() != nullptr && i < dealEndLandlordMarks->get_Length(); ++i)
             parts::SetActiveIfLive(dealEndLandlordMarks->at(i), false);
-        for (int32_t i = 0; playPhaseObjects.Get() != nullptr && i < playPhaseObjects->get_Length(); ++i)
-            if (parts::Live(playPhaseObjects->at(i)))
-                playPhaseObjects->at(i)->get_gameObject()->SetActive(true);
         if (seatItemList.Get() != nullptr)
             seatItemList->ShowAll(true);
         rules->closeCountdownLabel = closeLabelStart;

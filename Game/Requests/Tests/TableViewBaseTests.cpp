@@ -658,9 +658,10 @@ namespace
     {
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
         Ref<game::PlayerInfo> savedMe = api->myPlayer;
-        // No seat group yet: nothing to redraw, nothing raised.
+        // No seat group yet: nothing to redraw or reset, nothing raised.
         view->RefreshSeat(-1);
         view->OnRoundEnd();
+        view->ResetSeatAnims();
         Ref<game::SeatViewGroup> group = New<game::SeatViewGroup>();
         group->Views = Array<Ref<game::SeatView>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
