@@ -25,14 +25,7 @@ using fake_engine::Recorder;
 namespace
 {
     constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
-    constexpr const char* kGetAlpha = "MorvaEngine.CanvasGroup::get_alpha()";
-    constexpr const char* kSetAlpha = "MorvaEngine.CanvasGroup::set_alpha(System.Single)";
     constexpr const char* kStopAll = "MorvaEngine.ManagedBehaviour::StopAllCoroutines()";
-
-    // The canvas group keeps the alpha it was given, as the engine's does.
-    float s_Alpha = 0.0f;
-    float GetAlpha(QuoraxObject*) { return s_Alpha; }
-    void SetAlpha(QuoraxObject*, float value) { s_Alpha = value; }
 
     class NoticeServiceTest : public GameTest
     {
@@ -40,8 +33,6 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            QuoraxAddInternalCall(kGetAlpha, reinterpret_cast<const void*>(&GetAlpha));
-            QuoraxAddInternalCall(kSetAlpha, reinterpret_cast<const void*>(&SetAlpha));
             game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t, Ref<System::String> text) { lines.push_back(Utf8(text)); });
             Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
             game::NoticeService::get_ShownTexts()->Clear();
@@ -62,8 +53,6 @@ namespace
             game::NoticeService::get_ShownTexts()->Clear();
             game::GameConfig::Current = nullptr;
             game::LevelLog::sink = nullptr;
-            Engine().Reinstall(kGetAlpha);
-            Engine().Reinstall(kSetAlpha);
             Engine().transformClass = nullptr;
             GameTest::TearDown();
         }
@@ -86,6 +75,8 @@ namespace
             entry->text = AddScriptTo<MorvaEngine::UI::Text>(entry->get_gameObject());
             return entry;
         }
+        // The canvas group keeps the alpha it was given, as the engine's does.
+        float Alpha() { return notices->canvasGroup->get_alpha(); }
         static bool Step(const Ref<System::Collections::IEnumerator>& routine) { return routine->MoveNext(); }
         bool Logged(const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
         bool LoggedStart(const std::string& start)
@@ -149,7 +140,7 @@ namespace
         Ref<System::Collections::IEnumerator> first = started.routine;
         Step(first);
         Step(first);
-        EXPECT_FLOAT_EQ(s_Alpha, 0.95f);
+        EXPECT_FLOAT_EQ(Alpha(), 0.95f);
 
         const size_t stops = Recorder().Count(kStopAll);
         notices->ShowStyled(QUORAX_STR("Second"), 2);
@@ -158,7 +149,7 @@ namespace
         EXPECT_EQ(Enabled(), "001");
         ASSERT_EQ(started.count, 2);
         Step(started.routine);
-        EXPECT_EQ(s_Alpha, 1.0f);
+        EXPECT_EQ(Alpha(), 1.0f);
     }
 
     TEST_F(NoticeServiceTest, AStyleIndexOutsideTheStylesWarnsAndShowsStyleOne)
@@ -194,8 +185,8 @@ namespace
             ASSERT_LE(waits, 21);
         }
         EXPECT_EQ(waits, 20);
-        EXPECT_LE(s_Alpha, 0.0f);
-        EXPECT_GT(s_Alpha, -0.05f);
+        EXPECT_LE(Alpha(), 0.0f);
+        EXPECT_GT(Alpha(), -0.05f);
     }
 
     TEST_F(NoticeServiceTest, ABarUntilHiddenStaysUntilHideTimed)

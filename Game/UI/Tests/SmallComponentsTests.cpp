@@ -90,7 +90,6 @@ QUORAX_REGISTER(small_test::SharedPopup, "GameTests.dll")
 
 namespace
 {
-    constexpr const char* kGetAlpha = "MorvaEngine.CanvasGroup::get_alpha()";
     constexpr const char* kSetAlpha = "MorvaEngine.CanvasGroup::set_alpha(System.Single)";
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
@@ -101,16 +100,13 @@ namespace
         return strtof(text.substr(text.rfind(' ') + 1).c_str(), nullptr);
     }
 
-    // Steps a fade to its end with a canvas group whose alpha is what it was last set to;
-    // the waits it yielded, in order.
+    // Steps a fade to its end (the canvas group keeps the alpha it was last set to); the
+    // waits it yielded, in order.
     std::vector<float> RunFade(const Ref<System::Collections::IEnumerator>& fade)
     {
         std::vector<float> waits;
         for (int guard = 0; guard < 1000 && fade->MoveNext(); ++guard)
-        {
-            Recorder().SetResult(kGetAlpha, LastFloat(kSetAlpha));
             waits.push_back(Cast<MorvaEngine::WaitForSeconds>(fade->get_Current())->seconds);
-        }
         return waits;
     }
 

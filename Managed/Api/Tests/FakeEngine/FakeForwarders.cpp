@@ -519,6 +519,29 @@ namespace fake_engine
             Receiver(self);
             s_State.blocksRaycasts = value;
         }
+        constexpr const char* kGroupGetAlpha = "MorvaEngine.CanvasGroup::get_alpha()";
+        constexpr const char* kGroupSetAlpha = "MorvaEngine.CanvasGroup::set_alpha(System.Single)";
+        float GroupAlpha(QuoraxObject* self)
+        {
+            const float answer = Recorder().Call<float>(kGroupGetAlpha, self);
+            const NativeObject* native = Receiver(self);
+            for (const ForwarderState::CanvasGroupState& g : s_State.canvasGroups)
+                if (g.group == native)
+                    return g.alpha;
+            return answer;
+        }
+        void SetGroupAlpha(QuoraxObject* self, float value)
+        {
+            Recorder().Call<void>(kGroupSetAlpha, self, value);
+            const NativeObject* native = Receiver(self);
+            for (ForwarderState::CanvasGroupState& g : s_State.canvasGroups)
+                if (g.group == native)
+                {
+                    g.alpha = value;
+                    return;
+                }
+            s_State.canvasGroups.push_back({ native, value });
+        }
         ForwarderState::CanvasRendererState& RendererState(QuoraxObject* self)
         {
             const NativeObject* native = Receiver(self);
@@ -946,8 +969,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.Canvas::get_rootCanvas()", Q, Q),
             RECORDED("MorvaEngine.Canvas::GetDefaultCanvasMaterial()", Q),
             RECORDED("MorvaEngine.Canvas::GetETC1SupportedCanvasMaterial()", Q),
-            RECORDED("MorvaEngine.CanvasGroup::get_alpha()", float, Q),
-            RECORDED("MorvaEngine.CanvasGroup::set_alpha(System.Single)", void, Q, float),
+            FAKE("MorvaEngine.CanvasGroup::get_alpha()", GroupAlpha),
+            FAKE("MorvaEngine.CanvasGroup::set_alpha(System.Single)", SetGroupAlpha),
             RECORDED("MorvaEngine.CanvasGroup::get_interactable()", bool, Q),
             FAKE("MorvaEngine.CanvasGroup::get_blocksRaycasts()", BlocksRaycasts),
             FAKE("MorvaEngine.CanvasGroup::set_blocksRaycasts(System.Boolean)", SetBlocksRaycasts),

@@ -120,6 +120,14 @@ namespace fake_engine
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;
+        // Canvas groups: the alpha each group was last given (both calls are recorded; a
+        // group never given one answers the recorder's result).
+        struct CanvasGroupState
+        {
+            const NativeObject* group;
+            float alpha;
+        };
+        std::vector<CanvasGroupState> canvasGroups;
         // Meshes: the array object the last channel write received.
         const QuoraxObject* lastChannelArray = nullptr;
         // Cameras: whether each conversion's result arrived zeroed.
