@@ -7,6 +7,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListComponent.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -521,6 +522,9 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_FIELD(SeatGrid);
     QUORAX_FIELD(tipEnabled);
     QUORAX_FIELD(settings);
+    QUORAX_FIELD(sharedList);
+    QUORAX_FIELD(firstOptionObject);
+    QUORAX_FIELD(secondOptionObject);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SeatCount);
     QUORAX_METHOD(DefaultCardDepth);
@@ -538,6 +542,7 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(OnTableMessage);
     QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(OnPlayerState);
+    QUORAX_METHOD(OnViewStarted);
     QUORAX_METHOD(OnRoundEnd);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(UpdateItem);

@@ -39,6 +39,7 @@ namespace game
 {
     class ConfigTable;
     class ListComponent;
+    class ListView;
     class PlayerInfo;
     class SeatViewGroup;
     class SettingsMenu;
@@ -144,7 +145,9 @@ namespace game
         void PlaySeatVariant(int32_t n, int32_t kind, int32_t value);
         void SetVariantState(int32_t a, bool flag);
         void ApplySeatFlags(bool flag);
-        void LoadSeatGroup(int32_t n);
+        // The seat set-up: the seat views of the seat count (a view with a seat-view prefab of
+        // its own overrides it).
+        virtual void LoadSeatGroup(int32_t n);
 
         // [SECTION] Cards and objects
         MorvaEngine::Vector3 CreateCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, float y, ObjectRef& card);
@@ -171,6 +174,8 @@ namespace game
 
         // [SECTION] Lifecycle and the tip
         void InitView();
+        // The view's start hook, run by the views as their start ends; nothing in the base.
+        virtual void OnViewStarted() {}
         void ReleaseView();
         static StringRef GetSettingsPath();
         Ref<Array<ObjectRef>> GetTipElements();
@@ -207,5 +212,11 @@ namespace game
         Ref<Array<Ref<Array<int32_t>>>> SeatGrid;
         bool tipEnabled;
         Ref<ConfigTable> settings;
+        // Scene data the views share: the list the side panel holds (filled with the shared
+        // phrases at the start), and the two option objects of the side panel: the first one
+        // a toggled option, the second the item that opened the panel.
+        Ref<ListView> sharedList;
+        ObjectRef firstOptionObject;
+        ObjectRef secondOptionObject;
     };
 }
