@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "Game/UI/DialogTexts.h"
-
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
