@@ -8,6 +8,10 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListComponent.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -240,6 +244,25 @@ namespace game
     {
         variantFlag = flag;
         variantCounter = a + 1;
+    }
+
+    Ref<Array<Ref<MorvaEngine::Material>>> TableViewBase::get_TalkMaterials()
+    {
+        if (talkMaterials.Get() == nullptr)
+            talkMaterials = Array<Ref<MorvaEngine::Material>>::New(PlayerCount());
+        return talkMaterials;
+    }
+
+    Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> TableViewBase::get_TalkFrames()
+    {
+        if (talkFrames.Get() == nullptr)
+        {
+            const int32_t n = PlayerCount();
+            talkFrames = Array<Ref<Array<Ref<MorvaEngine::Texture>>>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                talkFrames->at(i) = Array<Ref<MorvaEngine::Texture>>::New(4);
+        }
+        return talkFrames;
     }
 
     void TableViewBase::ApplySeatFlags(bool flag)
@@ -523,6 +546,12 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_FIELD(tipEnabled);
     QUORAX_FIELD(settings);
     QUORAX_FIELD(sharedList);
+    QUORAX_FIELD(colorPanel);
+    QUORAX_FIELD(tableRenderers);
+    QUORAX_FIELD(colorPicker);
+    QUORAX_FIELD(talkCounter);
+    QUORAX_FIELD(talkMaterials);
+    QUORAX_FIELD(talkFrames);
     QUORAX_FIELD(firstOptionObject);
     QUORAX_FIELD(secondOptionObject);
     QUORAX_CONSTRUCTOR();
@@ -557,6 +586,8 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(SetSeatAnim);
     QUORAX_METHOD(PlaySeatVariant);
     QUORAX_METHOD(SetVariantState);
+    QUORAX_METHOD(get_TalkMaterials);
+    QUORAX_METHOD(get_TalkFrames);
     QUORAX_METHOD(ApplySeatFlags);
     QUORAX_METHOD(LoadSeatGroup);
     QUORAX_METHOD(QuickMove);

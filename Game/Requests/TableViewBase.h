@@ -5,7 +5,11 @@
 //     a game's click handler calls it first.
 //   - The per-seat arrays and SeatGrid are made on first read with that moment's SeatCount
 //     and never resized; SeatGrid is SeatCount rows of 4 (the runtime has no rectangular
-//     arrays).
+//     arrays). The talk materials (one per player) and the talk frames (PlayerCount rows of
+//     4 textures) are made on first read with that moment's PlayerCount; their entries are
+//     the scene's or a game's.
+//   - SetVariantState is the talk step: it stores the flag and seat + 1 (variantFlag,
+//     variantCounter); a game whose seats animate while they talk overrides it.
 //   - Cards are placed at a depth that steps down by 0.1 (single precision) from the
 //     default and starts again at DefaultCardDepth below -2. CreateCard keeps the home place
 //     in the card's CardItem when it has one and returns it either way.
@@ -32,12 +36,16 @@ namespace System::Collections
 
 namespace MorvaEngine
 {
+    class Material;
+    class Renderer;
+    class Texture;
     class Transform;
 }
 
 namespace game
 {
     class ConfigTable;
+    class MaterialColorUtil;
     class ListComponent;
     class ListView;
     class PlayerInfo;
@@ -143,7 +151,9 @@ namespace game
         void ResetFirstSeatAnim();
         void SetSeatAnim(int32_t n, int32_t value);
         void PlaySeatVariant(int32_t n, int32_t kind, int32_t value);
-        void SetVariantState(int32_t a, bool flag);
+        virtual void SetVariantState(int32_t a, bool flag);
+        Ref<Array<Ref<MorvaEngine::Material>>> get_TalkMaterials();
+        Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> get_TalkFrames();
         void ApplySeatFlags(bool flag);
         // The seat set-up: the seat views of the seat count (a view with a seat-view prefab of
         // its own overrides it).
@@ -218,5 +228,13 @@ namespace game
         Ref<ListView> sharedList;
         ObjectRef firstOptionObject;
         ObjectRef secondOptionObject;
+        // The table colour: the panel with the colour picker, the renderers it recolours.
+        ObjectRef colorPanel;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> tableRenderers;
+        Ref<MaterialColorUtil> colorPicker;
+        // The talk animation: its step count, the per-seat materials and their frames.
+        int32_t talkCounter;
+        Ref<Array<Ref<MorvaEngine::Material>>> talkMaterials;
+        Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> talkFrames;
     };
 }
