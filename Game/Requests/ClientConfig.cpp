@@ -6,6 +6,8 @@
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackUtil.h"
+#include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace game
@@ -52,8 +54,29 @@ namespace game
     void ClientConfig::OnConfigText(Ref<System::String> text)
     {
         configText = text;
+        if (text.Get() != nullptr)
+            LoadConfigName();
         AppEvents::RaiseRecordListsReady(text.Get() != nullptr);
     }
+
+    void ClientConfig::LoadConfigName()
+    {
+        Ref<ConfigDocument> document = PackUtil::FromJson<ConfigDocument>(configText);
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        if (document.Get() == nullptr || System::String::IsNullOrEmpty(document->configName))
+        {
+            MorvaEngine::Debug::LogError(Ref<System::String>(QuoraxStringNew(kNoConfigNameLog)));
+            api->configName = Ref<System::String>(QuoraxStringNew(RequestApi::kDefaultConfigName));
+            return;
+        }
+        api->configName = document->configName;
+    }
+}
+
+QUORAX_REGISTER(game::ConfigDocument, game::kGameImage)
+{
+    QUORAX_FIELD(configName);
+    QUORAX_CONSTRUCTOR();
 }
 
 QUORAX_REGISTER(game::ClientConfig, game::kGameImage)
@@ -65,4 +88,5 @@ QUORAX_REGISTER(game::ClientConfig, game::kGameImage)
     QUORAX_FIELD(s_Callback, QUORAX_PRIVATE);
     QUORAX_METHOD(FetchConfig);
     QUORAX_METHOD(OnConfigText);
+    QUORAX_METHOD(LoadConfigName);
 }

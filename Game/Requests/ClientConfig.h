@@ -1,12 +1,15 @@
 #pragma once
-// [SECTION] ClientConfig: the client's configuration document on the web host. FetchConfig
-// asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName, stamped, with
-// one callback made on first use. First cut of the document's reading: the callback keeps the
-// text (null when the fetch failed) in configText and reports the connection's result (the
-// text arrived) through AppEvents.RaiseRecordListsReady. LoadMode is the client's load mode;
-// channelId (a banner and two hall actions above 0) and clientTag (sent with a registration)
-// are static settings of the client.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ClientConfig: the client's configuration document on the web host (JSON).
+// FetchConfig asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName,
+// stamped, with one callback made on first use. The callback keeps the text (null when the
+// fetch failed) in configText; a text that arrived is read for the document's name
+// (LoadConfigName); then the connection's result (the text arrived) is reported through
+// AppEvents.RaiseRecordListsReady.
+//   - LoadConfigName: RequestApi.configName becomes the document's "configName" member; a
+//     document without one (empty, missing, or no JSON object) logs an error and sets the
+//     fixed default name (RequestApi.kDefaultConfigName).
+// LoadMode is the client's load mode; channelId (a banner and two hall actions above 0) and
+// clientTag (sent with a registration) are static settings of the client.
 
 #include "Game/GameImages.h"
 
@@ -17,6 +20,16 @@ namespace System
 
 namespace game
 {
+    // The members of the configuration document the client reads itself.
+    class ConfigDocument final : public System::Object
+    {
+        QUORAX_CLASS(ConfigDocument, "", "ConfigDocument", System::Object)
+
+    public:
+        ConfigDocument() {}
+        Ref<System::String> configName;
+    };
+
     class ClientConfig final : public System::Object
     {
         QUORAX_CLASS(ClientConfig, "", "ClientConfig", System::Object)
@@ -25,8 +38,11 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static constexpr const char* kConfigFolder = "/config/";
 
+        static constexpr const char* kNoConfigNameLog = "ClientConfig: the configuration document names no configuration; the default is used";
+
         static void FetchConfig();
         static void OnConfigText(Ref<System::String> text);
+        static void LoadConfigName();
 
         static inline Ref<System::String> configText;
         static inline int32_t LoadMode = 0;  // the client's load mode: 1, or 10 (set by the main load's start)

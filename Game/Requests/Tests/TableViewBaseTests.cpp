@@ -17,6 +17,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/ListComponent.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -708,6 +709,11 @@ namespace
         EXPECT_TRUE(view->singleEntryObject->get_activeSelf());
         ASSERT_EQ(view->singleEntryList->entries->get_Count(), 1);
         EXPECT_EQ(view->singleEntryList->entries->get_Item(0).Get(), view->singleEntryValue.Get());
+        // With a list view the one entry is shown in it.
+        view->singleEntryList->listView = AddScript<game::ListView>("Shown");
+        view->ShowSingleEntry();
+        ASSERT_EQ(view->singleEntryList->listView->items->get_Count(), 1);
+        EXPECT_EQ(As<game::ListEntry>(view->singleEntryList->listView->items->get_Item(0))->data.Get(), view->singleEntryValue.Get());
 
         Ref<view_test::KeyedRules> keyed = New<view_test::KeyedRules>();
         game::TableRulesBase::SetCurrent(keyed);
