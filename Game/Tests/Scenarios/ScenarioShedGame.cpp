@@ -700,7 +700,9 @@ namespace
             game::PlatformBridge::publicAddressUrl = Name(gate.BaseUrl() + kPublicAddressPath);
         });
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        gate.AddRoute(httptest::MakeRoute(std::string(game::HttpApi::kPath) + texts::kConnectPath + Utf8(api->configName), 200, "{}"));
+        // The configuration document names itself as the next one to fetch.
+        gate.AddRoute(httptest::MakeRoute(std::string(game::HttpApi::kPath) + texts::kConnectPath + Utf8(api->configName), 200,
+                                          "{\"configName\":\"" + Utf8(api->configName) + "\"}"));
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
         CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
