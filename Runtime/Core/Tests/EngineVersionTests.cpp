@@ -26,7 +26,7 @@ namespace
         { "5.0.0a1", { 5, 0, 0, kVersionAlpha, 1 }, nullptr },
         { "2031.4.10p12", { 2031, 4, 10, kVersionPatch, 12 }, nullptr },
         { "5.8.2B", { 5, 8, 2, kVersionBeta, 0 }, nullptr },
-        { "5.8.2f4 (0123456789ab)", { 5, 8, 2, kVersionFinal, 1 }, nullptr },
+        { "5.8.2f4 (0123456789ab)", { 5, 8, 2, kVersionFinal, 4 }, nullptr },
         { "", { 0, 0, 0, kVersionFinal, 0 }, nullptr },
         { "1,2", { 1, 0, 0, 0, 0 }, "Invalid version provided - separator (.) or end of string expected, got ," },
         { "1.2.3q", { 1, 2, 3, 0, 0 },

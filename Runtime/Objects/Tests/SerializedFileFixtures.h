@@ -90,7 +90,7 @@ inline constexpr uint8_t kSerializedFixtureV17[] = {
     0x00, 0x00, 0x00, 0xD0,  // data offset
     0x00, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 185 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x01,  // type trees present
     0x01, 0x00, 0x00, 0x00,  // type count
@@ -147,7 +147,7 @@ inline constexpr uint8_t kSerializedFixtureV17BigEndian[] = {
     0x00, 0x00, 0x00, 0xD0,  // data offset
     0x01, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 185 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x00, 0x00, 0x00, 0x09,  // target platform
     0x01,  // type trees present
     0x00, 0x00, 0x00, 0x01,  // type count
@@ -204,7 +204,7 @@ inline constexpr uint8_t kSerializedFixtureV15[] = {
     0x00, 0x00, 0x00, 0x80,  // data offset
     0x00, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 106 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x00,  // type trees present
     0x01, 0x00, 0x00, 0x00,  // type count
@@ -247,7 +247,7 @@ inline constexpr uint8_t kSerializedFixtureV9[] = {
     0x00, 0x00, 0x01, 0x00,  // data offset
     0x00, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 223 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x01, 0x00, 0x00, 0x00,  // type count
     0x18, 0x79, 0x00, 0x00,  // class ID 31000
