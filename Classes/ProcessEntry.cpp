@@ -12,6 +12,7 @@
 #include "Classes/MorvaAppController.h"
 #include "Classes/ShellDiagnostics.h"
 #include "Classes/ShellEngine/FrameScreenshots.h"
+#include "Classes/ShellEngine/PlayScript.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostDeviceProfile.h"
@@ -70,7 +71,7 @@ namespace
     {
         fprintf(stderr,
                 "orlavo: %s\nusage: orlavo [-batchmode] [-frames N] [-window [WxH]] [-screenshots DIR [-screenshot-every N]] "
-                "[engine switches...] <bundle folder>\n",
+                "[-play FILE [-play-pictures DIR]] [engine switches...] <bundle folder>\n",
                 reason);
     }
 
@@ -159,6 +160,17 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
             options.screenshotFolder = argv[++i];
             afterSwitch = false;
         }
+        else if (strcmp(argument, "-play") == 0 || strcmp(argument, "-play-pictures") == 0)
+        {
+            const bool script = strcmp(argument, "-play") == 0;
+            if (i + 1 >= argc || i + 1 == bundleIndex || IsSwitch(argv[i + 1]))
+            {
+                Fail(reason, script ? "-play needs a play script" : "-play-pictures needs a folder");
+                return false;
+            }
+            (script ? options.playScript : options.playPictures) = argv[++i];
+            afterSwitch = false;
+        }
         else if (strcmp(argument, "-screenshot-every") == 0)
         {
             if (i + 1 >= argc || i + 1 == bundleIndex || !ParseFrameCount(argv[i + 1], options.screenshotEvery, 1))
@@ -186,6 +198,11 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
     if (everyGiven && options.screenshotFolder == nullptr)
     {
         Fail(reason, "-screenshot-every needs -screenshots");
+        return false;
+    }
+    if (options.playPictures != nullptr && options.playScript == nullptr)
+    {
+        Fail(reason, "-play-pictures needs -play");
         return false;
     }
     options.bundlePath = argv[bundleIndex];
@@ -250,6 +267,17 @@ int ProcessEntry(int argc, char** argv)
             return 2;
         }
     }
+    if (options.playScript != nullptr)
+    {
+        std::string why;
+        if (!StartPlayScript(options.playScript, options.playPictures, &why))
+        {
+            fprintf(stderr, "orlavo: -play: %s\n", why.c_str());
+            StopFrameScreenshots();
+            host::CloseDesktopWindow();
+            return play::kPlayScriptUnreadable;
+        }
+    }
     InstallMorvaShellHandlers();
     InstallDeviceFactHandlers();
     SetMorvaShellBatchMode(options.batchMode);
@@ -258,7 +286,8 @@ int ProcessEntry(int argc, char** argv)
     application.SetFrameLimit(options.frameLimit);
     application.InstallTerminationSignals();
     host::ApplicationMain(argc, argv, nullptr, "MorvaAppController");
+    const int played = options.playScript != nullptr ? StopPlayScript() : 0;
     StopFrameScreenshots();
     host::CloseDesktopWindow();
-    return 0;
+    return played;
 }

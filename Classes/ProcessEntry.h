@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] The process entry of the client:
 //   orlavo [-batchmode] [-frames N] [-window [WxH]] [-screenshots DIR [-screenshot-every N]]
-//          [engine switches...] <bundle folder>
+//          [-play FILE [-play-pictures DIR]] [engine switches...] <bundle folder>
 // The bundle folder holds "Data/" as the data-folder builder writes it. It is the last
 // argument, or the first when that is no switch; every other argument that is no switch is
 // a value of the switch before it ("-stackTraceLogType Full", "-force-gfx-jobs off"), and
@@ -12,6 +12,9 @@
 // profile's screen size, or of WxH pixels; it needs DISPLAY (exit code 2 without one).
 // "-screenshots DIR" writes the presented frames as PNG files into DIR (made when missing):
 // every frame, or every N-th with "-screenshot-every N", and the last one always.
+// "-play FILE" drives the client by a play script (Classes/ShellEngine/PlayScript.h), its
+// pictures going to "-play-pictures DIR"; the process then exits 0 when every step passed,
+// 3 when one failed (or the client ended first), 2 when the script cannot be read.
 
 #include <stdint.h>
 
@@ -25,6 +28,8 @@ struct LaunchOptions
     int32_t windowHeight = 0;
     const char* screenshotFolder = nullptr;  // null: no pictures
     int64_t screenshotEvery = 1;
+    const char* playScript = nullptr;    // null: no play
+    const char* playPictures = nullptr;  // null: the current folder
 };
 
 // False, with a reason, when the arguments name no bundle, two bundles, a bad frame count,
@@ -36,5 +41,6 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
 // itself) the console hook, hands the
 // command line to the engine, clears the shell's input switches, ignores SIGPIPE and runs
 // the application with the controller. Answers 0, or 2 for a bad command line, a window
-// without a display, or a picture folder that cannot be made.
+// without a display, a picture folder that cannot be made or a play script that does not
+// read, or 3 for a play whose step failed.
 int ProcessEntry(int argc, char** argv);

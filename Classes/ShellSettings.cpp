@@ -1,6 +1,13 @@
 #include "Classes/ShellSettings.h"
 
+#include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <set>
+#include <string>
 
 #include "Classes/Morva/WWWConnection.h"
 #include "Classes/PlatformBridge/BridgeSettings.h"
@@ -57,6 +64,49 @@ namespace
     }
 }
 
+namespace
+{
+    // The paths already reported this process: the program reads the file twice (before the
+    // engine starts and when the controller launches).
+    bool FirstReportOf(const core::string& path)
+    {
+        static std::set<std::string> s_ReportedSettingsFiles;
+        return s_ReportedSettingsFiles.insert(path.c_str()).second;
+    }
+
+    void ReadSettingsHost(const JsonDocument& document, const char* key, core::string& out)
+    {
+        core::string host;
+        ReadText(document, key, host);
+        if (host.empty() || IsPlatformHost(host.c_str()))
+        {
+            out = host;
+            return;
+        }
+        ErrorString(Format("%s: \"%s\" is not host:port; the default is kept", kSettingsFileName, key).c_str());
+    }
+}
+
+bool IsPlatformHost(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    const char* colon = strrchr(text, ':');
+    if (colon == nullptr || colon == text)
+        return false;
+    for (const char* c = text; c < colon; ++c)
+        if (!isalnum((unsigned char)*c) && *c != '.' && *c != '-')
+            return false;
+    const char* port = colon + 1;
+    if (*port == 0 || strlen(port) > 5)
+        return false;
+    for (const char* c = port; *c != 0; ++c)
+        if (!isdigit((unsigned char)*c))
+            return false;
+    const long value = strtol(port, nullptr, 10);
+    return value >= 1 && value <= 65535;
+}
+
 void ApplyShellSettings(const ShellSettings& settings)
 {
     BridgeSettings bridge = GetBridgeSettings();
@@ -64,9 +114,14 @@ void ApplyShellSettings(const ShellSettings& settings)
     bridge.allowPlainHttp = settings.allowPlainHttp;
     bridge.signInOpenId = settings.signInOpenId.c_str();
     bridge.exchangeTimeoutSeconds = settings.exchangeTimeoutSeconds;
+    bridge.platformHost = settings.platformHost.c_str();
     SetBridgeSettings(bridge);
     WWWConnectionSettings www = GetWWWConnectionSettings();
     www.allowCredentialsOverHttp = settings.allowCredentialsOverHttp;
+    www.caFile = settings.trustedCaFile.c_str();
+    www.maxBodyBytes = (uint64_t)settings.maxResponseBodyBytes;
+    www.connectTimeoutSeconds = (uint32_t)settings.connectTimeoutSeconds;
+    www.idleTimeoutSeconds = (uint32_t)settings.idleTimeoutSeconds;
     SetWWWConnectionSettings(www);
 }
 
@@ -85,9 +140,14 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadText(document, "signInOpenId", settings.signInOpenId);
     ReadCount(document, "exchangeTimeoutSeconds", settings.exchangeTimeoutSeconds);
     ReadBool(document, "allowCredentialsOverHttp", settings.allowCredentialsOverHttp);
+    ReadCount(document, "maxResponseBodyBytes", settings.maxResponseBodyBytes);
+    ReadCount(document, "connectTimeoutSeconds", settings.connectTimeoutSeconds);
+    ReadCount(document, "idleTimeoutSeconds", settings.idleTimeoutSeconds);
     ReadText(document, "connectConfigUrl", settings.connectConfigUrl);
     ReadText(document, "connectEventsUrl", settings.connectEventsUrl);
     ReadText(document, "connectNewEventsUrl", settings.connectNewEventsUrl);
+    ReadSettingsHost(document, "platformHost", settings.platformHost);
+    ReadText(document, "trustedCaFile", settings.trustedCaFile);
     return true;
 }
 
@@ -104,14 +164,31 @@ ShellSettings LoadShellSettingsFrom(const char* bundle)
     const core::string path = AppendPathName(core::string(bundle), kSettingsFileName);
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
+    {
+        // No file is the usual case: the defaults, silently.
+        if (errno != ENOENT && FirstReportOf(path))
+            ErrorString(Format("%s cannot be read (%s); the defaults are used", path.c_str(), strerror(errno)).c_str());
         return settings;
+    }
     core::string text;
     char buffer[4096];
     size_t read;
     while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
         text.append(buffer, read);
+    const bool failed = ferror(file) != 0;
+    const int error = errno;
     fclose(file);
+    if (failed)
+    {
+        if (FirstReportOf(path))
+            ErrorString(Format("%s cannot be read (%s); the defaults are used", path.c_str(), strerror(error)).c_str());
+        return settings;
+    }
     if (!ReadShellSettings(text.c_str(), settings))
-        ErrorString(Format("%s is not a JSON object; the defaults are used", kSettingsFileName).c_str());
+    {
+        settings = ShellSettings();
+        if (FirstReportOf(path))
+            ErrorString(Format("%s is not a JSON object; the defaults are used", path.c_str()).c_str());
+    }
     return settings;
 }

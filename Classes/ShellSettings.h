@@ -6,7 +6,15 @@
 //     "pushChannel": "APP Store", "pushAlias": "111", "pushAliasType": "hhhh",
 //     "webHostBase": "https://host", "allowPlainHttp": false, "signInOpenId": "<25 hex digits>",
 //     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
-//     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "" }
+//     "maxResponseBodyBytes": 67108864, "connectTimeoutSeconds": 30, "idleTimeoutSeconds": 60,
+//     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "",
+//     "platformHost": "127.0.0.1:8443", "trustedCaFile": "/path/ca.pem" }
+// platformHost ("host:port") is the platform the game talks to: its web host over https and
+// its default game server host (the game reads it through the bridge); none: the game's
+// built-in hosts. trustedCaFile is the certificate authorities (PEM) the HTTP transport
+// trusts in place of the system's; verification stays on either way.
+// A settings file that exists but cannot be read, or is not a JSON object, is reported once
+// with its path.
 // The three connect hosts (the online services' configuration and events services, https
 // only, none by default) are read before the engine starts: the program hands them to the
 // network library, which the shell does not link. Main thread.
@@ -27,11 +35,21 @@ struct ShellSettings
     core::string signInOpenId = core::string("0f3a9c2e7b1d4856a0c9e3f71");
     int exchangeTimeoutSeconds = 500;
     bool allowCredentialsOverHttp = false;
+    // The HTTP transport's limits of every network request (WWWConnection.h).
+    int maxResponseBodyBytes = 64 << 20;
+    int connectTimeoutSeconds = 30;
+    int idleTimeoutSeconds = 60;
     // The online services' hosts; empty: the services send nothing.
     core::string connectConfigUrl;
     core::string connectEventsUrl;
     core::string connectNewEventsUrl;
+    core::string platformHost;
+    core::string trustedCaFile;
 };
+
+// "host:port" with a host of letters, digits, '.', '-' (or an IPv4 address) and a port from 1
+// to 65535.
+bool IsPlatformHost(const char* text);
 
 // Reads the bundle's settings file (HostGetBundlePath); the defaults when there is none. A
 // file that is not a JSON object, or a key that is not a text, is reported and that part

@@ -10,6 +10,7 @@
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Media/Media.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     InstallShellWebInterface();
     // The OpenGL ES device draws with the main display's context and presents through the shell.
     InstallGLESContextHooks();
+    // The media frameworks' main-thread work (key loads, item changes, ends, audio blocks,
+    // timers) is delivered from the host's main run loop.
+    media::SetAutomaticDelivery(true);
     // The quality level at load follows the preferences store.
     SetQualityPreferenceReader(&ReadQualityPreference);
     const MorvaEngine::Connect::ConnectPreferenceStore connectStore = {&GetConnectPreference, &SetConnectPreference,
@@ -51,6 +55,8 @@ int main(int argc, char** argv)
         const ShellSettings shell = LoadShellSettingsFrom(launch.bundlePath);
         MorvaEngine::Connect::SetConnectServiceUrls(shell.connectConfigUrl.c_str(), shell.connectEventsUrl.c_str(),
                                                     shell.connectNewEventsUrl.c_str());
+        // The platform host and the authorities to trust, before any script asks the web host.
+        ApplyShellSettings(shell);
     }
     // The game's platform bridge calls the shell's entries.
     game::PlatformNatives natives = {};
@@ -72,6 +78,7 @@ int main(int argc, char** argv)
     natives.credentialGet = &BridgeCredentialGet;
     natives.credentialPut = &BridgeCredentialPut;
     natives.credentialDelete = &BridgeCredentialDelete;
+    natives.platformHost = &BridgePlatformHost;
     game::InstallPlatformNatives(natives);
     return ProcessEntry(argc, argv);
 }

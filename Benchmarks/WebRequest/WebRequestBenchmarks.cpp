@@ -45,6 +45,10 @@ namespace web_request_benchmarks
             server->AddRoute(large);
             server->AddRoute(httptest::MakeRoute("/small", 200, "small reply"));
             server->Start();
+            // The large download is past the transport's default body limit.
+            WWWConnectionSettings settings = GetWWWConnectionSettings();
+            settings.maxBodyBytes = 2 * kLargeBytes;
+            SetWWWConnectionSettings(settings);
             return server;
         }();
         return *s_Server;

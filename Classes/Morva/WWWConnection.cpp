@@ -1,13 +1,16 @@
 #include "Classes/Morva/WWWConnection.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include <curl/curl.h>
 
@@ -18,6 +21,7 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 
 // [SECTION] Process state
 namespace
@@ -46,10 +50,13 @@ namespace
         return Settings();
     }
 
+    const int kWebWorkersPerProcessor = 5;
+    const int kHostShareDivisor = 2;  // one host runs at most half the web workers
+
     void MakeQueues()
     {
         std::call_once(s_QueuesOnce, [] {
-            s_WebQueue = new OperationQueue("com.morva3d.WebOperationQueue", GetProcessorCount() * 5);
+            s_WebQueue = new OperationQueue("com.morva3d.WebOperationQueue", GetProcessorCount() * kWebWorkersPerProcessor);
             s_FileQueue = new OperationQueue("com.morva3d.FileOperationQueue", GetProcessorCount());
         });
     }
@@ -213,6 +220,9 @@ struct WWWConnectionTransfer
     // Per response, filled by the header callback.
     int64_t hopStatus = 0;
     WWWHeaderFields hopHeaders;
+    std::unordered_map<std::string, size_t> hopIndex;  // lower-case name -> its field, for repeats
+    uint32_t hopLines = 0;
+    uint64_t hopHeaderBytes = 0;
     bool inHeaders = false;
     bool responseReported = false;
     bool challenged = false;       // the current hop is a basic challenge answered by a retry
@@ -220,6 +230,16 @@ struct WWWConnectionTransfer
     bool isFile = false;
     uint64_t lastSent = 0;
     CURL* easy = nullptr;
+
+    // What ended the request on our side, past a limit; reported after the transfer stops.
+    enum Refusal { kNotRefused, kHeadersTooLarge, kBodyTooLarge, kInsecureRedirect };
+    Refusal refusal = kNotRefused;
+    uint64_t bodyLimit = 0;  // 0: none
+    bool httpsOnly = false;
+
+    // The host's share of the workers: set when the request runs holding one of its host's slots.
+    std::string hostKey;
+    std::atomic<bool> holdsHostSlot{false};
 
     bool Report(MorvaWWWConnectionDelegate& d) { return !d.m_ConnectionCancelled.load() && d.m_HasSink; }
 };
@@ -283,6 +303,151 @@ namespace
     const char kHttpWarning[] =
         "You are using download over http. Currently morva adds NSAllowsArbitraryLoads to Info.plist to simplify "
         "transition, but it will be removed soon. Please consider updating to https.";
+}
+
+// [SECTION] Hosts and their share of the workers
+namespace
+{
+    // Requests by host (scheme, host and port): at most LimitFor(queue) of one host run at
+    // once; the host's further requests wait here, off the queue and holding no worker, in the
+    // order they started. A cancelled request that waits goes to its queue at once, without a
+    // slot, and ends there unsent.
+    struct HostJob
+    {
+        void (*run)(void*);
+        void* data;
+        OperationQueue* queue;
+        std::atomic<bool>* holdsSlot;
+    };
+
+    int WebQueueHostShare()
+    {
+        const int share = s_WebQueue != nullptr ? s_WebQueue->GetMaxConcurrent() / kHostShareDivisor : 1;
+        return share > 0 ? share : 1;
+    }
+
+    // The managed web client's per-host limit once it has set one; on the web queue also the
+    // host's share of the workers. File URLs have no share: a local read never hangs.
+    int LimitFor(const OperationQueue* queue)
+    {
+        const int32_t managed = ServicePointManagerConnectionLimit();
+        const int share = queue == s_WebQueue ? WebQueueHostShare() : 0x7fffffff;
+        return managed > 0 && managed < share ? managed : share;
+    }
+
+    class HostScheduler
+    {
+    public:
+        // Never destroyed: an aborted request's worker may still leave it while the process ends.
+        static HostScheduler& Get()
+        {
+            static HostScheduler* scheduler = new HostScheduler();
+            return *scheduler;
+        }
+
+        void Submit(const std::string& host, const HostJob& job)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                Host& state = m_Hosts[host];
+                if (!state.parked.empty() || state.running >= LimitFor(job.queue))
+                {
+                    state.parked.push_back(job);
+                    return;
+                }
+                ++state.running;
+            }
+            Dispatch(job, true);
+        }
+
+        // A request that held a slot of the host ended: the next waiting ones run, as the
+        // limit (which the managed side may have changed) allows.
+        void Leave(const std::string& host)
+        {
+            std::vector<HostJob> ready;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                auto found = m_Hosts.find(host);
+                if (found == m_Hosts.end())
+                    return;
+                Host& state = found->second;
+                --state.running;
+                while (!state.parked.empty() && state.running < LimitFor(state.parked.front().queue))
+                {
+                    ready.push_back(state.parked.front());
+                    state.parked.pop_front();
+                    ++state.running;
+                }
+                if (state.running <= 0 && state.parked.empty())
+                    m_Hosts.erase(found);
+            }
+            for (const HostJob& job : ready)
+                Dispatch(job, true);
+        }
+
+        void Unpark(const std::string& host, void* data)
+        {
+            HostJob job = {};
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                auto found = m_Hosts.find(host);
+                if (found == m_Hosts.end())
+                    return;
+                std::deque<HostJob>& parked = found->second.parked;
+                auto it = parked.begin();
+                while (it != parked.end() && it->data != data)
+                    ++it;
+                if (it == parked.end())
+                    return;
+                job = *it;
+                parked.erase(it);
+            }
+            Dispatch(job, false);
+        }
+
+    private:
+        struct Host
+        {
+            int running = 0;
+            std::deque<HostJob> parked;
+        };
+        static void Dispatch(const HostJob& job, bool withSlot)
+        {
+            job.holdsSlot->store(withSlot);
+            job.queue->AddOperation(job.run, job.data);
+        }
+
+        std::mutex m_Mutex;
+        std::map<std::string, Host> m_Hosts;
+    };
+
+    // "scheme://host:port" of a URL (never its path or query, so that it may be logged);
+    // "(unparsed)" when curl cannot parse it.
+    std::string HostKey(const std::string& url)
+    {
+        std::string key = "(unparsed)";
+        if (CURLU* parsed = curl_url())
+        {
+            char* text = nullptr;
+            if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK)
+            {
+                char* scheme = nullptr;
+                char* host = nullptr;
+                char* port = nullptr;
+                curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+                curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+                curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+                key = std::string(scheme != nullptr ? scheme : "") + "://" + (host != nullptr ? host : "") + ":" + (port != nullptr ? port : "");
+                curl_free(scheme);
+                curl_free(host);
+                curl_free(port);
+            }
+            curl_free(text);
+            curl_url_cleanup(parsed);
+        }
+        return key;
+    }
 }
 
 // [SECTION] The connection delegate
@@ -431,9 +596,14 @@ void MorvaWWWConnectionDelegate::Wait()
 
 void MorvaWWWConnectionDelegate::CancelConnection()
 {
-    // Closing the gate under its lock: a report in progress on a worker finishes first.
-    Mutex::AutoLock lock(m_Transfer->reportLock);
-    m_ConnectionCancelled.store(true);
+    {
+        // Closing the gate under its lock: a report in progress on a worker finishes first.
+        Mutex::AutoLock lock(m_Transfer->reportLock);
+        m_ConnectionCancelled.store(true);
+    }
+    // One that waits for its host goes to its queue now and ends there unsent.
+    if (m_ConnectionStarted.load())
+        HostScheduler::Get().Unpark(m_Transfer->hostKey, this);
 }
 
 void MorvaWWWConnectionDelegate::Abort()
@@ -446,91 +616,6 @@ void MorvaWWWConnectionDelegate::Cleanup()
 {
     CancelConnection();
     EndRequest();
-}
-
-namespace
-{
-    // The connections open at once to one host (scheme, host and port), held to the managed
-    // web client's per-host limit once it has set one. A request waits on its worker for a
-    // free connection; a cancelled one stops waiting.
-    class HostConnectionGate
-    {
-    public:
-        // Never destroyed: an aborted request's worker may still leave it while the process ends.
-        static HostConnectionGate& Get()
-        {
-            static HostConnectionGate* gate = new HostConnectionGate();
-            return *gate;
-        }
-        void Enter(const std::string& host, const std::atomic<bool>& cancelled)
-        {
-            std::unique_lock<std::mutex> lock(m_Mutex);
-            for (;;)
-            {
-                const int32_t limit = ServicePointManagerConnectionLimit();
-                if (limit <= 0 || m_Open[host] < limit || cancelled.load())
-                    break;
-                m_Changed.wait_for(lock, std::chrono::milliseconds(50));
-            }
-            ++m_Open[host];
-        }
-        void Leave(const std::string& host)
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                if (--m_Open[host] <= 0)
-                    m_Open.erase(host);
-            }
-            m_Changed.notify_all();
-        }
-
-    private:
-        std::mutex m_Mutex;
-        std::condition_variable m_Changed;
-        std::map<std::string, int32_t> m_Open;
-    };
-
-    // "scheme://host:port" of a URL; the whole URL when curl cannot parse it.
-    std::string HostKey(const std::string& url)
-    {
-        std::string key = url;
-        if (CURLU* parsed = curl_url())
-        {
-            char* text = nullptr;
-            if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-                curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK)
-            {
-                char* scheme = nullptr;
-                char* host = nullptr;
-                char* port = nullptr;
-                curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-                curl_url_get(parsed, CURLUPART_HOST, &host, 0);
-                curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
-                key = std::string(scheme != nullptr ? scheme : "") + "://" + (host != nullptr ? host : "") + ":" + (port != nullptr ? port : "");
-                curl_free(scheme);
-                curl_free(host);
-                curl_free(port);
-            }
-            curl_free(text);
-            curl_url_cleanup(parsed);
-        }
-        return key;
-    }
-
-    struct HostConnection
-    {
-        HostConnection(std::string key, const std::atomic<bool>& cancelled) : host(std::move(key)) { HostConnectionGate::Get().Enter(host, cancelled); }
-        ~HostConnection() { Release(); }
-        void Release()
-        {
-            if (!held)
-                return;
-            held = false;
-            HostConnectionGate::Get().Leave(host);
-        }
-        std::string host;
-        bool held = true;
-    };
 }
 
 void MorvaWWWConnectionDelegate::Start(const void* body, uint64_t bodyLength, bool blocking, uint32_t timeoutSeconds)
@@ -555,9 +640,16 @@ void MorvaWWWConnectionDelegate::StartConnection()
 {
     if (!m_ConnectionCancelled.load() && m_Request != nullptr)
     {
-        m_Transfer->isFile = StartsWithNoCase(m_Request->url, "file:");
+        WWWConnectionTransfer& t = *m_Transfer;
+        t.isFile = StartsWithNoCase(m_Request->url, "file:");
+        t.hostKey = HostKey(m_URL);
         Retain();  // the queue's reference, released when the transfer ends
-        (m_Transfer->isFile ? s_FileQueue : s_WebQueue)->AddOperation(&MorvaWWWConnectionDelegate::RunOnQueue, this);
+        // Started first: a cancel from now on finds the request if it waits for its host.
+        m_ConnectionStarted.store(true);
+        HostScheduler::Get().Submit(t.hostKey, {&MorvaWWWConnectionDelegate::RunOnQueue, this, t.isFile ? s_FileQueue : s_WebQueue, &t.holdsHostSlot});
+        if (m_ConnectionCancelled.load())
+            HostScheduler::Get().Unpark(t.hostKey, this);  // a cancel that came meanwhile
+        return;
     }
     m_ConnectionStarted.store(true);
 }
@@ -596,6 +688,47 @@ namespace
         const unsigned long long value = strtoull(text->c_str(), &end, 10);
         return end != text->c_str() ? (uint64_t)value : 0;
     }
+
+    // The error a refused request reports, with the one warning that names the host and the limit.
+    int64_t RefusalError(const WWWConnectionTransfer& t, const char** message)
+    {
+        const char* host = t.hostKey.c_str();
+        switch (t.refusal)
+        {
+            case WWWConnectionTransfer::kHeadersTooLarge:
+                WarningString(Format("The web request to %s failed: the response had more than %u header lines or %u header bytes", host,
+                                     (unsigned)kWWWMaxResponseHeaderCount, (unsigned)kWWWMaxResponseHeaderBytes).c_str());
+                *message = "The server's response headers are too large.";
+                return kWWWErrorBadServerResponse;
+            case WWWConnectionTransfer::kBodyTooLarge:
+                WarningString(Format("The web request to %s failed: the response body is larger than its limit of %llu bytes", host,
+                                     (unsigned long long)t.bodyLimit).c_str());
+                *message = "The response body is larger than the request's limit.";
+                return kWWWErrorDataLengthExceedsMaximum;
+            case WWWConnectionTransfer::kInsecureRedirect:
+            default:
+                WarningString(Format("The web request to %s failed: it must stay on https and was redirected elsewhere", host).c_str());
+                *message = "The redirect leaves https; this request must stay on https.";
+                return kWWWErrorSecureConnectionRequired;
+        }
+    }
+
+    // Which time-out ended a request, for the one line the log gets about it.
+    void WarnTimedOut(const WWWConnectionTransfer& t, const WWWConnectionSettings& settings, uint32_t requestSeconds)
+    {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connected);
+        curl_off_t total = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_TOTAL_TIME_T, &total);
+        const bool ownTimeout = requestSeconds != 0xffffffffu && requestSeconds != 0;
+        const char* host = t.hostKey.c_str();
+        if (ownTimeout && total >= (curl_off_t)requestSeconds * 1000000)
+            WarningString(Format("The web request to %s timed out: it took longer than its %u s", host, (unsigned)requestSeconds).c_str());
+        else if (connected == 0 && settings.connectTimeoutSeconds != 0)
+            WarningString(Format("The web request to %s timed out: no connection within %u s", host, (unsigned)settings.connectTimeoutSeconds).c_str());
+        else
+            WarningString(Format("The web request to %s timed out: nothing arrived for %u s", host, (unsigned)settings.idleTimeoutSeconds).c_str());
+    }
 }
 
 void MorvaWWWConnectionDelegate::RunTransfer()
@@ -623,7 +756,18 @@ void MorvaWWWConnectionDelegate::RunTransfer()
                 t.challenged = true;
                 return false;  // the body of the challenge is not the answer
             }
-            if (d.m_ManuallyHandleRedirect && t.hopStatus >= 300 && t.hopStatus < 400 && fields.FindHeader("Location") != nullptr)
+            const bool redirect = t.hopStatus >= 300 && t.hopStatus < 400 && fields.FindHeader("Location") != nullptr;
+            if (redirect && t.httpsOnly && !StartsWithNoCase(AbsoluteTarget(t.easy, *fields.FindHeader("Location")), "https:"))
+            {
+                t.refusal = WWWConnectionTransfer::kInsecureRedirect;
+                return false;
+            }
+            if (!redirect && t.bodyLimit != 0 && ParseLength(fields.FindHeader("Content-Length")) > t.bodyLimit)
+            {
+                t.refusal = WWWConnectionTransfer::kBodyTooLarge;  // announced: refused before a byte is kept
+                return false;
+            }
+            if (d.m_ManuallyHandleRedirect && redirect)
             {
                 fields.SetHeader("Location", AbsoluteTarget(t.easy, *fields.FindHeader("Location")));
                 t.hopHeaders = fields.headers;
@@ -693,6 +837,9 @@ void MorvaWWWConnectionDelegate::RunTransfer()
                 const size_t space = line.find(' ');
                 t.hopStatus = space != std::string::npos ? strtol(line.c_str() + space + 1, nullptr, 10) : 0;
                 t.hopHeaders.clear();
+                t.hopIndex.clear();
+                t.hopLines = 0;
+                t.hopHeaderBytes = bytes;
                 t.inHeaders = true;
                 t.challenged = false;
                 return bytes;
@@ -704,6 +851,12 @@ void MorvaWWWConnectionDelegate::RunTransfer()
                 t.inHeaders = false;
                 return EndOfHeaders(d) ? bytes : 0;
             }
+            t.hopHeaderBytes += bytes;
+            if (++t.hopLines > kWWWMaxResponseHeaderCount || t.hopHeaderBytes > kWWWMaxResponseHeaderBytes)
+            {
+                t.refusal = WWWConnectionTransfer::kHeadersTooLarge;
+                return 0;
+            }
             const size_t colon = line.find(':');
             if (colon == std::string::npos)
                 return bytes;
@@ -711,15 +864,19 @@ void MorvaWWWConnectionDelegate::RunTransfer()
             size_t begin = colon + 1;
             while (begin < line.size() && (line[begin] == ' ' || line[begin] == '\t'))
                 ++begin;
-            const std::string value = line.substr(begin);
             // Repeated fields join into one, as a dictionary of fields holds them.
-            for (auto& field : t.hopHeaders)
-                if (EqualsNoCase(field.first, name.c_str()))
-                {
-                    field.second += ", " + value;
-                    return bytes;
-                }
-            t.hopHeaders.emplace_back(name, value);
+            std::string key = name;
+            for (char& c : key)
+                c = (char)tolower((unsigned char)c);
+            const auto found = t.hopIndex.find(key);
+            if (found != t.hopIndex.end())
+            {
+                std::string& joined = t.hopHeaders[found->second].second;
+                joined.append(", ").append(line, begin, std::string::npos);
+                return bytes;
+            }
+            t.hopIndex.emplace(std::move(key), t.hopHeaders.size());
+            t.hopHeaders.emplace_back(std::move(name), line.substr(begin));
             return bytes;
         }
 
@@ -732,6 +889,11 @@ void MorvaWWWConnectionDelegate::RunTransfer()
                 return bytes;
             if (t.isFile && !t.responseReported)
                 FileResponse(d);
+            if (t.bodyLimit != 0 && d.m_DataReceived + bytes > t.bodyLimit)
+            {
+                t.refusal = WWWConnectionTransfer::kBodyTooLarge;
+                return 0;
+            }
             d.m_DataReceived += bytes;
             Mutex::AutoLock lock(t.reportLock);
             if (!t.Report(d))
@@ -766,6 +928,8 @@ void MorvaWWWConnectionDelegate::RunTransfer()
             m_Sink.reportError(m_Udata, kWWWErrorUnknown, "The operation couldn't be completed.");
         if (t.Report(*this) && m_Sink.reportFinished != nullptr)
             m_Sink.reportFinished(m_Udata);
+        if (t.holdsHostSlot.exchange(false))
+            HostScheduler::Get().Leave(t.hostKey);
         EndRequest();
         return;
     }
@@ -792,7 +956,20 @@ void MorvaWWWConnectionDelegate::RunTransfer()
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_ManuallyHandleRedirect ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    t.httpsOnly = request.httpsOnly;
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, t.httpsOnly ? "https" : "http,https");
+    if (!t.isFile)
+    {
+        t.bodyLimit = request.maxBodyBytes != 0 ? request.maxBodyBytes : settings.maxBodyBytes;
+        if (settings.connectTimeoutSeconds != 0)
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, (long)settings.connectTimeoutSeconds);
+        if (settings.idleTimeoutSeconds != 0)
+        {
+            // Less than a byte a second for that long: nothing is moving either way.
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, (long)settings.idleTimeoutSeconds);
+        }
+    }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.empty())
@@ -813,7 +990,6 @@ void MorvaWWWConnectionDelegate::RunTransfer()
 
     const bool credentialsAllowed = !StartsWithNoCase(m_URL, "http:") || settings.allowCredentialsOverHttp;
     CURLcode result;
-    HostConnection connection(HostKey(m_URL), m_ConnectionCancelled);
     for (;;)
     {
         if (m_ConnectionCancelled.load())
@@ -846,8 +1022,20 @@ void MorvaWWWConnectionDelegate::RunTransfer()
         break;
     }
 
-    if (!t.stoppedAtRedirect)
+    if (t.refusal != WWWConnectionTransfer::kNotRefused && !m_ConnectionCancelled.load())
     {
+        const char* message = nullptr;
+        const int64_t code = RefusalError(t, &message);
+        Mutex::AutoLock lock(t.reportLock);
+        if (t.Report(*this) && m_Sink.reportError != nullptr)
+            m_Sink.reportError(m_Udata, code, message);
+        if (t.Report(*this) && m_Sink.reportFinished != nullptr)
+            m_Sink.reportFinished(m_Udata);
+    }
+    else if (!t.stoppedAtRedirect)
+    {
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            WarnTimedOut(t, settings, request.timeoutSeconds);
         Mutex::AutoLock lock(t.reportLock);
         if (result == CURLE_OK)
         {
@@ -869,8 +1057,9 @@ void MorvaWWWConnectionDelegate::RunTransfer()
     t.easy = nullptr;
     curl_slist_free_all(headerList);
     curl_easy_cleanup(easy);
-    // The host's connection is free before a waiter learns the request ended.
-    connection.Release();
+    // The host's slot is free before a waiter learns the request ended.
+    if (t.holdsHostSlot.exchange(false))
+        HostScheduler::Get().Leave(t.hostKey);
     EndRequest();
 }
 
@@ -920,6 +1109,18 @@ void WebRequestConnectionDestroy(MorvaWWWConnectionDelegate* connection)
     connection->Release();
 }
 
+void WebRequestConnectionSetBodyLimit(MorvaWWWConnectionDelegate* connection, uint64_t maxBodyBytes)
+{
+    FAIL_IF_RET(connection == nullptr || connection->GetRequest() == nullptr, , "WebRequestConnectionSetBodyLimit: no request");
+    connection->GetRequest()->maxBodyBytes = maxBodyBytes;
+}
+
+void WebRequestConnectionSetHttpsOnly(MorvaWWWConnectionDelegate* connection, bool httpsOnly)
+{
+    FAIL_IF_RET(connection == nullptr || connection->GetRequest() == nullptr, , "WebRequestConnectionSetHttpsOnly: no request");
+    connection->GetRequest()->httpsOnly = httpsOnly;
+}
+
 WebRequestHeaders* WebRequestHeadersNew(int capacity)
 {
     WebRequestHeaders* headers = new WebRequestHeaders;
@@ -954,4 +1155,10 @@ int WWWGetWebQueueThreadCount()
 int WWWGetFileQueueThreadCount()
 {
     return s_FileQueue != nullptr ? s_FileQueue->GetThreadCount() : 0;
+}
+
+int WWWGetWebQueueHostShare()
+{
+    MakeQueues();
+    return WebQueueHostShare();
 }

@@ -14,6 +14,16 @@
 // an error first when its status is 400 or more, then the response; then every body chunk,
 // in order; then finished once (after a connection failure: the error, then finished). A
 // blocking request that stops at a redirect reports its 3xx response and ends, unfinished.
+//
+// Limits, so that no server can hold a worker or the process's memory: every network request
+// has a connect and an idle time-out (settings); a response may carry at most
+// kWWWMaxResponseHeaderCount header lines of at most kWWWMaxResponseHeaderBytes in all, and a
+// body of at most the request's body limit (the settings' unless the request sets its own);
+// past one the request fails (error, then finished) and one warning names the host and the
+// limit. An https-only request refuses a redirect to any other scheme the same way. One host
+// runs at most half the web queue's workers at once (and no more than the managed web client's
+// per-host limit once it has set one); its further requests wait off the queue, in order, so
+// that requests to other hosts still find a worker.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -49,12 +59,22 @@ struct WWWConnectionSettings
     bool allowCredentialsOverHttp = false;
     // Certificate authorities to trust in place of the system store (PEM file); "" for the system's.
     std::string caFile;
+    // Network requests only; 0 turns a limit off.
+    uint64_t maxBodyBytes = 64ull << 20;   // a response body, when the request sets no limit of its own
+    uint32_t connectTimeoutSeconds = 30;   // to reach the host and finish the TLS handshake
+    uint32_t idleTimeoutSeconds = 60;      // nothing received or sent for this long
 };
 const WWWConnectionSettings& GetWWWConnectionSettings();
 void SetWWWConnectionSettings(const WWWConnectionSettings& settings);
 
 // [SECTION] Requests and providers
 typedef std::vector<std::pair<std::string, std::string>> WWWHeaderFields;
+
+enum : uint32_t
+{
+    kWWWMaxResponseHeaderCount = 1000,         // header lines of one response
+    kWWWMaxResponseHeaderBytes = 256u << 10,   // their bytes, status line included
+};
 
 // What one connection asks for (the platform's mutable URL request).
 struct WWWURLRequest
@@ -64,6 +84,8 @@ struct WWWURLRequest
     WWWHeaderFields headers;         // set replaces a field of the same name (case-insensitive)
     std::vector<uint8_t> body;
     uint32_t timeoutSeconds = 0xffffffffu;  // all ones: no time-out
+    uint64_t maxBodyBytes = 0;       // 0: the settings' limit
+    bool httpsOnly = false;          // a redirect to another scheme than https is refused
 
     void SetHeader(const std::string& name, const std::string& value);
     const std::string* FindHeader(const std::string& name) const;
@@ -189,6 +211,10 @@ void WebRequestConnectionWait(MorvaWWWConnectionDelegate* connection);
 bool WebRequestConnectionIsDone(MorvaWWWConnectionDelegate* connection);
 void WebRequestConnectionCancel(MorvaWWWConnectionDelegate* connection);
 void WebRequestConnectionDestroy(MorvaWWWConnectionDelegate* connection);
+// Before the start: the request's own body limit (0: the settings'), and whether it must stay
+// on https through redirects.
+void WebRequestConnectionSetBodyLimit(MorvaWWWConnectionDelegate* connection, uint64_t maxBodyBytes);
+void WebRequestConnectionSetHttpsOnly(MorvaWWWConnectionDelegate* connection, bool httpsOnly);
 
 WebRequestHeaders* WebRequestHeadersNew(int capacity);
 void WebRequestHeadersSet(WebRequestHeaders* headers, const char* name, const char* value);
@@ -206,8 +232,11 @@ enum WWWErrorCode
     kWWWErrorCannotConnectToHost = -1004,
     kWWWErrorNetworkConnectionLost = -1005,
     kWWWErrorTooManyRedirects = -1007,
+    kWWWErrorBadServerResponse = -1011,        // here: the headers passed their limits
     kWWWErrorUserCancelledAuthentication = -1012,
+    kWWWErrorSecureConnectionRequired = -1022, // here: an https-only request was redirected off https
     kWWWErrorFileDoesNotExist = -1100,
+    kWWWErrorDataLengthExceedsMaximum = -1103, // the body passed the request's limit
     kWWWErrorSecureConnectionFailed = -1200,
     kWWWErrorServerCertificateUntrusted = -1202,
 };
@@ -217,4 +246,6 @@ const char* WWWStatusText(int64_t status);
 
 // Tests: how many workers each queue has started (0, 0 before the first start).
 int WWWGetWebQueueThreadCount();
+// The most requests one host runs at once on the web queue (half its workers, at least 1).
+int WWWGetWebQueueHostShare();
 int WWWGetFileQueueThreadCount();

@@ -130,6 +130,12 @@ BRIDGE_EXPORT char* BridgeResolveHostAddress(const char* host, const char*)
     return strdup(text.c_str());
 }
 
+BRIDGE_EXPORT char* BridgePlatformHost()
+{
+    const std::string& host = GetBridgeSettings().platformHost;
+    return host.empty() ? nullptr : strdup(host.c_str());
+}
+
 // [SECTION] The protected store
 BRIDGE_EXPORT char* BridgeCredentialGet(const char* item)
 {

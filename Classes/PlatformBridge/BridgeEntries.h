@@ -28,6 +28,10 @@ extern "C"
     int32_t BridgeCredentialPut(const char* item, const char* value);
     int32_t BridgeCredentialDelete(const char* item);
 
+    // The platform host of the settings ("host:port"), in memory the caller frees with
+    // free(); null when none is set.
+    char* BridgePlatformHost();
+
     void BridgeNoOp();
     [[noreturn]] void BridgeExitProcess(const char* a, const char* b, const char* c);
     int32_t BridgeReturnTrue();

@@ -22,6 +22,9 @@ struct BridgeSettings
     std::string testThumbnailUrl;
     // Wi-Fi facts are written to the log only with this on.
     bool debugLog = false;
+    // The platform the game talks to ("127.0.0.1:PORT"): its web host over https, its
+    // default game server host; empty: the game's built-in hosts.
+    std::string platformHost;
 };
 
 const BridgeSettings& GetBridgeSettings();

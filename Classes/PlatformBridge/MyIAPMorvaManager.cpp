@@ -18,6 +18,8 @@ namespace
     const char kReceiver[] = "G_instance";
     const char kSeparator[] = "`/|_";
     enum { kPermissionAlertTag = 30, kKindLoginExchange = 1 };
+    // The login state is a short text: a reply past this is no answer.
+    const uint64_t kLoginReplyLimitBytes = 1u << 20;
 
     void Log(const std::string& line)
     {
@@ -314,6 +316,12 @@ void MyIAPMorvaManager::execute(const std::string& url, int kind)
     const std::string address = TrimWhiteAndNewlines(url);
     Log("execute url");
     f->connection = WebRequestConnectionCreateWithSink(f, &kFetchSink, "GET", nullptr, address.c_str());
+    if (kind == kKindLoginExchange)
+    {
+        // The reply is the player's login state: an https host may not hand it to plain http.
+        WebRequestConnectionSetHttpsOnly(f->connection, strncasecmp(address.c_str(), "https:", 6) == 0);
+        WebRequestConnectionSetBodyLimit(f->connection, kLoginReplyLimitBytes);
+    }
     const int timeout = GetBridgeSettings().exchangeTimeoutSeconds;
     WebRequestConnectionStart(f->connection, nullptr, 0, false, timeout > 0 ? (uint32_t)timeout : 0xffffffffu);
 }

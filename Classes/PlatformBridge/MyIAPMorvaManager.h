@@ -25,7 +25,8 @@ public:
     void startdiwei();
     // The sign-in's exchange of an authorisation code: a GET of "<base>/php/a.php?code=<code>"
     // (the code percent-encoded); a refused base, a failed exchange or a reply other than 2xx
-    // sends "wx_login_state" "0".
+    // sends "wx_login_state" "0". From an https base it stays on https through redirects, and
+    // its reply may be at most 1 MiB.
     void StartLoginExchange(const char* code);
     // An HTTP fetch of that kind (1: the login-code exchange); each fetch keeps its own
     // buffer and kind.

@@ -52,43 +52,13 @@ namespace
     private:
         void Write(int64_t frame)
         {
-            dynamic_array<uint8_t> png(kMemTempAlloc);
-            {
-                Mutex::AutoLock lock(m_Mutex);
-                if (m_Width <= 0 || m_Height <= 0)
-                    return;  // nothing presented yet
-                // The layer is opaque: what the screen shows has no transparency.
-                for (size_t i = 3; i < m_Pixels.size(); i += 4)
-                    m_Pixels[i] = 255;
-                const ImageView image(m_Width, m_Height, m_Width * 4, kTexFormatRGBA32, m_Pixels.data());
-                if (!EncodeImageToPNG(image, png))
-                {
-                    Report(frame, "the picture could not be encoded");
-                    return;
-                }
-            }
+            Mutex::AutoLock lock(m_Mutex);
+            if (m_Width <= 0 || m_Height <= 0)
+                return;  // nothing presented yet
             m_LastWritten = frame;
-            const core::string path = m_Folder + "/" + FrameScreenshotName(frame);
-            // Written whole under another name, then renamed: a reader never sees half a file.
-            const core::string partial = path + ".partial";
-            FILE* file = fopen(partial.c_str(), "wb");
-            bool written = file != nullptr && fwrite(png.data(), 1, png.size(), file) == png.size();
-            int error = errno;
-            if (file != nullptr && fclose(file) != 0 && written)
-            {
-                written = false;
-                error = errno;
-            }
-            if (written && rename(partial.c_str(), path.c_str()) != 0)
-            {
-                written = false;
-                error = errno;
-            }
-            if (!written)
-            {
-                remove(partial.c_str());
-                Report(frame, strerror(error));
-            }
+            core::string why;
+            if (!WritePictureFile((m_Folder + "/" + FrameScreenshotName(frame)).c_str(), m_Pixels.data(), m_Width, m_Height, &why))
+                Report(frame, why.c_str());
         }
 
         void Report(int64_t frame, const char* why)
@@ -117,6 +87,41 @@ namespace
     {
         static_cast<ScreenshotWriter*>(writer)->FrameEnded(frame, terminating);
     }
+}
+
+bool WritePictureFile(const char* path, uint8_t* pixels, int32_t width, int32_t height, core::string* reason)
+{
+    // The layer is opaque: what the screen shows has no transparency.
+    const size_t bytes = (size_t)width * (size_t)height * 4;
+    for (size_t i = 3; i < bytes; i += 4)
+        pixels[i] = 255;
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    const ImageView image(width, height, width * 4, kTexFormatRGBA32, pixels);
+    if (!EncodeImageToPNG(image, png))
+    {
+        *reason = "the picture could not be encoded";
+        return false;
+    }
+    const core::string partial = core::string(path) + ".partial";
+    FILE* file = fopen(partial.c_str(), "wb");
+    bool written = file != nullptr && fwrite(png.data(), 1, png.size(), file) == png.size();
+    int error = errno;
+    if (file != nullptr && fclose(file) != 0 && written)
+    {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(partial.c_str(), path) != 0)
+    {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+    {
+        remove(partial.c_str());
+        *reason = strerror(error);
+    }
+    return written;
 }
 
 core::string FrameScreenshotName(int64_t frame)

@@ -20,3 +20,7 @@ void StopFrameScreenshots();
 core::string FrameScreenshotName(int64_t frame);
 // "mkdir -p": true when the folder is there afterwards.
 bool MakeFolders(const char* path, core::string* reason = nullptr);
+// A presented picture (RGBA rows, top row first) as a PNG file, shown opaque, written whole
+// under another name and then renamed, so a reader never sees half a file; false with the
+// reason.
+bool WritePictureFile(const char* path, uint8_t* pixels, int32_t width, int32_t height, core::string* reason);

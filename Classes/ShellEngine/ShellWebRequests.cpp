@@ -48,6 +48,10 @@ namespace
     bool IsShellConnectionDone(ShellWebConnection* connection) { return WebRequestConnectionIsDone(ShellConnectionOf(connection)); }
     void CancelShellConnection(ShellWebConnection* connection) { WebRequestConnectionCancel(ShellConnectionOf(connection)); }
     void DestroyShellConnection(ShellWebConnection* connection) { WebRequestConnectionDestroy(ShellConnectionOf(connection)); }
+    void SetShellConnectionHttpsOnly(ShellWebConnection* connection, bool httpsOnly)
+    {
+        WebRequestConnectionSetHttpsOnly(ShellConnectionOf(connection), httpsOnly);
+    }
 
     ShellWebHeaders* NewShellHeaders(int capacity) { return reinterpret_cast<ShellWebHeaders*>(WebRequestHeadersNew(capacity)); }
     void SetShellHeader(ShellWebHeaders* headers, const char* name, const char* value)
@@ -98,6 +102,7 @@ namespace
         &WaitForDownloadStream,
         &TakeDownloadStreamBundle,
         &ReleaseDownloadStream,
+        &SetShellConnectionHttpsOnly,
     };
 }
 

@@ -3,15 +3,82 @@
 // reported it; udata is the sink itself.
 
 #include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Classes/Morva/WWWConnection.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace shell_test
 {
+    // What the log writes to the console while it lives (any thread), kept off standard output.
+    class ConsoleCapture
+    {
+    public:
+        ConsoleCapture()
+        {
+            std::lock_guard<std::mutex> guard(Lock());
+            Text().clear();
+            SetPrintfConsoleHook(&Hook);
+        }
+        ~ConsoleCapture() { SetPrintfConsoleHook(nullptr); }
+        ConsoleCapture(const ConsoleCapture&) = delete;
+        ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+        // How many times the text was written.
+        size_t Count(const std::string& text) const
+        {
+            std::lock_guard<std::mutex> guard(Lock());
+            size_t count = 0;
+            for (size_t at = Text().find(text); at != std::string::npos; at = Text().find(text, at + 1))
+                ++count;
+            return count;
+        }
+
+    private:
+        static std::mutex& Lock()
+        {
+            static std::mutex lock;
+            return lock;
+        }
+        static std::string& Text()
+        {
+            static std::string text;
+            return text;
+        }
+        static bool Hook(int, const char* format, va_list args)
+        {
+            char line[4096];
+            vsnprintf(line, sizeof(line), format, args);
+            std::lock_guard<std::mutex> guard(Lock());
+            Text() += line;
+            return false;
+        }
+    };
+
+    // The process's resident bytes now (/proc/self/statm), 0 when it cannot be read.
+    inline size_t ResidentBytes()
+    {
+        FILE* file = fopen("/proc/self/statm", "r");
+        unsigned long total = 0, resident = 0;
+        const bool read = file != nullptr && fscanf(file, "%lu %lu", &total, &resident) == 2;
+        if (file != nullptr)
+            fclose(file);
+        return read ? (size_t)resident * (size_t)sysconf(_SC_PAGESIZE) : 0;
+    }
+    // What a test may see the resident memory grow by when the code holds `bytes`: the
+    // sanitizers' shadow memory takes several times what the program touches.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kResidentFactor = 6;
+#else
+    constexpr size_t kResidentFactor = 1;
+#endif
+    inline size_t ResidentAllowance(size_t bytes) { return kResidentFactor * (bytes + (32u << 20)); }
+
     struct ReportEvent
     {
         std::string kind;    // "error", "response", "data", "finished", "sent"

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Classes/PlatformBridge/MyIAPMorvaManager.h"
 #include "Classes/PlatformBridge/WXApiManager.h"
 #include "Classes/PlatformBridge/WXApiRequestHandler.h"
+#include "Classes/Tests/HttpTestSupport.h"
 #include "Platform/Host/HostAlertView.h"
 #include "Platform/Host/HostLocationServices.h"
 #include "Platform/Host/HostPathsStandIn.h"
@@ -518,7 +520,7 @@ namespace
         EXPECT_EQ(requests[0].target, "/php/a.php?code=c0de%26x");
     }
 
-    enum FailureKind { kRefusedAuth, kServerError, kRefusedConnection, kUntrusted, kPlainHttpBase };
+    enum FailureKind { kRefusedAuth, kServerError, kRefusedConnection, kUntrusted, kPlainHttpBase, kRedirectToHttp, kEndlessReply };
 
     class SignInFailureTest : public PlatformBridgeTest, public ::testing::WithParamInterface<FailureKind>
     {
@@ -530,6 +532,19 @@ namespace
         options.tls = GetParam() != kPlainHttpBase;
         httptest::HttpTestServer server(options);
         server.AddRoute(httptest::MakeRoute("/php/a.php", GetParam() == kServerError ? 500 : 200, "uid:1"));
+        // The https host hands the exchange to a plain one, or answers without end.
+        httptest::HttpTestServer plain;
+        plain.AddRoute(httptest::MakeRoute("/php/a.php", 200, "uid:1"));
+        ASSERT_TRUE(plain.Start());
+        if (GetParam() == kRedirectToHttp)
+            server.AddRoute(httptest::MakeRoute("/php/a.php", 302, "", {{"Location", plain.BaseUrl() + "/php/a.php?code=code"}}));
+        if (GetParam() == kEndlessReply)
+        {
+            httptest::Route endless = httptest::MakeRoute("/php/a.php", 200, "");
+            endless.generatedBytes = 256ull << 20;
+            endless.chunked = true;
+            server.AddRoute(endless);
+        }
         ASSERT_TRUE(server.Start());
         WWWConnectionSettings www = GetWWWConnectionSettings();
         www.caFile = GetParam() == kUntrusted ? std::string() : server.CaFile();
@@ -540,19 +555,31 @@ namespace
         if (GetParam() == kRefusedConnection)
             server.Stop();
 
+        const size_t residentBefore = shell_test::ResidentBytes();
         Respond(kWXResponseSignIn, GetParam() == kRefusedAuth ? -2 : 0, "code");
         Sent sent;
-        ASSERT_TRUE(WaitForMessage(sent));
+        size_t residentMost = residentBefore;
+        bool answered = false;
+        for (int waited = 0; waited < 30000 && !answered; waited += 10)
+        {
+            answered = WaitForMessage(sent, 10);
+            residentMost = std::max(residentMost, shell_test::ResidentBytes());
+        }
+        ASSERT_TRUE(answered);
         EXPECT_EQ(sent.method, "wx_login_state");
         EXPECT_EQ(sent.text, "0");
         if (GetParam() == kRefusedAuth || GetParam() == kPlainHttpBase)
         {
             EXPECT_EQ(server.RequestCount(), 0u) << "nothing may be requested";
         }
+        EXPECT_EQ(plain.RequestCount(), 0u) << "the exchange never leaves https";
+        // The reply is held to 1 MiB; the allowance leaves room for the transfer's own buffers.
+        EXPECT_LT(residentMost - residentBefore, shell_test::ResidentAllowance(1u << 20));
     }
 
     INSTANTIATE_TEST_SUITE_P(Failures, SignInFailureTest,
-                             ::testing::Values(kRefusedAuth, kServerError, kRefusedConnection, kUntrusted, kPlainHttpBase));
+                             ::testing::Values(kRefusedAuth, kServerError, kRefusedConnection, kUntrusted, kPlainHttpBase, kRedirectToHttp,
+                                               kEndlessReply));
 }
 
 }  // namespace platform_bridge_tests

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Classes/PlatformBridge/BridgeEntries.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellDiagnostics.h"
 #include "Classes/ShellSettings.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
 namespace shell_parts_tests
 {
@@ -124,6 +126,45 @@ TEST(ShellLaunchOptions, TheWindowAndPictureSwitches)
         EXPECT_STREQ(options.screenshotFolder, c.folder) << joined;
         EXPECT_EQ(options.screenshotEvery, c.every) << joined;
         EXPECT_STREQ(options.bundlePath, c.bundle) << joined;
+    }
+}
+
+TEST(ShellLaunchOptions, ThePlaySwitches)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        bool ok;
+        const char* script = nullptr;
+        const char* pictures = nullptr;
+    };
+    const Case cases[] = {
+        {{"-play", "signin.play", "/b"}, true, "signin.play", nullptr},
+        {{"/b", "-play", "s.play", "-play-pictures", "out"}, true, "s.play", "out"},
+        {{"-play-pictures", "out", "-play", "s.play", "-frames", "9", "/b"}, true, "s.play", "out"},
+        {{"-play", "/b"}, false},                       // the bundle is no script
+        {{"-play", "-window", "/b"}, false},
+        {{"-play", "s.play", "-play-pictures", "/b"}, false},
+        {{"-play-pictures", "out", "/b"}, false},        // pictures of no play
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> argv = {"orlavo"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string joined;
+        for (const char* a : c.arguments)
+            joined += std::string(a) + " ";
+        LaunchOptions options;
+        const char* reason = nullptr;
+        ASSERT_EQ(ParseLaunchOptions((int)argv.size(), argv.data(), options, &reason), c.ok) << joined;
+        if (!c.ok)
+        {
+            EXPECT_NE(reason, nullptr) << joined;
+            continue;
+        }
+        EXPECT_STREQ(options.playScript, c.script) << joined;
+        EXPECT_STREQ(options.playPictures, c.pictures) << joined;
+        EXPECT_STREQ(options.bundlePath, "/b") << joined;
     }
 }
 
@@ -305,6 +346,16 @@ TEST(ShellSettingsReader, GlueSettingsReachTheBridgeAndTheTransport)
     EXPECT_TRUE(GetBridgeSettings().allowPlainHttp);
     EXPECT_EQ(GetBridgeSettings().signInOpenId, "0f3a9c2e7b1d4856a0c9e3f71");
     EXPECT_FALSE(GetWWWConnectionSettings().allowCredentialsOverHttp);
+    // The transport's limits: the defaults unless the file names a positive count.
+    EXPECT_EQ(GetWWWConnectionSettings().maxBodyBytes, 64ull << 20);
+    EXPECT_EQ(GetWWWConnectionSettings().connectTimeoutSeconds, 30u);
+    EXPECT_EQ(GetWWWConnectionSettings().idleTimeoutSeconds, 60u);
+    EXPECT_TRUE(ReadShellSettings("{\"maxResponseBodyBytes\": 1048576, \"connectTimeoutSeconds\": 5, \"idleTimeoutSeconds\": -1}",
+                                  settings));
+    ApplyShellSettings(settings);
+    EXPECT_EQ(GetWWWConnectionSettings().maxBodyBytes, 1048576u);
+    EXPECT_EQ(GetWWWConnectionSettings().connectTimeoutSeconds, 5u);
+    EXPECT_EQ(GetWWWConnectionSettings().idleTimeoutSeconds, 60u) << "a negative count keeps the default";
     SetBridgeSettings(savedBridge);
     SetWWWConnectionSettings(savedWWW);
 }
@@ -325,6 +376,72 @@ TEST(ShellSettingsReader, TheConnectHostsComeFromTheBundlesFileBeforeTheEngineSt
     EXPECT_TRUE(settings.connectNewEventsUrl.empty()) << "a number is not a host";
     EXPECT_STREQ(settings.pushChannel.c_str(), "APP Store");
     std::filesystem::remove_all(bundle);
+}
+
+TEST(ShellSettingsReader, ThePlatformHostAndItsTrustReachTheBridgeAndTheTransport)
+{
+    const BridgeSettings savedBridge = GetBridgeSettings();
+    const WWWConnectionSettings savedWWW = GetWWWConnectionSettings();
+    ShellSettings settings;
+    EXPECT_TRUE(ReadShellSettings("{\"platformHost\": \"127.0.0.1:8443\", \"trustedCaFile\": \"/run/ca.pem\"}", settings));
+    ApplyShellSettings(settings);
+    EXPECT_EQ(GetBridgeSettings().platformHost, "127.0.0.1:8443");
+    EXPECT_EQ(GetWWWConnectionSettings().caFile, "/run/ca.pem");
+    char* host = BridgePlatformHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_STREQ(host, "127.0.0.1:8443");
+    free(host);
+    ApplyShellSettings(ShellSettings());
+    EXPECT_EQ(BridgePlatformHost(), nullptr) << "no setting: the game's own hosts";
+    EXPECT_EQ(GetWWWConnectionSettings().caFile, "") << "no setting: the system's authorities";
+    SetBridgeSettings(savedBridge);
+    SetWWWConnectionSettings(savedWWW);
+}
+
+TEST(ShellSettingsReader, APlatformHostIsHostColonPort)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8443", true}, {"platform.local:1", true}, {"a-b:65535", true}, {"127.0.0.1", false},
+        {"127.0.0.1:0", false},   {"127.0.0.1:65536", false}, {":443", false},     {"host:44a", false},
+        {"host:", false},         {"ho st:443", false},       {"h/p:443", false},  {"https://h:443", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlatformHost(c.text), c.ok) << c.text;
+    threads_test::LogCapture log;
+    ShellSettings settings;
+    EXPECT_TRUE(ReadShellSettings("{\"platformHost\": \"https://127.0.0.1:8443/\"}", settings));
+    EXPECT_TRUE(settings.platformHost.empty()) << "a malformed host keeps the default";
+    EXPECT_EQ(log.Messages().size(), 1u);
+}
+
+TEST(ShellSettingsReader, AnUnreadableFileIsReportedOnceWithItsPath)
+{
+    char pattern[] = "/tmp/shell_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string bundle = pattern;
+    // A folder in the file's place: it opens but does not read.
+    std::filesystem::create_directory(bundle + "/ShellSettings.json");
+    threads_test::LogCapture log;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(LoadShellSettingsFrom(bundle.c_str()).platformHost.empty());
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind(bundle + "/ShellSettings.json cannot be read (", 0), 0u) << log.Messages()[0];
+
+    // Another bundle's file that is no JSON object: reported with its path, once too.
+    char other[] = "/tmp/shell_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(other), nullptr);
+    std::ofstream(std::string(other) + "/ShellSettings.json") << "[1, 2]";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_STREQ(LoadShellSettingsFrom(other).pushChannel.c_str(), "APP Store");
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[1], std::string(other) + "/ShellSettings.json is not a JSON object; the defaults are used");
+    std::filesystem::remove_all(bundle);
+    std::filesystem::remove_all(other);
 }
 
 }  // namespace shell_parts_tests

@@ -1,8 +1,11 @@
 // The HTTP transport against the loopback HTTP server, with a sink that records every report.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -13,6 +16,7 @@
 #include "Classes/Tests/HttpTestSupport.h"
 #include "Platform/ClassLibrary/Net/ServicePointManager.h"
 #include "Platform/Host/HostAssertion.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
 namespace www_connection_tests
@@ -461,6 +465,276 @@ namespace
         EXPECT_EQ(cancelled.Kinds(), "");
         EXPECT_EQ(server.RequestCount(), 3u);
         WebRequestConnectionDestroy(first);
+    }
+    // [SECTION] Hostile servers: every one ends with a clear error, and none holds the
+    // process's memory or the queue's workers.
+    struct BodyLimitCase
+    {
+        const char* name;
+        bool chunked;          // no length announced: the limit is found while the body arrives
+        uint64_t serverBytes;  // what the server would send
+    };
+
+    class WWWBodyLimitTest : public WWWConnectionTest, public ::testing::WithParamInterface<BodyLimitCase>
+    {
+    };
+
+    TEST_P(WWWBodyLimitTest, ABodyPastTheLimitFailsTheRequest)
+    {
+        const uint64_t kLimit = 4u << 20;
+        httptest::HttpTestServer server;
+        httptest::Route route = httptest::MakeRoute("/endless", 200, "");
+        route.generatedBytes = GetParam().serverBytes;
+        route.chunked = GetParam().chunked;
+        server.AddRoute(route);
+        ASSERT_TRUE(server.Start());
+        WWWConnectionSettings settings = GetWWWConnectionSettings();
+        settings.maxBodyBytes = kLimit;
+        SetWWWConnectionSettings(settings);
+        shell_test::ConsoleCapture console;
+        MorvaWWWConnectionDelegate* c = Run(server.BaseUrl() + "/endless", false, "GET", nullptr, std::string(), 60);
+        EXPECT_EQ(console.Count("the response body is larger than its limit of 4194304 bytes"), 1u) << "one line per refusal";
+        const std::vector<ReportEvent> events = m_Sink.Events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2].kind, "error");
+        EXPECT_EQ(events[events.size() - 2].code, kWWWErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(events.back().kind, "finished");
+        EXPECT_LE(m_Sink.Body().size(), kLimit);
+        if (!GetParam().chunked)
+        {
+            EXPECT_EQ(m_Sink.Kinds(), "error,finished") << "an announced length past the limit is refused before any byte";
+        }
+        WebRequestConnectionDestroy(c);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Bodies, WWWBodyLimitTest,
+                             ::testing::Values(BodyLimitCase{"Endless", true, 1ull << 30}, BodyLimitCase{"Announced", false, 64ull << 20}),
+                             [](const ::testing::TestParamInfo<BodyLimitCase>& info) { return std::string(info.param.name); });
+
+    TEST_F(WWWConnectionTest, ABodyWithinTheLimitAndARequestsOwnLimit)
+    {
+        httptest::HttpTestServer server;
+        httptest::Route route = httptest::MakeRoute("/file", 200, "");
+        route.generatedBytes = 1u << 20;
+        route.chunked = true;
+        server.AddRoute(route);
+        ASSERT_TRUE(server.Start());
+        WWWConnectionSettings settings = GetWWWConnectionSettings();
+        settings.maxBodyBytes = 1u << 20;  // exactly the body: taken whole
+        SetWWWConnectionSettings(settings);
+        MorvaWWWConnectionDelegate* c = Run(server.BaseUrl() + "/file", false);
+        EXPECT_EQ(m_Sink.Body().size(), 1u << 20);
+        EXPECT_EQ(m_Sink.Kinds().rfind(",finished"), m_Sink.Kinds().size() - 9);
+        EXPECT_EQ(m_Sink.Kinds().find("error"), std::string::npos);
+        WebRequestConnectionDestroy(c);
+
+        m_Sink.Clear();
+        c = WebRequestConnectionCreate(&m_Sink, "GET", nullptr, (server.BaseUrl() + "/file").c_str());
+        WebRequestConnectionSetBodyLimit(c, 1000);
+        WebRequestConnectionStart(c, nullptr, 0, false, 10);
+        WebRequestConnectionWait(c);
+        EXPECT_LE(m_Sink.Body().size(), 1000u);
+        ASSERT_GE(m_Sink.Events().size(), 2u);
+        EXPECT_EQ(m_Sink.Events()[m_Sink.Events().size() - 2].code, kWWWErrorDataLengthExceedsMaximum);
+        WebRequestConnectionDestroy(c);
+    }
+
+    TEST_F(WWWConnectionTest, ASilentServerEndsAtTheIdleTimeOut)
+    {
+        httptest::HttpTestServer server;
+        server.AddRoute(httptest::MakeRoute("/silent", 200, "late", {}, 30000));
+        ASSERT_TRUE(server.Start());
+        WWWConnectionSettings settings = GetWWWConnectionSettings();
+        settings.idleTimeoutSeconds = 1;
+        SetWWWConnectionSettings(settings);
+        // No time-out of its own, as the legacy download object asks.
+        shell_test::ConsoleCapture console;
+        MorvaWWWConnectionDelegate* c = Run(server.BaseUrl() + "/silent", false, "GET", nullptr, std::string(), 0xffffffffu);
+        ASSERT_EQ(m_Sink.Kinds(), "error,finished");
+        EXPECT_EQ(m_Sink.Events()[0].code, kWWWErrorTimedOut);
+        EXPECT_EQ(console.Count("timed out: nothing arrived for 1 s"), 1u);
+        WebRequestConnectionDestroy(c);
+    }
+
+    TEST_F(WWWConnectionTest, AHostThatNeverFinishesTheHandshakeEndsAtTheConnectTimeOut)
+    {
+        // Accepted by the kernel's backlog, never answered: TLS never completes.
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener, (sockaddr*)&address, sizeof(address)), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        socklen_t length = sizeof(address);
+        ASSERT_EQ(getsockname(listener, (sockaddr*)&address, &length), 0);
+        WWWConnectionSettings settings = GetWWWConnectionSettings();
+        settings.connectTimeoutSeconds = 1;
+        settings.idleTimeoutSeconds = 600;
+        SetWWWConnectionSettings(settings);
+        const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+        shell_test::ConsoleCapture console;
+        // The request's own time-out only stops the test should the connect time-out not.
+        MorvaWWWConnectionDelegate* c = Run(url, false, "GET", nullptr, std::string(), 60);
+        ASSERT_EQ(m_Sink.Kinds(), "error,finished");
+        EXPECT_EQ(m_Sink.Events()[0].code, kWWWErrorTimedOut);
+        EXPECT_EQ(console.Count("timed out: no connection within 1 s"), 1u);
+        WebRequestConnectionDestroy(c);
+        close(listener);
+    }
+
+    struct HeaderLimitCase
+    {
+        const char* name;
+        int lines;
+        size_t valueBytes;
+        bool refused;
+    };
+
+    class WWWHeaderLimitTest : public WWWConnectionTest, public ::testing::WithParamInterface<HeaderLimitCase>
+    {
+    };
+
+    TEST_P(WWWHeaderLimitTest, HeadersPastTheirLimitsFailTheRequest)
+    {
+        const HeaderLimitCase& c = GetParam();
+        httptest::HeaderList headers;
+        for (int i = 0; i < c.lines; ++i)
+            headers.push_back({i % 2 == 0 ? "X-Same" : "X-Line-" + std::to_string(i), std::string(c.valueBytes, 'v')});
+        httptest::HttpTestServer server;
+        server.AddRoute(httptest::MakeRoute("/headers", 200, "body", headers));
+        ASSERT_TRUE(server.Start());
+        MorvaWWWConnectionDelegate* r = Run(server.BaseUrl() + "/headers", false);
+        if (c.refused)
+        {
+            ASSERT_EQ(m_Sink.Kinds(), "error,finished");
+            EXPECT_EQ(m_Sink.Events()[0].code, kWWWErrorBadServerResponse);
+        }
+        else
+        {
+            ASSERT_EQ(m_Sink.Kinds(), "response,data,finished");
+            // Repeated fields join into one, in order.
+            const std::string text = m_Sink.Events()[0].text;
+            const std::string joined = "X-Same: " + std::string(c.valueBytes, 'v');
+            const size_t at = text.find(joined);
+            ASSERT_NE(at, std::string::npos);
+            const size_t end = text.find('\n', at);
+            const size_t sames = (size_t)(c.lines + 1) / 2;
+            EXPECT_EQ(end - at, joined.size() + (sames - 1) * (c.valueBytes + 2));
+        }
+        WebRequestConnectionDestroy(r);
+    }
+
+    // The server adds Content-Length and Connection to the scripted lines.
+    INSTANTIATE_TEST_SUITE_P(Headers, WWWHeaderLimitTest,
+                             ::testing::Values(HeaderLimitCase{"TwentyThousandLines", 20000, 4, true},
+                                               HeaderLimitCase{"AQuarterMegabyteInTenLines", 10, 30000, true},
+                                               HeaderLimitCase{"NineHundredLinesPass", 900, 4, false}),
+                             [](const ::testing::TestParamInfo<HeaderLimitCase>& info) { return std::string(info.param.name); });
+
+    // A TLS host whose "/hop" redirects to the target given; the plain host answers "/plain".
+    class WWWRedirectTest : public WWWConnectionTest
+    {
+    protected:
+        void SetUp() override
+        {
+            WWWConnectionTest::SetUp();
+            plain.AddRoute(httptest::MakeRoute("/plain", 200, "in the clear"));
+            ASSERT_TRUE(plain.Start());
+            ASSERT_TRUE(secure.Start());
+            secure.AddRoute(httptest::MakeRoute("/safe", 200, "still secure"));
+            WWWConnectionSettings settings = GetWWWConnectionSettings();
+            settings.caFile = secure.CaFile();
+            SetWWWConnectionSettings(settings);
+        }
+        void RedirectTo(const std::string& target) { secure.AddRoute(httptest::MakeRoute("/hop", 302, "", {{"Location", target}})); }
+        MorvaWWWConnectionDelegate* RunHttpsOnly(bool httpsOnly, bool blocking)
+        {
+            MorvaWWWConnectionDelegate* c = WebRequestConnectionCreate(&m_Sink, "GET", nullptr, (secure.BaseUrl() + "/hop").c_str());
+            WebRequestConnectionSetHttpsOnly(c, httpsOnly);
+            WebRequestConnectionStart(c, nullptr, 0, blocking, 10);
+            WebRequestConnectionWait(c);
+            return c;
+        }
+        httptest::HttpTestServer plain;
+        httptest::HttpTestServer secure{TlsOptions()};
+    };
+
+    TEST_F(WWWRedirectTest, AnHttpsOnlyRequestRefusesARedirectToPlainHttp)
+    {
+        RedirectTo(plain.BaseUrl() + "/plain");
+        for (bool blocking : {false, true})
+        {
+            m_Sink.Clear();
+            MorvaWWWConnectionDelegate* c = RunHttpsOnly(true, blocking);
+            ASSERT_EQ(m_Sink.Kinds(), "error,finished") << blocking;
+            EXPECT_EQ(m_Sink.Events()[0].code, kWWWErrorSecureConnectionRequired);
+            WebRequestConnectionDestroy(c);
+        }
+        EXPECT_EQ(plain.RequestCount(), 0u) << "nothing may reach the plain host";
+
+        // A scheme in capitals is the same scheme.
+        RedirectTo("HTTP://127.0.0.1:" + std::to_string(plain.Port()) + "/plain");
+        m_Sink.Clear();
+        WebRequestConnectionDestroy(RunHttpsOnly(true, false));
+        EXPECT_EQ(m_Sink.Kinds(), "error,finished");
+        EXPECT_EQ(plain.RequestCount(), 0u);
+    }
+
+    TEST_F(WWWRedirectTest, RedirectsThatStayOnHttpsAndRequestsWithoutTheFlagAreFollowed)
+    {
+        RedirectTo(secure.BaseUrl() + "/safe");
+        MorvaWWWConnectionDelegate* c = RunHttpsOnly(true, false);
+        EXPECT_EQ(m_Sink.Kinds(), "response,response,data,finished");
+        EXPECT_EQ(m_Sink.Body(), "still secure");
+        WebRequestConnectionDestroy(c);
+
+        RedirectTo(plain.BaseUrl() + "/plain");
+        m_Sink.Clear();
+        c = RunHttpsOnly(false, false);
+        EXPECT_EQ(m_Sink.Body(), "in the clear");
+        EXPECT_EQ(plain.RequestCount(), 1u);
+        WebRequestConnectionDestroy(c);
+    }
+
+    TEST_F(WWWConnectionTest, SilentDownloadsOfOneHostLeaveWorkersForOtherHosts)
+    {
+        // More silent requests to one host than the web queue has workers.
+        const int silentCount = GetProcessorCount() * 5 + 4;
+        httptest::ServerOptions options;
+        options.maxConnections = silentCount + 8;
+        httptest::HttpTestServer silent(options);
+        silent.AddRoute(httptest::MakeRoute("/silent", 200, "late", {}, 45000));
+        ASSERT_TRUE(silent.Start());
+        httptest::HttpTestServer other;
+        other.AddRoute(httptest::MakeRoute("/quick", 200, "quick"));
+        ASSERT_TRUE(other.Start());
+
+        std::vector<RecordingSink> sinks((size_t)silentCount);
+        std::vector<MorvaWWWConnectionDelegate*> connections;
+        for (int i = 0; i < silentCount; ++i)
+        {
+            connections.push_back(WebRequestConnectionCreate(&sinks[(size_t)i], "GET", nullptr, (silent.BaseUrl() + "/silent").c_str()));
+            WebRequestConnectionStart(connections.back(), nullptr, 0, false, 0xffffffffu);
+        }
+        ASSERT_TRUE(silent.WaitForRequests((size_t)WWWGetWebQueueHostShare(), 20000));
+
+        MorvaWWWConnectionDelegate* quick = Run(other.BaseUrl() + "/quick", false, "GET", nullptr, std::string(), 30);
+        EXPECT_EQ(m_Sink.Kinds(), "response,data,finished");
+        for (size_t i = 0; i < sinks.size(); ++i)
+            EXPECT_EQ(sinks[i].Kinds(), "") << "silent request " << i << " ended before the other host's";
+        EXPECT_LE(silent.RequestCount(), (size_t)WWWGetWebQueueHostShare()) << "one host runs at most its share";
+        WebRequestConnectionDestroy(quick);
+
+        // Cancelled, those that wait for the host end unsent and the running ones stop.
+        for (MorvaWWWConnectionDelegate* c : connections)
+            WebRequestConnectionCancel(c);
+        for (MorvaWWWConnectionDelegate* c : connections)
+        {
+            WebRequestConnectionWait(c);
+            WebRequestConnectionDestroy(c);
+        }
+        EXPECT_LE(silent.RequestCount(), (size_t)WWWGetWebQueueHostShare());
     }
 }
 

@@ -86,8 +86,7 @@ namespace game
             styled = false;
             RequestApi::get_Instance()->ChangeScene(0, -1);
             // The saved password is the old one: forget it.
-            BaseFun::WriteFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(RequestApi::kPasswordFile)),
-                               String::Empty());
+            RequestApi::get_Instance()->ForgetSavedPassword();
         }
         else
             Debug::LogError(String::Concat(Text(account_texts::kUnknownReplyPrefix), code));

@@ -8,7 +8,9 @@
 //   - The text cipher: DES-CBC with PKCS#7, key = IV = the UTF-16LE bytes of the 4-character
 //     cipherKeyText, Base64 outside. The key is a start-up setting (SetCipherKeyText) with no
 //     built-in value: unset (or not 4 characters), Encrypt and Decrypt give "" and log one
-//     warning. Not Base64: ""; a bad padding: CryptographicException.
+//     warning. Not Base64: ""; a bad padding: CryptographicException. It protects nothing (a
+//     four-character key): nothing new is stored in it; it only reads the saved password's
+//     file from before the credential store.
 //   - BytesToStruct and StructToBytes go through unmanaged memory by the record's native
 //     layout (Marshal, through the records' ToLayout, FromLayout and ReleaseLayout,
 //     Records/FixedLayout.h); fewer bytes than the layout from the offset: the

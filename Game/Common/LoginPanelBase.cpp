@@ -69,8 +69,7 @@ namespace game
             return false;
         MorvaEngine::PlayerPrefs::SetInt(LoginBaseText(lobby_texts::kRememberKey), on ? 1 : 0);
         if (!on)
-            BaseFun::WriteFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), LoginBaseText(RequestApi::kPasswordFile)),
-                               String::Empty());
+            RequestApi::get_Instance()->ForgetSavedPassword();
         return false;
     }
 }

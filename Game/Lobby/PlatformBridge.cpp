@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/LobbyTexts.h"
@@ -595,7 +597,11 @@ namespace game
     // [SECTION] Coroutines
     PlatformBridge::Routine PlatformBridge::FetchPublicAddress()
     {
-        const StringRef url = publicAddressUrl.Get() != nullptr ? publicAddressUrl : BridgeText(texts::kPublicAddressUrl);
+        // A platform named by the settings answers the address itself.
+        const std::string platform = PlatformHost();
+        const StringRef url = publicAddressUrl.Get() != nullptr ? publicAddressUrl
+                              : platform.empty()                ? BridgeText(texts::kPublicAddressUrl)
+                                                                : BridgeText(("https://" + platform + kPublicAddressPath).c_str());
         Ref<MorvaEngine::WWW> request = New<MorvaEngine::WWW>(url);
         while (!request->get_isDone())
             co_yield Ref<System::Object>();

@@ -68,6 +68,8 @@ namespace game
         static constexpr double kAddressRefreshMilliseconds = 240000.0;
         static constexpr int32_t kFamilyIpv4 = 2;
         static constexpr int32_t kFamilyIpv6 = 23;
+        // The platform host's page that answers the client's public address.
+        static constexpr const char* kPublicAddressPath = "/ip";
         static constexpr int32_t kPlatformKind = 2;
         static constexpr int32_t kNoPackageParts = -4;
         static constexpr const char* kCheckMethod = "CheckConnection";

@@ -6,9 +6,12 @@
 // is passed as null. An entry left null does nothing and answers false or null. Main thread.
 // The credential entries reach the protected store (Platform/Host/HostCredentialStore.h): item
 // names are the game's fixed ones; credentialGet answers a copy the caller gives back to
-// freeText, or null when the item is absent.
+// freeText, or null when the item is absent. platformHost answers the platform the shell's
+// settings name ("host:port", a copy for freeText), or null for the game's built-in hosts.
 
 #include <stdint.h>
+
+#include <string>
 
 namespace game
 {
@@ -34,9 +37,15 @@ namespace game
         char* (*credentialGet)(const char* item);
         int32_t (*credentialPut)(const char* item, const char* value);
         int32_t (*credentialDelete)(const char* item);
+        char* (*platformHost)();
     };
 
     // Copies the table; every later call goes to its entries.
     void InstallPlatformNatives(const PlatformNatives& natives);
     const PlatformNatives& GetPlatformNatives();
+
+    // The platform host through its entry ("host:port"), or "" when there is none.
+    std::string PlatformHost();
+    // Its host and its port; false (both untouched) when there is none.
+    bool SplitPlatformHost(const std::string& hostAndPort, std::string* host, int32_t* port);
 }

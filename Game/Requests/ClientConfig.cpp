@@ -6,9 +6,11 @@
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -51,21 +53,81 @@ namespace game
         http->GetText(url, true, s_Callback);
     }
 
-    void ClientConfig::OnConfigText(Ref<System::String> text)
+    namespace
     {
-        configText = text;
-        if (text.Get() != nullptr)
-            LoadConfigName();
-        AppEvents::RaiseRecordListsReady(text.Get() != nullptr);
+        constexpr const char* kConfigUnreadable = "ClientConfig: the configuration document does not read";
+        constexpr const char* kConfigFetchFailed = "ClientConfig: the configuration document was not fetched";
+        constexpr const char* kConfigNameEmpty = "ClientConfig: the document names no configuration; the default is kept";
+
+        template<class T>
+        bool ConfigListHasNull(const Ref<Array<Ref<T>>>& list)
+        {
+            if (list.Get() == nullptr)
+                return false;
+            for (int32_t i = 0; i < list->get_Length(); ++i)
+                if (list->at(i).Get() == nullptr)
+                    return true;
+            return false;
+        }
+
+        bool UsableConfigDocument(const Ref<ClientConfigDocument>& document)
+        {
+            if (document.Get() == nullptr || ConfigListHasNull(document->servers) || ConfigListHasNull(document->rooms) || ConfigListHasNull(document->gameEntries))
+                return false;
+            if (document->servers.Get() != nullptr)
+                for (int32_t i = 0; i < document->servers->get_Length(); ++i)
+                    if (System::String::IsNullOrEmpty(document->servers->at(i)->host))
+                        return false;
+            return true;
+        }
     }
 
-    void ClientConfig::LoadConfigName()
+    void ClientConfig::OnConfigText(Ref<System::String> text)
     {
-        Ref<ConfigDocument> document = PackUtil::FromJson<ConfigDocument>(configText);
+        if (text.Get() == nullptr)
+        {
+            MorvaEngine::Debug::LogError(Ref<System::String>(QuoraxStringNew(kConfigFetchFailed)));
+            AppEvents::RaiseRecordListsReady(false);
+            return;
+        }
+        Ref<ClientConfigDocument> document = PackUtil::FromJson<ClientConfigDocument>(text);
+        if (!UsableConfigDocument(document))
+        {
+            // The text is the platform's and may be long: its length only.
+            MorvaEngine::Debug::LogError(System::String::Concat(Ref<System::String>(QuoraxStringNew(kConfigUnreadable)),
+                                                                Ref<System::String>(QuoraxStringNew(", ")), System::ToString(text->get_Length())));
+            AppEvents::RaiseRecordListsReady(false);
+            return;
+        }
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        LoadConfigName(document);
+        if (document->servers.Get() != nullptr)
+        {
+            api->servers = document->servers;
+            api->currentServer = nullptr;
+        }
+        if (document->rooms.Get() != nullptr)
+        {
+            api->rooms->Clear();
+            for (int32_t i = 0; i < document->rooms->get_Length(); ++i)
+                api->rooms->Add(document->rooms->at(i));
+        }
+        if (document->gameEntries.Get() != nullptr)
+        {
+            api->gameEntries->Clear();
+            for (int32_t i = 0; i < document->gameEntries->get_Length(); ++i)
+                api->gameEntries->Add(document->gameEntries->at(i));
+        }
+        configText = text;
+        AppEvents::RaiseRecordListsReady(true);
+    }
+
+    void ClientConfig::LoadConfigName(Ref<ClientConfigDocument> document)
+    {
         Ref<RequestApi> api = RequestApi::get_Instance();
         if (document.Get() == nullptr || System::String::IsNullOrEmpty(document->configName))
         {
-            MorvaEngine::Debug::LogError(Ref<System::String>(QuoraxStringNew(kNoConfigNameLog)));
+            MorvaEngine::Debug::LogError(Ref<System::String>(QuoraxStringNew(kConfigNameEmpty)));
             api->configName = Ref<System::String>(QuoraxStringNew(RequestApi::kDefaultConfigName));
             return;
         }
@@ -73,9 +135,12 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::ConfigDocument, game::kGameImage)
+QUORAX_REGISTER(game::ClientConfigDocument, game::kGameImage)
 {
     QUORAX_FIELD(configName);
+    QUORAX_FIELD(servers);
+    QUORAX_FIELD(rooms);
+    QUORAX_FIELD(gameEntries);
     QUORAX_CONSTRUCTOR();
 }
 

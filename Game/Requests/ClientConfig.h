@@ -1,15 +1,18 @@
 #pragma once
-// [SECTION] ClientConfig: the client's configuration document on the web host (JSON).
-// FetchConfig asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName,
-// stamped, with one callback made on first use. The callback keeps the text (null when the
-// fetch failed) in configText; a text that arrived is read for the document's name
-// (LoadConfigName); then the connection's result (the text arrived) is reported through
-// AppEvents.RaiseRecordListsReady.
-//   - LoadConfigName: RequestApi.configName becomes the document's "configName" member; a
-//     document without one (empty, missing, or no JSON object) logs an error and sets the
-//     fixed default name (RequestApi.kDefaultConfigName).
-// LoadMode is the client's load mode; channelId (a banner and two hall actions above 0) and
-// clientTag (sent with a registration) are static settings of the client.
+// [SECTION] ClientConfig: the client's configuration document on the web host. FetchConfig
+// asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName, stamped, with
+// one callback made on first use. The document is the JSON form of ClientConfigDocument:
+//   {"configName": "...", "servers": [ServerEntry...], "rooms": [RoomEntry...],
+//    "gameEntries": [GameEntry...]}
+// OnConfigText reads it whole before it changes anything: a document that does not read (a
+// failed fetch, malformed JSON, a value that does not fit its member, a null entry or a
+// server without a host) changes no list and reports a failed connection; one that reads
+// replaces each list it holds (a list it leaves out stays as it is; new servers restart the
+// server choice), takes its configName (LoadConfigName: an empty one is logged and the
+// default taken), keeps the text in configText and reports the connection's result through
+// AppEvents.RaiseRecordListsReady. LoadMode is the client's load mode; channelId (a banner
+// and two hall actions above 0) and clientTag (sent with a registration) are static
+// settings of the client. Main thread.
 
 #include "Game/GameImages.h"
 
@@ -20,14 +23,19 @@ namespace System
 
 namespace game
 {
-    // The members of the configuration document the client reads itself.
-    class ConfigDocument final : public System::Object
+    class ServerEntry;
+    class RoomEntry;
+    class GameEntry;
+
+    class ClientConfigDocument final : public System::Object
     {
-        QUORAX_CLASS(ConfigDocument, "", "ConfigDocument", System::Object)
+        QUORAX_CLASS(ClientConfigDocument, "", "ClientConfigDocument", System::Object)
 
     public:
-        ConfigDocument() {}
         Ref<System::String> configName;
+        Ref<Array<Ref<ServerEntry>>> servers;
+        Ref<Array<Ref<RoomEntry>>> rooms;
+        Ref<Array<Ref<GameEntry>>> gameEntries;
     };
 
     class ClientConfig final : public System::Object
@@ -38,11 +46,10 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static constexpr const char* kConfigFolder = "/config/";
 
-        static constexpr const char* kNoConfigNameLog = "ClientConfig: the configuration document names no configuration; the default is used";
-
         static void FetchConfig();
         static void OnConfigText(Ref<System::String> text);
-        static void LoadConfigName();
+        // The request API's configName from the document's; empty: logged, and the default.
+        static void LoadConfigName(Ref<ClientConfigDocument> document);
 
         static inline Ref<System::String> configText;
         static inline int32_t LoadMode = 0;  // the client's load mode: 1, or 10 (set by the main load's start)

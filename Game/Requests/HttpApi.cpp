@@ -1,9 +1,13 @@
 #include "Game/Requests/HttpApi.h"
+
+#include <string>
+
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -97,6 +101,16 @@ namespace game
         urlCount = -1;
         urlPrefix = Text(kDefaultPrefix);
         port = kPort;
+        // A platform named by the settings is the one host, over https, on its own port.
+        std::string platformHost;
+        int32_t platformPort = 0;
+        if (SplitPlatformHost(PlatformHost(), &platformHost, &platformPort))
+        {
+            hosts = Array<StringRef>::New(1);
+            hosts->at(0) = Text(platformHost.c_str());
+            fallbackHosts->at(0) = hosts->at(0);
+            port = platformPort;
+        }
     }
 
     Ref<HttpApi> HttpApi::get_Instance()

@@ -5,7 +5,9 @@
 // too. All work runs as coroutines on the shared runner (BaseFun.StartCoroutine), main
 // thread only.
 //   - Base URL: the prefix setting (urlPrefix, "https://" by default: the login posts the
-//     password), a host, ":", the port (19666; tests set their loopback server's) and the path. goodUrls holds the base URLs that answered
+//     password), a host, ":", the port (19666; tests set their loopback server's) and the
+//     path. With a platform host in the shell's settings (PlatformNatives.h) that host and
+//     its port are the one host and the fallback. goodUrls holds the base URLs that answered
 //     the probe (message 40003) with the expected text; without any, the fallback host's.
 //     Probes and posts time out after 3 s, GETs after 5 s.
 //   - A request with retry is tried 1 + get_UrlCount times; the last failure calls back once

@@ -950,6 +950,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(ResetEntryState);
     QUORAX_METHOD(LoadSavedAccount);
     QUORAX_METHOD(LoadSavedPassword);
+    QUORAX_METHOD(ForgetSavedPassword);
     QUORAX_METHOD(ReportError);
     QUORAX_METHOD(SendGameLogin);
     QUORAX_METHOD(SendLocation);

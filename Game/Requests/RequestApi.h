@@ -11,8 +11,9 @@
 //     plays a room whose server failed on the shared servers (failedRoomKind).
 //   - The request builders (RequestBuilders.cpp): message id = gameId * 10000 + code for the
 //     room and table requests; the account login goes over HttpApi (code 50001). The
-//     password and the login body are never logged; SaveCredentials writes the password's
-//     cipher text (nothing while the cipher key is unset) with the account name, files 0600.
+//     password, the login body and the saved sign-in's id and key are never logged (their
+//     lengths are); SaveCredentials keeps the password in the credential store (kPasswordItem,
+//     the shell's protected store), never in the data folder, and the account name in a 0600 file.
 //   - Display widths count UTF-16 units, 2 from 128 up; CutToWidth keeps whole units.
 //   - Scenes (ChangeScene): 0 sign-in, 1 hall (entering it closes the game connection), 4 the
 //     current entry's table scene (its id + 10000), 5 the club screen; the scene is loaded
@@ -23,8 +24,9 @@
 //     list mode 0, 30012 with the entry's query value in mode 1. SendLocation sends 5037 on
 //     an open connection at a table, reason 888 at most every 20 s.
 //   - Sign-in (Login, Register, SendAccountCheck): the test-mode and guest account pairs are
-//     settings of the build (SignInSettings); the saved password reads back through the
-//     cipher, an undecipherable file as empty.
+//     settings of the build (SignInSettings); the saved password reads back from the store;
+//     one still in the old file (kPasswordFile, in the cipher) is moved into the store, the file
+//     deleted once the store has it; an undecipherable file reads as empty.
 // Room list, game entries (GameEntry) and the table view are read by the screens.
 
 #include "Game/GameImages.h"
@@ -147,7 +149,8 @@ namespace game
         static constexpr int32_t kNameLength = 20;
         static constexpr int32_t kExternalIdBytes = 50;
         static constexpr int32_t kPeriodicTicks = 11;
-        static constexpr const char* kPasswordFile = "/login_key.dat";
+        static constexpr const char* kPasswordFile = "/login_key.dat";  // before the credential store
+        static constexpr const char* kPasswordItem = "saved_password";
         static constexpr const char* kAccountFile = "/login_name.dat";
 
         RequestApi();
@@ -277,6 +280,8 @@ namespace game
         void SaveCredentials(bool save);
         StringRef LoadSavedAccount();
         StringRef LoadSavedPassword();
+        // The store's item and the old file both go.
+        void ForgetSavedPassword();
         // The sign-in service's error handler hears the code (SavedLogin.resultCallback).
         void ReportError(int32_t code);
         void RaiseClientDataEvent(int32_t value);

@@ -13,6 +13,8 @@
 #include "Game/Games/CardAiGame/ClientData.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/NativeText.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
@@ -45,6 +47,36 @@ namespace game
 
         Ref<SocketClient> Connection() { return SocketClient::get_Instance(); }
         int32_t ByteCount(const Ref<String>& text) { return BaseFun::GetTextEncoding()->GetByteCount(text); }
+        int32_t LengthOf(const Ref<String>& text) { return text.Get() != nullptr ? text->get_Length() : 0; }
+
+        // [SECTION] The saved password, in the credential store through the shell's entries
+        Ref<String> GetStoredPassword()
+        {
+            const PlatformNatives& natives = GetPlatformNatives();
+            if (natives.credentialGet == nullptr)
+                return nullptr;
+            char* value = natives.credentialGet(RequestApi::kPasswordItem);
+            if (value == nullptr)
+                return nullptr;
+            Ref<String> text(QuoraxStringNew(value));
+            if (natives.freeText != nullptr)
+                natives.freeText(value);
+            return text;
+        }
+        bool PutStoredPassword(const Ref<String>& value)
+        {
+            const PlatformNatives& natives = GetPlatformNatives();
+            if (natives.credentialPut == nullptr)
+                return false;
+            const NativeText text(value);
+            return natives.credentialPut(RequestApi::kPasswordItem, text.get()) != 0;
+        }
+        void DeleteStoredPassword()
+        {
+            if (GetPlatformNatives().credentialDelete != nullptr)
+                GetPlatformNatives().credentialDelete(RequestApi::kPasswordItem);
+        }
+        Ref<String> PlainPasswordPath() { return String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(RequestApi::kPasswordFile)); }
     }
 
     Ref<MsgHead> RequestApi::NewHead(int32_t id) { return New<MsgHead>(id); }
@@ -202,23 +234,40 @@ namespace game
 
     Ref<String> RequestApi::LoadSavedPassword()
     {
-        Ref<LoadResult> file = BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kPasswordFile)), 1);
-        if (file.Get() == nullptr || String::IsNullOrEmpty(file->text))
-            return String::Empty();
-        Ref<String> plain;
-        try
+        Ref<String> plain = GetStoredPassword();
+        if (plain.Get() == nullptr)
         {
-            plain = GameUtil::DecryptText(file->text);
-        }
-        catch (const QuoraxExceptionWrapper&)
-        {
-            Debug::LogError(QUORAX_STR("The saved password does not decipher: it reads as empty."));
-            return String::Empty();
+            // A password from before the credential store sits in the data folder in the old
+            // cipher: moved into the store, the file deleted only once the store has it.
+            Ref<LoadResult> file = BaseFun::ReadFile(PlainPasswordPath(), 1);
+            if (file.Get() == nullptr || String::IsNullOrEmpty(file->text))
+                return String::Empty();
+            try
+            {
+                plain = GameUtil::DecryptText(file->text);
+            }
+            catch (const QuoraxExceptionWrapper&)
+            {
+                Debug::LogError(QUORAX_STR("The saved password does not decipher: it reads as empty."));
+                return String::Empty();
+            }
+            if (String::IsNullOrEmpty(plain))
+                return String::Empty();
+            if (PutStoredPassword(plain))
+                System::IO::File::Delete(PlainPasswordPath());
+            else
+                Debug::LogError(QUORAX_STR("The credential store did not take the saved password; the old file stays."));
         }
         if (String::IsNullOrEmpty(plain))
             return String::Empty();
         password = plain;
         return password;
+    }
+
+    void RequestApi::ForgetSavedPassword()
+    {
+        DeleteStoredPassword();
+        System::IO::File::Delete(PlainPasswordPath());
     }
 
     // [SECTION] Account check and registration
@@ -325,11 +374,12 @@ namespace game
         Ref<ClientData> client = ClientData::get_Instance();
         Ref<Array<Ref<System::Object>>> facts = Array<Ref<System::Object>>::New(5);
         facts->at(0) = Box(externalKind);
-        facts->at(1) = externalId;
-        facts->at(2) = externalName;
+        facts->at(1) = Box(LengthOf(externalId));
+        facts->at(2) = Box(LengthOf(externalName));
         facts->at(3) = Box(client->platform);
         facts->at(4) = client->clientText;
-        LevelLog::Info(String::Format(QUORAX_STR("External kind {0}, id {1}, name {2}, platform {3}, client {4}"), facts));
+        // The saved sign-in's id and key are secrets: only their lengths go to the log.
+        LevelLog::Info(String::Format(QUORAX_STR("External kind {0}, id of {1} characters, key of {2} characters, platform {3}, client {4}"), facts));
         if (externalKind > 0)
         {
             if (!String::IsNullOrEmpty(externalId))
@@ -366,20 +416,21 @@ namespace game
     {
         if (!save)
             return;
-        Ref<String> folder = MorvaEngine::Application::get_persistentDataPath();
-        Ref<String> keyPath = String::Concat(folder, Text(kPasswordFile));
-        Ref<String> namePath = String::Concat(folder, Text(kAccountFile));
-        // Without the cipher key the cipher gives "": the password is then not kept at all.
-        BaseFun::WriteFile(keyPath, GameUtil::EncryptText(password));
+        // The password goes only to the credential store, never into the data folder.
+        if (String::IsNullOrEmpty(password))
+            DeleteStoredPassword();
+        else if (!PutStoredPassword(password))
+            Debug::LogError(QUORAX_STR("The credential store did not take the password: it is not kept."));
+        System::IO::File::Delete(PlainPasswordPath());
+        Ref<String> namePath = String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kAccountFile));
         BaseFun::WriteFile(namePath, accountName);
         try
         {
-            System::IO::File::SetUnixFileMode(keyPath, kCredentialFileMode);
             System::IO::File::SetUnixFileMode(namePath, kCredentialFileMode);
         }
         catch (const QuoraxExceptionWrapper&)
         {
-            Debug::LogError(QUORAX_STR("The credential files could not be made private."));
+            Debug::LogError(QUORAX_STR("The account file could not be made private."));
         }
     }
 }

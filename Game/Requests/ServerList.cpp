@@ -1,5 +1,9 @@
 #include "Game/Requests/ServerList.h"
 
+#include <string>
+
+#include "Game/Lobby/PlatformNatives.h"
+
 namespace game
 {
     Ref<ServerList> ServerList::get_Instance()
@@ -24,7 +28,11 @@ namespace game
     ServerList::StringRef ServerList::GetBaseAddress()
     {
         if (selected == 0)
-            return StringRef(QuoraxStringNew(kDefaultHost));
+        {
+            // The platform of the shell's settings stands in for the built-in default.
+            const std::string platform = PlatformHost();
+            return StringRef(QuoraxStringNew(platform.empty() ? kDefaultHost : platform.c_str()));
+        }
         Ref<Array<StringRef>> list = get_Entries();
         // selected counts from 1, like the sign-in screen's toggles; the array checks the index.
         return System::String::Concat(StringRef(QuoraxStringNew(kHostPrefix)), list->at(selected - 1), StringRef(QuoraxStringNew(kHostSuffix)));

@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] ServerList: the servers the sign-in screen offers, in static fields: the server
 // entries (two fixed ones, made on first use) and the chosen one, selected: 1-based, 0 while
-// none was chosen. GetBaseAddress is the chosen server's host: the default host for 0, else
-// prefix + entry + suffix; a choice beyond the list raises the index error.
+// none was chosen. GetBaseAddress is the chosen server's host: the default host for 0 (the
+// platform host of the shell's settings when it names one), else prefix + entry + suffix; a
+// choice beyond the list raises the index error.
 
 #include "Game/GameImages.h"
 

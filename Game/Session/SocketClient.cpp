@@ -131,6 +131,11 @@ namespace game
             {
                 Lock lock(m_CompletionLock);
                 ResetReceived();
+                {
+                    Lock queued(ReceiveLock);
+                    m_QueuedCount = 0;
+                    m_QueuedBytes = 0;
+                }
                 Volatile::Write(m_Connection, m_Connection + 1);
                 Volatile::Write(m_Socket, socket);
                 BeginReceive(socket);
@@ -290,8 +295,22 @@ namespace game
         Ref<String> body = text->Substring(start + headerLength, bodyLength);
         Ref<ReceivedMessage> message = New<ReceivedMessage>(header, body);
         message->Connection = m_Connection;
-        Lock lock(ReceiveLock);
-        ReceiveQueue->Enqueue(message);
+        message->Bytes = length;
+        {
+            Lock lock(ReceiveLock);
+            if (m_QueuedCount < kMaxQueuedMessages && m_QueuedBytes + length <= kMaxQueuedBytes)
+            {
+                ++m_QueuedCount;
+                m_QueuedBytes += length;
+                ReceiveQueue->Enqueue(message);
+                return;
+            }
+        }
+        const Ref<String> counts = String::Concat(String::Concat(QUORAX_STR("more than "), System::ToString(kMaxQueuedMessages),
+                                                                 QUORAX_STR(" messages or "), System::ToString(kMaxQueuedBytes)),
+                                                  QUORAX_STR(" bytes would wait."));
+        Throw(New<System::IO::InvalidDataException>(
+            String::Concat(QUORAX_STR("The game server sends faster than the client handles its messages: "), counts)));
     }
 
     void SocketClient::PostReceiveError(const SocketRef& socket, Ref<String> message)
@@ -450,6 +469,12 @@ namespace game
         for (int32_t i = 0; i < kMessagesPerTick && MainQueue.Get() != nullptr && MainQueue->get_Count() > 0; ++i)
         {
             Ref<ReceivedMessage> message = MainQueue->Dequeue();
+            if (message->Connection == Volatile::Read(m_Connection))
+            {
+                Lock lock(ReceiveLock);
+                --m_QueuedCount;
+                m_QueuedBytes -= message->Bytes;
+            }
             if (!get_IsConnected())
             {
                 Debug::Log(QUORAX_STR("Messages that arrived after the connection dropped are discarded."));

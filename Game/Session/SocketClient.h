@@ -17,7 +17,9 @@
 //   - Close may run on either thread; Disconnected always reaches the main thread through
 //     the root's action queue.
 // Bounds: a binary frame's payload, text without a terminator and an inflated payload are
-// capped by WireSettings; past a cap the receive fails as any receive error does.
+// capped by WireSettings, and the messages that wait for the main thread by count and bytes
+// (kMaxQueuedMessages, kMaxQueuedBytes: a server that sends faster than the client handles);
+// past a cap the receive fails as any receive error does: logged, closed as lost.
 // Secrets: the salt, the session text, frames and header JSON are never logged.
 
 #include "Game/GameImages.h"
@@ -56,6 +58,7 @@ namespace game
         Ref<MsgHead> Header;
         Ref<System::String> Body;
         int32_t Connection = 0;  // which connection it came on: an earlier one's is never handed over
+        int32_t Bytes = 0;       // its wire text's, as the queue bound counts it
     };
 
     class SocketClient final : public System::Object
@@ -69,6 +72,8 @@ namespace game
         using SocketRef = Ref<System::Net::Sockets::Socket>;
         static constexpr int32_t kReceiveBufferSize = 0x100000;
         static constexpr int32_t kMessagesPerTick = 3;
+        static constexpr int32_t kMaxQueuedMessages = 10000;
+        static constexpr int64_t kMaxQueuedBytes = 16 * 1024 * 1024;
         static constexpr float kReceiveTimeoutSeconds = 30.0f;
         static constexpr float kHeartbeatSeconds = 5.0f;
         // A receive error whose message holds this is worth a fresh sign-in.
@@ -147,6 +152,9 @@ namespace game
         // Counts connections; written under m_CompletionLock at connect, so a completion
         // still running for the last socket stamps its messages with the last number.
         int32_t m_Connection = 0;
+        // The current connection's messages that wait for the main thread (under ReceiveLock).
+        int32_t m_QueuedCount = 0;
+        int64_t m_QueuedBytes = 0;
         Ref<System::AsyncCallback> m_ReceiveCallback;
         Ref<TickRelay> m_HookedRelay;
 

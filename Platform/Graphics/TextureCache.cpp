@@ -29,6 +29,7 @@ namespace host
         constinit int32_t s_CacheStatus = 0;
         constinit int32_t s_TextureStatus = 0;
         constinit int s_Live = 0;
+        constexpr int32_t kTextureCacheInvalidArgument = -6661;
     }
 
     PixelBuffer* CreatePixelBuffer(int32_t width, int32_t height, uint32_t pixelFormat,
@@ -73,7 +74,7 @@ namespace host
     int32_t TextureCacheCreate(GLContext* context, TextureCache** outCache)
     {
         if (outCache == nullptr)
-            return -6661;
+            return kTextureCacheInvalidArgument;
         *outCache = nullptr;
         if (s_CacheStatus != 0)
             return s_CacheStatus;
@@ -110,19 +111,21 @@ namespace host
                                                TextureCacheTexture** outTexture)
     {
         if (outTexture == nullptr)
-            return -6661;
+            return kTextureCacheInvalidArgument;
         *outTexture = nullptr;
-        if (cache == nullptr || image == nullptr || plane != 0)
-            return -6661;
+        if (cache == nullptr || image == nullptr || plane != 0 || width != image->attributes.width ||
+            height != image->attributes.height)
+            return kTextureCacheInvalidArgument;
         if (s_TextureStatus != 0)
             return s_TextureStatus;
+        // The system's texture shares the image's memory; here the image is copied in once
+        // (Mesa takes BGRA rows into an RGBA texture, as the system does).
         TextureCacheTexture* texture = MORVA_NEW(TextureCacheTexture, kMemGfxDevice)();
         GL().GenTextures(1, &texture->name);
         int32_t previous = 0;
         GL().GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         GL().BindTexture(target, texture->name);
-        // The image's memory backs the texture; here it is uploaded once.
-        GL().TexImage2D(target, 0, internalFormat, width, height, 0, format, type, nullptr);
+        GL().TexImage2D(target, 0, internalFormat, width, height, 0, format, type, image->pixels);
         GL().BindTexture(target, (uint32_t)previous);
         *outTexture = texture;
         ++s_Live;

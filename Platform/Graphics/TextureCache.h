@@ -2,7 +2,10 @@
 // [SECTION] The texture cache in place of the system's video helpers: pixel buffers
 // (BGRA, plain memory) and GL textures made from them through a cache bound to a context.
 // Either step can be made to fail with a status, as the system's can. A cache texture owns
-// its GL name: releasing it deletes the texture. Status 0 is success.
+// its GL name: releasing it deletes the texture. Status 0 is success. The system's texture
+// shares the image's memory; the stand-in copies the image into the texture when it is
+// made, so later writes to the image do not show.
+// The Metal cache is Platform/Metal/MetalTextureCache.h.
 
 #include <stdint.h>
 
@@ -37,7 +40,8 @@ namespace host
     void TextureCacheFlush(TextureCache* cache);
     int TextureCacheFlushCount(const TextureCache* cache);
     void TextureCacheRelease(TextureCache* cache);
-    // A GL texture over the image's plane: the calls go through the GL table in use.
+    // A GL texture over the image's plane: the calls go through the GL table in use. The
+    // size must be the image's.
     int32_t TextureCacheCreateTextureFromImage(TextureCache* cache, PixelBuffer* image, uint32_t target,
                                                int32_t internalFormat, int32_t width, int32_t height,
                                                uint32_t format, uint32_t type, int32_t plane,

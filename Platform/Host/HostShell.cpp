@@ -126,6 +126,8 @@ namespace
 
     bool s_UseVirtualClock;
     double s_VirtualTime;
+    bool s_PaceVirtualClock;
+    int64_t s_VirtualClockRealStart;  // real nanoseconds since the origin when it was switched on
 
     void Record(HostCall call)
     {
@@ -163,20 +165,27 @@ namespace
         return MonotonicNanoseconds() - origin;
     }
 
+    bool SleepUntilReal(int64_t absolute)
+    {
+        timespec deadline;
+        deadline.tv_sec = (time_t)(absolute / kNanosecondsPerSecond);
+        deadline.tv_nsec = (long)(absolute % kNanosecondsPerSecond);
+        // A signal ends the sleep early: the run loop looks at what it asked for.
+        return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != EINTR;
+    }
+
     bool WaitUntil(double secondsSinceOrigin)
     {
         if (s_UseVirtualClock)
         {
             if (s_VirtualTime < secondsSinceOrigin)
                 s_VirtualTime = secondsSinceOrigin;
-            return true;
+            if (!s_PaceVirtualClock)
+                return true;
+            return SleepUntilReal(ClockOriginNanoseconds() + s_VirtualClockRealStart +
+                                  (int64_t)llround(s_VirtualTime * (double)kNanosecondsPerSecond));
         }
-        const int64_t absolute = ClockOriginNanoseconds() + (int64_t)llround(secondsSinceOrigin * (double)kNanosecondsPerSecond);
-        timespec deadline;
-        deadline.tv_sec = (time_t)(absolute / kNanosecondsPerSecond);
-        deadline.tv_nsec = (long)(absolute % kNanosecondsPerSecond);
-        // A signal ends the sleep early: the run loop looks at what it asked for.
-        return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != EINTR;
+        return SleepUntilReal(ClockOriginNanoseconds() + (int64_t)llround(secondsSinceOrigin * (double)kNanosecondsPerSecond));
     }
 }
 
@@ -539,7 +548,15 @@ void HostUseVirtualClock(bool enable)
 {
     s_UseVirtualClock = enable;
     if (enable)
+    {
         s_VirtualTime = 0.0;
+        s_VirtualClockRealStart = RealNanosecondsSinceOrigin();
+    }
+}
+
+void HostPaceVirtualClock(bool paced)
+{
+    s_PaceVirtualClock = paced;
 }
 
 void HostAdvanceVirtualClock(double seconds)

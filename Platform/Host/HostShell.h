@@ -179,6 +179,11 @@ double HostGetTime();
 void HostUseVirtualClock(bool enable);
 // Forward only: negative and non-finite amounts are refused. Nothing under the real clock.
 void HostAdvanceVirtualClock(double seconds);
+// While paced (off by default), a wait on the virtual clock also sleeps until the real clock
+// has run as long since the virtual clock was switched on: the virtual clock moves in the
+// steps it is asked for, but never runs ahead of the real one (a play's frames keep their
+// fixed step while time-outs stay real).
+void HostPaceVirtualClock(bool paced);
 // Sleeps on the real clock until that time, or moves the virtual clock forward to it. A
 // real sleep that a signal interrupts returns early with false (the caller looks at what
 // the signal asked); true once the time is reached.

@@ -34,7 +34,8 @@ bool NatPunchthroughClient::OnReceive(Peer& peer, const Packet& packet)
                 m_Pending.erase(m_Pending.begin() + (ptrdiff_t)i--);
         return false;
     }
-    if (packet.length == 0 || packet.data[0] != kIdNatPunchConnect)
+    // Only the facilitator, over its connection, introduces a peer to punch towards.
+    if (packet.length == 0 || packet.data[0] != kIdNatPunchConnect || packet.unconnected)
         return false;
     BitStream in(packet.data, packet.length);
     in.IgnoreBits(8);

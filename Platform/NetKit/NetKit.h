@@ -143,13 +143,24 @@ private:
 
 // [SECTION] Peer
 // What Receive() hands out: the sender, its GUID and the packet's bytes (first byte its id).
+// unconnected: the bytes came in a datagram outside any connection (an unconnected message
+// or pong), so anyone could have sent them; the kit's own notices are never marked.
 struct Packet
 {
     SystemAddress systemAddress;
     Guid guid;
     uint32_t length = 0;
     uint8_t* data = nullptr;
+    bool unconnected = false;
 };
+
+// Per connection and channel, at most this many reliable-ordered frames ahead of the one the
+// channel waits for are held (and kOrderedHoldBytes of them per connection); a reliable frame
+// whose message number is kReceiveWindow or more past the lowest missing one is not taken
+// either. Such a frame is dropped unacknowledged, so the sender resends it later, and counted.
+constexpr uint32_t kOrderedWindow = 512;
+constexpr uint32_t kOrderedHoldBytes = 8u << 20;
+constexpr uint32_t kReceiveWindow = 65536;
 
 enum class ConnectResult
 {
@@ -253,6 +264,8 @@ public:
     bool IsConnected(const SystemAddress& address) const;
     // Last measured round trip to a connected system, -1 when none.
     int GetLastPing(const SystemAddress& address) const;
+    // Frames dropped since the start for lying past a receive window (kOrderedWindow).
+    uint64_t GetDroppedFrameCount() const;
 
 private:
     PeerState* m_State;

@@ -102,6 +102,7 @@ struct Connection
     uint32_t expectedOrder[kOrderingChannelCount] = {};
     uint32_t nextSequence[kOrderingChannelCount] = {};
     std::map<uint32_t, std::vector<uint8_t>> heldOrdered[kOrderingChannelCount];
+    uint32_t heldBytes = 0;  // of every channel's held frames
 };
 }  // namespace peer_detail
 
@@ -129,6 +130,7 @@ struct PeerState
     std::string callError;
     std::vector<uint8_t> receiveBuffer;
     std::vector<PeerPlugin*> plugins;
+    uint64_t droppedFrames = 0;
 
     void SendRaw(const SystemAddress& to, const uint8_t* data, size_t length)
     {
@@ -139,11 +141,12 @@ struct PeerState
         sendto(socket, data, length, 0, (const sockaddr*)&target, sizeof(target));
     }
 
-    void Queue(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length)
+    void Queue(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length, bool unconnected = false)
     {
         Packet* packet = new Packet;
         packet->systemAddress = from;
         packet->guid = guid;
+        packet->unconnected = unconnected;
         packet->length = (uint32_t)length;
         packet->data = new uint8_t[length ? length : 1];
         memcpy(packet->data, data, length);
@@ -283,6 +286,20 @@ struct PeerState
         return true;
     }
 
+    // Whether a reliable frame not received before lies past a receive window.
+    static bool OutsideWindow(const Connection& connection, uint32_t number, uint8_t reliability, uint8_t channel,
+                              uint32_t index, size_t length)
+    {
+        if (number - connection.receivedBase >= kReceiveWindow)
+            return true;
+        if (!IsOrdered(reliability) || channel == kControlChannel)
+            return false;
+        const uint32_t expected = connection.expectedOrder[channel];
+        if (index <= expected)
+            return false;
+        return index - expected >= kOrderedWindow || connection.heldBytes + length > kOrderedHoldBytes;
+    }
+
     void HandleData(Connection& connection, BitStream& frame)
     {
         uint8_t reliability = 0, channel = 0;
@@ -291,18 +308,25 @@ struct PeerState
         if (channel >= kOrderingChannelCount && channel != kControlChannel)
             return;
         uint32_t number = 0, index = 0;
-        if (IsReliable(reliability))
-        {
-            if (!frame.ReadU32(number))
-                return;
-            connection.acksOwed.push_back(number);
-            if (!MarkReceived(connection, number))
-                return;
-        }
+        if (IsReliable(reliability) && !frame.ReadU32(number))
+            return;
         if ((IsOrdered(reliability) || IsSequenced(reliability)) && !frame.ReadU32(index))
             return;
         const uint8_t* payload = frame.GetData() + frame.GetReadOffset() / 8;
         size_t length = frame.GetNumberOfUnreadBits() / 8;
+        if (IsReliable(reliability))
+        {
+            const bool seen = number < connection.receivedBase || connection.receivedAbove.count(number) != 0;
+            // Unacknowledged, so that the sender tries again once the window has moved on.
+            if (!seen && OutsideWindow(connection, number, reliability, channel, index, length))
+            {
+                ++droppedFrames;
+                return;
+            }
+            connection.acksOwed.push_back(number);
+            if (!MarkReceived(connection, number))
+                return;
+        }
         if (channel == kControlChannel)
         {
             if (length == 1 && payload[0] == kIdDisconnectionNotification)
@@ -328,18 +352,24 @@ struct PeerState
             Deliver(connection, payload, length);
             return;
         }
+        auto& held = connection.heldOrdered[channel];
         if (index != connection.expectedOrder[channel])
         {
             if (index > connection.expectedOrder[channel])
-                connection.heldOrdered[channel][index].assign(payload, payload + length);
+            {
+                std::vector<uint8_t>& slot = held[index];
+                connection.heldBytes -= (uint32_t)slot.size();
+                slot.assign(payload, payload + length);
+                connection.heldBytes += (uint32_t)length;
+            }
             return;
         }
         Deliver(connection, payload, length);
         ++connection.expectedOrder[channel];
-        auto& held = connection.heldOrdered[channel];
         while (!held.empty() && held.begin()->first == connection.expectedOrder[channel])
         {
             Deliver(connection, held.begin()->second.data(), held.begin()->second.size());
+            connection.heldBytes -= (uint32_t)held.begin()->second.size();
             held.erase(held.begin());
             ++connection.expectedOrder[channel];
         }
@@ -374,14 +404,14 @@ struct PeerState
         if (kind == kFrameConnectReply)
             return HandleReply(from, frame, now);
         if (kind == kFrameUnconnected && length > 1)
-            return Queue(from, Guid(), data + 1, length - 1);
+            return Queue(from, Guid(), data + 1, length - 1, true);
         if ((kind == kFrameUnconnectedPing || kind == kFrameUnconnectedPong) && length == 5)
         {
             uint8_t answer[5] = {kind == kFrameUnconnectedPing ? (uint8_t)kFrameUnconnectedPong : (uint8_t)kIdPong, data[1],
                                  data[2], data[3], data[4]};
             if (kind == kFrameUnconnectedPing)
                 return SendRaw(from, answer, sizeof(answer));
-            return Queue(from, Guid(), answer, sizeof(answer));
+            return Queue(from, Guid(), answer, sizeof(answer), true);
         }
         Connection* connection = Find(from);
         if (!connection || !connection->established)
@@ -829,6 +859,8 @@ int Peer::GetLastPing(const SystemAddress& address) const
     Connection* connection = m_State->Find(address);
     return connection ? connection->lastPing : -1;
 }
+
+uint64_t Peer::GetDroppedFrameCount() const { return m_State->droppedFrames; }
 
 uint32_t GetTimeMs()
 {

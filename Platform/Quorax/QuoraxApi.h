@@ -177,8 +177,8 @@ void QuoraxMonitorPulseAll(QuoraxObject* object);
 
 // [SECTION] Internal calls
 // The registry: name -> native function, exact and case-sensitive; registering a name
-// again replaces its function. Safe from any thread; registration normally runs before
-// QuoraxInit.
+// again replaces its function, also in the slots that had resolved it. Safe from any
+// thread; registration normally runs before QuoraxInit.
 void QuoraxAddInternalCall(const char* name, const void* function);
 // Exact lookup of the resolution name, then of its text before the first "("; null when
 // neither is registered.

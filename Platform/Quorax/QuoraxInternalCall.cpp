@@ -1,5 +1,8 @@
 // [SECTION] The internal-call registry: an ordered table of (name, function), exact and
 // case-sensitive, behind one lock. Filled at start-up, asked on each method's first call.
+// Resolved slots are listed, so that replacing a registration (tests install their own
+// function over the engine's) empties the slots that cached the old one: otherwise which
+// function a method calls would depend on whether it had been called before.
 
 #include <string.h>
 
@@ -21,6 +24,9 @@ namespace
     Registration* s_Registrations;  // sorted by name (byte order)
     size_t s_Count;
     size_t s_Capacity;
+    QuoraxInternalCallSlot** s_ResolvedSlots;  // every slot filled from the registry
+    size_t s_ResolvedCount;
+    size_t s_ResolvedCapacity;
 
     // name[0..length) against an entry's whole name.
     int Compare(const char* entry, const char* name, size_t length)
@@ -53,6 +59,59 @@ namespace
         const size_t at = LowerBound(name, length, &found);
         return found ? s_Registrations[at].function : nullptr;
     }
+
+    // Exactly, then by the text before the first "(".
+    const void* Lookup(const char* resolutionName)
+    {
+        if (const void* function = Find(resolutionName, strlen(resolutionName)))
+            return function;
+        if (const char* parenthesis = strchr(resolutionName, '('))
+            return Find(resolutionName, (size_t)(parenthesis - resolutionName));
+        return nullptr;
+    }
+
+    // Whether a lookup of the slot's resolution name can end at the registration of
+    // name[0..length): the whole name, or a bare registration of its text before "(".
+    bool SlotMatchesRegistration(const char* resolutionName, const char* name, size_t length)
+    {
+        if (Compare(resolutionName, name, length) == 0)
+            return true;
+        const char* parenthesis = strchr(resolutionName, '(');
+        return parenthesis != nullptr && (size_t)(parenthesis - resolutionName) == length &&
+               strncmp(resolutionName, name, length) == 0;
+    }
+
+    // The slots resolved to that registration resolve again at their next call.
+    void EmptyResolvedSlots(const char* name, size_t length)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < s_ResolvedCount; ++i)
+        {
+            QuoraxInternalCallSlot* slot = s_ResolvedSlots[i];
+            if (SlotMatchesRegistration(slot->name, name, length))
+                __atomic_store_n(&slot->function, nullptr, __ATOMIC_RELEASE);
+            else
+                s_ResolvedSlots[kept++] = slot;
+        }
+        s_ResolvedCount = kept;
+    }
+
+    // Fills the slot and lists it; two threads may resolve one slot at once, it is listed once.
+    void FillSlot(QuoraxInternalCallSlot* slot, void* function)
+    {
+        if (__atomic_load_n(&slot->function, __ATOMIC_ACQUIRE) == nullptr)
+        {
+            if (s_ResolvedCount == s_ResolvedCapacity)
+            {
+                s_ResolvedCapacity = s_ResolvedCapacity == 0 ? 1024 : s_ResolvedCapacity * 2;
+                s_ResolvedSlots = static_cast<QuoraxInternalCallSlot**>(
+                    ReallocateOrAbort(s_ResolvedSlots, s_ResolvedCapacity * sizeof(QuoraxInternalCallSlot*),
+                                      alignof(QuoraxInternalCallSlot*), kRuntimeLabel, __FILE__, __LINE__));
+            }
+            s_ResolvedSlots[s_ResolvedCount++] = slot;
+        }
+        __atomic_store_n(&slot->function, function, __ATOMIC_RELEASE);
+    }
 }
 
 void QuoraxAddInternalCall(const char* name, const void* function)
@@ -65,6 +124,8 @@ void QuoraxAddInternalCall(const char* name, const void* function)
     const size_t at = LowerBound(name, length, &found);
     if (found)
     {
+        if (s_Registrations[at].function != function)
+            EmptyResolvedSlots(name, length);
         s_Registrations[at].function = function;
         return;
     }
@@ -86,18 +147,20 @@ const void* QuoraxLookupInternalCall(const char* resolutionName)
     if (resolutionName == nullptr)
         return nullptr;
     Mutex::AutoLock lock(s_Mutex);
-    if (const void* function = Find(resolutionName, strlen(resolutionName)))
-        return function;
-    if (const char* parenthesis = strchr(resolutionName, '('))
-        return Find(resolutionName, (size_t)(parenthesis - resolutionName));
-    return nullptr;
+    return Lookup(resolutionName);
 }
 
 void* QuoraxResolveInternalCall(QuoraxInternalCallSlot* slot)
 {
-    void* function = const_cast<void*>(QuoraxLookupInternalCall(slot->name));
+    void* function = nullptr;
+    {
+        Mutex::AutoLock lock(s_Mutex);
+        if (slot->name != nullptr)
+            function = const_cast<void*>(Lookup(slot->name));
+        if (function != nullptr)
+            FillSlot(slot, function);
+    }
     if (function == nullptr)
         quorax::ThrowMissingMethod(slot->name);
-    __atomic_store_n(&slot->function, function, __ATOMIC_RELEASE);
     return function;
 }

@@ -8,7 +8,8 @@
 // by its text before "(", so bare registrations ("MorvaEngine.Application::Quit") and
 // ones with the parameter list both work. A miss raises MissingMethodException naming the
 // call and leaves the slot empty, so a later call tries again; after a hit the slot is
-// used directly and the registry is not asked again.
+// used directly and the registry is not asked again, until the name's registration is
+// replaced (tests installing their own function), which empties the slot.
 // The function type is the caller's word: receivers and references arrive as raw object
 // pointers or Ref<T> (the same bits), value types by value, ref/out ones by address.
 

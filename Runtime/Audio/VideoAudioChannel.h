@@ -82,7 +82,9 @@ public:
     AudioSampleRing m_Ring;
     int32_t m_Channels;
     int32_t m_SampleRate;
-    bool m_Orphaned;  // the source went first: the video side frees the record
+    // The source went first: the video side frees the record. Set on the main thread, read
+    // by the video side's pushes on other threads.
+    std::atomic<bool> m_Orphaned;
 };
 
 // What the video side calls: the frames that did not fit are its to report.

@@ -63,6 +63,9 @@ struct ShellWebInterface
     void (*waitForStream)(ShellBundleStream* stream);    // until it took all data, then closes it
     int32_t (*takeStreamBundle)(ShellBundleStream* stream);  // main thread: the bundle's instance ID, 0 for none
     void (*releaseStream)(ShellBundleStream* stream);
+
+    // Before startConnection (null in a table without it): the connection's redirects must stay on https.
+    void (*setHttpsOnly)(ShellWebConnection* connection, bool httpsOnly);
 };
 
 // Copies the table (null uninstalls) and hands the transport's reports to it. Main thread,

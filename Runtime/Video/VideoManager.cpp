@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Video/Decode/VideoDecodePasses.h"
+#include "Runtime/Video/Platform/AVFoundationVideoPlayback.h"
 #include "Runtime/Video/Playback/VideoPlayback.h"
 #include "Runtime/Video/Playback/VideoPlaybackMgr.h"
 #include "Runtime/Video/VideoPlayer.h"
@@ -32,8 +33,16 @@ namespace video_manager
             video->UpdateRenderTextureTargets();
     }
 
-    void InitializeVideoModule() { RegisterVideoPlayerLoopCallbacks(); }
-    void CleanupVideoModule() { UnregisterVideoPlayerLoopCallbacks(); }
+    void InitializeVideoModule()
+    {
+        RegisterVideoPlayerLoopCallbacks();
+        InstallAVFoundationPlaybackFactory();
+    }
+    void CleanupVideoModule()
+    {
+        UnregisterVideoPlayerLoopCallbacks();
+        UninstallAVFoundationPlaybackFactory();
+    }
 
     template<class T>
     void EraseFirst(dynamic_array<T>& list, const T& value)

@@ -5,6 +5,7 @@
 #include "Platform/Media/Media.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/LabelledContainers.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 
 namespace webcam_devices
 {
@@ -16,9 +17,22 @@ namespace webcam_devices
         return s_Devices;
     }
 
+    bool IsNameTaken(const DeviceList& devices, const core::string& name)
+    {
+        for (const WebCamDevice& device : devices)
+            if (device.name == name)
+                return true;
+        return false;
+    }
+
     void AppendDevice(void* context, const char* name, int32_t flag)
     {
-        static_cast<DeviceList*>(context)->push_back(WebCamDevice{core::string(name != nullptr ? name : ""), flag != 0 ? 1 : 0});
+        DeviceList& devices = *static_cast<DeviceList*>(context);
+        const core::string reported(name != nullptr ? name : "");
+        core::string unique = reported;
+        for (int suffix = 1; IsNameTaken(devices, unique); ++suffix)
+            unique = reported + Format(" %d", suffix);
+        devices.push_back(WebCamDevice{unique, flag != 0 ? 1 : 0});
     }
 }
 

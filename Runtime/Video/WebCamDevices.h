@@ -2,7 +2,9 @@
 // [SECTION] Webcam device services: the process-wide list of webcam devices (name and
 // flag, in the platform's order), the lookup of a device by name, and the start of a
 // capture on a WebCamTarget (what the webcam texture implements). The list holds what the
-// last UpdateWebCamDevices found; lookups do not enumerate again. Main thread.
+// last UpdateWebCamDevices found; lookups do not enumerate again. A name already in the
+// list gets " 1", " 2", ... (the first free one, each tried on the reported name). Main
+// thread.
 //
 // Lookup: a non-empty name finds the first device of that name, else logs "Cannot find
 // webcam device <name>."; an empty name means device 0, or logs that no webcam is

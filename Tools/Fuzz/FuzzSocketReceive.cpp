@@ -66,6 +66,8 @@ namespace game
             client.Codec = codec;
             client.ResetReceived();
             client.ReceiveQueue->Clear();
+            client.m_QueuedCount = 0;
+            client.m_QueuedBytes = 0;
         }
 
         // One completion of count bytes; false when it raised (the connection then closes).
@@ -94,6 +96,8 @@ namespace game
             while (client.ReceiveQueue->get_Count() > 0)
             {
                 const Ref<ReceivedMessage> message = client.ReceiveQueue->Dequeue();
+                --client.m_QueuedCount;  // as the main thread's dispatch does
+                client.m_QueuedBytes -= message->Bytes;
                 const std::string header = message->Header.Get() != nullptr ? Narrow(PackUtil::ToJson(message->Header)) : "<null>";
                 outcome.messages.push_back(header + '\n' + Narrow(message->Body));
             }

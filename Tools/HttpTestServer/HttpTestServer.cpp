@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -352,8 +353,11 @@ namespace httptest
         std::map<int32_t, std::vector<GateAnswer>> gateScripts;
         std::map<int32_t, size_t> gateAnswered;  // posts answered per id
         std::vector<loopback::Frame> gateFrames;
+        GateHandler gateHandler;
+        RouteHandler routeHandler;
+        bool removeCaFile = false;
 
-        bool ShouldEnd() const { return stopping.load() || Clock::now() >= deadline; }
+        bool ShouldEnd() const { return stopping.load() || (!options.untilStopped && Clock::now() >= deadline); }
 
         // Waits until fd is readable; false when the server ends first.
         bool WaitReadable(int fd, SSL* ssl)
@@ -539,44 +543,69 @@ namespace httptest
             changed.notify_all();
         }
 
-        // The gate's post as a route: decoded, recorded, answered by its script.
+        // The gate's post as a route: decoded, recorded, answered by its handler or script.
         bool GateRoute(const Request& request, const std::string& path, int connection, Route& out)
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (!hasGate || request.method != "POST" || path != gate.path)
-                return false;
-            std::string frameText;
             loopback::Frame frame;
-            if (!FindParameter(request.body, gate.field, &frameText) || !loopback::DecodeTextFrame(frameText, gate.salt, &frame))
+            std::string salt;
             {
-                out.status = 400;
-                out.body = "not a frame";
-                return true;
+                std::lock_guard<std::mutex> guard(lock);
+                if (!hasGate || request.method != "POST" || path != gate.path)
+                    return false;
+                std::string frameText;
+                if (!FindParameter(request.body, gate.field, &frameText) || !loopback::DecodeTextFrame(frameText, gate.salt, &frame))
+                {
+                    out.status = 400;
+                    out.body = "not a frame";
+                    return true;
+                }
+                frame.connection = connection;
+                // Bounded like the requests: a server that runs until stopped drops the oldest.
+                if (gateFrames.size() >= options.maxRecorded && !gateFrames.empty())
+                    gateFrames.erase(gateFrames.begin(), gateFrames.begin() + (long)(gateFrames.size() / 2 + 1));
+                gateFrames.push_back(frame);
+                changed.notify_all();
+                salt = gate.salt;
             }
-            frame.connection = connection;
-            gateFrames.push_back(frame);
-            changed.notify_all();
             out.status = 200;
             out.headers = {{"Content-Type", "text/plain"}};
-            if (frame.msgId == gate.probeId)
+            GateAnswer answer;
+            bool answered = gateHandler && gateHandler(frame, &answer);
+            if (!answered)
             {
-                out.body = gate.probeReply;
-                return true;
+                std::lock_guard<std::mutex> guard(lock);
+                if (frame.msgId == gate.probeId)
+                {
+                    out.body = gate.probeReply;
+                    return true;
+                }
+                const auto script = gateScripts.find(frame.msgId);
+                if (script == gateScripts.end() || script->second.empty())
+                    return true;
+                size_t& count = gateAnswered[frame.msgId];
+                answer = script->second[count < script->second.size() ? count : script->second.size() - 1];
+                ++count;
             }
-            const auto script = gateScripts.find(frame.msgId);
-            if (script == gateScripts.end() || script->second.empty())
-                return true;
-            size_t& answered = gateAnswered[frame.msgId];
-            const GateAnswer& answer = script->second[answered < script->second.size() ? answered : script->second.size() - 1];
-            ++answered;
             out.delayMs = answer.delayMs;
             switch (answer.kind)
             {
-                case GateAnswer::Kind::Frame: out.body = loopback::Base64(loopback::BuildTextFrame(answer.frame, gate.salt)); break;
+                case GateAnswer::Kind::Frame: out.body = loopback::Base64(loopback::BuildTextFrame(answer.frame, salt)); break;
                 case GateAnswer::Kind::Text: out.body = answer.text; break;
                 case GateAnswer::Kind::Status: out.status = answer.status; break;
                 case GateAnswer::Kind::Drop: out.closeWithoutAnswer = true; break;
             }
+            return true;
+        }
+
+        bool HandlerRoute(const Request& request, Route& out)
+        {
+            if (!routeHandler)
+                return false;
+            Route answer;
+            answer.path = request.target.substr(0, request.target.find('?'));
+            if (!routeHandler(request, &answer))
+                return false;
+            out = answer;
             return true;
         }
 
@@ -585,7 +614,8 @@ namespace httptest
             const size_t query = request.target.find('?');
             const std::string path = request.target.substr(0, query);
             Route route;
-            if (!GateRoute(request, path, request.connection, route) && !FindRoute(path, route) && !FolderRoute(request, path, route))
+            if (!GateRoute(request, path, request.connection, route) && !FindRoute(path, route) && !FolderRoute(request, path, route) &&
+                !HandlerRoute(request, route))
             {
                 route.status = 404;
                 route.body = "no route";
@@ -811,7 +841,7 @@ namespace httptest
         Stop();
         if (m_Impl->sslContext != nullptr)
             SSL_CTX_free(m_Impl->sslContext);
-        if (!m_Impl->caFile.empty())
+        if (!m_Impl->caFile.empty() && m_Impl->removeCaFile)
             unlink(m_Impl->caFile.c_str());
     }
 
@@ -905,6 +935,10 @@ namespace httptest
         m_Impl->gateAnswered[msgId] = 0;
     }
 
+    void HttpTestServer::SetGateHandler(GateHandler handler) { m_Impl->gateHandler = std::move(handler); }
+
+    void HttpTestServer::SetRouteHandler(RouteHandler handler) { m_Impl->routeHandler = std::move(handler); }
+
     bool HttpTestServer::Start()
     {
         Impl& impl = *m_Impl;
@@ -921,15 +955,20 @@ namespace httptest
             }
             impl.sslContext = SSL_CTX_new(TLS_server_method());
             char path[] = "/tmp/morva_http_test_ca_XXXXXX";
-            const int caFd = mkstemp(path);
+            const bool temporary = impl.options.caPath.empty();
+            const int caFd = temporary ? mkstemp(path) : open(impl.options.caPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             FILE* file = caFd >= 0 ? fdopen(caFd, "w") : nullptr;
-            const bool ok = impl.sslContext != nullptr && SSL_CTX_use_certificate(impl.sslContext, cert) == 1 &&
-                            SSL_CTX_use_PrivateKey(impl.sslContext, key) == 1 && file != nullptr &&
-                            PEM_write_X509(file, cert) == 1;
+            bool ok = impl.sslContext != nullptr && SSL_CTX_use_certificate(impl.sslContext, cert) == 1 &&
+                      SSL_CTX_use_PrivateKey(impl.sslContext, key) == 1 && file != nullptr && PEM_write_X509(file, cert) == 1;
             if (file != nullptr)
-                fclose(file);
+                ok = fclose(file) == 0 && ok;
+            else if (caFd >= 0)
+                close(caFd);
             if (caFd >= 0)
-                impl.caFile = path;
+            {
+                impl.caFile = temporary ? std::string(path) : impl.options.caPath;
+                impl.removeCaFile = temporary;
+            }
             EVP_PKEY_free(key);
             X509_free(cert);
             if (!ok)
@@ -989,7 +1028,10 @@ namespace httptest
 
     std::string HttpTestServer::CaFile() const { return m_Impl->caFile; }
 
-    bool HttpTestServer::Finished() const { return m_Impl->finished.load() || Clock::now() >= m_Impl->deadline; }
+    bool HttpTestServer::Finished() const
+    {
+        return m_Impl->finished.load() || (!m_Impl->options.untilStopped && Clock::now() >= m_Impl->deadline);
+    }
 
     std::vector<Request> HttpTestServer::Requests() const
     {

@@ -29,10 +29,19 @@
 //   server.SetGate({ "/service/gate" });
 //   server.ScriptGate(60001, { httptest::GateAnswer::Reply(60001, "{}") });
 //   server.ScriptGate(60005, { httptest::GateAnswer::Drop() });
+//
+// Handlers answer by code beside the scripts: a gate handler is asked first for every
+// decoded frame (the probe included), a route handler for every request that no route,
+// gate or folder answers. Both run on the connection's thread, outside the server's lock,
+// several at once when clients are; answering false passes the request on.
+//
+//   server.SetGateHandler([](const loopback::Frame& f, httptest::GateAnswer* a) { ...; return true; });
+//   server.SetRouteHandler([](const httptest::Request& r, httptest::Route* a) { ...; return true; });
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,10 +56,14 @@ namespace httptest
     struct ServerOptions
     {
         bool tls = false;           // a certificate for 127.0.0.1 is made at start (CaFile())
+        // Where the certificate's PEM file goes; empty: a temporary file, removed with the
+        // server. A given file is left in place.
+        std::string caPath;
         double maxSeconds = 60.0;   // the whole run
+        bool untilStopped = false;  // no time bound: serves until Stop (a server a person plays against)
         int maxConnections = 64;    // served at once; later ones wait in the backlog
         size_t maxRequestBytes = 16u << 20;
-        size_t maxRecorded = 10000; // requests recorded in all (the oldest are dropped)
+        size_t maxRecorded = 10000; // requests recorded in all (the oldest are dropped), and gate frames (the older half)
     };
 
     struct Route
@@ -189,6 +202,11 @@ namespace httptest
         }
     };
 
+    // Answers one decoded gate frame; false leaves it to the scripts.
+    typedef std::function<bool(const loopback::Frame& frame, GateAnswer* answer)> GateHandler;
+    // Answers a request nothing else answered (answer starts as a 200 with no body); false: 404.
+    typedef std::function<bool(const Request& request, Route* answer)> RouteHandler;
+
     class HttpTestServer
     {
     public:
@@ -207,6 +225,9 @@ namespace httptest
         // The answers to posts of msgId, in order; the last repeats. An id without a script
         // gets an empty reply; a post that is not a frame, 400.
         void ScriptGate(int32_t msgId, const std::vector<GateAnswer>& answers);
+        // Before Start (the handlers are read without the lock).
+        void SetGateHandler(GateHandler handler);
+        void SetRouteHandler(RouteHandler handler);
 
         bool Start();  // false (and a line on stderr) when it cannot listen or make its certificate
         void Stop();   // ends every connection and waits for the server's threads

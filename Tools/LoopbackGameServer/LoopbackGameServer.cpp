@@ -365,7 +365,7 @@ namespace loopback
     }
 
     // [SECTION] The server
-    struct LoopbackGameServer::Impl
+    struct LoopbackGameServer::Impl final : ServerControl
     {
         struct Connection
         {
@@ -376,8 +376,18 @@ namespace loopback
             bool open = true;
         };
 
+        struct Timer
+        {
+            int id = 0;
+            double due = 0.0;
+            std::function<void(ServerControl&)> run;
+        };
+
         ServerOptions options;
         std::vector<Script> scripts;
+        FrameHandler* handler = nullptr;
+        std::vector<Timer> timers;  // the server thread's
+        int nextTimer = 0;
         int listenFd = -1;
         ::Thread thread;
         bool threadStarted = false;
@@ -412,12 +422,12 @@ namespace loopback
             while (!stopRequested.load())
             {
                 const double now = Now();
-                if (now - start >= options.maxSeconds)
+                if (!options.playMode && now - start >= options.maxSeconds)
                 {
                     Finish("time");
                     break;
                 }
-                if (connections.empty() && now - lastClient >= options.idleSeconds)
+                if (!options.playMode && connections.empty() && now - lastClient >= options.idleSeconds)
                 {
                     Finish("no client");
                     break;
@@ -426,7 +436,7 @@ namespace loopback
                 fds.push_back({ listenFd, POLLIN, 0 });
                 for (const Connection& c : connections)
                     fds.push_back({ c.fd, POLLIN, 0 });
-                if (poll(fds.data(), fds.size(), kPollMilliseconds) < 0 && errno != EINTR)
+                if (poll(fds.data(), fds.size(), PollMilliseconds(now)) < 0 && errno != EINTR)
                 {
                     Finish("poll failed");
                     break;
@@ -436,16 +446,8 @@ namespace loopback
                 for (size_t i = 1; i < fds.size(); ++i)
                     if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
                         Read(connections[i - 1]);
-                for (size_t i = 0; i < connections.size();)
-                {
-                    if (connections[i].open)
-                    {
-                        ++i;
-                        continue;
-                    }
-                    close(connections[i].fd);
-                    connections.erase(connections.begin() + (long)i);
-                }
+                RunDueTimers();
+                DropClosed();
                 if (!connections.empty())
                     lastClient = Now();
                 std::lock_guard<std::mutex> lock(mutex);
@@ -453,8 +455,9 @@ namespace loopback
                     break;
             }
             for (Connection& c : connections)
-                close(c.fd);
-            connections.clear();
+                c.open = false;
+            DropClosed();
+            timers.clear();
             close(listenFd);
             listenFd = -1;
             std::lock_guard<std::mutex> lock(mutex);
@@ -462,6 +465,109 @@ namespace loopback
                 stopReason = "stopped";
             finished = true;
             changed.notify_all();
+        }
+
+        // The poll waits no longer than the next timer.
+        int PollMilliseconds(double now) const
+        {
+            int wait = kPollMilliseconds;
+            for (const Timer& t : timers)
+            {
+                const double ms = (t.due - now) * 1000.0;
+                if (ms < (double)wait)
+                    wait = ms > 0.0 ? (int)ms : 0;
+            }
+            return wait;
+        }
+
+        void RunDueTimers()
+        {
+            // A timer may set further timers: the due ones are taken out first.
+            const double now = Now();
+            std::vector<Timer> due;
+            for (size_t i = 0; i < timers.size();)
+            {
+                if (timers[i].due <= now)
+                {
+                    due.push_back(std::move(timers[i]));
+                    timers.erase(timers.begin() + (long)i);
+                }
+                else
+                    ++i;
+            }
+            std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.due < b.due || (a.due == b.due && a.id < b.id); });
+            for (Timer& t : due)
+                t.run(*this);
+        }
+
+        // Closes and forgets the connections that ended; the handler hears of each.
+        void DropClosed()
+        {
+            for (size_t i = 0; i < connections.size();)
+            {
+                if (connections[i].open)
+                {
+                    ++i;
+                    continue;
+                }
+                const int id = connections[i].id;
+                close(connections[i].fd);
+                connections.erase(connections.begin() + (long)i);
+                if (handler != nullptr)
+                    handler->OnClose(*this, id);
+            }
+        }
+
+        Connection* Find(int id)
+        {
+            for (Connection& c : connections)
+                if (c.id == id)
+                    return &c;
+            return nullptr;
+        }
+
+        // [SECTION] ServerControl
+        bool Send(int connection, const FrameSpec& frame) override
+        {
+            Connection* c = Find(connection);
+            if (c == nullptr || !c->open)
+                return false;
+            RunSteps(*c, { Step::Send(frame) });
+            return c->open;
+        }
+
+        void Close(int connection) override
+        {
+            if (Connection* c = Find(connection); c != nullptr && c->open)
+                RunSteps(*c, { Step::Close() });
+        }
+
+        bool IsOpen(int connection) const override
+        {
+            for (const Connection& c : connections)
+                if (c.id == connection)
+                    return c.open;
+            return false;
+        }
+
+        int SetTimer(double seconds, std::function<void(ServerControl&)> run) override
+        {
+            Timer t;
+            t.id = ++nextTimer;
+            t.due = Now() + (seconds > 0.0 ? seconds : 0.0);
+            t.run = std::move(run);
+            timers.push_back(std::move(t));
+            return nextTimer;
+        }
+
+        void CancelTimer(int timer) override
+        {
+            for (size_t i = 0; i < timers.size(); ++i)
+                if (timers[i].id == timer)
+                {
+                    timers.erase(timers.begin() + (long)i);
+                    return;
+                }
         }
 
         void Accept()
@@ -472,7 +578,8 @@ namespace loopback
             int id;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (accepted >= options.maxConnections)
+                const int counted = options.playMode ? (int)connections.size() : accepted;
+                if (counted >= options.maxConnections)
                 {
                     close(fd);
                     return;
@@ -489,6 +596,8 @@ namespace loopback
             for (const Script& s : scripts)
                 if (s.onAccept && (s.connection == 0 || s.connection == id))
                     RunSteps(connections.back(), s.steps);
+            if (handler != nullptr)
+                handler->OnAccept(*this, id);
         }
 
         void Read(Connection& c)
@@ -572,7 +681,13 @@ namespace loopback
         {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (frames.size() >= options.maxFrames)
+                if (frames.size() >= options.maxFrames && options.playMode)
+                {
+                    // The older half goes at once, so a long play does not move the list each frame.
+                    if (!frames.empty())
+                        frames.erase(frames.begin(), frames.begin() + (long)(frames.size() / 2 + 1));
+                }
+                else if (frames.size() >= options.maxFrames)
                 {
                     if (stopReason.empty())
                         stopReason = "frames";
@@ -588,6 +703,8 @@ namespace loopback
                 if (!s.onAccept && s.onMessageId == frame.msgId && (s.connection == 0 || s.connection == c.id) &&
                     (s.occurrence == 0 || s.occurrence == seen))
                     RunSteps(c, s.steps);
+            if (handler != nullptr)
+                handler->OnFrame(*this, frame);
         }
 
         void RunSteps(Connection& c, const std::vector<Step>& steps)
@@ -660,6 +777,7 @@ namespace loopback
     LoopbackGameServer::~LoopbackGameServer() { Stop(); }
 
     void LoopbackGameServer::AddScript(const Script& script) { m_Impl->scripts.push_back(script); }
+    void LoopbackGameServer::SetFrameHandler(FrameHandler* handler) { m_Impl->handler = handler; }
     void LoopbackGameServer::AddScripts(const std::vector<Script>& scripts)
     {
         m_Impl->scripts.insert(m_Impl->scripts.end(), scripts.begin(), scripts.end());

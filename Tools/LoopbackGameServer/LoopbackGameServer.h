@@ -5,7 +5,13 @@
 // rapidjson), records every frame it receives (checking its checksum with the salt),
 // answers heartbeats, and runs scripted steps when a client connects or when a message id
 // arrives. It is bounded: connections, recorded frames, bytes read per connection, time
-// without a client and the whole run; it stops by itself at the first bound reached.
+// without a client and the whole run; it stops by itself at the first bound reached. In
+// play mode (a server a person plays against) there is no time, idle or accept bound: it
+// serves until Stop, with at most maxConnections open at once and the newest maxFrames
+// frames recorded.
+// A frame handler (FrameHandler) answers by code: it hears of every accept, frame and close
+// on the server thread, after the scripts, and may send to any open connection, close one
+// and set timers through the ServerControl it is given.
 // The salt, frames and session texts are never printed.
 //
 //   loopback::LoopbackGameServer server(options);
@@ -18,6 +24,7 @@
 #include <stdint.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +46,9 @@ namespace loopback
         size_t maxFrames = 100000;             // recorded in all
         size_t maxBytesPerConnection = 256u << 20;
         bool answerHeartbeats = true;
+        // No time, idle or accept bound; maxConnections counts the open ones, and past
+        // maxFrames the oldest recorded frame is dropped.
+        bool playMode = false;
     };
 
     // A message the server sends: the header JSON is {"MsgId":id,"Version":version} with
@@ -129,6 +139,33 @@ namespace loopback
     int ConnectLoopback(int port);
     std::vector<uint8_t> Gzip(const std::string& bytes);
 
+    struct Frame;
+
+    // What a frame handler can do while it is called (server thread only).
+    class ServerControl
+    {
+    public:
+        virtual ~ServerControl() = default;
+        // False when that connection is not open (or the write failed, which closes it).
+        virtual bool Send(int connection, const FrameSpec& frame) = 0;
+        virtual void Close(int connection) = 0;  // an orderly end (FIN); OnClose follows
+        virtual bool IsOpen(int connection) const = 0;
+        // Runs once, on the server thread, seconds from now (0: at the next turn). Answers
+        // the timer's number, for CancelTimer.
+        virtual int SetTimer(double seconds, std::function<void(ServerControl&)> run) = 0;
+        virtual void CancelTimer(int timer) = 0;
+    };
+
+    class FrameHandler
+    {
+    public:
+        virtual ~FrameHandler() = default;
+        virtual void OnAccept(ServerControl& server, int connection) { (void)server, (void)connection; }
+        virtual void OnFrame(ServerControl& server, const Frame& frame) { (void)server, (void)frame; }
+        // The connection ended (the client's end, a fault or Close).
+        virtual void OnClose(ServerControl& server, int connection) { (void)server, (void)connection; }
+    };
+
     class LoopbackGameServer
     {
     public:
@@ -139,6 +176,8 @@ namespace loopback
 
         void AddScript(const Script& script);  // before Start
         void AddScripts(const std::vector<Script>& scripts);
+        // Before Start; not owned: it must outlive the server's run.
+        void SetFrameHandler(FrameHandler* handler);
 
         bool Start();  // binds 127.0.0.1 and starts serving; false (and a line on stderr) when it cannot
         int Port() const { return m_Port; }

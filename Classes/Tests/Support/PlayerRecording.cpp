@@ -8,6 +8,7 @@
 #include <GLES3/gl3.h>
 
 #include "Classes/ShellEngine/FrameScreenshots.h"
+#include "Classes/ShellEngine/PlayScript.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -289,6 +290,26 @@ bool StartFrameScreenshots(const char* folder, int64_t every, core::string*)
 void StopFrameScreenshots()
 {
     Record("StopFrameScreenshots");
+}
+
+// The play runner drives the engine: the process entry's calls are recorded; a script
+// named "unreadable" is refused as an unreadable one is.
+bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason)
+{
+    Record("StartPlayScript(" + std::string(scriptPath != nullptr ? scriptPath : "null") + ", " +
+           std::string(picturesFolder != nullptr ? picturesFolder : "null") + ")");
+    if (scriptPath != nullptr && std::string(scriptPath) == "unreadable")
+    {
+        *reason = "unreadable: No such file or directory";
+        return false;
+    }
+    return true;
+}
+
+int StopPlayScript()
+{
+    Record("StopPlayScript");
+    return 0;
 }
 
 void PlayerRecordingRequestScreenshot(bool requested)

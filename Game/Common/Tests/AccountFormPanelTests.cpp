@@ -16,6 +16,7 @@
 #include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -224,8 +225,10 @@ namespace
         }
     }
 
-    TEST_F(AccountFormPanelTest, SuccessReturnsToTheFirstSceneAndEmptiesTheSavedPassword)
+    TEST_F(AccountFormPanelTest, SuccessReturnsToTheFirstSceneAndForgetsTheSavedPassword)
     {
+        lobby_test::ShellStandIn shell;
+        ASSERT_TRUE(shell.Credentials().Put(game::RequestApi::kPasswordItem, "old-password"));
         {
             std::ofstream out(folder + game::RequestApi::kPasswordFile, std::ios::binary);
             out << "cipher-of-the-old-password";
@@ -234,8 +237,9 @@ namespace
         EXPECT_EQ(Notice(), texts::kSuccessNotice);
         EXPECT_EQ(NoticeStyle(), AccountFormPanel::kPlainNoticeStyle);
         EXPECT_EQ(api->sceneIndex, 0);
-        EXPECT_TRUE(std::filesystem::exists(folder + game::RequestApi::kPasswordFile));
-        EXPECT_EQ(ReadSaved(game::RequestApi::kPasswordFile), "");
+        core::string kept;
+        EXPECT_FALSE(shell.Credentials().Get(game::RequestApi::kPasswordItem, kept));
+        EXPECT_FALSE(std::filesystem::exists(folder + game::RequestApi::kPasswordFile));
     }
 
     TEST_F(AccountFormPanelTest, ClicksWhileShownAndTheInputsEmptyOnEnable)

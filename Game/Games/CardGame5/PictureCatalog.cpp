@@ -1,6 +1,7 @@
 #include "Game/Games/CardGame5/PictureCatalog.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/ServerList.h"
@@ -86,7 +87,9 @@ namespace game
         StringRef data = MorvaEngine::Application::get_persistentDataPath();
         indexFilePath = String::Concat(data, CatalogText(kIndexFileName));
         sprites = New<System::Collections::Generic::Dictionary<StringRef, Ref<MorvaEngine::Sprite>>>();
-        baseAddress = String::Concat(CatalogText(kHostPrefix), ServerList::GetBaseAddress(), CatalogText(kHostSuffix));
+        // A platform named by the settings serves the pictures itself, over https.
+        const bool platform = !PlatformHost().empty();
+        baseAddress = String::Concat(CatalogText(platform ? kPlatformPrefix : kHostPrefix), ServerList::GetBaseAddress(), CatalogText(kHostSuffix));
         cacheFolder = String::Concat(data, CatalogText(kCacheFolderName));
         LoadLocalIndex();
     }

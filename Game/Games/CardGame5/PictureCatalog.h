@@ -16,6 +16,8 @@
 //     server index becomes the local one, written to the index file; after an error nothing
 //     of that happens. A run disposes its download when it ends or is disposed.
 //   - GetSprite loads the cached file once, at the picture's own size, pivot at the centre.
+//   - Files come from "http://res.<server host>/pictures/", or from the platform host's own
+//     "https://<host>/pictures/" when the shell's settings name a platform.
 // One instance, made on first use. Main thread only.
 
 #include "Game/GameImages.h"
@@ -75,6 +77,7 @@ namespace game
         static constexpr const char* kIndexFileName = "/pictureindex.txt";
         static constexpr const char* kCacheFolderName = "/pictures/";
         static constexpr const char* kHostPrefix = "http://res.";
+        static constexpr const char* kPlatformPrefix = "https://";  // before the platform host of the settings
         static constexpr const char* kHostSuffix = "/pictures/";
         static constexpr int32_t kMaxFileName = 128;
         static constexpr int32_t kFirstTextureSize = 512;

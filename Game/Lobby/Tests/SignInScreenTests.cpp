@@ -223,19 +223,20 @@ namespace
         EXPECT_EQ(view->get_View().Get(), controls.Get());  // a null cache looks again
     }
 
-    TEST_F(SignInTest, RememberOffEmptiesThePasswordFileAndTheNextStartShowsNone)
+    TEST_F(SignInTest, RememberOffForgetsThePasswordAndTheNextStartShowsNone)
     {
         WriteFile(game::RequestApi::kAccountFile, "player1");
-        WriteFile(game::RequestApi::kPasswordFile, Utf8(game::GameUtil::EncryptText(S("secret99"))));
+        ASSERT_TRUE(shell->Credentials().Put(game::RequestApi::kPasswordItem, "secret99"));
         Open();
         EXPECT_EQ(Utf8(controls->accountInput->get_text()), "player1");
         EXPECT_EQ(Utf8(controls->passwordInput->get_text()), "secret99");
         Ref<game::UiItem> remember = Item(texts::kRememberToggle);
+        core::string kept;
         EXPECT_FALSE(view->OnToggle(remember, true));
-        EXPECT_EQ(ReadFile(game::RequestApi::kPasswordFile).empty(), false);  // switching on keeps the file
+        EXPECT_TRUE(shell->Credentials().Get(game::RequestApi::kPasswordItem, kept));  // switching on keeps it
         EXPECT_FALSE(view->OnToggle(remember, false));
         EXPECT_EQ(MorvaEngine::PlayerPrefs::GetInt(S(texts::kRememberKey)), 0);
-        EXPECT_EQ(ReadFile(game::RequestApi::kPasswordFile), "");
+        EXPECT_FALSE(shell->Credentials().Get(game::RequestApi::kPasswordItem, kept));
         Open();
         EXPECT_FALSE(controls->rememberToggle->get_isOn());
         EXPECT_EQ(Utf8(controls->passwordInput->get_text()), "");
@@ -245,6 +246,36 @@ namespace
         WriteFile(game::RequestApi::kPasswordFile, "AAAAAAAAAAAAAAAAAAAAAA==");
         Open();
         EXPECT_EQ(Utf8(controls->passwordInput->get_text()), "");
+    }
+
+    // A password saved before the credential store (in the old cipher, in the data folder) is
+    // moved into the store; the file goes only once the store has it.
+    TEST_F(SignInTest, APasswordFromBeforeTheStoreMovesIntoItAndItsFileGoes)
+    {
+        WriteFile(game::RequestApi::kAccountFile, "player1");
+        const std::string sealed = Utf8(game::GameUtil::EncryptText(S("secret99")));
+        ASSERT_FALSE(sealed.empty());
+        MorvaEngine::PlayerPrefs::SetInt(S(texts::kRememberKey), 1);
+
+        // A store that does not take it: the file stays, the password still shows.
+        game::PlatformNatives refusing = game::GetPlatformNatives();
+        const game::PlatformNatives saved = refusing;
+        refusing.credentialPut = [](const char*, const char*) { return 0; };
+        game::InstallPlatformNatives(refusing);
+        WriteFile(game::RequestApi::kPasswordFile, sealed);
+        Open();
+        EXPECT_EQ(Utf8(controls->passwordInput->get_text()), "secret99");
+        EXPECT_EQ(ReadFile(game::RequestApi::kPasswordFile), sealed);
+        game::InstallPlatformNatives(saved);
+
+        Open();
+        EXPECT_EQ(Utf8(controls->passwordInput->get_text()), "secret99");
+        core::string kept;
+        ASSERT_TRUE(shell->Credentials().Get(game::RequestApi::kPasswordItem, kept));
+        EXPECT_STREQ(kept.c_str(), "secret99");
+        EXPECT_FALSE(Exists(game::RequestApi::kPasswordFile));
+        Open();  // from the store from now on
+        EXPECT_EQ(Utf8(controls->passwordInput->get_text()), "secret99");
     }
 
     TEST_F(SignInTest, TheServerTogglesChooseTheirServerWhenSwitchedOn)
@@ -361,7 +392,9 @@ namespace
         api->set_Password(S("letmein1"));
         EXPECT_FALSE(api->Login(true));
         EXPECT_TRUE(std::filesystem::exists(marker));
-        EXPECT_FALSE(Exists(game::RequestApi::kPasswordFile));  // nothing saved
+        core::string kept;
+        EXPECT_FALSE(shell->Credentials().Get(game::RequestApi::kPasswordItem, kept));  // nothing saved
+        EXPECT_FALSE(Exists(game::RequestApi::kPasswordFile));
         api->set_Password(S("another1"));
         EXPECT_TRUE(api->Login(false));  // the ordinary sign-in goes on
         EXPECT_FALSE(std::filesystem::exists(marker));
@@ -392,7 +425,10 @@ namespace
         web.server.AddRoute(httptest::MakeRoute(path, 200, "{}"));
         Click(texts::kSignInButton);
         ASSERT_TRUE(LoopbackWebHost::Pump([&] { return !GateFramesOf(50001).empty(); }));
-        EXPECT_EQ(Utf8(game::GameUtil::DecryptText(S(ReadFile(game::RequestApi::kPasswordFile)))), "secret99");
+        core::string kept;
+        ASSERT_TRUE(shell->Credentials().Get(game::RequestApi::kPasswordItem, kept));
+        EXPECT_STREQ(kept.c_str(), "secret99");
+        EXPECT_FALSE(Exists(game::RequestApi::kPasswordFile)) << "never in the data folder";
         EXPECT_EQ(ReadFile(game::RequestApi::kAccountFile), "player1");
     }
 

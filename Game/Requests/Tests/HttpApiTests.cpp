@@ -289,12 +289,13 @@ namespace
     {
         Ref<RequestApi> api = RequestApi::get_Instance();
         const std::string fallback = RequestApi::kDefaultConfigName;
+        // A document that does not read changes nothing: the name stays.
         struct Case { const char* text; std::string name; bool logged; };
         const Case cases[] = {
-            { R"({"configName":"client_b.json","rooms":[]})", "client_b.json", false },
+            { R"({"configName":"client_b.json"})", "client_b.json", false },
             { R"({"configName":""})", fallback, true },
             { R"({"name":"x"})", fallback, true },
-            { "not json", fallback, true },
+            { "not json", "before.json", false },
         };
         for (const Case& c : cases)
         {
@@ -302,7 +303,7 @@ namespace
             GameLogCapture log;
             game::ClientConfig::OnConfigText(Str(c.text));
             EXPECT_EQ(Utf8(api->configName), c.name) << c.text;
-            EXPECT_EQ(log.Contains(game::ClientConfig::kNoConfigNameLog), c.logged) << c.text;
+            EXPECT_EQ(log.Contains("names no configuration"), c.logged) << c.text;
         }
         // A failed fetch reads nothing: the name stays.
         api->configName = Str("kept.json");

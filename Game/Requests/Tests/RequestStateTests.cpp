@@ -11,12 +11,14 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlatformNatives.h"
+#include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
@@ -489,31 +491,62 @@ namespace
             EXPECT_EQ(line.find("secret-pass"), std::string::npos) << line;
     }
 
-    TEST_F(RequestStateTest, SavedCredentialsArePrivateFilesWithoutAPasswordWhileTheKeyIsUnset)
+    TEST_F(LoginTest, TheSavedSignInsIdAndKeyAreLoggedOnlyByTheirLengths)
+    {
+        api->accountName = Str("player");
+        api->externalKind = 2;
+        api->externalId = Str("id-0123456789");
+        api->externalName = Str("key-secret");
+        const Ref<game::LevelLogSink> savedSink = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create(&game::LevelLog::EngineSink);  // the levelled lines to the engine log
+        GameLogCapture log;
+        int32_t result = -1;
+        Ref<game::Req50001> body = LoggedInBody(&result);
+        ASSERT_NE(body.Get(), nullptr);
+        EXPECT_EQ(Utf8(body->externalId), "id-0123456789");  // still sent
+        for (const std::string& line : log.Messages())
+        {
+            EXPECT_EQ(line.find("id-0123456789"), std::string::npos) << line;
+            EXPECT_EQ(line.find("key-secret"), std::string::npos) << line;
+        }
+        EXPECT_TRUE(log.Contains("id of 13 characters, key of 10 characters"));
+        game::LevelLog::sink = savedSink;
+        api->externalKind = 0;
+        api->externalId = nullptr;
+        api->externalName = nullptr;
+    }
+
+    TEST_F(RequestStateTest, TheSavedPasswordGoesToTheCredentialStoreAndTheAccountToAPrivateFile)
     {
         char pattern[] = "/tmp/morva_credentials_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         const std::string folder = pattern;
         fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", Str(pattern).Get());
         game::BaseFun::hostHandler = game::HostHandler::Bind<&game::ResourceService::HandleHostRequest>();
-        game::GameUtil::SetCipherKeyText(nullptr);
-        api->accountName = Str("player");
-        api->password = Str("secret-pass");
-        api->SaveCredentials(true);
-        for (const char* name : { RequestApi::kPasswordFile, RequestApi::kAccountFile })
+        lobby_test::ShellStandIn shell;
+        // A file of the old form is never written again, and one left over goes.
+        System::IO::File::WriteAllText(Str((folder + RequestApi::kPasswordFile).c_str()), Str("old-cipher-text"));
+        for (const char* key : { (const char*)nullptr, "k3y!" })  // the cipher key no longer matters
         {
+            game::GameUtil::SetCipherKeyText(key != nullptr ? Str(key) : Ref<System::String>());
+            api->accountName = Str("player");
+            api->password = Str("secret-pass");
+            api->SaveCredentials(true);
+            core::string kept;
+            ASSERT_TRUE(shell.Credentials().Get(RequestApi::kPasswordItem, kept));
+            EXPECT_STREQ(kept.c_str(), "secret-pass");
             struct stat info;
-            ASSERT_EQ(stat((folder + name).c_str(), &info), 0) << name;
-            EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+            EXPECT_NE(stat((folder + RequestApi::kPasswordFile).c_str(), &info), 0) << "nothing of the password in the data folder";
+            ASSERT_EQ(stat((folder + RequestApi::kAccountFile).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+            EXPECT_EQ(Utf8(System::IO::File::ReadAllText(Str((folder + RequestApi::kAccountFile).c_str()))), "player");
+            api->password = nullptr;
+            EXPECT_EQ(Utf8(api->LoadSavedPassword()), "secret-pass");
         }
-        EXPECT_EQ(Utf8(System::IO::File::ReadAllText(Str((folder + RequestApi::kPasswordFile).c_str()))), "");
-        EXPECT_EQ(Utf8(System::IO::File::ReadAllText(Str((folder + RequestApi::kAccountFile).c_str()))), "player");
-        game::GameUtil::SetCipherKeyText(Str("k3y!"));
-        api->SaveCredentials(true);
-        const std::string sealed = Utf8(System::IO::File::ReadAllText(Str((folder + RequestApi::kPasswordFile).c_str())));
-        EXPECT_FALSE(sealed.empty());
-        EXPECT_EQ(sealed.find("secret"), std::string::npos);
-        EXPECT_EQ(Utf8(game::GameUtil::DecryptText(Str(sealed.c_str()))), "secret-pass");
+        api->ForgetSavedPassword();
+        core::string kept;
+        EXPECT_FALSE(shell.Credentials().Get(RequestApi::kPasswordItem, kept));
+        EXPECT_EQ(Utf8(api->LoadSavedPassword()), "");
         game::GameUtil::SetCipherKeyText(nullptr);
         game::BaseFun::hostHandler = nullptr;
         System::IO::Directory::Delete(Str(pattern), true);

@@ -572,6 +572,76 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Errors, ReceiveErrorTest, ::testing::ValuesIn(kReceiveErrors),
                              [](const ::testing::TestParamInfo<ReceiveError>& info) { return std::string(info.param.name); });
 
+    // A server that sends far faster than the client handles (10 000 frames a second, nothing
+    // dispatched meanwhile): the waiting messages are bounded by count or by bytes, and past
+    // the bound the connection closes as lost with one line saying why.
+    struct FloodCase
+    {
+        const char* name;
+        size_t bodyBytes;
+        int writes;
+        int framesPerWrite;
+    };
+
+    class FloodTest : public ConnectionTest, public ::testing::WithParamInterface<FloodCase> {};
+    TEST_P(FloodTest, AServerThatSendsFasterThanTheClientHandlesIsClosedAsLost)
+    {
+        const FloodCase& c = GetParam();
+        std::vector<FrameSpec> burst;
+        for (int i = 0; i < c.framesPerWrite; ++i)
+            burst.push_back({ 900, "{\"Pad\":\"" + std::string(c.bodyBytes, 'p') + "\"}" });
+        std::vector<Step> steps;
+        for (int i = 0; i < c.writes; ++i)
+        {
+            steps.push_back(Step::SendAll(burst));
+            steps.push_back(Step::Pause(1000 * c.framesPerWrite / 10000));
+        }
+        Serve({ Script::OnAccept(steps) });
+        GameLogCapture log;
+        ASSERT_TRUE(Connected());
+        // The main thread's actions run, but no message is handed over.
+        const int64_t end = NowMs() + 60000;
+        while (client->get_IsConnected() && NowMs() < end)
+        {
+            DrainRoot();
+            ::Thread::Sleep(0.005);
+        }
+        ASSERT_FALSE(client->get_IsConnected()) << "the queue grew without a bound";
+        EXPECT_TRUE(client->ConnectionLost);
+        EXPECT_EQ(root->get_ConnectionState(), GameRoot::kStateLost);
+        EXPECT_TRUE(log.Contains("The game server sends faster than the client handles its messages")) << c.name;
+        ASSERT_TRUE(Pump([] { return inbox->disconnects == 1; }));
+        EXPECT_EQ(inbox->ids->get_Count(), 0) << "what waited is dropped with the connection";
+    }
+    INSTANTIATE_TEST_SUITE_P(Floods, FloodTest,
+                             ::testing::Values(FloodCase{ "TwentyThousandSmallFrames", 8, 20, 1000 },
+                                               FloodCase{ "FiveThousandFourKilobyteFrames", 4096, 10, 500 }),
+                             [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
+
+    TEST_F(ConnectionTest, MessagesHandedOverFreeTheirRoomInTheQueue)
+    {
+        // More than the bound in all, never more than a few hundred waiting at once.
+        std::vector<FrameSpec> burst;
+        for (int i = 0; i < 300; ++i)
+            burst.push_back({ 901, "{}" });
+        std::vector<Step> steps;
+        const int kWrites = SocketClient::kMaxQueuedMessages / 300 + 5;
+        for (int i = 0; i < kWrites; ++i)
+        {
+            steps.push_back(Step::SendAll(burst));
+            steps.push_back(Step::Pause(100));
+        }
+        Serve({ Script::OnAccept(steps) });
+        ASSERT_TRUE(Connected());
+        ASSERT_TRUE(Pump([&] {
+            for (int i = 0; i < 200; ++i)
+                client->DispatchReceived();
+            return inbox->Count(901) == kWrites * 300 || !client->get_IsConnected();
+        }, 60000));
+        EXPECT_TRUE(client->get_IsConnected());
+        EXPECT_FALSE(client->ConnectionLost);
+    }
+
     TEST_F(ConnectionTest, AResetOutsideTheRoomScreensClosesWithoutLostAndSignsInAgain)
     {
         std::vector<Script> scripts = loopback::SessionStartScripts();

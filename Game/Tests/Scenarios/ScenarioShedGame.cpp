@@ -700,7 +700,7 @@ namespace
             game::PlatformBridge::publicAddressUrl = Name(gate.BaseUrl() + kPublicAddressPath);
         });
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        // The configuration document names itself as the next one to fetch.
+        // The platform's configuration document names itself; its lists stay the ones set up here.
         gate.AddRoute(httptest::MakeRoute(std::string(game::HttpApi::kPath) + texts::kConnectPath + Utf8(api->configName), 200,
                                           "{\"configName\":\"" + Utf8(api->configName) + "\"}"));
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));

@@ -125,11 +125,13 @@ TEST_F(RecordingGL, TextureCacheFailsOnDemandAndItsTexturesOwnTheirNames)
                                                        GL_UNSIGNED_BYTE, 0, &texture), -6683);
     EXPECT_EQ(texture, nullptr);
     host::StandInTextureCacheTextureStatus(0);
+    EXPECT_EQ(host::TextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 8, 4, 0x80E1, GL_UNSIGNED_BYTE, 0,
+                                                       &texture), -6661) << "not the image's size";
     ASSERT_EQ(host::TextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 8, 8, 0x80E1,
                                                        GL_UNSIGNED_BYTE, 0, &texture), 0);
     const uint32_t name = host::TextureCacheTextureName(texture);
     EXPECT_NE(name, 0u);
-    EXPECT_GE(host::RecordingGLFind("glTexImage2D(0xDE1, 0, 0x1908, 8, 8, 0, 0x80E1, 0x1401"), 0);
+    EXPECT_GE(host::RecordingGLFind("glTexImage2D(0xDE1, 0, 0x1908, 8, 8, 0, 0x80E1, 0x1401, data)"), 0) << "the image's bytes";
     host::TextureCacheTextureRelease(texture);
     EXPECT_GE(host::RecordingGLFind(("glDeleteTextures(" + std::to_string(name) + ")").c_str()), 0);
     host::ReleasePixelBuffer(image);

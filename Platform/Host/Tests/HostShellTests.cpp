@@ -2,6 +2,8 @@
 // rate and the clock.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <math.h>
 #include <signal.h>
 
@@ -345,6 +347,22 @@ TEST_F(HostShell, TheVirtualClockMovesOnlyWhenAdvanced)
 
     HostUseVirtualClock(true);
     EXPECT_EQ(HostGetTime(), 0.0) << "switching it on starts it at zero";
+}
+
+TEST_F(HostShell, APacedVirtualClockStepsAsAskedButNeverRunsAheadOfTheRealOne)
+{
+    HostPaceVirtualClock(true);
+    HostUseVirtualClock(true);
+    timespec before, after;
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    EXPECT_TRUE(HostWaitUntil(0.2));
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_EQ(HostGetTime(), 0.2) << "the step is exact, whatever the real clock did meanwhile";
+    const double realSeconds = (double)(after.tv_sec - before.tv_sec) + (double)(after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_GE(realSeconds, 0.19) << "the virtual clock waited for the real one";
+    EXPECT_TRUE(HostWaitUntil(0.1));
+    EXPECT_EQ(HostGetTime(), 0.2) << "a time already past moves nothing";
+    HostPaceVirtualClock(false);
 }
 
 TEST_F(HostShell, TheRealClockIsMonotonicAndIgnoresAdvances)

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -19,6 +23,7 @@ struct Received
     netkit::SystemAddress from;
     uint64_t guid = 0;
     std::vector<uint8_t> bytes;
+    bool unconnected = false;
 };
 
 class NetKitPeer : public ::testing::Test
@@ -40,7 +45,7 @@ protected:
         while (netkit::Packet* packet = peer.Receive())
         {
             into.push_back({packet->systemAddress, packet->guid.value,
-                            std::vector<uint8_t>(packet->data, packet->data + packet->length)});
+                            std::vector<uint8_t>(packet->data, packet->data + packet->length), packet->unconnected});
             peer.DeallocatePacket(packet);
         }
     }
@@ -356,6 +361,7 @@ TEST_F(NetKitPeer, UnconnectedMessagesPingsAndPlugins)
     for (const Received& r : atServer)
     {
         EXPECT_EQ(client.GetLocalAddress(), r.from);
+        EXPECT_TRUE(r.unconnected) << "anyone may have sent it";
         if (r.bytes[0] == netkit::kIdPong)
             EXPECT_EQ(5u, r.bytes.size()) << "the id and the asker's time";
         else
@@ -374,5 +380,127 @@ TEST_F(NetKitPeer, UnconnectedMessagesPingsAndPlugins)
     ASSERT_EQ(1u, atServer.size());
     EXPECT_EQ(201, atServer[0].bytes[0]);
     server.DetachPlugin(plugin);
+}
+// A system that speaks the kit's frames itself from a plain UDP socket, as a hostile peer
+// would: the connection request, then data frames numbered as it likes.
+class RawKitSpeaker
+{
+public:
+    RawKitSpeaker()
+    {
+        m_Socket = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_Socket, (const sockaddr*)&local, sizeof(local));
+    }
+    ~RawKitSpeaker() { close(m_Socket); }
+    RawKitSpeaker(const RawKitSpeaker&) = delete;
+    RawKitSpeaker& operator=(const RawKitSpeaker&) = delete;
+
+    void SendTo(const netkit::SystemAddress& to, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(to.ip);
+        target.sin_port = htons(to.port);
+        sendto(m_Socket, bytes.data(), bytes.size(), 0, (const sockaddr*)&target, sizeof(target));
+    }
+    static void Put32(std::vector<uint8_t>& out, uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back((uint8_t)(value >> shift));
+    }
+    static std::vector<uint8_t> Request()
+    {
+        std::vector<uint8_t> frame = {0xF0};
+        Put32(frame, 0x01020304);
+        Put32(frame, 0x05060708);  // the GUID
+        frame.push_back(0);
+        frame.push_back(0);  // no password
+        return frame;
+    }
+    // Reliable ordered on channel 2: message number, order index, one user byte.
+    static std::vector<uint8_t> Ordered(uint32_t number, uint32_t index)
+    {
+        std::vector<uint8_t> frame = {0xF2, (uint8_t)netkit::kReliableOrdered, 2};
+        Put32(frame, number);
+        Put32(frame, index);
+        frame.push_back(200);
+        return frame;
+    }
+    // The message numbers of the acknowledgements that arrived since the last call.
+    std::vector<uint32_t> TakeAcks() const
+    {
+        std::vector<uint32_t> acks;
+        uint8_t buffer[65536];
+        for (;;)
+        {
+            const ssize_t got = recv(m_Socket, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (got < 0)
+                return acks;
+            if (got < 3 || buffer[0] != 0xF3)
+                continue;
+            const size_t count = ((size_t)buffer[1] << 8) | buffer[2];
+            for (size_t i = 0; i < count && 3 + 4 * i + 4 <= (size_t)got; ++i)
+            {
+                const uint8_t* p = buffer + 3 + 4 * i;
+                acks.push_back(((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3]);
+            }
+        }
+    }
+
+private:
+    int m_Socket = -1;
+};
+
+TEST_F(NetKitPeer, EarlyOrderedFramesAreHeldOnlyWithinTheWindowAndDroppedUnacknowledgedPastIt)
+{
+    RawKitSpeaker raw;
+    raw.SendTo(server.GetLocalAddress(), RawKitSpeaker::Request());
+    ASSERT_TRUE(PumpUntil([&] { return Has(atServer, netkit::kIdNewIncomingConnection); }));
+    atServer.clear();
+
+    // Every frame after the missing first one inside the window, each sent until acknowledged.
+    std::vector<bool> acked(netkit::kOrderedWindow, false);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (uint32_t i = 1; i < netkit::kOrderedWindow; ++i)
+            if (!acked[i])
+                raw.SendTo(server.GetLocalAddress(), RawKitSpeaker::Ordered(i, i));
+        Drain(server, atServer);
+        for (uint32_t number : raw.TakeAcks())
+            if (number < acked.size())
+                acked[number] = true;
+        return std::count(acked.begin() + 1, acked.end(), true) == (long)netkit::kOrderedWindow - 1;
+    }, 10000));
+    EXPECT_TRUE(atServer.empty()) << "nothing is delivered ahead of the first";
+
+    // A hundred thousand frames past the window: none is held, none acknowledged.
+    const uint32_t kFlood = 100000;
+    std::vector<uint32_t> floodAcks;
+    for (uint32_t i = netkit::kOrderedWindow; i < kFlood; ++i)
+    {
+        raw.SendTo(server.GetLocalAddress(), RawKitSpeaker::Ordered(i, i));
+        if (i % 64 == 0)
+            Drain(server, atServer);
+    }
+    PumpUntil([] { return false; }, 200);
+    for (uint32_t number : raw.TakeAcks())
+        if (number >= netkit::kOrderedWindow)
+            floodAcks.push_back(number);
+    EXPECT_TRUE(floodAcks.empty()) << floodAcks.size() << " frames past the window were acknowledged";
+    EXPECT_GT(server.GetDroppedFrameCount(), 0u);
+    EXPECT_LE(server.GetDroppedFrameCount(), (uint64_t)(kFlood - netkit::kOrderedWindow));
+    EXPECT_TRUE(atServer.empty());
+
+    // The first frame releases exactly the window, in order; a dropped frame sent again is taken.
+    raw.SendTo(server.GetLocalAddress(), RawKitSpeaker::Ordered(0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return atServer.size() >= netkit::kOrderedWindow; }));
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(atServer.size(), (size_t)netkit::kOrderedWindow);
+    const uint64_t dropped = server.GetDroppedFrameCount();
+    raw.SendTo(server.GetLocalAddress(), RawKitSpeaker::Ordered(netkit::kOrderedWindow, netkit::kOrderedWindow));
+    ASSERT_TRUE(PumpUntil([&] { return atServer.size() == netkit::kOrderedWindow + 1; }));
+    EXPECT_EQ(server.GetDroppedFrameCount(), dropped);
 }
 }  // namespace peer_tests

@@ -29,7 +29,7 @@ namespace
     }
 }
 
-TEST(QuoraxInternalCall, MissThenLateBareRegistrationThenReplacementWithoutNewLookup)
+TEST(QuoraxInternalCall, MissThenLateBareRegistrationThenReplacement)
 {
     EXPECT_EQ(RaisedMessage<System::MissingMethodException>([] { Application::Quit(); }), "MorvaEngine.Application::Quit()");
     EXPECT_EQ(RaisedMessage<System::MissingMethodException>([] { Application::Quit(); }), "MorvaEngine.Application::Quit()")
@@ -41,8 +41,10 @@ TEST(QuoraxInternalCall, MissThenLateBareRegistrationThenReplacementWithoutNewLo
     QuoraxAddInternalCall("MorvaEngine.Application::Quit", reinterpret_cast<const void*>(&QuitSecond));
     EXPECT_EQ(QuoraxLookupInternalCall("MorvaEngine.Application::Quit()"), reinterpret_cast<const void*>(&QuitSecond))
         << "the later registration replaces the earlier";
-    EXPECT_EQ(Application::Quit(), 1) << "a resolved slot is not looked up again";
+    EXPECT_EQ(Application::Quit(), 2) << "a replacement reaches the slots resolved before it";
     EXPECT_EQ(Application::QuitAgain(), 2) << "a slot resolved after the replacement finds it";
+    QuoraxAddInternalCall("MorvaEngine.Application::Quit", reinterpret_cast<const void*>(&QuitSecond));
+    EXPECT_EQ(Application::Quit(), 2) << "registering the same function again changes nothing";
 }
 
 TEST(QuoraxInternalCall, NamesWithParameterListsResolveExactly)

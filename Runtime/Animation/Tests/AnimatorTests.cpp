@@ -789,15 +789,12 @@ namespace
             SetGameManager(kTimeManagerSlot, time);
             painted = Make("Painted", card, "MeshRenderer");
             renderer = painted->GetGameObject().QueryComponent<Renderer>();
-            if (!renderer->IsInScene())
-                renderer->SetSceneHandle(0);  // counts as in the scene
+            ASSERT_TRUE(renderer->IsInScene());
             renderer->BecameVisible();
             animator->SetRuntimeAnimatorController(NewController());
         }
         void TearDown() override
         {
-            if (renderer != nullptr && renderer->GetSceneHandle() == 0)
-                renderer->SetSceneHandle(-1);
             SetGameManager(kTimeManagerSlot, previousTime);
             DeleteObjectInternal(time);
             AnimatorTest::TearDown();
@@ -892,7 +889,6 @@ TEST_F(AnimatorCullingTest, DestroyingTheOnlyVisibleRendererMakesItInvisible)
 {
     UseMode(1);
     ASSERT_TRUE(animator->IsVisible());
-    renderer->SetSceneHandle(-1);
     DestroyObjectImmediate(&painted->GetGameObject());
     renderer = nullptr;
     EXPECT_TRUE(animator->GetCullingRenderers().empty());

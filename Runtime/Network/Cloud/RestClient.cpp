@@ -1,6 +1,7 @@
 #include "Runtime/Network/Cloud/RestClient.h"
 
 #include <string.h>
+#include <strings.h>
 
 #include <atomic>
 
@@ -164,7 +165,9 @@ namespace CloudWebService
             WWWHeaderMap sent;
             for (const auto& entry : headers)
                 sent[entry.first] = entry.second;
-            return WWW::Create(url, body, bodyLength, sent, false, Hash128(), 0);
+            // The services' hosts are https only by their settings: a redirect may not leave it.
+            const bool https = url != nullptr && strncasecmp(url, "https:", 6) == 0;
+            return WWW::Create(url, body, bodyLength, sent, false, Hash128(), 0, https);
         }
 
         std::atomic<WWWRestClient::RequestFactory> g_RequestFactory{&CreateWWW};

@@ -6,6 +6,8 @@
 //   client.SetUrl(url);  client.SetPostData(body, size);  client.SetRequestHeader("A", "b");
 //   client.Send();   ... each frame: client.Update();   // done.IsDone(), client.GetResponseCode()
 //
+// A request to an https URL stays on https: a redirect elsewhere fails it.
+//
 // Responses: the download's header text is split into lines (line feeds; a carriage return
 // ending a line is dropped); a line "HTTP..." before any header, or the transport's
 // "Status: HTTP..." header, is the status line (code = the leading number of its second

@@ -2,12 +2,15 @@
 
 #include <math.h>
 #include <string.h>
+#include <strings.h>
 
 #include <atomic>
 
 #include "Runtime/Core/Jobs/BackgroundWorker.h"
 #include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/Serialize/JsonReadTransfer.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Runtime/Scripting/ManagedManager.h"
@@ -79,6 +82,19 @@ namespace Connect
             }
         };
 
+        // A remote events host replaces the current one only when it is https.
+        void TakeHttpsHost(core::string& current, const core::string& read, const char* key)
+        {
+            if (read == current)
+                return;
+            if (!IsHttpsUrl(read.c_str()))
+            {
+                WarningString(Format("The remote configuration's \"%s\" is not an https URL; the current host stays", key).c_str());
+                return;
+            }
+            current = read;
+        }
+
         // Reads one "connect" object's keys (the struct form of the member).
         struct ConnectMember
         {
@@ -89,8 +105,12 @@ namespace Connect
             void Transfer(TransferFunction& transfer)
             {
                 transfer.Transfer(config->enabled, "enabled");
-                transfer.Transfer(config->eventsEndPoint, "events_end_point");
-                transfer.Transfer(config->eventsNewEndPoint, "events_new_end_point");
+                core::string events(config->eventsEndPoint.c_str(), kMemTempAlloc);
+                core::string newEvents(config->eventsNewEndPoint.c_str(), kMemTempAlloc);
+                transfer.Transfer(events, "events_end_point");
+                transfer.Transfer(newEvents, "events_new_end_point");
+                TakeHttpsHost(config->eventsEndPoint, events, "events_end_point");
+                TakeHttpsHost(config->eventsNewEndPoint, newEvents, "events_new_end_point");
                 transfer.Transfer(config->protocolVersion, "protocol_version");
                 dynamic_array<int32_t> running(kMemTempAlloc);
                 transfer.Transfer(running, "app_running_timeout_in_sec");
@@ -146,8 +166,13 @@ namespace Connect
 
         const char* HttpsOnly(const char* url)
         {
-            return url != nullptr && strncmp(url, "https://", 8) == 0 ? url : "";
+            return IsHttpsUrl(url) ? url : "";
         }
+    }
+
+    bool IsHttpsUrl(const char* url)
+    {
+        return url != nullptr && strncasecmp(url, "https://", 8) == 0 && url[8] != 0;
     }
 
     void SetConnectServiceUrls(const char* configUrl, const char* eventsUrl, const char* newEventsUrl)

@@ -97,6 +97,8 @@ namespace Connect
     // events ones with their path); anything else is taken as none. Empty by default. The
     // program sets them from the bundle's shell settings before the engine makes the client.
     void SetConnectServiceUrls(const char* configUrl, const char* eventsUrl, const char* newEventsUrl);
+    // Whether a URL names https (the scheme in any case) and something after it.
+    bool IsHttpsUrl(const char* url);
 
     struct ConnectConfig
     {
@@ -104,7 +106,8 @@ namespace Connect
 
         ConnectConfig();
         // The "connect" member of the document the reader holds; nothing when it is absent
-        // or not an object.
+        // or not an object. An events host that is not https is refused (logged): the one
+        // before stays.
         void Read(JsonReadTransfer& reader);
         // The list rule.
         static void MergeList(dynamic_array<int32_t>& list, const dynamic_array<int32_t>& read);

@@ -179,6 +179,12 @@ void NetworkManager::NetworkFrameUpdate()
         m_Peer->DeallocatePacket(packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
+    if (!m_LoggedDroppedFrames && m_Peer->GetDroppedFrameCount() != 0)
+    {
+        m_LoggedDroppedFrames = true;
+        NetLog(kNetworkErrorsOnly, 0, "Dropped reliable frames that came too far ahead of the ones awaited (window %u frames)",
+               (unsigned)netkit::kOrderedWindow);
+    }
 
     if (m_NatConnectPending && network_manager::RealTime() - m_NatConnectStart > network_manager::kNatConnectTimeoutSeconds)
     {
@@ -228,6 +234,13 @@ void NetworkManager::HandlePacket(const netkit::Packet& packet)
     uint8_t id = packet.length ? packet.data[0] : 0;
     if (id == netkit::kIdTimestamp && packet.length > network_manager::kTimestampIdOffset)
         id = packet.data[network_manager::kTimestampIdOffset];
+    if (packet.unconnected && id != netkit::kIdPong && id != netkit::kIdNatPunchthroughSucceeded)
+    {
+        if (m_DroppedUnconnected++ == 0)
+            NetLog(kNetworkErrorsOnly, 0, "Dropped message %d from %s, which is not connected; later ones are only counted", id,
+                   packet.systemAddress.ToString().c_str());
+        return;
+    }
     MasterServerInterface* master = GetMasterServerInterfaceIfExists();
     if (master && packet.systemAddress == master->GetAddress())
         master->HandleMasterServerPacket(packet);

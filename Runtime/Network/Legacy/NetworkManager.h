@@ -129,8 +129,11 @@ public:
     void NetworkFrameUpdate() override;
 
     // One packet of the peer (or of a test or fuzz driver): to the master-server client when
-    // it comes from its address, else through the dispatch table by its message id.
+    // it comes from its address, else through the dispatch table by its message id. A packet
+    // that came outside any connection (anyone may send one) goes no further unless it is a
+    // pong or a punch-through's success: it is dropped, counted, and the first is logged.
     void HandlePacket(const netkit::Packet& packet);
+    uint64_t GetDroppedUnconnectedCount() const { return m_DroppedUnconnected; }
 
     void Disconnect(uint32_t timeoutMs, bool resetState);
     int32_t ConnectToHost(const char* host, uint16_t port, const char* password);
@@ -297,6 +300,8 @@ private:
     std::deque<PingTime*> m_PingQueue;
     std::thread m_PingThread;
     std::atomic<bool> m_PingRunning{false};
+    uint64_t m_DroppedUnconnected = 0;
+    bool m_LoggedDroppedFrames = false;
 };
 
 // The manager in slot 13, or null.

@@ -1,6 +1,8 @@
 // The internal calls of MorvaEngine.WWW over the engine's download object.
 #include "Runtime/Network/ScriptBindings/WWWBindings.h"
 
+#include <strings.h>
+
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Files/AssetBundles/AssetBundle.h"
@@ -42,7 +44,9 @@ namespace WWWBindings
         }
         const void* body = postData != nullptr ? ScriptingArrayElementAddress(postData, 1, 0) : nullptr;
         const int64_t bodyLength = postData != nullptr ? ScriptingArrayLength(postData) : kWWWNoBody;
-        WWW* www = WWW::Create(text.c_str(), body, bodyLength, map, false, Hash128(), 0);
+        // A download begun on https stays there: no redirect takes it, or its form, to plain http.
+        const bool httpsOnly = strncasecmp(text.c_str(), "https:", 6) == 0;
+        WWW* www = WWW::Create(text.c_str(), body, bodyLength, map, false, Hash128(), 0, httpsOnly);
         SetCachedNativePointer(self, www);
     }
 

@@ -7,7 +7,8 @@
 namespace WWWBindings
 {
     // Headers: alternating names and values (a later name replaces an earlier one, an odd
-    // last string is ignored); a null body makes a GET.
+    // last string is ignored); a null body makes a GET. A URL on https makes a download that
+    // fails at a redirect off https.
     void InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArrayPtr postData, ScriptingArrayPtr headers);
     // With cancel the release runs on a job after cancelling the transfer.
     void DestroyWWW(ScriptingObjectPtr self, ScriptingBool cancel);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Morva/WWWConnection.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Network/Cloud/RestClient.h"
 #include "Runtime/Network/Tests/CloudTestSupport.h"
@@ -189,5 +190,41 @@ namespace cloud_rest_client_tests
         }));
         EXPECT_TRUE(downloader.HasFailed());
         EXPECT_EQ(client.GetResponseCode(), 404);
+    }
+
+    // The services' hosts are https only: a redirect off https fails the request before
+    // anything reaches the plain host.
+    TEST(CloudRestClientLoopback, AnHttpsRequestRefusesARedirectToPlainHttp)
+    {
+        httptest::HttpTestServer plain;
+        plain.AddRoute(httptest::MakeRoute("/events", 200, "taken in the clear"));
+        ASSERT_TRUE(plain.Start());
+        httptest::ServerOptions options;
+        options.tls = true;
+        httptest::HttpTestServer secure(options);
+        secure.AddRoute(httptest::MakeRoute("/events", 307, "", {{"Location", plain.BaseUrl() + "/events"}}));
+        ASSERT_TRUE(secure.Start());
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.caFile = secure.CaFile();
+        SetWWWConnectionSettings(settings);
+
+        WWWRestClient client;
+        Collecting downloader;
+        client.SetDownloader(&downloader);
+        const std::string url = secure.BaseUrl() + "/events";
+        client.SetUrl(url.c_str());
+        const std::string body = "{\"event\":1}";
+        client.SetPostData(body.data(), body.size());
+        ASSERT_TRUE(client.Send());
+        ASSERT_TRUE(network_test::PumpUntil([&] {
+            client.Update();
+            return downloader.IsDone();
+        }));
+        EXPECT_TRUE(downloader.HasFailed());
+        EXPECT_EQ(downloader.data, "");
+        EXPECT_EQ(secure.RequestCount(), 1u);
+        EXPECT_EQ(plain.RequestCount(), 0u) << "the event body went out in the clear";
+        SetWWWConnectionSettings(saved);
     }
 }

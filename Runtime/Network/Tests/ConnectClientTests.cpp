@@ -114,6 +114,12 @@ namespace connect_client_tests
         EXPECT_STREQ(config.configUrl.c_str(), "https://config.example");
         EXPECT_TRUE(config.eventsEndPoint.empty());
         EXPECT_TRUE(config.eventsNewEndPoint.empty());
+        // The same check as the remote document's: the scheme in any case.
+        SetConnectServiceUrls("HTTPS://Config.Example", "Https://events.example/v1", "ftp://events.example");
+        ConnectConfig mixed;
+        EXPECT_STREQ(mixed.configUrl.c_str(), "HTTPS://Config.Example");
+        EXPECT_STREQ(mixed.eventsEndPoint.c_str(), "Https://events.example/v1");
+        EXPECT_TRUE(mixed.eventsNewEndPoint.empty());
         SetConnectServiceUrls("", "", "");
         EXPECT_TRUE(ConnectConfig().configUrl.empty());
     }

@@ -50,6 +50,37 @@ namespace connect_config_tests
         EXPECT_EQ(config.session.grouping.maxNumInQueue, 300);
     }
 
+    // The events hosts a remote document names are taken only over https (the scheme in any
+    // case); any other leaves the host as it was.
+    TEST(ConnectConfigTest, RemoteEventsHostsMustBeHttps)
+    {
+        const struct
+        {
+            const char* url;
+            const char* kept;
+        } cases[] = {
+            {"https://events.example/v1", "https://events.example/v1"},
+            {"HTTPS://Events.Example/v2", "HTTPS://Events.Example/v2"},
+            {"http://events.example/v1", "https://start/e"},
+            {"HTTP://events.example/v1", "https://start/e"},
+            {"ftp://events.example/v1", "https://start/e"},
+            {"https:/events.example", "https://start/e"},
+            {"https://", "https://start/e"},
+            {"", "https://start/e"},
+            {"file:///etc/passwd", "https://start/e"},
+        };
+        for (const auto& c : cases)
+        {
+            ConnectConfig config;
+            config.eventsEndPoint = "https://start/e";
+            config.eventsNewEndPoint = "https://start/e";
+            ReadConnect(config, ("{\"connect\":{\"events_end_point\":\"" + std::string(c.url) + "\",\"events_new_end_point\":\"" +
+                                 c.url + "\"}}").c_str());
+            EXPECT_STREQ(config.eventsEndPoint.c_str(), c.kept) << c.url;
+            EXPECT_STREQ(config.eventsNewEndPoint.c_str(), c.kept) << c.url;
+        }
+    }
+
     struct ListCase
     {
         const char* json;

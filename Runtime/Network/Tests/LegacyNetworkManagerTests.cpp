@@ -2,12 +2,18 @@
 // the batch exchange and leaving between managers and kit peers over 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Platform/NetKit/NetKit.h"
 #include "Runtime/Core/Managers/InputManager.h"
+#include "Runtime/Network/Legacy/BitstreamPacker.h"
 #include "Runtime/Network/Legacy/NetworkManager.h"
 #include "Runtime/Network/Tests/NetworkManagerTest.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -454,6 +460,45 @@ TEST(LegacyNetworkManager, AWrongPasswordFailsTheConnection)
     EXPECT_EQ(Lines{"OnFailedToConnect 23"}, events.Events());
     EXPECT_TRUE(server->GetPlayers().empty());
     NetworkManagerTest::DestroyManager(client);
+    NetworkManagerTest::DestroyManager(server);
+}
+// Datagrams from a host that never connected (the kit's unconnected frame, 0xF6, from a plain
+// socket) never reach the dispatch table of a password server: no player, no remote call, no
+// view state; they are counted and the first is logged.
+TEST(LegacyNetworkManager, APasswordServerIgnoresDatagramsFromHostsThatNeverConnected)
+{
+    NetworkManager* server = NetworkManagerTest::MakeManager();
+    ASSERT_TRUE(NetworkManagerTest::StartServer(*server, 4, 0, "secret"));
+    netkit::BitStream destroy;
+    WriteViewID(destroy, NetworkViewID{0, 33, NetworkViewID::kAllocated});
+    netkit::BitStream call;
+    netkit::Peer::ComposeRemoteCall(call, "__RPCNetworkDestroy", destroy, nullptr);
+    std::vector<std::vector<uint8_t>> datagrams = {
+        {0xF6, kNetIdClientInit, 0, 0, 0, 1},
+        {0xF6, kNetIdStateUpdate, 0, 0, 0, 0, 0, 0, 0, 7},
+        {0xF6, netkit::kIdDisconnectionNotification},
+    };
+    datagrams.push_back({0xF6});
+    datagrams.back().insert(datagrams.back().end(), call.GetData(), call.GetData() + call.GetNumberOfBytesUsed());
+
+    const int raw = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(raw, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(server->GetPeer().GetLocalAddress().port);
+    NetworkEventLog events;
+    NetworkLogCapture log;
+    for (const std::vector<uint8_t>& bytes : datagrams)
+        ASSERT_EQ(sendto(raw, bytes.data(), bytes.size(), 0, (const sockaddr*)&target, sizeof(target)), (ssize_t)bytes.size());
+    EXPECT_TRUE(Pump({server}, [&] { return server->GetDroppedUnconnectedCount() == datagrams.size(); }));
+    close(raw);
+
+    EXPECT_TRUE(server->GetPlayers().empty());
+    EXPECT_EQ(Lines{}, events.Events());
+    ASSERT_EQ(1u, log.lines.size()) << "only the first drop is logged";
+    EXPECT_EQ(0u, log.lines[0].find("E: Dropped message 131 from 127.0.0.1:")) << log.lines[0];
+    EXPECT_EQ(0u, server->GetPeer().GetConnectionCount());
     NetworkManagerTest::DestroyManager(server);
 }
 }  // namespace legacy_network_manager_tests

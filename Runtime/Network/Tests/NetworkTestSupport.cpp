@@ -1,7 +1,9 @@
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -90,6 +92,16 @@ namespace network_test
         s_Fake = nullptr;
         for (FakeConnection* c : connections)
             delete c;
+    }
+
+    size_t ResidentBytes()
+    {
+        FILE* file = fopen("/proc/self/statm", "r");
+        unsigned long total = 0, resident = 0;
+        const bool read = file != nullptr && fscanf(file, "%lu %lu", &total, &resident) == 2;
+        if (file != nullptr)
+            fclose(file);
+        return read ? (size_t)resident * (size_t)sysconf(_SC_PAGESIZE) : 0;
     }
 
     bool PumpUntil(const std::function<bool()>& done, double limitSeconds)

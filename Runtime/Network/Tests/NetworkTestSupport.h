@@ -52,6 +52,16 @@ namespace network_test
     // Runs the main thread's posted callbacks until done() or the (generous) limit passes;
     // false when the limit passed.
     bool PumpUntil(const std::function<bool()>& done, double limitSeconds = 60.0);
+    // The process's resident bytes now (/proc/self/statm), 0 when it cannot be read.
+    size_t ResidentBytes();
+    // What a test may see the process's resident memory grow by when the code holds `bytes`:
+    // the sanitizers' shadow memory takes several times what the program touches.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kResidentFactor = 6;
+#else
+    constexpr size_t kResidentFactor = 1;
+#endif
+    inline size_t ResidentAllowance(size_t bytes) { return kResidentFactor * (bytes + (32u << 20)); }
 
     ScriptingStringPtr SText(const char* utf8);
     std::string Text(ScriptingStringPtr string);  // "<null>" for null

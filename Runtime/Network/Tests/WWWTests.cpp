@@ -361,6 +361,79 @@ namespace www_tests
         SetWWWConnectionSettings(saved);
     }
 
+    TEST_F(WWWLoopbackTest, AnEndlessBodyEndsTheDownloadWithTheLimitsTextAndKeepsNothing)
+    {
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.maxBodyBytes = 2u << 20;
+        SetWWWConnectionSettings(settings);
+        httptest::Route endless = httptest::MakeRoute("/endless", 200, "");
+        endless.generatedBytes = 256ull << 20;
+        endless.chunked = true;
+        m_Server.AddRoute(endless);
+        HeldWWW www(MakeWWW(Url("/endless").c_str()));
+        ASSERT_TRUE(WaitDone(*www.www));
+        EXPECT_EQ(ErrorOf(*www.www), "The response body is larger than the request's limit.");
+        EXPECT_EQ(www->GetSize(), 0u);
+        SetWWWConnectionSettings(saved);
+    }
+
+    TEST_F(WWWLoopbackTest, AnHttpsOnlyDownloadRefusesARedirectToPlainHttp)
+    {
+        httptest::ServerOptions secure;
+        secure.tls = true;
+        httptest::HttpTestServer tls(secure);
+        tls.AddRoute(httptest::MakeRoute("/moved", 302, "", {{"Location", Url("/echo")}}));
+        ASSERT_TRUE(tls.Start());
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.caFile = tls.CaFile();
+        SetWWWConnectionSettings(settings);
+        for (bool httpsOnly : {true, false})
+        {
+            HeldWWW www(WWW::Create((tls.BaseUrl() + "/moved").c_str(), nullptr, -1, WWWHeaderMap(), false, Hash128(), 0, httpsOnly));
+            ASSERT_TRUE(WaitDone(*www.www));
+            EXPECT_EQ(ErrorOf(*www.www), httpsOnly ? "The redirect leaves https; this request must stay on https." : "<none>");
+            EXPECT_EQ(m_Server.RequestCount(), httpsOnly ? 0u : 1u);
+        }
+        SetWWWConnectionSettings(saved);
+    }
+
+    // The managed download object begun on https stays there, a form post as a plain GET: the
+    // redirect to plain http fails it with the transport's text and the plain listener hears
+    // nothing. Begun on http, the same kind of redirect is followed.
+    TEST_F(WWWLoopbackTest, AManagedDownloadBegunOnHttpsNeverFollowsARedirectToPlainHttp)
+    {
+        httptest::ServerOptions secure;
+        secure.tls = true;
+        httptest::HttpTestServer tls(secure);
+        tls.AddRoute(httptest::MakeRoute("/moved", 307, "", {{"Location", Url("/echo")}}));
+        ASSERT_TRUE(tls.Start());
+        m_Server.AddRoute(httptest::MakeRoute("/moved", 307, "", {{"Location", Url("/echo")}}));
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.caFile = tls.CaFile();
+        SetWWWConnectionSettings(settings);
+        for (bool post : {false, true})
+            for (const std::string& base : {tls.BaseUrl(), std::string("HTTPS") + tls.BaseUrl().substr(5), m_Server.BaseUrl()})
+            {
+                SCOPED_TRACE(base + (post ? " post" : " get"));
+                const size_t plainBefore = m_Server.RequestCount();
+                Ref<MorvaEngine::WWWForm> form = quorax::New<MorvaEngine::WWWForm>();
+                form->AddField(Str("password"), Str("hunter2"));
+                Ref<MorvaEngine::WWW> www = post ? quorax::New<MorvaEngine::WWW>(Str((base + "/moved").c_str()), form)
+                                                 : quorax::New<MorvaEngine::WWW>(Str((base + "/moved").c_str()));
+                ASSERT_TRUE(PumpUntil([&] { return www->get_isDone(); }));
+                const bool secureStart = base != m_Server.BaseUrl();
+                EXPECT_EQ(quorax_test::Utf8(www->get_error()),
+                          secureStart ? "The redirect leaves https; this request must stay on https." : "<null>");
+                // The plain start's own request plus the followed hop; nothing from a secure start.
+                EXPECT_EQ(m_Server.RequestCount() - plainBefore, secureStart ? 0u : 2u);
+                www->Dispose();
+            }
+        SetWWWConnectionSettings(saved);
+    }
+
     TEST_F(WWWLoopbackTest, AFollowedRedirectAnswersWithTheLastResponsesHeaders)
     {
         m_Server.AddRoute(httptest::MakeRoute("/moved", 302, "", {{"Location", "/echo"}, {"X-Hop", "first"}}));

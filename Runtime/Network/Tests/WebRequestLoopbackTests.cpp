@@ -5,11 +5,15 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "Classes/Morva/WWWConnection.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 #include "Runtime/Network/WebRequest/DownloadHandler.h"
@@ -283,6 +287,71 @@ namespace web_request_loopback_tests
         }
     }
 
+    // A hostile https host hands a post (a sign-in's password) on to plain http: whatever the
+    // redirect's kind, the request ends with 30 and one warning naming both hosts, and the
+    // plain listener never hears of it. A redirect that stays on https is followed.
+    TEST_F(WebRequestLoopbackTest, AnHttpsRequestNeverFollowsARedirectToPlainHttp)
+    {
+        httptest::ServerOptions secure;
+        secure.tls = true;
+        httptest::HttpTestServer tls(secure);
+        const std::string plain = Url("/echo?user=a");
+        const struct
+        {
+            const char* path;
+            int status;
+            std::string location;
+        } refused[] = {
+            {"/r301", 301, plain}, {"/r302", 302, plain}, {"/r303", 303, plain}, {"/r307", 307, plain}, {"/r308", 308, plain},
+            {"/upper", 307, "HTTP" + plain.substr(4)},
+        };
+        for (const auto& c : refused)
+            tls.AddRoute(MakeRoute(c.path, c.status, "moved", {{"Location", c.location}}));
+        tls.AddRoute(MakeRoute("/secure", 307, "moved", {{"Location", "/landed"}}));
+        tls.AddRoute(MakeRoute("/landed", 200, "landed safely"));
+        ASSERT_TRUE(tls.Start());
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.caFile = tls.CaFile();
+        SetWWWConnectionSettings(settings);
+
+        const std::string tlsOrigin = tls.BaseUrl();
+        const std::string warning = "MorvaWebRequest: the redirect from " + tlsOrigin + " to " + m_Server.BaseUrl() +
+                                    " was refused: a request made over https stays on https";
+        for (const auto& c : refused)
+        {
+            SCOPED_TRACE(c.path);
+            network_test::LogRecorder log;
+            Request request(tlsOrigin + c.path, kWebRequestMethodPost);
+            request.SetBody("account=player&password=hunter2", "application/x-www-form-urlencoded");
+            ASSERT_TRUE(request.Run());
+            EXPECT_EQ(request->GetState(), MorvaWebRequest::kStateError);
+            EXPECT_EQ(request->GetErrorCode(), kWebErrorInvalidRedirect);
+            EXPECT_EQ(request->GetResponseCode(), c.status);
+            EXPECT_EQ(request->GetDownloadedBytes(), 0u);
+            // The one line names the hosts only: no path, no query.
+            int warnings = 0, named = 0;
+            for (const std::string& message : log.messages)
+            {
+                warnings += message.find("redirect") != std::string::npos;
+                named += strcasecmp(message.c_str(), warning.c_str()) == 0;
+            }
+            EXPECT_EQ(warnings, 1);
+            EXPECT_EQ(named, 1);
+        }
+        EXPECT_EQ(tls.RequestCount(), std::size(refused));
+        // Give a hop that was wrongly followed time to land before counting.
+        usleep(200 * 1000);
+        EXPECT_EQ(m_Server.RequestCount(), 0u) << "the plain listener heard the post";
+
+        Request followed(tlsOrigin + "/secure", kWebRequestMethodPost);
+        followed.SetBody("account=player&password=hunter2");
+        ASSERT_TRUE(followed.Run());
+        EXPECT_EQ(followed->GetState(), MorvaWebRequest::kStateDone);
+        EXPECT_EQ(followed.Body(), "landed safely");
+        SetWWWConnectionSettings(saved);
+    }
+
     TEST_F(WebRequestLoopbackTest, AnErrorStatusIsAnErrorWithItsStatusAndBody)
     {
         m_Server.AddRoute(MakeRoute("/missing", 404, "not here"));
@@ -426,6 +495,11 @@ namespace web_request_loopback_tests
     TEST_F(WebRequestLoopbackTest, AHundredMegabytesWithAndWithoutALengthStayWithinTwiceTheBody)
     {
         const uint64_t kBody = 100ull * 1000 * 1000;
+        // Past the transport's default body limit: raised for the test, as a setting may.
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.maxBodyBytes = 2 * kBody;
+        SetWWWConnectionSettings(settings);
         for (bool chunked : {false, true})
         {
             httptest::Route large = MakeRoute(chunked ? "/large-chunked" : "/large", 200, std::string());
@@ -444,5 +518,37 @@ namespace web_request_loopback_tests
             }
             EXPECT_TRUE(IsGeneratedBody(*request.Buffer()));
         }
+        SetWWWConnectionSettings(saved);
+    }
+
+    // A server that never ends its body: the request fails at the limit, the buffer lets go of
+    // what it held, and the process never held much more than the limit.
+    TEST_F(WebRequestLoopbackTest, AnEndlessBodyFailsAtTheLimitAndTheBufferLetsGo)
+    {
+        const uint64_t kLimit = 16u << 20;
+        const WWWConnectionSettings saved = GetWWWConnectionSettings();
+        WWWConnectionSettings settings = saved;
+        settings.maxBodyBytes = kLimit;
+        SetWWWConnectionSettings(settings);
+        httptest::Route endless = MakeRoute("/endless", 200, std::string());
+        endless.generatedBytes = 512ull << 20;
+        endless.chunked = true;
+        m_Server.AddRoute(endless);
+
+        const size_t before = network_test::ResidentBytes();
+        size_t most = before;
+        Request request(Url("/endless"));
+        ASSERT_EQ(request->Begin(), kWebErrorNone);
+        ASSERT_TRUE(PumpUntil([&] {
+            most = std::max(most, network_test::ResidentBytes());
+            return request->IsDone();
+        }));
+        EXPECT_EQ(request->GetState(), MorvaWebRequest::kStateError);
+        EXPECT_EQ(request->GetResponseCode(), kPlatformErrorBodyTooLarge);
+        EXPECT_LE(request->GetDownloadedBytes(), kLimit);
+        EXPECT_EQ(request.Buffer()->GetDataSize(), 0u);
+        EXPECT_EQ(request.Buffer()->GetCapacity(), 0u);
+        EXPECT_LT(most - before, network_test::ResidentAllowance(kLimit));
+        SetWWWConnectionSettings(saved);
     }
 }

@@ -55,7 +55,7 @@ WWW::~WWW()
 }
 
 WWW* WWW::Create(const char* url, const void* body, int64_t bodyLength, const WWWHeaderMap& headers, bool cached,
-                 const Hash128& versionHash, uint32_t crc)
+                 const Hash128& versionHash, uint32_t crc, bool httpsOnly)
 {
     WWWHeaderMap sent = headers;
     if (url != nullptr && strlen(url) >= 4 && strncmp(url, "http", 4) == 0)
@@ -66,7 +66,7 @@ WWW* WWW::Create(const char* url, const void* body, int64_t bodyLength, const WW
     for (const auto& entry : sent)
         if (transportHeaders.find(entry.first) == transportHeaders.end())
             transportHeaders.emplace(entry.first, entry.second);
-    return MORVA_NEW(iPhoneWWW, kMemWebRequest)(url, body, bodyLength, transportHeaders, cached, versionHash, crc);
+    return MORVA_NEW(iPhoneWWW, kMemWebRequest)(url, body, bodyLength, transportHeaders, cached, versionHash, crc, httpsOnly);
 }
 
 int32_t WWW::GetLiveCount()
@@ -176,6 +176,14 @@ void WWW::OnDownloadProgress(bool finished)
     ShellBundleStream* stream = GetAssetBundleStream();
     if (stream == nullptr)
         return;
+    if (size < m_BytesFedToStream)
+    {
+        // The body was refused and dropped: the stream only learns that it ended.
+        if (finished)
+            shell->feedStream(stream, data, 0, true);
+        m_BytesFedToStream = size;
+        return;
+    }
     shell->feedStream(stream, data + m_BytesFedToStream, size - m_BytesFedToStream, finished);
     m_BytesFedToStream = size;
 }
@@ -226,9 +234,10 @@ void iPhoneWWWUploadHandler::OnBytesSent(uint64_t written)
 
 // [SECTION] iPhoneWWW
 iPhoneWWW::iPhoneWWW(const char* url, const void* body, int64_t bodyLength, const HttpHeaderMap& headers, bool cached,
-                     const Hash128& versionHash, uint32_t crc)
+                     const Hash128& versionHash, uint32_t crc, bool httpsOnly)
     : WWW(cached, versionHash, crc)
 {
+    m_Transport.SetHttpsOnly(httpsOnly);
     m_StartTime = GetTimeSinceStartup();
     const bool hasBody = body != nullptr && bodyLength > 0;
     if (hasBody)

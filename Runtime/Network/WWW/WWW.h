@@ -48,9 +48,10 @@ public:
     };
 
     // A new download (one reference). bodyLength -1: no body. The "X-Morva-Version" header is
-    // set on URLs that begin with "http" (so https too; not "HTTP" nor "file").
+    // set on URLs that begin with "http" (so https too; not "HTTP" nor "file"). With httpsOnly
+    // a redirect that leaves https fails the download.
     static WWW* Create(const char* url, const void* body, int64_t bodyLength, const WWWHeaderMap& headers, bool cached,
-                       const Hash128& versionHash, uint32_t crc);
+                       const Hash128& versionHash, uint32_t crc, bool httpsOnly = false);
 
     void Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
@@ -152,7 +153,7 @@ class iPhoneWWW final : public WWW
 {
 public:
     iPhoneWWW(const char* url, const void* body, int64_t bodyLength, const HttpHeaderMap& headers, bool cached,
-              const Hash128& versionHash, uint32_t crc);
+              const Hash128& versionHash, uint32_t crc, bool httpsOnly);
 
     uint64_t GetSize() override;
     void CopyData(dynamic_array<uint8_t>& out) override;

@@ -85,6 +85,14 @@ void DownloadHandlerBuffer::OnReceiveContentLength(uint64_t length)
     Reserve(length);
 }
 
+void DownloadHandlerBuffer::DiscardBody()
+{
+    Mutex::AutoLock lock(m_DataLock);
+    m_Data.free_memory();
+    m_Size.store(0, std::memory_order_relaxed);
+    m_Capacity.store(0, std::memory_order_relaxed);
+}
+
 uint64_t DownloadHandlerBuffer::GetContentLength() const
 {
     const uint64_t announced = m_AnnouncedLength.load(std::memory_order_relaxed);

@@ -60,6 +60,8 @@ public:
     // A code of 2 or more refuses the request before anything is sent.
     virtual int32_t OnPrepare() { return 0; }
     virtual void OnAbort() {}
+    // The body was refused (past its limit): whatever the handler kept of it goes.
+    virtual void DiscardBody() {}
     virtual bool IsDone() const { return m_Complete.load(std::memory_order_acquire); }
     virtual int32_t GetResultCode() const { return 0; }
     virtual bool IsBusy() const { return false; }
@@ -95,6 +97,7 @@ public:
     uint64_t GetContentLength() const override;
     uint64_t GetDataSize() const override { return m_Size.load(std::memory_order_relaxed); }
     float GetProgress() const override;
+    void DiscardBody() override;
 
     // The bytes as they stand, held still while the lock lives (no chunk is appended meanwhile).
     class ReadLock

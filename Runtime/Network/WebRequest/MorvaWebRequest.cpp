@@ -56,6 +56,8 @@ namespace
 
     const char kRedirectFailedPrefix[] = "MorvaWebRequest redirect failed: ";
     const char kRedirectNeedsHandlerFormat[] = "Redirect to %s expects a GET, but DownloadHandler is not set";
+    const char kRedirectLeavesHttpsFormat[] =
+        "MorvaWebRequest: the redirect from %s to %s was refused: a request made over https stays on https";
 
     // The absolute URL of a redirect, by the managed API's rule; "" when it throws.
     core::string ManagedRedirectTarget(const core::string& base, const core::string& location)
@@ -92,6 +94,27 @@ namespace
                 return false;
         }
         return !(colon == 4 && strncasecmp(url.c_str(), "http", 4) == 0) && !(colon == 5 && strncasecmp(url.c_str(), "https", 5) == 0);
+    }
+
+    bool HasHttpsScheme(const core::string& url)
+    {
+        return strncasecmp(url.c_str(), "https:", 6) == 0;
+    }
+
+    // "scheme://host[:port]" of a URL, without credentials, path or query: what the log may say.
+    core::string UrlOrigin(const core::string& url)
+    {
+        const size_t schemeEnd = url.find("://");
+        if (schemeEnd == core::string::npos)
+            return core::string("(no host)", kMemWebRequest);
+        const size_t hostStart = schemeEnd + 3;
+        size_t hostEnd = hostStart, from = hostStart;
+        for (; hostEnd < url.size() && url[hostEnd] != '/' && url[hostEnd] != '?' && url[hostEnd] != '#'; ++hostEnd)
+            if (url[hostEnd] == '@')
+                from = hostEnd + 1;
+        core::string origin(url.c_str(), hostStart, kMemWebRequest);
+        origin.append(url.c_str() + from, hostEnd - from);
+        return origin;
     }
 
     enum : int64_t
@@ -460,8 +483,12 @@ void MorvaWebRequest::ComputeRedirectUrl(void* self)
         last->CopyHeader("Location", location);
     core::string url = ManagedRedirectTarget(request.m_Url, location);
     // A redirect followed here stays on http and https: a server must not send the request on
-    // to the device's files (or another scheme's handler).
-    request.m_RedirectRefused = NamesOtherThanHttpScheme(url);
+    // to the device's files (or another scheme's handler). Once on https it stays there: the
+    // next hop would carry the body and headers (a sign-in's password) in the clear.
+    const bool downgrade = HasHttpsScheme(request.m_Url) && !HasHttpsScheme(url) && !url.empty();
+    request.m_RedirectRefused = NamesOtherThanHttpScheme(url) || downgrade;
+    if (downgrade)
+        WarningString(Format(kRedirectLeavesHttpsFormat, UrlOrigin(request.m_Url).c_str(), UrlOrigin(url).c_str()).c_str());
     request.m_Url = url;
     request.ScheduleSteps();
 }

@@ -5,7 +5,9 @@
 // worker: prepare, transmit, finish. The transport blocks its worker until a hop ends; a
 // redirect yields to the main thread, where managed code computes the next URL, and the
 // steps go on from there; completion and the main-thread handler completion hop the same way.
-// Begin may be called once: a second one answers 35, setters after it 31.
+// Begin may be called once: a second one answers 35, setters after it 31. A redirect is
+// followed only to http or https, and never from https to anything else: a refused one ends
+// the request with 30 (a downgrade with one warning naming both hosts), nothing sent there.
 //
 //   MorvaWebRequest* r = MorvaWebRequest::Create();  // one reference, the creator's
 //   r->SetUrl(url);
@@ -156,7 +158,7 @@ private:
     std::atomic<int32_t> m_ErrorCode{0};
     std::atomic<int32_t> m_State{kStateCreated};
     std::atomic<bool> m_Begun{false};
-    bool m_RedirectRefused = false;  // the next URL left http(s)
+    bool m_RedirectRefused = false;  // the next URL left http(s), or https
     dynamic_array<Step> m_Steps;
     Mutex m_StepLock;
     std::atomic<MorvaWebRequestAsyncOperation*> m_AsyncOperation{nullptr};

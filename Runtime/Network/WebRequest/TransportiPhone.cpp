@@ -127,6 +127,8 @@ int32_t TransportiPhone::Start(const char* url, uint64_t timeoutMilliseconds, in
         connection = shell->createConnection(this, WebRequestMethodText(method, customMethod), dictionary, url != nullptr ? url : "");
         if (dictionary != nullptr)
             shell->destroyHeaders(dictionary);
+        if (m_HttpsOnly && shell->setHttpsOnly != nullptr)
+            shell->setHttpsOnly(connection, true);
         m_Connection.store(connection, std::memory_order_release);
     }
     shell->startConnection(connection, body.empty() ? nullptr : body.data(), body.size(), blocking,
@@ -225,6 +227,9 @@ void TransportiPhone::OnError(void* udata, int64_t code, const char* message)
     if (t.m_Cancelled.load(std::memory_order_relaxed))
         return;
     t.SetFailure(code, message);
+    // Refused for its size: what was kept of it goes now, not when the handler does.
+    if (code == kPlatformErrorBodyTooLarge && t.m_Download != nullptr)
+        t.m_Download->DiscardBody();
 }
 
 void TransportiPhone::OnResponse(void* udata, int64_t status, uint64_t estimatedLength, const char* headerText)

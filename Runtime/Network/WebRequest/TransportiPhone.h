@@ -6,6 +6,9 @@
 // MorvaWebRequest starts it blocking on a background worker (the shell then reports redirects
 // instead of following them); WWW starts it non-blocking on the main thread.
 //
+// A body the shell refuses past the request's limit (-1103) fails the exchange and the
+// download handler drops what it kept of it (DiscardBody).
+//
 // Cancel may come from any thread at any time: the shell's cancel wakes a blocked Start or
 // Wait, and a transport cancelled while connected refuses every later Start with 17. The
 // engine's own time-out is checked when data arrives or body bytes go out; the shell gets the
@@ -47,7 +50,8 @@ enum : uint64_t
 };
 enum : int64_t
 {
-    kPlatformErrorTimedOut = -1001,  // the URL-loading service's time-out number
+    kPlatformErrorTimedOut = -1001,            // the URL-loading service's time-out number
+    kPlatformErrorBodyTooLarge = -1103,        // the shell refused a body past the request's limit
 };
 
 // [SECTION] The transport
@@ -88,6 +92,8 @@ public:
     bool HasConnection() const { return m_Connection.load(std::memory_order_acquire) != nullptr; }
     // The platform's description of the last failure ("" when none).
     core::string GetErrorText() const;
+    // For the exchanges Start begins from now on: redirects must stay on https.
+    void SetHttpsOnly(bool httpsOnly) { m_HttpsOnly = httpsOnly; }
 
     // What the shell reports to, with a transport as user data.
     static const ShellWebReports& GetReports();
@@ -117,4 +123,5 @@ private:
     std::atomic<int32_t> m_Code{0};
     double m_StartTime = 0.0;
     double m_TimeoutSeconds = 0.0;  // 0: none
+    bool m_HttpsOnly = false;
 };

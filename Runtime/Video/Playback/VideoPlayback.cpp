@@ -35,21 +35,37 @@ VideoPlayback::~VideoPlayback()
 
 void VideoPlayback::ReleaseDetachedAudioStreams()
 {
-    for (VideoAudioTrack& entry : m_AudioTracks)
-        if (entry.stream != nullptr && entry.stream->m_Orphaned)
-        {
-            FreeOrphanedVideoChannel(entry.stream);
-            entry.stream = nullptr;
-        }
+    // Only this thread changes the table, so it may look without the lock; a channel leaves
+    // the table under it, and once out no push can reach it.
+    bool orphans = false;
+    for (const VideoAudioTrack& entry : m_AudioTracks)
+        orphans = orphans || (entry.stream != nullptr && entry.stream->m_Orphaned);
+    if (!orphans)
+        return;
+    dynamic_array<VideoAudioChannel*> detached(kMemVideo);
+    {
+        Mutex::AutoLock lock(m_AudioTracksLock);
+        for (VideoAudioTrack& entry : m_AudioTracks)
+            if (entry.stream != nullptr && entry.stream->m_Orphaned)
+            {
+                detached.push_back(entry.stream);
+                entry.stream = nullptr;
+            }
+    }
+    for (VideoAudioChannel* channel : detached)
+        FreeOrphanedVideoChannel(channel);
 }
 
 void VideoPlayback::SetAudioTrackTarget(uint16_t track, bool enabled, AudioSource* target)
 {
-    // Only grows: entries past track keep their channels.
-    if (track >= m_AudioTracks.size())
-        m_AudioTracks.resize((size_t)track + 1, VideoAudioTrack());
-    m_AudioTracks[track].target = target != nullptr ? target->GetInstanceID() : 0;
-    m_AudioTracks[track].enabled = enabled;
+    {
+        // Only grows: entries past track keep their channels.
+        Mutex::AutoLock lock(m_AudioTracksLock);
+        if (track >= m_AudioTracks.size())
+            m_AudioTracks.resize((size_t)track + 1, VideoAudioTrack());
+        m_AudioTracks[track].target = target != nullptr ? target->GetInstanceID() : 0;
+        m_AudioTracks[track].enabled = enabled;
+    }
     SetupAudioTrack(track);
 }
 
@@ -60,6 +76,7 @@ bool VideoPlayback::HasAudioTrackTarget(uint16_t track) const
 
 bool VideoPlayback::IsAudioTrackEnabled(uint16_t track) const
 {
+    Mutex::AutoLock lock(m_AudioTracksLock);
     return track < m_AudioTracks.size() && m_AudioTracks[track].enabled;
 }
 
@@ -67,23 +84,30 @@ bool VideoPlayback::CreateAudioTrackStream(uint16_t track, uint16_t channels, ui
 {
     if (channels == 0 || sampleRate == 0)
         return true;
+    // The channel is made outside the lock: no push waits on the audio side.
+    AudioSource* source = nullptr;
+    if (channels <= kVideoAudioMaxChannels && sampleRate <= kVideoAudioMaxSampleRate)
+        source = ResolveVideoAudioTarget(m_AudioTracks[track].target);
+    VideoAudioChannel* stream = source != nullptr ? source->CreateVideoChannel(channels, (int)sampleRate) : nullptr;
+    Mutex::AutoLock lock(m_AudioTracksLock);
     VideoAudioTrack& entry = m_AudioTracks[track];
     entry.channelCount = channels;
-    if (channels > kVideoAudioMaxChannels || sampleRate > kVideoAudioMaxSampleRate)
-        return true;
-    if (AudioSource* source = ResolveVideoAudioTarget(entry.target))
-        entry.stream = source->CreateVideoChannel(channels, (int)sampleRate);
+    if (source != nullptr)
+        entry.stream = stream;
     return true;
 }
 
 bool VideoPlayback::PushAudioSamples(uint16_t track, const float* samples, uint32_t frameCount)
 {
-    VideoAudioChannel* channel = LiveVideoAudioChannel(m_AudioTracks, track);
-    if (channel == nullptr)
-        return false;
-    if (frameCount == 0)
-        return true;
-    const uint32_t written = WriteVideoAudioFrames(*channel, samples, frameCount);
+    uint32_t written = frameCount;
+    {
+        Mutex::AutoLock lock(m_AudioTracksLock);
+        VideoAudioChannel* channel = LiveVideoAudioChannel(m_AudioTracks, track);
+        if (channel == nullptr)
+            return false;
+        if (frameCount != 0)
+            written = WriteVideoAudioFrames(*channel, samples, frameCount);
+    }
     if (written < frameCount)
         WarningString(Format("VideoPlayback audio buffer overflow.  %u sample frames discarded.", frameCount - written).c_str());
     return true;
@@ -91,6 +115,7 @@ bool VideoPlayback::PushAudioSamples(uint16_t track, const float* samples, uint3
 
 uint32_t VideoPlayback::GetAudioTrackFreeFrames(uint16_t track) const
 {
+    Mutex::AutoLock lock(m_AudioTracksLock);
     VideoAudioChannel* channel = LiveVideoAudioChannel(m_AudioTracks, track);
     if (channel == nullptr || m_AudioTracks[track].channelCount == 0)
         return 0;
@@ -100,15 +125,27 @@ uint32_t VideoPlayback::GetAudioTrackFreeFrames(uint16_t track) const
 
 void VideoPlayback::ReleaseAudioTrackStreams()
 {
-    for (VideoAudioTrack& entry : m_AudioTracks)
+    struct Held
     {
-        if (entry.stream == nullptr)
-            continue;
-        AudioSource* source = ResolveVideoAudioTarget(entry.target);
-        if (!entry.stream->m_Orphaned && source != nullptr)
-            source->DestroyVideoChannel(entry.stream);
+        VideoAudioChannel* stream;
+        int32_t target;
+    };
+    dynamic_array<Held> held(kMemVideo);
+    {
+        Mutex::AutoLock lock(m_AudioTracksLock);
+        for (VideoAudioTrack& entry : m_AudioTracks)
+            if (entry.stream != nullptr)
+            {
+                held.push_back({entry.stream, entry.target});
+                entry.stream = nullptr;
+            }
+    }
+    for (const Held& h : held)
+    {
+        AudioSource* source = ResolveVideoAudioTarget(h.target);
+        if (!h.stream->m_Orphaned && source != nullptr)
+            source->DestroyVideoChannel(h.stream);
         else
-            FreeOrphanedVideoChannel(entry.stream);
-        entry.stream = nullptr;
+            FreeOrphanedVideoChannel(h.stream);
     }
 }

@@ -1,19 +1,26 @@
 #pragma once
 // VideoPlayback: the abstract back end below the video player. One playback plays one
 // source (a clip's resource byte range or a URL). The clip playback decodes WebM/VP8 on the
-// engine's decoder threads; a platform playback would come from the native factory.
+// engine's decoder threads; a platform playback (Platform/AVFoundationVideoPlayback.h) comes
+// from the native factory.
 //
 // The base keeps the audio track table for every back end: per track the target AudioSource
 // (an instance ID), the VideoAudioChannel it created for the track, the channel count and the
 // enabled flag. Samples go into the channel's ring (one writer: the playback; one reader: the
-// mixer; no lock). A ring that is full drops what does not fit and warns; nothing waits.
+// mixer; no lock between them). A ring that is full drops what does not fit and warns;
+// nothing waits.
 //
-// Threads: the table changes on the main thread only, before the track decodes and at
-// destruction; pushes come from the main thread (memory output) or a decoder thread.
+// Threads: the table changes on the main thread only; pushes come from the main thread
+// (memory output), a decoder thread or the platform's audio tap. Every push and free-space
+// query holds the table's lock from its lookup to the end of its copy, and the main thread
+// takes a channel out of the table under that lock before it gives it back or frees it, so
+// no ring is freed while a thread may still write to it. A channel whose source went first
+// (orphaned) is freed by ReleaseDetachedAudioStreams on the main thread.
 // Every allocation of the playback layer is in kMemVideo.
 
 #include <stdint.h>
 
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
@@ -94,8 +101,8 @@ public:
     virtual void SetDirectAudioVolume(uint16_t track, float volume) = 0;
     virtual bool GetDirectAudioMute(uint16_t track) = 0;
     virtual void SetDirectAudioMute(uint16_t track, bool mute) = 0;
-    // Frees every channel whose AudioSource let go of it (orphaned). Every frame, before
-    // presenting.
+    // Frees every channel whose AudioSource let go of it (orphaned), once no push can still
+    // reach it. Every frame, before presenting (main thread).
     virtual void ReleaseDetachedAudioStreams();
     // Whether the playback may be destroyed now; otherwise it only gets DeferDestroy.
     virtual bool IsPrepared() { return true; }
@@ -122,9 +129,12 @@ public:
     // Gives every channel back (to its source, or frees an orphaned one). Back ends call it
     // from their destructors.
     void ReleaseAudioTrackStreams();
+    // Main thread (the table's only writer).
     uint16_t GetAudioTrackTableSize() const { return (uint16_t)m_AudioTracks.size(); }
     const VideoAudioTrack& GetAudioTrackEntry(uint16_t track) const { return m_AudioTracks[track]; }
 
 private:
     dynamic_array<VideoAudioTrack> m_AudioTracks;
+    // Pushes and queries from other threads against the main thread's changes of the table.
+    mutable Mutex m_AudioTracksLock;
 };

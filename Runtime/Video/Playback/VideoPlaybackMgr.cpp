@@ -54,6 +54,11 @@ void SetVideoNativePlaybackFactory(VideoNativePlaybackFactory* factory)
     s_VideoNativeFactory = factory;
 }
 
+VideoNativePlaybackFactory* GetVideoNativePlaybackFactory()
+{
+    return s_VideoNativeFactory;
+}
+
 VideoPlaybackMgr::VideoPlaybackMgr() : m_DecodeThreadCount(GetVideoPlatform().GetDecodeThreadCount())
 {
     m_Threads.reserve((size_t)(m_DecodeThreadCount > 0 ? m_DecodeThreadCount : 0));

@@ -35,7 +35,8 @@ public:
 VideoPlatform& GetVideoPlatform();  // the default one while none is set
 void SetVideoPlatform(VideoPlatform* platform);
 
-// Playbacks the platform decodes; none in this system until a platform back end fills it.
+// Playbacks the platform decodes: the platform back end's factory (Platform/), which the video
+// module installs at start-up.
 class VideoNativePlaybackFactory
 {
 public:
@@ -46,6 +47,7 @@ public:
                                           VideoPlaybackCallback endCallback, void* userData) = 0;
 };
 void SetVideoNativePlaybackFactory(VideoNativePlaybackFactory* factory);
+VideoNativePlaybackFactory* GetVideoNativePlaybackFactory();
 
 struct VideoDecodeThread
 {

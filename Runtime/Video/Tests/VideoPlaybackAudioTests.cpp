@@ -6,7 +6,10 @@
 
 #include <stdio.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/SoundKit/SoundKitTest.h"
@@ -173,6 +176,46 @@ TEST_F(VideoPlaybackAudioTest, OrphanedChannelsAreFreedByThePlaybackAndLiveOnesG
     m_Playback.ReleaseAudioTrackStreams();
     EXPECT_EQ(m_Playback.GetAudioTrackEntry(1).stream, nullptr);
     EXPECT_FALSE(second->HasVideoChannels());
+}
+
+// A decoder or audio thread keeps pushing while the track's source dies and the main thread
+// frees the orphaned channel: the channel is freed only once no push can still reach it (the
+// thread sanitizer watches every access), and the pushes after it find no channel.
+TEST_F(VideoPlaybackAudioTest, PushesFromAnotherThreadNeverReachAFreedChannel)
+{
+    AudioSource* source = MakeSource();
+    m_Playback.SetAudioTrackTarget(0, true, source);
+    m_Playback.CreateAudioTrackStream(0, 2, 48000);
+    ASSERT_NE(m_Playback.GetAudioTrackEntry(0).stream, nullptr);
+    std::atomic<int> pushed{0}, refused{0};
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const float frame[2] = {0.25f, -0.25f};
+        while (!stop.load())
+        {
+            // One frame while there is room (nothing reads the ring here), else none.
+            const uint32_t frames = m_Playback.GetAudioTrackFreeFrames(0) > 0 ? 1 : 0;
+            if (m_Playback.PushAudioSamples(0, frame, frames))
+                pushed.fetch_add(1);
+            else
+                refused.fetch_add(1);
+        }
+    });
+    const auto waitFor = [](const std::atomic<int>& count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (count.load() < 100 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return count.load() >= 100;
+    };
+    const bool wrote = waitFor(pushed);
+    DestroyObjectImmediate(&source->GetGameObject());
+    m_Playback.ReleaseDetachedAudioStreams();
+    EXPECT_EQ(m_Playback.GetAudioTrackEntry(0).stream, nullptr);
+    const bool refusedAfter = waitFor(refused);
+    stop.store(true);
+    writer.join();
+    EXPECT_TRUE(wrote) << "the writer pushed into the live channel";
+    EXPECT_TRUE(refusedAfter) << "pushes after the free find no channel";
 }
 
 class ThreadlessAudioPlatform : public VideoPlatform

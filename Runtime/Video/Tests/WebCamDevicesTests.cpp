@@ -1,5 +1,6 @@
-// The webcam device services over the media stand-in's cameras: the device list, the lookup
-// by name with its two errors, and the start sequence on a recording target.
+// The webcam device services over the media stand-in's cameras: the device list with its
+// unique names, the lookup by name with its two errors, and the start sequence on a
+// recording target.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -79,12 +80,39 @@ TEST_F(WebCamDevicesTest, TheListHoldsThePlatformsCamerasInOrder)
     EXPECT_EQ(GetWebCamDevice(0)->flag, 0);
     EXPECT_STREQ(GetWebCamDevice(1)->name.c_str(), "Front");
     EXPECT_EQ(GetWebCamDevice(1)->flag, 1);
+    EXPECT_STREQ(GetWebCamDevice(2)->name.c_str(), "Back 1") << "a taken name gets a number";
+    EXPECT_EQ(GetWebCamDevice(2)->flag, 1);
     EXPECT_EQ(GetWebCamDevice(3), nullptr);
     EXPECT_EQ(GetWebCamDevice(-1), nullptr);
 
     SetCameras({{"Side", false}});
     ASSERT_EQ(GetWebCamDeviceCount(), 1) << "emptied first";
     EXPECT_STREQ(GetWebCamDevice(0)->name.c_str(), "Side");
+}
+
+TEST_F(WebCamDevicesTest, TakenNamesGetTheFirstFreeNumberTriedOnTheReportedName)
+{
+    const struct
+    {
+        std::vector<const char*> reported;
+        std::vector<const char*> listed;
+    } cases[] = {
+        {{"Cam", "Cam", "Cam"}, {"Cam", "Cam 1", "Cam 2"}},
+        {{"Cam 1", "Cam", "Cam"}, {"Cam 1", "Cam", "Cam 2"}},
+        {{"Cam", "Cam 1", "Cam"}, {"Cam", "Cam 1", "Cam 2"}},
+        {{"", ""}, {"", " 1"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<media::CameraDevice> cameras;
+        for (const char* name : c.reported)
+            cameras.push_back(media::CameraDevice{name, false});
+        SetCameras(cameras);
+        std::vector<std::string> listed;
+        for (int32_t i = 0; i < GetWebCamDeviceCount(); ++i)
+            listed.push_back(GetWebCamDevice(i)->name.c_str());
+        EXPECT_EQ(listed, std::vector<std::string>(c.listed.begin(), c.listed.end()));
+    }
 }
 
 TEST_F(WebCamDevicesTest, LookupsFindTheFirstDeviceOfTheNameOrLogWhyNot)
@@ -98,6 +126,7 @@ TEST_F(WebCamDevicesTest, LookupsFindTheFirstDeviceOfTheNameOrLogWhyNot)
     };
     const Case cases[] = {
         {"Back", 1, nullptr},
+        {"Back 1", 2, nullptr},
         {"Wide", 0, nullptr},
         {"", 0, nullptr},
         {nullptr, 0, nullptr},
@@ -126,9 +155,10 @@ TEST_F(WebCamDevicesTest, StartingAFoundDeviceMakesAZeroedRecordAndOpensItOnce)
     EXPECT_FALSE(target.playing);
     ASSERT_NE(target.handle, nullptr);
     const media::CameraCapture* record = static_cast<const media::CameraCapture*>(target.handle);
-    EXPECT_EQ(record->session, nullptr);
-    EXPECT_EQ(record->input, nullptr);
-    EXPECT_EQ(record->output, nullptr);
+    EXPECT_EQ(record->handle, nullptr);
+    EXPECT_EQ(record->textureID, 0);
+    EXPECT_FALSE(record->newFrame);
+    EXPECT_FALSE(record->bufferCurrent);
     ASSERT_EQ(target.creates.size(), 1u);
     EXPECT_EQ(target.creates[0].device, 1);
     EXPECT_EQ(target.creates[0].width, 1280);

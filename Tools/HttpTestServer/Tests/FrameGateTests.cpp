@@ -154,6 +154,63 @@ namespace
         EXPECT_EQ(BodyOf(Post(PostBody(60002, ""))), "again");
     }
 
+    TEST(GateHandlerTest, HandlersAnswerBeforeTheScriptsAndPassOnWhatTheyLeave)
+    {
+        httptest::HttpTestServer server;
+        server.SetGate({});
+        server.ScriptGate(60002, { GateAnswer::Body("scripted") });
+        server.SetGateHandler([](const loopback::Frame& frame, GateAnswer* answer) {
+            if (frame.msgId != 60001 && frame.msgId != 40003)
+                return false;
+            *answer = GateAnswer::Reply(frame.msgId + 1, frame.body);
+            return true;
+        });
+        server.AddRoute(httptest::MakeRoute("/fixed", 200, "route"));
+        server.SetRouteHandler([](const httptest::Request& request, httptest::Route* answer) {
+            if (request.target.rfind("/made/", 0) != 0)
+                return false;
+            answer->body = "made " + request.method + " " + answer->path;
+            return true;
+        });
+        ASSERT_TRUE(server.Start());
+        auto post = [&](int32_t id) { return BodyOf(Exchange(server.Port(), "POST", "/service/gate", PostBody(id, "{\"A\":1}"))); };
+        loopback::Frame reply;
+        ASSERT_TRUE(loopback::DecodeTextFrame(post(60001), wire::kDefaultSalt, &reply));
+        EXPECT_EQ(reply.msgId, 60002);
+        EXPECT_EQ(reply.body, "{\"A\":1}");
+        ASSERT_TRUE(loopback::DecodeTextFrame(post(40003), wire::kDefaultSalt, &reply)) << "the handler is asked before the probe";
+        EXPECT_EQ(post(60002), "scripted");
+        EXPECT_EQ(server.GateFrames().size(), 3u) << "handled frames are recorded too";
+        EXPECT_EQ(BodyOf(Exchange(server.Port(), "GET", "/made/x?q=1", "")), "made GET /made/x");
+        EXPECT_EQ(BodyOf(Exchange(server.Port(), "GET", "/fixed", "")), "route") << "routes come first";
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), "GET", "/other", "")), "HTTP/1.1 404 Not Found");
+    }
+
+    TEST(GateHandlerTest, AServerUntilStoppedOutlivesItsTimeAndWritesItsCertificateWhereAsked)
+    {
+        char folder[] = "/tmp/morva_http_ca_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        httptest::ServerOptions options;
+        options.tls = true;
+        options.maxSeconds = 0.1;
+        options.untilStopped = true;
+        options.caPath = std::string(folder) + "/ca.pem";
+        {
+            httptest::HttpTestServer server(options);
+            ASSERT_TRUE(server.Start());
+            EXPECT_EQ(server.CaFile(), options.caPath);
+            usleep(300 * 1000);
+            EXPECT_FALSE(server.Finished());
+            server.Stop();
+            EXPECT_TRUE(server.Finished());
+        }
+        std::ifstream ca(options.caPath);
+        std::string first;
+        std::getline(ca, first);
+        EXPECT_EQ(first, "-----BEGIN CERTIFICATE-----") << "a given file stays with the server gone";
+        EXPECT_EQ(system(("rm -rf '" + std::string(folder) + "'").c_str()), 0);
+    }
+
     TEST_F(FrameGateTest, ADelayedAnswerWaitsBeforeAnswering)
     {
         server.ScriptGate(60003, { GateAnswer::Body("late").After(300) });

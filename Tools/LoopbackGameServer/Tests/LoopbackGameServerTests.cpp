@@ -12,6 +12,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,123 @@ namespace
         timed.WaitUntilFinished();
         EXPECT_EQ(timed.StopReason(), "time");
         close(held);
+    }
+
+    TEST(LoopbackGameServerTest, PlayModeHasNoTimeIdleOrAcceptBoundAndKeepsTheNewestFrames)
+    {
+        ServerOptions play;
+        play.playMode = true;
+        play.maxSeconds = 0.1;
+        play.idleSeconds = 0.1;
+        play.maxConnections = 1;  // open at once
+        play.maxFrames = 4;
+        // Counts the closes the server has seen, so a new connection follows the last one's end.
+        struct CloseCounter : FrameHandler
+        {
+            void OnClose(ServerControl&, int) override { ++closes; }
+            std::atomic<int> closes{ 0 };
+        } counter;
+        auto closesReach = [&](int count) {
+            const double end = Now() + 5.0;
+            while (Now() < end && counter.closes.load() < count)
+                usleep(5000);
+            return counter.closes.load() >= count;
+        };
+        LoopbackGameServer server(play);
+        server.SetFrameHandler(&counter);
+        ASSERT_TRUE(server.Start());
+        usleep(400 * 1000);  // past both time bounds
+        EXPECT_FALSE(server.Finished());
+        // One connection after another, more than maxConnections in all.
+        for (int round = 0; round < 3; ++round)
+        {
+            const int fd = ConnectTo(server.Port());
+            ASSERT_TRUE(server.WaitForAccepted(round + 1, 5000)) << round;
+            for (int i = 0; i < 3; ++i)
+                Write(fd, EncodeFrame({ 100 * round + i, "" }, play));
+            ASSERT_TRUE(server.WaitForFrames(1, 5000));
+            // Wait for this round's last frame before the next connection.
+            const double end = Now() + 5.0;
+            while (Now() < end && (server.Frames().empty() || server.Frames().back().msgId != 100 * round + 2))
+                usleep(5000);
+            close(fd);
+            ASSERT_TRUE(closesReach(round + 1)) << round;
+        }
+        const std::vector<Frame> frames = server.Frames();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_LE(frames.size(), 4u);
+        EXPECT_EQ(frames.back().msgId, 202) << "the newest is kept";
+        EXPECT_FALSE(server.Finished());
+        // A second open connection is refused while the first is open.
+        const int first = ConnectTo(server.Port());
+        ASSERT_TRUE(server.WaitForAccepted(4, 5000));
+        const int second = ConnectTo(server.Port());
+        EXPECT_EQ(ReadSome(second, 1, 2000), "");
+        close(first);
+        close(second);
+        server.Stop();
+        EXPECT_EQ(server.StopReason(), "stopped");
+    }
+
+    // Answers each frame on every other open connection, and a timer's frame after an accept.
+    class RelayHandler : public FrameHandler
+    {
+    public:
+        void OnAccept(ServerControl& server, int connection) override
+        {
+            open.push_back(connection);
+            server.SetTimer(0.05, [connection](ServerControl& s) { s.Send(connection, FrameSpec(900, "timer")); });
+            const int never = server.SetTimer(0.05, [](ServerControl& s) { s.Send(1, FrameSpec(901, "cancelled")); });
+            server.CancelTimer(never);
+        }
+        void OnFrame(ServerControl& server, const Frame& frame) override
+        {
+            if (frame.msgId == 999)
+            {
+                server.Close(frame.connection);
+                return;
+            }
+            for (int c : open)
+                if (c != frame.connection)
+                    EXPECT_TRUE(server.Send(c, FrameSpec(frame.msgId + 1, frame.body)));
+            EXPECT_FALSE(server.Send(42, FrameSpec(1))) << "no such connection";
+        }
+        void OnClose(ServerControl& server, int connection) override
+        {
+            EXPECT_FALSE(server.IsOpen(connection));
+            closed.push_back(connection);
+            ++closedCount;
+            open.erase(std::remove(open.begin(), open.end(), connection), open.end());
+        }
+        std::vector<int> open, closed;  // the server thread's until it stops
+        std::atomic<int> closedCount{ 0 };
+    };
+
+    TEST(LoopbackGameServerTest, AFrameHandlerSendsToAnyConnectionSetsTimersAndHearsCloses)
+    {
+        ServerOptions options;
+        RelayHandler relay;
+        LoopbackGameServer server(options);
+        server.SetFrameHandler(&relay);
+        ASSERT_TRUE(server.Start());
+        const int a = ConnectTo(server.Port());
+        const int b = ConnectTo(server.Port());
+        ASSERT_TRUE(server.WaitForAccepted(2, 5000));
+        const std::vector<uint8_t> timer = EncodeFrame({ 900, "timer" }, options);
+        EXPECT_EQ(ReadSome(a, timer.size(), 5000), std::string(timer.begin(), timer.end()));
+        EXPECT_EQ(ReadSome(b, timer.size(), 5000), std::string(timer.begin(), timer.end()));
+        Write(a, EncodeFrame({ 700, "hello" }, options));
+        const std::vector<uint8_t> relayed = EncodeFrame({ 701, "hello" }, options);
+        EXPECT_EQ(ReadSome(b, relayed.size(), 5000), std::string(relayed.begin(), relayed.end()));
+        Write(b, EncodeFrame({ 999, "" }, options));
+        EXPECT_EQ(ReadSome(b, 1, 5000), "") << "closed by the handler";
+        close(a);
+        const double end = Now() + 5.0;
+        while (Now() < end && relay.closedCount.load() < 2)
+            usleep(5000);
+        server.Stop();
+        EXPECT_EQ(relay.closed, (std::vector<int>{ 2, 1 }));
+        close(b);
     }
 
     TEST(LoopbackGameServerProgramTest, ExitsInTimeWithoutAClient)

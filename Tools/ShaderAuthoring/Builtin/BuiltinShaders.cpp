@@ -981,10 +981,12 @@ namespace shaderkit
             "    OUT = vec4(rgb, clamp((74.0 * a - 1184.0) / 64.0, 0.0, 255.0) / 255.0);\n"};
         const ProgramSource kVideoFlipRGBAProgram = {kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
                                                      "    OUT = TEX(_MainTex, vec2(v_uv.x, 1.0 - v_uv.y));\n"};
+        // The alpha picture is grey in the right half: a decoded frame has no alpha channel of
+        // its own (it reads opaque), so the alpha is the grey's level.
         const ProgramSource kVideoFlipRGBASplitProgram = {
             kVideoAttributes, kVideoVaryings, kVideoPlaneUniforms, kVideoVertex,
             "    highp float v = 1.0 - v_uv.y;\n"
-            "    OUT = vec4(TEX(_MainTex, vec2(v_uv.x * 0.5, v)).rgb, TEX(_MainTex, vec2(0.5 + v_uv.x * 0.5, v)).a);\n"};
+            "    OUT = vec4(TEX(_MainTex, vec2(v_uv.x * 0.5, v)).rgb, TEX(_MainTex, vec2(0.5 + v_uv.x * 0.5, v)).g);\n"};
         // One chroma plane as wide as the luma, Cb and Cr interleaved.
 #define MORVA_VIDEO_SEMI_PLANAR(U)                                                                  \
     "    highp float v = 1.0 - v_uv.y;\n"                                                          \

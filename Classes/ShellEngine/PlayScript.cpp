@@ -1,0 +1,321 @@
+#include "Classes/ShellEngine/PlayScript.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "Runtime/Core/Logging/LogAssert.h"
+
+namespace play
+{
+    namespace
+    {
+        constexpr int kMostWaitFrames = 1000000;
+
+        std::string Trim(const std::string& text)
+        {
+            size_t begin = 0, end = text.size();
+            while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+                ++begin;
+            while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+                --end;
+            return text.substr(begin, end - begin);
+        }
+
+        std::vector<std::string> Words(const std::string& text)
+        {
+            std::vector<std::string> words;
+            size_t at = 0;
+            while (at < text.size())
+            {
+                while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+                    ++at;
+                const size_t begin = at;
+                while (at < text.size() && text[at] != ' ' && text[at] != '\t')
+                    ++at;
+                if (at > begin)
+                    words.push_back(text.substr(begin, at - begin));
+            }
+            return words;
+        }
+
+        bool Digits(const std::string& text)
+        {
+            if (text.empty())
+                return false;
+            for (char c : text)
+                if (c < '0' || c > '9')
+                    return false;
+            return true;
+        }
+
+        // Whole numbers joined by commas: "X,Y" or "X,Y,W,H".
+        bool Numbers(const std::string& text, size_t count, double* out)
+        {
+            size_t begin = 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const size_t comma = text.find(',', begin);
+                const bool last = i + 1 == count;
+                if (last != (comma == std::string::npos))
+                    return false;
+                const std::string part = text.substr(begin, last ? std::string::npos : comma - begin);
+                if (!Digits(part) || part.size() > 7)
+                    return false;
+                out[i] = (double)atoi(part.c_str());
+                begin = comma + 1;
+            }
+            return true;
+        }
+
+        bool PictureName(const std::string& name)
+        {
+            if (name.empty() || name[0] == '.' || name.size() > 100)
+                return false;
+            for (char c : name)
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
+                    return false;
+            return true;
+        }
+
+        std::string Number(double value)
+        {
+            char text[32];
+            snprintf(text, sizeof(text), "%.0f", value);
+            return text;
+        }
+
+        // One line's step; false with the reason.
+        bool ParseLine(const std::string& line, PlayStep* step, std::string* why)
+        {
+            const std::vector<std::string> words = Words(line);
+            const std::string& verb = words[0];
+            const std::string rest = Trim(line.substr(line.find(verb) + verb.size()));
+            if (verb == "tap")
+            {
+                double point[2];
+                if (rest.empty())
+                    return *why = "tap needs an object's path or a point X,Y", false;
+                if (Numbers(rest, 2, point))
+                {
+                    step->kind = PlayStep::Kind::kTapPoint;
+                    step->x = point[0], step->y = point[1];
+                }
+                else
+                {
+                    step->kind = PlayStep::Kind::kTapObject;
+                    step->text = rest;
+                }
+                return true;
+            }
+            if (verb == "type")
+            {
+                // The text after the one space that follows the verb, spaces kept.
+                const size_t start = line.find(verb) + verb.size() + 1;
+                step->kind = PlayStep::Kind::kType;
+                step->text = start < line.size() ? line.substr(start) : std::string();
+                while (!step->text.empty() && step->text.back() == '\r')
+                    step->text.pop_back();
+                if (step->text.empty())
+                    return *why = "type needs a text", false;
+                return true;
+            }
+            if (verb == "key")
+            {
+                step->kind = PlayStep::Kind::kKey;
+                if (words.size() != 2)
+                    return *why = "key takes one of Return, Backspace, Escape", false;
+                if (words[1] == "Return")
+                    step->key = PlayKey::kReturn;
+                else if (words[1] == "Backspace")
+                    step->key = PlayKey::kBackspace;
+                else if (words[1] == "Escape")
+                    step->key = PlayKey::kEscape;
+                else
+                    return *why = "key takes one of Return, Backspace, Escape, not \"" + words[1] + "\"", false;
+                return true;
+            }
+            if (verb == "wait")
+            {
+                step->kind = PlayStep::Kind::kWait;
+                if (words.size() < 2)
+                    return *why = "wait needs an object's path", false;
+                step->text = rest;
+                if (words.size() > 2 && Digits(words.back()))
+                {
+                    const long frames = words.back().size() > 7 ? kMostWaitFrames + 1L : atol(words.back().c_str());
+                    if (frames < 1 || frames > kMostWaitFrames)
+                        return *why = "wait takes 1 to " + std::to_string(kMostWaitFrames) + " frames", false;
+                    step->frames = (int)frames;
+                    step->text = Trim(rest.substr(0, rest.size() - words.back().size()));
+                }
+                return true;
+            }
+            if (verb == "screenshot")
+            {
+                step->kind = PlayStep::Kind::kScreenshot;
+                if (words.size() < 2 || !PictureName(words[1]))
+                    return *why = "screenshot needs a picture name (letters, digits, '_', '-', '.')", false;
+                step->text = words[1];
+                for (size_t i = 2; i < words.size(); i += 2)
+                {
+                    double box[4];
+                    if (words[i] != "mask" || i + 1 >= words.size() || !Numbers(words[i + 1], 4, box) || box[2] < 1 || box[3] < 1)
+                        return *why = "a screenshot's masks are \"mask X,Y,W,H\", W and H at least 1", false;
+                    PlayRect mask;
+                    mask.x = box[0], mask.y = box[1], mask.width = box[2], mask.height = box[3];
+                    step->masks.push_back(mask);
+                }
+                return true;
+            }
+            return *why = "unknown step \"" + verb + "\"", false;
+        }
+    }
+
+    bool ParsePlayScript(const std::string& text, std::vector<PlayStep>* steps, std::string* error)
+    {
+        steps->clear();
+        int number = 0;
+        for (size_t begin = 0; begin <= text.size();)
+        {
+            size_t end = text.find('\n', begin);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(begin, end - begin);
+            begin = end + 1;
+            ++number;
+            const std::string trimmed = Trim(line);
+            if (trimmed.empty() || trimmed[0] == '#')
+                continue;
+            PlayStep step;
+            step.line = number;
+            std::string why;
+            if (!ParseLine(trimmed, &step, &why))
+            {
+                *error = "line " + std::to_string(number) + ": " + why;
+                steps->clear();
+                return false;
+            }
+            steps->push_back(step);
+        }
+        return true;
+    }
+
+    // [SECTION] The runner
+    namespace
+    {
+        enum class StepState { kWaiting, kDoneNextFrame, kDone };
+    }
+
+    void PlayRunner::OnFrame()
+    {
+        while (!m_Finished)
+        {
+            if (m_Next >= m_Steps.size())
+            {
+                LogString(("play: done, " + std::to_string(m_Steps.size()) + " step(s)").c_str());
+                End(0);
+                return;
+            }
+            const PlayStep& step = m_Steps[m_Next];
+            const bool done = RunStep(step);
+            if (m_Finished || !done)
+                return;
+            const bool nextFrame = m_Phase < 0;
+            m_Phase = 0;
+            m_Waited = 0;
+            ++m_Next;
+            if (nextFrame)
+                return;
+        }
+    }
+
+    // True when the step is done; m_Phase -1 then says the next step waits for the next frame.
+    bool PlayRunner::RunStep(const PlayStep& step)
+    {
+        double width = 0, height = 0;
+        switch (step.kind)
+        {
+            case PlayStep::Kind::kTapObject:
+            case PlayStep::Kind::kTapPoint:
+            {
+                if (m_Phase == 1)
+                {
+                    m_Driver.Touch(false, m_TouchX, m_TouchY);
+                    m_Phase = -1;
+                    return true;
+                }
+                m_Driver.ScreenSize(&width, &height);
+                if (step.kind == PlayStep::Kind::kTapObject)
+                {
+                    PlayRect rect;
+                    if (!m_Driver.FindActive(step.text, &rect))
+                        return Fail(step, "tap: \"" + step.text + "\" is not an active object"), false;
+                    if (!(rect.width > 0 && rect.height > 0))
+                        return Fail(step, "tap: \"" + step.text + "\" has no area on the screen"), false;
+                    m_TouchX = rect.x + rect.width / 2, m_TouchY = rect.y + rect.height / 2;
+                }
+                else
+                    m_TouchX = step.x, m_TouchY = step.y;
+                if (!(m_TouchX >= 0 && m_TouchY >= 0 && m_TouchX < width && m_TouchY < height))
+                    return Fail(step, "tap: " + Number(m_TouchX) + "," + Number(m_TouchY) + " is off the screen (" + Number(width) + " x " +
+                                          Number(height) + ")"),
+                           false;
+                m_Driver.Touch(true, m_TouchX, m_TouchY);
+                m_Phase = 1;
+                return false;
+            }
+            case PlayStep::Kind::kType:
+            case PlayStep::Kind::kKey:
+                if (!m_Driver.HasKeyboard())
+                {
+                    if (++m_Waited > kKeyboardWaitFrames)
+                        Fail(step, std::string(step.kind == PlayStep::Kind::kType ? "type" : "key") + ": no text input has the keyboard after " +
+                                       std::to_string(kKeyboardWaitFrames) + " frames");
+                    return false;
+                }
+                if (step.kind == PlayStep::Kind::kType)
+                    m_Driver.TypeText(step.text);
+                else
+                    m_Driver.PressKey(step.key);
+                m_Phase = -1;
+                return true;
+            case PlayStep::Kind::kWait:
+            {
+                PlayRect rect;
+                if (m_Driver.FindActive(step.text, &rect))
+                    return true;
+                if (++m_Waited >= step.frames)
+                    Fail(step, "wait: \"" + step.text + "\" is not active after " + std::to_string(step.frames) + " frames");
+                return false;
+            }
+            case PlayStep::Kind::kScreenshot:
+            {
+                // The picture of the frame after the steps before it.
+                if (m_Phase == 0)
+                {
+                    m_Phase = 1;
+                    return false;
+                }
+                std::string why;
+                if (!m_Driver.WritePicture(step.text, step.masks, &why))
+                    return Fail(step, "screenshot " + step.text + ": " + why), false;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void PlayRunner::Fail(const PlayStep& step, const std::string& why)
+    {
+        m_Failure = "line " + std::to_string(step.line) + ": " + why;
+        ErrorString(("play: " + m_Failure).c_str());
+        End(kPlayStepFailed);
+    }
+
+    void PlayRunner::End(int exitCode)
+    {
+        m_Finished = true;
+        m_ExitCode = exitCode;
+        m_Driver.Finish(exitCode);
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+// [SECTION] Play scripts: the client driven as a person drives it, one step a line.
+//   tap PATH                       the centre of the active object's screen rectangle
+//   tap X,Y                        a point of the screen, in pixels from the top left (as
+//                                  the pictures count them)
+//   type TEXT                      the rest of the line (without its trailing blanks), into
+//                                  the text input that has the keyboard
+//   key Return|Backspace|Escape    a key of the keyboard
+//   wait PATH [FRAMES]             until the object is active in the hierarchy (300 frames
+//                                  at most by default)
+//   screenshot NAME [mask X,Y,W,H]...  the next frame as NAME.png in the pictures folder,
+//                                  its masks (what may change between runs) as NAME.masks,
+//                                  one "X,Y,W,H" a line
+// PATH names game objects from a scene root down, '/' joined ("Start/Panel/btnSignIn").
+// A line starting with '#' and a blank line are skipped. A script that does not parse is
+// refused whole, with its line.
+//
+// The runner takes at most one input event a frame (a tap is down in one frame, up in the
+// next), so the client handles each as it would a person's; type and key wait up to 30
+// frames for a text input to have the keyboard. A failing step ends the run with
+// kPlayStepFailed and "play: line N: ..." in the log; the last step done ends it with 0.
+// Main thread.
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace play
+{
+    inline constexpr int kPlayScriptUnreadable = 2;  // the process's exit code
+    inline constexpr int kPlayStepFailed = 3;
+    inline constexpr int kDefaultWaitFrames = 300;
+    inline constexpr int kKeyboardWaitFrames = 30;
+
+    struct PlayRect
+    {
+        double x = 0, y = 0, width = 0, height = 0;  // pixels, origin top left
+    };
+
+    enum class PlayKey { kReturn, kBackspace, kEscape };
+
+    struct PlayStep
+    {
+        enum class Kind { kTapObject, kTapPoint, kType, kKey, kWait, kScreenshot };
+        Kind kind = Kind::kTapObject;
+        int line = 0;
+        std::string text;  // the path, the typed text or the picture's name
+        double x = 0, y = 0;
+        PlayKey key = PlayKey::kReturn;
+        int frames = kDefaultWaitFrames;
+        std::vector<PlayRect> masks;
+    };
+
+    // False with "line N: ..." in error when the text is not a play script.
+    bool ParsePlayScript(const std::string& text, std::vector<PlayStep>* steps, std::string* error);
+
+    // What the runner asks of the running client.
+    class PlayDriver
+    {
+    public:
+        virtual ~PlayDriver() = default;
+        // The screen's size in pixels.
+        virtual void ScreenSize(double* width, double* height) = 0;
+        // The screen rectangle of the object at path when it is active; false otherwise.
+        virtual bool FindActive(const std::string& path, PlayRect* rect) = 0;
+        // One finger at a screen point: down, then up at the same point.
+        virtual void Touch(bool down, double x, double y) = 0;
+        // Whether a text input has the keyboard.
+        virtual bool HasKeyboard() = 0;
+        virtual void TypeText(const std::string& utf8) = 0;
+        virtual void PressKey(PlayKey key) = 0;
+        // The frame last shown as name.png (and its masks) in the pictures folder.
+        virtual bool WritePicture(const std::string& name, const std::vector<PlayRect>& masks, std::string* why) = 0;
+        // The run is over: the client ends with this exit code.
+        virtual void Finish(int exitCode) = 0;
+    };
+
+    // The driver over the running client (PlayScriptEngine.cpp): objects found by path among
+    // the active ones, an overlay canvas's world taken as the screen's pixels and a camera's
+    // canvas projected through its camera; taps into the key window's views; pictures of
+    // the frames presented on the main screen from its making on.
+    std::unique_ptr<PlayDriver> MakeEnginePlayDriver(const std::string& picturesFolder);
+
+    class PlayRunner
+    {
+    public:
+        PlayRunner(std::vector<PlayStep> steps, PlayDriver& driver) : m_Steps(std::move(steps)), m_Driver(driver) {}
+
+        // After each frame the client shows.
+        void OnFrame();
+        bool Finished() const { return m_Finished; }
+        int ExitCode() const { return m_ExitCode; }
+        // The failing step's message ("line N: ..."), or "".
+        const std::string& Failure() const { return m_Failure; }
+
+    private:
+        // False while the step waits for a later frame.
+        bool RunStep(const PlayStep& step);
+        void Fail(const PlayStep& step, const std::string& why);
+        void End(int exitCode);
+
+        std::vector<PlayStep> m_Steps;
+        PlayDriver& m_Driver;
+        size_t m_Next = 0;
+        int m_Phase = 0;   // within the current step: 0 not begun
+        int m_Waited = 0;  // frames the current step has waited
+        double m_TouchX = 0, m_TouchY = 0;
+        bool m_Finished = false;
+        int m_ExitCode = 0;
+        std::string m_Failure;
+    };
+}
+
+// The client's side (PlayScriptEngine.cpp): reads and parses the script, paces the host's
+// virtual clock at the frame rate's step (1/30 s a frame at 30 frames a second, never ahead
+// of the real clock), and runs the steps after every frame on the engine, its pictures
+// going to picturesFolder (made when missing; "" for the current folder). False with the
+// reason when the script cannot be read or parsed, or the folder made.
+bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason);
+// The run's exit code once the application has ended: 0, or kPlayStepFailed (also when the
+// application ended before the last step).
+int StopPlayScript();

@@ -1,0 +1,326 @@
+// Play scripts: the parser's lines, the runner's steps over a driver that records what it
+// is asked (frames counted by the test), and the client's driver on live objects (rect
+// transforms, a window of views that records the touches it gets).
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/ShellEngine/PlayScript.h"
+#include "Platform/Host/HostRunLoop.h"
+#include "Platform/Host/HostTouch.h"
+#include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
+
+namespace play_script_tests
+{
+    using play::PlayStep;
+    using Kind = play::PlayStep::Kind;
+
+    std::vector<PlayStep> Parse(const std::string& text)
+    {
+        std::vector<PlayStep> steps;
+        std::string error;
+        EXPECT_TRUE(play::ParsePlayScript(text, &steps, &error)) << error;
+        return steps;
+    }
+
+    // [SECTION] Parsing
+    TEST(PlayScriptParseTest, ReadsEveryKindOfStepWithItsLine)
+    {
+        const std::vector<PlayStep> steps = Parse(
+            "# sign in\n"
+            "wait Start/Panel/btnSignIn\n"
+            "\n"
+            "tap Start/Panel/accountInput\r\n"
+            "type player 1  \n"
+            "key Backspace\n"
+            "tap 640,360\n"
+            "wait Hall 600\n"
+            "  screenshot hall-1 mask 0,0,200,40 mask 10,20,30,40\n"
+            "key Return\n"
+            "key Escape\n");
+        ASSERT_EQ(steps.size(), 9u);
+        EXPECT_EQ(steps[0].kind, Kind::kWait);
+        EXPECT_EQ(steps[0].text, "Start/Panel/btnSignIn");
+        EXPECT_EQ(steps[0].frames, play::kDefaultWaitFrames);
+        EXPECT_EQ(steps[0].line, 2);
+        EXPECT_EQ(steps[1].kind, Kind::kTapObject);
+        EXPECT_EQ(steps[1].text, "Start/Panel/accountInput");
+        EXPECT_EQ(steps[1].line, 4);
+        EXPECT_EQ(steps[2].kind, Kind::kType);
+        EXPECT_EQ(steps[2].text, "player 1") << "the rest of the line, inner spaces kept, trailing ones dropped";
+        EXPECT_EQ(steps[3].key, play::PlayKey::kBackspace);
+        EXPECT_EQ(steps[4].kind, Kind::kTapPoint);
+        EXPECT_EQ(steps[4].x, 640);
+        EXPECT_EQ(steps[4].y, 360);
+        EXPECT_EQ(steps[5].frames, 600);
+        EXPECT_EQ(steps[5].text, "Hall");
+        EXPECT_EQ(steps[6].kind, Kind::kScreenshot);
+        EXPECT_EQ(steps[6].text, "hall-1");
+        ASSERT_EQ(steps[6].masks.size(), 2u);
+        EXPECT_EQ(steps[6].masks[1].x, 10);
+        EXPECT_EQ(steps[6].masks[1].height, 40);
+        EXPECT_EQ(steps[7].key, play::PlayKey::kReturn);
+        EXPECT_EQ(steps[8].key, play::PlayKey::kEscape);
+        EXPECT_EQ(steps[8].line, 11);
+        EXPECT_TRUE(Parse("").empty());
+        EXPECT_TRUE(Parse("# nothing\n\n").empty());
+    }
+
+    TEST(PlayScriptParseTest, RefusesAScriptWithItsFirstBadLine)
+    {
+        struct Case
+        {
+            const char* text;
+            const char* error;  // the start of the message
+        };
+        const Case cases[] = {
+            {"tap\n", "line 1: tap needs"},
+            {"wait A\njump B\n", "line 2: unknown step \"jump\""},
+            {"type\n", "line 1: type needs a text"},
+            {"type \n", "line 1: type needs a text"},
+            {"key Enter\n", "line 1: key takes"},
+            {"key\n", "line 1: key takes"},
+            {"wait\n", "line 1: wait needs"},
+            {"wait A 0\n", "line 1: wait takes 1 to"},
+            {"wait A 99999999999\n", "line 1: wait takes 1 to"},
+            {"screenshot\n", "line 1: screenshot needs a picture name"},
+            {"screenshot ../up\n", "line 1: screenshot needs a picture name"},
+            {"screenshot a/b\n", "line 1: screenshot needs a picture name"},
+            {"screenshot a mask 1,2,3\n", "line 1: a screenshot's masks"},
+            {"screenshot a mask 1,2,0,4\n", "line 1: a screenshot's masks"},
+            {"screenshot a mask\n", "line 1: a screenshot's masks"},
+            {"screenshot a blur 1,2,3,4\n", "line 1: a screenshot's masks"},
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<PlayStep> steps;
+            std::string error;
+            EXPECT_FALSE(play::ParsePlayScript(c.text, &steps, &error)) << c.text;
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+            EXPECT_TRUE(steps.empty()) << c.text;
+        }
+    }
+
+    TEST(PlayScriptParseTest, APointNeedsTwoWholeNumbersElseItIsAPath)
+    {
+        EXPECT_EQ(Parse("tap 10,20\n")[0].kind, Kind::kTapPoint);
+        EXPECT_EQ(Parse("tap 10,20,30\n")[0].kind, Kind::kTapObject);
+        EXPECT_EQ(Parse("tap -1,20\n")[0].kind, Kind::kTapObject);
+        EXPECT_EQ(Parse("tap Panel/Item 3\n")[0].text, "Panel/Item 3");
+        EXPECT_EQ(Parse("wait Panel/Item 3 7\n")[0].text, "Panel/Item 3");
+    }
+
+    // [SECTION] Running
+    // Records what the runner asks, frame by frame; objects appear when the test says so.
+    class RecordingDriver : public play::PlayDriver
+    {
+    public:
+        void ScreenSize(double* width, double* height) override { *width = 1280, *height = 720; }
+        bool FindActive(const std::string& path, play::PlayRect* rect) override
+        {
+            for (const auto& [name, r, fromFrame] : objects)
+                if (name == path && frame >= fromFrame)
+                {
+                    *rect = r;
+                    return true;
+                }
+            return false;
+        }
+        void Touch(bool down, double x, double y) override { Note(std::string(down ? "down " : "up ") + Number(x) + "," + Number(y)); }
+        bool HasKeyboard() override { return frame >= keyboardFromFrame; }
+        void TypeText(const std::string& text) override { Note("type " + text); }
+        void PressKey(play::PlayKey key) override { Note("key " + std::to_string((int)key)); }
+        bool WritePicture(const std::string& name, const std::vector<play::PlayRect>& masks, std::string* why) override
+        {
+            Note("picture " + name + " " + std::to_string(masks.size()));
+            if (name == "fails")
+                *why = "disk full";
+            return name != "fails";
+        }
+        void Finish(int code) override
+        {
+            Note("finish " + std::to_string(code));
+            ++finishes;
+        }
+
+        static std::string Number(double v) { return std::to_string((int)v); }
+        void Note(const std::string& what) { calls.push_back(std::to_string(frame) + ": " + what); }
+
+        struct Object
+        {
+            std::string path;
+            play::PlayRect rect;
+            int fromFrame;
+        };
+        std::vector<Object> objects;
+        int keyboardFromFrame = 0;
+        int frame = 0;
+        int finishes = 0;
+        std::vector<std::string> calls;
+    };
+
+    // Runs the script a frame at a time until it ends (or maxFrames).
+    void RunScript(const std::string& script, RecordingDriver& driver, play::PlayRunner** out = nullptr, int maxFrames = 2000)
+    {
+        static std::vector<std::unique_ptr<play::PlayRunner>> keep;
+        keep.push_back(std::make_unique<play::PlayRunner>(Parse(script), driver));
+        play::PlayRunner& runner = *keep.back();
+        for (driver.frame = 1; driver.frame <= maxFrames && !runner.Finished(); ++driver.frame)
+            runner.OnFrame();
+        if (out != nullptr)
+            *out = &runner;
+    }
+
+    TEST(PlayRunnerTest, OneInputEventAFrameAndWaitsThatPassAtOnce)
+    {
+        RecordingDriver driver;
+        driver.objects.push_back({"Start/btn", {100, 200, 50, 20}, 3});  // appears at frame 3
+        play::PlayRunner* runner = nullptr;
+        RunScript("wait Start/btn\ntap Start/btn\ntype abc\nkey Return\ntap 5,6\nscreenshot s mask 1,1,2,2\nwait Start/btn\n", driver, &runner);
+        ASSERT_TRUE(runner->Finished());
+        EXPECT_EQ(runner->ExitCode(), 0);
+        const std::vector<std::string> expected = {
+            "3: down 125,210",  // the centre, in the frame the object was found
+            "4: up 125,210",
+            "5: type abc",
+            "6: key 0",
+            "7: down 5,6",
+            "8: up 5,6",
+            "10: picture s 1",  // the frame after the step's own
+            "10: finish 0",     // the last wait passes at once
+        };
+        EXPECT_EQ(driver.calls, expected);
+        EXPECT_EQ(driver.finishes, 1);
+    }
+
+    TEST(PlayRunnerTest, AFailingStepEndsTheRunWithThreeAndItsLine)
+    {
+        struct Case
+        {
+            std::string script;
+            std::string failure;
+            int lastFrame;  // when the run ended
+        };
+        const Case cases[] = {
+            {"wait Missing 5\n", "line 1: wait: \"Missing\" is not active after 5 frames", 5},
+            {"# a comment\ntap Missing\n", "line 2: tap: \"Missing\" is not an active object", 1},
+            {"tap Flat\n", "line 1: tap: \"Flat\" has no area on the screen", 1},
+            {"tap Away\n", "line 1: tap: 1390,10 is off the screen (1280 x 720)", 1},
+            {"tap 1280,10\n", "line 1: tap: 1280,10 is off the screen (1280 x 720)", 1},
+            {"type abc\n", "line 1: type: no text input has the keyboard after 30 frames", 31},
+            {"screenshot fails\n", "line 1: screenshot fails: disk full", 2},
+        };
+        for (const Case& c : cases)
+        {
+            RecordingDriver driver;
+            driver.keyboardFromFrame = 1000;
+            driver.objects.push_back({"Flat", {10, 10, 0, 0}, 0});
+            driver.objects.push_back({"Away", {1380, 0, 20, 20}, 0});
+            play::PlayRunner* runner = nullptr;
+            RunScript(c.script, driver, &runner);
+            ASSERT_TRUE(runner->Finished()) << c.script;
+            EXPECT_EQ(runner->ExitCode(), play::kPlayStepFailed) << c.script;
+            EXPECT_EQ(runner->Failure(), c.failure) << c.script;
+            ASSERT_FALSE(driver.calls.empty());
+            EXPECT_EQ(driver.calls.back(), std::to_string(c.lastFrame) + ": finish 3") << c.script;
+            EXPECT_EQ(driver.finishes, 1) << c.script;
+        }
+    }
+
+    TEST(PlayRunnerTest, KeysWaitForTheKeyboardAndAnEmptyScriptEndsAtOnce)
+    {
+        RecordingDriver driver;
+        driver.keyboardFromFrame = 12;
+        RunScript("key Backspace\n", driver);
+        EXPECT_EQ(driver.calls, (std::vector<std::string>{"12: key 1", "13: finish 0"}));
+        RecordingDriver empty;
+        RunScript("# nothing to do\n", empty);
+        EXPECT_EQ(empty.calls, (std::vector<std::string>{"1: finish 0"}));
+    }
+
+    // [SECTION] The client's driver
+    class TouchRecordingView : public host::View
+    {
+    public:
+        using host::View::View;
+        void TouchesBegan(const host::TouchSet& touches, const host::Event&) override { Record("began", touches); }
+        void TouchesEnded(const host::TouchSet& touches, const host::Event&) override { Record("ended", touches); }
+        void Record(const char* what, const host::TouchSet& touches)
+        {
+            for (int i = 0; i < touches.count; ++i)
+                seen.push_back(std::string(what) + " " + std::to_string((int)touches.touches[i]->location.x) + "," +
+                               std::to_string((int)touches.touches[i]->location.y));
+        }
+        std::vector<std::string> seen;
+    };
+
+    GameObject* MakeRectObject(const char* name, GameObject* parent, const Vector2f& position, const Vector2f& size)
+    {
+        GameObject* go = CreateGameObjectWithComponents(name, "RectTransform", nullptr);
+        UI::RectTransform* rect = static_cast<UI::RectTransform*>(go->QueryTransform());
+        if (parent != nullptr)
+            rect->SetParent(parent->QueryTransform(), false);
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(position);
+        rect->UpdateLocalPositionAndRect();
+        return go;
+    }
+
+    TEST(EnginePlayDriverTest, FindsActiveObjectsByPathWithTheirScreenRectangles)
+    {
+        // An overlay-like root over the whole 1280 x 720 screen, its children placed from its centre.
+        GameObject* root = MakeRectObject("PlayRoot", nullptr, Vector2f(640, 360), Vector2f(1280, 720));
+        root->QueryTransform()->SetPosition(Vector3f(640, 360, 0));
+        GameObject* button = MakeRectObject("Button", root, Vector2f(100, -200), Vector2f(200, 60));
+        GameObject* hidden = MakeRectObject("Hidden", root, Vector2f(0, 0), Vector2f(10, 10));
+        hidden->SetActive(false);
+        GameObject* plain = CreateGameObjectWithComponents("PlayPlain", "Transform", nullptr);
+
+        std::unique_ptr<play::PlayDriver> driver = play::MakeEnginePlayDriver("");
+        play::PlayRect rect;
+        ASSERT_TRUE(driver->FindActive("PlayRoot/Button", &rect));
+        // Centre (740, 160) from the bottom left: 640..840 across, 130..190 up, so 530 down.
+        EXPECT_NEAR(rect.x, 640, 0.01);
+        EXPECT_NEAR(rect.y, 720 - 190, 0.01);
+        EXPECT_NEAR(rect.width, 200, 0.01);
+        EXPECT_NEAR(rect.height, 60, 0.01);
+        EXPECT_FALSE(driver->FindActive("PlayRoot/Hidden", &rect));
+        EXPECT_FALSE(driver->FindActive("PlayRoot/Missing", &rect));
+        EXPECT_FALSE(driver->FindActive("Button", &rect)) << "paths start at a scene root";
+        ASSERT_TRUE(driver->FindActive("PlayPlain", &rect)) << "active, though it has no rectangle";
+        EXPECT_EQ(rect.width, 0);
+        for (GameObject* go : {button, hidden, root, plain})
+            DestroyObjectImmediate(go);
+    }
+
+    TEST(EnginePlayDriverTest, TouchesReachTheKeyWindowsViewInPoints)
+    {
+        host::Screen& screen = host::Screen::Main();
+        const double scale = screen.GetScale();
+        const host::Rect bounds = screen.GetBounds();
+        host::Window window(bounds);
+        TouchRecordingView* view = new TouchRecordingView(bounds);
+        window.AddSubview(view);
+        window.MakeKeyAndVisible();
+        std::unique_ptr<play::PlayDriver> driver = play::MakeEnginePlayDriver("");
+        driver->Touch(true, 200 * scale, 100 * scale);
+        host::RunLoop::Main().RunTurn();
+        driver->Touch(false, 200 * scale, 100 * scale);
+        host::RunLoop::Main().RunTurn();
+        EXPECT_EQ(view->seen, (std::vector<std::string>{"began 200,100", "ended 200,100"}));
+        double width = 0, height = 0;
+        driver->ScreenSize(&width, &height);
+        EXPECT_EQ(width, bounds.size.width * scale);
+        EXPECT_EQ(height, bounds.size.height * scale);
+        host::ResetInjectedTouches();
+    }
+}

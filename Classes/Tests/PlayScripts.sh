@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Play scripts end to end on a freshly built bundle folder: a script that waits, taps, types
+# nowhere and takes a picture passes with 0 and leaves the picture and its masks; a failing
+# step ends the client with 3 and names its line; a script that does not parse ends it
+# with 2 before it starts; the frames of a play never run ahead of the real clock (90
+# frames of waiting take at least 3 s). With the local platform and the comparer built,
+# Tools/play.sh refuses to bless the empty screen's flat frame and fails a picture without
+# a golden.
+#   PlayScripts.sh <morva_build_data> <orlavo> [<build folder>]
+set -uo pipefail
+builder="$1"; player="$2"; build="${3:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$builder" "$work/bundle" >/dev/null || { echo "the data-folder builder failed"; exit 1; }
+fail() { echo "FAILED: $*"; exit 1; }
+export HOME="$work/home"
+mkdir -p "$HOME"
+
+cat > "$work/pass.play" <<'PLAY'
+# the bundle's level: Main/Arm/Hand and Canvas/Panel
+wait Main/Arm/Hand
+wait Canvas/Panel 30
+tap 640,360
+screenshot first mask 0,0,100,50
+PLAY
+output="$(timeout 300 "$player" -play "$work/pass.play" -play-pictures "$work/pictures" "$work/bundle" 2>&1)"
+status=$?
+[ "$status" -eq 0 ] || { printf '%s\n' "$output" | tail -20; fail "a passing script ended with $status"; }
+signature="$(od -An -tx1 -N8 "$work/pictures/first.png" | tr -d ' \n')"
+[ "$signature" = "89504e470d0a1a0a" ] || fail "first.png is no PNG"
+[ "$(cat "$work/pictures/first.masks")" = "0,0,100,50" ] || fail "first.masks: $(cat "$work/pictures/first.masks")"
+printf '%s\n' "$output" | grep -q "play: done, 4 step(s)" || fail "no closing line"
+
+printf 'wait Main/Arm\n\nwait Missing 90\n' > "$work/fail.play"
+start=$(date +%s.%N)
+output="$(timeout 300 "$player" -play "$work/fail.play" "$work/bundle" 2>&1)"
+status=$?
+end=$(date +%s.%N)
+[ "$status" -eq 3 ] || { printf '%s\n' "$output" | tail -20; fail "a failing step ended with $status, expected 3"; }
+printf '%s\n' "$output" | grep -q 'play: line 3: wait: "Missing" is not active after 90 frames' ||
+  { printf '%s\n' "$output" | tail -20; fail "the failing line is not named"; }
+awk -v s="$start" -v e="$end" 'BEGIN { exit !(e - s >= 3.0) }' || fail "90 frames took less than 3 s: the play ran ahead of the real clock"
+
+printf 'wait Main\njump somewhere\n' > "$work/bad.play"
+output="$("$player" -play "$work/bad.play" "$work/bundle" 2>&1)"
+status=$?
+[ "$status" -eq 2 ] || fail "an unparsable script ended with $status, expected 2"
+printf '%s\n' "$output" | grep -q 'line 2: unknown step "jump"' || { printf '%s\n' "$output"; fail "the bad line is not named"; }
+output="$("$player" -play "$work/missing.play" "$work/bundle" 2>&1)"
+[ $? -eq 2 ] || fail "a missing script did not end with 2"
+
+if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] && [ -x "$build/Tools/ImageCompare/morva_image_compare" ]; then
+  top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+  printf 'wait Canvas/Panel\nscreenshot empty\n' > "$work/flat.play"
+  export MORVA_PLAY_BUILD="$build" MORVA_PLAY_GOLDENS="$work/goldens" TMPDIR="$work"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" --bless 2>&1)"
+  [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "play.sh blessed a flat frame"; }
+  printf '%s\n' "$output" | grep -q "a flat frame is no golden" || { printf '%s\n' "$output"; fail "no reason for the refusal"; }
+  [ ! -e "$work/goldens/flat/empty.png" ] || fail "the flat frame became a golden"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a picture without a golden passed"; }
+  printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "the missing golden is not named"; }
+fi
+echo "play scripts: passed"

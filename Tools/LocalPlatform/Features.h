@@ -1,0 +1,44 @@
+#pragma once
+// [SECTION] The local platform's features: each registers its handlers (Registry.h) at
+// start, with what the platform holds. The list in Features.cpp is where a new one (the
+// hall's data, rooms, the table host, fault words) plugs in.
+
+#include <stdarg.h>
+
+#include <string>
+
+namespace localplatform
+{
+    class AccountStore;
+    class Registry;
+    struct PlatformData;
+
+    struct PlatformContext
+    {
+        const PlatformData* data = nullptr;
+        AccountStore* accounts = nullptr;
+        int gamePort = 0;
+        std::string runFolder;
+    };
+
+    // One line on standard error ("local platform: ..."); never a password or a secret.
+    void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    typedef void (*FeatureRegistration)(Registry& registry, const PlatformContext& context);
+    struct Feature
+    {
+        const char* name;
+        FeatureRegistration registration;
+    };
+
+    // The web host's start-up configuration (60006), the client's document, the public
+    // address and the pictures.
+    void RegisterConfiguration(Registry& registry, const PlatformContext& context);
+    // Sign-in (50001), account check (50003) and registration (50002).
+    void RegisterAccounts(Registry& registry, const PlatformContext& context);
+    // The game connection's start (30007, 30001); heartbeats are the game server's own.
+    void RegisterSession(Registry& registry, const PlatformContext& context);
+
+    // Every feature, in registration order.
+    const Feature* GetFeatures(int* count);
+}

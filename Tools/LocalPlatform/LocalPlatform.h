@@ -1,0 +1,52 @@
+#pragma once
+// [SECTION] The local platform: what the client talks to when a person plays it on this
+// machine, on 127.0.0.1 only.
+//   - The web host: the loopback HTTP server over TLS (its certificate, its own trust
+//     anchor, written as RUN/ca.pem, which the client trusts through its settings), with
+//     its frame gate at /service/gate, answering through the handler registry.
+//   - The game server: the loopback game server in play mode (no time or idle bound) over
+//     binary frames, answering through the same registry.
+// Both run until Stop (the program: until SIGTERM or SIGINT). Data comes from the data
+// folder (PlatformData.h, Accounts.h); what the platform writes (the certificate, new
+// accounts) goes to the run folder, never to the data folder.
+//
+//   localplatform::LocalPlatform platform({ "Tools/LocalPlatform/Data", "/tmp/run" });
+//   platform.Start(&error);   // then platform.WebHost() is the client's platformHost
+
+#include <memory>
+#include <string>
+
+namespace localplatform
+{
+    class AccountStore;
+    class Registry;
+
+    struct PlatformOptions
+    {
+        std::string dataFolder;
+        std::string runFolder;  // made when missing
+    };
+
+    class LocalPlatform
+    {
+    public:
+        explicit LocalPlatform(const PlatformOptions& options);
+        ~LocalPlatform();  // stops
+        LocalPlatform(const LocalPlatform&) = delete;
+        LocalPlatform& operator=(const LocalPlatform&) = delete;
+
+        // Reads the data, starts the game server, registers every feature, starts the web
+        // host. False with the reason when any of it fails (nothing is left running).
+        bool Start(std::string* error);
+        void Stop();
+
+        std::string WebHost() const;   // "127.0.0.1:PORT"
+        std::string GameHost() const;  // "127.0.0.1:PORT"
+        std::string CaFile() const;    // RUN/ca.pem
+        const AccountStore& Accounts() const;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m_Impl;
+    };
+}

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Plays a play script against the local platform and compares its pictures with the goldens.
+#   Tools/play.sh SCRIPT [--bless]
+# SCRIPT is a play script (Classes/ShellEngine/PlayScript.h), "NAME.play"; its goldens are
+# Game/Content/Goldens/NAME/<picture>.png. The run builds what it needs (unless
+# MORVA_PLAY_BUILD points at a build folder already built), writes a bundle folder, starts
+# morva_local_platform on a run folder of its own, points the client's settings at it
+# (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
+# the platform by its pid and compares every picture with its golden (its masks left out).
+# --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
+# colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere (the tests of this script). Exits 0
+# when the play passed and every picture matched; otherwise the client's exit code (2: the
+# script did not parse, 3: a step failed) or 1, and the run's folder (log, pictures,
+# differences) is kept and named.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+usage() { echo "usage: Tools/play.sh SCRIPT [--bless]" >&2; exit 2; }
+script=""; bless=0
+for argument in "$@"; do
+  case "$argument" in
+    --bless) bless=1 ;;
+    -*) usage ;;
+    *) [ -z "$script" ] || usage; script="$argument" ;;
+  esac
+done
+[ -n "$script" ] || usage
+[ -f "$script" ] || { echo "play: $script: no such script" >&2; exit 2; }
+script="$(cd "$(dirname "$script")" && pwd)/$(basename "$script")"
+name="$(basename "$script" .play)"
+goldens="${MORVA_PLAY_GOLDENS:-$top/Game/Content/Goldens}/$name"
+
+if [ -n "${MORVA_PLAY_BUILD:-}" ]; then
+  build="$MORVA_PLAY_BUILD"
+else
+  cd "$top"
+  configure
+  cmake --build --preset "$preset" --target orlavo morva_build_data morva_local_platform morva_image_compare -j "$jobs" >/dev/null ||
+    { echo "play: the build failed" >&2; exit 1; }
+  build="$top/build/$preset"
+fi
+player="$build/Classes/orlavo"
+builder="$build/Tools/DataFolderBuilder/morva_build_data"
+platform="$build/Tools/LocalPlatform/morva_local_platform"
+compare="$build/Tools/ImageCompare/morva_image_compare"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/play-$name-XXXXXX")"
+platform_pid=""
+stop_platform() {
+  if [ -n "$platform_pid" ]; then
+    kill "$platform_pid" 2>/dev/null
+    wait "$platform_pid" 2>/dev/null
+    platform_pid=""
+  fi
+}
+trap stop_platform EXIT
+keep() { echo "play: $name: $*; the run is kept in $work" >&2; }
+
+"$builder" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
+
+"$platform" --data "$top/Tools/LocalPlatform/Data" --run "$work/platform" > "$work/platform.out" 2> "$work/platform.log" &
+platform_pid=$!
+ready=""
+for _ in $(seq 1 300); do
+  ready="$(grep -m1 '^ready ' "$work/platform.out" 2>/dev/null || true)"
+  [ -n "$ready" ] && break
+  kill -0 "$platform_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$ready" ] || { keep "the local platform did not start"; exit 1; }
+field() { printf '%s\n' "$ready" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+web="$(field web)"; ca="$(field ca)"
+printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$web" "$ca" > "$work/bundle/ShellSettings.json"
+
+mkdir -p "$work/home"
+HOME="$work/home" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
+played=$?
+stop_platform
+if [ "$played" -ne 0 ]; then
+  grep -m5 '^play: ' "$work/client.log" >&2
+  keep "the client ended with $played"
+  exit "$played"
+fi
+
+failed=0
+shopt -s nullglob
+pictures=("$work"/pictures/*.png)
+[ ${#pictures[@]} -gt 0 ] || echo "play: $name: the script took no picture"
+for picture in "${pictures[@]}"; do
+  shot="$(basename "$picture" .png)"
+  masks=()
+  if [ -f "$work/pictures/$shot.masks" ]; then
+    while read -r mask; do [ -n "$mask" ] && masks+=(--mask "$mask"); done < "$work/pictures/$shot.masks"
+  fi
+  if [ "$bless" -eq 1 ]; then
+    "$compare" --check "$picture" "${masks[@]}" || { failed=1; continue; }
+    mkdir -p "$goldens"
+    cp "$picture" "$goldens/$shot.png"
+    echo "play: $name: blessed $shot.png"
+  elif [ ! -f "$goldens/$shot.png" ]; then
+    echo "play: $name: $shot.png has no golden (Tools/play.sh $script --bless makes one)"
+    failed=1
+  else
+    "$compare" "$goldens/$shot.png" "$picture" "${masks[@]}" --diff "$work/$shot-difference.png" || failed=1
+  fi
+done
+if [ "$failed" -ne 0 ]; then
+  keep "pictures differ from their goldens"
+  exit 1
+fi
+echo "play: $name: passed"
+rm -rf "$work"
