@@ -107,10 +107,19 @@ MorvaAppController* MorvaAppController::Current()
     return dynamic_cast<MorvaAppController*>(host::Application::Shared().GetDelegate());
 }
 
+namespace
+{
+    // The process's quit (HostRequestQuit, from the game's platform bridge or after the
+    // engine's own quit): the application terminates at the run loop's next turn, so the
+    // engine shuts down as at any other termination and the process entry answers 0.
+    void TerminateMorvaApplication(void*) { host::Application::Shared().RequestTerminate(); }
+}
+
 host::ApplicationDelegate* CreateMorvaAppController()
 {
     MorvaAppController* controller = new MorvaAppController();
     controller->setBatchMode(s_BatchMode);
+    controller->setQuitHandler(&TerminateMorvaApplication, nullptr);
     return controller;
 }
 

@@ -193,7 +193,8 @@ private:
 };
 
 // Makes the controller for ApplicationMain (the delegate class "MorvaAppController"); it
-// takes the batch-mode switch the process entry read.
+// takes the batch-mode switch the process entry read, and its quit handler terminates the
+// application at the run loop's next turn (the normal shut-down, exit code 0).
 host::ApplicationDelegate* CreateMorvaAppController();
 void SetMorvaShellBatchMode(bool batchMode);
 // The handlers of HostShell.h's functions that the controller serves; installed at process

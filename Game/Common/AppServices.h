@@ -1,9 +1,8 @@
 #pragma once
-// [SECTION] AppServices: the application services' component. First cut: the one-time set-up
-// (once per process; registers the game's message handlers on the socket client); the rest
-// of the services come with their own issue. Components of the services derive from it and
-// override Refresh, which does nothing here.
-// No filed issue completes the first cuts in this file.
+// [SECTION] AppServices: the application services' component. Setup is the one-time set-up
+// (once per process: a static flag; it registers the game's message handlers on the socket
+// client); further calls do nothing. Components of the services derive from it and override
+// Refresh, which does nothing in the base.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -225,6 +225,18 @@ namespace game
 
     bool AssetLoader::SetupPaths(Ref<BundleManager> manager, StringRef remoteRoot, StringRef versionFolder, StringRef localFolder)
     {
+        ConfigurePaths(manager, remoteRoot, versionFolder, localFolder);
+        BundleManager::bundleVersion = manager->variant;
+        if (PanelRegistry::DebugLevel() > 0)
+            LevelLog::Info(String::Concat(Text(kVersionLog), System::ToString(manager->variant)));
+        if (!MorvaEngine::Application::get_isPlaying())
+            return true;
+        BaseFun::StartCoroutine(LoadManifest(manager, !BundleManager::useResourceLoader));
+        return true;
+    }
+
+    void AssetLoader::ConfigurePaths(Ref<BundleManager> manager, StringRef remoteRoot, StringRef versionFolder, StringRef localFolder)
+    {
         // Both folder names become one component of a path: nothing may climb out of it.
         if (String::IsNullOrEmpty(versionFolder) || !BaseFun::IsSafeName(versionFolder))
         {
@@ -255,13 +267,6 @@ namespace game
             LevelLog::Info(String::Concat(Text(kLocalFolderLog), local));
         }
         AppSetup::ConfigureBundles(manager, versionFolder, remote, local, false, BundleManager::offlineMode);
-        BundleManager::bundleVersion = manager->variant;
-        if (PanelRegistry::DebugLevel() > 0)
-            LevelLog::Info(String::Concat(Text(kVersionLog), System::ToString(manager->variant)));
-        if (!MorvaEngine::Application::get_isPlaying())
-            return true;
-        BaseFun::StartCoroutine(LoadManifest(manager, !BundleManager::useResourceLoader));
-        return true;
     }
 
     AssetLoader::Routine AssetLoader::LoadManifest(Ref<BundleManager> manager, bool flag)
@@ -422,6 +427,7 @@ QUORAX_REGISTER(game::AssetLoader, game::kGameImage)
     QUORAX_METHOD(LoadTextBytes);
     QUORAX_METHOD(Configure);
     QUORAX_METHOD(SetupPaths);
+    QUORAX_METHOD(ConfigurePaths);
     QUORAX_METHOD(LoadManifest);
     QUORAX_METHOD(OnLoaderEvent);
     QUORAX_METHOD(LoadResource);

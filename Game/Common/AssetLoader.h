@@ -17,9 +17,10 @@
 //     loader (Resources by path) when the flag is on or the player is not running; 50
 //     connections per host; the first configuration started. The leading integer and the
 //     object argument are not used.
-//   - SetupPaths: a bundle set's remote and local folders from the version folder (one safe
-//     path component, else the default folder) and its version number (after the last '_';
-//     -1 without one); while playing, the manifest load after it.
+//   - ConfigurePaths: a bundle set's remote and local folders from the version folder (one
+//     safe path component, else the default folder) and its version number (after the last
+//     '_'; -1 without one). SetupPaths does the same for the main set, records its version
+//     number and, while playing, loads its manifest after it.
 //   - OnLoaderEvent: 4 progress text; 3 a configuration step (the first configuration hands
 //     over to the second; a failed step shows the failure box on platform 1 and ends the
 //     application there); 1 loading ended (the snapshot preview hidden; a kept panel named
@@ -119,6 +120,7 @@ namespace game
         static bool Configure(int32_t unused, int32_t mode, int32_t logLevel, StringRef basePath, bool flag, Ref<System::Object> unusedObject,
                               Ref<LoaderEventCallback> callback);
         static bool SetupPaths(Ref<BundleManager> manager, StringRef remoteRoot, StringRef versionFolder, StringRef localFolder);
+        static void ConfigurePaths(Ref<BundleManager> manager, StringRef remoteRoot, StringRef versionFolder, StringRef localFolder);
         static Routine LoadManifest(Ref<BundleManager> manager, bool flag);
         static bool OnLoaderEvent(Ref<System::Object> sender, int32_t type, StringRef text, bool flag);
         // The bundle manager's mode-0 loader: mode 1 loads the name, mode 2 the asset name, from

@@ -1,8 +1,7 @@
 #pragma once
-// [SECTION] ContentFilter: the shared utilities' check of user texts. First cut: IsClean is
-// false (one error line, without the text) when any of the fixed patterns matches,
-// case-insensitive; null reads as clean. The patterns are made once.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ContentFilter: the shared utilities' check of user texts. IsClean is false (one
+// error line, without the text) when any of the fixed patterns matches, case-insensitive;
+// null reads as clean. The patterns are made once.
 
 #include "Game/GameImages.h"
 

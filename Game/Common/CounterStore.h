@@ -1,9 +1,8 @@
 #pragma once
-// [SECTION] CounterStore: the shared utilities' integer store that survives across runs.
-// First cut: "key=value" lines of a settings table in a file under the persistent data path,
-// read at first use (a missing file is an empty store) and written at every SetInt; a key
-// without a number reads 0. get_Instance makes the store on first use.
-// No filed issue completes the first cuts in this file.
+// [SECTION] CounterStore: the shared utilities' integer store that survives across runs:
+// "key=value" lines of a settings table in a file under the persistent data path, read at
+// first use (a missing file is an empty store) and written at every SetInt; a key without a
+// number reads 0. get_Instance makes the store on first use.
 
 #include "Game/GameImages.h"
 

@@ -32,6 +32,8 @@ namespace game
         if (state != before && onChanged.Get() != nullptr)
             onChanged->Invoke(Ref<DebugToggleItem>(this), before);
     }
+
+    void LayoutTextItem::Draw(int32_t width, int32_t height) { MorvaEngine::GUIAutoLayout::Label(valueText, LayoutOptions(width, height)); }
 }
 
 QUORAX_REGISTER(game::DebugTextFieldItem, game::kGameImage)
@@ -46,5 +48,11 @@ QUORAX_REGISTER(game::DebugToggleItem, game::kGameImage)
     QUORAX_FIELD(onChanged);
     QUORAX_FIELD(state);
     QUORAX_CONSTRUCTOR(int32_t, Ref<System::String>, Ref<System::String>, bool, Ref<game::DebugToggleItem::Changed>);
+    QUORAX_METHOD(Draw);
+}
+
+QUORAX_REGISTER(game::LayoutTextItem, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR(int32_t, Ref<System::String>, Ref<System::String>);
     QUORAX_METHOD(Draw);
 }

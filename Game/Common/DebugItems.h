@@ -1,10 +1,11 @@
 #pragma once
-// [SECTION] Two debug menu entries drawn with the immediate-mode GUI's automatic layout (a
-// fixed width and height only when both are above 0):
+// [SECTION] Three menu entries drawn with the immediate-mode GUI's automatic layout (a fixed
+// width and height, in that order, only when both are above 0; otherwise no options):
 //   - DebugTextFieldItem: a text field over the value text; onChanged gets the whole new text
 //     in each pass where it changed (ordinal comparison).
 //   - DebugToggleItem: a toggle labelled with the value text; onChanged gets the state from
 //     before the draw (the receiver takes its negation as the new one).
+//   - LayoutTextItem: a label showing the value text (the table panels' text item).
 
 #include "Game/Common/DebugMenuItem.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -36,5 +37,14 @@ namespace game
 
         Ref<Changed> onChanged;
         bool state;
+    };
+
+    class LayoutTextItem final : public DebugMenuItem
+    {
+        QUORAX_CLASS(LayoutTextItem, "", "LayoutTextItem", DebugMenuItem)
+
+    public:
+        LayoutTextItem(int32_t kind, StringRef label, StringRef valueText) : DebugMenuItem(kind, label, valueText) {}
+        void Draw(int32_t width, int32_t height) override;
     };
 }

@@ -1,8 +1,9 @@
 #pragma once
-// [SECTION] DebugMenuItem: the base of the debug menu's entries (a kind number, a label, a
-// value text and child items). First cut: construction, the value text and the draw hook that
-// the menu calls once per immediate-mode GUI pass; the menu itself comes with the scene helpers.
-// No filed issue completes the first cuts in this file.
+// [SECTION] DebugMenuItem: the base of the menu entries drawn with the immediate-mode GUI (a
+// kind number, a label, a value text and a list of child items, empty when made). The value
+// text has a getter and a setter; Draw is the hook the menu calls once per GUI pass (nothing
+// in the base; the entries in DebugItems.h draw themselves); LayoutOptions gives the entries'
+// layout options. Main thread only.
 
 #include "Game/GameImages.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 // [SECTION] ExtendedButton: a button that tells listeners its new selection state (0 normal,
-// 1 highlighted, 2 pressed, 3 disabled) at every state transition. First cut: the state event
-// over the button's own transitions; the rest of the extended button comes with its own issue.
-// No filed issue completes the first cuts in this file.
+// 1 highlighted, 2 pressed, 3 disabled) at every state transition of its own (the state
+// event, StateChanged); otherwise it is a plain button.
 
 #include "Game/GameImages.h"
 #include "Managed/UI/Widgets/Button.h"

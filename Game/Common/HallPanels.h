@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] The hall pages' child panels. First cuts:
+// [SECTION] The hall pages' child panels:
 //   - ChildPanel: the base; its four hooks (item display, click, two two-value hooks) answer
 //     true when the panel handled the call, false here.
 //   - RewardPanel: slot objects and value holders; ArrangeSlots shows the first n slots for n
@@ -10,7 +10,6 @@
 //     (or display key) is the icon key (sprite "reward_<id>") or the count key (text
 //     "x<count>"); true when it handled the item.
 // Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/UI/PanelBase.h"
 

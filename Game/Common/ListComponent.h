@@ -1,8 +1,7 @@
 #pragma once
-// [SECTION] ListComponent, first cut: a scene component holding a list of entries to show.
-// SetSingle makes the value its only entry; how the entries are shown comes with the scene
-// helpers.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ListComponent: a scene component holding a list of entries to show. SetSingle
+// makes the value its only entry and shows it: the component's list view (listView, when the
+// scene gives one) is filled with that one entry. Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -14,6 +13,8 @@ namespace System::Collections::Generic
 
 namespace game
 {
+    class ListView;
+
     class ListComponent : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(ListComponent, "", "ListComponent", MorvaEngine::ManagedBehaviour)
@@ -25,5 +26,6 @@ namespace game
         void SetSingle(Ref<System::Object> value);
 
         Ref<EntryList> entries;
+        Ref<ListView> listView;
     };
 }

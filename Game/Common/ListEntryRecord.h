@@ -1,9 +1,7 @@
 #pragma once
 // [SECTION] ListEntryRecord: the record behind one entry of the application services'
-// lists. First cut: its three texts, its number and its style index, and the class's two
-// text tables (the first names number 0; the second names each style index), made on first
-// use.
-// No filed issue completes the first cuts in this file.
+// lists: its three texts, its number and its style index, and the class's two text tables
+// (the first names number 0; the second names each style index), made on first use.
 
 #include "Game/GameImages.h"
 

@@ -126,8 +126,7 @@ namespace game::lobby_texts
 }
 
 // [SECTION] The hall: its scene, files, badges, display rules and joining. The hall screen and
-// the first cuts it calls read these; the tests' code-built hall scene and its servers too.
-// No filed issue completes the first cuts in this file.
+// the panels it calls read these; the tests' code-built hall scene and its servers too.
 namespace game::lobby_texts::hall
 {
     // [SECTION] The scene: HallController's references in declaration order, each the name of

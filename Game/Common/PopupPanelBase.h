@@ -1,8 +1,7 @@
 #pragma once
-// [SECTION] PopupPanelBase: the base of the game's popup panels. First cut: the virtual Init
-// (argument), which does nothing here, and the panel's click hook (the pressed object),
-// which answers false (not handled) until a panel overrides it.
-// No filed issue completes the first cuts in this file.
+// [SECTION] PopupPanelBase: the base of the game's popup panels: the virtual Init (argument),
+// which does nothing in the base, and the panel's click hook (the pressed object), which
+// answers false (not handled) unless a panel overrides it.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -1,12 +1,11 @@
 #pragma once
 // [SECTION] SeatTiles: the tiles of one screen position of a 136-tile table as the round
-// state keeps them (rebuilt from each table event). First cut: the members and their
-// construction; the scene helpers that read them come later. MeldView: one meld of a seat as
-// the views read it, with the position it was taken from.
+// state keeps them (rebuilt from each table event); the board and the views read its
+// members. MeldView: one meld of a seat as the views read it, with the position it was taken
+// from.
 //   - hand: signed tile bytes (11 = a hidden tile, below 0 = no tile); wallSegment: the
 //     seat's side of the wall, 255 = taken (null until the table gives it one); tableTiles
 //     and extra: tile bytes; melds: MeldView; drawnTile: 255 = none.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

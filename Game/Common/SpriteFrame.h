@@ -1,8 +1,6 @@
 #pragma once
-// [SECTION] SpriteFrame, first cut: the sprite-frame component of the shared scene helpers,
-// with its frame setter only; set_Frame keeps the index it is given. How a frame picks its
-// sprite comes with the component itself.
-// No filed issue completes the first cuts in this file.
+// [SECTION] SpriteFrame: the sprite-frame component of the shared scene helpers: a frame
+// index set through set_Frame, which keeps the index it is given.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

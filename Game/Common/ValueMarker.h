@@ -1,7 +1,6 @@
 #pragma once
-// [SECTION] ValueMarker, first cut: the marker component of the shared scene helpers that
-// takes a value, with its setter only; how the value is drawn comes with the component.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ValueMarker: the marker component of the shared scene helpers that takes a value
+// (the table effects set it); its setter keeps the value.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

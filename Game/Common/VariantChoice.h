@@ -3,14 +3,13 @@
 //   - ItemDisplaySource: what the hall asks to display its items while one is set (Show
 //     fills the source's list under an anchor for a level; DisplayItem answers whether it
 //     took the item); the base shows nothing and takes nothing.
-//   - VariantChoice (first cut): the chooser of a level's game variants. Create splits the
+//   - VariantChoice: the chooser of a level's game variants. Create splits the
 //     names text on kSeparator and keeps the level's variant ids; its kind is 2 when the
 //     request API's platform code is kSecondKindPlatform, else 1. Show fills the first list
 //     view under the anchor with one VariantEntry per variant id, named by the name at that
 //     id (empty past the names). DisplayItem takes an item holding a VariantEntry whose first
 //     name part is the kind's name key and shows the entry's name.
 // Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

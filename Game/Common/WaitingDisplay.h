@@ -1,7 +1,6 @@
 #pragma once
-// [SECTION] WaitingDisplay: the application services' waiting display. First cut: the shown
-// flag and the display object it (de)activates; the display itself comes with its own issue.
-// No filed issue completes the first cuts in this file.
+// [SECTION] WaitingDisplay: the application services' waiting display: SetShown stores the
+// shown flag and activates or deactivates the display object (when the scene gave one).
 
 #include "Game/GameImages.h"
 

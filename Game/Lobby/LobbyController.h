@@ -1,6 +1,7 @@
 #pragma once
-// [SECTION] LobbyController: the lobby's controller, the owner of the check-in panel. First
-// cut, what the panel calls:
+// [SECTION] LobbyController: the lobby's controller, the owner of the check-in panel, with what
+// the panel calls (the lobby's event attachments and its form request are the hall screen's,
+// HallScreen):
 //   - MarkRead (key): stores the read value under the activity key in the shared settings
 //     table and saves the table to the settings file; a key without a value is logged as an
 //     error and left alone.

@@ -1,8 +1,7 @@
 #pragma once
-// [SECTION] LobbyCounters: the lobby's shared counters by kind. First cut: a count per kind
-// (0 for a kind never set) behind the virtual Count the lobby screens read; the lobby keeps
-// the shared instance.
-// No filed issue completes the first cuts in this file.
+// [SECTION] LobbyCounters: the lobby's shared counters by kind: a count per kind (0 for a
+// kind never set) behind the virtual Count the lobby screens read (kinds 0 and 2); the lobby
+// keeps the shared instance.
 
 #include "Game/GameImages.h"
 

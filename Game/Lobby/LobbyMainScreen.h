@@ -1,7 +1,6 @@
 #pragma once
-// [SECTION] LobbyMainScreen: the lobby's main screen. First cut: its static initialisation
-// (a text, an empty slot and a table of three integers) and the ready flag its routines hold.
-// No filed issue completes the first cuts in this file.
+// [SECTION] LobbyMainScreen: the lobby's main screen type: its static initialisation (a
+// text, an empty slot and a table of three integers) and the ready flag its routines hold.
 
 #include "Game/GameImages.h"
 #include "Game/UI/PanelBase.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/ClassLibrary/Action.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/Services/SmallShared.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DailyState.h"
@@ -46,7 +46,12 @@ namespace game
         entries->Add(New<IntEntry>(key, value));
     }
 
-    void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
+    void LobbyView::Refresh()
+    {
+        if (MorvaEngine::Object::op_Implicit(shareHint))
+            shareHint->SetActive(!ShareDayRecord::get_Instance()->IsToday(RequestApi::get_Instance()->GetNow()));
+        GameUi::NotifyChildren(get_gameObject());
+    }
 
     void LobbyView::UpdateShareHint()
     {

@@ -1,17 +1,20 @@
 #pragma once
-// [SECTION] First cuts of the lobby services the session calls:
-//   - LobbyScreen: the lobby's screen type; so far only its cut-off date (20 September 2018).
-//   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
-//     live view the lobby scene registers (null outside the lobby). Its countdown record's
-//     Reset (at log-out) sets the counters to 0, 0, -1 and stops a running countdown once.
-//     UpdateShareHint shows the live view's share hint unless the day record is dated today.
-//     SetEntry updates the value of its IntEntry list's entry with the key, or appends one.
+// [SECTION] The lobby services the session calls:
+//   - LobbyScreen: the lobby's screen type, with the date from which its old offers end (20
+//     September 2018).
+//   - LobbyView: the lobby's view. The instance is the live view the lobby scene registers
+//     (null outside the lobby). Refresh redraws it from its records: the share hint shown
+//     exactly when the daily share record is not dated today, then every refreshable
+//     component under it (GameUi.NotifyChildren). Its countdown record's Reset (at log-out)
+//     sets the counters to 0, 0, -1 and stops a running countdown once. UpdateShareHint shows
+//     the live view's share hint unless the day record is dated today. SetEntry updates the
+//     value of its IntEntry list's entry with the key, or appends one.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
 //   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1)
 //     and disarms its timer, running the timer's callback when it was armed.
-// No filed issue completes the first cuts in this file.
+// Main thread only.
 
 #include "Game/GameImages.h"
 #include "Game/Lobby/PlatformBridge.h"
@@ -32,7 +35,7 @@ namespace game
     class IntEntry;
     class MsgHead;
 
-    // First cut of the lobby's screen type: the date from which its old offers end.
+    // The lobby's screen type: the date from which its old offers end.
     class LobbyScreen final : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(LobbyScreen, "", "LobbyScreen", MorvaEngine::ManagedBehaviour)

@@ -1,10 +1,23 @@
 #include "Game/Lobby/LobbyState.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/GameText.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/PlatformBridge.h"
 
 namespace game
 {
-    void LobbyMain::Quit() { CallRecord::Add(QUORAX_STR("LobbyMain.Quit()")); }
+    void LobbyMain::Quit()
+    {
+        LevelLog::Info(Text(kQuitLog));
+        PlatformBridge::Quit();
+    }
+
+    Ref<LobbyMain> LobbyMain::Register()
+    {
+        if (Instance.Get() == nullptr)
+            Instance = New<LobbyMain>();
+        return Instance;
+    }
 }
 
 QUORAX_REGISTER(game::LobbyState, game::kGameImage)
@@ -18,4 +31,5 @@ QUORAX_REGISTER(game::LobbyMain, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(Instance);
     QUORAX_METHOD(Quit);
+    QUORAX_METHOD(Register);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// [SECTION] First cuts of the lobby's state that the UI framework reads:
+// [SECTION] The lobby's state that the UI framework reads:
 //   - LobbyState: the pending game number (-1 none) and the lobby view's mode (0 the normal
 //     lobby view).
-//   - LobbyMain: the lobby's main instance (null until the lobby registers one); Quit records
-//     "LobbyMain.Quit()" until the platform bridge's quit lands.
-// No filed issue completes the first cuts in this file.
+//   - LobbyMain: the lobby's main instance, registered by the platform bridge when it wakes
+//     (null before); Quit ends the application through the bridge's quit (the shell
+//     terminates the application: the engine shuts down and the process exits with 0).
+//     Without a shell nothing ends; the request is logged either way.
+// Main thread only.
 
 #include "Game/GameImages.h"
 
@@ -27,8 +29,12 @@ namespace game
         QUORAX_CLASS(LobbyMain, "", "LobbyMain", System::Object)
 
     public:
+        static constexpr const char* kQuitLog = "LobbyMain: quitting the application.";
+
         LobbyMain() {}
         void Quit();
+        // The main instance, made when none is registered yet.
+        static Ref<LobbyMain> Register();
 
         static inline Ref<LobbyMain> Instance;
     };

@@ -19,6 +19,7 @@
 #include "Game/Games/ChipGame/EntryStore.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Lobby/LobbyState.h"
 #include "Game/Lobby/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
@@ -140,6 +141,7 @@ namespace game
         LaunchCallbacks::OnPackageDone = entryCallback;
         connectState = 0;
         Instance = Ref<PlatformBridge>(this);
+        LobbyMain::Register();
         BridgeHelper::Instance = New<BridgeHelper>(get_gameObject());
         if (MorvaEngine::Object::op_Implicit(rootLink))
             DialogService::set_Instance(New<DialogService>(rootLink->get_gameObject()));

@@ -4,6 +4,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -42,8 +43,10 @@ namespace game
 
     int64_t PlayerInfo::GetDisplayScore()
     {
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-        if (me.Get() == nullptr || me->TableValue <= 0)
+        // Seated in a room, the room's score; at any other table (a table value alone is no
+        // room) the coins.
+        Ref<SessionController> session = SessionController::Instance;
+        if (!MorvaEngine::Object::op_Implicit(session) || !session->get_IsSeated())
             return Coins;
         Ref<RoomSession> room = RoomSession::get_Instance();
         Ref<Array<int32_t>> scores = room->MemberTotals;

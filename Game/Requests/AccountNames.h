@@ -1,7 +1,6 @@
 #pragma once
-// [SECTION] AccountNames: generated account names. First cut: Next cycles through kNames and
-// adds the round number as a suffix ("guest1", "player1", "visitor1", "guest2", ...).
-// No filed issue completes the first cuts in this file.
+// [SECTION] AccountNames: generated account names. Next cycles through kNames and adds the
+// round number as a suffix ("guest1", "player1", "visitor1", "guest2", ...).
 
 #include "Game/GameImages.h"
 

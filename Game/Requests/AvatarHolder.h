@@ -1,7 +1,6 @@
 #pragma once
-// [SECTION] AvatarHolder: the user's own avatar sprite once the lobby fetched it (null until
-// then). First cut: the sprite the own-avatar routine made.
-// No filed issue completes the first cuts in this file.
+// [SECTION] AvatarHolder: the user's own avatar sprite once the lobby loaded or downloaded it
+// (the sprite the own-avatar routine made; null until then).
 
 #include "Game/GameImages.h"
 

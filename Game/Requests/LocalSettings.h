@@ -1,11 +1,10 @@
 #pragma once
-// [SECTION] LocalSettings: the client's local settings table. First cut: a setting item is an
-// integer id (its key, as decimal text) with a default text; the table is read from its file
+// [SECTION] LocalSettings: the client's local settings table. A setting item is an integer id
+// (its key, as decimal text) with a default text; the table is read from its file
 // under the persistent data path at first use (a missing file is an empty table). GetValue
 // stores the default first when the id has no line; Save writes the table. The items of a
 // category are those registered for it, in order (the games register theirs at start-up).
 // Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

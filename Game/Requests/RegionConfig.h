@@ -1,8 +1,9 @@
 #pragma once
-// [SECTION] RegionConfig: the text asset that belongs to the player's record. First cut:
-// Load records "RegionConfig.Load()" until the region's configuration lands. Main thread
-// only.
-// No filed issue completes the first cuts in this file.
+// [SECTION] RegionConfig: the text asset that belongs to the player's stored region (the
+// province of SettingsStore.GetRegion, the settings' default region without one). Load reads
+// the asset kAssetPrefix + province (AssetLoader, a text asset) and keeps its text in ConfigText
+// and the asset's name in LoadedName; without such an asset ConfigText is null (logged once per
+// name at information level). Main thread only.
 
 #include "Game/GameImages.h"
 
@@ -14,6 +15,12 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static constexpr const char* kAssetPrefix = "cfg_region_";
+        static constexpr const char* kNoAssetLog = "RegionConfig: no region configuration ";
+
         static void Load();
+
+        static inline Ref<System::String> ConfigText;
+        static inline Ref<System::String> LoadedName;
     };
 }

@@ -5,7 +5,6 @@
 
 #include "Game/SignInBuildSettings.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Common/GameBase.h"
@@ -442,7 +441,7 @@ namespace game
     {
         for (int32_t i = 0; i < Count(players); ++i)
             if (Ref<PlayerInfo> player = players->get_Item(i); player.Get() != nullptr)
-                player->IsCurrentSeat = player->Place == seat;
+                player->IsCurrentSeat = seat >= 0 && player->Place == seat;  // -1 clears them all, a seatless record too
     }
 
     void RequestApi::SetSeatCountdown(int32_t seat, int32_t value)
@@ -733,7 +732,12 @@ namespace game
 
     void RequestApi::RaiseClientDataEvent(int32_t value) { ClientData::get_Instance()->Raise(value); }
     void RequestApi::ReloadClientData(int32_t code) { ClientData::get_Instance()->Reload(code); }
-    void RequestApi::RefreshTable() { CallRecord::Add(QUORAX_STR("RequestApi.RefreshTable()")); }
+    void RequestApi::RefreshTable()
+    {
+        MarkPlayerAtSeat(-1);
+        if (MorvaEngine::Object::op_Implicit(tableView))
+            tableView->RefreshSeat(-1);
+    }
 
     void RequestApi::LookupTable(StringRef first, StringRef second, int32_t& row, int32_t& column)
     {

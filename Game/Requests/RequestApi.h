@@ -289,6 +289,8 @@ namespace game
         void ReloadClientData100() { ReloadClientData(100); }
         void ReloadClientData200() { ReloadClientData(200); }
         void ReloadClientData(int32_t code);
+        // The round-end table refresh: no seat's turn is marked, and the table view (when one
+        // is live) redraws every seat from the records.
         void RefreshTable();
 
         // [SECTION] Request builders
@@ -300,10 +302,9 @@ namespace game
         void SendTableText(StringRef text);
         void SendTableQuery();
         void SendTableRequest(Ref<System::Object> body);
-        // First cut: a header-only request of msgId through HttpApi.Send (wantReply is its
-        // retry flag); the handler gets the reply header (its Args the reply's integers) and
-        // the reply body, or the request header and HttpApi's failure text.
-        // No filed issue completes the first cuts in this file.
+        // A header-only request of msgId through HttpApi.Send (wantReply is its retry flag); the
+        // handler gets the reply header (its Args the reply's integers) and the reply body, or
+        // the request header and HttpApi's failure text.
         void SendWithReply(int32_t msgId, Ref<System::Action<Ref<PackHead>, StringRef>> handler, bool wantReply);
         void SendAutoPlay();
         void SendOption(int32_t value);

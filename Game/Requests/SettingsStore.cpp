@@ -1,6 +1,6 @@
 #include "Game/Requests/SettingsStore.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Requests/RegionConfig.h"
 #include "Game/Requests/RoomOrderStore.h"
 
 namespace game
@@ -15,7 +15,7 @@ namespace game
     void SettingsStore::SetFlag(int32_t index, bool value) { Flags()->at(index) = value; }
     bool SettingsStore::GetFlag(int32_t index) { return Flags()->at(index); }
     RegionChoice SettingsStore::GetRegion() { return RoomOrderStore::get_Instance()->GetRegionPair(); }
-    void SettingsStore::Refresh() { CallRecord::Add(QUORAX_STR("SettingsStore.Refresh()")); }
+    void SettingsStore::Refresh() { RegionConfig::Load(); }
 }
 
 QUORAX_REGISTER(game::SettingsStore, game::kGameImage)

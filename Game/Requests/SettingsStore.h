@@ -1,8 +1,8 @@
 #pragma once
-// [SECTION] SettingsStore: the client's local settings. First cut: the flags by index, the
-// stored region (the room order store's read of it), Refresh, which records its call, and
-// the two value texts of boolean settings (what a stored setting's first letter tells).
-// No filed issue completes the first cuts in this file.
+// [SECTION] SettingsStore: the client's local settings: the flags by index, the stored region
+// (the room order store's read of it), Refresh, which re-applies what follows from the stored
+// values (the region's configuration, RegionConfig.Load), and the two value texts of boolean
+// settings (what a stored setting's first letter tells). Main thread only.
 
 #include "Game/GameImages.h"
 #include "Game/UI/RegionChoice.h"

@@ -1,6 +1,5 @@
 #include "Game/Requests/TableViewBase.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameBase.h"
@@ -8,6 +7,11 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListComponent.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -85,17 +89,39 @@ namespace game
     {
     }
 
+    // [SECTION] The router's seat and round calls
     void TableViewBase::RefreshSeat(int32_t seat)
     {
-        CallRecord::Add(String::Concat(QUORAX_STR("TableViewBase.RefreshSeat("), System::ToString(seat), QUORAX_STR(")")));
+        if (seatGroup.Get() == nullptr)
+            return;
+        Ref<PlayerInfo> me = GetMyPlayer();
+        const int32_t mySeat = me.Get() != nullptr ? me->Place : -1;
+        if (seat >= 0)
+        {
+            seatGroup->ShowPlayer(mySeat, seat);
+            return;
+        }
+        for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
+            seatGroup->ShowPlayer(mySeat, i);
     }
 
     void TableViewBase::OnPlayerState(int32_t key)
     {
-        CallRecord::Add(String::Concat(QUORAX_STR("TableViewBase.OnPlayerState("), System::ToString(key), QUORAX_STR(")")));
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        for (int32_t i = 0; players.Get() != nullptr && i < players->get_Count(); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() != nullptr && player->Slots.Get() != nullptr && player->Slots->get_Length() > kPlayerKeySlot &&
+                player->Slots->at(kPlayerKeySlot) == key)
+            {
+                RefreshSeat(i);
+                return;
+            }
+        }
+        Debug::Log(String::Concat(Str(kNoPlayerForStateLog), System::ToString(key)));
     }
 
-    void TableViewBase::OnRoundEnd() { CallRecord::Add(QUORAX_STR("TableViewBase.OnRoundEnd()")); }
+    void TableViewBase::OnRoundEnd() { RefreshSeat(-1); }
 
     // [SECTION] Clicks and items
     void TableViewBase::OnClick(Ref<UiItem> item, StringRef)
@@ -196,8 +222,11 @@ namespace game
 
     void TableViewBase::ResetSeatAnims()
     {
+        if (seatGroup.Get() == nullptr)
+            return;
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
-            seatGroup->Views->at(i)->SetAnimInt(seatAnimHash, 0);
+            if (MorvaEngine::Object::op_Implicit(seatGroup->Views->at(i)))
+                seatGroup->Views->at(i)->SetAnimInt(seatAnimHash, 0);
     }
 
     void TableViewBase::ResetFirstSeatAnim()
@@ -226,6 +255,25 @@ namespace game
     {
         variantFlag = flag;
         variantCounter = a + 1;
+    }
+
+    Ref<Array<Ref<MorvaEngine::Material>>> TableViewBase::get_TalkMaterials()
+    {
+        if (talkMaterials.Get() == nullptr)
+            talkMaterials = Array<Ref<MorvaEngine::Material>>::New(PlayerCount());
+        return talkMaterials;
+    }
+
+    Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> TableViewBase::get_TalkFrames()
+    {
+        if (talkFrames.Get() == nullptr)
+        {
+            const int32_t n = PlayerCount();
+            talkFrames = Array<Ref<Array<Ref<MorvaEngine::Texture>>>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                talkFrames->at(i) = Array<Ref<MorvaEngine::Texture>>::New(4);
+        }
+        return talkFrames;
     }
 
     void TableViewBase::ApplySeatFlags(bool flag)
@@ -508,6 +556,15 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_FIELD(SeatGrid);
     QUORAX_FIELD(tipEnabled);
     QUORAX_FIELD(settings);
+    QUORAX_FIELD(sharedList);
+    QUORAX_FIELD(colorPanel);
+    QUORAX_FIELD(tableRenderers);
+    QUORAX_FIELD(colorPicker);
+    QUORAX_FIELD(talkCounter);
+    QUORAX_FIELD(talkMaterials);
+    QUORAX_FIELD(talkFrames);
+    QUORAX_FIELD(firstOptionObject);
+    QUORAX_FIELD(secondOptionObject);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SeatCount);
     QUORAX_METHOD(DefaultCardDepth);
@@ -525,6 +582,7 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(OnTableMessage);
     QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(OnPlayerState);
+    QUORAX_METHOD(OnViewStarted);
     QUORAX_METHOD(OnRoundEnd);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(UpdateItem);
@@ -539,6 +597,8 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(SetSeatAnim);
     QUORAX_METHOD(PlaySeatVariant);
     QUORAX_METHOD(SetVariantState);
+    QUORAX_METHOD(get_TalkMaterials);
+    QUORAX_METHOD(get_TalkFrames);
     QUORAX_METHOD(ApplySeatFlags);
     QUORAX_METHOD(LoadSeatGroup);
     QUORAX_METHOD(QuickMove);

@@ -5,15 +5,24 @@
 //     a game's click handler calls it first.
 //   - The per-seat arrays and SeatGrid are made on first read with that moment's SeatCount
 //     and never resized; SeatGrid is SeatCount rows of 4 (the runtime has no rectangular
-//     arrays).
+//     arrays). The talk materials (one per player) and the talk frames (PlayerCount rows of
+//     4 textures) are made on first read with that moment's PlayerCount; their entries are
+//     the scene's or a game's.
+//   - SetVariantState is the talk step: it stores the flag and seat + 1 (variantFlag,
+//     variantCounter); a game whose seats animate while they talk overrides it.
 //   - Cards are placed at a depth that steps down by 0.1 (single precision) from the
 //     default and starts again at DefaultCardDepth below -2. CreateCard keeps the home place
 //     in the card's CardItem when it has one and returns it either way.
 //   - InitView reads the table views' settings file (the tip switch) and registers four
 //     handlers; ReleaseView removes them, registered or not.
-// The router's calls (RefreshSeat, OnPlayerState, OnRoundEnd) are virtual; until the games
-// land they record "TableViewBase.RefreshSeat(<seat>)" (-1 all seats),
-// "TableViewBase.OnPlayerState(<key>)" and "TableViewBase.OnRoundEnd()".
+// The router's calls are virtual; the base redraws the seat views from the table's records
+// (RequestApi's players; the list index is the seat):
+//   - RefreshSeat (seat): that seat's view (SeatViewGroup.ShowPlayer), or every view for -1;
+//     nothing without a seat group.
+//   - OnPlayerState (key): the seat of the record whose player key (Slots[4]) is the key, as
+//     RefreshSeat; no such record is logged and changes nothing.
+//   - OnRoundEnd: the round-end refresh, every seat as RefreshSeat (-1); a view with its own
+//     round-end display overrides it.
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -27,13 +36,18 @@ namespace System::Collections
 
 namespace MorvaEngine
 {
+    class Material;
+    class Renderer;
+    class Texture;
     class Transform;
 }
 
 namespace game
 {
     class ConfigTable;
+    class MaterialColorUtil;
     class ListComponent;
+    class ListView;
     class PlayerInfo;
     class SeatViewGroup;
     class SettingsMenu;
@@ -96,6 +110,8 @@ namespace game
         static constexpr const char* kNoRoomSeatCount = "TableViewBase: no seat count in the room record or the user's level entry";
         static constexpr const char* kGoBackLog = "GoBack: table value ";
         static constexpr const char* kGoBackOtherScene = "GoBack: leaving the table from another scene";
+        static constexpr int32_t kPlayerKeySlot = 4;  // the Slots element a player-state message names
+        static constexpr const char* kNoPlayerForStateLog = "TableViewBase: no player record for the player state of ";
 
         TableViewBase();
 
@@ -136,9 +152,13 @@ namespace game
         void ResetFirstSeatAnim();
         void SetSeatAnim(int32_t n, int32_t value);
         void PlaySeatVariant(int32_t n, int32_t kind, int32_t value);
-        void SetVariantState(int32_t a, bool flag);
+        virtual void SetVariantState(int32_t a, bool flag);
+        Ref<Array<Ref<MorvaEngine::Material>>> get_TalkMaterials();
+        Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> get_TalkFrames();
         void ApplySeatFlags(bool flag);
-        void LoadSeatGroup(int32_t n);
+        // The seat set-up: the seat views of the seat count (a view with a seat-view prefab of
+        // its own overrides it).
+        virtual void LoadSeatGroup(int32_t n);
 
         // [SECTION] Cards and objects
         MorvaEngine::Vector3 CreateCard(int32_t a, int32_t b, int32_t c, Ref<MorvaEngine::Transform> parent, float y, ObjectRef& card);
@@ -165,6 +185,8 @@ namespace game
 
         // [SECTION] Lifecycle and the tip
         void InitView();
+        // The view's start hook, run by the views as their start ends; nothing in the base.
+        virtual void OnViewStarted() {}
         void ReleaseView();
         static StringRef GetSettingsPath();
         Ref<Array<ObjectRef>> GetTipElements();
@@ -201,5 +223,19 @@ namespace game
         Ref<Array<Ref<Array<int32_t>>>> SeatGrid;
         bool tipEnabled;
         Ref<ConfigTable> settings;
+        // Scene data the views share: the list the side panel holds (filled with the shared
+        // phrases at the start), and the two option objects of the side panel: the first one
+        // a toggled option, the second the item that opened the panel.
+        Ref<ListView> sharedList;
+        ObjectRef firstOptionObject;
+        ObjectRef secondOptionObject;
+        // The table colour: the panel with the colour picker, the renderers it recolours.
+        ObjectRef colorPanel;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> tableRenderers;
+        Ref<MaterialColorUtil> colorPicker;
+        // The talk animation: its step count, the per-seat materials and their frames.
+        int32_t talkCounter;
+        Ref<Array<Ref<MorvaEngine::Material>>> talkMaterials;
+        Ref<Array<Ref<Array<Ref<MorvaEngine::Texture>>>>> talkFrames;
     };
 }

@@ -1,9 +1,8 @@
 #pragma once
-// [SECTION] AppSetup: the game's side of the bundle manager's set-up. First cut: making the
-// manager with the bytes still to load, configuring one bundle set (its variant from the
-// number after the manifest name's last '_', the local folder cleared when asked), and the
-// load mode with its log level.
-// No filed issue completes the first cuts in this file.
+// [SECTION] AppSetup: the game's side of the bundle manager's set-up: making the manager with
+// the bytes still to load, configuring one bundle set (its variant from the number after the
+// manifest name's last '_', the local folder cleared when asked), and the load mode with its
+// log level.
 
 #include "Game/GameImages.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] ChipVisual: the face of a 3D chip, one sprite of its list per chip kind, shown on
-// the chip's sprite renderer. LineList: the side panel's list of text lines.
-//   First cuts: only what the bull table uses of them, ShowSprite and AddLine; no filed issue
-//   completes them yet (the UI subsystem that owns them).
+// the chip's sprite renderer: ShowSprite (index) shows that sprite of the list when the list
+// exists. LineList: the side panel's list of text lines; AddLine appends a line entry holding
+// the text.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -8,12 +8,11 @@
 //     missed day. CanClaimRelief: at most 1000 coins, nothing owed after them, and fewer than
 //     three grants today. RecordRelief counts a grant of the day (the server's count wins on
 //     a mismatch, with an error line) and answers the record's JSON. Kept in memory only.
-//   - ShareDayRecord (first cut; one instance, made on first use; DayRecord is the hall's
+//   - ShareDayRecord (one instance, made on first use; DayRecord is the hall's
 //     daily-records message): the day-stamped record of the
 //     daily share: its date and whether the share reward was taken that day. IsToday
 //     compares the date with now by year, month and day; HasSharedToday needs both.
 // Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"

@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] The lobby's small panels and the daily-info holder. First cuts:
+// [SECTION] The lobby's small panels and the daily-info holder:
 //   - KeyedPanel: a component keyed by an integer; SetKey stores the key (and in its
 //     sub-panel, when it has one); Rebuild puts the static table's text for the key on its
 //     label when the key differs from the last one built (a key outside the table: empty
@@ -10,13 +10,14 @@
 //     its master badge again.
 //   - DailyInfoHolder: one instance: enabled, day, count and the stamp; ShownToday when day
 //     falls on today's date.
-//   - ItemPanel: the hall's item panel; HandleClick takes nothing yet (false); Select (item,
-//     index) selects the index when the item's first name part is the panel's key.
-//   - GamePanel8: the hall's game category panel (sub-panel 8). First cut: Refill fills its
-//     list view with the game list entries of the current mode whose category is the panel's
-//     (a negative category counts as its positive one).
+//   - ItemPanel: the hall's item panel; Select (item, index) selects the index when the item's
+//     first name part is the panel's key. HandleClick is the hall's first offer of a click;
+//     the panel has no click of its own to take and answers false (the hall goes on).
+//   - GamePanel8: the hall's game category panel (sub-panel 8). Refill fills its list view
+//     with the ordered game list entries of the current list mode whose category is the
+//     panel's (a negative category counts as its positive one); no entries: an empty list.
+//     The hall refills it with its game lists while its list view is shown.
 // Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/UI/PanelBase.h"
 #include "Platform/ClassLibrary/DateTime.h"

@@ -1,8 +1,7 @@
 #pragma once
 // [SECTION] RefreshableComponent: the UI framework's component that redraws itself from its
-// data when told (GameUi.NotifyChildren). First cut: the refresh operation is a virtual that
-// does nothing in the base.
-// No filed issue completes the first cuts in this file.
+// data when told (GameUi.NotifyChildren): Refresh is a virtual that does nothing in the base;
+// each refreshable view overrides it.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

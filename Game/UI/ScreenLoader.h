@@ -1,11 +1,10 @@
 #pragma once
-// [SECTION] The UI framework's screen-loading pieces the root reaches. First cuts:
+// [SECTION] The UI framework's screen-loading pieces the root reaches:
 //   - ScreenLoader: the screen component GameRoot.LoadScene writes its request into (the
 //     requested screen, the mode, the follow-up screen) before the registry opens it; the
 //     UI export also reads its two name lists, its caption and its mark;
 //   - MessageReceiver: the component a delayed message (GameRoot.SendDelayedMessage) or
-//     GameUi.SendToReceiver reaches; OnMessage does nothing in the base.
-// No filed issue completes the first cuts in this file.
+//     GameUi.SendToReceiver reaches; OnMessage does nothing in the base (receivers override it).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

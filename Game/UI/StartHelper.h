@@ -1,7 +1,6 @@
 #pragma once
-// [SECTION] StartHelper: the room panel's start helper of the UI framework. First cut: the
-// owner it is set to (a user id, -1 until set), which its start controls act for.
-// No filed issue completes the first cuts in this file.
+// [SECTION] StartHelper: the room panel's start helper of the UI framework: the owner it is set
+// to (the room owner's user id, -1 until set), which its start controls act for.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -1,6 +1,7 @@
 #include "Game/UI/UiFramework.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/PopupPanelBase.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/ResourceService.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -17,8 +18,25 @@ namespace game
 
     void UiFramework::OpenSharedPanel(Ref<Array<Ref<System::Object>>> arguments)
     {
-        const int32_t count = arguments.Get() != nullptr ? arguments->get_Length() : 0;
-        CallRecord::Add(System::String::Concat(QUORAX_STR("UiFramework.OpenSharedPanel("), System::ToString(count), QUORAX_STR(")")));
+        Ref<System::Object> panel = GetSharedPanel();
+        if (Ref<PopupPanelBase> popup = As<PopupPanelBase>(panel); MorvaEngine::Object::op_Implicit(popup))
+        {
+            popup->get_gameObject()->SetActive(true);
+            popup->Init(arguments);
+            return;
+        }
+        if (Ref<MorvaEngine::Component> component = As<MorvaEngine::Component>(panel); MorvaEngine::Object::op_Implicit(component))
+        {
+            component->get_gameObject()->SetActive(true);
+            return;
+        }
+        if (Ref<MorvaEngine::GameObject> object = As<MorvaEngine::GameObject>(panel); MorvaEngine::Object::op_Implicit(object))
+        {
+            object->SetActive(true);
+            return;
+        }
+        LevelLog::Warning(panel.Get() == nullptr ? QUORAX_STR("UiFramework: there is no shared panel to open.")
+                                                 : QUORAX_STR("UiFramework: the shared panel is of a kind that cannot be opened."));
     }
 }
 

@@ -2,8 +2,10 @@
 // [SECTION] UiFramework: the UI framework's shared objects (its one-time set-up is
 // ResourceService.Setup). config is the configuration object GameUi's initialisation hands
 // to that set-up, made when first asked for. GetSharedPanel is the shared panel once the
-// services are set up (null before, or while none is kept); OpenSharedPanel records
-// "UiFramework.OpenSharedPanel(<argument count>)" until the framework's panels land.
+// services are set up (null before, or while none is kept). OpenSharedPanel opens it: a
+// popup panel is activated and initialised with the argument array (as its Init argument),
+// any other component's or a game object's object is activated; without a shared panel, or
+// with one of another kind, the request is logged and nothing opens. Main thread only.
 
 #include "Game/GameImages.h"
 

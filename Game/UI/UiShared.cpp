@@ -1,6 +1,5 @@
 #include "Game/UI/UiShared.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
@@ -59,7 +58,6 @@ namespace game
 
     void UiShared::OnViewChanged(int32_t code)
     {
-        CallRecord::Add(String::Concat(QUORAX_STR("UiShared.OnViewChanged("), System::ToString(code), QUORAX_STR(")")));
         ViewChanged.Invoke(code);
     }
 }

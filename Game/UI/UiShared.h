@@ -1,14 +1,13 @@
 #pragma once
-// [SECTION] UiShared: the UI framework's shared statics the hall and its pages read. First
-// cut: the two sprite-name prefixes, the bundle prefix, the two outline colours (available,
+// [SECTION] UiShared: the UI framework's shared statics the hall and its pages read: the two
+// sprite-name prefixes, the bundle prefix, the two outline colours (available,
 // not), the shared settings table the hall keeps its badges in, the two per-user settings
 // stores (store A holds the daily counter; RefreshStores loads both for a user id), the
 // hall pages' two music names and the main page's callback, the level name and progress of
 // an experience value (LevelTable's level; progress is the share of the way from the
 // level's threshold to the next one, 1 at the top) and the 3D view's
-// notification (1 back to the lobby, 2 hidden, 3 shown again): OnViewChanged records
-// "UiShared.OnViewChanged(<code>)" until the framework's view switch lands, and raises
-// ViewChanged, where screens with a 3D figure listen.
+// notification (1 back to the lobby, 2 hidden, 3 shown again): OnViewChanged raises
+// ViewChanged, where screens with a 3D figure listen (nothing without a listener).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Math/Color.h"

@@ -227,11 +227,16 @@ namespace host
     {
         m_FrameLimit = frames;
         m_FramesSeen = 0;
-        if (frames == 0 && !m_TerminateScheduled)
-        {
-            m_TerminateScheduled = true;
-            RunLoop::Main().Perform(&TerminateTask, this);
-        }
+        if (frames == 0)
+            RequestTerminate();
+    }
+
+    void Application::RequestTerminate()
+    {
+        if (m_TerminateScheduled)
+            return;
+        m_TerminateScheduled = true;
+        RunLoop::Main().Perform(&TerminateTask, this);
     }
 
     bool Application::AddFrameObserver(FrameObserver observer, void* data)

@@ -99,6 +99,9 @@ namespace host
         void ReceiveMemoryWarning();
         // Will terminate (once), then stops the main run loop.
         void Terminate();
+        // Terminate at the run loop's next turn (once however often it is asked): a quit asked
+        // for during a frame lets that frame end first.
+        void RequestTerminate();
         bool OpenURL(const char* url, const char* sourceApplication, const PropertyList& annotation);
         bool HandleOpenURL(const char* url);
         void ReceiveLocalNotification(const PropertyList& notification);

@@ -99,7 +99,7 @@ struct ContentNode;  // Tools/DataFolderBuilder/ContentJson.h
 // The one scene of the build list.
 inline constexpr char kSceneMainPath[] = "Assets/Scenes/Main.morva";
 // The build-settings version --old-build-settings writes (older than "5.0.0a1").
-inline constexpr char kOldBuildSettingsVersion[] = "4.7.2f1";
+inline constexpr char kOldBuildSettingsVersion[] = "4.11.3f2";
 
 // [SECTION] Fields by name: a component's serialized field set from a content file's value
 // (Tools/DataFolderBuilder/ContentJson.h), resolved once every object and component of its

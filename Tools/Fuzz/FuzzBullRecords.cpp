@@ -13,7 +13,6 @@
 // the chip counts stay within the pools.
 #include <string.h>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
@@ -268,7 +267,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }, kRaisedOnInput);
         Check(rules);
         fake_engine::Recorder().Reset();  // the recorded calls would pile up over a run
-        game::CallRecord::Clear();
     }
     CardGame3Rules::SetCurrent(nullptr);
     game::GameBase::current = nullptr;
@@ -282,7 +280,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fake_engine::SpatialFakes::Get().Reset();  // the placements keep every position written
     fake_gui::FakeGui::Get().Reset();
     fake_engine::FakeEngine::Get().Reset();
-    game::CallRecord::Clear();
     fuzz::ReleaseFreedShadow();
     return 0;
 }

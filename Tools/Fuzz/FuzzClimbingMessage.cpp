@@ -5,14 +5,14 @@
 //   type % 7 == 0: the bytes Base64-encoded, one message     1: the bytes as the text itself
 //   type % 7 == 2..6: a block of 4, 16, 808, 3900 or 4708 bytes, the bytes from its start,
 //                  zero-padded, Base64-encoded
-// The rules are bound to scene objects on the fake engine and to the recording view first
-// cut. Whatever came, nothing may raise out of the message handler (a failing step is caught
+// The rules are bound to scene objects on the fake engine and to the tests' recording view.
+// Whatever came, nothing may raise out of the message handler (a failing step is caught
 // and logged by the rules), and the records keep their arrays at their lengths.
 #include <string.h>
 
 #include <string>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Games/CardGame4/CardGame4HandCard.h"
@@ -210,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     api->players = New<game::RequestApi::PlayerList>();
     api->currentTable = nullptr;
     game::SessionController::Instance = nullptr;
-    game::CallRecord::Clear();  // the view's recorded calls
+    game_test::CallLog::Clear();  // the view's recorded calls
     fake_engine::FakeEngine::Get().transformClass = nullptr;
     fake_engine::Recorder().Reset();           // the recorded calls would pile up over a run
     fake_engine::SpatialFakes::Get().Reset();  // the placements keep every position written

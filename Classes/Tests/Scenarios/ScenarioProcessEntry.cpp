@@ -4,6 +4,9 @@
 //             line's hand-over and at launch), the engine's command line, the newline and
 //             module line first, the life-cycle lines, exit code 0; standard output a pipe
 //             (the console hook copies engine lines to the system log) or a file (it does not)
+//   quit      the game's quit (HostRequestQuit) during a frame, without a frame limit: the
+//             frame ends, the application terminates normally (the engine shut down, the
+//             termination line) and the process exits with 0
 //   uncaught  an uncaught exception: one log entry, then the handler installed before
 //   crash     HostCrashNow ends the process by SIGABRT
 #include <signal.h>
@@ -107,6 +110,30 @@ namespace
         Check(PlayerRecordingCount("PlayerQuit") == 1, "termination shuts the engine down");
         Check(PlayerRecordingCount("PlayerFrame") >= 2, "the display link ran frames");
         fprintf(stderr, "%s\n", s_Failures == 0 ? "ENTRY-CHILD-OK" : "ENTRY-CHILD-FAILED");
+        return s_Failures == 0 ? result : 1;
+    }
+
+    int s_FramesBeforeQuit = 3;
+
+    void QuitAtThirdFrame(const std::string& call)
+    {
+        if (call == "PlayerFrame" && --s_FramesBeforeQuit == 0)
+        {
+            Check(PlayerRecordingCount("PlayerQuit") == 0, "the engine runs until the quit");
+            HostRequestQuit();
+            Check(PlayerRecordingCount("PlayerQuit") == 0, "the quit waits for the frame's end");
+        }
+    }
+
+    int ChildQuit(const char* self, const char* bundle)
+    {
+        SetPlayerRecordingObserver(&QuitAtThirdFrame);
+        const char* arguments[] = {self, bundle, nullptr};
+        const int result = ProcessEntry(2, const_cast<char**>(arguments));
+        Check(result == 0, "the entry answers 0");
+        Check(PlayerRecordingCount("PlayerQuit") == 1, "the termination shut the engine down once");
+        Check(PlayerRecordingCount("PlayerFrame") == 3, "no frame after the quit");
+        fprintf(stderr, "%s\n", s_Failures == 0 ? "QUIT-CHILD-OK" : "QUIT-CHILD-FAILED");
         return s_Failures == 0 ? result : 1;
     }
 
@@ -226,6 +253,17 @@ namespace
         if (s_Failures != failuresBefore)
             fprintf(stderr, "--- standard output\n%s--- standard error\n%s", written.c_str(), errors.c_str());
 
+        // The game's quit.
+        const int beforeQuit = s_Failures;
+        piped.clear();
+        status = RunChild(self, {"quit", bundle}, nullptr, &piped, err, profile.c_str());
+        errors = ReadFile(err);
+        Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "quit: exit code 0");
+        Check(Count(errors, "QUIT-CHILD-OK") == 1, "quit: the child's checks");
+        Check(Count(piped, "-> applicationWillTerminate()\n") == 1, "quit: the normal termination");
+        if (s_Failures != beforeQuit)
+            fprintf(stderr, "--- standard output\n%s--- standard error\n%s", piped.c_str(), errors.c_str());
+
         // An uncaught exception.
         status = RunChild(self, {"uncaught"}, out.c_str(), nullptr, err, nullptr);
         errors = ReadFile(err);
@@ -267,6 +305,8 @@ int main(int argc, char** argv)
         const std::string mode = argv[2];
         if (mode == "entry" && argc >= 4)
             return ChildEntry(argv[0], argv[3]);
+        if (mode == "quit" && argc >= 4)
+            return ChildQuit(argv[0], argv[3]);
         if (mode == "uncaught")
             return ChildUncaught();
         if (mode == "crash")

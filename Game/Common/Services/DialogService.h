@@ -1,8 +1,7 @@
 #pragma once
 // [SECTION] DialogService: the application's dialog service, made over the root's game object
-// by the platform bridge when it wakes and kept as the class's shared instance. First cut: the
-// object it was made over and the shared instance; its dialogs come with their own issue.
-// No filed issue completes the first cuts in this file.
+// by the platform bridge when it wakes and kept as the class's shared instance: the object it
+// was made over, reached through the shared instance.
 
 #include "Game/GameImages.h"
 

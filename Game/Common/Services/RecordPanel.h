@@ -1,8 +1,7 @@
 #pragma once
-// [SECTION] RecordPanel: the hall's records panel. First cut: Forward (text, number) logs
+// [SECTION] RecordPanel: the hall's records panel (sub-panel 6). Forward (text, number) logs
 // the pair; the forward text kRequestText with number 1 asks for the records over HTTP
 // (60019, header only, no retry). Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/UI/PanelBase.h"
 

@@ -168,8 +168,8 @@ namespace
 
     TEST_F(BaseFunTest, VersionsModeTextsEncodingAndJoin)
     {
-        EXPECT_EQ(563, BaseFun::ParseEngineVersion(S("5.6.3")));
-        EXPECT_EQ(560, BaseFun::ParseEngineVersion(S("5.6.3f1")));  // a piece that is no number is skipped
+        EXPECT_EQ(583, BaseFun::ParseEngineVersion(S("5.8.3")));
+        EXPECT_EQ(580, BaseFun::ParseEngineVersion(S("5.8.2f3")));  // a piece that is no number is skipped
         EXPECT_EQ(500, BaseFun::ParseEngineVersion(S("5")));
         EXPECT_EQ(600, BaseFun::ParseEngineVersion(S("2017.4.1")));
         EXPECT_EQ(123, BaseFun::ParseEngineVersion(S("12.345")));

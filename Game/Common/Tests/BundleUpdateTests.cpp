@@ -94,7 +94,7 @@ namespace
             BundleManager::remainingBytes = 0;
             BundleManager::activeDownloadUrl = nullptr;
             // The fake engine's objects: the manifest, its names, loaded bundles.
-            Recorder().SetObjectResult("MorvaEngine.Application::get_morvaVersion()", S("5.6.0").GetObject());
+            Recorder().SetObjectResult("MorvaEngine.Application::get_morvaVersion()", S("5.8.2").GetObject());
             s_Fetched = Ref<MorvaEngine::AssetBundle>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::AssetBundle>(), "manifest"));
             m_FetchedHandle = QuoraxGCHandleNew(s_Fetched.GetObject(), false);
             Recorder().SetObjectResult("MorvaEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)",

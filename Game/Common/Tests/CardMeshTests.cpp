@@ -78,6 +78,12 @@ namespace
         const std::pair<int32_t, int32_t> cases[] = { { 0, 0 }, { 13, 16 }, { 51, 60 }, { 52, 13 }, { 57, 15 }, { 58, 28 }, { 59, 59 }, { -1, -1 } };
         for (const auto& [index, cell] : cases)
             EXPECT_EQ(cell, game::CardIndex::ToGrid16(index)) << index;
+        // Every ordinary face against the closed form, the special faces against their table.
+        for (int32_t index = 0; index < 52; ++index)
+            EXPECT_EQ(index % 13 + index / 13 * 16, game::CardIndex::ToGrid16(index)) << index;
+        const int32_t special[] = { 13, 14, 15, 15, 15, 15, 28 };
+        for (int32_t k = 0; k < 7; ++k)
+            EXPECT_EQ(special[k], game::CardIndex::ToGrid16(52 + k)) << 52 + k;
     }
 
     TEST_F(CardMeshTest, TileCodesAndSevenColumnIndexes)

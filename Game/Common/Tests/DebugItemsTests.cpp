@@ -1,5 +1,5 @@
-// The debug menu's text field and toggle entries on the fake immediate-mode GUI: each frame
-// is a layout pass and then the event's pass, as the engine runs a script's OnGUI.
+// The menu's text field, toggle and text label entries on the fake immediate-mode GUI: each
+// frame is a layout pass and then the event's pass, as the engine runs a script's OnGUI.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
@@ -137,6 +137,40 @@ namespace
         Frame(onGUI, kMouseUp, 5, 5);
         EXPECT_FALSE(toggle->state);
         EXPECT_EQ((std::vector<bool>{ false, true }), seen);
+    }
+
+    TEST_F(DebugItemsTest, ATextItemIsALabelOfItsTextWithAFixedSizeOnlyWhenBothSizesAreAboveZero)
+    {
+        Ref<game::LayoutTextItem> item = New<game::LayoutTextItem>(4, S("score"), S("Round 3"));
+        // width, height, the drawn size (-1: measured from the text)
+        const struct { int32_t width, height; float drawnWidth, drawnHeight; } cases[] = {
+            { 120, 30, 120.0f, 30.0f }, { 0, 30, -1, -1 }, { 120, -5, -1, -1 }, { 0, 0, -1, -1 },
+        };
+        for (const auto& c : cases)
+        {
+            Gui().draws.clear();
+            Frame([&] { item->Draw(c.width, c.height); }, kRepaint);
+            ASSERT_EQ(1u, Gui().draws.size()) << c.width << "x" << c.height;
+            const fake_gui::DrawCall drawn = Gui().draws[0];
+            EXPECT_EQ("Label", drawn.call);
+            EXPECT_EQ("Round 3", drawn.text);
+            if (c.drawnWidth >= 0)
+            {
+                EXPECT_EQ(c.drawnWidth, drawn.rect[2]);
+                EXPECT_EQ(c.drawnHeight, drawn.rect[3]);
+            }
+            else
+            {
+                EXPECT_NE(120.0f, drawn.rect[2]) << c.width << "x" << c.height;
+                EXPECT_NE(30.0f, drawn.rect[3]) << c.width << "x" << c.height;
+            }
+        }
+        // A null text draws an empty label.
+        Ref<game::LayoutTextItem> empty = New<game::LayoutTextItem>(4, S("score"), nullptr);
+        Gui().draws.clear();
+        Frame([&] { empty->Draw(120, 30); }, kRepaint);
+        ASSERT_EQ(1u, Gui().draws.size());
+        EXPECT_EQ("", Gui().draws[0].text);
     }
 
     TEST_F(DebugItemsTest, WithoutACallbackOnlyTheStateChanges)

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/TableRulesBase.h"
@@ -63,7 +62,6 @@ namespace
             api->players->Add(Player(12, 5));
             GameBase::registrationCount = 0;
             GameBase::current = nullptr;
-            game::CallRecord::Clear();
             game::NoticeService::get_ShownTexts()->Clear();
         }
         void TearDown() override
@@ -280,11 +278,20 @@ namespace
         Ref<game::RoomInfo> room = New<game::RoomInfo>();
         room->Rules = New<game::RoomRule>();
         room->Rules->TotalRounds = 4;
+        room->Rules->GameId = 1005;
         room->FinishedRounds = 4;
         game::RoomSession::get_Instance()->CurrentRoom = room;
+        game::RoomSession::get_Instance()->LastQuery = nullptr;
         GameBase::FinishTable();
         EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 1);
-        EXPECT_EQ(game::CallRecord::Count(Str("SessionController.ShowRoomEnd()")), 1);
+        // The room end: the ended room is the queried one, under a room-end query of its game.
+        Ref<game::RoomSession> session = game::RoomSession::get_Instance();
+        ASSERT_NE(session->LastQuery.Get(), nullptr);
+        EXPECT_EQ(session->LastQuery->Kind, 1);
+        EXPECT_EQ(session->LastQuery->GameId, 1005);
+        EXPECT_EQ(session->LastQuery->Room.Get(), room.Get());
+        EXPECT_EQ(session->QueriedRoom.Get(), room.Get());
+        EXPECT_TRUE(controller->get_OpenedFromRecord());
         EXPECT_EQ(api->players->get_Item(3)->UserId, 12);
     }
 

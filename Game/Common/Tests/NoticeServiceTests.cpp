@@ -77,6 +77,8 @@ namespace
             entry->text = AddScriptTo<MorvaEngine::UI::Text>(entry->get_gameObject());
             return entry;
         }
+        // The canvas group keeps the alpha it was given, as the engine's does.
+        float Alpha() { return notices->canvasGroup->get_alpha(); }
         static bool Step(const Ref<System::Collections::IEnumerator>& routine) { return routine->MoveNext(); }
         bool Logged(const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
         bool LoggedStart(const std::string& start)

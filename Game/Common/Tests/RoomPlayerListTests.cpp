@@ -4,7 +4,8 @@
 // rebuild when the member count changed, and the item texts by name.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/Panels/RoomPlayerList.h"
@@ -37,7 +38,6 @@ namespace room_player_list_tests
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();
             game::BaseFun::coroutineRunner = nullptr;  // fills are not started here
-            game::CallRecord::Clear();
             savedPlayers = game::RequestApi::get_Instance()->get_Players();
             players = New<game::RequestApi::PlayerList>();
             game::RequestApi::get_Instance()->set_Players(players);
@@ -154,12 +154,17 @@ namespace room_player_list_tests
         Ref<game::HallController> hall = AddScript<game::HallController>("Hall");
         game::HallController::set_Instance(hall);
         list->Start();
+        // The hall refreshes the list's item views through the list's own binder: count them.
+        AddScriptTo<game::UiItem>(Engine().CreateGameObject("Row", list->listView->content));
+        static int s_Bound = 0;
+        s_Bound = 0;
+        list->listView->itemBinder = game::ItemBinder::Create([](Ref<game::UiItem>) { ++s_Bound; });
         Ref<SeatRow> first = list->rows->at(0);
         Cast<PlayerInfo>(players->get_Item(0))->Nickname = S("Ann B");
         list->FixedUpdate();
         EXPECT_EQ(list->rows->at(0).Get(), first.Get());  // the same rows, refilled
         EXPECT_EQ(Utf8(first->get_nickname()), "Ann B");
-        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("HallController.RefreshItems(List)")), 1);
+        EXPECT_EQ(s_Bound, 1) << "the one item view bound again";
 
         // Another member count: the rows are built again and filled.
         AddPlayer(9, "Cy", "south", 1, "c");
@@ -177,7 +182,7 @@ namespace room_player_list_tests
         // An inactive list does nothing at all.
         list->get_gameObject()->SetActive(false);
         list->FixedUpdate();
-        EXPECT_EQ(game::CallRecord::Count(QUORAX_STR("HallController.RefreshItems(List)")), 3);
+        EXPECT_EQ(s_Bound, 3);
     }
 
     TEST_F(RoomPlayerListTest, ItemsShowTheRowByName)

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/SeatData.h"
 #include "Game/Common/TableRulesBase.h"
@@ -53,7 +53,7 @@ namespace rules_test
         StringRef GameKey() override { return QUORAX_STR("six"); }
         void SetObjectSprite(ObjectRef, StringRef name, int32_t index, bool active) override
         {
-            game::CallRecord::Add(System::String::Concat(QUORAX_STR("sprite "), name, System::ToString(index), active ? QUORAX_STR(" on") : QUORAX_STR(" off")));
+            game_test::CallLog::Add(System::String::Concat(QUORAX_STR("sprite "), name, System::ToString(index), active ? QUORAX_STR(" on") : QUORAX_STR(" off")));
         }
         int32_t seats = 6;
     };
@@ -83,7 +83,7 @@ namespace
             GameTest::SetUp();
             s_Assets.clear();
             s_Lines.clear();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             TableRulesBase::wordList = nullptr;
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
@@ -124,9 +124,7 @@ namespace
         Strings Played()
         {
             Strings out;
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            for (int32_t i = 0; i < calls->get_Count(); ++i)
-                out.push_back(Utf8(calls->get_Item(i)));
+            out = game_test::CallLog::Calls();
             for (int32_t i = 0; i < sound->sound->effectSources->get_Length(); ++i)
             {
                 fake_engine::AudioSourceState& state = SoundRig::State(sound->Effect(i));
@@ -372,7 +370,7 @@ namespace
         rules->OnTableText(S("hello_12"), 2);
         EXPECT_FALSE(kept.Closed());
         EXPECT_EQ(Played(), (Strings{ Play("voice_six_hello_phrase12_v") }));
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         rules->OnTableText(S("hello"), 2);  // no number: nothing can be named
         rules->OnTableText(S("hello_x"), 2);
         EXPECT_TRUE(Played().empty());
@@ -395,7 +393,7 @@ namespace
         };
         for (const Case& c : cases)
         {
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             TableRulesBase::PlayTableSound(c.form, c.variant, S("pair"), 3, S("cards"), S("win"));
             EXPECT_EQ(Played(), (Strings{ Play(c.expected) })) << c.form << " " << c.variant;
         }

@@ -10,6 +10,8 @@
 #include "Game/Common/GameImage.h"
 #include "Game/Common/HighlightButton.h"
 #include "Game/Common/StateSelectable.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
+#include "Game/Games/Mahjong136/Ui/StateSpriteButton.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -392,6 +394,23 @@ TEST_F(TintWidgetTest, TheHighlightButtonShowsItsTargetOnlyWhileHighlighted)
     button->Transition(0, true);
     EXPECT_TRUE(target->get_enabled());
     EXPECT_EQ(states.back(), 0);
+}
+
+TEST_F(TintWidgetTest, AStateSpriteButtonClicksWhenPressedButNotForAnInstantOrAnotherState)
+{
+    game_test::SoundRig rig;
+    Ref<MorvaEngine::AudioClip> click = rig.ServeClip(game::StateSpriteButton::kClickSound);
+    Ref<ProbeHighlight> button = AddScriptTo<ProbeHighlight>(Engine().CreateGameObject("Button"));
+    for (int32_t state : { 0, 1, 3 })
+        button->Transition(state, false);
+    button->Transition(2, true);
+    EXPECT_EQ(rig.TakeEffectPlays(click), 0);
+    button->Transition(2, false);
+    EXPECT_EQ(rig.TakeEffectPlays(click), 1);
+    // Without the sound player the press is silent and the state still goes out.
+    game::GameSound::ResetForTests();
+    button->Transition(2, false);
+    EXPECT_EQ(button->get_StateValue(), 2);
 }
 
 }  // namespace tint_widget_tests

@@ -85,6 +85,7 @@ namespace game::aicard
         GameBase::add_SeatedStateChanged(m_SeatedHandler);
         LoadSeatGroup(get_PlayerCount());
         LoadSeatList(1);
+        OnViewStarted();
         LevelLog::Info(game::Text(vt::kAwakeLog));
     }
 

@@ -16,9 +16,16 @@
 //     name part. Update plays a chosen voice variant once, then clears variantFlag.
 //   - GetResultLayout gives slot j's home local position and Euler angles of the row of view
 //     position 2 or 3; false for another position or a slot past the row's homes.
-//   - ShowSeatTimer, StartCountdown, ContinueGame and PlayVoiceVariant are the table view
-//     base's displays; the base has none of them yet, so they are empty virtuals here that a
-//     subclass supplies, as are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
+//   - The deal end (AiCardViewEffects.cpp): StartCountdown, the match end's countdown display,
+//     is ShowDealEnd (the ready panel, the won or lost display, the close countdown of 14
+//     ticks on the rules' tick). ContinueGame, at the countdown's end (or a click after the
+//     match), closes that display (won and lost objects and the deal-end landlord marks
+//     hidden, the seat list shown again, the close label back to the starting one, the seat
+//     animations reset), resets the deal (ResetDeal: phase 0, the rules' waiting visuals with
+//     the ready panel hidden, the match no longer over) and, when a match had ended, asks the
+//     table for the next deal (GameBase.SendTableQuery, code 5007); a second call asks nothing.
+//   - ShowSeatTimer and PlayVoiceVariant are displays a subclass supplies (empty here), as
+//     are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
 //   - The router's table records (5004) and coded texts (5030) go to the current rules: Start
 //     replays the records queued before the table was bound and makes the view the request
 //     API's table view; OnDestroy ends that.
@@ -176,8 +183,8 @@ namespace game::aicard
 
         // [SECTION] The table view base's displays (see the header comment)
         virtual void ShowSeatTimer(int32_t position, int32_t kind, int32_t turnOrVariant) {}  // is-turn as 1 or 0, or a pass's seat variant
-        virtual void StartCountdown() {}
-        virtual void ContinueGame() {}
+        virtual void StartCountdown();
+        virtual void ContinueGame();
         virtual void ShowTip(StringRef text);  // a short notice
         virtual void PlayVoiceVariant(int32_t, int32_t) {}
         bool GetResultLayout(int32_t position, int32_t slot, MorvaEngine::Vector3& localPosition, MorvaEngine::Vector3& localEuler);

@@ -1,5 +1,6 @@
 // AiCardGameView's effects: hand effects, the role icon pop, the result banner, the deal end
 // and the delayed actions that hide them again (AiCardGameView.h).
+#include "Game/Common/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
@@ -7,6 +8,8 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
+
+#include "Game/Common/GameBase.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Lobby/TextLabel.h"
@@ -186,6 +189,25 @@ namespace game::aicard
         GameUtil::HideAllPanels();
         if (closeAfterDealEnd)
             ContinueGame();
+    }
+
+    void AiCardGameView::StartCountdown() { ShowDealEnd(); }
+
+    void AiCardGameView::ContinueGame()
+    {
+        Ref<AiCardGameRules> rules = Rules();
+        const bool ended = rules->matchOver;
+        parts::SetActiveIfLive(wonObject, false);
+        parts::SetActiveIfLive(lostObject, false);
+        for (int32_t i = 0; dealEndLandlordMarks.Get() != nullptr && i < dealEndLandlordMarks->get_Length(); ++i)
+            parts::SetActiveIfLive(dealEndLandlordMarks->at(i), false);
+        if (seatItemList.Get() != nullptr)
+            seatItemList->ShowAll(true);
+        rules->closeCountdownLabel = closeLabelStart;
+        ResetSeatAnimations();
+        ResetDeal();
+        if (ended)
+            GameBase::SendTableQuery();
     }
 
     AiCardGameView::IteratorRef AiCardGameView::DelayedAction(float delay, int32_t kind, int32_t index)

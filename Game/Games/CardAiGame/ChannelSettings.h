@@ -1,8 +1,6 @@
 #pragma once
-// [SECTION] ChannelSettings: the client's alternate-channel switch. First cut: UseAlternate,
-// set once when the type initialises: true when the marker file is in the persistent data
-// folder.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ChannelSettings: the client's alternate-channel switch. UseAlternate is set once
+// when the type initialises: true when the marker file is in the persistent data folder.
 
 #include "Game/GameImages.h"
 

@@ -1,6 +1,8 @@
 #include "Game/Games/CardAiGame/ClientData.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/SavedLogin.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -21,7 +23,12 @@ namespace game
 
     void ClientData::Reload(int32_t code)
     {
-        CallRecord::Add(System::String::Concat(QUORAX_STR("ClientData.Reload("), System::ToString(code), QUORAX_STR(")")));
+        if (code != lobby_texts::kWxSignIn && code != lobby_texts::kSecondSignIn)
+        {
+            LevelLog::Error(System::String::Concat(QUORAX_STR("ClientData: no sign-in kind "), System::ToString(code)));
+            return;
+        }
+        SavedLogin::get_Instance()->TryAutoSignIn(code);
     }
 }
 

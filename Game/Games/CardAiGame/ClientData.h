@@ -1,9 +1,10 @@
 #pragma once
-// [SECTION] ClientData: the client data object of the card game with the external card AI.
-// First cut: the instance (made on first use), the platform number and client text the login
-// sends, the integer event (Raise: nothing without handlers) and Reload, which re-reads the
-// stored host file with a code; it records "ClientData.Reload(<code>)" until the file lands.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ClientData: the client data object of the card game with the external card AI:
+// the instance (made on first use), the platform number and client text the login sends, the
+// integer event (Raise: nothing without handlers) and Reload (code), which re-reads the stored
+// sign-in record for the sign-in kind the code names (100 the messaging app, 200 the second
+// path) and signs in again with it (SavedLogin.TryAutoSignIn); any other code is logged and
+// changes nothing. Main thread only.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"

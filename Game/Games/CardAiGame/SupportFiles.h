@@ -1,10 +1,9 @@
 #pragma once
-// [SECTION] SupportFiles: the card game's support files. First cut: the alternate-host switch,
+// [SECTION] SupportFiles: the card game's support files: the alternate-host switch,
 // true when the marker file is in the persistent data folder (checked by the class
 // initialiser and again by CheckMarker), and the daily check: RunDailyCheck (code) reads the
 // date the code's marker file holds into lastDailyDate ("" without a file), writes today's
 // date (the request API's clock, short form) and answers whether it was today's already.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -331,6 +331,35 @@ namespace game::cardgame3
         SetRendererTexture(card, name, true);
     }
 
+    void CardGame3Rules::ShowCardCell(StringRef text, Ref<MorvaEngine::GameObject> card)
+    {
+        if (!MorvaEngine::Object::op_Implicit(card))
+            return;
+        Ref<MorvaEngine::Renderer> renderer = card->GetComponent<MorvaEngine::Renderer>();
+        Ref<CardGame3View> view = get_View();
+        Ref<MorvaEngine::Material> cardMaterial = view.Get() != nullptr ? view->cardMaterial : Ref<MorvaEngine::Material>();
+        if (MorvaEngine::Object::op_Implicit(renderer) && MorvaEngine::Object::op_Implicit(cardMaterial))
+        {
+            Ref<MorvaEngine::Material> current = renderer->get_material();
+            if (!MorvaEngine::Object::op_Implicit(current) || !MorvaEngine::Object::op_Equality(current->get_shader(), cardMaterial->get_shader()))
+            {
+                renderer->set_material(cardMaterial);
+                renderer->get_material()->set_renderQueue(CellRenderQueue(card->get_name()));
+            }
+            const int32_t cell = game::CardIndex::ToGrid16(CardIndex(GameUtil::ParseIntOr(text, 0)));
+            renderer->get_material()->SetFloat(Text(texts::kCellProperty), (float)cell);
+        }
+        card->SetActive(true);
+    }
+
+    int32_t CardGame3Rules::CellRenderQueue(StringRef rendererName)
+    {
+        for (int32_t i = 0; i < (int32_t)std::size(texts::kCellRendererNames); ++i)
+            if (String::op_Equality(rendererName, Text(texts::kCellRendererNames[i])))
+                return texts::kCellQueues[i];
+        return texts::kOtherCellQueue;
+    }
+
     void CardGame3Rules::SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible)
     {
         if (!MorvaEngine::Object::op_Implicit(target))
@@ -606,6 +635,8 @@ QUORAX_REGISTER(game::cardgame3::CardGame3Rules, game::kGameImage)
     QUORAX_METHOD(ShowCardOnMesh);
     QUORAX_METHOD(ShowCardSprite);
     QUORAX_METHOD(ShowCardTexture);
+    QUORAX_METHOD(ShowCardCell);
+    QUORAX_METHOD(CellRenderQueue);
     QUORAX_METHOD(SetRendererTexture);
     QUORAX_METHOD(MarkDealingActive);
     QUORAX_METHOD(CreateChipButtons);

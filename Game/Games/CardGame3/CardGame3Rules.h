@@ -216,6 +216,13 @@ namespace game::cardgame3
         void ShowCardOnMesh(StringRef text, Ref<MorvaEngine::GameObject> card);
         void ShowCardSprite(StringRef text, Ref<MorvaEngine::GameObject> card);
         void ShowCardTexture(StringRef text, Ref<MorvaEngine::GameObject> card);
+        // The card cell on the card shader: a renderer whose material has another shader than
+        // the view's card material takes that material (its render queue by the object's name,
+        // CellRenderQueue); then the value's face index as the atlas cell (CardIndex.ToGrid16)
+        // goes into the material's cell float, and the object is shown. Without a renderer or
+        // a card material only the object is shown.
+        void ShowCardCell(StringRef text, Ref<MorvaEngine::GameObject> card);
+        static int32_t CellRenderQueue(StringRef rendererName);
         void SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible);
         void MarkDealingActive() { dealingActive = true; }
 

@@ -17,6 +17,14 @@ namespace game::cardgame3::texts
     inline constexpr const char* kCardTexturePrefix = "cardgame3/tex_card_";
     inline constexpr const char* kCardTextureSuffix = "";
     inline constexpr const char* kTextureProperty = "_MainTex";
+    // The card cell on the card shader: the material's float of the atlas cell, and the render
+    // queue of a face card's renderer by its object's name (kCellQueues in the same order;
+    // any other name, or none, kOtherCellQueue).
+    inline constexpr const char* kCellProperty = "_Cell";
+    inline constexpr const char* kCellRendererNames[11] = { "face_1", "face_2", "face_3", "face_4", "face_5", "face_6",
+                                                            "face_7", "face_8", "face_9", "face_10", "face_11" };
+    inline constexpr int32_t kCellQueues[11] = { 3010, 3011, 3012, 3013, 3014, 3019, 3020, 3021, 3022, 3023, 3024 };
+    inline constexpr int32_t kOtherCellQueue = 3025;
     inline constexpr const char* kNameTable[40] = {
         "name_00", "name_01", "name_02", "name_03", "name_04", "name_05", "name_06", "name_07", "name_08", "name_09",
         "name_10", "name_11", "name_12", "name_13", "name_14", "name_15", "name_16", "name_17", "name_18", "name_19",

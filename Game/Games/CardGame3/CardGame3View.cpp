@@ -1,5 +1,7 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 
+#include <iterator>
+
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
@@ -11,6 +13,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/UI/DialogTexts.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -69,12 +72,13 @@ namespace game
     void CardGame3View::OnStart()
     {
         instance = Ref<CardGame3View>(this);
-        LoadSeatViews(kSeatViews);
+        LoadSeatGroup(kSeatViews);
         chatEntries = New<System::Collections::Generic::List<Ref<System::String>>>();
         CardGame3Rules::EnsureCurrent();
         // The base has no start hook of its own: the binding and the lists run here, both after
         // the rules exist and the binding before the rules' start.
         BindRules();
+        OnViewStarted();
         InitLists();
         // The table messages that came before the table was bound.
         CardGame3Rules::get_Current()->ReplayQueued();
@@ -132,6 +136,16 @@ namespace game
     void CardGame3View::InitLists()
     {
         Ref<CardGame3Rules> rules = CardGame3Rules::EnsureCurrent();
+        // The side panel's shared list: the shared phrases, filled while the panel shows.
+        if (MorvaEngine::Object::op_Implicit(sidePanel) && MorvaEngine::Object::op_Implicit(sharedList))
+        {
+            sidePanel->SetActive(true);
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New((int32_t)std::size(dialog_texts::kPhrases));
+            for (int32_t i = 0; i < phrases->get_Length(); ++i)
+                phrases->at(i) = quorax::Box(i);
+            ListViewUtil::Fill(sharedList, phrases, nullptr, 0);
+            sidePanel->SetActive(false);
+        }
         if (MorvaEngine::Object::op_Implicit(nameList))
         {
             ShowIfLive(infoPanel, true);

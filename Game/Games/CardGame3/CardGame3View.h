@@ -3,12 +3,14 @@
 //   - The constructor sets the view's own starting values (five empty result-sign animator
 //     slots, the dice and sign parameter hashes, five hand values of 0, the menu's shown
 //     place); it loads nothing and looks up no scene object.
-//   - OnStart: the live instance, the seat views (LoadSeatViews), an empty chat list, the
-//     rules made and registered when none is current, the binding and the lists, the rules'
-//     start, then OnTimer after 0.1 s and every 1.0 s and OnDealTick after 0.01 s and every
-//     0.3 s, and the seat views' avatars hidden; from then on the view is the request API's
-//     table view and hands the router's table messages and coded texts to the rules. OnDestroy
-//     cancels both calls and stops being the table view; StopTimers cancels the first.
+//   - OnStart: the live instance, the seat views (the base's seat set-up, here LoadSeatViews),
+//     an empty chat list, the rules made and registered when none is current, the binding,
+//     the base's start hook (OnViewStarted) and the lists (the side panel's shared list
+//     filled with the shared phrases first), the rules' start, then OnTimer after 0.1 s and
+//     every 1.0 s and OnDealTick after 0.01 s and every 0.3 s, and the seat views' avatars
+//     hidden; from then on the view is the request API's table view and hands the router's
+//     table messages and coded texts to the rules. OnDestroy cancels both calls and stops
+//     being the table view; StopTimers cancels the first.
 //   - BindRules copies the view's scene references into the rules fields of the same name
 //     (playerListPanel, slidePanel and autoPlaySign into viewRefS, viewRefV and viewRefX).
 //   - What the round asks of the view: ResetCountdown is the rules' countdown reset;
@@ -107,6 +109,7 @@ namespace game
         void OnStart();
         void OnDestroy();
         void LoadSeatViews(int32_t count);
+        void LoadSeatGroup(int32_t count) override { LoadSeatViews(count); }  // the base's seat set-up
         void InitLists();
         void BindRules();
         void ShowSeatPlayers();

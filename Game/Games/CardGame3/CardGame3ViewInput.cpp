@@ -31,7 +31,7 @@ namespace game
             kDelayedPrompt = 2,
             kAutoBetSwitch = 3,
             kHideMarker = 4,
-            kOptionA = 5,  // the base's option objects have not landed: nothing yet
+            kOptionA = 5,
             kPrompt = 6,
             kLeave = 7,
             kOptions = 8,
@@ -176,6 +176,7 @@ namespace game
             case kHideMarker: rules->ShowViewMarker(false); break;
             case kPrompt: GameUtil::ShowPromptWithIndicator(); break;
             case kLeave: rules->RequestExit(); break;
+            case kOptionA: Toggle(item, firstOptionObject); break;
             case kOptions: Toggle(item, optionPanel); break;
             case kOptionsClose:
                 SetOffText(optionItem);
@@ -273,7 +274,10 @@ namespace game
                 else
                     rules->ShowPrompt(game::Text(texts::kQuickTextWait));
                 if (InputLive(sidePanel) && sidePanel->get_activeSelf())
+                {
+                    SetOffText(secondOptionObject);
                     InputShow(sidePanel, false);
+                }
                 break;
             case kPlayers: rules->ShowPlayerList(IsOff(item)); break;
             case kMenu:

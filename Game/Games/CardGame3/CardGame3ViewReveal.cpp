@@ -140,7 +140,7 @@ namespace game
             return;
         rules->ArrangeHand(hand);
         for (int32_t i = 0; i < count && i < cards->get_Length(); ++i)
-            rules->ShowCardOnMesh(System::ToString(rules->handCardValues->at(hand - 1)->at(i)), cards->at(i));
+            rules->ShowCardCell(System::ToString(rules->handCardValues->at(hand - 1)->at(i)), cards->at(i));
     }
 
     void CardGame3View::ShowFifthCard(int32_t hand, bool turned, bool styleB)

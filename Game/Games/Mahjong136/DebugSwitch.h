@@ -1,8 +1,7 @@
 #pragma once
 // [SECTION] DebugSwitch: the application's debug component, reached through its static
-// instance (set while one is awake); `on` asks for the extra debug logs. First cut: the
-// instance and the flag.
-// No filed issue completes the first cuts in this file.
+// instance (set while one is awake); `on` asks for the extra debug logs, which the log
+// writers read before each debug line.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -1,9 +1,10 @@
 #pragma once
 // [SECTION] GameDiagnostics: the tile table's diagnostics component, reached through its
-// static Instance (set while one is awake). `verbose` asks the table code for verbose logs of
-// the table messages; the application's start-up behaviour turns it on. First cut: the
-// instance and the flag.
-// No filed issue completes the first cuts in this file.
+// static Instance (set while one is awake, cleared when that one is destroyed). `verbose`
+// asks for verbose logs of the table messages; the application's start-up behaviour turns it
+// on. LogTableData writes one information line per table record the tile table receives
+// (its kind and its length in bytes), only while a live instance is verbose.
+// Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -15,6 +16,9 @@ namespace game
         QUORAX_CLASS(GameDiagnostics, "", "GameDiagnostics", MorvaEngine::ManagedBehaviour)
 
     public:
+        static constexpr const char* kTableDataLog = "Table data: kind ";
+        static constexpr const char* kTableDataLengthLog = ", bytes ";
+
         GameDiagnostics() {}
         void Awake() { Instance = Ref<GameDiagnostics>(this); }
         void OnDestroy()
@@ -22,6 +26,8 @@ namespace game
             if (Instance.Get() == this)
                 Instance = nullptr;
         }
+        static bool IsVerbose();
+        static void LogTableData(int32_t kind, int32_t length);
 
         bool verbose;
         static inline Ref<GameDiagnostics> Instance;

@@ -1,9 +1,8 @@
 #pragma once
-// [SECTION] PresenceService: the presence report of the lobby. First cut: the time of the
-// last report (real seconds since start-up) and SendPresence, message 60022 with {0, 1} over
+// [SECTION] PresenceService: the presence report of the lobby: the time of the last report
+// (real seconds since start-up) and SendPresence, message 60022 with {0, 1} over
 // HttpApi, its reply handler made once; the reply's first integer is the mail box's unread
 // counter (MailBoxPanel.unreadCount), a reply without one leaves it.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/GameImages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// [SECTION] ScreenCalls: calls of the table controller to the screens. First cut: SendToPanel,
-// a named call with its arguments to the panel registered under the object's name.
-// No filed issue completes the first cuts in this file.
+// [SECTION] ScreenCalls: calls of the controllers to the screens. SendToPanel hands a named
+// call with its arguments to the panel record registered under the object's name (the
+// registry's SendCall; the panel takes it when it opens); no such record: nothing.
 
 #include "Game/GameImages.h"
 

@@ -11,6 +11,7 @@
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/UI/DataTables.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/HashSet.h"
@@ -257,6 +258,11 @@ namespace game
     }
 
     int32_t HandRecord::GetWildTile() { return SeatUtil::NextTileCode(indicator); }
+
+    HandSummary::HandSummary() : pair(Array<int32_t>::New(kPairLength)), seats(Array<Ref<SummarySeatRecord>>::New(kSeatCount)) {}
+
+    Ref<System::String> TileTable::GetName(int32_t key) { return DataTables::GetText(kTable, kNameColumn, key); }
+    int32_t TileTable::GetNumber(int32_t key) { return DataTables::GetInt(kTable, kNumberColumn, key); }
 }
 
 QUORAX_REGISTER(game::SeatPlayer, game::kGameImage)
@@ -325,4 +331,17 @@ QUORAX_REGISTER(game::HandRecord, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(Ref<Array<int32_t>>, int32_t);
     QUORAX_METHOD(GetWildTile);
+}
+QUORAX_REGISTER(game::SummarySeatRecord, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game::HandSummary, game::kGameImage)
+{
+    QUORAX_FIELD(pair);
+    QUORAX_FIELD(seats);
+    QUORAX_CONSTRUCTOR();
+}
+QUORAX_REGISTER(game::TileTable, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(GetName);
+    QUORAX_METHOD(GetNumber);
 }

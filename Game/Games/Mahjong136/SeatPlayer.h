@@ -10,6 +10,11 @@
 // [SECTION] TileCodes: the honour tile sets and the successor rule of tile codes.
 // [SECTION] HandRecord and HandSeatRecord: a hand's opening state from the server's integer
 // array (indicator tile, dealer, one entry per seat that takes part).
+// [SECTION] HandSummary and SummarySeatRecord: the per-hand container the variants fill (a
+// pair of integers, 0 and 0, and four seat entries, null until a variant makes them).
+// [SECTION] TileTable: the two lookups into data table 200 (GetName column 2, GetNumber
+// column 1, by integer key; a table that is not loaded gives null and 0).
+// TileCount and TileBadge are in TileBadge.h.
 
 #include "Game/GameImages.h"
 
@@ -170,5 +175,41 @@ namespace game
         uint8_t indicator;
         int32_t dealer;
         Ref<Array<Ref<HandSeatRecord>>> seats;
+    };
+
+    class SummarySeatRecord final : public System::Object
+    {
+        QUORAX_CLASS(SummarySeatRecord, "", "SummarySeatRecord", System::Object)
+
+    public:
+        SummarySeatRecord() {}
+    };
+
+    class HandSummary final : public System::Object
+    {
+        QUORAX_CLASS(HandSummary, "", "HandSummary", System::Object)
+
+    public:
+        static constexpr int32_t kPairLength = 2;
+        static constexpr int32_t kSeatCount = 4;
+
+        HandSummary();
+
+        Ref<Array<int32_t>> pair;
+        Ref<Array<Ref<SummarySeatRecord>>> seats;
+    };
+
+    class TileTable final : public System::Object
+    {
+        QUORAX_CLASS(TileTable, "", "TileTable", System::Object)
+
+    public:
+        static constexpr int32_t kTable = 200;
+        static constexpr int32_t kNameColumn = 2;
+        static constexpr int32_t kNumberColumn = 1;
+
+        TileTable() {}
+        static Ref<System::String> GetName(int32_t key);
+        static int32_t GetNumber(int32_t key);
     };
 }

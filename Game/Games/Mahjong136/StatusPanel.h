@@ -1,8 +1,7 @@
 #pragma once
-// [SECTION] StatusPanel: the hall's panel of the player's status. First cut: ShowStatus by
+// [SECTION] StatusPanel: the hall's panel of the player's status (sub-panel 5). ShowStatus by
 // the player's state (the record's Kind): 110 disables the control, 100 shows the first text,
 // 0 the second; any other state changes nothing. Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/UI/PanelBase.h"
 

@@ -4,10 +4,10 @@
 // the zero-sum settlement) and two flags. Compute: raw = 2 x marker copies + follower copies;
 // factor raw - 3 when above 1, else 1; amount factor x raw, doubled when the seat alone holds
 // any copy; each kind-4 meld of the seat starting with either tile adds kBigMeldBonus.
-// [SECTION] BonusSeatView: the variants' seat view of the bonus settlement. First cut (no filed
-// issue completes it yet), with what the settlement uses: a reset hook, Hide, and ShowAmount,
-// which keeps the score and the two numbers it was asked to show (the variants' view animates
-// them). Main thread only.
+// [SECTION] BonusSeatView: the variants' seat view of the bonus settlement: a reset hook
+// (nothing in the base), Hide (its object off), and ShowAmount, which keeps the score and the
+// two numbers it was asked to show (a variant's view that animates them overrides it). Main
+// thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

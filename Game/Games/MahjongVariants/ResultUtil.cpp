@@ -1,6 +1,8 @@
 #include "Game/Games/MahjongVariants/ResultUtil.h"
 
+#include "Game/Common/RowWriter.h"
 #include "Game/Common/ScreenSnapshot.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Lobby/PlatformBridge.h"
@@ -74,12 +76,24 @@ namespace game
     }
 
     int32_t ResultUtil::ScaleByBase(Ref<TileSeatBoard> seats, int32_t value) { return value * seats->GetRate(); }
+
+    void ResultUtil::WriteRow(Ref<RowEntry> entry, int32_t value)
+    {
+        if (!MorvaEngine::Object::op_Implicit(rowWriter))
+        {
+            LevelLog::Error(QUORAX_STR("ResultUtil: no row writer; the row is not written."));
+            return;
+        }
+        rowWriter->Write(entry, value);
+    }
 }
 
 QUORAX_REGISTER(game::ResultUtil, game::kGameImage)
 {
+    QUORAX_FIELD(rowWriter);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(WriteRow);
     QUORAX_METHOD(ShareScreenshot);
     QUORAX_METHOD(SeatRole);
     QUORAX_METHOD(GetSeatValue);

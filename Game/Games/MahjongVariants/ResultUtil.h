@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] ResultUtil: the result utility panel of the 136-tile tables: its buttons, the seat
-// roles and values. First cut: the row writer (WriteRow) waits for the card table's RowWriter
-// component, which is not built.
+// roles and values, and its text-row writer.
+//   - WriteRow (entry, value): hands both to rowWriter (RowWriter: the entry's two texts and
+//     the value in three columns 20 units apart); without a writer nothing is written (logged).
 //   - GetSeatValue (seat i, viewpoint, result): the result's values[90 + r], r the seat's
 //     column (ResultPanel.Column); ScaleByBase (seats, x): x times the seats' base score.
 //   - OnClick: an item named kCloseName hides the panel, kShareName starts ShareScreenshot;
@@ -13,7 +14,6 @@
 //     drawn) 1 for the winner, else 0; otherwise 3 for the winner, 2 for the paying seat (p
 //     below 4, or p - 10 for a meld tile, as a table seat), else 0.
 // Main thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/MahjongVariants/TableElements.h"
@@ -25,6 +25,8 @@ namespace System::Collections
 
 namespace game
 {
+    class RowEntry;
+    class RowWriter;
     class TileSeatBoard;
     class UiItem;
 
@@ -46,5 +48,8 @@ namespace game
         static constexpr int32_t kSeatValues = 90;
         static int32_t GetSeatValue(int32_t seat, int32_t viewpoint, mahjong136::TableResult& result);
         static int32_t ScaleByBase(Ref<TileSeatBoard> seats, int32_t value);
+        void WriteRow(Ref<RowEntry> entry, int32_t value);
+
+        Ref<RowWriter> rowWriter;
     };
 }

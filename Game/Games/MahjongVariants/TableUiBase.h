@@ -7,13 +7,12 @@
 //     FindElement: the component of a type on the object at kHubPathPrefix + a relative path,
 //     null when there is none; with a sibling index the found transform is moved there.
 //   - TwoElementPanelHost: a host that finds its two elements (their transforms) on bind.
-// First cut, with what the 136-tile table's hub and plug-ins use (no filed issue completes the
-// result panel yet: nothing maps Display's arguments onto ResultPanel.Show):
 //   - TablePanelHost.PrepareResult, the variants' step before the result panel opens
-//     (nothing here).
-//   - TableResultPanel: the hand result panel; Display takes the frozen seats, the round,
-//     the shown position's tiles, the winning tile, the dealer's position, the view seat,
-//     whether nobody won, the table-tile counts and the result (nothing drawn here).
+//     (nothing in the base).
+//   - TableResultPanel: the hand result panel the table opens at a hand's end; Display takes
+//     the frozen seats, the round, the shown position's tiles, the winning tile, the dealer's
+//     position, the view seat, whether nobody won, the table-tile counts and the result. The
+//     base draws nothing: a variant's result panel overrides Display.
 //   - TableUiPluginBase: the owning hub; get_Table is the hub's owner (null without a hub).
 //   - VariantTableSettings: a variant's table settings record; prefixedPaths says whether
 //     the hub finds its seat panel under its path prefix.

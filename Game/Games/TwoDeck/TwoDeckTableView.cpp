@@ -5,6 +5,8 @@
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/ItemList.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
+#include "Game/Games/TwoDeck/CardCounter.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -46,6 +48,9 @@ namespace game::twodeck
 
     void TwoDeckTableView::BindRulesObjects()
     {
+        if (tableRenderers.Get() != nullptr && tableRenderers->get_Length() > 0 && MorvaEngine::Object::op_Implicit(tableRenderers->at(0)))
+            MaterialColorUtil::LoadColorFromMaterial(tableRenderers);
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Bind<&TwoDeckTableView::OnTableColourChanged>(Ref<TwoDeckTableView>(this));
         const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
         rules->set_StateObject(autoPlayMask);
         rules->revealFrames = revealFrames;
@@ -83,6 +88,14 @@ namespace game::twodeck
         rules->pointsPopup = pointsPopup;
         rules->openingLimitLabel = openingBidLabel;
         rules->waitObjects = extraObjects;
+    }
+
+    void TwoDeckTableView::OnTableColourChanged(MorvaEngine::Color color) { MaterialColorUtil::ApplyColor(tableRenderers, color); }
+
+    void TwoDeckTableView::HideColorPanel()
+    {
+        if (MorvaEngine::Object::op_Implicit(colorPanel))
+            colorPanel->SetActive(false);
     }
 
     void TwoDeckTableView::Tick()
@@ -342,6 +355,9 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(summaryPanel);
     QUORAX_FIELD(summaryText);
     QUORAX_FIELD(cardCountPanel);
+    QUORAX_FIELD(cardCounter);
+    QUORAX_FIELD(recordList);
+    QUORAX_FIELD(recordEmpty);
     QUORAX_FIELD(seatNumberText);
     QUORAX_FIELD(kittyPoints);
     QUORAX_FIELD(kittyFactor);
@@ -413,6 +429,12 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(BindItem);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(QueryRecords);
+    QUORAX_METHOD(ShowRecords);
+    QUORAX_METHOD(BindRecordRow);
+    QUORAX_METHOD(HideColorPanel);
+    QUORAX_METHOD(OnTableColourChanged);
+    QUORAX_METHOD(SetVariantState);
+    QUORAX_METHOD(SeatTalkStep);
     QUORAX_METHOD(PageHistory);
     QUORAX_METHOD(CloseHistory);
     QUORAX_METHOD(DelayedAction);

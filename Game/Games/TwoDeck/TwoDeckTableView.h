@@ -21,10 +21,19 @@
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
+//   - The table colour: BindRulesObjects applies the saved colour to tableRenderers and makes
+//     the view the colour service's listener (a saved colour recolours tableRenderers); the
+//     colour click shows colorPanel and hands tableRenderers to colorPicker.
+//   - The talk step (SetVariantState, SeatTalkStep): while a seat talks every 10th step
+//     shows talk frame (step mod 3) of the seat on its talk material; at step 60 frame 0
+//     and the talk ends. A seat without its material changes nothing.
+//   - The records: the record panel's list (recordList) shows the rows of the request API's
+//     record text (RecordRow JSON), recordEmpty shows instead when there are none.
 // Main thread only.
 
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Requests/TableViewBase.h"
+#include "Managed/Api/Math/Color.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace MorvaEngine
@@ -59,12 +68,15 @@ namespace game
 {
     class ItemList;
     class ListView;
+    class RecordRow;
     class TextLabel;
     class UiItem;
 }
 
 namespace game::twodeck
 {
+    class CardCounter;
+
     // Follows the seat that plays: the view hands it that seat's played-cards holder.
     class ActorFocus : public MorvaEngine::ManagedBehaviour
     {
@@ -147,6 +159,12 @@ namespace game::twodeck
         static constexpr int32_t kLayoutTicks = 10;
         void Update();
         void RefreshSeatDisplay();
+        // The talk step of the base: SeatTalkStep.
+        void SetVariantState(int32_t seat, bool active) override { SeatTalkStep(seat, active); }
+        void SeatTalkStep(int32_t seat, bool active);
+        static constexpr int32_t kTalkFrameStep = 10;
+        static constexpr int32_t kTalkFrames = 3;
+        static constexpr int32_t kTalkEnd = 60;
         void BeginPlayAnim1() { BeginPlayAnim(1); }
         void BeginPlayAnim2() { BeginPlayAnim(2); }
         void BeginPlayAnim3() { BeginPlayAnim(3); }
@@ -173,6 +191,11 @@ namespace game::twodeck
         void OnClick(Ref<UiItem> item, StringRef data);
         static void LeaveTable();
         static void QueryRecords(int32_t kind);  // 0: 60052 (the user's id), 1: 60053 (and the player id)
+        // The record panel's list from the request API's record text; nothing without one.
+        void ShowRecords();
+        void HideColorPanel();
+        // The colour service's listener: a saved colour recolours the table's renderers.
+        void OnTableColourChanged(MorvaEngine::Color color);
         // The tricks of this hand, one page per trick: the last one first, -1 when closed.
         void PageHistory(bool back);
         void CloseHistory();
@@ -181,6 +204,9 @@ namespace game::twodeck
         // [SECTION] Item binding (TwoDeckViewBinding.cpp): by the item's key (its action name),
         // argument 0 the view position or index
         void BindItem(Ref<UiItem> item);
+        // A record row's item: its name, short amount or count by the item's key; without a
+        // data holder the record list is shown first when it is not yet.
+        void BindRecordRow(Ref<UiItem> item);
 
         // [SECTION] Effects, delayed actions and the hand end (TwoDeckViewEffects.cpp)
         enum DelayKind : int32_t
@@ -353,6 +379,9 @@ namespace game::twodeck
         ObjectRef summaryPanel;
         ObjectRef summaryText;
         ObjectRef cardCountPanel;
+        Ref<CardCounter> cardCounter;
+        Ref<ListView> recordList;  // the record panel's list and its empty-list object
+        ObjectRef recordEmpty;
         ObjectRef seatNumberText;
         int32_t kittyPoints;
         int32_t kittyFactor;

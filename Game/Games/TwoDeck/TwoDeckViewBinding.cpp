@@ -5,12 +5,17 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RecordRow.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
@@ -49,6 +54,33 @@ namespace game::twodeck
         constexpr const char* kLevelPrefix = "Lv.";
         constexpr const char* kMultiplierInfo = "TwoDeckTableView: multiplier ";
         constexpr const char* kPlus = "+";
+        constexpr const char* kNoRoomEntryLog = "TwoDeckTableView: no room entry for the user's seat value; entries: ";
+        // Argument 0 of the two special bindings, the record row's three keys and the records
+        // button's prefix.
+        constexpr const char* kRecordRowArg = "td_record_row";
+        constexpr const char* kRecordsButtonArg = "td_records_button";
+        constexpr const char* kRowNameKey = "td_row_name";
+        constexpr const char* kRowAmountKey = "td_row_amount";
+        constexpr const char* kRowCountKey = "td_row_count";
+        constexpr const char* kRecordsButtonPrefix = "Records ";
+
+        // The unit value of the user's room entry: the room table's level record at the
+        // user's seat value (the level index); false (logged) when there is none.
+        bool UnitValue(int32_t& unit)
+        {
+            Ref<RequestApi> api = RequestApi::get_Instance();
+            Ref<PlayerInfo> me = api->get_MyPlayer();
+            Ref<TableConfig> rooms = api->get_TableConfig();
+            const int32_t count = rooms.Get() != nullptr && rooms->levelRecords.Get() != nullptr ? rooms->levelRecords->get_Length() : 0;
+            const int32_t index = me.Get() != nullptr ? me->LevelIndex : -1;
+            if (index < 0 || index >= count || rooms->levelRecords->at(index).Get() == nullptr)
+            {
+                MorvaEngine::Debug::LogError(System::String::Concat(BindText(kNoRoomEntryLog), System::ToString(count)));
+                return false;
+            }
+            unit = rooms->levelRecords->at(index)->rate;
+            return true;
+        }
 
         Ref<KeyTable>& BindKeys()
         {
@@ -164,7 +196,19 @@ namespace game::twodeck
                     }
                     break;
                 case Bind::kUnitValue:
-                case Bind::kDealAmount: break;  // the room entries' unit values are not kept by the request API yet
+                {
+                    int32_t unit = 0;
+                    if (UnitValue(unit))
+                        ShowText(item, System::ToString(unit));
+                    break;
+                }
+                case Bind::kDealAmount:
+                {
+                    int32_t unit = 0;
+                    if (parsed && UnitValue(unit))
+                        ShowText(item, Signed(rules->dealTotals->at(position(n)) * unit));
+                    break;
+                }
                 case Bind::kKittySummary:
                 {
                     const int32_t values[4] = { kittyPoints, kittyFactor, basePoints, basePoints + kittyPoints * kittyFactor };
@@ -233,6 +277,37 @@ namespace game::twodeck
                 }
                 default: break;
             }
+        }
+        if (System::String::Equals(arg0, BindText(kRecordRowArg)))
+            BindRecordRow(item);
+        else if (System::String::Equals(arg0, BindText(kRecordsButtonArg)))
+        {
+            if (StringRef text = RequestApi::get_Instance()->textB; text.Get() != nullptr)
+                ShowText(item, System::String::Concat(BindText(kRecordsButtonPrefix), text));
+        }
+    }
+
+    void TwoDeckTableView::BindRecordRow(Ref<UiItem> item)
+    {
+        Ref<ParamNode> holder = BindLive(item->valueHolder) ? item->valueHolder : item->GetComponentInParent<ParamNode>();
+        if (!BindLive(holder))
+        {
+            if (!recordListFilled)
+                ShowRecords();
+            return;
+        }
+        Ref<RecordRow> row = As<RecordRow>(holder->GetValue());
+        if (row.Get() == nullptr)
+            return;
+        StringRef key = item->actionName;
+        if (System::String::Equals(key, BindText(kRowNameKey)))
+            ShowText(item, row->name);
+        else if (System::String::Equals(key, BindText(kRowAmountKey)))
+            ShowText(item, AmountFormat::ToShortText(row->amount));
+        else if (System::String::Equals(key, BindText(kRowCountKey)))
+        {
+            if (Ref<TextLabel> label = item->GetComponent<TextLabel>(); BindLive(label))
+                label->SetText(System::ToString(row->count));
         }
     }
 

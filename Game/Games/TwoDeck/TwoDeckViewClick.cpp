@@ -11,14 +11,17 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/TwoDeck/CardCounter.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/RecordRow.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -82,6 +85,7 @@ namespace game::twodeck
         const Vector3 kChatLarge(34.2f, -24.9f, 0.0f);
         const Vector3 kChatSmall(34.2f, -21.4f, 0.0f);
         constexpr float kPickLockLimit = 0.1f;
+        constexpr float kCounterCardWidth = 25.0f;  // the card counter's card spacing
         constexpr float kConcedeDelay = 2.0f;
         constexpr int32_t kNotSeatedState = 1;
         constexpr int32_t kRecordQuery = 0, kPlayerRecordQuery = 1;
@@ -149,7 +153,11 @@ namespace game::twodeck
                         chatPanel->get_transform()->set_position(on ? kChatSmall : kChatLarge);
                     break;
                 }
-                case kTableColour: break;  // the colour panel is not part of this table's scene yet
+                case kTableColour:
+                    ShowIf(colorPanel, true);
+                    if (ClickLive(colorPicker) && tableRenderers.Get() != nullptr && tableRenderers->get_Length() > 0)
+                        colorPicker->SetTargets(tableRenderers);
+                    break;
                 case kLeave:
                     if (Ref<GameRoot> root = GameRoot::get_Instance(); ClickLive(root))
                         root->BeginDelayedAction();
@@ -164,6 +172,9 @@ namespace game::twodeck
                         break;
                     ShowIf(autoPlayMask, true);
                     rules->autoPlay = true;
+                    // At an open table the rules act for the user at once.
+                    if (Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer(); me.Get() != nullptr)
+                        rules->OnSeatAutoPlay(me->Place);
                     break;
                 case kPhrase: SendPhrase(item); break;
                 case kSlideFull:
@@ -211,10 +222,22 @@ namespace game::twodeck
                     LevelLog::Info(ClickText(texts::kChangeTableInfo));
                     RequestApi::get_Instance()->QuickJoin();
                     break;
-                case kCountHide: ShowIf(cardCountPanel, false); break;
+                case kCountHide:
+                    ShowIf(cardCountPanel, false);
+                    if (ClickLive(cardCounter))
+                        cardCounter->Clear();
+                    break;
                 case kCountKitty:
                     if (rules->record.recordType == TwoDeckRules::kPlay)
+                    {
                         ShowIf(cardCountPanel, true);
+                        if (ClickLive(cardCounter))
+                        {
+                            Ref<Array<CardList>> kitty = Array<CardList>::New(1);
+                            kitty->at(0) = rules->record.kitty;
+                            cardCounter->Show(kitty, false, kCounterCardWidth);
+                        }
+                    }
                     break;
                 case kCountRevealed:
                 {
@@ -227,7 +250,11 @@ namespace game::twodeck
                             rules->revealedCards->at(s).count = 0;
                     }
                     if (counts)
+                    {
                         ShowIf(cardCountPanel, true);
+                        if (ClickLive(cardCounter))
+                            cardCounter->Show(rules->revealedCards, true, kCounterCardWidth);
+                    }
                     else
                     {
                         LevelLog::Info(ClickText(rules->revealedCards.Get() != nullptr ? texts::kNoRevealInfo : texts::kNoRevealedArrayInfo));
@@ -281,6 +308,7 @@ namespace game::twodeck
                         QueryRecords(kRecordQuery);
                     if (api->textB.Get() == nullptr)
                         QueryRecords(kPlayerRecordQuery);
+                    ShowRecords();
                     break;
                 }
                 case kRecordsHide:
@@ -388,6 +416,27 @@ namespace game::twodeck
             return;
         HttpApi::get_Instance()->Send(header, nullptr, nullptr, true);
         LevelLog::Info(System::String::Concat(ClickText(texts::kRecordQueryInfo), System::ToString(header->MsgId)));
+    }
+
+    void TwoDeckTableView::ShowRecords()
+    {
+        StringRef text = RequestApi::get_Instance()->textA;
+        if (text.Get() == nullptr)
+            return;
+        Ref<Array<Ref<RecordRow>>> rows = PackUtil::FromJson<Array<Ref<RecordRow>>>(text);
+        if (rows.Get() == nullptr || rows->get_Length() == 0)
+        {
+            ShowIf(recordEmpty, true);
+            return;
+        }
+        ShowIf(recordEmpty, false);
+        Ref<Array<Ref<System::Object>>> items = Array<Ref<System::Object>>::New(rows->get_Length());
+        for (int32_t i = 0; i < rows->get_Length(); ++i)
+            items->at(i) = rows->at(i);
+        if (ClickLive(recordList))
+            ListViewUtil::Fill(recordList, items, nullptr, 0);
+        LevelLog::Info(System::String::Concat(ClickText(texts::kRecordRowsInfo), System::ToString(rows->get_Length())));
+        recordListFilled = true;
     }
 
     // [SECTION] The trick history browser

@@ -2,6 +2,9 @@
 // clicks), the chat send and chat lines, and the play animation with the trick layout.
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Texture.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -81,6 +84,32 @@ namespace game::twodeck
     }
 
     // [SECTION] Per frame
+    void TwoDeckTableView::SeatTalkStep(int32_t seat, bool active)
+    {
+        variantFlag = active;
+        variantCounter = seat + 1;
+        if (!active)
+            return;
+        Ref<Array<Ref<MorvaEngine::Material>>> materials = get_TalkMaterials();
+        if (seat < 0 || seat >= materials->get_Length() || !PlayLive(materials->at(seat)))
+            return;
+        Ref<MorvaEngine::Material> material = materials->at(seat);
+        if (++talkCounter % kTalkFrameStep != 0)
+            return;
+        Ref<Array<Ref<MorvaEngine::Texture>>> frames = seat < get_TalkFrames()->get_Length() ? get_TalkFrames()->at(seat) : nullptr;
+        auto show = [&](int32_t frame) {
+            if (frames.Get() != nullptr && frame < frames->get_Length())
+                material->set_texture(frames->at(frame));
+        };
+        show(talkCounter % kTalkFrames);
+        if (talkCounter < kTalkEnd)
+            return;
+        variantCounter = 0;
+        variantFlag = false;
+        talkCounter = 0;
+        show(0);
+    }
+
     void TwoDeckTableView::Update()
     {
         RefreshSeatDisplay();

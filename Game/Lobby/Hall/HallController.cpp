@@ -1,7 +1,8 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
@@ -30,7 +31,19 @@ namespace game
 
     void HallController::RefreshItems(GameObjectRef listObject)
     {
-        CallRecord::Add(String::Concat(game::Text("HallController.RefreshItems("), listObject->get_name(), game::Text(")")));
+        if (!MorvaEngine::Object::op_Implicit(listObject))
+            return;
+        Ref<ListView> list = listObject->GetComponent<ListView>();
+        Ref<ItemBinder> binder = MorvaEngine::Object::op_Implicit(list) ? list->itemBinder : Ref<ItemBinder>();
+        Ref<HallScreen> hall = As<HallScreen>(screen);
+        auto items = listObject->GetComponentsInChildren<UiItem>(true);
+        for (int32_t i = 0; i < items->get_Length(); ++i)
+        {
+            if (binder.Get() != nullptr)
+                binder->Invoke(items->at(i));
+            else if (hall.Get() != nullptr)
+                hall->DisplayItem(items->at(i));
+        }
     }
 
     void HallController::OpenScenePage(Ref<MorvaEngine::GameObject> target, int32_t argument)

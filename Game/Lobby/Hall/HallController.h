@@ -88,9 +88,10 @@ namespace game
         // The live hall controller (set at start; null outside the hall).
         static Ref<HallController> get_Instance() { return s_Instance; }
         static void set_Instance(Ref<HallController> value) { s_Instance = value; }
-        // First cut of the hall's refresh of a list's item views: records
-        // "HallController.RefreshItems(<object name>)".
-        // No filed issue completes the first cuts in this file.
+        // The hall's refresh of a list's item views: every UiItem under the object (inactive
+        // ones too) is filled again, by the list view's own item binder when the object holds a
+        // list view that has one, else by the hall screen's item display. A null or destroyed
+        // object does nothing.
         void RefreshItems(GameObjectRef listObject);
 
         Ref<ListView> gameListView;

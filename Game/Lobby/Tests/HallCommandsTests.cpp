@@ -8,6 +8,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Tests/SceneProbe.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -138,9 +139,23 @@ namespace hall_commands_tests
         EXPECT_EQ(Utf8(loader->screenName), hall::kClubLoadScene);
         EXPECT_EQ(loader->mode, 0);
         EXPECT_EQ(Utf8(loader->followUpName), hall::kClubFollowUp);
+        // The number page's hand-over: the number as text, to the record named like the screen's
+        // object, for the page that opens next.
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(S((Utf8(screen->get_gameObject()->get_name()) + "*NumberScene").c_str()));
+        ASSERT_NE(record.Get(), nullptr);
         screen->RunCommand(S("number1"));
         EXPECT_EQ(Utf8(loader->screenName), game::ClientUi::kNumberScene);
         EXPECT_EQ(loader->mode, 1);
+        EXPECT_EQ(Utf8(record->Tag), game::ClientUi::kNumberScene);
+        Ref<Array<Ref<System::Object>>> handed = As<Array<Ref<System::Object>>>(record->Payload);
+        ASSERT_NE(handed.Get(), nullptr);
+        ASSERT_EQ(handed->get_Length(), 1);
+        EXPECT_EQ(Utf8(As<System::String>(handed->at(0))), "1");
+        // Number 0 hands over "0".
+        screen->RunCommand(S("number0"));
+        handed = As<Array<Ref<System::Object>>>(record->Payload);
+        ASSERT_NE(handed.Get(), nullptr);
+        EXPECT_EQ(Utf8(As<System::String>(handed->at(0))), "0");
     }
 
     // [SECTION] The daily information

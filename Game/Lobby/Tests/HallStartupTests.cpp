@@ -3,17 +3,21 @@
 // subscription, on the code-built hall scene.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/DeferredCallHolder.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
+#include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LobbyRoutines.h"
+#include "Game/Requests/RegionConfig.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/UI/DataTables.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
@@ -21,6 +25,7 @@
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 
 namespace hall_startup_tests
 {
@@ -37,13 +42,13 @@ namespace hall_startup_tests
         void SetUp() override
         {
             HallTest::SetUp();
-            game::CallRecord::Clear();
+            game::RegionConfig::LoadedName = nullptr;
             game::ClientConfig::channelId = 0;
         }
         void TearDown() override
         {
             game::ClientConfig::channelId = 0;
-            game::CallRecord::Clear();
+            game::RegionConfig::LoadedName = nullptr;
             game::SavedLogin::get_Instance()->loginText = nullptr;
             HallTest::TearDown();
         }
@@ -85,7 +90,8 @@ namespace hall_startup_tests
         EXPECT_NE(info->onOpenStateChanged.Get(), nullptr);
         EXPECT_EQ(info->myUserId, 4321);
         EXPECT_TRUE(controller->overlayMarker->get_activeSelf());
-        EXPECT_EQ(game::CallRecord::Count(S("RegionConfig.Load()")), 1);
+        // The region's configuration of the player's stored region (the default one here).
+        EXPECT_EQ(Utf8(game::RegionConfig::LoadedName), std::string(game::RegionConfig::kAssetPrefix) + "North");
         EXPECT_TRUE(game::UiShared::storesLoaded);
         // SelectMode(-1) on the lobby's scene: the main page.
         EXPECT_EQ(screen->get_Mode(), 0);
@@ -101,7 +107,7 @@ namespace hall_startup_tests
         controller->overlayMarker->SetActive(true);
         Open();
         EXPECT_FALSE(controller->overlayMarker->get_activeSelf());
-        EXPECT_EQ(game::CallRecord::Count(S("RegionConfig.Load()")), 0);
+        EXPECT_EQ(game::RegionConfig::LoadedName.Get(), nullptr);
         EXPECT_FALSE(game::UiShared::storesLoaded);
     }
 
@@ -115,6 +121,27 @@ namespace hall_startup_tests
             size_t errors;
         };
         const Case cases[] = { { 1, 0, false, 0 }, { 2, 1, true, 0 }, { 3, 1, true, 0 }, { 7, 0, false, 1 }, { 0, 0, false, 1 } };
+        // The current game's package, part 3 of table 185, is not there: every mode change
+        // checks it (the opening then ends: no coroutine runner here).
+        game_test::TestHost host;
+        {
+            using namespace data_table_builder;
+            DataTable packages;
+            packages.columns = { { data_table::kText, true }, { data_table::kText }, { data_table::kInt32 },
+                                 { data_table::kInt32 },      { data_table::kText }, { data_table::kInt32 } };
+            packages.rows = { { std::string("88"), std::string("3"), int64_t(0), int64_t(0), std::string("Game 88"), int64_t(1) },
+                              { std::string("10003"), std::string(""), int64_t(1), int64_t(2), std::string(""), int64_t(1) } };
+            host.Put(DataTablePath("cfg", 185), BuildDataTable(packages));
+            game::DataTables::Load(S("cfg"), 185, true);
+        }
+        game::ResourceService::ResetForTests();
+        const bool hadRoot = MorvaEngine::Object::op_Implicit(game::GameRoot::get_Instance());
+        if (!hadRoot)
+            game::GameRoot::SetInstanceForTests(AddScript<game::GameRoot>("Root"));
+        api->currentEntry = New<game::GameEntry>();
+        api->currentEntry->GameId = 88;
+        int checks = 0;
+        game::LaunchCallbacks::OnPackageCheck = game::PackageCheckCallback::Create([&checks](Ref<System::String>, bool) { ++checks; });
         Attach();
         screen->Awake();
         for (const Case& c : cases)
@@ -144,7 +171,12 @@ namespace hall_startup_tests
                 EXPECT_EQ(kindLines[0], hall::kBadKindLog + std::to_string(c.kind) + hall::kBadKindSeparator + std::to_string(api->previousScene));
             }
         }
-        EXPECT_EQ(game::CallRecord::Count(S("GameResources.CheckCurrent()")), 5);
+        EXPECT_EQ(checks, 5);
+        if (!hadRoot)
+            game::GameRoot::SetInstanceForTests(nullptr);
+        game::LaunchCallbacks::OnPackageCheck = nullptr;
+        api->currentEntry = nullptr;
+        game::ResourceService::ResetForTests();
         // Any other argument is kept as it is.
         screen->SelectMode(1);
         EXPECT_EQ(screen->get_Mode(), 1);

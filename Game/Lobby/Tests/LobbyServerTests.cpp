@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Games/CardGame5/PictureCatalog.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"

@@ -9,6 +9,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
 
 namespace
@@ -140,29 +141,37 @@ namespace
         Ref<PlayerInfo> other = New<PlayerInfo>();
         other->UserId = 701;
         other->Coins = 90;
+        Ref<game::SessionController> session = AddScript<game::SessionController>("Session");
+        game::SessionController::Instance = session;
         const struct
         {
+            bool seated;
             int32_t myTable, userId;
             bool scores;
             int64_t shown;
         } cases[] = {
-            { 0, 701, true, 90 },   // not seated: the coins
-            { 2, 701, true, -25 },  // seated: the room's score
-            { 2, 999, true, 0 },    // a player the room does not know
-            { 2, 701, false, 0 },   // a room without scores
+            { false, 0, 701, true, 90 },   // not seated: the coins
+            { false, 2, 701, true, 90 },   // at a table that is no room: the coins as well
+            { true, 2, 701, true, -25 },   // seated in the room: the room's score
+            { true, 2, 999, true, 0 },     // a player the room does not know
+            { true, 2, 701, false, 0 },    // a room without scores
         };
         for (const auto& c : cases)
         {
+            session->set_IsSeated(c.seated);
             api->myPlayer->TableValue = c.myTable;
             other->UserId = c.userId;
             Ref<Array<int32_t>> kept = room->MemberTotals;
             if (!c.scores)
                 room->MemberTotals = nullptr;
-            EXPECT_EQ(other->GetDisplayScore(), c.shown) << c.myTable << "/" << c.userId << "/" << c.scores;
+            EXPECT_EQ(other->GetDisplayScore(), c.shown) << c.seated << "/" << c.myTable << "/" << c.userId << "/" << c.scores;
             room->MemberTotals = kept;
         }
         room->CurrentRoom = nullptr;
         room->MemberTotals = nullptr;
+        game::SessionController::Instance = nullptr;
+        // No session controller at all: the coins.
+        EXPECT_EQ(other->GetDisplayScore(), 90);
     }
 
     Ref<Array<uint8_t>> Bytes(int32_t length, uint8_t first)

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/HallPanels.h"
 #include "Game/Common/ListView.h"
@@ -18,12 +17,14 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HallPageScreen.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/UI/UiShared.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
@@ -31,6 +32,7 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -69,7 +71,10 @@ namespace
         {
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();
-            game::CallRecord::Clear();
+            CallLog::Clear();
+            // The 3D view's notifications the screen raises, as "view <code>".
+            viewListener = game::UiShared::ViewHandler::Create([](int32_t code) { CallLog::Add("view " + std::to_string(code)); });
+            game::UiShared::add_ViewChanged(viewListener);
             game::NoticeService::get_ShownTexts()->Clear();
             ctrl = AddScript<HallPageScreenCtrl>("Page");
             ctrl->Awake();
@@ -106,7 +111,9 @@ namespace
         {
             game::NoticeService::set_Instance(nullptr);
             game::BaseFun::coroutineRunner = nullptr;
-            game::CallRecord::Clear();
+            game::UiShared::remove_ViewChanged(viewListener);
+            viewListener = nullptr;
+            CallLog::Clear();
             ctrl = nullptr;
             screen = nullptr;
             reward = nullptr;
@@ -163,6 +170,7 @@ namespace
         static inline Ref<game::PanelBase> ownPanel;
         static inline Ref<game::PanelRecord> ownRecord;
         static inline Ref<game::PanelRecord> receiver;
+        static inline Ref<game::UiShared::ViewHandler> viewListener;
         GameLogCapture log;
     };
 
@@ -241,7 +249,7 @@ namespace
         Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
         args->at(0) = S("1");
         Call(game::HallController::kScenePage, args);
-        EXPECT_EQ(game::CallRecord::Count(S("UiShared.OnViewChanged(2)")), 1);
+        EXPECT_EQ(CallLog::Count("view 2"), 1);
         EXPECT_EQ(text->arguments.Get(), args.Get());
 
         const int before = started.count;
@@ -384,7 +392,7 @@ namespace
         screen->OnClick(unnamed, nullptr);
         EXPECT_EQ(started.count, posted);
         EXPECT_FALSE(OwnPanelClosed());
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
+        EXPECT_EQ(CallLog::Size(), 0);
         api->myPlayer = before;
     }
 
@@ -393,7 +401,7 @@ namespace
         int position;
         int index;               // the entry's index (ClosePage's kind for position 5)
         bool closes;
-        const char* viewChange;  // the recorded view notification, or null
+        const char* viewChange;  // the 3D view notification raised, or null
         const char* openedPage;  // the call sent after closing, or null
     };
 
@@ -406,10 +414,10 @@ namespace
         const CloseCase& c = GetParam();
         screen->OnClick(Item(HallPageScreen::kClickNames[c.position], c.index), nullptr);
         EXPECT_EQ(OwnPanelClosed(), c.closes);
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), c.viewChange != nullptr ? 1 : 0);
+        EXPECT_EQ(CallLog::Size(), c.viewChange != nullptr ? 1 : 0);
         if (c.viewChange != nullptr)
         {
-            EXPECT_EQ(game::CallRecord::Count(S(c.viewChange)), 1);
+            EXPECT_EQ(CallLog::Count(c.viewChange), 1);
         }
         if (c.openedPage != nullptr)
         {
@@ -423,9 +431,9 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Positions, HallPageCloseTest,
                              ::testing::Values(CloseCase{ 6, 0, true, nullptr, nullptr }, CloseCase{ 8, 0, true, nullptr, nullptr },
-                                               CloseCase{ 7, 0, true, "UiShared.OnViewChanged(3)", nullptr },
+                                               CloseCase{ 7, 0, true, "view 3", nullptr },
                                                CloseCase{ 5, 1, true, nullptr, game::LobbyWebService::kScreenB },
-                                               CloseCase{ 5, 2, true, "UiShared.OnViewChanged(1)", nullptr },
+                                               CloseCase{ 5, 2, true, "view 1", nullptr },
                                                CloseCase{ 5, 3, false, nullptr, nullptr }));
 
     TEST_F(HallPageScreenTest, RecordRowsShowTheirRecordAndItsStateButtons)

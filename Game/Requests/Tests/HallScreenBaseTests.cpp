@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
@@ -71,14 +70,12 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::CallRecord::Clear();
             view = AddScript<HallController>("Hall");
             view->AttachView(TypeOf<HallScreenBase>());
             screen = Cast<HallScreenBase>(view->screen);
         }
         void TearDown() override
         {
-            game::CallRecord::Clear();
             view = nullptr;
             screen = nullptr;
             ForgetPanels();
@@ -168,15 +165,17 @@ namespace
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[1])));
         EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ std::string("1,-1,") + HallScreenBase::kBoxText }));
 
-        // Without the framework set up there is no shared panel to open.
+        // The shared panel (an object) opens; without the framework set up there is none to open.
         const bool wasSetUp = game::ResourceService::IsSetUp;
-        game::UiFramework::sharedPanel = New<System::Object>();
+        Ref<MorvaEngine::GameObject> shared = Engine().CreateGameObject("SharedPanel");
+        shared->SetActive(false);
+        game::UiFramework::sharedPanel = shared;
         game::ResourceService::IsSetUp = false;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[8])));
-        EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 0);
+        EXPECT_FALSE(shared->get_activeSelf());
         game::ResourceService::IsSetUp = true;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[8])));
-        EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 1);
+        EXPECT_TRUE(shared->get_activeSelf());
         game::ResourceService::IsSetUp = wasSetUp;
         game::UiFramework::sharedPanel = nullptr;
     }
@@ -214,7 +213,6 @@ namespace
     {
         EXPECT_FALSE(screen->OnItemClick(Item("btnNothing")));
         EXPECT_FALSE(screen->OnItemClick(Item(nullptr)));
-        EXPECT_TRUE(game::CallRecord::get_Calls()->get_Count() == 0);
         EXPECT_THROW(screen->OnItemClick(screen), QuoraxExceptionWrapper);  // no UI item
     }
 

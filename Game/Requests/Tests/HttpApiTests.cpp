@@ -285,6 +285,34 @@ namespace
         EXPECT_EQ(Utf8(game::ClientConfig::configText), "{\"name\":\"x\"}");
     }
 
+    TEST_F(HttpApiTest, TheDocumentNamesTheConfigurationOrTheDefaultNameIsUsed)
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        const std::string fallback = RequestApi::kDefaultConfigName;
+        // A document that does not read changes nothing: the name stays.
+        struct Case { const char* text; std::string name; bool logged; };
+        const Case cases[] = {
+            { R"({"configName":"client_b.json"})", "client_b.json", false },
+            { R"({"configName":""})", fallback, true },
+            { R"({"name":"x"})", fallback, true },
+            { "not json", "before.json", false },
+        };
+        for (const Case& c : cases)
+        {
+            api->configName = Str("before.json");
+            GameLogCapture log;
+            game::ClientConfig::OnConfigText(Str(c.text));
+            EXPECT_EQ(Utf8(api->configName), c.name) << c.text;
+            EXPECT_EQ(log.Contains("names no configuration"), c.logged) << c.text;
+        }
+        // A failed fetch reads nothing: the name stays.
+        api->configName = Str("kept.json");
+        game::ClientConfig::OnConfigText(nullptr);
+        EXPECT_EQ(Utf8(api->configName), "kept.json");
+        api->configName = Str(RequestApi::kDefaultConfigName);
+        game::ClientConfig::configText = nullptr;
+    }
+
     TEST_F(HttpApiTest, UnixTimesCountFromTheEpochInUtc)
     {
         const System::DateTime epoch(1970, 1, 1, 0, 0, 0, System::DateTimeKind::Utc);

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
@@ -100,7 +100,7 @@ namespace
             api->pendingMessages->Clear();
             api->players = New<RequestApi::PlayerList>();
             router = SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage);
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
         }
         void TearDown() override
         {

@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
@@ -111,7 +110,6 @@ namespace
             api->tickCount = 0;
             api->currentTable = nullptr;
             api->gameId = 0;
-            game::CallRecord::Clear();
             game::NoticeService::get_ShownTexts()->Clear();
         }
         void TearDown() override
@@ -152,6 +150,27 @@ namespace
         EXPECT_TRUE(log.Contains("view position 4"));
         api->players = nullptr;
         EXPECT_EQ(api->GetPlayerAtView(0, 4, true).Get(), nullptr);
+    }
+
+    TEST_F(RequestStateTest, TheTurnMarkFollowsTheSeatAndMinusOneClearsEveryRecord)
+    {
+        Ref<PlayerInfo> seatless = New<PlayerInfo>();  // Place -1: a record with no seat yet
+        api->players->Add(seatless);
+        api->MarkPlayerAtSeat(2);
+        for (int32_t i = 0; i < api->players->get_Count(); ++i)
+            if (Ref<PlayerInfo> p = api->players->get_Item(i); p.Get() != nullptr)
+                EXPECT_EQ(p->IsCurrentSeat, p->Place == 2) << i;
+        seatless->IsCurrentSeat = true;
+        api->MarkPlayerAtSeat(-1);
+        for (int32_t i = 0; i < api->players->get_Count(); ++i)
+            if (Ref<PlayerInfo> p = api->players->get_Item(i); p.Get() != nullptr)
+                EXPECT_FALSE(p->IsCurrentSeat) << i;
+        // The round-end refresh clears the marks too.
+        api->MarkPlayerAtSeat(1);
+        api->RefreshTable();
+        for (int32_t i = 0; i < api->players->get_Count(); ++i)
+            if (Ref<PlayerInfo> p = api->players->get_Item(i); p.Get() != nullptr)
+                EXPECT_FALSE(p->IsCurrentSeat) << i;
     }
 
     TEST_F(RequestStateTest, TheTickExpiresACountdownOnceAndEveryEleventhRefreshesTheLocation)

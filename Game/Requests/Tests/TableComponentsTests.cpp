@@ -2,7 +2,7 @@
 // seat status view's binding and display.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/baseFun/BundleManager.h"
@@ -159,7 +159,7 @@ namespace
             view->stateFlagMarker = Engine().CreateGameObject("StateFlag", go);
             view->activeMarker = Engine().CreateGameObject("Active", go);
             view->pictureImage = AddScriptTo<game::GameImage>(Engine().CreateGameObject("Picture", go));
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
         }
         void TearDown() override
         {

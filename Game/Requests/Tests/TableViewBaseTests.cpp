@@ -12,12 +12,13 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/AssetNames.h"
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/ListComponent.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
@@ -62,11 +63,11 @@ namespace view_test
         void LeaveFromMenu() override
         {
             const int32_t plays = clickSource.Get() != nullptr ? fake_engine::AudioSourceOf(clickSource.GetObject()).plays : 0;
-            game::CallRecord::Add(System::String::Concat(QUORAX_STR("leave after "), System::ToString(plays), QUORAX_STR(" clicks")));
+            game_test::CallLog::Add(System::String::Concat(QUORAX_STR("leave after "), System::ToString(plays), QUORAX_STR(" clicks")));
         }
         static inline Ref<MorvaEngine::AudioSource> clickSource;
-        void ItemActionA(Ref<game::UiItem>) override { game::CallRecord::Add(QUORAX_STR("action A")); }
-        void ItemActionB(Ref<game::UiItem>) override { game::CallRecord::Add(QUORAX_STR("action B")); }
+        void ItemActionA(Ref<game::UiItem>) override { game_test::CallLog::Add(QUORAX_STR("action A")); }
+        void ItemActionB(Ref<game::UiItem>) override { game_test::CallLog::Add(QUORAX_STR("action B")); }
         int32_t SeatCount() override { return seats; }
         int32_t seats = 4;
     };
@@ -125,7 +126,7 @@ namespace
             Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(m_Folder.c_str()).GetObject());
             s_SpriteLoads.clear();
             s_Assets.clear();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
                 auto found = s_Assets.find(Utf8(name));
                 if (Utf8(name) != s_ClickAsset)  // the click sound is not a sprite
@@ -190,11 +191,7 @@ namespace
         }
         static Strings Calls()
         {
-            Strings out;
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            for (int32_t i = 0; i < calls->get_Count(); ++i)
-                out.push_back(Utf8(calls->get_Item(i)));
-            return out;
+            return game_test::CallLog::Calls();
         }
         std::string SettingsPath() const { return m_Folder + TableViewBase::kSettingsFile; }
         bool SettingsWritten() const
@@ -244,7 +241,7 @@ namespace
         EXPECT_EQ(Calls(), (Strings{ "leave after 1 clicks" }));
         EXPECT_EQ(Clicks(), 1);
         EXPECT_FALSE(SettingsWritten());  // consumed before the tip parameter is looked at
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         Ref<UiItem> other = Item("unknown");
         view->OnClick(other, S("x"));
         EXPECT_TRUE(Calls().empty());
@@ -590,7 +587,7 @@ namespace
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::to_string(c.value) + " in scene " + std::to_string(c.scene));
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             ForgetPanels();
             api->myPlayer->TableValue = c.value;
             api->sceneIndex = c.scene;
@@ -698,6 +695,48 @@ namespace
         group->SetAnimInt(7, view->seatAnimHash, 1);
     }
 
+    TEST_F(TableViewBaseTest, TheRoutersSeatAndRoundCallsRedrawTheSeatViewsFromTheRecords)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> savedMe = api->myPlayer;
+        // No seat group yet: nothing to redraw or reset, nothing raised.
+        view->RefreshSeat(-1);
+        view->OnRoundEnd();
+        view->ResetSeatAnims();
+        Ref<game::SeatViewGroup> group = New<game::SeatViewGroup>();
+        group->Views = Array<Ref<game::SeatView>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            group->Views->at(i) = AddScript<game::SeatView>("Seat");
+        view->seatGroup = group;
+        auto player = [](int32_t place, int32_t key) {
+            Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+            p->Place = place;
+            p->Slots->at(TableViewBase::kPlayerKeySlot) = key;
+            return p;
+        };
+        api->players = New<game::RequestApi::PlayerList>();
+        api->players->Add(player(0, 70));
+        api->players->Add(player(1, 71));
+        api->players->Add(nullptr);
+        api->myPlayer = api->players->get_Item(0);  // my seat 0: seat s shows in slot s
+        auto shown = [&group](int32_t slot) { return group->Views->at(slot)->shownRecord.Get(); };
+
+        view->RefreshSeat(1);
+        EXPECT_EQ(shown(1), api->players->get_Item(1).Get());
+        EXPECT_EQ(shown(0), nullptr) << "one seat only";
+        view->OnPlayerState(70);
+        EXPECT_EQ(shown(0), api->players->get_Item(0).Get());
+        // A key no record holds changes nothing.
+        group->Views->at(2)->get_gameObject()->SetActive(true);
+        view->OnPlayerState(99);
+        EXPECT_TRUE(group->Views->at(2)->get_gameObject()->get_activeSelf());
+        // The round end redraws every seat: the empty seat's view is hidden.
+        view->OnRoundEnd();
+        EXPECT_FALSE(group->Views->at(2)->get_gameObject()->get_activeSelf());
+        api->players = New<game::RequestApi::PlayerList>();
+        api->myPlayer = savedMe;
+    }
+
     TEST_F(TableViewBaseTest, TheSingleEntryShowsItsObjectAndBecomesTheListsOnlyEntryAndTheRulesHookAsksTheRules)
     {
         view->singleEntryObject = Engine().CreateGameObject("Entry");
@@ -710,6 +749,11 @@ namespace
         EXPECT_TRUE(view->singleEntryObject->get_activeSelf());
         ASSERT_EQ(view->singleEntryList->entries->get_Count(), 1);
         EXPECT_EQ(view->singleEntryList->entries->get_Item(0).Get(), view->singleEntryValue.Get());
+        // With a list view the one entry is shown in it.
+        view->singleEntryList->listView = AddScript<game::ListView>("Shown");
+        view->ShowSingleEntry();
+        ASSERT_EQ(view->singleEntryList->listView->items->get_Count(), 1);
+        EXPECT_EQ(As<game::ListEntry>(view->singleEntryList->listView->items->get_Item(0))->data.Get(), view->singleEntryValue.Get());
 
         Ref<view_test::KeyedRules> keyed = New<view_test::KeyedRules>();
         game::TableRulesBase::SetCurrent(keyed);

@@ -1,12 +1,12 @@
 // [SECTION] Room expiry, the room-end timer and the vote prompt.
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Room/SessionTexts.h"
@@ -47,8 +47,33 @@ namespace game
     void SessionController::ShowRoomEnd(Ref<RoomInfo> room)
     {
         MorvaEngine::Debug::Log(QUORAX_STR("The room has ended."));
+        if (room.Get() == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Room end: there is no room."));
+            return;
+        }
+        SetOpenedFromRecord(true);
+        Ref<RoomSession> session = RoomSession::get_Instance();
+        if (session->LastQuery.Get() == nullptr)
+        {
+            Ref<ReqG5020> query = New<ReqG5020>();
+            query->Kind = 1;
+            query->GameId = room->Rules.Get() != nullptr ? room->Rules->GameId : 0;
+            session->LastQuery = query;
+        }
         room->EndTime = RequestApi::get_Instance()->GetNow();
-        CallRecord::Add(QUORAX_STR("SessionController.ShowRoomEnd()"));
+        // The ended room is what the room panel's summary shows from now on.
+        session->LastQuery->Room = room;
+        session->QueriedRoom = room;
+        RequestedRoomView = 1;
+        if (MorvaEngine::Object::op_Implicit(StartControl))
+            StartControl->SetActive(room->State == 5);
+        if (MorvaEngine::Object::op_Implicit(RoomWidget))
+            RoomWidget->SetActive(false);
+        if (MorvaEngine::Object::op_Implicit(RoomStatusItem))
+            RoomStatusItem->Show(false, 0);
+        if (MorvaEngine::Object::op_Implicit(Root))
+            Root->SetActive(true);
     }
 
     bool SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value)

@@ -279,9 +279,12 @@ namespace game
 
         // [SECTION] Expiry, room-end timer and vote
         static bool IsRoomExpired();
-        // First cut of the room-end display: logs, stamps the end time (the request API's clock)
-        // and records "SessionController.ShowRoomEnd()" until the room-end views land.
-        // No filed issue completes the first cuts in this file.
+        // The room-end display: logs; the room opened from a record (OpenedFromRecord); the
+        // room-end query record (kind 1, the room's game id) made when there is none; the end
+        // time stamped (the request API's clock); the room as the queried one; then the room
+        // panel shown with it: the start control exactly for a room of state 5, the room widget
+        // and the status item hidden. The panel's parts are skipped when absent; a null room
+        // is logged.
         void ShowRoomEnd(Ref<RoomInfo> room);
         static bool TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour> owner, int32_t value);
         static void PromptRoomVote();

@@ -31,6 +31,37 @@
 
 namespace message_router_tests
 {
+namespace router_view
+{
+    // A table view that notes the router's seat and round calls (as "RefreshSeat(<seat>)",
+    // "OnPlayerState(<key>)", "OnRoundEnd") before the base does its part.
+    class RouterView : public game::TableViewBase
+    {
+        QUORAX_CLASS(RouterView, "", "RouterTestView", game::TableViewBase)
+
+    public:
+        void RefreshSeat(int32_t seat) override
+        {
+            game_test::CallLog::Add("RefreshSeat(" + std::to_string(seat) + ")");
+            TableViewBase::RefreshSeat(seat);
+        }
+        void OnPlayerState(int32_t key) override
+        {
+            game_test::CallLog::Add("OnPlayerState(" + std::to_string(key) + ")");
+            TableViewBase::OnPlayerState(key);
+        }
+        void OnRoundEnd() override
+        {
+            game_test::CallLog::Add("OnRoundEnd");
+            TableViewBase::OnRoundEnd();
+        }
+    };
+}
+}
+QUORAX_REGISTER(message_router_tests::router_view::RouterView, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace message_router_tests
+{
 
 namespace
 {
@@ -74,7 +105,7 @@ namespace
     public:
         Outcome()
         {
-            CallRecord::Clear();
+            CallLog::Clear();
             game_test::ForgetPanels();
             m_Probe.emplace();
         }
@@ -159,7 +190,7 @@ namespace
         };
         // The club service's message event shows which ids reached it.
         Ref<game::ClubService::MessageHandler> seen = game::ClubService::MessageHandler::Create(
-            [](Ref<game::MsgHead> header, Ref<System::Object>) { game::CallRecord::Add(Str(("club " + std::to_string(header->MsgId)).c_str())); });
+            [](Ref<game::MsgHead> header, Ref<System::Object>) { game_test::CallLog::Add(Str(("club " + std::to_string(header->MsgId)).c_str())); });
         game::ClubService::get_Instance()->add_messageReceived(seen);
         const Case cases[] = {
             { 70002, { kHide } },
@@ -233,7 +264,10 @@ namespace
 
     TEST_F(RoomTest, RoomEntryRepliesRefreshTheLobbyChangeSceneOrShowABox)
     {
-        game::LobbyView::set_Instance(AddScript<game::LobbyView>("Lobby"));
+        // The lobby view's refresh redraws its share hint (no share today: shown).
+        Ref<game::LobbyView> lobby = AddScript<game::LobbyView>("Lobby");
+        lobby->shareHint = Object("ShareHint");
+        game::LobbyView::set_Instance(lobby);
         Ref<game::RoomEntry> room = New<game::RoomEntry>();
         room->Id = 9;
         room->Name = Str("Lucky");
@@ -242,21 +276,24 @@ namespace
         {
             const char* body;
             std::string first;
+            bool refreshed;  // the lobby view was redrawn
         };
         const Case cases[] = {
-            { R"({"Result":0,"Expected":3})", "LobbyView.Refresh()" },
-            { R"({"Result":4,"Expected":4})", "scene:6" },
-            { R"({"Result":4,"Expected":3})", "box:2,4," + Utf8(game::session_texts::EntryRefused()) },
-            { R"({"Result":9,"Expected":3})", "box:2,9," + Filled(game::session_texts::RoomEntryFormat(), { "Lucky" }) },
-            { R"({"Result":8,"Expected":3})", "box:1,-1," + Utf8(game::session_texts::RoomEntryUnknown()) },
+            { R"({"Result":0,"Expected":3})", kHide, true },
+            { R"({"Result":4,"Expected":4})", "scene:6", false },
+            { R"({"Result":4,"Expected":3})", "box:2,4," + Utf8(game::session_texts::EntryRefused()), false },
+            { R"({"Result":9,"Expected":3})", "box:2,9," + Filled(game::session_texts::RoomEntryFormat(), { "Lucky" }), false },
+            { R"({"Result":8,"Expected":3})", "box:1,-1," + Utf8(game::session_texts::RoomEntryUnknown()), false },
         };
         for (const Case& c : cases)
         {
+            lobby->shareHint->SetActive(false);
             Outcome done;
             Route(2, c.body);
             const std::vector<std::string> did = done();
             ASSERT_FALSE(did.empty()) << c.body;
             EXPECT_EQ(did[0], c.first) << c.body;
+            EXPECT_EQ(lobby->shareHint->get_activeSelf(), c.refreshed) << c.body;
         }
         EXPECT_TRUE(Logged(0, R"({"Result":8,"Expected":3})"));
     }
@@ -312,6 +349,7 @@ namespace
 
     TEST_F(RoomTest, PlayerListChangesSeatLeaveAndReplaceTheTable)
     {
+        RequestApi::get_Instance()->tableView = AddScript<router_view::RouterView>("RouterView");
         Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
         for (int i = 0; i < 4; ++i)
             players->Add(nullptr);
@@ -323,7 +361,7 @@ namespace
         EXPECT_EQ(players->get_Item(2)->UserId, 702);
         Route(kBase + 5005, R"({"Kind":1,"Seat":2})");
         EXPECT_EQ(players->get_Item(2).Get(), nullptr);
-        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(2)")), 2);
+        EXPECT_EQ(CallLog::Count("RefreshSeat(2)"), 2);
         // One record keeps the list; the seats are refreshed all the same.
         Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9}]})");
         EXPECT_EQ(RequestApi::get_Instance()->get_Players().Get(), players.Get());
@@ -333,7 +371,7 @@ namespace
         ASSERT_EQ(table->get_Count(), 3);
         EXPECT_EQ(table->get_Item(1).Get(), nullptr);
         EXPECT_EQ(table->get_Item(2)->UserId, 501);
-        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
+        EXPECT_EQ(CallLog::Count("RefreshSeat(-1)"), 2);
         Route(kBase + 5005, R"({"Kind":9})");
         EXPECT_TRUE(Logged(2, "kind 9"));
         for (int32_t seat : { 99, -1 })
@@ -346,15 +384,18 @@ namespace
         RequestApi::get_Instance()->tableView = nullptr;
         Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9},{"UserId":10}]})");
         EXPECT_EQ(RequestApi::get_Instance()->get_Players()->get_Count(), 2);
-        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
+        EXPECT_EQ(CallLog::Count("RefreshSeat(-1)"), 2);
     }
 
     TEST_F(RoomTest, RoundEndStatesAndExtrasOfTheTablePlayers)
     {
+        RequestApi::get_Instance()->tableView = AddScript<router_view::RouterView>("RouterView");
+        CallLog::Clear();
         Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
         players->Add(Player(700, 41));
         players->Add(nullptr);
         players->Add(Player(kMe, 42));
+        Cast<game::PlayerInfo>(players->get_Item(0))->IsCurrentSeat = true;
         RequestApi::get_Instance()->get_MyPlayer()->Slots->at(2) = 6;
         Ref<RoomInfo> room = UseRoom(FourRoom());
         room->FinishedRounds = 2;
@@ -363,8 +404,9 @@ namespace
         EXPECT_EQ(players->get_Item(0)->Kind, 4);
         EXPECT_EQ(room->CurrentRound, 3);
         EXPECT_EQ(RequestApi::get_Instance()->roundSlot, 6);
-        EXPECT_TRUE(Called("TableViewBase.OnRoundEnd()"));
-        EXPECT_TRUE(Called("RequestApi.RefreshTable()"));
+        // The view's round end, then the table refresh: no turn marked, every seat redrawn.
+        EXPECT_EQ(Calls(), (std::vector<std::string>{ "OnRoundEnd", "RefreshSeat(-1)", "RefreshSeat(-1)" }));
+        EXPECT_FALSE(Cast<game::PlayerInfo>(players->get_Item(0))->IsCurrentSeat);
         players->get_Item(0)->Slots->at(5) = 4;
         Route(kBase + 5009, "");
         EXPECT_EQ(players->get_Item(0)->Slots->at(5), -1);
@@ -376,7 +418,8 @@ namespace
         Route(kBase + 5010, R"({"Key":42,"Kind":3})");
         EXPECT_EQ(players->get_Item(2)->Kind, 3);
         EXPECT_EQ(players->get_Item(2)->Slots->at(5), -1);
-        EXPECT_TRUE(Called("TableViewBase.OnPlayerState(42)"));
+        EXPECT_TRUE(Called("OnPlayerState(42)"));
+        EXPECT_TRUE(Called("RefreshSeat(2)")) << "the base redraws the seat whose player changed";
         Outcome unknown;
         Route(kBase + 5010, R"({"Key":43,"Kind":1})");
         EXPECT_EQ(unknown(), (std::vector<std::string>{ kHide }));
@@ -394,14 +437,14 @@ namespace
         RequestApi::get_Instance()->get_MyPlayer()->Slots->at(2) = 6;
         RequestApi::get_Instance()->get_MyPlayer()->State = 4;
         RequestApi::get_Instance()->tableView = nullptr;
+        Cast<game::PlayerInfo>(players->get_Item(0))->IsCurrentSeat = true;
         Route(kBase + 5008, "");
         EXPECT_EQ(players->get_Item(0)->Kind, 4);
-        EXPECT_TRUE(Called("RequestApi.RefreshTable()"));
+        EXPECT_FALSE(Cast<game::PlayerInfo>(players->get_Item(0))->IsCurrentSeat) << "the table refresh runs without a view";
         Route(kBase + 5010, R"({"Key":42,"Kind":3})");
         EXPECT_EQ(players->get_Item(0)->Kind, 3);
         Route(kBase + 5030, R"({"Kind":100,"Value":"v","Text":"t"})");
-        EXPECT_FALSE(Called("TableViewBase.OnRoundEnd()"));
-        EXPECT_FALSE(Called("TableViewBase.OnPlayerState(42)"));
+        EXPECT_TRUE(Calls().empty());
     }
 
     TEST_F(RoomTest, RoomCodesReachTheDispatcher)

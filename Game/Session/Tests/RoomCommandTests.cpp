@@ -300,7 +300,7 @@ namespace
             AddScriptTo<game::TextLabel>(item->get_gameObject());
             AddScriptTo<MorvaEngine::UI::Selectable>(item->get_gameObject());
             item->ColourGraphic = AddScriptTo<MorvaEngine::UI::Image>(Object("Colour"));
-            CallRecord::Clear();
+            CallLog::Clear();
             controller->RefreshItem(item);
             EXPECT_EQ(Effects(item), c.effects) << c.what;
             if (c.check)
@@ -318,7 +318,7 @@ namespace
         // An item its own handler takes is left to it.
         Ref<UiItem> taken = Probe();
         Cast<ItemHandler>(taken->Handler)->takes = true;
-        CallRecord::Clear();
+        CallLog::Clear();
         controller->RefreshItem(taken);
         EXPECT_EQ(Refreshes(taken), 1);
         EXPECT_TRUE(Effects(taken).empty());
@@ -377,7 +377,7 @@ namespace
             controller->ShownRoomView = c.view;
             controller->PlayMode = c.mode;
             controller->IsSeated = c.seated;
-            CallRecord::Clear();
+            CallLog::Clear();
             game_test::SceneProbe scenes;
             Click("seat");
             if (c.toPage < 0)
@@ -529,7 +529,7 @@ namespace
             game_test::ForgetPanels();
             c.setup();
             Ref<UiItem> item = Item(c.name, c.data());
-            CallRecord::Clear();
+            CallLog::Clear();
             ForgetRefreshes(probe);
             try
             {
@@ -564,7 +564,7 @@ namespace
         own->clickTarget = AddScript<SeatView>("Target");
         controller->EndResultPanel->get_gameObject()->SetActive(true);
         Ref<UiItem> probe = Probe();
-        CallRecord::Clear();
+        CallLog::Clear();
         controller->OnClick(own, nullptr);
         EXPECT_TRUE(controller->EndResultPanel->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Refreshes(probe), 0) << "not even a refresh";

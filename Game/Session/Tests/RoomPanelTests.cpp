@@ -387,7 +387,7 @@ namespace
         };
         for (const Case& c : cases)
         {
-            CallRecord::Clear();
+            CallLog::Clear();
             Ref<RoomInfo> room = UseRoom(FourRoom());
             room->State = c.state;
             room->FinishedRounds = c.finished;
@@ -404,7 +404,8 @@ namespace
             EXPECT_EQ(controller->RoomStatusItem->Mode, 1) << c.what;
             EXPECT_EQ(controller->StartControl->get_activeSelf(), c.start) << c.what;
             EXPECT_EQ(controller->StartHelper->get_OwnerId(), c.start ? 703 : -1) << c.what;
-            EXPECT_EQ(Called("AutoStartControl.Start()"), c.autoStart) << c.what;
+            EXPECT_EQ(controller->AutoStartControl->Running, c.autoStart) << c.what;
+            controller->AutoStartControl->Stop();
             EXPECT_EQ(controller->CurrentPage, 3) << c.what;
             EXPECT_FALSE(controller->PageThreeHidden->get_activeSelf()) << c.what;
         }

@@ -1,4 +1,4 @@
-// The AI card table, one whole deal in the headless player (one frame = 1/30 s on the virtual
+// The AI card table, two deals in a row in the headless player (one frame = 1/30 s on the virtual
 // clock) against the loopback game server playing the kept table script
 // (Game/Games/CardAiGame/Tests/Fixtures/deal.tablescript, its generator
 // Game/Games/CardAiGame/Tests/Support/AiCardDealScript.h):
@@ -13,7 +13,10 @@
 //     picker's press and release raise it, the play button sends it) and passes; the server's
 //     quick phrase with a voice part that is no number is dropped;
 //   - the result: the landlord (the user) lost; the scores by the room's rate, the lose banner,
-//     the match's end and the close countdown on the view's own tick;
+//     the match's end and the deal-end display (the ready panel, the lost display, the close
+//     countdown on the view's own tick, 14 down to 0);
+//   - the countdown's end closes the deal-end display and asks the table for the next deal
+//     (5007); its bidding starts on my turn and I bid 3 again;
 //   - every 5004 the client sends is the script's expected record byte for byte.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 // The engine's random numbers are seeded.
@@ -249,6 +252,10 @@ namespace
             v->myStateMark = s.Part("MyState");
             v->standbyMark = s.Part("Standby");
             v->standHint = s.Part("StandHint");
+            v->wonObject = s.Object("Won");
+            v->lostObject = s.Object("Lost");
+            v->closeLabelWon = s.Label("CloseLabelWon");
+            v->closeLabelLost = s.Label("CloseLabelLost");
             return s;
         }
     };
@@ -268,6 +275,7 @@ namespace
     }
 
     bool DealShown(ComponentRef c) { return c.Get() != nullptr && c->get_gameObject()->get_activeSelf(); }
+    bool DealShown(GameObjectRef go) { return go.Get() != nullptr && go->get_activeSelf(); }
     int32_t DealShownCount(const Components& row)
     {
         int32_t n = 0;
@@ -416,7 +424,7 @@ namespace
 
         view->OnClick(scene.Clicked(AiCardClick::Pass), nullptr);
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kResult; }));
-        CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableText) == script.expected.size(); }));
+        CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableText) == (size_t)deal::kPassSent; }));
         // The scores by the room's rate, by view position.
         for (int32_t i = 0; i < deal::kSeats; ++i)
             CHECK(rules->roundScores->at(i) == deal::kScores[i]);
@@ -432,9 +440,32 @@ namespace
         CHECK(DealSounds(texts::kLoseSound) == 2);  // the banner's and the match end's
         CHECK(DealSounds(texts::kWinSound) == 0);
         CHECK(DealSounds(texts::kPhraseHead) == 0);  // the dropped phrase plays nothing
-        CHECK(game_scenario::Until([&] { return rules->closeCountdown == 0; }));
-        game_scenario::Frames(2.0f);
-        CHECK(rules->matchOver && rules->closeCountdown == 0);
+        // The deal-end display: the ready panel, the lost display, the lost close label counting.
+        CHECK(DealShown(view->readyPanel) && DealShown(view->lostObject) && !DealShown(view->wonObject));
+        CHECK(rules->closeCountdownLabel.Get() == view->closeLabelLost.Get());
+        CHECK(!DealShown(view->playPhaseObjects->at(0)));
+        std::vector<int32_t> counted;
+        CHECK(game_scenario::Until([&] {
+            if (rules->matchOver && (counted.empty() || counted.back() != rules->closeCountdown))
+                counted.push_back(rules->closeCountdown);
+            return !rules->matchOver;
+        }));
+        std::vector<int32_t> expectedCount;
+        for (int32_t n = AiCardGameRules::kCloseCountdown; n >= 0; --n)
+            expectedCount.push_back(n);
+        CHECK(counted == expectedCount);
+
+        // The countdown's end: the deal-end display closed, the deal reset, the next deal asked
+        // for and started, my bid sent.
+        CHECK(!DealShown(view->readyPanel) && !DealShown(view->lostObject));
+        CHECK(rules->state.header.phase == 0);
+        CHECK(rules->closeCountdownLabel.Get() == view->closeLabelStart.Get());
+        CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableQuery) == 1; }));
+        CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kBidding && rules->state.header.turnSeat == deal::kMySeat; }));
+        CHECK(DealShown(rules->bidButtons->at(deal::kBid)));
+        view->OnClick(scene.Clicked(AiCardClick::Bid, "3"), nullptr);
+        CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableText) == script.expected.size(); }));
+        CHECK(DealSent(server, deal::kTableQuery) == 1);
 
         // The client's records, byte for byte.
         const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());

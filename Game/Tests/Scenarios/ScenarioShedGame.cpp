@@ -24,6 +24,10 @@
 //   - the emptied hand: the round over, the banner (won with three seats, lost with two), the
 //     turn controls hidden; the round's end opens the settlement: won or lost again, coins
 //     changed by the deltas, the countdown 10s..2s on nine ticks and closed on the tenth;
+//   - the seat views (one per seat, built here: the data folder has no seat group prefab)
+//     show each player's name and coins; the round's end (5008) comes with the settlement and
+//     its refresh shows every seat's coins changed by the deltas; the player-state message
+//     (5010) with the waiting table shows the named seat's ready mark (badge one);
 //   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
 //     type 0 switches to the hall (a new "Hall" scene) and the table goes: no current table,
 //     table view or rules object, no deal index.
@@ -35,6 +39,7 @@
 
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Common/CardItem.h"
+#include "Game/Common/SeatView.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/RoomTiers.h"
 #include "Game/Common/GameRoot.h"
@@ -66,6 +71,7 @@
 #include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ScreenLoader.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/UICommon.h"
@@ -503,6 +509,32 @@ namespace
         // The replayed deal stays laid out through the table's resume: my whole hand shows.
         CHECK(handShown() == game::ShedViewNumbers::kHandCards);
 
+        // The seat views: a name and an amount label and a ready badge each, slot s showing
+        // server seat s + 1 (my seat is the first).
+        Ref<game::SeatViewGroup> seats = quorax::New<game::SeatViewGroup>();
+        seats->Views = quorax::Array<Ref<game::SeatView>>::New(N);
+        for (int32_t slot = 0; slot < N; ++slot)
+        {
+            GameObjectRef seatObject = shed_scene::Child("Seat" + std::to_string(slot), scene.root);
+            Ref<game::PlayerSeatView> seatView = seatObject->template AddComponent<game::PlayerSeatView>();
+            seatView->nameLabel = shed_scene::Child("Name", seatObject)->template AddComponent<MorvaEngine::UI::Text>();
+            seatView->amountLabel = shed_scene::Child("Amount", seatObject)->template AddComponent<MorvaEngine::UI::Text>();
+            seatView->badgeOne = shed_scene::Child("Ready", seatObject)->template AddComponent<MorvaEngine::UI::Text>();
+            seats->Views->at(slot) = seatView;
+        }
+        scene.view->seatGroup = seats;
+        auto seatView = [&seats](int32_t seat) { return quorax::Cast<game::PlayerSeatView>(seats->Views->at(seat - 1)); };
+        auto showsSeat = [&](int32_t seat, int64_t coins) {
+            Ref<game::PlayerSeatView> v = seatView(seat);
+            return Utf8(v->nameLabel->get_text()) == "seat" + std::to_string(seat) && Utf8(v->amountLabel->get_text()) == std::to_string(coins);
+        };
+        CHECK(Until([&] {
+            for (int32_t seat = 1; seat <= N; ++seat)
+                if (!showsSeat(seat, shed_deals::kStartCoins) || seatView(seat)->badgeOne->get_enabled())
+                    return false;
+            return true;
+        }));
+
         // The steps of the deal, as the player clicks them.
         // The emptied hand, before the round's end: the round over, my result's banner, the
         // turn controls hidden, no settlement yet.
@@ -606,9 +638,18 @@ namespace
             Ref<game::PlayerInfo> player = api->get_Players()->get_Item(seat - 1);
             CHECK(player.Get() != nullptr && player->Coins == shed_deals::kStartCoins + deal.deltas[seat - 1]);
         }
-        // The server's waiting table comes a while after the round's end (real time); the
-        // virtual clock runs the settlement's ten seconds in far fewer frames than that while
-        // takes, however slow the machine.
+        // The round's end: every seat's record playing (kind 4), its view redrawn with the
+        // coins after the deltas, no ready mark.
+        CHECK(Until([&] {
+            for (int32_t seat = 1; seat <= N; ++seat)
+                if (api->get_Players()->get_Item(seat - 1)->Kind != 4 || !showsSeat(seat, shed_deals::kStartCoins + deal.deltas[seat - 1]) ||
+                    seatView(seat)->badgeOne->get_enabled())
+                    return false;
+            return true;
+        }));
+        // The server's waiting table comes a while after the round's end; the virtual clock
+        // runs the settlement's ten seconds faster than that while, so the client's queue holds
+        // it until the settlement is over.
         std::vector<std::string> countdown;
         CHECK(Until(
             [&] {
@@ -637,6 +678,14 @@ namespace
         // takes the table with its scene.
         CHECK(Until([&] { return rules->state.phase == 0; }));
         CHECK(api->get_MyPlayer()->State == shed_deals::kPlayerState);
+        // The player-state message: the named seat ready (kind 1), its view shows the ready
+        // mark with its name and coins; the other seats' marks stay off.
+        CHECK(Until([&] { return seatView(shed_deals::kReadySeat)->badgeOne->get_enabled(); }));
+        CHECK(api->get_Players()->get_Item(shed_deals::kReadySeat - 1)->Kind == shed_deals::kReadyKind);
+        CHECK(showsSeat(shed_deals::kReadySeat, shed_deals::kStartCoins + deal.deltas[shed_deals::kReadySeat - 1]));
+        for (int32_t seat = 1; seat <= N; ++seat)
+            if (seat != shed_deals::kReadySeat)
+                CHECK(!seatView(seat)->badgeOne->get_enabled());
         Click(scene, key(game::ShedClick::LeaveBack));
         CHECK(Until([&] { return Sent(server, shed_deals::kLeaveTable) == 1; }));
         CHECK(Until([&] { return api->sceneIndex == 1 && Scene<N>().root.Get() == nullptr; }));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/TableRulesBase.h"

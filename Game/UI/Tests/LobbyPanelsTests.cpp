@@ -1,9 +1,14 @@
-// The lobby's small panels: the keyed panel's rebuild, the item panel's selection by key and
-// the daily-info holder's today test on the test clock.
+// The lobby's small panels: the keyed panel's rebuild, the item panel's selection by key, the
+// daily-info holder's today test on the test clock and the game category panel's refill.
 #include "Game/UI/LobbyPanels.h"
 #include "Game/Tests/GameTestSupport.h"
 
+#include "Game/Common/ListView.h"
+#include "Game/Common/Tests/Support/FileHost.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Requests/RoomOrderStore.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/UI/Widgets/Text.h"
 
 namespace lobby_panels_tests
@@ -69,5 +74,55 @@ namespace lobby_panels_tests
         EXPECT_FALSE(holder->ShownToday());
         holder->day = now.AddYears(-1);
         EXPECT_FALSE(holder->ShownToday());
+    }
+
+    // The id of the room entry the panel's list shows at index i.
+    int32_t Listed(const Ref<game::GamePanel8>& panel, int32_t i)
+    {
+        return As<game::RoomEntry>(As<game::ListEntry>(panel->listView->items->get_Item(i))->data)->Id;
+    }
+
+    TEST_F(LobbyPanelsTest, TheGamePanelListsTheCurrentModesEntriesOfItsCategory)
+    {
+        FileHost files;  // the store keeps the chosen mode in its file
+        Ref<game::RoomOrderStore> store = game::RoomOrderStore::get_Instance();
+        ASSERT_NE(store.Get(), nullptr);
+        const int32_t mode = game::RoomOrderStore::get_Mode();
+        auto entry = [](int32_t id, int32_t category) {
+            Ref<game::RoomEntry> e = New<game::RoomEntry>();
+            e->Id = id;
+            e->category = category;
+            return e;
+        };
+        store->orderedMode0 = Array<Ref<game::RoomEntry>>::New(4);
+        store->orderedMode0->at(0) = entry(1, 2);
+        store->orderedMode0->at(1) = entry(2, 3);
+        store->orderedMode0->at(2) = entry(3, -2);  // a negative category counts as its positive one
+        store->orderedMode0->at(3) = entry(4, 2);
+        store->orderedMode1 = Array<Ref<game::RoomEntry>>::New(1);
+        store->orderedMode1->at(0) = entry(5, 2);
+        game::RoomOrderStore::SetMode(0);
+        Ref<game::GamePanel8> panel = AddScript<game::GamePanel8>("Games");
+        panel->listView = AddScript<game::ListView>("List");
+        panel->category = 2;
+        panel->Refill();
+        ASSERT_EQ(panel->listView->items->get_Count(), 3);
+        const int32_t ids[] = { 1, 3, 4 };
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Listed(panel, i), ids[i]) << i;
+        game::RoomOrderStore::SetMode(1);
+        panel->Refill();
+        ASSERT_EQ(panel->listView->items->get_Count(), 1);
+        EXPECT_EQ(Listed(panel, 0), 5);
+        // A category nothing has: an empty list; no entries at all: empty as well.
+        panel->category = 9;
+        panel->Refill();
+        EXPECT_EQ(panel->listView->items->get_Count(), 0);
+        store->orderedMode1 = nullptr;
+        panel->category = 2;
+        panel->Refill();
+        EXPECT_EQ(panel->listView->items->get_Count(), 0);
+        store->orderedMode0 = nullptr;
+        game::RoomOrderStore::SetMode(mode);
     }
 }

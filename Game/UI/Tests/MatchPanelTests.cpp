@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Tests/Support/TestHost.h"
@@ -121,7 +121,7 @@ namespace
             CoroutineDriver::Install();
             MatchPanel::ResetForTests();
             game::NoticeService::get_ShownTexts()->Clear();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             api = game::RequestApi::get_Instance();
             keptPlayer = api->myPlayer;
             keptScene = api->sceneIndex;
@@ -746,11 +746,11 @@ namespace
             EXPECT_EQ(panel->root->get_activeSelf(), !switched);
         }
         game_test::SceneProbe scenes;
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         api->sceneIndex = 1;
         panel->OnLinkClicked(S("other_12"));
         EXPECT_TRUE(scenes.Entered().empty());
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
+        EXPECT_EQ(game_test::CallLog::Size(), 0);
     }
 
     TEST_F(MatchPanelTest, EnsureCreatedMakesOnePanelUnderTheUiRoot)

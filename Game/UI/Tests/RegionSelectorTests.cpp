@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Requests/RegionConfig.h"
 #include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/Requests/ChannelConfig.h"
@@ -41,7 +41,7 @@ namespace
             GameTest::SetUp();
             fake_engine::SettingsFakes::Get().Install();
             fake_engine::SettingsFakes::Get().Reset();
-            game::CallRecord::Clear();
+            game::RegionConfig::LoadedName = nullptr;
             game::ChannelConfig::set_ChannelIndex(0);  // default region North / North City
             selector = AddScript<RegionSelector>("region");
             selector->Panel = Engine().CreateGameObject("panel");
@@ -64,7 +64,9 @@ namespace
                    U(MorvaEngine::PlayerPrefs::GetString(S(RoomOrderStore::kPlaceKey), S("?")));
         }
         std::string Shown() { return U(selector->ProvinceCaption()) + "/" + U(selector->CityCaption()); }
-        int Refreshes() { return game::CallRecord::Count(S("SettingsStore.Refresh()")); }
+        // The region configuration the settings store's refresh loaded ("<null>": no refresh).
+        static std::string Applied() { return U(game::RegionConfig::LoadedName); }
+        static std::string RegionOf(const char* province) { return std::string(game::RegionConfig::kAssetPrefix) + province; }
         static void UseTable(const std::vector<std::vector<const char*>>& rows)
         {
             Ref<Array<Ref<Array<Ref<System::String>>>>> table = Array<Ref<Array<Ref<System::String>>>>::New((int32_t)rows.size());
@@ -89,7 +91,7 @@ namespace
         EXPECT_EQ(Shown(), "South/River Town");
         EXPECT_EQ(selector->provinceOptions->get_Length(), 7);
         EXPECT_EQ(selector->cityOptions->get_Length(), 2);
-        EXPECT_EQ(Refreshes(), 0);
+        EXPECT_EQ(Applied(), "<null>");
         Store("", "");
         selector->Refresh();
         EXPECT_EQ(Shown(), "North/North City");
@@ -100,11 +102,11 @@ namespace
         for (const auto& stored : std::vector<std::pair<const char*, const char*>>{ { "South", "Old Town" }, { "Old Land", "River Town" } })
         {
             SCOPED_TRACE(stored.first);
-            game::CallRecord::Clear();
+            game::RegionConfig::LoadedName = nullptr;
             Store(stored.first, stored.second);
             selector->Refresh();
             EXPECT_EQ(Stored(), "/");
-            EXPECT_EQ(Refreshes(), 1);
+            EXPECT_EQ(Applied(), RegionOf("North"));  // the cleared choice: the default region
             EXPECT_EQ(Shown(), "North/North City");
         }
     }
@@ -119,7 +121,7 @@ namespace
             reported += m.find(texts::kLogDefaultMissing) != std::string::npos ? 1 : 0;
         EXPECT_EQ(reported, 1u);
         EXPECT_EQ(Stored(), "/");
-        EXPECT_EQ(Refreshes(), 1);
+        EXPECT_EQ(Applied(), RegionOf("North"));
         EXPECT_EQ(selector->provinceIndex, -1);
         EXPECT_EQ(selector->provinceOptions->get_Length(), 1);
     }
@@ -155,12 +157,13 @@ namespace
         EXPECT_EQ(Stored(), "?/?");  // nothing stored
         EXPECT_TRUE(selector->OnClick(Button(texts::kSaveCommand)));
         EXPECT_EQ(Stored(), "East/East City");
-        EXPECT_EQ(Refreshes(), 1);
+        EXPECT_EQ(Applied(), RegionOf("East"));
         EXPECT_FALSE(selector->Panel->get_activeSelf());
         selector->Panel->SetActive(true);
         EXPECT_TRUE(selector->OnClick(Button(texts::kClearCommand)));
         EXPECT_EQ(Stored(), "/");
         EXPECT_EQ(Shown(), "North/North City");
+        EXPECT_EQ(Applied(), RegionOf("North"));
         EXPECT_FALSE(selector->Panel->get_activeSelf());
         EXPECT_TRUE(Raises<System::InvalidCastException>([] { selector->OnClick(New<System::Object>()); }));
     }

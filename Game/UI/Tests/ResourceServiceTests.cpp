@@ -9,13 +9,15 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Game/Common/BundleLoad.h"
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/GameResources.h"
+#include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -27,6 +29,7 @@
 #include "Game/UI/DataTables.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/PanelHost.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/UI/ResourceService.h"
 #include "Game/UI/ConfigLoader.h"
 #include "Game/Common/AssetLoader.h"
@@ -384,7 +387,6 @@ namespace
         {
             GameTest::SetUp();
             ResourceService::ResetForTests();
-            game::CallRecord::Clear();
             using namespace data_table_builder;
             // Table 185: name -> parts ("_"), sizes, title; part p's row "p + 10000".
             DataTable packages;
@@ -393,7 +395,7 @@ namespace
             auto row = [](const std::string& key, const std::string& parts, int64_t a, int64_t b, const std::string& title) {
                 return std::vector<Cell>{ key, parts, a, b, title, int64_t(1) };
             };
-            packages.rows = { row("abc", "3_5", 0, 0, "ABC"), row("big", "1000", 0, 0, "Big"), row("none", "", 0, 0, ""), row("lobby", "7", 0, 0, "Lobby"),
+            packages.rows = { row("abc", "3_5", 0, 0, "ABC"), row("42", "3", 0, 0, "Game 42"), row("big", "1000", 0, 0, "Big"), row("none", "", 0, 0, ""), row("lobby", "7", 0, 0, "Lobby"),
                               row("10003", "", 4, 16, ""), row("10005", "", 6, 4, ""),     row("10007", "", 70, 71, "") };
             m_Host.Put(DataTablePath("cfg", 185), BuildDataTable(packages));
             game::DataTables::Load(S("cfg"), 185, true);
@@ -459,38 +461,120 @@ namespace
         EXPECT_EQ(s_Checks, (std::vector<std::string>{ "abc^0^0 ready" }));
         EXPECT_EQ(s_Done, (std::vector<std::string>{ "abc" }));
         EXPECT_EQ(ResourceService::CurrentPackage.Get(), nullptr);
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
     }
 
-    TEST_F(PackageTest, AMissingPackageIsSizedAndItsFirstPartLoads)
+    TEST_F(PackageTest, AMissingPackageIsSizedAndItsPartsLoadOneAfterTheOther)
     {
+        // Loaded from the local folders (the resource loader's mode): each part's update flow
+        // ends at once, the loader ready.
         game::BundleManager::SharedPackageName = S("lobby");
-        game::CallRecord::Clear();
+        game::BundleManager::loadMode = 0;
+        game::BaseFun::coroutineRunner = m_Root;
+        std::vector<std::string> progress;
+        game::LaunchCallbacks::OnProgress = game::PackageProgressCallback::Create([&progress](Ref<System::Object> loader, float share) {
+            const int32_t part = loader.Get() == ResourceService::PackageSlots->at(3).Get() ? 3 : loader.Get() == ResourceService::PackageSlots->at(5).Get() ? 5 : -1;
+            progress.push_back(std::to_string(part) + ":" + std::to_string((int)(share * 100)));
+        });
+        StartedRoutines started;
         EXPECT_EQ(ResourceService::OpenPackage(S("abc")), 3);
         EXPECT_EQ(s_Checks, (std::vector<std::string>{ "abc^10^20 download" }));
         EXPECT_EQ(game::BundleManager::ExpectedSizeA, 10);
         EXPECT_EQ(Utf8(ResourceService::PackageTitle), "ABC");
         ASSERT_NE(ResourceService::PackageSlots->at(3).Get(), nullptr);
         ASSERT_NE(ResourceService::PackageSlots->at(5).Get(), nullptr);
-        EXPECT_EQ(game::CallRecord::Count(S("BundleLoad.Start(lobby,part3)")), 1);
         EXPECT_EQ(ResourceService::SharedBuffer->get_Length(), 4194304);
+        // Part 3's load: its bundle set is the folder "part3" under the package.
+        Ref<game::BundleManager> part3 = ResourceService::PackageSlots->at(3);
+        EXPECT_EQ(Utf8(part3->manifestName), "part3");
+        EXPECT_FALSE(part3->ready);
+        ASSERT_EQ(started.count, 1);
         // Another package while this one opens: refused, nothing changed.
         EXPECT_EQ(ResourceService::OpenPackage(S("other")), -2);
         EXPECT_EQ(Utf8(ResourceService::CurrentPackage), "abc");
         EXPECT_EQ(s_Checks.size(), 1u);
-        // The part's completion continues: part 5 next, then the end.
-        ResourceService::PackageSlots->at(3)->ready = true;
-        game::BundleLoad::OnPartLoaded(ResourceService::PackageSlots->at(3));
-        EXPECT_EQ(game::CallRecord::Count(S("BundleLoad.Start(lobby,part5)")), 1);
-        ResourceService::PackageSlots->at(5)->ready = true;
-        game::BundleLoad::OnPartLoaded(ResourceService::PackageSlots->at(5));
+        // The load completes: reported, and the package goes on with part 5.
+        Ref<System::Collections::IEnumerator> load3 = started.routine;
+        while (load3->MoveNext())
+        {
+        }
+        EXPECT_TRUE(part3->ready);
+        ASSERT_EQ(started.count, 2);
+        EXPECT_EQ(Utf8(ResourceService::PackageSlots->at(5)->manifestName), "part5");
+        EXPECT_TRUE(s_Done.empty());
+        Ref<System::Collections::IEnumerator> load5 = started.routine;
+        while (load5->MoveNext())
+        {
+        }
+        EXPECT_TRUE(ResourceService::PackageSlots->at(5)->ready);
+        EXPECT_EQ(progress, (std::vector<std::string>{ "3:0", "3:100", "5:0", "5:100" }));
         EXPECT_EQ(s_Done, (std::vector<std::string>{ "abc" }));
         EXPECT_EQ(ResourceService::CurrentPackage.Get(), nullptr);
+        EXPECT_EQ(ResourceService::OpenPackage(S("abc")), -1) << "every part is ready now";
+        game::LaunchCallbacks::OnProgress = nullptr;
+        game::BaseFun::coroutineRunner = nullptr;
+    }
+
+    TEST_F(PackageTest, APartLoadThatCannotStartEndsTheOpening)
+    {
+        StartedRoutines started;
+        std::vector<std::string> lines;
+        game::LevelLog::sink = game::LevelLogSink::Create([&lines](int32_t, Ref<System::String> text) { lines.push_back(Utf8(text)); });
+        auto logged = [&lines](const char* text) { return std::find(lines.begin(), lines.end(), std::string(text)) != lines.end(); };
+        game::BaseFun::coroutineRunner = nullptr;
+        EXPECT_EQ(ResourceService::OpenPackage(S("abc")), 3);
+        EXPECT_EQ(started.count, 0);
+        EXPECT_EQ(ResourceService::CurrentPackage.Get(), nullptr) << "the opening ended";
+        EXPECT_TRUE(logged(game::BundleLoad::kNoRunnerLog));
+        EXPECT_FALSE(ResourceService::PackageSlots->at(3)->ready);
+        // No loader, or no part: logged, nothing started.
+        game::BaseFun::coroutineRunner = m_Root;
+        game::BundleLoad::Start(nullptr, S("lobby"), S("part3"), nullptr);
+        game::BundleLoad::Start(ResourceService::PackageSlots->at(3), S("lobby"), nullptr, nullptr);
+        EXPECT_EQ(started.count, 0);
+        EXPECT_TRUE(logged(game::BundleLoad::kNoPartLog));
+        game::BaseFun::coroutineRunner = nullptr;
+    }
+
+    TEST_F(PackageTest, TheCurrentGamesPackageOpensOnlyWhenAPartIsMissing)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::GameEntry> savedEntry = api->currentEntry;
+        StartedRoutines started;
+        game::BaseFun::coroutineRunner = m_Root;
+        std::vector<std::string> lines;
+        game::LevelLog::sink = game::LevelLogSink::Create([&lines](int32_t level, Ref<System::String>) {
+            if (level >= 2)
+                lines.push_back("error");
+        });
+        api->currentEntry = nullptr;
+        EXPECT_EQ(game::GameResources::CheckCurrent(), -1);  // no current game
+        api->currentEntry = New<game::GameEntry>();
+        api->currentEntry->GameId = 77;  // a game without a package
+        EXPECT_EQ(game::GameResources::CheckCurrent(), -1);
+        EXPECT_TRUE(lines.empty()) << "a game without a package is no error";
+        api->currentEntry->GameId = 42;
+        EXPECT_EQ(game::GameResources::CheckCurrent(), 3);
+        EXPECT_EQ(Utf8(ResourceService::CurrentPackage), "42");
+        EXPECT_EQ(started.count, 1);
+        EXPECT_EQ(game::GameResources::CheckCurrent(), -1) << "while it opens, nothing more";
+        EXPECT_EQ(started.count, 1);
+        // Loaded: the package is complete, nothing to do.
+        Ref<System::Collections::IEnumerator> load = started.routine;
+        while (load->MoveNext())
+        {
+        }
+        EXPECT_EQ(ResourceService::CurrentPackage.Get(), nullptr);
+        EXPECT_EQ(game::GameResources::CheckCurrent(), -1);
+        EXPECT_EQ(started.count, 1);
+        api->currentEntry = savedEntry;
+        game::BaseFun::coroutineRunner = nullptr;
     }
 
     TEST_F(PackageTest, TheSpecialPackageUsesSlot99)
     {
         game::LobbyState::PendingGame = 12;
+        StartedRoutines started;  // the part loads are started, not run
+        game::BaseFun::coroutineRunner = m_Root;
         Ref<game::BundleManager> earlier = New<game::BundleManager>();
         ResourceService::PackageSlots->at(99) = earlier;
         EXPECT_EQ(ResourceService::OpenPackage(S(game::deployment::kSpecialPackage)), 99);
@@ -502,6 +586,8 @@ namespace
         ASSERT_EQ(s_Checks.size(), 2u);
         EXPECT_EQ(s_Checks[1], "lobby^70^71 download");
         EXPECT_EQ(Utf8(ResourceService::CurrentPackage), game::deployment::kMainPackage);
+        EXPECT_EQ(started.count, 2);
+        game::BaseFun::coroutineRunner = nullptr;
     }
 
     TEST_F(PackageTest, NoRootNoOpening)

@@ -10,22 +10,24 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MsaaRegistry.h"
 #include "Game/Common/PanelView.h"
+#include "Game/Common/PopupPanelBase.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Lobby/LobbyState.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/AccountNames.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/GameComponents.h"
 #include "Game/UI/PanelHost.h"
 #include "Game/UI/ResourceService.h"
 #include "Game/UI/Tests/LeftRaycaster.h"
+#include "Game/UI/UiFramework.h"
 #include "Game/UI/UiHelpers.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -61,13 +63,33 @@ namespace small_test
         void OnPeriodic() override { ++ticks; }
         int32_t ticks;
     };
+
+    // A popup panel that keeps its Init argument.
+    class SharedPopup final : public game::PopupPanelBase
+    {
+        QUORAX_CLASS(SharedPopup, "", "SmallTestSharedPopup", game::PopupPanelBase)
+
+    public:
+        void Init(Ref<System::Object> argument) override
+        {
+            ++inits;
+            last = argument;
+        }
+        int32_t inits;
+        Ref<System::Object> last;
+    };
 }
 
 QUORAX_REGISTER(small_test::Ticker, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(small_test::SharedPopup, "GameTests.dll")
+{
+    QUORAX_FIELD(inits);
+    QUORAX_FIELD(last);
+    QUORAX_CONSTRUCTOR();
+}
 
 namespace
 {
-    constexpr const char* kGetAlpha = "MorvaEngine.CanvasGroup::get_alpha()";
     constexpr const char* kSetAlpha = "MorvaEngine.CanvasGroup::set_alpha(System.Single)";
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
@@ -78,16 +100,13 @@ namespace
         return strtof(text.substr(text.rfind(' ') + 1).c_str(), nullptr);
     }
 
-    // Steps a fade to its end with a canvas group whose alpha is what it was last set to;
-    // the waits it yielded, in order.
+    // Steps a fade to its end (the canvas group keeps the alpha it was last set to); the
+    // waits it yielded, in order.
     std::vector<float> RunFade(const Ref<System::Collections::IEnumerator>& fade)
     {
         std::vector<float> waits;
         for (int guard = 0; guard < 1000 && fade->MoveNext(); ++guard)
-        {
-            Recorder().SetResult(kGetAlpha, LastFloat(kSetAlpha));
             waits.push_back(Cast<MorvaEngine::WaitForSeconds>(fade->get_Current())->seconds);
-        }
         return waits;
     }
 
@@ -97,7 +116,6 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::CallRecord::Clear();
         }
         void TearDown() override
         {
@@ -243,12 +261,48 @@ namespace
         game::ShowHideNotifier::remove_Changed(listener);
         EXPECT_EQ(seen, (std::vector<std::string>{ "shown 4 Help", "hidden 4 Help" }));
 
+        // The shared panel opens by its kind; none, or an object of no openable kind, is logged.
+        {
+            const bool wasSetUp = game::ResourceService::IsSetUp;
+            game::ResourceService::IsSetUp = true;
+            std::vector<std::string> warnings;
+            game::LevelLog::sink = game::LevelLogSink::Create([&warnings](int32_t level, Ref<System::String> text) {
+                if (level == 1)
+                    warnings.push_back(Utf8(text));
+            });
+            game::UiFramework::sharedPanel = nullptr;
+            game::UiFramework::OpenSharedPanel(nullptr);
+            Ref<small_test::SharedPopup> popup = AddScript<small_test::SharedPopup>("Shared");
+            popup->get_gameObject()->SetActive(false);
+            game::UiFramework::sharedPanel = popup;
+            Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
+            game::UiFramework::OpenSharedPanel(arguments);
+            EXPECT_TRUE(popup->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(popup->inits, 1);
+            EXPECT_EQ(popup->last.Get(), arguments.GetObject());
+            game::UiFramework::sharedPanel = New<System::Object>();
+            game::UiFramework::OpenSharedPanel(nullptr);
+            EXPECT_EQ(warnings.size(), 2u);
+            game::UiFramework::sharedPanel = nullptr;
+            game::LevelLog::sink = nullptr;
+            game::ResourceService::IsSetUp = wasSetUp;
+        }
+
+        // The quit reaches the shell's quit entry through the lobby's main instance only.
+        static int s_Quits = 0;
+        s_Quits = 0;
+        game::PlatformNatives natives{};
+        natives.requestQuit = [] { ++s_Quits; };
+        game::InstallPlatformNatives(natives);
         game::AppExit::Quit();  // no lobby: nothing
-        EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
-        game::LobbyMain::Instance = New<game::LobbyMain>();
+        EXPECT_EQ(s_Quits, 0);
+        EXPECT_EQ(game::LobbyMain::Register().Get(), game::LobbyMain::Register().Get()) << "one main instance";
         game::AppExit::Quit();
+        EXPECT_EQ(s_Quits, 1);
+        game::InstallPlatformNatives(game::PlatformNatives{});
+        game::AppExit::Quit();  // no shell: nothing ends, nothing fails
         game::LobbyMain::Instance = nullptr;
-        EXPECT_EQ(game::CallRecord::Count(S("LobbyMain.Quit()")), 1);
+        EXPECT_EQ(s_Quits, 1);
 
         std::vector<std::string> lines;
         game::LevelLog::sink = game::LevelLogSink::Create([&lines](int32_t level, Ref<System::String>) { lines.push_back(std::to_string(level)); });

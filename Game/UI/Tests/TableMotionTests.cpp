@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
 #include "Game/UI/DeploymentTexts.h"

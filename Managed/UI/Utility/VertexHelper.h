@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.VertexHelper (first cut): the scratch geometry a UI graphic fills
+// [SECTION] MorvaEngine.UI.VertexHelper: the scratch geometry a UI graphic fills
 // when its mesh is rebuilt, one pooled list per vertex channel plus the triangle indices.
 // Every add appends to all eight vertex lists, so their common length is the vertex count.
 //   vh->Clear();  vh->AddVert(position, color, uv);  ...  vh->AddTriangle(0, 1, 2);
@@ -8,7 +8,6 @@
 // call raises NullReferenceException. The streams of the mesh effects go through the canvas
 // renderer's bulk converters, which carry six channels; uv2 and uv3 are kept here. Main
 // thread only.
-// No filed issue completes the first cuts in this file.
 
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Vector.h"

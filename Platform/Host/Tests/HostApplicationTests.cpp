@@ -136,6 +136,30 @@ TEST_F(HostApplication, TheFrameLimitTerminatesAfterThatManyCallbacks)
     EXPECT_EQ(events.back(), "* UIApplicationWillTerminateNotification");
 }
 
+TEST_F(HostApplication, ATerminateRequestEndsTheRunAtTheNextTurnOnce)
+{
+    RecordingDelegate::startLink = true;
+    // Asked twice during the run, at a quarter second: the frame of that turn still ends, and
+    // the application terminates once.
+    host::RunLoop::Main().Perform(
+        [](void*) {
+            Application::Shared().RequestTerminate();
+            Application::Shared().RequestTerminate();
+        },
+        nullptr, 0.24);
+    EXPECT_EQ(host::ApplicationMain(0, nullptr, nullptr, "RecordingDelegate"), 0);
+    int frames = 0, terminations = 0;
+    for (const std::string& event : events)
+    {
+        frames += event == "frame";
+        terminations += event == "willTerminate";
+    }
+    EXPECT_GE(frames, 14);
+    EXPECT_LE(frames, 16) << "frames stop at the request";
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(events.back(), "* UIApplicationWillTerminateNotification");
+}
+
 TEST_F(HostApplication, ASignalTerminatesTheApplication)
 {
     RecordingDelegate::startLink = true;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimationEvent.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
@@ -73,7 +74,8 @@ namespace
     };
 
     // A new managed record of the event; null when the class is missing or smaller than
-    // the layout. The legacy state has no managed wrapper of its own yet: stateSender null.
+    // the layout. A legacy state's event carries the state's managed handle (made on first
+    // use, held by the state); null when that class is missing.
     ScriptingObjectPtr NewManagedAnimationEvent(ScriptingClassPtr klass, const EventCall& call)
     {
         if (klass == nullptr || ScriptingClassGetInstanceSize(klass) < sizeof(ManagedAnimationEventLayout))
@@ -93,7 +95,8 @@ namespace
         fields.source = call.state != nullptr        ? kEventSourceLegacyState
                         : call.clipInfo != nullptr   ? kEventSourceAnimator
                                                      : kEventSourceNone;
-        fields.stateSender = nullptr;
+        ScriptingClassPtr stateClass = call.state != nullptr ? GetAnimationManagedClassLookup()->animationState : nullptr;
+        fields.stateSender = stateClass != nullptr ? GetOrCreateTrackedReferenceWrapper(call.state->GetManagedReference(), stateClass) : nullptr;
         fields.stateInfo = call.stateInfo != nullptr ? *call.stateInfo : AnimatorStateInfo();
         fields.clipInfo = call.clipInfo != nullptr ? *call.clipInfo : AnimatorClipInfo();
         return object;

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 
 namespace
 {
@@ -68,6 +69,9 @@ AnimationState::AnimationState() : m_MixingTransforms(kMemAnimation) {}
 
 AnimationState::~AnimationState()
 {
+    if (ScriptingObjectPtr handle = m_ManagedReference.Resolve())
+        SetCachedNativePointer(handle, nullptr);
+    m_ManagedReference.Release();
     m_MixingTransforms.clear();
     SetSampledCurves(nullptr);
     LeaveClip();

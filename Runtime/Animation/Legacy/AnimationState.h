@@ -14,10 +14,14 @@
 // event at that time at most once until the state is stopped.
 // Event callbacks may change the state (time, speed, stop); FireEvents detects it through
 // the event position going back to search.
+// The state's managed handle (MorvaEngine.AnimationState, the animationState of the events
+// it fires) is made on first use and held by GetManagedReference; the destructor detaches it
+// (its native pointer cleared, so it compares equal to null) and lets it go.
 // Main thread only.
 
 #include <stdint.h>
 
+#include "Runtime/Core/Managers/ScriptingGCHandle.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
@@ -151,6 +155,8 @@ public:
         return bits;
     }
     SampledCurves* GetSampledCurves() const { return m_SampledCurves; }
+    // Where the state's managed handle is held (empty until one was made).
+    ScriptingGCHandle& GetManagedReference() { return m_ManagedReference; }
     // The state owns curves given to it.
     void SetSampledCurves(SampledCurves* curves);
 
@@ -190,4 +196,5 @@ private:
     core::string m_Name;
     core::string m_ParentName;
     dynamic_array<MixingTransform> m_MixingTransforms;
+    ScriptingGCHandle m_ManagedReference;
 };

@@ -10,10 +10,14 @@
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/XXHash.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedScript.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -191,7 +195,72 @@ namespace
         return true;
     }
 
-    // Any other class and attribute: the target's float or bool field.
+    // The type trees of the native classes whose reference fields were looked up: one per
+    // class, made on first use and kept until shutdown.
+    class LegacyTypeTrees
+    {
+    public:
+        LegacyTypeTrees() : m_Entries(kMemAnimation) {}
+        ~LegacyTypeTrees()
+        {
+            for (Entry& entry : m_Entries)
+                MorvaDeleteObject(entry.tree, kMemAnimation);
+        }
+        const TypeTree& Of(Object& object)
+        {
+            const TypeRecord* type = object.GetTypeRecord();
+            for (const Entry& entry : m_Entries)
+                if (entry.type == type)
+                    return *entry.tree;
+            TypeTree* tree = new (kMemAnimation, alignof(TypeTree), __FILE__, __LINE__) TypeTree(kMemAnimation);
+            GenerateTypeTree(object, *tree);
+            m_Entries.push_back(Entry{type, tree});
+            return *tree;
+        }
+
+    private:
+        struct Entry
+        {
+            const TypeRecord* type;
+            TypeTree* tree;
+        };
+        dynamic_array<Entry> m_Entries;
+    };
+    constinit RegisteredStatic<LegacyTypeTrees> s_LegacyTypeTrees(kMemAnimation, 16, "LegacyTypeTrees", "Animation");
+    RegisteredStaticRegistrar s_LegacyTypeTreesRegistrar(s_LegacyTypeTrees, kRegisteredStaticCreateOnFirstUse);
+
+    // A material or sprite reference field of a native object: the attribute read as a path
+    // of field names in the class's type tree; kind 8 for "PPtr<Material>", 9 for
+    // "PPtr<Sprite>", the address the target's own. Scripts' references are no such fields.
+    bool LegacyBindReferenceField(Object& target, const char* attribute, BoundCurve& bound)
+    {
+        if (dynamic_cast<ManagedBehaviour*>(&target) != nullptr)
+            return false;
+        TypeTreeIterator node = s_LegacyTypeTrees.Get()->Of(target).Root();
+        for (const char* part = attribute; !node.IsNull();)
+        {
+            const char* dot = strchr(part, '.');
+            const core::string name = dot != nullptr ? core::string(part, dot - part) : core::string(part);
+            node = node.FindChild(name.c_str());
+            if (dot == nullptr)
+                break;
+            part = dot + 1;
+        }
+        if (node.IsNull() || node.GetByteOffset() < 0)
+            return false;
+        const char* type = node.GetType();
+        const int32_t kind = strcmp(type, "PPtr<Material>") == 0 ? kLegacyBoundMaterialReference
+                             : strcmp(type, "PPtr<Sprite>") == 0 ? kLegacyBoundSpriteReference
+                                                                 : kLegacyBoundNone;
+        if (kind == kLegacyBoundNone)
+            return false;
+        bound.valueAddress = reinterpret_cast<uint8_t*>(&target) + node.GetByteOffset();
+        bound.kind = kind;
+        return true;
+    }
+
+    // Any other class and attribute: the target's float or bool field (the generic binding
+    // cache's field lists), else its material or sprite reference field.
     bool LegacyBindObjectField(Object& target, const TypeRecord* targetClass, const char* attribute, BoundCurve& bound)
     {
         GenericBindingCache* cache = GetGenericBindingCache();
@@ -201,7 +270,10 @@ namespace
         if (cache == nullptr || transform == nullptr)
             return false;
         const GenericBinding binding = cache->CreateGenericBinding("", targetClass, 0, attribute, false);
-        return cache->BindFloatCurve(binding, *transform, bound) != nullptr && bound.kind != kLegacyBoundNone;
+        if (cache->BindFloatCurve(binding, *transform, bound) != nullptr && bound.kind != kLegacyBoundNone)
+            return true;
+        bound.target = &target;
+        return LegacyBindReferenceField(target, attribute, bound);
     }
 
     void LegacyCollectAffected(Transform& transform, const dynamic_array<Transform*>& marked, dynamic_array<Transform*>& out)

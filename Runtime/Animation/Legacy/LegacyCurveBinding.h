@@ -9,7 +9,11 @@
 //   GameObject  "m_IsActive" 7
 //   Material    (the target is the renderer) "[n]." material index, then "name" (float),
 //               "name.r|g|b|a|x|y|z|w" (component), "name.s..x|y" scale, "name.o..x|y" offset
-//   otherwise   the target's float or bool field through the generic binding cache
+//   otherwise   the target's float or bool field through the generic binding cache; else,
+//               for a native object, the field at the attribute's path of field names in
+//               the class's type tree (one tree per class, kept until shutdown): a
+//               "PPtr<Material>" field binds 8, a "PPtr<Sprite>" field 9 (blending never
+//               writes them: a float curve does not set a reference)
 // Nothing is reported: what matches no rule stays kind 0 and blending skips it.
 
 #include <stdint.h>

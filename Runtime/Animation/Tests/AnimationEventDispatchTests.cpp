@@ -1,8 +1,10 @@
 // Animation events dispatched to the scripts of a game object: the arguments each signature
 // receives, the signatures that are refused, inactive game objects, exceptions, the
-// callback restriction, and the Animator's firing of a clip's events.
+// callback restriction, a legacy state's handle on its events, and the Animator's firing of
+// a clip's events.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimationEvent.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -58,6 +61,14 @@ namespace EventTest
                                      e->m_AnimatorStateInfo.m_Length)
                                   .c_str());
         }
+        // The state handle of the event, kept for the test, and whether the event says a legacy
+        // component sent it.
+        void TakeState(Ref<MorvaEngine::AnimationEvent> e)
+        {
+            lastState = e->m_StateSender;
+            Heard().push_back(Format("state %s legacy=%d", lastState.Get() != nullptr ? "set" : "null", (int)e->get_sentByAnimationComponent()).c_str());
+        }
+        static inline Ref<MorvaEngine::AnimationState> lastState;
         void TwoInts(int32_t, int32_t) { Heard().push_back("TwoInts"); }
         Ref<System::Collections::IEnumerator> Walk()
         {
@@ -87,6 +98,7 @@ QUORAX_REGISTER(animation_event_dispatch_tests::EventTest::Listener, "Game.dll")
     QUORAX_METHOD(TakeString);
     QUORAX_METHOD(TakeTransform);
     QUORAX_METHOD(TakeEvent);
+    QUORAX_METHOD(TakeState);
     QUORAX_METHOD(TwoInts);
     QUORAX_METHOD(Walk);
     QUORAX_METHOD(TakeDouble);
@@ -178,6 +190,33 @@ TEST_F(AnimationEventDispatch, EachSignatureReceivesItsParameter)
     EXPECT_TRUE(Fire(Event("Missing")));
     EXPECT_TRUE(EventTest::Heard().empty());
     EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(AnimationEventDispatch, ALegacyStatesEventsCarryTheStatesOneHandleUntilTheStateGoes)
+{
+    using MorvaEngine::TrackedReference;
+    std::unique_ptr<AnimationState> walk(new AnimationState());
+    std::unique_ptr<AnimationState> run(new AnimationState());
+    EXPECT_TRUE(FireAnimationEvent(Event("TakeState"), *transform, walk.get(), nullptr, nullptr));
+    EXPECT_EQ((std::vector<std::string>{"state set legacy=1", "state set legacy=1"}), EventTest::Heard());
+    quorax::Ref<MorvaEngine::AnimationState> first = EventTest::Listener::lastState;
+    ASSERT_NE(nullptr, first.Get());
+    EXPECT_EQ(static_cast<void*>(&walk->GetManagedReference()), first->GetNativePtr());
+    // The same state again: the same handle; another state: a handle of its own.
+    EXPECT_TRUE(FireAnimationEvent(Event("TakeState"), *transform, walk.get(), nullptr, nullptr));
+    EXPECT_EQ(first.Get(), EventTest::Listener::lastState.Get());
+    EXPECT_TRUE(FireAnimationEvent(Event("TakeState"), *transform, run.get(), nullptr, nullptr));
+    EXPECT_NE(first.Get(), EventTest::Listener::lastState.Get());
+    EXPECT_FALSE(TrackedReference::op_Equality(first, EventTest::Listener::lastState));
+    // A destroyed state's handle is detached: it compares equal to null.
+    walk.reset();
+    EXPECT_EQ(nullptr, first->GetNativePtr());
+    EXPECT_TRUE(TrackedReference::op_Equality(first, nullptr));
+    // Without a state (an event fired on its own) there is no handle.
+    EventTest::Heard().clear();
+    EXPECT_TRUE(Fire(Event("TakeState")));
+    EXPECT_EQ((std::vector<std::string>{"state null legacy=0", "state null legacy=0"}), EventTest::Heard());
+    EventTest::Listener::lastState = nullptr;
 }
 
 TEST_F(AnimationEventDispatch, SignaturesEventsCannotCallLogOncePerComponent)

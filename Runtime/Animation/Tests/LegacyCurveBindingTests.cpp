@@ -1,11 +1,14 @@
 // Legacy curve binding: curves of several clips merged per property, per-state tables,
-// missing paths, material attributes, the active flag, mixing transforms and the transforms
-// that sampling marks changed.
+// missing paths, material attributes, material and sprite reference fields, the active flag,
+// mixing transforms and the transforms that sampling marks changed.
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/Legacy/LegacyBlending.h"
 #include "Runtime/Animation/Legacy/LegacyCurveBinding.h"
 #include "Runtime/Animation/Tests/LegacyAnimationTestSupport.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Mesh/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -139,6 +142,47 @@ TEST_F(LegacyCurveBindingTest, MaterialAttributesOfARenderer)
     EXPECT_EQ(1u, bound[0].bindingData);
     EXPECT_EQ(kLegacyBoundNone, bound[1].kind) << "no renderer on Arm";
     EXPECT_TRUE(animation->GetAffectedTransforms().empty());
+}
+
+TEST_F(LegacyCurveBindingTest, MaterialAndSpriteReferenceFieldsBindTheirKindsAndAreNeverWritten)
+{
+    hierarchy.Make("Sky", root, "Skybox");
+    hierarchy.Make("Picture", root, "SpriteRenderer");
+    Object* sky = root->FindRelative("Sky")->GetGameObject().QueryComponentByType(::TypeOf<Skybox>());
+    Object* picture = root->FindRelative("Picture")->GetGameObject().QueryComponentByType(::TypeOf<SpriteRenderer>());
+    ASSERT_NE(nullptr, sky);
+    ASSERT_NE(nullptr, picture);
+    struct Case
+    {
+        Object* target;
+        const TypeRecord* type;
+        const char* attribute;
+        int32_t kind;  // kLegacyBoundNone: not bound
+    };
+    const Case cases[] = {
+        {sky, ::TypeOf<Skybox>(), "m_CustomSkybox", kLegacyBoundMaterialReference},
+        {picture, ::TypeOf<SpriteRenderer>(), "m_Sprite", kLegacyBoundSpriteReference},
+        {picture, ::TypeOf<SpriteRenderer>(), "m_Sprite.m_FileID", kLegacyBoundNone},  // inside the reference: no such field kind
+        {sky, ::TypeOf<Skybox>(), "m_NoSuchField", kLegacyBoundNone},
+        {sky, ::TypeOf<Skybox>(), "m_Enabled", kLegacyBoundBool},  // the field rules still bind the rest
+    };
+    for (const Case& c : cases)
+    {
+        BoundCurve bound;
+        EXPECT_EQ(c.kind != kLegacyBoundNone, BindLegacyProperty(*c.target, c.type, c.attribute, bound)) << c.attribute;
+        EXPECT_EQ(c.kind, bound.kind) << c.attribute;
+        if (c.kind == kLegacyBoundNone)
+            continue;
+        EXPECT_EQ(c.target, bound.target) << c.attribute;
+        const uint8_t* address = static_cast<const uint8_t*>(bound.valueAddress);
+        EXPECT_TRUE(address >= reinterpret_cast<const uint8_t*>(c.target) &&
+                    address < reinterpret_cast<const uint8_t*>(c.target) + c.type->size)
+            << c.attribute << ": the field lies in the target";
+        // A float curve reaching a reference field writes nothing.
+        LegacyBoundCurve record;
+        static_cast<BoundCurve&>(record) = bound;
+        EXPECT_EQ(c.kind == kLegacyBoundBool, ApplyLegacyFloat(record, 1.0f)) << c.attribute;
+    }
 }
 
 TEST_F(LegacyCurveBindingTest, TheActiveFlagOfAGameObjectAndTransformNames)

@@ -3,6 +3,10 @@
 #include <stdio.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/BuildRevision.h"  // written by the build: MORVA_BUILD_REVISION
+
+const char kEngineBuildRevision[kEngineBuildRevisionLength + 1] = MORVA_BUILD_REVISION;
+static_assert(sizeof(MORVA_BUILD_REVISION) == kEngineBuildRevisionLength + 1, "the build revision is twelve digits");
 
 namespace
 {

@@ -1,15 +1,18 @@
 #pragma once
 // [SECTION] Engine version numbers: major.minor.patch, a release letter and a number,
-// as in "5.6.0f1". Loaded data names the engine version that made it; data builders write
+// as in "5.8.2f4". Loaded data names the engine version that made it; data builders write
 // kEngineReleaseString, the engine's own version.
 
 #include <stdint.h>
 
 // The engine's release, written by the data builders and parsed as GetEngineVersion().
-inline constexpr char kEngineReleaseString[] = "5.6.0f1";
-// The build revision the release was made from: twelve lower-case hexadecimal digits.
-// The start-up banner shows it after the release, "5.6.0f1 (<revision>)".
-inline constexpr char kEngineBuildRevision[] = "a7d40e31c95b";
+inline constexpr char kEngineReleaseString[] = "5.8.2f4";
+// The build revision the engine was built from: twelve lower-case hexadecimal digits, the
+// start of the source commit the build was configured from (Runtime/Core/CMakeLists.txt;
+// without a git checkout, the start of a SHA-1 of the release string). The start-up banner
+// shows it after the release, "5.8.2f4 (<revision>)".
+inline constexpr int kEngineBuildRevisionLength = 12;
+extern const char kEngineBuildRevision[kEngineBuildRevisionLength + 1];
 
 enum VersionReleaseType : int32_t
 {

@@ -64,9 +64,9 @@ TEST(ArchiveHeaderLength, FollowsTheSharedRule)
     struct Case { ArchiveHeader header; uint64_t expected; };
     const Case cases[] = {
         { ArchiveHeader(), 39 + sizeof(kEngineReleaseString) - 1 },  // the writer's header
-        { HeaderOf("MorvaFS", "5.x.x", "5.6.0f1", 0x40), 7 + 5 + 7 + 27 },
+        { HeaderOf("MorvaFS", "5.x.x", "5.8.2f4", 0x40), 7 + 5 + 7 + 27 },
         { HeaderOf("MorvaFS", "", "", 0), 7 + 27 },
-        { HeaderOf("MorvaWeb", "5.x.x", "5.6.0f1", 0x140), 5 + 7 + 36 },
+        { HeaderOf("MorvaWeb", "5.x.x", "5.8.2f4", 0x140), 5 + 7 + 36 },
         { HeaderOf("MorvaFS", "ab", "c", 0x100), 3 + 36 },
     };
     for (const Case& c : cases)

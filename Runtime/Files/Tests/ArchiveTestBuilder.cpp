@@ -276,7 +276,7 @@ namespace archivetest
         PutString(header, stream.compressed ? "MorvaWeb" : "MorvaRaw");
         PutU32(header, stream.formatVersion);
         PutString(header, "3.x.x");
-        PutString(header, "3.5.7f6");
+        PutString(header, "3.9.4f2");
         if (stream.formatVersion >= 4)
         {
             header.append(16, '\x5a');
@@ -323,7 +323,7 @@ namespace archivetest
         PutU64(out, archive.archiveStart + headerPosition);
         PutU32(out, archive.formatVersion);
         PutString(out, "4.x.x");
-        PutString(out, "4.7.2f1");
+        PutString(out, "4.9.3f2");
         out.append(16, '\0');
         PutU32(out, 0);
         PutU32(out, 0);

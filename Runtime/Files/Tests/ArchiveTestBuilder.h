@@ -62,7 +62,7 @@ namespace archivetest
         std::string signature = "MorvaFS";
         uint32_t formatVersion = 6;
         std::string engineVersion = "5.x.x";
-        std::string engineRevision = "5.6.0f1";
+        std::string engineRevision = "5.8.2f4";
         int blocksInfoCode = 0;
         bool withDirectory = true;
         bool blocksInfoAtEnd = false;

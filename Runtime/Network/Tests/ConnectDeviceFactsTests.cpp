@@ -44,7 +44,7 @@ namespace connect_device_facts_tests
         h.flags = 0xC0000840;
         h.appInstallMode = InstallModeText(1);
         h.appInstallStore = "Apple Store";
-        h.appBuildVersion = "5.6.0f1";
+        h.appBuildVersion = "5.8.2f4";
         h.gfxDeviceId = 3;
         h.gfxVendorId = 4;
         h.gfxName = "R";
@@ -66,7 +66,7 @@ namespace connect_device_facts_tests
                   "\"make\":\"iPhonePlayer\",\"model\":\"iPhone9,1\",\"device_name\":\"\",\"cpu\":\"x86_64\",\"cpu_count\":4,"
                   "\"cpu_freq\":0,\"ram\":2048,\"vram\":512,\"screen\":\"750 x 1334\",\"dpi\":326,\"lang\":\"en\","
                   "\"sensors\":167,\"flags\":3221227584,\"app_name\":\"\",\"app_install_mode\":\"store\","
-                  "\"app_install_store\":\"Apple Store\",\"app_build_ver\":\"5.6.0f1\",\"gfx_device_id\":3,"
+                  "\"app_install_store\":\"Apple Store\",\"app_build_ver\":\"5.8.2f4\",\"gfx_device_id\":3,"
                   "\"gfx_device_vendor_id\":4,\"gfx_name\":\"R\",\"gfx_vendor\":\"V\",\"gfx_ver\":\"ES 3.0\","
                   "\"gfx_driver\":\"D\",\"gfx_shader\":35,\"gfx_api\":11,\"gfx_tex\":1,\"gfx_rt\":3,\"gfx_flags\":9,"
                   "\"max_texture_size\":4096,\"copy_texture_support\":31,\"max_cubemap_size\":2048,"

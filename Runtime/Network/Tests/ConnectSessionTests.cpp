@@ -236,8 +236,8 @@ namespace connect_session_tests
         update.appVersion = "2.0";
         EXPECT_EQ(Render(update), "{\"type\":\"analytics.appUpdate.v1\",\"msg\":{\"ts\":5,\"app_ver\":\"2.0\"}}");
         AppUpdateEvent engineUpdate;  // an engine update alone
-        engineUpdate.engineVersion = "5.6.1f1";
-        EXPECT_EQ(Render(engineUpdate), "{\"type\":\"analytics.appUpdate.v1\",\"msg\":{\"ts\":5,\"morva_ver\":\"5.6.1f1\"}}");
+        engineUpdate.engineVersion = "5.8.3f1";
+        EXPECT_EQ(Render(engineUpdate), "{\"type\":\"analytics.appUpdate.v1\",\"msg\":{\"ts\":5,\"morva_ver\":\"5.8.3f1\"}}");
         EXPECT_EQ(engineUpdate.GetDeliveryFlags(), kDeliverCloseBlock);
         AppRunningEvent running;
         running.duration = 61;

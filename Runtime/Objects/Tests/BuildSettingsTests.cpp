@@ -35,7 +35,7 @@ void FillBuild(BuildSettings& settings)
     settings.isDebugBuild = false;
     settings.hasClusterRendering = true;
     settings.m_AuthToken = "secret-token-7f3a";
-    settings.m_Version = "5.6.0f3";
+    settings.m_Version = "5.8.2f3";
     settings.runtimeClassHashes.PushBack(BuildClassHash{ClassByID(141), Hash128(7, 8)});
     settings.runtimeClassHashes.PushBack(BuildClassHash{ClassByID(4), Hash128(1, 2)});
     settings.scriptHashes.PushBack(BuildScriptHash{Hash128(1, 9), Hash128(10, 11)});
@@ -287,7 +287,7 @@ TEST(BuildSettings, EveryReadKindGivesTheSameObject)
 TEST(BuildSettings, ClassHashesComeOutSortedAndLookupsAnswerZeroWhenAbsent)
 {
     ScopedObject<BuildSettings> written;
-    written->m_Version = "5.6.0f3";
+    written->m_Version = "5.8.2f3";
     written->runtimeClassHashes.PushBack(BuildClassHash{ClassByID(141), Hash128(3, 0)});
     written->runtimeClassHashes.PushBack(BuildClassHash{ClassByID(4), Hash128(2, 0)});
     written->runtimeClassHashes.PushBack(BuildClassHash{nullptr, Hash128(9, 9)});  // stored as -1
@@ -325,11 +325,11 @@ TEST(BuildSettings, ClassHashesComeOutSortedAndLookupsAnswerZeroWhenAbsent)
 TEST(BuildSettings, AFinalReleaseOfFiveSixIsAccepted)
 {
     ScopedObject<BuildSettings> written;
-    written->m_Version = "5.6.0f3";
+    written->m_Version = "5.8.2f3";
     serializetest::LogCapture log;
     ScopedObject<BuildSettings> read;
     ASSERT_TRUE(managertest::ReadObject(*read, managertest::WriteObject(*written)));
-    EXPECT_EQ(read->m_Version, "5.6.0f3");
+    EXPECT_EQ(read->m_Version, "5.8.2f3");
     EXPECT_TRUE(log.entries.empty());
 }
 
@@ -368,7 +368,7 @@ TEST_F(BuildSettingsDeath, AFourSevenReleaseExitsOnEveryReadKind)
                 managertest::LogToStandardError echo;
                 BuildSettings* written = CreateTestObject<BuildSettings>();
                 FillBuild(*written);
-                written->m_Version = "4.7.0f1";
+                written->m_Version = "4.11.0f1";
                 BuildSettings* read = CreateTestObject<BuildSettings>();
                 if (kind == 0)
                     managertest::ReadObject(*read, managertest::WriteObject(*written));
@@ -399,12 +399,12 @@ TEST(BuildSettings, ConvertingReadKeepsDefaultsOfMissingFields)
 {
     BuildSettingsScenesAndVersion stored;
     stored.scenes = {"Assets/Menu.morva"};
-    stored.m_Version = "2017.1.0f1";
+    stored.m_Version = "2031.1.0f1";
 
     ScopedObject<BuildSettings> read;
     managertest::ConvertingReadFrom(*read, stored);
     EXPECT_EQ(read->scenes, stored.scenes);
-    EXPECT_EQ(read->m_Version, "2017.1.0f1");
+    EXPECT_EQ(read->m_Version, "2031.1.0f1");
     EXPECT_TRUE(read->hasShadows);
     EXPECT_FALSE(read->hasClusterRendering);
     EXPECT_TRUE(read->runtimeClassHashes.empty());

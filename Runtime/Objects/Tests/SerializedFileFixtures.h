@@ -12,7 +12,7 @@
 // "m_Enabled" are common strings (offsets 0x80000000 + 55, 225, 76, 358), the class name
 // and "m_Value" sit in the tree's own buffer at 0 and 24.
 //
-// Layout conventions (the writer's): platform 9, the engine's version text "5.6.0f1", an
+// Layout conventions (the writer's): platform 9, the engine's version text "5.8.2f4", an
 // empty trailing text, old type hashes zero, the data offset the next multiple of 16 after
 // the metadata (zeros up to it), objects at multiples of 8 in ascending local ID, and the
 // file ending with the last object. Before version 9 the data starts at 32 and the
@@ -90,7 +90,7 @@ inline constexpr uint8_t kSerializedFixtureV17[] = {
     0x00, 0x00, 0x00, 0xD0,  // data offset
     0x00, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 185 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x01,  // type trees present
     0x01, 0x00, 0x00, 0x00,  // type count
@@ -147,7 +147,7 @@ inline constexpr uint8_t kSerializedFixtureV17BigEndian[] = {
     0x00, 0x00, 0x00, 0xD0,  // data offset
     0x01, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 185 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x00, 0x00, 0x00, 0x09,  // target platform
     0x01,  // type trees present
     0x00, 0x00, 0x00, 0x01,  // type count
@@ -204,7 +204,7 @@ inline constexpr uint8_t kSerializedFixtureV15[] = {
     0x00, 0x00, 0x00, 0x80,  // data offset
     0x00, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 106 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x00,  // type trees present
     0x01, 0x00, 0x00, 0x00,  // type count
@@ -247,7 +247,7 @@ inline constexpr uint8_t kSerializedFixtureV9[] = {
     0x00, 0x00, 0x01, 0x00,  // data offset
     0x00, 0x00, 0x00, 0x00,  // endianness, reserved
     // metadata at 20, 223 bytes
-    '5', '.', '6', '.', '0', 'f', '1', 0,  // engine version text
+    '5', '.', '8', '.', '2', 'f', '4', 0,  // engine version text
     0x09, 0x00, 0x00, 0x00,  // target platform
     0x01, 0x00, 0x00, 0x00,  // type count
     0x18, 0x79, 0x00, 0x00,  // class ID 31000

@@ -219,8 +219,8 @@ namespace
         {"x\n3", false, 0, 1, false},
         {"x\n22", false, 0, 1, false},
         {"x\n2\n", false, 0, 1, false},
-        {"5.6.0f1", false, 0, 1, true},
-        {"5.6.0f2", false, 0, 1, false},
+        {"5.8.2f4", false, 0, 1, true},
+        {"5.8.2f5", false, 0, 1, false},
         {"", false, 0, 1, false},
         {"x\n3", false, kBuiltinResourcesFile, 1, true},  // built-in resources are not checked
         {"x\n3", true, 0, 1, true},                       // files with trees are not checked

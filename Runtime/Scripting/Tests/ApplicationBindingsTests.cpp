@@ -42,7 +42,7 @@ namespace
         EXPECT_EQ(AB::get_platform(), 8);
         EXPECT_EQ(AB::get_isEditor(), 0);
         EXPECT_EQ(SystemInfoBindings::get_operatingSystemFamily(), 0);
-        EXPECT_EQ(Text(AB::get_morvaVersion()), "5.6.0f1");
+        EXPECT_EQ(Text(AB::get_morvaVersion()), "5.8.2f4");
     }
 
     TEST(ApplicationBindings, DataAndStreamingAssetsPaths)

@@ -114,8 +114,8 @@ namespace ai_card_deal_tests
         const std::string generated = deal::ScriptText();
         ASSERT_FALSE(generated.empty());
         EXPECT_EQ(game_test::KeptFixture(FixturePath(), generated), generated) << "deal.tablescript is out of date";
-        EXPECT_EQ(script.scripts.size(), 5u);
-        EXPECT_EQ(script.expected.size(), 4u);
+        EXPECT_EQ(script.scripts.size(), 6u);
+        EXPECT_EQ(script.expected.size(), 5u);
     }
 
     TEST_F(AiCardDealTest, OneDealPlayedAgainstTheServersTableScript)
@@ -177,7 +177,7 @@ namespace ai_card_deal_tests
 
         Click("ai_pass");
         ASSERT_TRUE(Pump([&] { return rules->state.header.phase == deal::kResult; }));
-        ASSERT_TRUE(Pump([&] { return Sent(deal::kTableText) == script.expected.size(); }));
+        ASSERT_TRUE(Pump([&] { return Sent(deal::kTableText) == deal::kPassSent; }));
         EXPECT_EQ(rules->roundScores->at(0), deal::kScores[0]);
         EXPECT_EQ(rules->roundScores->at(1), deal::kScores[1]);
 
@@ -190,6 +190,22 @@ namespace ai_card_deal_tests
         EXPECT_EQ(CallCount("StartCountdown()"), 1);
         EXPECT_TRUE(rules->matchOver);
         EXPECT_GE(CallCount("ContinueGame()"), 1);
+
+        // The table view's own close operation (the rig only notes the call): the deal-end
+        // display closes, the deal is reset, the table is asked for the next deal, which
+        // starts with the bidding on my turn again.
+        rules->readyPanel->SetActive(true);  // the deal end's ready panel, as the view shows it
+        view->AiCardGameView::ContinueGame();
+        EXPECT_FALSE(rules->matchOver);
+        EXPECT_FALSE(rules->readyPanel->get_activeSelf());
+        EXPECT_EQ(rules->state.header.phase, 0);
+        ASSERT_TRUE(Pump([&] { return Sent(deal::kTableQuery) == 1; }));
+        ASSERT_TRUE(Pump([&] { return rules->state.header.phase == deal::kBidding && rules->state.header.turnSeat == deal::kMySeat; }));
+        EXPECT_TRUE(Active(rules->bidButtons->at(deal::kBid)));
+        view->AiCardGameView::ContinueGame();  // a second close asks nothing more
+        Click("ai_bid", "3");
+        ASSERT_TRUE(Pump([&] { return Sent(deal::kTableText) == script.expected.size(); }));
+        EXPECT_EQ(Sent(deal::kTableQuery), 1);
 
         const std::vector<std::string> off = loopback::CheckExpected(script, server->Frames());
         EXPECT_TRUE(off.empty()) << (off.empty() ? std::string() : off[0]);

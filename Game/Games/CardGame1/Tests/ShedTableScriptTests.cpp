@@ -69,15 +69,20 @@ namespace shed_table_script_tests
         EXPECT_EQ(script.scripts.front().onMessageId, shed_deals::kJoinLevel);
         EXPECT_EQ(script.scripts.back().onMessageId, shed_deals::kLeaveTable);
 
-        // The last answer is the emptied hand's table, after a pause the same ending the round,
-        // and after another the table waiting for the next round.
+        // The last answer is the emptied hand's table, after a pause the same ending the round
+        // with the round's end, and after another the table waiting for the next round with the
+        // ready seat's player state.
         const loopback::Script& last = script.scripts[script.scripts.size() - 2];
         ASSERT_EQ(last.steps.size(), 5u);
+        const size_t frameCounts[] = { 1, 0, 2, 0, 2 };
         for (size_t i = 0; i < last.steps.size(); ++i)
         {
             EXPECT_EQ(last.steps[i].kind, i % 2 == 1 ? loopback::Step::Kind::Pause : loopback::Step::Kind::Frames) << i;
-            EXPECT_EQ(last.steps[i].frames.size(), i % 2 == 1 ? 0u : 1u) << i;
+            EXPECT_EQ(last.steps[i].frames.size(), frameCounts[i]) << i;
         }
+        EXPECT_EQ(last.steps[2].frames.at(1).msgId, shed_deals::kRoundEnd);
+        EXPECT_EQ(last.steps[4].frames.at(1).msgId, shed_deals::kPlayerStateChange);
+        EXPECT_EQ(last.steps[4].frames.at(1).body, R"({"Key":902,"Kind":1})");
         auto phaseAndDeltas = [&](const std::string& body, game::ShedPhase phase) {
             game::ShedBytes bytes = game::ShedWire::DecodeBase64(quorax_test::Str(body.c_str()));
             ASSERT_EQ(bytes->get_Length(), game::ShedSizes::MessageSize(deal.seats));

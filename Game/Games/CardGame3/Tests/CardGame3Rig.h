@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Tween.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
@@ -79,8 +78,7 @@ namespace card_game3_rig
         {
             GameTest::SetUp();
             fake_engine::Recorder().Reset();
-            game::CallRecord::Clear();
-            api = game::RequestApi::get_Instance();
+                api = game::RequestApi::get_Instance();
             keptPlayer = api->get_MyPlayer();
             keptPlayers = api->get_Players();
             keptConfig = api->get_TableConfig();
@@ -93,8 +91,7 @@ namespace card_game3_rig
             api->set_Players(keptPlayers);
             api->set_TableConfig(keptConfig);
             api->set_SessionCounter(0);
-            game::CallRecord::Clear();
-            rules = nullptr;
+                rules = nullptr;
             GameTest::TearDown();
         }
         // count players on seats 1..count (user id 500 + index, second id 900 + index, coins

@@ -1,9 +1,15 @@
 // The bull table's start and display reset, score changes and tabs, and the chip objects:
-// chip buttons, thrown chips with the pool's 300 stop, and the two pools of placed bets.
+// chip buttons, thrown chips with the pool's 300 stop, and the two pools of placed bets; the
+// card cells on the card shader.
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 #include "Game/Common/SeatState.h"
+#include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Shader.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 
 namespace card_game3_table_tests
 {
@@ -342,5 +348,102 @@ namespace card_game3_table_tests
         EXPECT_TRUE(Active(card));
         rules->MarkDealingActive();
         EXPECT_TRUE(rules->dealingActive);
+    }
+}
+
+namespace card_game3_cell_tests
+{
+    using namespace card_game3_rig;
+    using fake_engine::Recorder;
+    using quorax_test::Str;
+    namespace texts = game::cardgame3::texts;
+
+    constexpr const char* kSetQueue = "MorvaEngine.Material::set_renderQueue(System.Int32)";
+
+    class CardCellTest : public CardGame3RulesTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CardGame3RulesTest::SetUp();
+            view = AddScript<game::CardGame3View>("View");
+            view->cardMaterial = New<MorvaEngine::Material>(ShaderNamed("Cards/Cell"));
+            rules->set_View(view);
+        }
+        void TearDown() override
+        {
+            rules->set_View(nullptr);
+            CardGame3RulesTest::TearDown();
+        }
+        static Ref<MorvaEngine::Shader> ShaderNamed(const char* name)
+        {
+            return Ref<MorvaEngine::Shader>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Shader>(), name));
+        }
+        // A hidden card object named name whose renderer has a material of another shader.
+        Ref<MorvaEngine::Renderer> Card(const char* name)
+        {
+            Ref<MorvaEngine::GameObject> card = Object(name);
+            card->SetActive(false);
+            Ref<MorvaEngine::Renderer> renderer = Cast<MorvaEngine::Renderer>(Engine().AddComponent(card, ClassOf<MorvaEngine::Renderer>()));
+            renderer->set_material(New<MorvaEngine::Material>(ShaderNamed("Sprites/Default")));
+            return renderer;
+        }
+        float Cell(const Ref<MorvaEngine::Renderer>& renderer) { return renderer->get_material()->GetFloat(Str(texts::kCellProperty)); }
+        std::string LastQueue() { return Recorder().Last(kSetQueue) ? Recorder().Last(kSetQueue)->args : std::string(); }
+
+        Ref<game::CardGame3View> view;
+    };
+
+    TEST_F(CardCellTest, AFaceTakesTheCardMaterialWithItsQueueAndTheValuesCell)
+    {
+        // value, renderer name, the queue, the cell (row x 16 + column of an ordinary face;
+        // the special faces' own cells: 53 in cell 14, 54 in cell 15)
+        struct Case { const char* value; const char* name; int32_t queue; float cell; };
+        const Case cases[] = {
+            { "15", "face_1", 3010, 17.0f },      // face 14: row 1, column 1
+            { "1", "face_6", 3019, 0.0f },        // face 0
+            { "52", "face_10", 3023, 60.0f },     // face 51: row 3, column 12
+            { "54", "face_11", 3024, 14.0f },     // face 53
+            { "10000", "face_12", 3025, 15.0f },  // the face-down card (face 54); any other name
+            { "x", "card", 3025, 14.0f },         // an unreadable value is 0: face 53
+        };
+        for (const Case& c : cases)
+        {
+            Ref<MorvaEngine::Renderer> renderer = Card(c.name);
+            rules->ShowCardCell(Str(c.value), renderer->get_gameObject());
+            EXPECT_EQ(renderer->get_material().Get(), view->cardMaterial.Get()) << c.name;
+            EXPECT_EQ(LastQueue(), "<Material>, " + std::to_string(c.queue)) << c.name;
+            EXPECT_EQ(Cell(renderer), c.cell) << c.value;
+            EXPECT_TRUE(renderer->get_gameObject()->get_activeSelf()) << c.name;
+        }
+    }
+
+    TEST_F(CardCellTest, AFaceAlreadyOnTheCardShaderKeepsItsMaterialAndOnlyTheCellChanges)
+    {
+        Ref<MorvaEngine::Renderer> renderer = Card("face_2");
+        Ref<MorvaEngine::Material> own = New<MorvaEngine::Material>(view->cardMaterial->get_shader());
+        renderer->set_material(own);
+        const size_t queues = Recorder().Count(kSetQueue);
+        rules->ShowCardCell(Str("2"), renderer->get_gameObject());
+        EXPECT_EQ(renderer->get_material().Get(), own.Get());
+        EXPECT_EQ(Recorder().Count(kSetQueue), queues);
+        EXPECT_EQ(Cell(renderer), 1.0f);
+    }
+
+    TEST_F(CardCellTest, WithoutARendererOrACardMaterialTheCardIsOnlyShown)
+    {
+        Ref<MorvaEngine::GameObject> bare = Object("face_3");
+        bare->SetActive(false);
+        rules->ShowCardCell(Str("3"), bare);
+        EXPECT_TRUE(bare->get_activeSelf());
+
+        view->cardMaterial = nullptr;
+        Ref<MorvaEngine::Renderer> renderer = Card("face_4");
+        Ref<MorvaEngine::Material> before = renderer->get_material();
+        rules->ShowCardCell(Str("4"), renderer->get_gameObject());
+        EXPECT_EQ(renderer->get_material().Get(), before.Get());
+        EXPECT_EQ(Cell(renderer), 0.0f) << "no cell written";
+        EXPECT_TRUE(renderer->get_gameObject()->get_activeSelf());
+        rules->ShowCardCell(Str("4"), nullptr);  // no object: nothing happens
     }
 }

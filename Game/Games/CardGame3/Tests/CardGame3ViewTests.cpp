@@ -2,15 +2,21 @@
 // base's.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/ConfigTable.h"
-#include "Game/Games/CardGame3/CardGame3View.h"
-#include "Managed/Api/Animation/Animator.h"
-#include "Game/Games/CardGame3/CardGame3Rules.h"
-#include "Game/Requests/RequestApi.h"
-#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
-#include "Platform/ClassLibrary/Collections/List.h"
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "Game/Common/ConfigTable.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/CardGame3/CardGame3Rules.h"
+#include "Game/Games/CardGame3/CardGame3Texts.h"
+#include "Game/Games/CardGame3/CardGame3View.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/UI/DialogTexts.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 
 namespace card_game3_view_tests
 {
@@ -117,6 +123,58 @@ namespace card_game3_view_life_tests
         EXPECT_NE(std::string::npos, cancels[0].find("\"OnTimer\""));
         EXPECT_NE(std::string::npos, cancels[1].find("\"OnDealTick\""));
         EXPECT_EQ(nullptr, CardGame3View::instance.Get());
+    }
+
+    TEST_F(CardGame3ViewLifeTest, StartFillsTheSidePanelsSharedListWithThePhrasesAndHidesThePanel)
+    {
+        Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
+        view->sidePanel = Engine().CreateGameObject("side");
+        view->sharedList = AddScript<game::ListView>("shared");
+        view->OnStart();
+        EXPECT_FALSE(view->sidePanel->get_activeSelf());
+        ASSERT_NE(view->sharedList->items.Get(), nullptr);
+        EXPECT_EQ(view->sharedList->items->get_Count(), (int32_t)std::size(game::dialog_texts::kPhrases));
+        view->OnDestroy();
+        // Without a side panel or list the start goes on all the same.
+        Ref<CardGame3View> bare = AddScript<CardGame3View>("Bare");
+        bare->OnStart();
+        EXPECT_EQ(bare.Get(), CardGame3View::instance.Get());
+        bare->OnDestroy();
+    }
+
+    TEST_F(CardGame3ViewLifeTest, TheOptionClicksUseTheBasesTwoOptionObjects)
+    {
+        Ref<CardGame3View> view = AddScript<CardGame3View>("Table");
+        view->OnStart();
+        auto click = [&](int32_t action, const char* state) {
+            Ref<game::UiItem> item = AddScript<game::UiItem>("Item");
+            item->actionName = Str(game::cardgame3::texts::kClickNames[action]);
+            item->stateText = Str(state);
+            view->OnClick(item, nullptr);
+            return item;
+        };
+        // Action 5 toggles the first option object by the item's state text.
+        view->firstOptionObject = Engine().CreateGameObject("optionA");
+        view->firstOptionObject->SetActive(false);
+        Ref<game::UiItem> toggle = click(5, game::TableViewBase::kStateText0);
+        EXPECT_TRUE(view->firstOptionObject->get_activeSelf());
+        EXPECT_EQ(Utf8(toggle->stateText), game::TableViewBase::kStateText1);
+        click(5, game::TableViewBase::kStateText1);
+        EXPECT_FALSE(view->firstOptionObject->get_activeSelf());
+        // Action 41 with the side panel shown: the second option object's item is off again.
+        view->sidePanel = Engine().CreateGameObject("side");
+        view->secondOptionObject = Engine().CreateGameObject("opener");
+        Ref<game::UiItem> opener = AddScriptTo<game::UiItem>(view->secondOptionObject);
+        opener->stateText = Str(game::TableViewBase::kStateText1);
+        CardGame3Rules::get_Current()->viewStamp = 0;  // nothing sent: only the tip
+        click(41, game::TableViewBase::kStateText1);
+        EXPECT_EQ(Utf8(opener->stateText), game::TableViewBase::kStateText0);
+        EXPECT_FALSE(view->sidePanel->get_activeSelf());
+        // With the side panel hidden the opener is left as it is.
+        opener->stateText = Str(game::TableViewBase::kStateText1);
+        click(41, game::TableViewBase::kStateText1);
+        EXPECT_EQ(Utf8(opener->stateText), game::TableViewBase::kStateText1);
+        view->OnDestroy();
     }
 
     TEST_F(CardGame3ViewLifeTest, TheTimersReachTheCurrentRules)

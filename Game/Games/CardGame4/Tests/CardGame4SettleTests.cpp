@@ -237,7 +237,7 @@ namespace card_game4_settle_tests
         for (const Case& c : { Case{ true, false, 0, 2, true }, Case{ true, false, 0, 1, false }, Case{ false, false, 0, 5, false },
                                Case{ true, true, 3, 2, false }, Case{ true, true, 3, 5, false }, Case{ true, true, 3, 100, true } })
         {
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             SeatInRoom(c.room);
             rules->roomOptions = S("x");
             rules->settlementShown = c.settling;

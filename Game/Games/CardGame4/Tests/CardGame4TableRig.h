@@ -1,14 +1,14 @@
 #pragma once
 // Card table game 4's test rig: a rules object whose services record (sent texts and records,
 // voices, applied scores, the random draws, the room's option text), a view whose displays the
-// rules call are noted in CallRecord, five players at seats 1..5 with me at seat 3, the scene objects
+// rules call are noted in the call log (CallLog), five players at seats 1..5 with me at seat 3, the scene objects
 // bound, and records built as the server sends them (Base64 of 4, 16, 808, 3900 or 4708
 // bytes). Cards are dealt by rank: Give(seat, rank, n) hands out the next n card ids.
 
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Tests/Support/CardRig.h"
@@ -64,7 +64,7 @@ namespace card_game4_rig
         StringRef roomText;
     };
 
-    // The view with its played hands, effects and timed sequences noted in CallRecord instead of drawn (the
+    // The view with its played hands, effects and timed sequences noted in the call log instead of drawn (the
     // view's tests draw them), and a switch that makes the played-hand display fail.
     class RigView : public CardGame4View
     {
@@ -109,7 +109,7 @@ namespace card_game4_rig
         void ContinueGame() override { ++continued; }
         static void Noted(const std::string& call)
         {
-            game::CallRecord::Add(Ref<System::String>(QuoraxStringNew(("CardGame4View." + call).c_str())));
+            game_test::CallLog::Add(Ref<System::String>(QuoraxStringNew(("CardGame4View." + call).c_str())));
         }
         bool failPlayHand = false;
         int32_t continued = 0;
@@ -127,7 +127,7 @@ namespace card_game4_rig
         {
             CardRigTest::SetUp();
             Calls() = RigCalls();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
                 (level == 2 ? Calls().errors : level == 1 ? Calls().warnings : Calls().infos).push_back(quorax_test::Utf8(text));
             });
@@ -167,7 +167,7 @@ namespace card_game4_rig
             game::LevelLog::sink = nullptr;
             game::GameBase::current = nullptr;
             game::GameBase::registrationCount = 0;
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             Engine().transformClass = nullptr;
             rules = nullptr;
             view = nullptr;
@@ -314,14 +314,10 @@ namespace card_game4_rig
                 array->at((int32_t)i) = bytes[i];
             return game::GameUtil::BytesToStruct<game::CardGame4State>(array);
         }
-        static int32_t CallCount(const std::string& call) { return game::CallRecord::Count(S(call.c_str())); }
+        static int32_t CallCount(const std::string& call) { return game_test::CallLog::Count(S(call.c_str())); }
         static std::vector<std::string> ViewCalls()
         {
-            std::vector<std::string> calls;
-            Ref<game::CallRecord::TextList> list = game::CallRecord::get_Calls();
-            for (int32_t i = 0; list.Get() != nullptr && i < list->get_Count(); ++i)
-                calls.push_back(quorax_test::Utf8(list->get_Item(i)));
-            return calls;
+            return game_test::CallLog::Calls();
         }
         static bool Active(const GameObjectRef& object) { return object->get_activeSelf(); }
         static std::string LabelText(const GameObjectRef& object)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -62,7 +62,7 @@ namespace game5_rules_tests
         void ShowSeatRecordText(StringRef text) override { Add("ShowSeatRecordText(" + quorax_test::Utf8(text) + ")"); }
 
     private:
-        static void Add(const std::string& call) { game::CallRecord::Add(quorax_test::Str(("Game5TableView." + call).c_str())); }
+        static void Add(const std::string& call) { game_test::CallLog::Add(quorax_test::Str(("Game5TableView." + call).c_str())); }
     };
 }
 
@@ -101,7 +101,7 @@ namespace game5_rules_tests
         {
             GameTest::SetUp();
             fake_engine::SettingsFakes::Get().Install();  // the random draws
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             api = RequestApi::get_Instance();
             api->players = New<RequestApi::PlayerList>();
             for (int32_t i = 0; i < Game5Rules::kSeatCount; ++i)
@@ -127,7 +127,7 @@ namespace game5_rules_tests
                 rules->SeatMarkers->at(i) = Hidden("Marker");
                 rules->FinishPictures->at(i) = Hidden("Finish");
             }
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
         }
         void TearDown() override
         {
@@ -137,7 +137,7 @@ namespace game5_rules_tests
             api->players = New<RequestApi::PlayerList>();
             rules = nullptr;
             view = nullptr;
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             GameTest::TearDown();
         }
         Ref<MorvaEngine::GameObject> Hidden(const char* name)
@@ -148,11 +148,7 @@ namespace game5_rules_tests
         }
         std::vector<std::string> Calls()
         {
-            std::vector<std::string> out;
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            for (int32_t i = 0; calls.Get() != nullptr && i < calls->get_Count(); ++i)
-                out.push_back(Utf8(calls->get_Item(i)));
-            return out;
+            return game_test::CallLog::Calls();
         }
         int32_t CountCalls(const std::string& prefix)
         {
@@ -262,12 +258,12 @@ namespace game5_rules_tests
         EXPECT_EQ(std::vector<std::string>{ "Game5TableView.OnRecordReceived()" }, Calls());
         EXPECT_EQ(2, rules->State.TurnSeat);
 
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         rules->OnTableMessage(System::Convert::ToBase64String(Array<uint8_t>::New(10)));
         EXPECT_EQ(2, rules->State.TurnSeat);
         EXPECT_EQ(1, CountCalls("Game5TableView.RefreshSeat(-1)"));  // the waiting phase is drawn again
 
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         rules->OnTableMessage(Str("not base64!"));
         EXPECT_EQ(0, CountCalls("Game5TableView.RefreshSeat"));
 
@@ -318,7 +314,7 @@ namespace game5_rules_tests
         EXPECT_EQ(-2, rules->ResultLines->at(0)->Column3);
         EXPECT_EQ(1, rules->State.Settled->at(2));
 
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         rules->OnTableMessage(Encode(Game5SeatRecord{ 1, 1, 1, 1, 1 }));  // another seat: no text
         EXPECT_EQ(0, CountCalls("Game5TableView.ShowSeatRecordText"));
         EXPECT_EQ(2 * (1 + 1 + 1 - 1), rules->ResultLines->at(3)->Score);
@@ -449,7 +445,7 @@ namespace game5_rules_tests
         EXPECT_EQ(4 * 5, CountCalls("Game5TableView.SetSeatState("));  // ticks 0, 6, 12 and 18
         EXPECT_EQ(4, CountCalls("Game5TableView.SetSeatState(1, 4, 1)"));
 
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         rules->Countdown = true;
         for (int32_t t = 0; t < 14; ++t)
             rules->Tick();
@@ -489,7 +485,7 @@ namespace game5_rules_tests
         EXPECT_EQ(1, CountCalls("Game5TableView.SendStateLater()"));
         EXPECT_FALSE(rules->ActionBar->get_activeSelf());
 
-        game::CallRecord::Clear();
+        game_test::CallLog::Clear();
         rules->State.AutoPlay->at(2).second = 1;
         rules->RefreshPlayPhase();
         EXPECT_EQ(0, CountCalls("Game5TableView.SendStateLater()"));

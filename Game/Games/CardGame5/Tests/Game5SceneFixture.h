@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
@@ -75,7 +75,7 @@ namespace game5_scene_fixture
             fake_engine::ScriptedAnimator::Get().Install();
             fake_engine::ScriptedAnimator::Get().Reset();
             fake_engine::Recorder().Reset();
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             KeptSendRules::sent.clear();
             game::SessionController::Instance = AddScript<game::SessionController>("Session");
             api = game::RequestApi::get_Instance();
@@ -109,7 +109,7 @@ namespace game5_scene_fixture
             rules = nullptr;
             api = nullptr;
             prefab = nullptr;
-            game::CallRecord::Clear();
+            game_test::CallLog::Clear();
             atlas = nullptr;
             CardRigTest::TearDown();
         }

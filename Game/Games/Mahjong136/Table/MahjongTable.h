@@ -383,8 +383,9 @@ namespace game
         void OnSelectedValue(int32_t before, int32_t now);  // the selected piece's callback
         bool EchoEnabled();
         virtual bool PickHook() { return true; }  // the variants' query, true in the base
-        // [SECTION] The seat texts (empty here)
-        void OnSeatText(int32_t slot, int32_t code, Ref<System::String> text) { (void)slot, (void)code, (void)text; }
+        // [SECTION] The seat texts: a changed nickname (code 9) shows on its seat's plate; a slot
+        // above 3 is logged (as for the numbers); other codes change nothing.
+        void OnSeatText(int32_t slot, int32_t code, Ref<System::String> text);
 
         // [SECTION] Round views (MahjongTableViews.cpp). Missing views, seat sets or players
         // end the operation with the runtime's null error.

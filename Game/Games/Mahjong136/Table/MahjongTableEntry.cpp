@@ -1,6 +1,7 @@
 // MahjongTable: the server entry (live records, the resume snapshot, a recorded hand opened at
 // its end), the routing of an event into the queue, and what the table sends back (event
 // acknowledgements and command texts).
+#include "Game/Games/Mahjong136/GameDiagnostics.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 
@@ -65,6 +66,7 @@ namespace game
             return;
         }
         const int32_t kind = ReadKind(bytes, offset);
+        GameDiagnostics::LogTableData(kind, bytes->get_Length() - offset);
         offset += kKindRecordSize;
         if (kind == kRecordEvent)
         {

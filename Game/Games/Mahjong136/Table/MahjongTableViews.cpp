@@ -271,6 +271,21 @@ namespace game
 
     void MahjongTable::RefreshSeatInfo() { GetHud()->seatViews->BindAll(); }
 
+    void MahjongTable::OnSeatText(int32_t slot, int32_t code, Ref<String> text)
+    {
+        if (slot > 3)
+        {
+            MorvaEngine::Debug::LogError(String::Concat(TableText(kSeatSlotLog), ToText(slot)));
+            return;
+        }
+        if (code != SeatPlayer::kCodeNickname || slot < 0)
+            return;
+        Ref<SeatInfoList> list = GetHud()->seatViews;
+        if (MorvaEngine::Object::op_Implicit(list) && list->views.Get() != nullptr && slot < list->views->get_Length() &&
+            MorvaEngine::Object::op_Implicit(list->views->at(slot)))
+            list->views->at(slot)->SetName(text);
+    }
+
     void MahjongTable::OnSeatNumber(int32_t slot, int32_t code, int32_t value)
     {
         if (slot > 3)

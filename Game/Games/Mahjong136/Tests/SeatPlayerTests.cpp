@@ -1,12 +1,23 @@
 // The seat player model (announcements by slot and code, the user id's nickname first, the
-// score, the refresh's failure log), the tile-code successor rule and the hand record's
-// seat entries by player count.
+// score, the refresh's failure log), the tile-code successor rule, the hand record's seat
+// entries by player count, the hand summary, the tile table's two lookups, the tile badge,
+// and the diagnostics' verbose table-data lines.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
 #include <vector>
 
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/Tests/Support/TestHost.h"
+#include "Game/Games/Mahjong136/GameDiagnostics.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Games/Mahjong136/TileBadge.h"
+#include "Game/UI/DataTables.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
@@ -253,6 +264,87 @@ namespace
         game::SeatUtil::set_playerCount(4);
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([] { New<game::HandRecord>(HandData(16), 0); }));
         EXPECT_EQ(New<game::HandRecord>()->seats->get_Length(), 4);
+    }
+
+    TEST_F(SeatPlayerTest, AHandSummaryIsAnEmptyContainerAVariantFillsFromAHand)
+    {
+        game::SeatUtil::set_playerCount(3);
+        Ref<game::HandRecord> hand = New<game::HandRecord>(HandData(19), 1);
+        Ref<game::HandSummary> summary = New<game::HandSummary>();
+        ASSERT_EQ(summary->pair->get_Length(), game::HandSummary::kPairLength);
+        ASSERT_EQ(summary->seats->get_Length(), game::HandSummary::kSeatCount);
+        EXPECT_EQ(summary->pair->at(0), 0);
+        EXPECT_EQ(summary->pair->at(1), 0);
+        for (int32_t k = 0; k < game::HandSummary::kSeatCount; ++k)
+            EXPECT_EQ(summary->seats->at(k).Get(), nullptr) << "the variant makes the entries";
+        // A variant's fill: one entry per seat that takes part in the hand.
+        for (int32_t k = 0; k < game::HandSummary::kSeatCount; ++k)
+            if (hand->seats->at(k)->amount != 0)
+                summary->seats->at(k) = New<game::SummarySeatRecord>();
+        summary->pair->at(0) = hand->dealer;
+        EXPECT_NE(summary->seats->at(0).Get(), nullptr);
+        EXPECT_EQ(summary->seats->at(2).Get(), nullptr);  // the seat a three-player table leaves out
+        EXPECT_EQ(summary->pair->at(0), 2);
+        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { summary->seats->at(game::HandSummary::kSeatCount); }));
+    }
+
+    TEST_F(SeatPlayerTest, TheTileTableReadsNamesAndNumbersOfTable200)
+    {
+        EXPECT_EQ(game::TileTable::GetName(7).Get(), nullptr) << "the table is not loaded";
+        EXPECT_EQ(game::TileTable::GetNumber(7), 0);
+        game_test::TestHost host;
+        using namespace data_table_builder;
+        DataTable tiles;
+        tiles.columns = { { data_table::kInt32, true }, { data_table::kInt32 }, { data_table::kText } };
+        tiles.rows = { { int64_t(7), int64_t(40), std::string("Seven") }, { int64_t(8), int64_t(80), std::string("Eight") } };
+        host.Put(DataTablePath("cfg", game::TileTable::kTable), BuildDataTable(tiles));
+        game::DataTables::Load(Str("cfg"), game::TileTable::kTable, true);
+        EXPECT_EQ(Utf8(game::TileTable::GetName(8)), "Eight");
+        EXPECT_EQ(game::TileTable::GetNumber(7), 40);
+        EXPECT_EQ(game::TileTable::GetNumber(99), -1);  // a key the table does not hold
+    }
+
+    TEST_F(SeatPlayerTest, ATileBadgeShowsTheTileAndItsCountOrHidesBoth)
+    {
+        game::BundleManager::loadMode = 0;
+        game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String>, Ref<System::String>, Ref<System::String> sub) {
+            const std::string wanted = Utf8(sub);
+            return Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), wanted.c_str()));
+        });
+        Ref<game::TileBadge> badge = AddScript<game::TileBadge>("Badge");
+        badge->image = AddScript<MorvaEngine::UI::Image>("Tile");
+        badge->number = AddScript<game::SpriteNumber>("Count");
+        badge->number->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+            badge->number->images->at(i) = AddScript<MorvaEngine::UI::Image>("Digit");
+        badge->Show(quorax::Box(game::TileCount(25, 3)));
+        EXPECT_TRUE(badge->image->get_enabled());
+        ASSERT_NE(badge->image->get_sprite().Get(), nullptr);
+        EXPECT_EQ(Utf8(badge->image->get_sprite()->get_name()), std::string(game::TileBadge::kSpritePrefix) + "25");
+        EXPECT_TRUE(badge->number->images->at(1)->get_enabled());
+        EXPECT_EQ(Utf8(badge->number->images->at(1)->get_sprite()->get_name()), "3");
+        badge->Show(nullptr);
+        EXPECT_FALSE(badge->image->get_enabled());
+        EXPECT_FALSE(badge->number->images->at(1)->get_enabled()) << "the count hidden";
+        EXPECT_TRUE(Raises<System::InvalidCastException>([&] { badge->Show(quorax::Box(int32_t(5))); }));
+        game::BundleManager::resourceLoader = nullptr;
+    }
+
+    TEST_F(SeatPlayerTest, TheDiagnosticsLogTableDataOnlyWhileAVerboseInstanceLives)
+    {
+        game::GameDiagnostics::LogTableData(1, 40);  // no instance
+        Ref<game::GameDiagnostics> diagnostics = AddScript<game::GameDiagnostics>("Diagnostics");
+        diagnostics->Awake();
+        game::GameDiagnostics::LogTableData(1, 40);  // not verbose
+        EXPECT_TRUE(logLines.empty());
+        diagnostics->verbose = true;
+        game::GameDiagnostics::LogTableData(2, 120);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(logLines[0], std::string("0 ") + game::GameDiagnostics::kTableDataLog + "2" + game::GameDiagnostics::kTableDataLengthLog + "120");
+        diagnostics->OnDestroy();
+        game::GameDiagnostics::LogTableData(2, 120);
+        EXPECT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(game::GameDiagnostics::Instance.Get(), nullptr);
     }
 }
 

@@ -746,6 +746,35 @@ namespace table_views_tests
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { table->OnSeatNumber(4, game::SeatPlayer::kCodeSlotValue, 1); }));
     }
 
+    TEST_F(RoundViewsTest, ANicknameChangeShowsOnThePlateOfItsSlotAndOtherTextsChangeNothing)
+    {
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            hud->seatViews->views->at(i)->nameText = AddScript<MorvaEngine::UI::Text>("Name");
+            hud->seatViews->views->at(i)->nameText->set_text(Str("old"));
+        }
+        Ref<game::SeatPlayer> player = table->seatPanels->seats->at(2);
+        table->seatPanels->onSeatText = game::TileSeatBoard::TextCallback::Create([&](int32_t slot, int32_t code, Ref<System::String> text) {
+            table->OnSeatText(slot, code, text);
+        });
+        player->SetNickname(Str("Mei"));
+        EXPECT_EQ("Mei", TextOf(hud->seatViews->views->at(2)->nameText));
+        EXPECT_EQ("old", TextOf(hud->seatViews->views->at(0)->nameText));
+        table->OnSeatText(2, game::SeatPlayer::kCodeNickname + 1, Str("other"));
+        table->OnSeatText(-1, game::SeatPlayer::kCodeNickname, Str("nobody"));
+        EXPECT_EQ("Mei", TextOf(hud->seatViews->views->at(2)->nameText));
+        // A slot above 3 is logged and changes no plate; a plate missing from the list is skipped.
+        {
+            GameLogCapture capture;
+            table->OnSeatText(4, game::SeatPlayer::kCodeNickname, Str("far"));
+            EXPECT_TRUE(capture.Contains(std::string(game::table_texts::kSeatSlotLog) + "4"));
+        }
+        hud->seatViews->views->at(3) = nullptr;
+        table->OnSeatText(3, game::SeatPlayer::kCodeNickname, Str("gone"));
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_NE("far", TextOf(hud->seatViews->views->at(i)->nameText)) << i;
+    }
+
     TEST_F(RoundViewsTest, SeatScoresAreKeptOnlyWhileTracking)
     {
         table->AddSeatScore(true, 0, 5);
@@ -968,6 +997,10 @@ namespace table_views_tests
         // The set's number callback reaches the plates.
         table->seatPanels->onSeatValue->Invoke(0, game::SeatPlayer::kCodeHandScore, 5);
         EXPECT_EQ("5", TextOf(hud->seatViews->views->at(0)->handScoreText));
+        // And its text callback.
+        hud->seatViews->views->at(0)->nameText = AddScript<MorvaEngine::UI::Text>("Name");
+        table->seatPanels->onSeatText->Invoke(0, game::SeatPlayer::kCodeNickname, Str("Lin"));
+        EXPECT_EQ("Lin", TextOf(hud->seatViews->views->at(0)->nameText));
         game::MahjongGame::SetCurrent(nullptr);
         MahjongTable::s_WallCells = nullptr;
         api->myPlayer = nullptr;

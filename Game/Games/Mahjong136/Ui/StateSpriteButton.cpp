@@ -1,5 +1,6 @@
 #include "Game/Games/Mahjong136/Ui/StateSpriteButton.h"
 
+#include "Game/Common/GameSound.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 
@@ -8,6 +9,9 @@ namespace game
     void StateSpriteButton::DoStateTransition(SelectionState state, bool instant)
     {
         StateSelectable::DoStateTransition(state, instant);
+        if (state == SelectionState::Pressed && !instant)
+            if (Ref<GameSound> sound = GameSound::get_Instance(); MorvaEngine::Object::op_Implicit(sound))
+                sound->Play(Ref<System::String>(QuoraxStringNew(kClickSound)), GameSound::kEffectsChannel, 1.0f);
         Ref<MorvaEngine::UI::Image> target = get_image();
         const int32_t index = (int32_t)state;
         if (!MorvaEngine::Object::op_Implicit(target) || stateSprites.Get() == nullptr || index < 0 || index >= stateSprites->get_Length())

@@ -1,9 +1,9 @@
 #pragma once
-// [SECTION] StateSpriteButton, first cut: the tile table's button that shows a sprite per
-// state. Its transition is the state-publishing selectable's (the state event), then the
+// [SECTION] StateSpriteButton: the tile table's button that shows a sprite per state. Its
+// transition is the state-publishing selectable's (the state event); a transition to pressed
+// that is not instant plays the click sound (kClickSound, the effects channel); then the
 // target image shows the sprite kept for the new state (0 normal to 3 disabled) when there
-// is one; the click sound on press comes with the sound service.
-// No filed issue completes the first cuts in this file.
+// is one. Main thread only.
 
 #include "Game/Common/StateSelectable.h"
 
@@ -19,6 +19,8 @@ namespace game
         QUORAX_CLASS(StateSpriteButton, "", "StateSpriteButton", StateSelectable)
 
     public:
+        static constexpr const char* kClickSound = "snd_click";
+
         StateSpriteButton() {}
 
     protected:

@@ -11,6 +11,10 @@
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/MahjongVariants/TableElements.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
+#include "Game/Games/MahjongVariants/VariantTablePanel.h"
+#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Common/SmallHelpers.h"
+#include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Renderer.h"
@@ -157,5 +161,43 @@ namespace table_elements_tests
         host->Init(table);
         EXPECT_EQ(a->get_transform().Get(), host->elementA.Get());
         EXPECT_EQ(b->get_transform().Get(), host->elementB.Get());
+    }
+
+    TEST_F(TableElementsTest, TheVariantPanelBindsItsElementsByPathAndKeepsThoseItDoesNotFind)
+    {
+        namespace texts = game::table_texts;
+        constexpr const char* kSibling = "MorvaEngine.Transform::SetSiblingIndex(System.Int32)";
+        Ref<MorvaEngine::GameObject> root = Engine().CreateGameObject("TableUi");
+        auto under = [&](auto element) {
+            element->get_transform()->SetParent(root->get_transform());
+            return element;
+        };
+        Ref<game::ActionPanel> actions = under(AddScript<game::ActionPanel>(texts::kActionPanelPath));
+        Ref<game::NumberRow> numbers = under(AddScript<game::NumberRow>(texts::kSeatNumbersPath));
+        Ref<MorvaEngine::GameObject> quick = under(Engine().CreateGameObject(texts::kQuickBarPath));
+        Ref<game::MarkerBonusSettlement> settlement = under(AddScript<game::MarkerBonusSettlement>(texts::kBonusSettlementPath));
+        AddScript<game::MarkerTileBanner>(texts::kMarkerBannerPath);  // not under the root: not found
+        Ref<game::MahjongTable> table = AddScript<game::MahjongTable>("Table");
+        Ref<game::VariantTablePanel> panel = AddScript<game::VariantTablePanel>("Panel");
+        Ref<MorvaEngine::GameObject> kept = Engine().CreateGameObject("Kept");
+        panel->newHandHidden = kept;
+        const size_t moves = fake_engine::Recorder().Count(kSibling);
+        panel->Init(table);
+        EXPECT_EQ(panel->owner.Get(), table.Get());
+        EXPECT_NE(table->onRestartPhase.Get(), nullptr) << "the host's handlers are added";
+        EXPECT_EQ(panel->actionPanel.Get(), actions.Get());
+        EXPECT_EQ(panel->seatNumbers.Get(), numbers.Get());
+        EXPECT_EQ(panel->seatNumbersOwn.Get(), numbers.Get()) << "the fourth element in both fields";
+        EXPECT_EQ(panel->quickBar.Get(), quick.Get());
+        ASSERT_EQ(fake_engine::Recorder().Count(kSibling), moves + 1) << "only the quick bar moves";
+        EXPECT_EQ(fake_engine::Recorder().Last(kSibling)->args, "<Transform>, 7");
+        EXPECT_EQ(panel->bonusSettlement.Get(), settlement.Get());
+        EXPECT_EQ(panel->newHandHidden.Get(), kept.Get());
+        EXPECT_EQ(panel->markerBanner.Get(), nullptr);
+        EXPECT_EQ(panel->chatPanel.Get(), nullptr);
+        // A bind without a table binds the elements all the same.
+        Ref<game::VariantTablePanel> loose = AddScript<game::VariantTablePanel>("Loose");
+        loose->Init(nullptr);
+        EXPECT_EQ(loose->seatNumbersOwn.Get(), numbers.Get());
     }
 }

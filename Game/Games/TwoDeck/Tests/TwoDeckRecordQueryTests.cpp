@@ -1,12 +1,13 @@
 // The two-deck records button against the HTTP test server's frame gate (the fake engine's web
 // requests over real loopback HTTP): the first click asks for both records (60052 with the
 // user's id, 60053 with the user's and the player's ids), a second within 300 s of game time
-// asks for nothing, a later one asks again.
+// asks for nothing, a later one asks again; every click shows the stored records.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
 #include <vector>
 
+#include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
@@ -107,5 +108,21 @@ namespace two_deck_record_query_tests
         ClickRecords();
         EXPECT_EQ(host.RequestArgs(), (std::vector<std::string>{ "60052:[31]", "60053:[31,902]", "60053:[31,902]", "60052:[31]",
                                                                  "60053:[31,902]", "60052:[31]" }));
+    }
+
+    TEST_F(TwoDeckRecordQueryTest, TheClickShowsTheStoredRecordsInThePanel)
+    {
+        view->recordPanel = AddScript<game::TextLabel>("record panel");
+        view->recordPanel->get_gameObject()->SetActive(false);
+        view->recordList = AddScript<game::ListView>("record list");
+        view->recordEmpty = Engine().CreateGameObject("no records");
+        ClickRecords();  // nothing stored: the panel opens with what it had
+        EXPECT_TRUE(view->recordPanel->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(view->recordListFilled);
+        game::RequestApi::get_Instance()->textA = quorax_test::Str(R"([{"name":"Cup","amount":9,"count":2}])");
+        ClickRecords();
+        EXPECT_TRUE(view->recordListFilled);
+        EXPECT_EQ(view->recordList->items->get_Count(), 1);
+        EXPECT_FALSE(view->recordEmpty->get_activeSelf());
     }
 }

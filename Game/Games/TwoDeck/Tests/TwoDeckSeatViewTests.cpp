@@ -8,6 +8,10 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardPicker.h"
+#include "Game/Common/TableHelpers.h"
+#include "Game/Common/Tests/Support/FileHost.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -372,8 +376,33 @@ namespace two_deck_seat_view_tests
         view->openingBidLabel = part("limit")->get_transform();
         CreateHand();
         rules->typedView = New<SeatTestView>();  // a stale cached view
+        // The table's cloth: two renderers under the owner of a saved colour.
+        FileHost files;
+        files.Write(std::string(game::MaterialColorUtil::kFilePrefix) + "Cloth9", "1_0.5_0.25_1_1");
+        Ref<MorvaEngine::GameObject> cloth = part("Cloth9");
+        AddScriptTo<game::ColourOwner>(cloth);
+        view->tableRenderers = Array<Ref<MorvaEngine::Renderer>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("cloth", cloth);
+            view->tableRenderers->at(i) = Cast<MorvaEngine::Renderer>(Engine().AddComponent(go, ClassOf<MorvaEngine::Renderer>()));
+            view->tableRenderers->at(i)->set_material(New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>()));
+        }
+        game::MaterialColorUtil::colorChanged = nullptr;
 
         view->BindRulesObjects();
+        const auto colour = [&](int32_t i) {
+            return view->tableRenderers->at(i)->get_material()->GetColor(quorax_test::Str(game::MaterialColorUtil::kColorProperty));
+        };
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FLOAT_EQ(colour(i).r, 0.5f) << "the saved colour, renderer " << i;
+            EXPECT_FLOAT_EQ(colour(i).g, 0.25f) << i;
+        }
+        ASSERT_NE(game::MaterialColorUtil::colorChanged.Get(), nullptr) << "the view listens to saved colours";
+        game::MaterialColorUtil::colorChanged->Invoke(MorvaEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(colour(1).g, 1.0f);
+        game::MaterialColorUtil::colorChanged = nullptr;
         EXPECT_EQ(view.Get(), rules->get_View108().Get());
         EXPECT_EQ(view->autoPlayMask.Get(), rules->StateObject.Get());
         EXPECT_EQ(view->noTrumpMarks.Get(), rules->trumpInfoObjects.Get());

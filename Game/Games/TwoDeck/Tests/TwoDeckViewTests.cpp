@@ -1,6 +1,7 @@
 // The 108-card table view's own logic: the trick layout and the play clip's steps, the camera
 // modes and the view's reset, the outcome effects and banners, the kitty points and their
-// summary, the trick history browser, the bid and card buttons and the chat cooldown.
+// summary, the trick history browser, the bid and card buttons and the chat cooldown, the
+// talk step, the table colour, the card counter, the records and the auto-play button.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <cmath>
@@ -8,6 +9,17 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
+#include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/TwoDeck/CardCounter.h"
+#include "Game/Requests/RecordRow.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Texture.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
@@ -738,5 +750,305 @@ namespace two_deck_view_tests
             EXPECT_EQ(view->tableValueLabel->get_gameObject()->get_activeSelf(), c.shown) << c.topView << " " << c.value;
         }
         Engine().transformClass = nullptr;
+    }
+
+    // [SECTION] The talk step, the table colour, the card counter and the records
+    TEST_F(TwoDeckViewTest, TheTalkStepShowsAFrameEveryTenthStepAndEndsOnFrameZeroAtSixty)
+    {
+        Ref<Array<Ref<MorvaEngine::Material>>> materials = view->get_TalkMaterials();
+        ASSERT_EQ(materials->get_Length(), 4) << "one per player";
+        materials->at(1) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
+        Ref<Array<Ref<MorvaEngine::Texture>>> frames = view->get_TalkFrames()->at(1);
+        ASSERT_EQ(frames->get_Length(), 4);
+        for (int32_t f = 0; f < 4; ++f)
+            frames->at(f) = Ref<MorvaEngine::Texture>::FromObject(
+                fake_engine::NewEngineObject(ClassOf<MorvaEngine::Texture>(), ("frame" + std::to_string(f)).c_str()));
+        auto shown = [&]() -> int32_t {
+            Ref<MorvaEngine::Texture> t = materials->at(1)->get_texture();
+            for (int32_t f = 0; f < 4; ++f)
+                if (t.Get() == frames->at(f).Get())
+                    return f;
+            return -1;
+        };
+        std::string changes;
+        int32_t last = shown();
+        for (int32_t step = 1; step <= 60; ++step)
+        {
+            view->SetVariantState(1, true);
+            if (shown() != last || step % 10 == 0)
+            {
+                changes += std::to_string(step) + ":" + std::to_string(shown()) + " ";
+                last = shown();
+            }
+            if (step < 60)
+                ASSERT_TRUE(view->variantFlag) << step;
+        }
+        EXPECT_EQ(changes, "10:1 20:2 30:0 40:1 50:2 60:0 ");
+        EXPECT_FALSE(view->variantFlag);
+        EXPECT_EQ(view->variantCounter, 0);
+        EXPECT_EQ(view->talkCounter, 0);
+        // A seat without its material only keeps the flag and the seat; false stops at once.
+        view->SetVariantState(2, true);
+        EXPECT_TRUE(view->variantFlag);
+        EXPECT_EQ(view->variantCounter, 3);
+        EXPECT_EQ(view->talkCounter, 0);
+        view->SetVariantState(1, false);
+        EXPECT_FALSE(view->variantFlag);
+        EXPECT_EQ(view->talkCounter, 0);
+    }
+
+    TEST_F(TwoDeckViewTest, TheColourClickShowsThePanelAndHandsThePickerTheTableRenderers)
+    {
+        const MorvaEngine::Color cloth(0.25f, 0.5f, 0.75f, 1.0f);
+        view->colorPanel = Part("colour panel");
+        view->tableRenderers = Array<Ref<MorvaEngine::Renderer>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<MorvaEngine::Renderer> r = Cast<MorvaEngine::Renderer>(Engine().AddComponent(Part("cloth"), ClassOf<MorvaEngine::Renderer>()));
+            r->set_material(New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>()));
+            r->get_material()->SetColor(quorax_test::Str(game::MaterialColorUtil::kColorProperty), cloth);
+            view->tableRenderers->at(i) = r;
+        }
+        // Without a picker the panel still shows.
+        view->OnClick(Item("td_colour"), nullptr);
+        EXPECT_TRUE(view->colorPanel->get_activeSelf());
+        view->HideColorPanel();
+        EXPECT_FALSE(view->colorPanel->get_activeSelf());
+        view->colorPicker = AddScript<game::MaterialColorUtil>("picker");
+        view->colorPicker->Picker = AddScript<game::ColourPicker>("wheel");
+        view->OnClick(Item("td_colour"), nullptr);
+        EXPECT_TRUE(view->colorPanel->get_activeSelf());
+        EXPECT_EQ(view->colorPicker->Targets.Get(), view->tableRenderers.Get());
+        EXPECT_FLOAT_EQ(view->colorPicker->CurrentColor.b, 0.75f) << "the first renderer's colour is read";
+        // No renderers: nothing is handed over.
+        Ref<game::MaterialColorUtil> idle = AddScript<game::MaterialColorUtil>("idle");
+        view->colorPicker = idle;
+        view->tableRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+        view->OnClick(Item("td_colour"), nullptr);
+        EXPECT_EQ(idle->Targets.Get(), nullptr);
+        // A saved colour reaches the table's renderers through the view's listener.
+        view->tableRenderers = Array<Ref<MorvaEngine::Renderer>>::New(1);
+        view->tableRenderers->at(0) = Cast<MorvaEngine::Renderer>(Engine().AddComponent(Part("cloth2"), ClassOf<MorvaEngine::Renderer>()));
+        view->tableRenderers->at(0)->set_material(New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>()));
+        view->OnTableColourChanged(MorvaEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(view->tableRenderers->at(0)->get_material()->GetColor(quorax_test::Str(game::MaterialColorUtil::kColorProperty)).g, 1.0f);
+    }
+
+    class TwoDeckCounterTest : public TwoDeckViewTest
+    {
+    protected:
+        static constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+        static constexpr const char* kDestroy = "MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)";
+        void SetUp() override
+        {
+            TwoDeckViewTest::SetUp();
+            counter = AddScript<game::twodeck::CardCounter>("counter");
+            counter->get_gameObject()->SetActive(false);
+            counter->titles = Parts("title", 2);
+            counter->cardTemplate = Part("card");
+            counter->rowHeight = 30.0f;
+            view->cardCountPanel = Part("count panel");
+            view->cardCounter = counter;
+        }
+        void QueueCards(int32_t n)
+        {
+            for (int32_t i = 0; i < n; ++i)
+                fake_engine::Recorder().QueueObjectResult(kCloneSingle, Part("clone", true).GetObject());
+        }
+        Vector3 At(int32_t i) { return counter->shownCards->get_Item(i)->get_transform()->get_localPosition(); }
+
+        Ref<game::twodeck::CardCounter> counter;
+    };
+
+    TEST_F(TwoDeckCounterTest, TheKittyIsOneRowUnderTheKittyTitleAndHideClearsIt)
+    {
+        rules->record.recordType = 4;  // not yet the play: nothing
+        view->OnClick(Item("td_count_kitty"), nullptr);
+        EXPECT_FALSE(view->cardCountPanel->get_activeSelf());
+        rules->record.recordType = TwoDeckRules::kPlay;
+        rules->record.kitty = Cards(3);
+        QueueCards(3);
+        view->OnClick(Item("td_count_kitty"), nullptr);
+        EXPECT_TRUE(view->cardCountPanel->get_activeSelf());
+        EXPECT_TRUE(counter->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Active(counter->titles), "10");
+        EXPECT_EQ(counter->get_RowCount(), 1);
+        ASSERT_EQ(counter->shownCards->get_Count(), 3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(At(i).x, 25.0f * (float)i) << i;
+            EXPECT_EQ(At(i).y, 0.0f) << i;
+            EXPECT_EQ(counter->shownCards->get_Item(i)->get_transform()->get_parent().Get(), counter->get_transform().Get()) << i;
+        }
+        const size_t destroyed = fake_engine::Recorder().Count(kDestroy);
+        view->OnClick(Item("td_count_hide"), nullptr);
+        EXPECT_FALSE(view->cardCountPanel->get_activeSelf());
+        EXPECT_FALSE(counter->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(fake_engine::Recorder().Count(kDestroy), destroyed + 3);
+        EXPECT_EQ(counter->get_RowCount(), 0);
+    }
+
+    TEST_F(TwoDeckCounterTest, TheRevealedCardsAreOneRowPerSeatThatHoldsCards)
+    {
+        rules->revealCounts = Array<int32_t>::New(4);
+        rules->revealedCards = Array<CardList>::New(4);
+        for (int32_t seat = 0; seat < 4; ++seat)
+            rules->revealedCards->at(seat) = Cards(2);
+        rules->revealCounts->at(0) = 2;
+        rules->revealCounts->at(2) = 2;  // seats 1 and 3 count nothing: their lists are emptied
+        QueueCards(4);
+        view->OnClick(Item("td_count_reveal"), nullptr);
+        EXPECT_TRUE(view->cardCountPanel->get_activeSelf());
+        EXPECT_EQ(Active(counter->titles), "01");
+        EXPECT_EQ(counter->get_RowCount(), 2);
+        ASSERT_EQ(counter->shownCards->get_Count(), 4);
+        EXPECT_EQ(At(3).x, 25.0f);
+        EXPECT_EQ(At(3).y, -30.0f) << "the second row one row height down";
+        EXPECT_EQ(rules->revealedCards->at(1).count, 0);
+        // Nobody counts: the notice, no counter.
+        rules->revealCounts->at(0) = 0;
+        rules->revealCounts->at(2) = 0;
+        view->cardCountPanel->SetActive(false);
+        view->OnClick(Item("td_count_reveal"), nullptr);
+        EXPECT_FALSE(view->cardCountPanel->get_activeSelf());
+        // A counter without its card template shows its title and logs.
+        counter->cardTemplate = nullptr;
+        GameLogCapture log;
+        Ref<Array<CardList>> one = Array<CardList>::New(1);
+        one->at(0) = Cards(2);
+        counter->Show(one, false, 25.0f);
+        EXPECT_EQ(counter->get_RowCount(), 0);
+        EXPECT_EQ(Active(counter->titles), "10");
+    }
+
+    TEST_F(TwoDeckViewTest, TheRecordsFillThePanelsListOrShowItsEmptyObject)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        view->recordList = AddScript<game::ListView>("records");
+        view->recordEmpty = Part("no records", true);
+        api->textA = nullptr;
+        view->ShowRecords();
+        EXPECT_TRUE(view->recordEmpty->get_activeSelf()) << "no text: nothing changes";
+        EXPECT_FALSE(view->recordListFilled);
+        struct Case { const char* text; bool empty; int32_t rows; };
+        const Case cases[] = {
+            { "not json", true, 0 },
+            { "[]", true, 0 },
+            { R"([{"name":"Spring cup","amount":125000,"count":3},{"name":"Daily","amount":40,"count":1}])", false, 2 },
+        };
+        for (const Case& c : cases)
+        {
+            view->recordEmpty->SetActive(!c.empty);
+            api->textA = quorax_test::Str(c.text);
+            view->ShowRecords();
+            EXPECT_EQ(view->recordEmpty->get_activeSelf(), c.empty) << c.text;
+            EXPECT_EQ(view->recordListFilled, !c.empty) << c.text;
+        }
+        ASSERT_EQ(view->recordList->items->get_Count(), 2);
+        Ref<game::RecordRow> first = As<game::RecordRow>(As<game::ListEntry>(view->recordList->items->get_Item(0))->data);
+        ASSERT_NE(first.Get(), nullptr);
+        EXPECT_EQ(quorax_test::Utf8(first->name), "Spring cup");
+        EXPECT_EQ(first->amount, 125000);
+        EXPECT_EQ(first->count, 3);
+        api->textA = nullptr;
+    }
+
+    TEST_F(TwoDeckViewTest, TheAutoPlayButtonActsForTheUserAtOnceAtAnOpenTable)
+    {
+        rules->set_StateObject(Part("overlay"));
+        view->autoPlayMask = rules->get_StateObject();
+        Ref<game::PlayerInfo> me = game::RequestApi::get_Instance()->get_MyPlayer();
+        me->State = 4;  // playing
+        rules->record.recordType = 4;
+        rules->record.turnSeat = (uint8_t)rules->mySeatValue;
+        rules->record.playerCount = 4;
+        rules->record.seats = Array<game::twodeck::SeatCards>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            rules->record.seats->at(i).hand = Cards(i == 0 ? 10 : 0);
+        ViewTestRules::calls.clear();
+        view->OnClick(Item("td_auto_on"), nullptr);
+        EXPECT_TRUE(rules->autoPlay);
+        EXPECT_TRUE(view->autoPlayMask->get_activeSelf());
+        // The burial step ran at once: the last eight cards went out.
+        EXPECT_EQ(ViewTestRules::calls, std::vector<std::string>{ "sent 4" });
+        view->OnClick(Item("td_auto_off"), nullptr);
+        EXPECT_FALSE(rules->autoPlay);
+        EXPECT_FALSE(view->autoPlayMask->get_activeSelf());
+    }
+
+    TEST_F(TwoDeckBindingTest, TheUnitValueOfTheUsersRoomEntryAndTheDealAmount)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::TableConfig> rooms = New<game::TableConfig>();
+        rooms->levelRecords = Array<Ref<game::LevelRecord>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            rooms->levelRecords->at(i) = New<game::LevelRecord>();
+            rooms->levelRecords->at(i)->rate = 10 * (i + 1);
+        }
+        Ref<game::TableConfig> kept = api->get_TableConfig();
+        api->set_TableConfig(rooms);
+        api->get_MyPlayer()->LevelIndex = 1;
+        rules->dealTotals->at(1) = 3;
+        rules->dealTotals->at(2) = -2;
+        EXPECT_EQ(Shown(Bound("td_unit", "0")), "20");
+        EXPECT_EQ(Shown(Bound("td_deal_amount", "1")), "+60");
+        EXPECT_EQ(Shown(Bound("td_deal_amount", "2")), "-40");
+        EXPECT_EQ(Shown(Bound("td_deal_amount", "x")), "") << "key 19 needs a number";
+        // A seat value outside the entries: logged with the count, nothing bound.
+        api->get_MyPlayer()->LevelIndex = 2;
+        {
+            GameLogCapture log;
+            EXPECT_EQ(Shown(Bound("td_unit", "0")), "");
+            EXPECT_TRUE(log.Contains("entries: 2"));
+        }
+        api->set_TableConfig(nullptr);
+        EXPECT_EQ(Shown(Bound("td_deal_amount", "1")), "");
+        api->set_TableConfig(kept);
+    }
+
+    TEST_F(TwoDeckBindingTest, RecordRowsShowTheirNameShortAmountOrCountAndTheButtonItsText)
+    {
+        Ref<game::RecordRow> row = New<game::RecordRow>();
+        row->name = quorax_test::Str("Spring cup");
+        row->amount = 125000;
+        row->count = 3;
+        auto rowItem = [&](const char* key, bool withData) {
+            Ref<game::UiItem> item = Item(key);
+            AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = quorax_test::Str("td_record_row");
+            if (withData)
+            {
+                item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
+                item->valueHolder->SetRootValue(row);
+            }
+            view->BindItem(item);
+            return item;
+        };
+        EXPECT_EQ(Shown(rowItem("td_row_name", true)), "Spring cup");
+        EXPECT_EQ(Shown(rowItem("td_row_amount", true)), std::string("12.5") + game::AmountFormat::kTenThousands);
+        EXPECT_EQ(Shown(rowItem("td_row_other", true)), "");
+        // Without a data holder the record list is shown, once.
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        view->recordEmpty = Part("no records");
+        api->textA = quorax_test::Str("[]");
+        rowItem("td_row_name", false);
+        EXPECT_TRUE(view->recordEmpty->get_activeSelf());
+        // The records button shows the second stored text after its prefix, when there is one.
+        auto button = [&]() {
+            Ref<game::UiItem> item = Item("td_records_label");
+            AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = quorax_test::Str("td_records_button");
+            view->BindItem(item);
+            return Shown(item);
+        };
+        api->textB = nullptr;
+        EXPECT_EQ(button(), "");
+        api->textB = quorax_test::Str("12 wins");
+        EXPECT_EQ(button(), "Records 12 wins");
+        api->textA = nullptr;
+        api->textB = nullptr;
     }
 }

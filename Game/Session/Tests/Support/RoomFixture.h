@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Game/Common/AutoStartControl.h"
-#include "Game/Common/CallRecord.h"
+#include "Game/Tests/CallLog.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
@@ -66,7 +66,7 @@
 namespace room_test
 {
     using namespace game_test;
-    using game::CallRecord;
+    using game_test::CallLog;
     using game::RoomInfo;
     using game::RoomSession;
     using game::SessionController;
@@ -211,11 +211,7 @@ namespace room_test
 
     inline std::vector<std::string> Calls()
     {
-        std::vector<std::string> out;
-        Ref<CallRecord::TextList> calls = CallRecord::get_Calls();
-        for (int32_t i = 0; i < calls->get_Count(); ++i)
-            out.push_back(Utf8(calls->get_Item(i)));
-        return out;
+        return CallLog::Calls();
     }
 
     inline std::vector<std::string> Notices()
@@ -312,7 +308,7 @@ namespace room_test
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
                 LevelLines().emplace_back(level, Utf8(text));
             });
-            CallRecord::Clear();
+            CallLog::Clear();
             game::NoticeService::get_ShownTexts()->Clear();
             Ref<RoomSession> session = RoomSession::get_Instance();
             session->Callback = nullptr;

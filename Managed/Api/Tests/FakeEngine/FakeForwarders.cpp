@@ -519,21 +519,21 @@ namespace fake_engine
             Receiver(self);
             s_State.blocksRaycasts = value;
         }
+        constexpr const char* kGroupGetAlpha = "MorvaEngine.CanvasGroup::get_alpha()";
+        constexpr const char* kGroupSetAlpha = "MorvaEngine.CanvasGroup::set_alpha(System.Single)";
         float GroupAlpha(QuoraxObject* self)
         {
-            const float recorded = Recorder().Call<float>("MorvaEngine.CanvasGroup::get_alpha()", self);
-            const void* native = self != nullptr ? NativeSlot(self) : nullptr;
+            const float answer = Recorder().Call<float>(kGroupGetAlpha, self);
+            const NativeObject* native = Receiver(self);
             for (const ForwarderState::CanvasGroupState& g : s_State.canvasGroups)
                 if (g.group == native)
                     return g.alpha;
-            return recorded;
+            return answer;
         }
         void SetGroupAlpha(QuoraxObject* self, float value)
         {
-            Recorder().Call<void>("MorvaEngine.CanvasGroup::set_alpha(System.Single)", self, value);
-            const NativeObject* native = self != nullptr ? static_cast<const NativeObject*>(NativeSlot(self)) : nullptr;
-            if (native == nullptr)
-                return;
+            Recorder().Call<void>(kGroupSetAlpha, self, value);
+            const NativeObject* native = Receiver(self);
             for (ForwarderState::CanvasGroupState& g : s_State.canvasGroups)
                 if (g.group == native)
                 {

@@ -120,8 +120,8 @@ namespace fake_engine
         };
         std::vector<CanvasRendererState> canvasRenderers;
         bool blocksRaycasts = true;
-        // Canvas groups: once set, a group's alpha reads back what it was given, as the
-        // engine's does (before that, the recorder's result).
+        // Canvas groups: the alpha each group was last given (both calls are recorded; a
+        // group never given one answers the recorder's result).
         struct CanvasGroupState
         {
             const NativeObject* group;

@@ -10,7 +10,9 @@
 //     quick phrase whose voice part is no number (the client drops it); I play the card 1;
 //   - my play is answered with its report, seat 2's 17 and seat 3's pass; I pass;
 //   - my pass is answered with its report and the deal's result: the landlord (me) lost,
-//     scores -2, 1, 1.
+//     scores -2, 1, 1;
+//   - the close countdown's end asks the table for the next deal (5007): answered with the
+//     waiting record and the next deal's bidding start (first bidder: me again); I bid 3.
 // The client's records are the last one received with the action's fields written in: the
 // bidding's start as the client rewrote it (phase 2, my turn), the bottom cards and the
 // reported play as the playing phase unpacked them.
@@ -36,6 +38,7 @@ namespace ai_card_deal_script
     constexpr int32_t kGameId = 7;
     constexpr int32_t kTableText = kGameId * 10000 + 5004;
     constexpr int32_t kTableRequest = kGameId * 10000 + 5030;
+    constexpr int32_t kTableQuery = kGameId * 10000 + 5007;
     constexpr int32_t kMySeat = 1, kSeats = 3, kHand = 16;
     constexpr int32_t kBid = 3;
     constexpr int32_t kMyCard = 1, kSeat2Card = 17;
@@ -46,7 +49,7 @@ namespace ai_card_deal_script
     constexpr const char* kBadPhrase = "{\"Kind\":2,\"Value\":\"v\",\"Text\":\"a,3|x|y\"}";
 
     // The client's 5004 records in order.
-    enum Sent : int { kBidSent = 1, kChoiceSent, kPlaySent, kPassSent };
+    enum Sent : int { kBidSent = 1, kChoiceSent, kPlaySent, kPassSent, kNextBidSent };
 
     inline quorax::Ref<System::String> Text(const char* text) { return quorax_test::Str(text); }
     inline quorax::Ref<System::String> Packed(const char* list) { return game::GameUtil::PackText(Text(list)); }
@@ -166,6 +169,12 @@ namespace ai_card_deal_script
             result.header.seatScores->at(i) = kScores[i];
         script.scripts.push_back(OnSent(kPassSent, { Table(passed), Table(result) }));
 
+        // The next deal, when the client asks for it.
+        loopback::Script next;
+        next.onMessageId = kTableQuery;
+        next.occurrence = 1;
+        script.scripts.push_back(Frames(next, { Table(waiting), Table(bidding) }));
+
         // What the client sends.
         AiCardRecord bid = bidding;
         bid.header.phase = kBidding;  // the bidding's start as the client keeps it: my turn
@@ -182,7 +191,8 @@ namespace ai_card_deal_script
         pass.header.bottomCards = Text(kBottom);
         pass.header.play.seat = kMySeat;
         pass.header.play.cards = System::String::Empty();
-        const std::vector<std::string> sent{ Wire(bid), Wire(chosen), Wire(played), Wire(pass) };
+        // The next deal's bid is the first one's again.
+        const std::vector<std::string> sent{ Wire(bid), Wire(chosen), Wire(played), Wire(pass), Wire(bid) };
         for (size_t i = 0; i < sent.size(); ++i)
             script.expected.push_back({ kTableText, (int)i + 1, sent[i] });
         return script;

@@ -8,8 +8,10 @@
 //     the kind and key rank the re-evaluation of the raised cards writes;
 //   - a pass: myPlay.seat 0 and no cards; an auto-play switch: the 16-byte notice.
 // The emptied hand's answer is that table still in play (the banner), after a pause the same
-// in phase 3 with the deltas (the settlement), and after another the table waiting for the
-// next round (phase 0).
+// in phase 3 with the deltas (the settlement) and the round's end (5008), and after another
+// the table waiting for the next round (phase 0) with the next seat's player state (5010: it
+// is ready, kind 1). Each player record carries its player key (Slots[4], kPlayerKeyBase +
+// seat), the key a player-state message names.
 // The first deal goes out right after the seat list, before the sign-in reply that opens the
 // table. The player record is in state 2, so leaving sends 5003, answered by the reply to
 // the hall. Programs that use this link the game library and run in its class library.
@@ -34,6 +36,11 @@ namespace shed_deals
     constexpr int32_t kSeatList = kMessageGame * 10000 + 5005;
     constexpr int32_t kJoinLevel = kMessageGame * 10000 + 5001;
     constexpr int32_t kLeaveTable = kMessageGame * 10000 + 5003;
+    constexpr int32_t kRoundEnd = kMessageGame * 10000 + 5008;
+    constexpr int32_t kPlayerStateChange = kMessageGame * 10000 + 5010;
+    constexpr int32_t kPlayerKeyBase = 900;
+    constexpr int32_t kReadySeat = 2;   // the seat whose player the waiting table reports ready
+    constexpr int32_t kReadyKind = 1;
     constexpr int32_t kSignInReply = 3;
     constexpr int32_t kReplyTable = 2;
     constexpr int32_t kReplyHall = 0;
@@ -158,10 +165,10 @@ namespace shed_deals
                     for (int32_t i = 0; i < S; ++i)
                         m_Table.state.scoreDelta->at(i) = m_Deal.deltas[i];
                     on.steps.push_back(loopback::Step::Pause(kRoundEndPauseMs));
-                    on.steps.push_back(loopback::Step::Send({ kTableMessage, Encode(m_Table) }));
+                    on.steps.push_back(loopback::Step::SendAll({ { kTableMessage, Encode(m_Table) }, { kRoundEnd, "" } }));
                     on.steps.push_back(loopback::Step::Pause(kWaitingPauseMs));
                     m_Table.state.phase = (uint8_t)game::ShedPhase::Waiting;
-                    on.steps.push_back(loopback::Step::Send({ kTableMessage, Encode(m_Table) }));
+                    on.steps.push_back(loopback::Step::SendAll({ { kTableMessage, Encode(m_Table) }, { kPlayerStateChange, ReadyState() } }));
                 }
                 script.scripts.push_back(on);
             }
@@ -209,9 +216,15 @@ namespace shed_deals
             return "{\"Type\":" + std::to_string(type) + (player.empty() ? "" : ",\"Player\":" + player) + "}";
         }
 
+        // The player-state message of the seat reported ready.
+        static std::string ReadyState()
+        {
+            return "{\"Key\":" + std::to_string(kPlayerKeyBase + kReadySeat) + ",\"Kind\":" + std::to_string(kReadyKind) + "}";
+        }
+
         static std::string PlayerRecord(int32_t seat)
         {
-            return "{\"Place\":" + std::to_string(seat - 1) + ",\"UserId\":" + std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) +
+            return "{\"Place\":" + std::to_string(seat - 1) + ",\"Slots\":[-1,-1,-1,-1," + std::to_string(kPlayerKeyBase + seat) + ",-1]" + ",\"UserId\":" + std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) +
                    ",\"Nickname\":\"seat" + std::to_string(seat) + "\",\"Coins\":" + std::to_string(kStartCoins) + ",\"State\":" +
                    std::to_string(kPlayerState) + ",\"TableValue\":1,\"Experience\":1}";
         }

@@ -1,0 +1,53 @@
+// The client data object's reload: the stored sign-in record is read again for the sign-in
+// kind the code names, so without a record the platform's sign-in of that kind starts; any
+// other code starts nothing.
+#include "Game/Tests/GameTestSupport.h"
+
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardAiGame/ClientData.h"
+#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/RequestApi.h"
+
+namespace client_data_tests
+{
+    using namespace game_test;
+
+    class ClientDataTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            s_Wx = s_Second = 0;
+            game::PlatformNatives natives{};
+            natives.wxLogin = [] { ++s_Wx; };
+            natives.wxIsInstalled = [] { return (int32_t)1; };
+            natives.secondLogin = [] { ++s_Second; };
+            game::InstallPlatformNatives(natives);
+        }
+        void TearDown() override
+        {
+            game::InstallPlatformNatives(game::PlatformNatives{});
+            game::LevelLog::sink = nullptr;
+            GameTest::TearDown();
+        }
+        static inline int s_Wx = 0, s_Second = 0;
+    };
+
+    TEST_F(ClientDataTest, AReloadSignsInAgainByTheKindOfItsCode)
+    {
+        Ref<game::ClientData> data = game::ClientData::get_Instance();
+        data->Reload(100);
+        EXPECT_EQ(s_Wx, 1);
+        EXPECT_EQ(s_Second, 0);
+        game::RequestApi::get_Instance()->ReloadClientData200();
+        EXPECT_EQ(s_Second, 1);
+        // Another code: logged, no sign-in.
+        int errors = 0;
+        game::LevelLog::sink = game::LevelLogSink::Create([&errors](int32_t level, Ref<System::String>) { errors += level >= 2 ? 1 : 0; });
+        data->Reload(7);
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(s_Wx, 1);
+        EXPECT_EQ(s_Second, 1);
+    }
+}
