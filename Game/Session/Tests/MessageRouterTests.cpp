@@ -97,7 +97,7 @@ namespace
 
     const char* const kHide = "hidden";
 
-    // What the router does from here on: the calls the first cuts record, the message boxes it
+    // What the router does from here on: the calls the test engine records, the message boxes it
     // asks for ("box:<mode>,<countdown>,<text>"), and kHide once the panel action closed the
     // open panels (a probe panel stands for them).
     class Outcome

@@ -64,7 +64,7 @@ namespace
     std::string Shows(const std::string& text) { return "text:" + text; }
     std::string ShowsSprite(const std::string& name) { return "sprite:" + name; }
 
-    // What a fill did: the calls the first cuts recorded, then the label's text when it changed
+    // What a fill did: the calls the test engine recorded, then the label's text when it changed
     // and the sprite on the image (by its name, which is also the name the item keeps).
     std::vector<std::string> Effects(Ref<UiItem> item)
     {
