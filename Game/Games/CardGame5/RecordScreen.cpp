@@ -50,6 +50,11 @@ namespace game
         return false;
     }
 
+    bool RecordScreen::HoldsBalances(Ref<PlayerInfoBase> player)
+    {
+        return player.Get() == nullptr || (player->Marks.Get() != nullptr && player->Marks->get_Length() >= kBalanceCount);
+    }
+
     void RecordScreen::CopyIntoMine(Ref<PlayerInfoBase> from)
     {
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
@@ -146,6 +151,10 @@ namespace game
             {
                 if (r->Balances.Get() == nullptr || r->Balances->get_Length() < kBalanceCount)
                     return MorvaEngine::Debug::LogError(RecordText(record_texts::kFewBalances));
+                // Both records take all four or none: a short array from an earlier message
+                // would stop the copy half way.
+                if (!HoldsBalances(information->Player) || !HoldsBalances(RequestApi::get_Instance()->get_MyPlayer()))
+                    return MorvaEngine::Debug::LogError(RecordText(record_texts::kFewHeldBalances));
                 RecordBox(RecordText(record_texts::kBalancesChanged));
                 OnBalances(r);
             }

@@ -68,6 +68,7 @@ namespace game
     private:
         bool HasInformation(int32_t id);
         static void CopyIntoMine(Ref<PlayerInfoBase> from);
+        static bool HoldsBalances(Ref<PlayerInfoBase> player);  // no player, or one with all four
         static inline Ref<RecordScreen> s_Instance;
     };
 }

@@ -7,6 +7,7 @@ namespace game::record_screen_texts
     inline constexpr const char* kUnreadable = "Record screen: a body that does not read, message ";
     inline constexpr const char* kNoInformation = "Record screen: no information yet for message ";
     inline constexpr const char* kFewBalances = "Record screen: fewer than four balances";
+    inline constexpr const char* kFewHeldBalances = "Record screen: a record holds fewer than four balances, the new balances are dropped";
     inline constexpr const char* kInfoLog = "Record screen: information";
     inline constexpr const char* kPlayerLog = "Record screen: player update ";
     inline constexpr const char* kPurchaseLog = "Record screen: purchase";

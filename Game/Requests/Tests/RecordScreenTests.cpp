@@ -4,6 +4,7 @@
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Common/RecordList.h"
@@ -107,6 +108,34 @@ namespace
         EXPECT_EQ(records->GetBalances()->at(0), 1);
         EXPECT_TRUE(s_Calls.empty());
         EXPECT_TRUE(log.Contains("Record screen: fewer than four balances"));
+    }
+
+    TEST_F(RecordScreenTest, BalancesOverARecordWithFewerThanFourAreDroppedWhole)
+    {
+        game_test::GameLogCapture log;
+        // The information's player holds three balances, then none.
+        const std::pair<const char*, std::vector<int32_t>> infos[] = { { R"({"Key":1,"Player":{"Marks":[3,-1,7]}})", { 3, -1, 7 } },
+                                                                       { R"({"Key":1,"Player":{"Marks":[]}})", {} } };
+        for (const auto& [info, kept] : infos)
+        {
+            Reply(80001, info);
+            api->myPlayer->Marks = Array<int32_t>::New(RecordScreen::kBalanceCount);
+            s_Calls.clear();
+            Reply(80006, R"({"Balances":[1,2,3,4]})");
+            Ref<Array<int32_t>> held = records->information->Player->Marks;
+            ASSERT_NE(held.Get(), nullptr) << info;
+            EXPECT_EQ(std::vector<int32_t>(held->begin(), held->end()), kept) << info;
+            EXPECT_EQ(MyBalances(), (std::vector<int32_t>{ 0, 0, 0, 0 })) << info;
+            EXPECT_TRUE(s_Calls.empty()) << info;
+        }
+        EXPECT_TRUE(log.Contains("Record screen: a record holds fewer than four balances"));
+
+        // My own record short: neither record changes.
+        Reply(80001, kData);
+        api->myPlayer->Marks = Array<int32_t>::New(2);
+        Reply(80006, R"({"Balances":[1,2,3,4]})");
+        EXPECT_EQ(records->GetBalances()->at(0), 3);
+        EXPECT_EQ(MyBalances(), (std::vector<int32_t>{ 0, 0 }));
     }
 
     TEST_F(RecordScreenTest, APurchaseShowsOneBoxPerItemAndTakesItsSubRecord)

@@ -1755,6 +1755,10 @@ namespace
         clamped[LayoutOf<TableEvent>::OffsetOf("entryCount")] = 40;
         Bytes echo = Event({ 4, 0, 13 }, 6);
         echo[LayoutOf<TableEvent>::OffsetOf("actTile")] = 123;
+        // A wall counter of twenty (the tension music) on the harness's board, which has no
+        // table of its own: the event must still leave the queue.
+        Bytes tension = Event({ 20, -9 }, 7);
+        tension[LayoutOf<TableEvent>::OffsetOf("bytes5") + 4] = 20;
 
         Seed("mahjong_table_data", "config-and-deal",
              Input(0, { { 0, WithKind(2, Config(1, 1)) }, { 0, WithKind(0, Event({ 3 }, 1)) }, { 0, WithKind(0, Event({ 4, 0, 12 }, 2)) } }));
@@ -1762,6 +1766,7 @@ namespace
         Seed("mahjong_table_data", "clamped-counts", Input(2, { { 0, WithKind(0, clamped) }, { 0, WithKind(0, Event({ 9 }, 7)) } }));
         Seed("mahjong_table_data", "echo-speed-quick-bar",
              Input(0, { { 0, WithKind(0, echo) }, { 0, WithKind(0, Event({ 44, 1, 1 }, -4444)) }, { 0, WithKind(0, Event({ 12, 0, 1 }, 8)) } }));
+        Seed("mahjong_table_data", "tension-counter", Input(1 | 4, { { 0, WithKind(0, tension) } }));
         Seed("mahjong_table_data", "win-and-result", Input(3 << 3, { { 0, WithKind(0, Event({ 8, 1 }, 9)) }, { 0, WithKind(1, Result()) } }));
         Seed("mahjong_table_data", "short-record", Input(0, { { 0, WithKind(0, Bytes(100, 7)) }, { 0, Bytes(2, 0) } }));
         Seed("mahjong_table_data", "snapshot",
@@ -2059,6 +2064,11 @@ namespace
              Messages({ { kInfo, R"({"Key":1,"Player":{"Coins":1}})" },
                         { kBalances, R"({"Balances":[1,2,3,4]})" },
                         { kPartial, R"({"ListB":[]})" },
+                        { kBalances, R"({"Balances":[1,2,3,4]})" } }));
+        Seed("record_screen_messages", "information-with-three-balances",
+             Messages({ { kInfo, R"({"Key":1,"Player":{"Marks":[3,-1,722]}})" },
+                        { kBalances, R"({"Balances":[1,2,3,4]})" },
+                        { kInfo, R"({"Key":1,"Player":{"Marks":[]}})" },
                         { kBalances, R"({"Balances":[1,2,3,4]})" } }));
     }
 

@@ -23,6 +23,7 @@ namespace game::board_texts
     constexpr const char* kEffectBSound = "effect_b";
     constexpr const char* kClockRangeLog = "TileBoard: the clock cannot show ";
     constexpr const char* kEffectsFullLog = "TileBoard: every tile effect is in use";
+    constexpr const char* kCounterNoTableLog = "TileBoard: no table for the counter's music";
 }
 
 namespace game::board_texts

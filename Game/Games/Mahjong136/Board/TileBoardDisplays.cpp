@@ -139,8 +139,13 @@ namespace game
             DrawCounter(value);
             if (value == kTensionCount)
             {
-                Ref<TableSound> sound = get_Table()->GetSound();
-                if (sound.Get() != nullptr)
+                // The counter comes with every server event: a board not yet set on its
+                // table's scene draws it and skips the music rather than stop the event.
+                Ref<MahjongTable> table = Object::op_Implicit(scene) ? scene->table : Ref<MahjongTable>();
+                Ref<TableSound> sound = Object::op_Implicit(table) ? table->GetSound() : Ref<TableSound>();
+                if (!Object::op_Implicit(table))
+                    LevelLog::Error(BoardText(board_texts::kCounterNoTableLog));
+                else if (sound.Get() != nullptr)
                     sound->PlayMusic(TableSound::kTensionTrack);
             }
         }

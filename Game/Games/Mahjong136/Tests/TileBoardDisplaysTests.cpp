@@ -194,6 +194,25 @@ namespace tile_board_displays_tests
         EXPECT_EQ(5, DigitOf(board->counterMaterials->at(2)));
     }
 
+    TEST_F(TileBoardDisplaysTest, ACounterOfTwentyOnABoardWithoutItsTableDrawsAndSkipsTheMusic)
+    {
+        Ref<game::TableScene> wired = board->scene;
+        for (bool sceneLeft : { false, true })
+        {
+            board->scene = sceneLeft ? wired : Ref<game::TableScene>();
+            if (sceneLeft)
+                wired->table = nullptr;
+            board->SetCounter(0);
+            board->SetCounter(20);
+            EXPECT_EQ(20, board->get_Counter()) << sceneLeft;
+            EXPECT_EQ(2, DigitOf(board->counterMaterials->at(1))) << sceneLeft;
+        }
+        EXPECT_EQ(0, Sounds("music_tension"));
+        EXPECT_EQ(2, log.Count(game::board_texts::kCounterNoTableLog));
+        wired->table = table;
+        board->scene = wired;
+    }
+
     TEST_F(TileBoardDisplaysTest, TheBreakMarkerStepsAlongItsSideAndTurnsToTheNextSide)
     {
         game::SeatUtil::set_wallTileCount(136);
