@@ -295,15 +295,15 @@ namespace
         out.SetObject();
         for (const auto& member : node.members)
         {
-            const QuoraxField* field = QuoraxClassGetFieldFromName(klass, member.first.c_str());
+            const QuoraxField* field = QuoraxClassGetFieldFromName(klass, member.key.c_str());
             if (field == nullptr || (QuoraxFieldGetFlags(field) & kQuoraxFieldStatic) != 0)
-                return Fail(member.second, FullName(klass) + " has no field \"" + member.first + "\"");
+                return Fail(member.value, FullName(klass) + " has no field \"" + member.key + "\"");
             const QuoraxType* type = QuoraxFieldGetType(field);
             const uint8_t code = QuoraxTypeGetTypeCode(type);
             JsonValue value;
-            if (!Value(member.second, QuoraxTypeGetClassOrElementClass(type), code == kQuoraxTypeCodeSZArray, value))
+            if (!Value(member.value, QuoraxTypeGetClassOrElementClass(type), code == kQuoraxTypeCodeSZArray, value))
                 return false;
-            out.AddMember(JsonValue(member.first.c_str(), m_Allocator), value, m_Allocator);
+            out.AddMember(JsonValue(member.key.c_str(), m_Allocator), value, m_Allocator);
         }
         return true;
     }
@@ -399,10 +399,10 @@ namespace
                 return true;
             for (const auto& member : given.members)
             {
-                const ContentNode* stored = written.Find(member.first.c_str());
+                const ContentNode* stored = written.Find(member.key.c_str());
                 if (stored == nullptr)
-                    return Fail(field, member.second.line, "\"" + member.first + "\" is not a serialized field of " + where, error);
-                if (!CheckWritten(field, member.second, *stored, member.first, error))
+                    return Fail(field, member.value.line, "\"" + member.key + "\" is not a serialized field of " + where, error);
+                if (!CheckWritten(field, member.value, *stored, member.key, error))
                     return false;
             }
         }
@@ -603,7 +603,7 @@ bool ApplyScriptFields(ManagedBehaviour& behaviour, const std::vector<DataFolder
         ContentNode one;
         one.kind = ContentNode::kObject;
         one.members.emplace_back(Text(field.name), *field.value);
-        one.members.back().second.line = field.line;
+        one.members.back().value.line = field.line;
         if (!CheckWritten(field, one, stored, FullName(klass), error))
             return false;
     }

@@ -78,7 +78,7 @@ namespace
             std::string key(text, length);
             for (const auto& member : object->members)
             {
-                if (member.first == key)
+                if (member.key == key)
                 {
                     m_DuplicateKey = key;
                     m_DuplicateLine = m_Stream.Line();
@@ -119,8 +119,8 @@ namespace
             if (container->kind == ContentNode::kObject)
             {
                 m_PendingKey = false;
-                container->members.back().second = std::move(node);
-                return &container->members.back().second;
+                container->members.back().value = std::move(node);
+                return &container->members.back().value;
             }
             container->items.push_back(std::move(node));
             return &container->items.back();
@@ -160,8 +160,8 @@ const ContentNode* ContentNode::Find(const char* key) const
         return nullptr;
     for (const auto& member : members)
     {
-        if (member.first == key)
-            return &member.second;
+        if (member.key == key)
+            return &member.value;
     }
     return nullptr;
 }

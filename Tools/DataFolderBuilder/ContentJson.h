@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+struct ContentMember;
+
 struct ContentNode
 {
     enum Kind
@@ -35,7 +37,7 @@ struct ContentNode
     double number = 0.0;
     std::string text;
     std::vector<ContentNode> items;                             // kArray
-    std::vector<std::pair<std::string, ContentNode>> members;  // kObject, file order
+    std::vector<ContentMember> members;                        // kObject, file order
 
     const ContentNode* Find(const char* key) const;  // null when absent or no object
     bool IsString() const { return kind == kString; }
@@ -44,6 +46,15 @@ struct ContentNode
     bool IsArray() const { return kind == kArray; }
     // The kind in words, for messages ("a number", "an object").
     const char* KindName() const;
+};
+
+// One key of an object and its value. A struct of its own rather than a pair: a pair of a
+// still-incomplete node is refused by some standard libraries.
+struct ContentMember
+{
+    ContentMember(std::string key, ContentNode value) : key(std::move(key)), value(std::move(value)) {}
+    std::string key;
+    ContentNode value;
 };
 
 // False with "<fileName>:<line>: <reason>" in error for text that is not one JSON value.

@@ -184,8 +184,8 @@ namespace
             return Fail(file.name, node.line, std::string(what) + " is an object, not " + node.KindName());
         for (const auto& member : node.members)
         {
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return member.first == key; }))
-                return Fail(file.name, member.second.line, std::string(what) + " has no \"" + member.first + "\"");
+            if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return member.key == key; }))
+                return Fail(file.name, member.value.line, std::string(what) + " has no \"" + member.key + "\"");
         }
         return true;
     }
@@ -246,8 +246,8 @@ namespace
             if (!values->IsObject())
                 return Fail(file.name, values->line, "\"fields\" is an object");
             for (const auto& member : values->members)
-                fields.push_back(DataFolderField{ member.first.c_str(), std::make_shared<ContentNode>(member.second), file.name.c_str(),
-                                                  member.second.line });
+                fields.push_back(DataFolderField{ member.key.c_str(), std::make_shared<ContentNode>(member.value), file.name.c_str(),
+                                                  member.value.line });
         }
         const ContentNode* enabled = component.Find("enabled");
         if (enabled != nullptr && enabled->kind != ContentNode::kBool)

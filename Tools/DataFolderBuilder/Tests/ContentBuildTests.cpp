@@ -39,8 +39,8 @@ namespace content_build_tests
         EXPECT_EQ(b->items[1].Find("c")->line, 5);
         EXPECT_EQ(root.Find("d")->kind, ContentNode::kNull);
         // Members keep their file order.
-        EXPECT_EQ(root.members[0].first, "a");
-        EXPECT_EQ(root.members[2].first, "d");
+        EXPECT_EQ(root.members[0].key, "a");
+        EXPECT_EQ(root.members[2].key, "d");
     }
 
     TEST(ContentJsonLines, AFaultNamesItsFileAndLine)
