@@ -269,7 +269,8 @@ namespace play
                     return Fail(step, "tap: " + Number(m_TouchX) + "," + Number(m_TouchY) + " is off the screen (" + Number(width) + " x " +
                                           Number(height) + ")"),
                            false;
-                m_Driver.Touch(true, m_TouchX, m_TouchY);
+                if (!m_Driver.Touch(true, m_TouchX, m_TouchY))
+                    return Fail(step, "tap: " + Number(m_TouchX) + "," + Number(m_TouchY) + " reaches no view of the window"), false;
                 m_Phase = 1;
                 return false;
             }

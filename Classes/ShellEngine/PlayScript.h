@@ -73,8 +73,9 @@ namespace play
         virtual void ScreenSize(double* width, double* height) = 0;
         // The screen rectangle of the object at path when it is active; false otherwise.
         virtual bool FindActive(const std::string& path, PlayRect* rect) = 0;
-        // One finger at a screen point: down, then up at the same point.
-        virtual void Touch(bool down, double x, double y) = 0;
+        // One finger at a screen point: down, then up at the same point. False when the down
+        // reaches no view of the key window (the tap would go nowhere).
+        virtual bool Touch(bool down, double x, double y) = 0;
         // Whether a text input has the keyboard.
         virtual bool HasKeyboard() = 0;
         virtual void TypeText(const std::string& utf8) = 0;

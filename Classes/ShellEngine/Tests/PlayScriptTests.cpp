@@ -141,7 +141,11 @@ namespace play_script_tests
                 }
             return false;
         }
-        void Touch(bool down, double x, double y) override { Note(std::string(down ? "down " : "up ") + Number(x) + "," + Number(y)); }
+        bool Touch(bool down, double x, double y) override
+        {
+            Note(std::string(down ? "down " : "up ") + Number(x) + "," + Number(y));
+            return !(x == kNowhere && y == kNowhere);
+        }
         bool HasKeyboard() override { return frame >= keyboardFromFrame && frame < keyboardUntilFrame; }
         void TypeText(const std::string& text) override { Note("type " + text); }
         void PressKey(play::PlayKey key) override { Note("key " + std::to_string((int)key)); }
@@ -159,6 +163,7 @@ namespace play_script_tests
         }
 
         static std::string Number(double v) { return std::to_string((int)v); }
+        static constexpr double kNowhere = 7;  // a point no view of the window takes
         void Note(const std::string& what) { calls.push_back(std::to_string(frame) + ": " + what); }
 
         struct Object
@@ -224,6 +229,7 @@ namespace play_script_tests
             {"tap Flat\n", "line 1: tap: \"Flat\" has no area on the screen", 1},
             {"tap Away\n", "line 1: tap: 1390,10 is off the screen (1280 x 720)", 1},
             {"tap 1280,10\n", "line 1: tap: 1280,10 is off the screen (1280 x 720)", 1},
+            {"tap 7,7\n", "line 1: tap: 7,7 reaches no view of the window", 1},
             {"type abc\n", "line 1: type: no text input has the keyboard after 30 frames", 31},
             {"screenshot fails\n", "line 1: screenshot fails: disk full", 2},
         };
@@ -387,11 +393,14 @@ namespace play_script_tests
         window.AddSubview(view);
         window.MakeKeyAndVisible();
         std::unique_ptr<play::PlayDriver> driver = play::MakeEnginePlayDriver("");
-        driver->Touch(true, 200 * scale, 100 * scale);
+        EXPECT_TRUE(driver->Touch(true, 200 * scale, 100 * scale));
         host::RunLoop::Main().RunTurn();
-        driver->Touch(false, 200 * scale, 100 * scale);
+        EXPECT_TRUE(driver->Touch(false, 200 * scale, 100 * scale));
         host::RunLoop::Main().RunTurn();
         EXPECT_EQ(view->seen, (std::vector<std::string>{"began 200,100", "ended 200,100"}));
+        EXPECT_FALSE(driver->Touch(true, (bounds.size.width + 50) * scale, 10)) << "beside the window: no view takes it";
+        host::RunLoop::Main().RunTurn();
+        EXPECT_EQ(view->seen.size(), 2u);
         double width = 0, height = 0;
         driver->ScreenSize(&width, &height);
         EXPECT_EQ(width, bounds.size.width * scale);
