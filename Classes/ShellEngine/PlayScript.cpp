@@ -137,17 +137,26 @@ namespace play
             if (verb == "wait")
             {
                 step->kind = PlayStep::Kind::kWait;
-                if (words.size() < 2)
-                    return *why = "wait needs an object's path", false;
-                step->text = rest;
-                if (words.size() > 2 && Digits(words.back()))
+                std::vector<std::string> target(words.begin() + 1, words.end());
+                std::string what = rest;
+                if (!target.empty() && target[0] == "gone")
                 {
-                    const long frames = words.back().size() > 7 ? kMostWaitFrames + 1L : atol(words.back().c_str());
+                    step->gone = true;
+                    target.erase(target.begin());
+                    what = Trim(what.substr(std::string("gone").size()));
+                }
+                if (target.empty())
+                    return *why = std::string(step->gone ? "wait gone" : "wait") + " needs an object's path or \"keyboard\"", false;
+                if (target.size() > 1 && Digits(target.back()))
+                {
+                    const long frames = target.back().size() > 7 ? kMostWaitFrames + 1L : atol(target.back().c_str());
                     if (frames < 1 || frames > kMostWaitFrames)
                         return *why = "wait takes 1 to " + std::to_string(kMostWaitFrames) + " frames", false;
                     step->frames = (int)frames;
-                    step->text = Trim(rest.substr(0, rest.size() - words.back().size()));
+                    what = Trim(what.substr(0, what.size() - target.back().size()));
                 }
+                step->keyboard = what == "keyboard";
+                step->text = step->keyboard ? std::string() : what;
                 return true;
             }
             if (verb == "screenshot")
@@ -260,7 +269,8 @@ namespace play
                     return Fail(step, "tap: " + Number(m_TouchX) + "," + Number(m_TouchY) + " is off the screen (" + Number(width) + " x " +
                                           Number(height) + ")"),
                            false;
-                m_Driver.Touch(true, m_TouchX, m_TouchY);
+                if (!m_Driver.Touch(true, m_TouchX, m_TouchY))
+                    return Fail(step, "tap: " + Number(m_TouchX) + "," + Number(m_TouchY) + " reaches no view of the window"), false;
                 m_Phase = 1;
                 return false;
             }
@@ -282,10 +292,15 @@ namespace play
             case PlayStep::Kind::kWait:
             {
                 PlayRect rect;
-                if (m_Driver.FindActive(step.text, &rect))
+                const bool present = step.keyboard ? m_Driver.HasKeyboard() : m_Driver.FindActive(step.text, &rect);
+                if (present != step.gone)
                     return true;
                 if (++m_Waited >= step.frames)
-                    Fail(step, "wait: \"" + step.text + "\" is not active after " + std::to_string(step.frames) + " frames");
+                {
+                    const std::string what = step.keyboard ? std::string("the keyboard") : "\"" + step.text + "\"";
+                    const std::string state = step.keyboard ? (step.gone ? "still up" : "not up") : (step.gone ? "still active" : "not active");
+                    Fail(step, "wait: " + what + " is " + state + " after " + std::to_string(step.frames) + " frames");
+                }
                 return false;
             }
             case PlayStep::Kind::kScreenshot:

@@ -8,10 +8,16 @@
 //   key Return|Backspace|Escape    a key of the keyboard
 //   wait PATH [FRAMES]             until the object is active in the hierarchy (300 frames
 //                                  at most by default)
+//   wait gone PATH [FRAMES]        until it is not (inactive or missing): a mask or a notice
+//                                  that takes taps is down
+//   wait keyboard [FRAMES]         until a text input has the keyboard
+//   wait gone keyboard [FRAMES]    until none has
 //   screenshot NAME [mask X,Y,W,H]...  the next frame as NAME.png in the pictures folder,
 //                                  its masks (what may change between runs) as NAME.masks,
 //                                  one "X,Y,W,H" a line
 // PATH names game objects from a scene root down, '/' joined ("Start/Panel/btnSignIn").
+// Waits count the frames the client shows, so they follow the host's virtual clock; a tap
+// reaches whatever takes it at that point, so a script waits for what it needs first.
 // A line starting with '#' and a blank line are skipped. A script that does not parse is
 // refused whole, with its line.
 //
@@ -50,6 +56,8 @@ namespace play
         double x = 0, y = 0;
         PlayKey key = PlayKey::kReturn;
         int frames = kDefaultWaitFrames;
+        bool gone = false;      // a wait for the object (or the keyboard) to be away
+        bool keyboard = false;  // a wait on the keyboard instead of an object
         std::vector<PlayRect> masks;
     };
 
@@ -65,8 +73,9 @@ namespace play
         virtual void ScreenSize(double* width, double* height) = 0;
         // The screen rectangle of the object at path when it is active; false otherwise.
         virtual bool FindActive(const std::string& path, PlayRect* rect) = 0;
-        // One finger at a screen point: down, then up at the same point.
-        virtual void Touch(bool down, double x, double y) = 0;
+        // One finger at a screen point: down, then up at the same point. False when the down
+        // reaches no view of the key window (the tap would go nowhere).
+        virtual bool Touch(bool down, double x, double y) = 0;
         // Whether a text input has the keyboard.
         virtual bool HasKeyboard() = 0;
         virtual void TypeText(const std::string& utf8) = 0;

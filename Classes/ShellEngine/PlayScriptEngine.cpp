@@ -138,17 +138,17 @@ namespace
             return true;
         }
 
-        void Touch(bool down, double x, double y) override
+        bool Touch(bool down, double x, double y) override
         {
             host::Window* window = host::Window::GetKeyWindow();
             if (window == nullptr)
-                return;
+                return false;
             const double scale = host::Screen::Main().GetScale();
             const host::Point point = {x / scale, y / scale};
             if (down)
                 m_TouchView = host::HitTestView(window, point);
             if (m_TouchView == nullptr)
-                return;
+                return false;
             host::Touch touch;
             touch.identity = kPlayTouchIdentity;
             touch.phase = down ? host::kTouchPhaseBegan : host::kTouchPhaseEnded;
@@ -160,6 +160,7 @@ namespace
             host::InjectTouches(down ? host::kTouchesBegan : host::kTouchesEnded, &touch, 1);
             if (!down)
                 m_TouchView = nullptr;
+            return true;
         }
 
         bool HasKeyboard() override { return host::TextInput::GetFirstResponder() != nullptr; }

@@ -93,6 +93,8 @@ namespace play_script_tests
             {"wait\n", "line 1: wait needs"},
             {"wait A 0\n", "line 1: wait takes 1 to"},
             {"wait A 99999999999\n", "line 1: wait takes 1 to"},
+            {"wait gone\n", "line 1: wait gone needs an object's path or \"keyboard\""},
+            {"wait gone keyboard 0\n", "line 1: wait takes 1 to"},
             {"screenshot\n", "line 1: screenshot needs a picture name"},
             {"screenshot ../up\n", "line 1: screenshot needs a picture name"},
             {"screenshot a/b\n", "line 1: screenshot needs a picture name"},
@@ -118,6 +120,9 @@ namespace play_script_tests
         EXPECT_EQ(Parse("tap -1,20\n")[0].kind, Kind::kTapObject);
         EXPECT_EQ(Parse("tap Panel/Item 3\n")[0].text, "Panel/Item 3");
         EXPECT_EQ(Parse("wait Panel/Item 3 7\n")[0].text, "Panel/Item 3");
+        const PlayStep gone = Parse("wait gone Panel/Item 3 7\n")[0];
+        EXPECT_TRUE(gone.gone && !gone.keyboard && gone.text == "Panel/Item 3" && gone.frames == 7);
+        EXPECT_TRUE(Parse("wait keyboard\n")[0].keyboard);
     }
 
     // [SECTION] Running
@@ -128,16 +133,20 @@ namespace play_script_tests
         void ScreenSize(double* width, double* height) override { *width = 1280, *height = 720; }
         bool FindActive(const std::string& path, play::PlayRect* rect) override
         {
-            for (const auto& [name, r, fromFrame] : objects)
-                if (name == path && frame >= fromFrame)
+            for (const auto& [name, r, fromFrame, untilFrame] : objects)
+                if (name == path && frame >= fromFrame && frame < untilFrame)
                 {
                     *rect = r;
                     return true;
                 }
             return false;
         }
-        void Touch(bool down, double x, double y) override { Note(std::string(down ? "down " : "up ") + Number(x) + "," + Number(y)); }
-        bool HasKeyboard() override { return frame >= keyboardFromFrame; }
+        bool Touch(bool down, double x, double y) override
+        {
+            Note(std::string(down ? "down " : "up ") + Number(x) + "," + Number(y));
+            return !(x == kNowhere && y == kNowhere);
+        }
+        bool HasKeyboard() override { return frame >= keyboardFromFrame && frame < keyboardUntilFrame; }
         void TypeText(const std::string& text) override { Note("type " + text); }
         void PressKey(play::PlayKey key) override { Note("key " + std::to_string((int)key)); }
         bool WritePicture(const std::string& name, const std::vector<play::PlayRect>& masks, std::string* why) override
@@ -154,6 +163,7 @@ namespace play_script_tests
         }
 
         static std::string Number(double v) { return std::to_string((int)v); }
+        static constexpr double kNowhere = 7;  // a point no view of the window takes
         void Note(const std::string& what) { calls.push_back(std::to_string(frame) + ": " + what); }
 
         struct Object
@@ -161,9 +171,11 @@ namespace play_script_tests
             std::string path;
             play::PlayRect rect;
             int fromFrame;
+            int untilFrame = 1 << 30;
         };
         std::vector<Object> objects;
         int keyboardFromFrame = 0;
+        int keyboardUntilFrame = 1 << 30;
         int frame = 0;
         int finishes = 0;
         std::vector<std::string> calls;
@@ -217,6 +229,7 @@ namespace play_script_tests
             {"tap Flat\n", "line 1: tap: \"Flat\" has no area on the screen", 1},
             {"tap Away\n", "line 1: tap: 1390,10 is off the screen (1280 x 720)", 1},
             {"tap 1280,10\n", "line 1: tap: 1280,10 is off the screen (1280 x 720)", 1},
+            {"tap 7,7\n", "line 1: tap: 7,7 reaches no view of the window", 1},
             {"type abc\n", "line 1: type: no text input has the keyboard after 30 frames", 31},
             {"screenshot fails\n", "line 1: screenshot fails: disk full", 2},
         };
@@ -246,6 +259,44 @@ namespace play_script_tests
         RecordingDriver empty;
         RunScript("# nothing to do\n", empty);
         EXPECT_EQ(empty.calls, (std::vector<std::string>{"1: finish 0"}));
+    }
+
+    // A tap is only as good as what is on top at that frame: "wait gone" holds it back until a
+    // mask is down, "wait keyboard" until a field has the keyboard, each on the frame count.
+    TEST(PlayRunnerTest, WaitsForAnObjectOrTheKeyboardToGoOrCome)
+    {
+        RecordingDriver driver;
+        driver.objects.push_back({"Start/btn", {100, 200, 50, 20}, 0});
+        driver.objects.push_back({"Start/Mask", {0, 0, 1280, 720}, 0, 6});  // down from frame 6
+        driver.keyboardFromFrame = 9;
+        driver.keyboardUntilFrame = 12;
+        RunScript("wait gone Start/Mask\ntap Start/btn\nwait keyboard\ntype x\nwait gone keyboard 40\nwait gone Start/Missing\ntap 1,1\n", driver);
+        const std::vector<std::string> expected = {"6: down 125,210", "7: up 125,210", "9: type x", "12: down 1,1", "13: up 1,1", "14: finish 0"};
+        EXPECT_EQ(driver.calls, expected);
+
+        struct Case
+        {
+            std::string script;
+            std::string failure;
+            int lastFrame;
+        };
+        const Case cases[] = {
+            {"wait gone Start/Mask 4\n", "line 1: wait: \"Start/Mask\" is still active after 4 frames", 4},
+            {"wait keyboard 3\n", "line 1: wait: the keyboard is not up after 3 frames", 3},
+            {"wait gone keyboard 2\n", "line 1: wait: the keyboard is still up after 2 frames", 2},
+        };
+        for (const Case& c : cases)
+        {
+            RecordingDriver failing;
+            failing.objects.push_back({"Start/Mask", {0, 0, 1280, 720}, 0});
+            failing.keyboardFromFrame = c.script.find("gone keyboard") != std::string::npos ? 0 : 1000;
+            play::PlayRunner* runner = nullptr;
+            RunScript(c.script, failing, &runner);
+            ASSERT_TRUE(runner->Finished()) << c.script;
+            EXPECT_EQ(runner->ExitCode(), play::kPlayStepFailed) << c.script;
+            EXPECT_EQ(runner->Failure(), c.failure) << c.script;
+            EXPECT_EQ(failing.calls.back(), std::to_string(c.lastFrame) + ": finish 3") << c.script;
+        }
     }
 
     // [SECTION] The client's driver
@@ -342,11 +393,14 @@ namespace play_script_tests
         window.AddSubview(view);
         window.MakeKeyAndVisible();
         std::unique_ptr<play::PlayDriver> driver = play::MakeEnginePlayDriver("");
-        driver->Touch(true, 200 * scale, 100 * scale);
+        EXPECT_TRUE(driver->Touch(true, 200 * scale, 100 * scale));
         host::RunLoop::Main().RunTurn();
-        driver->Touch(false, 200 * scale, 100 * scale);
+        EXPECT_TRUE(driver->Touch(false, 200 * scale, 100 * scale));
         host::RunLoop::Main().RunTurn();
         EXPECT_EQ(view->seen, (std::vector<std::string>{"began 200,100", "ended 200,100"}));
+        EXPECT_FALSE(driver->Touch(true, (bounds.size.width + 50) * scale, 10)) << "beside the window: no view takes it";
+        host::RunLoop::Main().RunTurn();
+        EXPECT_EQ(view->seen.size(), 2u);
         double width = 0, height = 0;
         driver->ScreenSize(&width, &height);
         EXPECT_EQ(width, bounds.size.width * scale);
