@@ -272,20 +272,28 @@ void CleanupAllObjects()
     // the object: holding it across them would take the manager's lock inside the object
     // lock, against the engine's lock order. The loading thread has stopped by now.
 
-    CollectInstanceIDs(::TypeOf<Object>(), ids);
-    for (InstanceID instanceID : ids)
+    // Components before the rest: a component's clean-up still reaches its game object (a
+    // behaviour takes its image filter off the camera beside it), which must be alive then.
+    for (const TypeRecord* type : { ::TypeOf<Morva::Component>(), ::TypeOf<Object>() })
     {
-        Object* object = Object::IDToPointer(instanceID);
-        if (object != nullptr && !object->Is<GameManager>() && (object->GetHideFlags() & kHideFlagDontSave) == 0)
-            DeleteOutright(instanceID);
+        CollectInstanceIDs(type, ids);
+        for (InstanceID instanceID : ids)
+        {
+            Object* object = Object::IDToPointer(instanceID);
+            if (object != nullptr && !object->Is<GameManager>() && (object->GetHideFlags() & kHideFlagDontSave) == 0)
+                DeleteOutright(instanceID);
+        }
     }
     callbacks.cleanupAllObjectsMiddle.Invoke();
-    CollectInstanceIDs(::TypeOf<Object>(), ids);
-    for (InstanceID instanceID : ids)
+    for (const TypeRecord* type : { ::TypeOf<Morva::Component>(), ::TypeOf<Object>() })
     {
-        Object* object = Object::IDToPointer(instanceID);
-        if (object != nullptr && !object->Is<GameManager>())
-            DeleteOutright(instanceID);
+        CollectInstanceIDs(type, ids);
+        for (InstanceID instanceID : ids)
+        {
+            Object* object = Object::IDToPointer(instanceID);
+            if (object != nullptr && !object->Is<GameManager>())
+                DeleteOutright(instanceID);
+        }
     }
 
     // The managers in reverse slot order; the player settings (slot 0) go with the rest.
