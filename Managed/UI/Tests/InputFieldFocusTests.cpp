@@ -152,11 +152,10 @@ TEST_F(InputFieldKeyboardTest, ALetterTypedInTheFrameThatEndsTheEditingIsKept)
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         const Case& c = cases[i];
-        const bool cancel = c.cancel;
         Ref<ProbeField> field = NewField();
         Ref<ProbeField> other = NewField(Rect(0, 40, 100, 20));
         field->set_contentType(c.content);
-        if (cancel)
+        if (c.cancel)
             field->set_text(Str("orig"));
         Listen(field);
         Focus(field);
@@ -167,7 +166,7 @@ TEST_F(InputFieldKeyboardTest, ALetterTypedInTheFrameThatEndsTheEditingIsKept)
         field->LateUpdate();
         // The frame: the last letter, then what ends the editing, then the late update.
         keyboard.text = numbers ? u"1x2" : u"player1";
-        if (cancel)
+        if (c.cancel)
             keyboard.canceled = true;
         switch (c.end)
         {
