@@ -129,6 +129,60 @@ TEST_F(InputFieldKeyboardTest, TheKeyboardsTextIsFilteredAndWrittenBack)
     EXPECT_FALSE(Keyboard().active);
 }
 
+// Under load a letter and the key or tap that ends the editing arrive in one frame: the
+// letter is on the keyboard before the field's late update has read it.
+TEST_F(InputFieldKeyboardTest, ALetterTypedInTheFrameThatEndsTheEditingIsKept)
+{
+    enum class End { Done, SelectOther, Deselect };
+    struct Case
+    {
+        End end;
+        InputField::ContentType content;
+        bool cancel;
+        const char* result;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        { End::Done, InputField::ContentType::Standard, false, "player1", { "v:player", "v:player1", "e:player1" } },
+        { End::SelectOther, InputField::ContentType::Standard, false, "player1", { "v:player", "v:player1", "e:player1" } },
+        { End::Deselect, InputField::ContentType::Standard, false, "player1", { "v:player", "v:player1", "e:player1" } },
+        { End::SelectOther, InputField::ContentType::IntegerNumber, false, "12", { "v:1", "v:12", "e:12" } },
+        { End::SelectOther, InputField::ContentType::Standard, true, "orig", { "v:player", "v:orig", "e:orig" } },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        Ref<ProbeField> field = NewField();
+        Ref<ProbeField> other = NewField(Rect(0, 40, 100, 20));
+        field->set_contentType(c.content);
+        if (c.cancel)
+            field->set_text(Str("orig"));
+        Listen(field);
+        Focus(field);
+        ASSERT_EQ(i + 1, Gui().keyboards.size()) << i;
+        fake_gui::FakeKeyboard& keyboard = Keyboard(i);
+        const bool numbers = c.content == InputField::ContentType::IntegerNumber;
+        keyboard.text = numbers ? u"1" : u"player";
+        field->LateUpdate();
+        // The frame: the last letter, then what ends the editing, then the late update.
+        keyboard.text = numbers ? u"1x2" : u"player1";
+        if (c.cancel)
+            keyboard.canceled = true;
+        switch (c.end)
+        {
+            case End::Done: keyboard.done = true; break;
+            case End::SelectOther: system->SetSelectedGameObject(other->get_gameObject()); break;
+            case End::Deselect: field->OnDeselect(nullptr); break;
+        }
+        field->LateUpdate();
+        EXPECT_FALSE(field->get_isFocused()) << i;
+        EXPECT_EQ(c.result, Utf8(field->get_text())) << i;
+        EXPECT_EQ(c.heard, Heard()) << i;
+        EXPECT_FALSE(keyboard.active) << i;
+        Heard().clear();
+    }
+}
+
 TEST_F(InputFieldKeyboardTest, ANewlineEndsAMultiLineSubmitFieldWithTheTextBeforeIt)
 {
     Ref<ProbeField> field = NewField();

@@ -278,6 +278,9 @@ namespace MorvaEngine::UI
         bool MayDrag(Ref<EventSystems::PointerEventData> eventData);
         void ActivateInputFieldInternal();
         void TakeCaretFromKeyboard();
+        // Takes the keyboard's text when it differs from the field's (filtered, limited,
+        // written back); false when a newline of a submit field ended the editing.
+        bool TakeTextFromKeyboard();
         void MoveLeft(bool shift, bool ctrl);
         void MoveRight(bool shift, bool ctrl);
         void MoveUp(bool shift) { MoveUp(shift, true); }

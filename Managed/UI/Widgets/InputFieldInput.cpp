@@ -88,6 +88,15 @@ namespace MorvaEngine::UI
             m_Placeholder->set_enabled(System::String::IsNullOrEmpty(m_Text));
         if (Object::op_Implicit(m_TextComponent) && IsInteractable())
         {
+            // Text typed since the last late update (in the frame of the tap that ends
+            // the editing) is the field's before the keyboard goes.
+            if (m_Keyboard.Get() != nullptr)
+            {
+                if (m_Keyboard->get_wasCanceled())
+                    m_WasCanceled = true;
+                else if (!m_ReadOnly)
+                    TakeTextFromKeyboard();
+            }
             if (m_WasCanceled)
                 set_text(m_OriginalText);
             if (m_Keyboard.Get() != nullptr)
@@ -169,6 +178,19 @@ namespace MorvaEngine::UI
             return;
         }
 
+        if (!TakeTextFromKeyboard())
+            return;
+
+        if (m_Keyboard->get_done())
+        {
+            if (m_Keyboard->get_wasCanceled())
+                m_WasCanceled = true;
+            OnDeselect(nullptr);
+        }
+    }
+
+    bool InputField::TakeTextFromKeyboard()
+    {
         Ref<System::String> k = m_Keyboard->get_text();
         if (System::String::op_Inequality(m_Text, k))
         {
@@ -192,7 +214,7 @@ namespace MorvaEngine::UI
                     {
                         m_Keyboard->set_text(m_Text);
                         OnDeselect(nullptr);
-                        return;
+                        return false;
                     }
                     if (c != 0)
                         m_Text = System::String::Concat(m_Text, System::String::Create(c, 1));
@@ -217,13 +239,7 @@ namespace MorvaEngine::UI
         {
             TakeCaretFromKeyboard();
         }
-
-        if (m_Keyboard->get_done())
-        {
-            if (m_Keyboard->get_wasCanceled())
-                m_WasCanceled = true;
-            OnDeselect(nullptr);
-        }
+        return true;
     }
 
     void InputField::TakeCaretFromKeyboard()
