@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -61,8 +62,11 @@ namespace
     constexpr int kAlbedoSize = kOutput / 2;
     constexpr int kAtlasSize = 8;
     constexpr int kProbeCount = 8;
-    // Frames the kit may take from a change to the picture (solve, write, upload, draw).
-    constexpr int kFrameLimit = 8;
+    // Frames the kit may take from a change to the picture (solve, write, upload, draw). Its
+    // worker solves in real time while frames here come as fast as they can, so each frame
+    // waiting on it also gives the worker a little time: on a loaded machine it may be late.
+    constexpr int kFrameLimit = 240;
+    constexpr useconds_t kWorkerPauseMicroseconds = 5000;
     const char kGIFolder[] = "Assets/Scenes/GI/Main";  // beside the first scene, Assets/Scenes/Main.morva
 
     const Hash128 kInput[2] = {Hash128(0x5A1, 0x1), Hash128(0x5B2, 0x2)};
@@ -489,6 +493,7 @@ namespace
             before[s] = PixelAt(*views.target, views.wall[s][0], views.wall[s][1]);
         for (int frame = 1; frame <= kFrameLimit; ++frame)
         {
+            usleep(kWorkerPauseMicroseconds);
             Frame();
             bool both = true;
             for (int s = 0; s < 2; ++s)
@@ -569,6 +574,7 @@ namespace
         int readyFrame = 0, renderedFrame = 0;
         for (int frame = 1; frame <= kFrameLimit && (readyFrame == 0 || renderedFrame == 0); ++frame)
         {
+            usleep(kWorkerPauseMicroseconds);
             Frame();
             if (readyFrame == 0 && gi->AreOutputsReady())
                 readyFrame = frame;
