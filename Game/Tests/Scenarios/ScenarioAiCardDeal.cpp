@@ -458,7 +458,9 @@ namespace
         // The countdown's end: the deal-end display closed, the deal reset, the next deal asked
         // for and started, my bid sent.
         CHECK(!DealShown(view->readyPanel) && !DealShown(view->lostObject));
-        CHECK(rules->state.header.phase == 0);
+        // The deal is reset, unless the server (on its own thread) already answered the next
+        // deal's query within the same frame.
+        CHECK(rules->state.header.phase == 0 || DealSent(server, deal::kTableQuery) == 1);
         CHECK(rules->closeCountdownLabel.Get() == view->closeLabelStart.Get());
         CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableQuery) == 1; }));
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kBidding && rules->state.header.turnSeat == deal::kMySeat; }));
