@@ -37,6 +37,7 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Scenes/PreloadManager.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -346,6 +347,9 @@ namespace
         BundleManager::readyCheck = nullptr;
         BundleManager::LoadedBundles()->Clear();
         GetEngineCallbacks().logCallbacks.Unregister(OnLog);
+        // The opened screen's loads may still be on the loading thread: the process must not
+        // end (its statics going) under them.
+        GetPreloadManager().CompleteAll();
     }
 }
 
