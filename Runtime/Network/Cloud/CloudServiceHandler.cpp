@@ -136,9 +136,18 @@ namespace CloudWebService
 
     bool CloudServiceHandler::ConfigureDispatcher(const DispatcherConfig& config, const WWWRestHeaderMap& headers)
     {
-        m_DispatcherConfig.CopyFrom(config);
-        if (&headers != &m_RestClient.GetRequestHeaders())
-            m_RestClient.GetRequestHeaders() = headers;
+        // While the dispatcher runs, its jobs read the configuration and write into the request
+        // headers: the same values again (a resume in the same session) write nothing under them.
+        const bool liveHeaders = &headers == &m_RestClient.GetRequestHeaders();
+        if (liveHeaders || !m_DispatcherConfig.SameAs(config) || !(m_ConfiguredHeaders == headers))
+        {
+            m_DispatcherConfig.CopyFrom(config);
+            if (!liveHeaders)
+            {
+                m_ConfiguredHeaders = headers;
+                m_RestClient.GetRequestHeaders() = headers;
+            }
+        }
         return m_Dispatcher.Start(&m_DispatcherConfig);
     }
 

@@ -138,6 +138,7 @@ namespace CloudWebService
         core::string m_ServiceFolder;
         core::string m_ArchiveFolder;
         DispatcherConfig m_DispatcherConfig;
+        WWWRestHeaderMap m_ConfiguredHeaders;  // the headers last given, main thread only
         DataProducer m_Producer;
         DataDispatcher m_Dispatcher;
         WWWRestClient m_RestClient;

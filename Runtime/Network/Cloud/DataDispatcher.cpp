@@ -44,6 +44,20 @@ namespace CloudWebService
     {
     }
 
+    bool DispatcherConfig::SameAs(const DispatcherConfig& other) const
+    {
+        const size_t delays = other.retryDelays.size() < kMaxRetryDelays ? other.retryDelays.size() : (size_t)kMaxRetryDelays;
+        if (format != other.format || maxEventsPerRequest != other.maxEventsPerRequest || archivedBlockExpiry != other.archivedBlockExpiry ||
+            maxContinuousRequests != other.maxContinuousRequests || continuousRequestPause != other.continuousRequestPause ||
+            headerKey != other.headerKey || commonKey != other.commonKey || eventsKey != other.eventsKey || format1Url != other.format1Url ||
+            otherFormatsUrl != other.otherFormatsUrl || retryDelays.size() != delays)
+            return false;
+        for (size_t i = 0; i < delays; ++i)
+            if (retryDelays[i] != other.retryDelays[i])
+                return false;
+        return true;
+    }
+
     void DispatcherConfig::CopyFrom(const DispatcherConfig& other)
     {
         if (this == &other)
@@ -98,7 +112,8 @@ namespace CloudWebService
             return false;
         if (state == kRunning)
             return true;
-        m_Config = config;
+        if (m_Config != config)  // a job of the last run may still read it
+            m_Config = config;
         m_State.store(kRunning);
         if (m_CurrentBlock == nullptr)
             m_Scheduler->ScheduleJob(&ArchiveJob, this);

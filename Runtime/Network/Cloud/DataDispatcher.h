@@ -69,6 +69,8 @@ namespace CloudWebService
 
         // Copies every field; retry delays past the limit are dropped.
         void CopyFrom(const DispatcherConfig& other);
+        // Whether CopyFrom(other) would change nothing.
+        bool SameAs(const DispatcherConfig& other) const;
     };
 
     class DataDispatcher : public IDataProducerListener, public IRestDownloaderListener
