@@ -386,7 +386,7 @@ void CollisionModule::DetectWorld(const ParticleModulePass& pass, float radiusFa
             groups.resize_without_fill(blocks);
             fill(groups.data());
             dynamic_array<ParticleCollisionResult> results(kMemTempAlloc);
-            raycast->CollideParticles(groups.data(), (int)e, results, collidesWith.m_Bits, GetEffectiveQuality() == kCollisionQualityHigh && collidesWithDynamic,
+            raycast->CollideParticles(groups.data(), (int)count, results, collidesWith.m_Bits, GetEffectiveQuality() == kCollisionQualityHigh && collidesWithDynamic,
                                       maxCollisionShapes, kQueryTriggerUseGlobal, interiorCollisions);
             for (const ParticleCollisionResult& r : results)
             {
