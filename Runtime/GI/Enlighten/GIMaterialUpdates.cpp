@@ -25,6 +25,23 @@ namespace
     constexpr int32_t kBufferFromTextureMode = 1;
     constexpr int kRealtimeLightmapScaleOffset = 1;  // the terrain's which: 0 baked, 1 realtime
 
+    // The meta pass renders and dilates at (1 << kMetaPassDownsampleCount) times the system's
+    // size, while the chart map has its own (the system's): each rendered texel takes the
+    // chart of the map texel it lies in, so the dilation reads no texel past the map.
+    const int32_t* ChartsAtRenderSize(const ChartIndexMap* map, int renderWidth, int renderHeight, dynamic_array<int32_t>& scaled)
+    {
+        if (map == nullptr || map->m_Texels == nullptr || map->m_Width <= 0 || map->m_Height <= 0)
+            return nullptr;
+        scaled.resize_without_fill(size_t(renderWidth) * size_t(renderHeight));
+        for (int y = 0; y < renderHeight; ++y)
+        {
+            const int32_t* row = map->m_Texels + size_t(int64_t(y) * map->m_Height / renderHeight) * size_t(map->m_Width);
+            for (int x = 0; x < renderWidth; ++x)
+                scaled[size_t(y) * size_t(renderWidth) + size_t(x)] = row[int64_t(x) * map->m_Width / renderWidth];
+        }
+        return scaled.data();
+    }
+
     RadiosityData* FindRecord(GIDataStore& store, const Hash128& hash)
     {
         auto it = store.m_SystemData.find(hash);
@@ -115,15 +132,17 @@ bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(const gikit::Guid& g
             objects.push_back(MakeSystemMetaPassObject(mapping, renderers[i], HashFromGuid(guid)));
         }
     }
-    const int32_t* charts = data->chartMap ? data->chartMap->m_Texels : nullptr;
-    bool ok = CallRenderGIAlbedo(width * 2, height * 2, objects, buffer, kMetaPassDownsampleCount, kMetaPassDilatePasses,
+    const int renderWidth = width << kMetaPassDownsampleCount, renderHeight = height << kMetaPassDownsampleCount;
+    dynamic_array<int32_t> renderCharts(kMemTempAlloc);
+    const int32_t* charts = ChartsAtRenderSize(data->chartMap, renderWidth, renderHeight, renderCharts);
+    bool ok = CallRenderGIAlbedo(renderWidth, renderHeight, objects, buffer, kMetaPassDownsampleCount, kMetaPassDilatePasses,
                                  kGIMetaAlbedo, true, charts);
     if (ok)
     {
         memcpy(data->albedoTextureData, buffer, bytes);
         if (renderEmission)
         {
-            ok = CallRenderGIEmission(width * 2, height * 2, objects, buffer, kMetaPassDownsampleCount, kMetaPassDilatePasses,
+            ok = CallRenderGIEmission(renderWidth, renderHeight, objects, buffer, kMetaPassDownsampleCount, kMetaPassDilatePasses,
                                       kGIMetaRealtimeEmission, true, charts);
             if (ok)
                 memcpy(data->emissiveTextureData, buffer, bytes);
