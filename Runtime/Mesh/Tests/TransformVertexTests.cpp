@@ -86,7 +86,7 @@ namespace
                           Layout{"normal uv colour", 36, 12, -1, 24, 12, 0, 36},
                           Layout{"normal tangent uv", 48, 12, 32, 24, 8, 0, 48},
                           Layout{"normal apart", 32, 20, -1, 12, 8, 0, 32},
-                          Layout{"inverse transpose", 36, 12, 24, -1, 0, kTransformInverseTransposeNormals, 40},
+                          Layout{"inverse transpose", 40, 12, 24, -1, 0, kTransformInverseTransposeNormals, 40},
                           Layout{"generated on plain", 20, -1, -1, 12, 8, kNormal | kTangent | kTransformZeroPad, 56}));
 
     TEST(TransformVertexBehaviour, MirrorsPositionsAndKeepsUVsAndColour)
