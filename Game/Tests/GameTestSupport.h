@@ -13,6 +13,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Tests/LaunchedTweens.h"
 #include "Game/Tests/RecordingHost.h"
+#include "Game/Tests/StandInMembers.h"
 #include "Game/UI/RoomOptionsWindows.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

@@ -30,6 +30,13 @@ public:
 
     std::vector<int32_t> states;
     Ref<System::Object> lastData;
+
+protected:
+    void Finalize() override
+    {
+        game_test::EndMembers(states);
+        SeatView::Finalize();
+    }
 };
 
 }  // namespace item_list_tests

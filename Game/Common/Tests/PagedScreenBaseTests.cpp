@@ -67,6 +67,13 @@ namespace paged_screen_base_tests
             int32_t handled;
             bool onTop;
             std::string registered;
+
+        protected:
+            void Finalize() override
+            {
+                game_test::EndMembers(registered);
+                game::PagedScreenBase::Finalize();
+            }
         };
     }
 

@@ -51,6 +51,13 @@ namespace web_page_panel_tests
         }
         void TearDown() override
         {
+            // The platform view goes in the component's OnDestroy, which the fake engine's
+            // reset never sends.
+            if (panel.Get() != nullptr && panel->Web.Get() != nullptr)
+            {
+                MorvaEngine::Object::Destroy(panel->Web->get_gameObject());
+                Run(0.1f, 0.1f);
+            }
             WebViewComponent::LoadDelay = 0.0f;
             webview::StandInReset();
             Engine().transformClass = nullptr;

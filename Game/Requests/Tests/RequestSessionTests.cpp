@@ -53,6 +53,13 @@ namespace request_session_test
     public:
         void HandleQueuedMessage(Ref<game::ReceivedMessage> message) override { replayed.push_back(Utf8(message->Body)); }
         std::vector<std::string> replayed;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(replayed);
+            GameBase::Finalize();
+        }
     };
 }
 

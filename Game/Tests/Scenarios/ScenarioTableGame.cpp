@@ -26,6 +26,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/StandInMembers.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -52,6 +53,13 @@ namespace table_scenario
     public:
         void HandleQueuedMessage(Ref<game::ReceivedMessage> message) override { replayed.push_back(scenario::Utf8(message->Body)); }
         std::vector<std::string> replayed;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(replayed);
+            game::TableRulesBase::Finalize();
+        }
     };
 
     // The view of the test card game: its start registers the view, makes the rules current

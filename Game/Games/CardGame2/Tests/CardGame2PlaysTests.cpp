@@ -20,6 +20,13 @@ namespace
         LayoutRules() {}
         void SetSeatPanelLayout(int32_t position, int32_t open) override { layouts.push_back(position * 10 + open); }
         std::vector<int32_t> layouts;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(layouts);
+            CountingRules::Finalize();
+        }
     };
 
     class CardGame2PlaysTest : public CardGame2Scene

@@ -42,6 +42,13 @@ namespace
         std::vector<std::string> tips;
         std::vector<int32_t> pages, phrases, levels;
         int32_t seatViews = 0;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(tips, pages, phrases, levels);
+            CardGame2View::Finalize();
+        }
     };
 
     class CardGame2ViewInputTest : public CardGame2Scene

@@ -30,6 +30,13 @@ namespace card_game4_view_click_tests
         int32_t countdownEnds = 0, refusals = 0, goneBack = 0;
         std::vector<std::string> tips, sent;
         std::vector<int32_t> phrases;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(tips, sent, phrases);
+            CardGame4View::Finalize();
+        }
     };
 
     class CardGame4ViewClickTest : public CardGame4Test

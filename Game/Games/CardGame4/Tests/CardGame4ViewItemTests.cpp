@@ -21,6 +21,13 @@ namespace card_game4_view_item_tests
         void ShowItemLabel(Ref<game::UiItem>, StringRef text) override { shown.push_back("label " + Part(text)); }
         static std::string Part(const StringRef& text) { return text.Get() != nullptr ? quorax_test::Utf8(text) : "-"; }
         std::vector<std::string> shown;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(shown);
+            CardGame4View::Finalize();
+        }
     };
 
     class CardGame4ViewItemTest : public CardGame4Test

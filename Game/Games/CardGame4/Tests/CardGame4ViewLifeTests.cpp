@@ -34,6 +34,13 @@ namespace card_game4_view_life_tests
         void OnCardTouched(Ref<CardGame4HandCard> card) override { touched.push_back(card.Get()); }
         std::vector<std::string> sent, tips;
         std::vector<CardGame4HandCard*> touched;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(sent, tips, touched);
+            RigView::Finalize();
+        }
     };
 
     class CardGame4ViewLifeTest : public CardGame4Test

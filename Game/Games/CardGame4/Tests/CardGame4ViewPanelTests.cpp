@@ -28,6 +28,13 @@ namespace card_game4_view_panel_tests
         };
         std::vector<Delayed> delayed;
         std::vector<bool> seatStates;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(delayed, seatStates);
+            CardGame4View::Finalize();
+        }
     };
 
     class CardGame4ViewPanelTest : public CardGame4Test

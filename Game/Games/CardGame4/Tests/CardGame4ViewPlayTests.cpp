@@ -25,6 +25,13 @@ namespace card_game4_view_play_tests
         void PlayViewSound(StringRef clip) override { sounds.push_back(quorax_test::Utf8(clip)); }
         int32_t DrawRange(int32_t from, int32_t) override { return from + 1; }  // no jitter
         std::vector<std::string> sounds;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(sounds);
+            CardGame4View::Finalize();
+        }
     };
 
     class CardGame4ViewPlayTest : public CardGame4Test

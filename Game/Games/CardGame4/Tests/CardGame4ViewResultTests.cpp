@@ -2,7 +2,7 @@
 // draw settles on around the occupied seats, the draw's timing and flight, and its end.
 #include "Game/Games/CardGame4/Tests/CardGame4TableRig.h"
 
-#include <deque>
+#include <vector>
 
 #include "Game/Common/ItemList.h"
 #include "Game/Common/SeatView.h"
@@ -30,7 +30,7 @@ namespace card_game4_view_result_tests
             if (draws.empty())
                 return from;
             const int32_t v = draws.front();
-            draws.pop_front();
+            draws.erase(draws.begin());
             return v;
         }
         void StartDelayedAction(int32_t action, int32_t slot, float seconds) override
@@ -38,9 +38,16 @@ namespace card_game4_view_result_tests
             delayed.push_back(std::to_string(action) + "@" + std::to_string(seconds).substr(0, 3));
         }
         void PlayViewSound(StringRef clip) override { sounds.push_back(quorax_test::Utf8(clip)); }
-        std::deque<int32_t> draws;
+        std::vector<int32_t> draws;  // not a deque: its default constructor allocates, and the runtime builds a raw instance
         std::vector<std::pair<int32_t, int32_t>> ranges;
         std::vector<std::string> delayed, sounds;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(draws, ranges, delayed, sounds);
+            CardGame4View::Finalize();
+        }
     };
 
     class CardGame4ViewResultTest : public CardGame4Test

@@ -46,6 +46,13 @@ namespace
         void ShowLevel(int32_t value) override { levels.push_back(value); }
         void OpenDeferredPage(int32_t index, bool flag) override { pages.push_back(flag ? index : -1 - index); }
         std::vector<int32_t> phrases, levels, pages;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(phrases, levels, pages);
+            ChipGameView::Finalize();
+        }
     };
 
     class ChipGameViewTest : public ChipTableFixture

@@ -33,6 +33,11 @@ namespace json_card_test
             scores.emplace_back(seat, kind, amount);
             JsonCardGame::ApplySeatScore(seat, kind, amount);
         }
+        void Finalize() override
+        {
+            game_test::EndMembers(scores);
+            JsonCardGame::Finalize();
+        }
     };
 
     // One seat's JSON: null for an empty seat.

@@ -24,6 +24,13 @@ using namespace landlord_test;
             return Base::Shuffle(swaps);                                                                 \
         }                                                                                                \
         std::vector<int32_t> shuffles;                                                                   \
+                                                                                                         \
+    protected:                                                                                           \
+        void Finalize() override                                                                         \
+        {                                                                                                \
+            game_test::EndMembers(shuffles);                                                             \
+            Base::Finalize();                                                                            \
+        }                                                                                                \
     };
 LANDLORD_SHUFFLE_SPY(ShuffleSpyRules, LandlordRules)
 LANDLORD_SHUFFLE_SPY(ShuffleSpyFourPlayer, FourPlayerLandlordRules)

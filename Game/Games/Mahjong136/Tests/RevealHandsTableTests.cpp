@@ -85,6 +85,13 @@ namespace reveal_hands_table_tests
         int32_t extraValue = 0;
         std::vector<std::vector<std::vector<int32_t>>> shownHands;
         std::vector<std::vector<int32_t>> shownDrawn;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(seatTotals, shownHands, shownDrawn);
+            game::RevealHandsTable::Finalize();
+        }
     };
 }
 

@@ -64,6 +64,13 @@ namespace seat_plates_tests
         std::vector<std::string> lines;
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(lines);
+            game::MahjongTable::Finalize();
+        }
     };
 }
 

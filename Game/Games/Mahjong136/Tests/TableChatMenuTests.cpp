@@ -53,6 +53,13 @@ namespace table_chat_menu_tests
 
         std::vector<std::vector<int32_t>> sent;
         Ref<game::TableScene> scene;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(sent);
+            game::MahjongTable::Finalize();
+        }
     };
 
     // A hint element that counts its extra part's hides.

@@ -135,6 +135,13 @@ namespace table_play_tests
         bool moveTiles = false;  // the discard's own choice of tile move, not a note
         bool drawnLeavesFirst = false;
         Strings calls;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(calls);
+            MahjongTable::Finalize();
+        }
     };
 }
 
@@ -842,6 +849,13 @@ namespace table_play_tests
         bool revealSawPanel = false;
         int32_t afterHandStarts = 0;
         int32_t scoreCountStarts = 0;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(itemHooks);
+            MahjongTable::Finalize();
+        }
     };
 }
 

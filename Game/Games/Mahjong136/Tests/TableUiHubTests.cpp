@@ -102,6 +102,13 @@ namespace table_ui_hub_tests
         Ref<game::TableUiHub> shownHud;
 
         std::vector<std::vector<int32_t>> sent;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(sent);
+            game::MahjongTable::Finalize();
+        }
     };
 }
 

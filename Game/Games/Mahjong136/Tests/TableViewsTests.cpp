@@ -102,6 +102,13 @@ namespace table_views_tests
         std::vector<int32_t> shownWild;
         int32_t notPlaced = 0;
         std::vector<bool> waits;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(shownWild, waits);
+            MahjongTable::Finalize();
+        }
     };
 }
 

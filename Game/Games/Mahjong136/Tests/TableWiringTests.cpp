@@ -50,6 +50,13 @@ namespace table_wiring_tests
         Ref<game::TableScene> scene;
         Ref<game::TableUiHub> hud;
         Strings requests;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(requests);
+            MahjongTable::Finalize();
+        }
     };
 
     // Notes each hook it is asked, with the item's name ("null" for none), and answers handles.
@@ -73,6 +80,13 @@ namespace table_wiring_tests
         std::string name;
         Strings* heard = nullptr;
         bool handles = false;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(name);
+            game::TableUiPlugin::Finalize();
+        }
     };
 
     // The tile game the hand-end clean-up tells.

@@ -38,6 +38,13 @@ namespace tile_board_flows_tests
         void OnBreakMarkerPhase(bool placed) override { phases.push_back(placed); }
         std::vector<bool> phases;
         Ref<game::TableScene> scene;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(phases);
+            game::MahjongTable::Finalize();
+        }
     };
 }
 

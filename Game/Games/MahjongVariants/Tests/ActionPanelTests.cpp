@@ -65,6 +65,13 @@ namespace action_panel_tests
         Ref<game::CentreBoard> centre;
         Ref<game::TableUiHub> hud;
         std::vector<std::string> sent;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(sent);
+            MahjongTable::Finalize();
+        }
     };
 }
 

@@ -35,6 +35,13 @@ namespace piece_reveal_tests
             return NoShow();
         }
         std::vector<std::pair<int32_t, int32_t>> shown;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(shown);
+            game::PieceRevealSeat::Finalize();
+        }
     };
 }
 

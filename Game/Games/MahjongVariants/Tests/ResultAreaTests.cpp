@@ -32,6 +32,13 @@ namespace result_area_tests
             return NoShow();
         }
         std::vector<int32_t> shown;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(shown);
+            SeatMarkerBoard::Finalize();
+        }
     };
 }
 

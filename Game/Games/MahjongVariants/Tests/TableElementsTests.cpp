@@ -37,6 +37,13 @@ namespace table_elements_tests
         void OnHandEndPhase(bool on) override { heard.push_back(std::string("hand end ") + (on ? "on" : "off")); }
         void OnRestorePhase(bool on) override { heard.push_back(std::string("restore ") + (on ? "on" : "off")); }
         Strings heard;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(heard);
+            TablePanelHost::Finalize();
+        }
     };
 }
 

@@ -42,6 +42,13 @@ namespace tally_flows_tests
             co_yield quorax::New<MorvaEngine::WaitForSeconds>(1.0f);
         }
         Notes shown;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(shown);
+            PieceRevealSeat::Finalize();
+        }
     };
 
     // Notes the modes it is redrawn in.
@@ -57,6 +64,13 @@ namespace tally_flows_tests
             modes.push_back(argument);
         }
         std::vector<int32_t> modes;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(modes);
+            PieceGroup::Finalize();
+        }
     };
 
     // The controller's hooks the flows call, noted.
@@ -92,6 +106,13 @@ namespace tally_flows_tests
         quorax::Ref<game::TableScene> scene;
         quorax::Ref<game::VariantViewController> owner;
         Notes notes;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(notes);
+            TallyTable::Finalize();
+        }
     };
 }
 

@@ -45,6 +45,13 @@ namespace tile_tally_tests
         }
         quorax::Ref<game::TableScene> scene;
         std::vector<std::string> reveals;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(reveals);
+            TallyTable::Finalize();
+        }
     };
 }
 QUORAX_REGISTER(tile_tally_tests::TallyTestTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }

@@ -54,6 +54,13 @@ namespace two_deck_intake_tests
                 quorax::ThrowInvalidOperation("handler broke");
         }
         std::string failing;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(failing);
+            TwoDeckRules::Finalize();
+        }
     };
 
     class RecordingTwoDeckView : public TwoDeckTableView

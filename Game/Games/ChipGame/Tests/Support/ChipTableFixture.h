@@ -50,6 +50,13 @@ namespace chip_table_fixture
         void ShowSeatReady(int32_t positionIndex, int32_t value) override { readyShown.push_back(positionIndex * 10 + value); }
         std::vector<int32_t> warnings;
         std::vector<int32_t> readyShown;  // position index x 10 + value
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(warnings, readyShown);
+            ChipGameRules::Finalize();
+        }
     };
 }
 

@@ -50,6 +50,13 @@ namespace chip_table_fixture_b
         CountingChipRulesB() {}
         void TimeoutWarning(int32_t level) override { warnings.push_back(level); }
         std::vector<int32_t> warnings;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(warnings);
+            game::chipgame::ChipGameRulesB::Finalize();
+        }
     };
 
     // The view with its started delayed actions kept as (code, delay) instead of run.
@@ -61,6 +68,13 @@ namespace chip_table_fixture_b
         CountingChipViewB() {}
         void StartDelayedAction(int32_t code, int32_t, float delay) override { started.push_back({ code, delay }); }
         std::vector<std::pair<int32_t, float>> started;
+
+    protected:
+        void Finalize() override
+        {
+            game_test::EndMembers(started);
+            game::chipgame::ChipGameViewB::Finalize();
+        }
     };
 }
 
