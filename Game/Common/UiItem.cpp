@@ -28,7 +28,7 @@ namespace game
         Ref<String> FirstPrefix() { return QUORAX_STR("pos:"); }
         Ref<String> SecondPrefix() { return QUORAX_STR("pos2:"); }
         Ref<String> PositionSeparator() { return QUORAX_STR(","); }
-        constexpr float kMillisecondsPerSecond = 1000.0f;
+        constexpr float kClickMillisecondsPerSecond = 1000.0f;
 
         // The screen that asked for the panel (a box's answer goes there); null when none.
         Ref<ScreenBase> AskingScreen(const Ref<System::Object>& arguments)
@@ -118,7 +118,7 @@ namespace game
             const float now = MorvaEngine::Time::get_unscaledTime();
             // Whole milliseconds, the interval's unit: frame times a whole interval apart
             // (15 frames of 1/30 s for 500 ms) are not dropped by a float's last bit.
-            const float elapsed = roundf((now - lastClickTime) * kMillisecondsPerSecond);
+            const float elapsed = roundf((now - lastClickTime) * kClickMillisecondsPerSecond);
             if (!firstClick && elapsed < minClickInterval)
                 return;
             lastClickTime = now;
