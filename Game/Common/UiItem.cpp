@@ -1,13 +1,15 @@
 #include "Game/Common/UiItem.h"
 
+#include <math.h>
+
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
-#include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -26,6 +28,7 @@ namespace game
         Ref<String> FirstPrefix() { return QUORAX_STR("pos:"); }
         Ref<String> SecondPrefix() { return QUORAX_STR("pos2:"); }
         Ref<String> PositionSeparator() { return QUORAX_STR(","); }
+        constexpr float kClickMillisecondsPerSecond = 1000.0f;
 
         // The screen that asked for the panel (a box's answer goes there); null when none.
         Ref<ScreenBase> AskingScreen(const Ref<System::Object>& arguments)
@@ -39,7 +42,7 @@ namespace game
     }
 
     UiItem::UiItem()
-        : forwardSecondText(false), minClickInterval(kDefaultClickInterval), firstClick(true), lastClickTime(BaseFun::UtcNow()), textFixed(false)
+        : forwardSecondText(false), minClickInterval(kDefaultClickInterval), firstClick(true), lastClickTime(0.0f), textFixed(false)
     {
     }
 
@@ -112,8 +115,11 @@ namespace game
     {
         if (text.Get() != nullptr && minClickInterval > 0.0f)
         {
-            const System::DateTime now = BaseFun::UtcNow();
-            if (!firstClick && BaseFun::ElapsedMilliseconds(now, lastClickTime) < minClickInterval)
+            const float now = MorvaEngine::Time::get_unscaledTime();
+            // Whole milliseconds, the interval's unit: frame times a whole interval apart
+            // (15 frames of 1/30 s for 500 ms) are not dropped by a float's last bit.
+            const float elapsed = roundf((now - lastClickTime) * kClickMillisecondsPerSecond);
+            if (!firstClick && elapsed < minClickInterval)
                 return;
             lastClickTime = now;
         }

@@ -5,7 +5,10 @@
 //     told after (also when the click failed);
 //   - is dropped when it comes less than minClickInterval ms after the last accepted one
 //     (every accepted click, the first too, sets lastClickTime; a programmatic click, with
-//     a null argument, is never dropped);
+//     a null argument, is never dropped). The time is the engine's unscaled frame time, the
+//     clock the event system times its own clicks on: the taps are as far apart as the
+//     frames that delivered them (a play's fixed-step frames too), whatever the wall clock
+//     did meanwhile;
 //   - without an owning panel only the hub hears it; in a panel with opening arguments the
 //     hub hears the item's number (its object name as a decimal integer); on the top panel
 //     it goes to the asking screen's numbered hook (a box's answer) or to the panel's
@@ -19,7 +22,6 @@
 // target.
 
 #include "Game/Common/effect_param/UiBehaviours.h"
-#include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine
@@ -107,7 +109,7 @@ namespace game
         bool forwardSecondText;
         float minClickInterval;  // milliseconds; 0 or less: no check
         bool firstClick;
-        System::DateTime lastClickTime;
+        float lastClickTime;  // the engine's unscaled seconds at the last accepted click
         Ref<UiItemHandler> Handler;
         Ref<MorvaEngine::UI::Graphic> ColourGraphic;
         Ref<MorvaEngine::Component> clickTarget;  // a click of its own: screens leave the item to it

@@ -40,7 +40,11 @@ namespace game
         Ref<RequestApi> api = RequestApi::get_Instance();
         if (api->get_PreviousScene() == 0)
             api->SendService39();
-        VersionedFileCache::get_Instance()->StartPolling();
+        // The hall's awake goes on after this call: a missing cache must not cut it short.
+        if (Ref<VersionedFileCache> cache = VersionedFileCache::get_Instance(); MorvaEngine::Object::op_Implicit(cache))
+            cache->StartPolling();
+        else
+            MorvaEngine::Debug::LogWarning(game::Text(kNoFileCache));
     }
 
     bool HallScreenBase::OnItemClick(Ref<System::Object> clicked)

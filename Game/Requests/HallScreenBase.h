@@ -5,7 +5,8 @@
 // its controller typed (get_Controller: the paired HallController, cast once and cached; null
 // when missing or of another type) and starts the hall's background services (EnsureStarted:
 // service 60039 after the start scene, then the file cache's update poll, which arms only
-// once).
+// once; without a file cache in the running game the poll is left out, logged, and the hall
+// still opens whole).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -33,6 +34,7 @@ namespace game
         static constexpr const char* kBoxTitle = "客服";
         static constexpr const char* kBoxText = "请通过官方公众号联系客服。";
         static constexpr const char* kBackError = "HallScreenBase: leaving the hall";
+        static constexpr const char* kNoFileCache = "HallScreenBase: no versioned file cache; the update poll is not started";
         static constexpr const char* kEffectsToggle = "tglEffects";
         static constexpr const char* kMusicToggle = "tglMusic";
         static constexpr int32_t kRecordScene = 7;

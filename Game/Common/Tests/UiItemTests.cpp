@@ -80,16 +80,50 @@ namespace
 
     TEST_F(UiItemTest, ClicksCloserThanTheIntervalToTheLastAcceptedOneAreDropped)
     {
-        TestClock clock;
         Ref<UiItem> item = Item("Button");
-        clock.Advance(10.0);
-        const std::pair<double, bool> clicks[] = { { 0.0, true }, { 0.3, false }, { 0.3, true } };  // at 0, 300, 600 ms
+        Engine().unscaledTime = 10.0f;
+        const std::pair<float, bool> clicks[] = { { 0.0f, true }, { 0.3f, false }, { 0.3f, true } };  // at 0, 300, 600 ms
         for (const auto& [after, accepted] : clicks)
         {
-            clock.Advance(after);
+            Engine().unscaledTime += after;
             const int before = Count("1B:null");
             item->OnChannel1(QUORAX_STR(""));
             EXPECT_EQ(Count("1B:null") - before, accepted ? 1 : 0) << after;
+        }
+    }
+
+    // Taps are as far apart as the frames that brought them: a play's fixed 1/30 s frames can
+    // run faster than the wall clock (a second tap on a button 15 frames after the first, with
+    // 372 ms of wall time between them, was dropped as a double tap), and the wall clock may
+    // jump while the frames do not.
+    TEST_F(UiItemTest, TheIntervalIsMeasuredOnTheFramesClockNotTheWallClock)
+    {
+        constexpr double kFrame = 1.0 / 30.0;
+        struct Case
+        {
+            const char* what;
+            int firstFrame, frames;  // the second click that many frames after the first
+            double wallSeconds;      // the wall clock between the two clicks
+            bool accepted;
+        };
+        const Case cases[] = {
+            { "15 frames (500 ms), a fast wall clock", 5, 15, 0.372, true },
+            { "15 frames late in a long run", 108000, 15, 0.2, true },
+            { "14 frames (467 ms), a slow wall clock", 5, 14, 2.0, false },
+            { "9 frames (300 ms), the wall clock stepped an hour on", 5, 9, 3600.0, false },
+        };
+        for (const Case& c : cases)
+        {
+            TestClock clock;
+            Ref<UiItem> item = Item("Button");
+            Engine().unscaledTime = (float)(c.firstFrame * kFrame);
+            item->OnChannel1(QUORAX_STR(""));
+            ASSERT_EQ(Count("1B:null"), 1) << c.what;
+            clock.Advance(c.wallSeconds);
+            Engine().unscaledTime = (float)((c.firstFrame + c.frames) * kFrame);
+            item->OnChannel1(QUORAX_STR(""));
+            EXPECT_EQ(Count("1B:null"), c.accepted ? 2 : 1) << c.what;
+            Calls().clear();
         }
     }
 

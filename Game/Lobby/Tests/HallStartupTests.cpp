@@ -60,6 +60,20 @@ namespace hall_startup_tests
             return e;
         }
         static int32_t Items(Ref<game::ListView> list) { return list->items->get_Count(); }
+        // The awake's whole work: the instance, the offset, the settings path and the handlers.
+        void ExpectAwakeWhole()
+        {
+            EXPECT_TRUE(bridge->locationEnabled);
+            EXPECT_EQ(game::HallScreen::Instance.Get(), screen.Get());
+            EXPECT_EQ(screen->slideOffset.x, 572.0f);
+            EXPECT_EQ(screen->slideOffset.y, -3.3f);
+            EXPECT_EQ(screen->slideOffset.z, 0.0f);
+            EXPECT_EQ(Utf8(screen->settingsFilePath), folder + hall::kSettingsFile);
+            EXPECT_TRUE((bool)bridge->CityChanged);
+            EXPECT_TRUE((bool)bridge->ShareResult);
+            EXPECT_NE(api->lobbyCallback.Get(), nullptr);
+            EXPECT_NE(game::DeferredCallHolder::get_Instance()->callback.Get(), nullptr);
+        }
     };
 
     TEST_F(HallStartupTest, AwakeMakesTheHallTheInstanceAndSetsItsOffsetAndPath)
@@ -67,16 +81,20 @@ namespace hall_startup_tests
         bridge->locationEnabled = false;
         Attach();
         screen->Awake();
-        EXPECT_TRUE(bridge->locationEnabled);
-        EXPECT_EQ(game::HallScreen::Instance.Get(), screen.Get());
-        EXPECT_EQ(screen->slideOffset.x, 572.0f);
-        EXPECT_EQ(screen->slideOffset.y, -3.3f);
-        EXPECT_EQ(screen->slideOffset.z, 0.0f);
-        EXPECT_EQ(Utf8(screen->settingsFilePath), folder + hall::kSettingsFile);
-        EXPECT_TRUE((bool)bridge->CityChanged);
-        EXPECT_TRUE((bool)bridge->ShareResult);
-        EXPECT_NE(api->lobbyCallback.Get(), nullptr);
-        EXPECT_NE(game::DeferredCallHolder::get_Instance()->callback.Get(), nullptr);
+        ExpectAwakeWhole();
+    }
+
+    // The client's scenes hold no versioned file cache: the hall still wakes up whole (its
+    // settings path was left null, and every settings read and write after it failed).
+    TEST_F(HallStartupTest, AwakeWithoutAVersionedFileCacheStillMakesTheHallWhole)
+    {
+        game::VersionedFileCache::set_Instance(nullptr);
+        bridge->locationEnabled = false;
+        Attach();
+        GameLogCapture log;
+        screen->Awake();
+        ExpectAwakeWhole();
+        EXPECT_TRUE(log.Contains(game::HallScreenBase::kNoFileCache));
     }
 
     TEST_F(HallStartupTest, TheEntryShowsTheGameInfoPanelAndRunsTheFirstEntryTasks)

@@ -269,6 +269,37 @@ namespace
         host.Stop();
     }
 
+    // A running game without a file cache: the service is still asked for, no poll is armed
+    // and nothing is thrown into the hall's awake that called it.
+    TEST_F(HallScreenTest, EnsureStartedWithoutAFileCacheStillAsksForTheService)
+    {
+        LoopbackWebHost host;
+        ASSERT_TRUE(host.Start());
+        host.UseServer();
+        game::BaseFun::coroutineRunner = AddScript<game::LobbyMainScreen>("Runner");
+        Ref<game::VersionedFileCache> before = game::VersionedFileCache::get_Instance();
+        game::VersionedFileCache::set_Instance(nullptr);
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        const int32_t previous = api->get_PreviousScene();
+        api->set_PreviousScene(0);
+        {
+            StartedRoutines started;
+            GameLogCapture log;
+            EXPECT_FALSE(Raises<System::NullReferenceException>([] { HallScreenBase::EnsureStarted(); }));
+            ASSERT_EQ(started.count, 1);
+            EXPECT_TRUE(LoopbackWebHost::Run(started.routine));
+            EXPECT_TRUE(log.Contains(HallScreenBase::kNoFileCache));
+        }
+        const std::vector<loopback::Frame> frames = host.server.GateFrames();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].msgId, 60039);
+        EXPECT_EQ(Recorder().Count(kInvokeRepeating), 0u);
+        api->set_PreviousScene(previous);
+        game::VersionedFileCache::set_Instance(before);
+        game::BaseFun::coroutineRunner = nullptr;
+        host.Stop();
+    }
+
     // [SECTION] The own avatar
     class OwnAvatarTest : public HallScreenTest
     {
