@@ -1,7 +1,8 @@
 // MahjongTable: the coroutine that drains the event queue and the follow-up it runs per
 // event (the follow-ups' bodies are in files of their own). A pass whose apply raises is
-// logged and its event dropped; a follow-up that raises is logged and counts as ended, so one
-// malformed event never stops the table.
+// logged and its event dropped; a follow-up that raises is logged and counts as ended; a step
+// of the drain's own around an event (scores, the wall counter, acks, the replay's next
+// event) that raises is logged and skipped, so one malformed event never stops the table.
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 #include "Game/Common/debug/LevelLog.h"
@@ -38,6 +39,19 @@ namespace game
             return 0.5f;
         }
 
+        template<class Step>
+        void GuardedStep(Step&& step)
+        {
+            try
+            {
+                step();
+            }
+            catch (const QuoraxExceptionWrapper& raised)
+            {
+                LevelLog::Error(String::Concat(TableText(kEventStepFailedLog), raised.Exception()->get_Message()));
+            }
+        }
+
         // Runs the routine step by step as its own; an exception ends it, logged.
         Ref<IEnumerator> Guarded(Ref<IEnumerator> routine)
         {
@@ -68,18 +82,21 @@ namespace game
             if (CodeIs(head.codes, 0, kEventScores))
             {
                 LevelLog::Error(TableText(kScoresLog));
-                if (!SessionController::Instance->get_IsSeated())
-                {
+                GuardedStep([&] {
+                    if (SessionController::Instance->get_IsSeated())
+                        return;
                     scoreTracking = true;
                     OnScoreTrackingOn();
                     // Short codes set no scores.
                     if (head.codes->get_Length() > kScoreSeats)
                         for (int32_t seat = 0; seat < kScoreSeats; ++seat)
                             AddSeatScore(false, SeatUtil::SeatOffset(seat, viewSeat), head.codes->at(seat + 1));
-                }
+                });
                 eventQueue->Dequeue();
-                if (GetRoundData()->get_TurnPosition() == 0)
-                    discardAllowed = true;
+                GuardedStep([&] {
+                    if (GetRoundData()->get_TurnPosition() == 0)
+                        discardAllowed = true;
+                });
                 continue;
             }
             if (tableState > 0 || IsStageRestart(head.codes))
@@ -104,38 +121,50 @@ namespace game
                 continue;
             }
             Ref<MahjongRoundState> state = GetRoundData();
-            Ref<Array<uint8_t>> bytes5 = state->get_Bytes5();
-            if (bytes5.Get() != nullptr && bytes5->get_Length() > kCounterIndex)
-                GetScene()->board->SetCounter(bytes5->at(kCounterIndex));
             eventSerial = state->get_IntValue();
-            if (CodeIs(state->get_Codes(), 0, kEventDiscard) && state->get_IsServerEvent())
-                SendEventAck(eventSerial);
+            GuardedStep([&] {
+                Ref<Array<uint8_t>> bytes5 = state->get_Bytes5();
+                if (bytes5.Get() != nullptr && bytes5->get_Length() > kCounterIndex)
+                    GetScene()->board->SetCounter(bytes5->at(kCounterIndex));
+            });
+            GuardedStep([&] {
+                if (CodeIs(state->get_Codes(), 0, kEventDiscard) && state->get_IsServerEvent())
+                    SendEventAck(eventSerial);
+            });
 
             co_yield StartCoroutine(RunFollowUp());
 
-            if (!SeatUtil::get_handEnded() && !CodeIs(GetRoundData()->get_Codes(), 0, kEventDiscard))
-                SendEventAck(eventSerial);
-            Ref<ResumeState> resume = ResumeState::get_Instance();
-            if (resume->isPlayback)
+            bool pause = false;
+            GuardedStep([&] {
+                if (!SeatUtil::get_handEnded() && !CodeIs(GetRoundData()->get_Codes(), 0, kEventDiscard))
+                    SendEventAck(eventSerial);
+                pause = ResumeState::get_Instance()->isPlayback;
+            });
+            if (pause)
                 co_yield New<MorvaEngine::WaitForSeconds>(ReplayPause(replaySpeed));
             eventQueue->Dequeue();
-            if (!resume->Busy)
-            {
-                ++replayIndex;
-                if (replayEvents.Get() != nullptr)
+            GuardedStep([&] {
+                Ref<ResumeState> resume = ResumeState::get_Instance();
+                if (!resume->Busy)
                 {
-                    MorvaEngine::Debug::Log(TableText(kReplayNextLog));
-                    if (replayIndex < replayEvents->get_Length())
-                        PlayReplayEvent();
+                    ++replayIndex;
+                    if (replayEvents.Get() != nullptr)
+                    {
+                        MorvaEngine::Debug::Log(TableText(kReplayNextLog));
+                        if (replayIndex < replayEvents->get_Length())
+                            PlayReplayEvent();
+                    }
+                    else
+                    {
+                        MorvaEngine::Debug::Log(TableText(kResumeDoneLog));
+                        resume->Busy = true;
+                    }
                 }
-                else
-                {
-                    MorvaEngine::Debug::Log(TableText(kResumeDoneLog));
-                    resume->Busy = true;
-                }
-            }
-            if (GetRoundData()->get_TurnPosition() == 0)
-                discardAllowed = true;
+            });
+            GuardedStep([&] {
+                if (GetRoundData()->get_TurnPosition() == 0)
+                    discardAllowed = true;
+            });
         }
     }
 

@@ -73,7 +73,12 @@ namespace table_event_tests
         int32_t GetGameKind() override { return kind; }
         int32_t GetIdentity() override { return 9876; }
         void SetWaiting(bool waiting) override { Calls().push_back(std::string(waiting ? "waiting" : "not waiting") + " view " + std::to_string(viewSeat)); }
-        void SendAction(Ref<Array<int32_t>> action) override { Calls().push_back("send " + Join(action)); }
+        void SendAction(Ref<Array<int32_t>> action) override
+        {
+            if (sendRaises)
+                Throw(New<System::InvalidOperationException>());
+            Calls().push_back("send " + Join(action));
+        }
         void OnScoreTrackingOn() override { Calls().push_back("tracking"); }
         void ApplySnapshot(TableEvent& event) override { Calls().push_back("snapshot " + std::to_string(event.codes->at(0))); }
         Ref<System::Collections::IEnumerator> PlayDraw() override { return Noted("draw"); }
@@ -98,6 +103,7 @@ namespace table_event_tests
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
         int32_t kind;
+        bool sendRaises = false;  // a connection that fails under the send
         bool quickRestore = false;
     };
 
@@ -963,6 +969,25 @@ namespace table_event_tests
         ScriptRunner::Frame(0.02f);
         EXPECT_EQ(nullptr, table->followUp.Get());
         EXPECT_EQ(Calls(), (Strings{ "restoring", "restored" }));
+    }
+
+    // The acknowledgement after an event raises (the send fails): logged and skipped, the
+    // event leaves the queue and the next one still applies.
+    TEST_F(TableEventTest, AStepAroundAnEventThatRaisesIsSkippedAndTheQueueGoesOn)
+    {
+        table->sendRaises = true;
+        TableEvent first = ServerEvent({ 9 });
+        first.intValue = 32;
+        TableEvent second = ServerEvent({ 3 });
+        SetHand(second, 0, { 44 });
+        Enqueue(first);
+        table->EnqueueEvent(second);
+        for (int i = 0; i < 8; ++i)
+            ScriptRunner::Frame(0.02f);
+        table->sendRaises = false;
+        EXPECT_EQ(0, table->eventQueue->get_Count());
+        EXPECT_TRUE(Logged("2 MahjongTable: a step around the event raised, skipped"));
+        EXPECT_EQ((std::vector<int>{ 44 }), HandOf(At(0)));  // the second event applied
     }
 
     TEST_F(TableEventTest, AFollowUpThatRaisesCountsAsEnded)

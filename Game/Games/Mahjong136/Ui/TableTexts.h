@@ -59,6 +59,7 @@ namespace game::table_texts
     constexpr const char* kRestartViewLog = "MahjongTable: the view seat follows my seat";
     constexpr const char* kApplyFailedLog = "MahjongTable: the event could not be applied, dropped: ";
     constexpr const char* kFollowUpFailedLog = "MahjongTable: the follow-up ended by an exception: ";
+    constexpr const char* kEventStepFailedLog = "MahjongTable: a step around the event raised, skipped: ";
     constexpr const char* kReplayNextLog = "MahjongTable: next replay event";
     constexpr const char* kResumeDoneLog = "MahjongTable: no replay events, resume settled";
     constexpr const char* kWinLog = "MahjongTable: a win";
