@@ -19,23 +19,10 @@
 
 namespace
 {
-    class ScreenshotWriter : public host::ScreenOutput
+    class ScreenshotWriter : public PresentedFrameCopy
     {
     public:
         ScreenshotWriter(const char* folder, int64_t every) : m_Folder(folder), m_Every(every) {}
-
-        // Presenting thread: keeps a copy of the latest picture.
-        void ShowPresented(const host::PresentedFrame& frame) override
-        {
-            const size_t bytes = (size_t)frame.width * (size_t)frame.height * 4;
-            if (frame.pixels == nullptr || bytes == 0)
-                return;
-            Mutex::AutoLock lock(m_Mutex);
-            m_Pixels.resize_without_fill(bytes);
-            memcpy(m_Pixels.data(), frame.pixels, bytes);
-            m_Width = frame.width;
-            m_Height = frame.height;
-        }
 
         void FrameEnded(int64_t frame, bool terminating)
         {
@@ -43,24 +30,16 @@ namespace
                 return;
             if (!terminating && frame % m_Every != 0)
                 return;
-            // The frame's present may still be on its way on the render thread.
-            if (GfxDevice* device = GetUncheckedGraphicsDevice())
-                device->Finish();
-            Write(frame);
-        }
-
-    private:
-        void Write(int64_t frame)
-        {
-            Mutex::AutoLock lock(m_Mutex);
-            if (m_Width <= 0 || m_Height <= 0)
-                return;  // nothing presented yet
-            m_LastWritten = frame;
             core::string why;
-            if (!WritePictureFile((m_Folder + "/" + FrameScreenshotName(frame)).c_str(), m_Pixels.data(), m_Width, m_Height, &why))
+            const WriteOutcome outcome = Write((m_Folder + "/" + FrameScreenshotName(frame)).c_str(), &why);
+            if (outcome == kNothingPresented)
+                return;
+            m_LastWritten = frame;
+            if (outcome == kNotWritten)
                 Report(frame, why.c_str());
         }
 
+    private:
         void Report(int64_t frame, const char* why)
         {
             if (m_Reported)
@@ -75,10 +54,6 @@ namespace
         int64_t m_Every;
         int64_t m_LastWritten = 0;
         bool m_Reported = false;
-        Mutex m_Mutex;
-        dynamic_array<uint8_t> m_Pixels{kMemUtility};
-        int32_t m_Width = 0;
-        int32_t m_Height = 0;
     };
 
     ScreenshotWriter* s_Writer = nullptr;
@@ -87,6 +62,31 @@ namespace
     {
         static_cast<ScreenshotWriter*>(writer)->FrameEnded(frame, terminating);
     }
+}
+
+void PresentedFrameCopy::ShowPresented(const host::PresentedFrame& frame)
+{
+    const size_t bytes = (size_t)frame.width * (size_t)frame.height * 4;
+    if (frame.pixels == nullptr || bytes == 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    m_Pixels.resize_without_fill(bytes);
+    memcpy(m_Pixels.data(), frame.pixels, bytes);
+    m_Width = frame.width;
+    m_Height = frame.height;
+}
+
+PresentedFrameCopy::WriteOutcome PresentedFrameCopy::Write(const char* path, core::string* why)
+{
+    if (GfxDevice* device = GetUncheckedGraphicsDevice())
+        device->Finish();
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_Width <= 0 || m_Height <= 0)
+    {
+        *why = "nothing was presented yet";
+        return kNothingPresented;
+    }
+    return WritePictureFile(path, m_Pixels.data(), m_Width, m_Height, why) ? kWritten : kNotWritten;
 }
 
 bool WritePictureFile(const char* path, uint8_t* pixels, int32_t width, int32_t height, core::string* reason)

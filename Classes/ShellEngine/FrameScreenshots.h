@@ -9,7 +9,10 @@
 
 #include <stdint.h>
 
+#include "Platform/Graphics/EAGLLayer.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 
 // Makes the folder (and its parents) when missing and starts writing; false with a reason
 // when the folder cannot be made or every is below 1. A second start replaces the first.
@@ -24,3 +27,22 @@ bool MakeFolders(const char* path, core::string* reason = nullptr);
 // under another name and then renamed, so a reader never sees half a file; false with the
 // reason.
 bool WritePictureFile(const char* path, uint8_t* pixels, int32_t width, int32_t height, core::string* reason);
+
+// A screen output that keeps a copy of the last frame presented (on the presenting thread)
+// and writes it as a picture file when asked (main thread).
+class PresentedFrameCopy : public host::ScreenOutput
+{
+public:
+    enum WriteOutcome { kWritten, kNothingPresented, kNotWritten };
+
+    void ShowPresented(const host::PresentedFrame& frame) override;
+    // Waits for the graphics device first: the frame's present may still be on its way on
+    // the render thread. kNotWritten with the reason.
+    WriteOutcome Write(const char* path, core::string* why);
+
+private:
+    Mutex m_Mutex;
+    dynamic_array<uint8_t> m_Pixels{kMemUtility};
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};

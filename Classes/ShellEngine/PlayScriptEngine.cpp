@@ -45,43 +45,6 @@ namespace
                         (m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3)) / d);
     }
 
-    // Keeps a copy of the last frame presented on the main screen (presenting thread).
-    class PlayPictures : public host::ScreenOutput
-    {
-    public:
-        void ShowPresented(const host::PresentedFrame& frame) override
-        {
-            const size_t bytes = (size_t)frame.width * (size_t)frame.height * 4;
-            if (frame.pixels == nullptr || bytes == 0)
-                return;
-            Mutex::AutoLock lock(m_Mutex);
-            m_Pixels.resize_without_fill(bytes);
-            memcpy(m_Pixels.data(), frame.pixels, bytes);
-            m_Width = frame.width;
-            m_Height = frame.height;
-        }
-
-        bool Write(const core::string& path, core::string* why)
-        {
-            // The frame's present may still be on its way on the render thread.
-            if (GfxDevice* device = GetUncheckedGraphicsDevice())
-                device->Finish();
-            Mutex::AutoLock lock(m_Mutex);
-            if (m_Width <= 0 || m_Height <= 0)
-            {
-                *why = "nothing was presented yet";
-                return false;
-            }
-            return WritePictureFile(path.c_str(), m_Pixels.data(), m_Width, m_Height, why);
-        }
-
-    private:
-        Mutex m_Mutex;
-        dynamic_array<uint8_t> m_Pixels{kMemUtility};
-        int32_t m_Width = 0;
-        int32_t m_Height = 0;
-    };
-
     class EnginePlayDriver : public play::PlayDriver
     {
     public:
@@ -187,7 +150,7 @@ namespace
         {
             const std::string base = (m_Folder.empty() ? std::string(".") : m_Folder) + "/" + name;
             core::string reason;
-            if (!m_Pictures.Write(core::string((base + ".png").c_str()), &reason))
+            if (m_Pictures.Write((base + ".png").c_str(), &reason) != PresentedFrameCopy::kWritten)
             {
                 *why = reason.c_str();
                 return false;
@@ -210,7 +173,7 @@ namespace
         static void TerminateTask(void*) { host::Application::Shared().Terminate(); }
 
         std::string m_Folder;
-        PlayPictures m_Pictures;
+        PresentedFrameCopy m_Pictures;  // the last frame presented on the main screen
         host::View* m_TouchView = nullptr;
     };
 
