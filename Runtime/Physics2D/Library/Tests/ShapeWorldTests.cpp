@@ -29,6 +29,26 @@ namespace shape_world_tests
     {
     protected:
         ShapeWorld() : m_World(std::make_unique<b2World>(b2Vec2(0.0f, -10.0f))) {}
+        ~ShapeWorld() override { DestroyShapes(); }
+
+        // A shape owns its fixtures, not the world's end: the shapes go before the world does,
+        // or they leak.
+        void NewWorld(b2Vec2 gravity)
+        {
+            DestroyShapes();
+            m_World = std::make_unique<b2World>(gravity);
+        }
+
+        void DestroyShapes()
+        {
+            std::vector<PhysicsShape2D*> shapes;
+            for (b2Body* body = m_World->GetBodyList(); body != nullptr; body = body->GetNext())
+                for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+                    if (PhysicsShape2D* shape = GetShapeOfFixture(*f); shape != nullptr && std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
+                        shapes.push_back(shape);
+            for (PhysicsShape2D* shape : shapes)
+                DestroyShape2D(shape);
+        }
 
         b2Body* Body(b2BodyType type, b2Vec2 position, float angle = 0.0f)
         {
@@ -69,7 +89,7 @@ namespace shape_world_tests
     {
         for (bool circleFirst : {false, true})
         {
-            m_World = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+            NewWorld(b2Vec2(0.0f, -10.0f));
             b2Body* ball = nullptr;
             b2Body* ground = nullptr;
             for (int i = 0; i < 2; ++i)
@@ -171,7 +191,7 @@ namespace shape_world_tests
             std::vector<std::string> faults;
             for (int i = 0; i < 4000; ++i)
             {
-                m_World = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
+                NewWorld(b2Vec2(0.0f, 0.0f));
                 b2Body* standing = Body(b2_staticBody, b2Vec2(uniform(-1, 1), uniform(-1, 1)), uniform(-3.2f, 3.2f));
                 std::vector<b2Vec2> corners;
                 b2Vec2 s1, s2;
@@ -240,7 +260,7 @@ namespace shape_world_tests
         const float expected = sqrtf((radius + skin) * (radius + skin) - past * past);
         for (bool capsule : {true, false})
         {
-            m_World = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
+            NewWorld(b2Vec2(0.0f, -10.0f));
             b2Body* ledge = Body(b2_staticBody, b2Vec2(0.0f, 0.0f));
             const b2Vec2 box[] = {{-2, -1}, {1, -1}, {1, 0}, {-2, 0}};
             ASSERT_NE(nullptr, CreatePolygonShape2D(*ledge, box, 4, 0.0f, m_Def));
