@@ -6,7 +6,7 @@
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Common/SupportFiles.h"
 #include "Game/Games/Mahjong136/PresenceService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"

@@ -1,8 +1,8 @@
 #include "Game/Requests/TileGameBase.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"

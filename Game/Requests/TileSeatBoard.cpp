@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"

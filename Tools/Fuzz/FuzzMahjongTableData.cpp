@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/Tween.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/SeatUtil.h"

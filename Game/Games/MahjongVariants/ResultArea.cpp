@@ -1,6 +1,6 @@
 #include "Game/Games/MahjongVariants/ResultArea.h"
 
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/MahjongVariants/CentreBoard.h"
 #include "Game/Games/MahjongVariants/PieceReveal.h"
 #include "Game/Games/MahjongVariants/TileTally.h"

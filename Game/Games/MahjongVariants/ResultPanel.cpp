@@ -7,7 +7,7 @@
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
 #include "Game/Games/MahjongVariants/ResultUtil.h"

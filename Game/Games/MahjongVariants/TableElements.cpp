@@ -1,6 +1,6 @@
 #include "Game/Games/MahjongVariants/TableElements.h"
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/UI/MahjongRoundState.h"

@@ -12,7 +12,7 @@
 //     other classes derive from, with nothing of their own.
 // Main thread only.
 
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 
 namespace MorvaEngine
 {

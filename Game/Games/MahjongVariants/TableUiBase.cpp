@@ -1,7 +1,7 @@
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/String.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/MahjongVariants/TallyTable.h"

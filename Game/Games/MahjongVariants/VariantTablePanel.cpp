@@ -4,7 +4,7 @@
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/UI/TableChatPanel.h"
 

@@ -2,7 +2,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/SeatTiles.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/MahjongVariants/PieceReveal.h"
 #include "Game/Games/MahjongVariants/ResultArea.h"

@@ -17,7 +17,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
 #include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
-#include "Game/Games/Mahjong136/StatusPanel.h"
+#include "Game/UI/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/Session/Pack/PackHead.h"

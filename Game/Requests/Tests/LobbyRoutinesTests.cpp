@@ -10,7 +10,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Common/SupportFiles.h"
 #include "Game/Games/Mahjong136/PresenceService.h"
 #include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/Requests/LobbyRoutines.h"

@@ -23,7 +23,7 @@
 #include "Game/Requests/AvatarCache.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
-#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Common/SupportFiles.h"
 #include "Game/Lobby/LobbyCounters.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"

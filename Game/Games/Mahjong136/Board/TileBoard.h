@@ -20,7 +20,7 @@
 // Main thread only.
 
 #include "Game/GameImages.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Color.h"
 

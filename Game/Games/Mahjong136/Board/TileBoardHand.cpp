@@ -8,7 +8,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/Board/BoardTexts.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"

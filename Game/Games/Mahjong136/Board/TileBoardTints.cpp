@@ -4,7 +4,7 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Board/BoardTexts.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Requests/SeatUtil.h"

@@ -1,13 +1,13 @@
 // MahjongTable: the server entry (live records, the resume snapshot, a recorded hand opened at
 // its end), the routing of an event into the queue, and what the table sends back (event
 // acknowledgements and command texts).
-#include "Game/Games/Mahjong136/GameDiagnostics.h"
+#include "Game/Common/GameDiagnostics.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"

@@ -6,7 +6,7 @@
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Requests/SeatUtil.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"

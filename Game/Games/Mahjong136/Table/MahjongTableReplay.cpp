@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/CentreBoard.h"

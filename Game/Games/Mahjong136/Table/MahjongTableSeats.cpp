@@ -4,7 +4,7 @@
 #include "Game/Common/GameBase.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"

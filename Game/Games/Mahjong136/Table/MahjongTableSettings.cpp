@@ -4,10 +4,10 @@
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
-#include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Games/Common/CameraRig.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"

@@ -11,7 +11,7 @@
 // for y (x first), else 0; NetAmount(i) is v[i] times the player count minus the sum of v (an
 // index outside v raises).
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 
 namespace game

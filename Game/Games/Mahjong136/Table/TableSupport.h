@@ -7,7 +7,7 @@
 //     warning naming the count.
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/GameImages.h"
 
 namespace game

@@ -16,7 +16,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"

@@ -15,7 +15,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"

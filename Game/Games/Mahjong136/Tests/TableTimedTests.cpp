@@ -9,7 +9,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"

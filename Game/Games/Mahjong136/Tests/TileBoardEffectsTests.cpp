@@ -9,7 +9,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Board/BoardTexts.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -15,7 +15,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Board/BoardTexts.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"

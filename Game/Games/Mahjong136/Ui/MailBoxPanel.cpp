@@ -8,7 +8,7 @@
 #include "Game/Common/Panels/RequestPanels.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"

@@ -1,8 +1,8 @@
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"

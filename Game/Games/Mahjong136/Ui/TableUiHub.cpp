@@ -7,7 +7,7 @@
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/TableChatPanel.h"

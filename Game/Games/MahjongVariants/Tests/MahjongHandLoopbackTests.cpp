@@ -19,7 +19,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Common/Tween.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/MahjongVariants/PieceReveal.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/MahjongVariants/TableElements.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/Games/MahjongVariants/VariantTablePanel.h"

@@ -2,7 +2,7 @@
 // piece reveal of a block, the tally reveal (card, seat marks, pieces, the board's reset by
 // title), the stored result, the variant D block replay, the seat items and block texts and
 // the flagged voices.
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 
 #include <string>

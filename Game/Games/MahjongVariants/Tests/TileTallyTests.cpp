@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/MahjongVariants/TallyTable.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Requests/SeatUtil.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Game/Lobby/PlayerInfo.h"

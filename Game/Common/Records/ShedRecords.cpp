@@ -1,4 +1,4 @@
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 
 #include <string>
 

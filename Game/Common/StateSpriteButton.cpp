@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/Ui/StateSpriteButton.h"
+#include "Game/Common/StateSpriteButton.h"
 
 #include "Game/Common/GameSound.h"
 #include "Managed/Api/Rendering/Sprite.h"

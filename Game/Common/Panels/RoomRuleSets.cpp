@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/Ui/RoomRuleSets.h"
+#include "Game/Common/Panels/RoomRuleSets.h"
 
 #include <iterator>
 
@@ -8,7 +8,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 
-namespace game::mahjong136
+namespace game
 {
     namespace texts = room_rule_set_texts;
 
@@ -71,7 +71,7 @@ namespace game::mahjong136
     }
 }
 
-QUORAX_REGISTER(game::mahjong136::RoomRuleSet3, game::kGameImage)
+QUORAX_REGISTER(game::RoomRuleSet3, game::kGameImage)
 {
     QUORAX_FIELD(optionA);
     QUORAX_FIELD(optionCount);
@@ -89,7 +89,7 @@ QUORAX_REGISTER(game::mahjong136::RoomRuleSet3, game::kGameImage)
     QUORAX_METHOD(get_OptionCount);
     QUORAX_METHOD(set_OptionCount);
 }
-QUORAX_REGISTER(game::mahjong136::RoomRuleSet1, game::kGameImage)
+QUORAX_REGISTER(game::RoomRuleSet1, game::kGameImage)
 {
     QUORAX_FIELD(flagA);
     QUORAX_FIELD(flagB);

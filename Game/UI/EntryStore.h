@@ -9,7 +9,7 @@
 
 #include "Game/GameImages.h"
 
-namespace game::chipgame
+namespace game
 {
     class StoreEntry final : public System::Object
     {

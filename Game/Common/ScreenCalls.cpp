@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/ScreenCalls.h"
+#include "Game/Common/ScreenCalls.h"
 
 #include "Game/UI/PanelBase.h"
 

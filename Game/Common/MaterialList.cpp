@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/MaterialList.h"
+#include "Game/Common/MaterialList.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"

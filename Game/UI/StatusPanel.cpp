@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/StatusPanel.h"
+#include "Game/UI/StatusPanel.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Lobby/PlayerInfo.h"

@@ -1,4 +1,4 @@
-#include "Game/Games/CardAiGame/ClientData.h"
+#include "Game/Common/ClientData.h"
 
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/debug/LevelLog.h"

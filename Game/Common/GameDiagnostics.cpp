@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/GameDiagnostics.h"
+#include "Game/Common/GameDiagnostics.h"
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"

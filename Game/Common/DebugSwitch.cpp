@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/DebugSwitch.h"
+#include "Game/Common/DebugSwitch.h"
 
 QUORAX_REGISTER(game::DebugSwitch, game::kGameImage)
 {

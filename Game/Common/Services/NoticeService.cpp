@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"

@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"

@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/TileMetrics.h"
+#include "Game/Common/TileMetrics.h"
 
 QUORAX_REGISTER(game::TileMetrics, game::kGameImage)
 {

@@ -1,4 +1,4 @@
-#include "Game/Games/CardAiGame/ChannelSettings.h"
+#include "Game/UI/ChannelSettings.h"
 
 #include "Managed/Api/Application/Application.h"
 #include "Platform/ClassLibrary/IO/File.h"

@@ -1,4 +1,4 @@
-#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Common/SupportFiles.h"
 
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Application/Application.h"

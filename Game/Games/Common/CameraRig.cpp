@@ -1,4 +1,4 @@
-#include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Games/Common/CameraRig.h"
 
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"

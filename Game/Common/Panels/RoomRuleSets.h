@@ -6,7 +6,7 @@
 
 #include "Game/Session/Room/RoomRules.h"
 
-namespace game::mahjong136
+namespace game
 {
     class RoomRuleSet3 final : public RoomRulesDescription
     {

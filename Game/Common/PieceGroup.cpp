@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Requests/SeatUtil.h"

@@ -1,10 +1,10 @@
-#include "Game/Games/CardGame5/RecordScreen.h"
+#include "Game/Common/RecordScreen.h"
 
 #include "Game/Common/GameUi.h"
-#include "Game/Games/CardGame5/RecordScreenTexts.h"
+#include "Game/Common/RecordScreenTexts.h"
 #include "Game/Common/RecordList.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

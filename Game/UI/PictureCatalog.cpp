@@ -1,4 +1,4 @@
-#include "Game/Games/CardGame5/PictureCatalog.h"
+#include "Game/UI/PictureCatalog.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/PlatformNatives.h"

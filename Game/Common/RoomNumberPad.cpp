@@ -1,4 +1,4 @@
-#include "Game/Games/CardGame1/RoomNumberPad.h"
+#include "Game/Common/RoomNumberPad.h"
 
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"

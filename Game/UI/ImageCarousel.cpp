@@ -1,4 +1,4 @@
-#include "Game/Games/Common/ImageCarousel.h"
+#include "Game/UI/ImageCarousel.h"
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/Tween.h"

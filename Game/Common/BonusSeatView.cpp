@@ -1,4 +1,4 @@
-#include "Game/Games/MahjongVariants/BonusSeatView.h"
+#include "Game/Common/BonusSeatView.h"
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/UI/MahjongRoundState.h"

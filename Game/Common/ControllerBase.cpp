@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"

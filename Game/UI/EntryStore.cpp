@@ -1,10 +1,10 @@
-#include "Game/Games/ChipGame/EntryStore.h"
+#include "Game/UI/EntryStore.h"
 
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
-namespace game::chipgame
+namespace game
 {
     using System::String;
 
@@ -91,7 +91,7 @@ namespace game::chipgame
     }
 }
 
-QUORAX_REGISTER(game::chipgame::StoreEntry, game::kGameImage)
+QUORAX_REGISTER(game::StoreEntry, game::kGameImage)
 {
     QUORAX_FIELD(name);
     QUORAX_FIELD(secondText);
@@ -100,7 +100,7 @@ QUORAX_REGISTER(game::chipgame::StoreEntry, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::chipgame::EntryStore, game::kGameImage)
+QUORAX_REGISTER(game::EntryStore, game::kGameImage)
 {
     QUORAX_FIELD(slots);
     QUORAX_FIELD(count);
