@@ -7,7 +7,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/SupportFiles.h"
-#include "Game/Games/Mahjong136/PresenceService.h"
+#include "Game/Common/PresenceService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/SupportFiles.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Lobby/LobbyCounters.h"
 #include "Game/Lobby/PlayerInfo.h"

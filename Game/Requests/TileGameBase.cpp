@@ -3,7 +3,7 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LobbySignIn.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Common/SpriteNumber.h"
 #include "Game/Common/BonusSeatView.h"
 #include "Game/Requests/SeatUtil.h"

@@ -8,7 +8,7 @@
 
 #include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
-#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Common/SpriteNumber.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/RecordPanel.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
+#include "Game/UI/MailBoxPanel.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/UI/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"

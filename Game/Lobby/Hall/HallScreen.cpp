@@ -16,7 +16,7 @@
 #include "Game/Common/ToggleItem.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
-#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
+#include "Game/UI/MailBoxPanel.h"
 #include "Game/UI/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"

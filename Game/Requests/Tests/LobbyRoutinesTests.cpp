@@ -11,7 +11,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/SupportFiles.h"
-#include "Game/Games/Mahjong136/PresenceService.h"
+#include "Game/Common/PresenceService.h"
 #include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/Requests/LobbyRoutines.h"
 #include "Game/Requests/RequestApi.h"

@@ -15,7 +15,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"

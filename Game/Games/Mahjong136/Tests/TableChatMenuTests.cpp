@@ -12,8 +12,8 @@
 
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/TileBoard.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Common/TableTexts.h"

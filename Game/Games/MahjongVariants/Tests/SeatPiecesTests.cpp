@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Games/MahjongVariants/TallyTable.h"
+#include "Game/Games/Common/Mahjong/TallyTable.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 

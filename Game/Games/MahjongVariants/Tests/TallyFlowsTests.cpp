@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
-#include "Game/Games/MahjongVariants/CentreBoard.h"
-#include "Game/Games/MahjongVariants/PieceReveal.h"
-#include "Game/Games/MahjongVariants/ResultArea.h"
-#include "Game/Games/MahjongVariants/TallyTable.h"
-#include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Games/Common/Mahjong/TableHelpers.h"
+#include "Game/Games/Common/Mahjong/CentreBoard.h"
+#include "Game/Games/Common/Mahjong/PieceReveal.h"
+#include "Game/Games/Common/Mahjong/ResultArea.h"
+#include "Game/Games/Common/Mahjong/TallyTable.h"
+#include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -26,7 +26,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
+#include "Game/UI/MailBoxPanel.h"
 #include "Game/UI/StatusPanel.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Tests/NoticeRig.h"
