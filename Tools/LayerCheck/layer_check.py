@@ -4,11 +4,13 @@
 # the layer order or from one game into another:
 #   Game (the files at its top) < Common < Session < Requests < UI < Lobby < Games/Common
 #   < each Games/<Game>; a game includes no other game.
-# Usage: layer_check.py --root <tree> [--known <list>] [--counts] [--engine]
+# Usage: layer_check.py --root <tree> [--known <list>] [--counts] [--engine] [--list]
 #   --known   a list of violations still allowed, one "file included-header" a line ("#" starts
 #             a comment): the check then fails on a violation not on the list, and on a listed
 #             one that no longer occurs, so the list only shrinks.
 #   --counts  prints the violations per folder pair.
+#   --list    prints the tree's violations in the list's form instead (to take entries off
+#             after a change, or to see them after a merge), and never fails.
 #   --engine  also counts (never fails on) includes under Runtime/, Managed/, Platform/ and
 #             Classes/ that go up the library order of docs/architecture.md.
 # Exit status: 0 when the tree holds (or matches the list), 1 when it does not, 2 on bad use.
@@ -184,12 +186,17 @@ def main(argv):
     parser.add_argument("--known", help="the list of violations still allowed")
     parser.add_argument("--counts", action="store_true", help="print the violations per folder pair")
     parser.add_argument("--engine", action="store_true", help="also count the engine libraries' upward includes")
+    parser.add_argument("--list", action="store_true", help="print the violations in the list's form")
     args = parser.parse_args(argv)
     if not os.path.isdir(os.path.join(args.root, "Game")):
         print(f"{args.root}: no Game folder", file=sys.stderr)
         return 2
 
     found = game_violations(args.root)
+    if args.list:
+        for rel, target in sorted({(v[0], v[2]) for v in found}):
+            print(f"{rel} {target}")
+        return 0
     known = read_known(args.known) if args.known else set()
     seen = set()
     failed = False

@@ -112,6 +112,15 @@ class LayerCheckTests(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("listed Game/Session/Wire.h Game/Lobby/Hall.h no longer occurs", out)
 
+    def test_list_prints_each_violation_once_in_the_lists_form(self):
+        self.plant("Game/Common/Base.h", "Game/UI/Panel.h", "Game/UI/Panel.h")
+        self.plant("Game/Games/GameA/A.h", "Game/Games/GameB/B.h")
+        code, out = self.run_check("--list")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out.splitlines(), ["Game/Common/Base.h Game/UI/Panel.h", "Game/Games/GameA/A.h Game/Games/GameB/B.h"])
+        code, out = self.run_check("--known", self.known(*[tuple(l.split()) for l in out.splitlines()]))
+        self.assertEqual(code, 0, out)
+
     def test_counts_per_folder_pair(self):
         self.plant("Game/Common/Base.h", "Game/UI/Panel.h", "Game/Lobby/Hall.h")
         self.plant("Game/Session/Wire.h", "Game/UI/Panel.h")
