@@ -18,7 +18,6 @@
 
 namespace game
 {
-    using mahjong136::SeatState;
     using System::String;
     using namespace table_texts;
 
@@ -187,7 +186,7 @@ namespace game
                 return;
             record = seat / 2;
         }
-        SeatState& entry = event.seats->at(record);
+        mahjong136::SeatState& entry = event.seats->at(record);
         const bool shown = seat == viewSeat || CodeIs(event.codes, 0, kEventWin) || CodeIs(event.codes, 0, kEventStage) ||
                            CodeIs(event.codes, 0, kEventHandOver) || ResumeState::get_Instance()->isPlayback;
         tiles->hand = ToHandList(entry, !shown);
@@ -267,7 +266,7 @@ namespace game
         {
             const int32_t seat = Wrap4(viewSeat - position + kSeats);
             const int32_t record = TwoPlayers() ? seat / 2 : seat;
-            SeatState& entry = event.seats->at(record);
+            mahjong136::SeatState& entry = event.seats->at(record);
             counts->at(position) = ClampCount(entry.tableCount, entry.tableTiles->get_Length(), kTableCountName);
         }
         return counts;
@@ -288,7 +287,7 @@ namespace game
         return list;
     }
 
-    Ref<MahjongTable::HandList> MahjongTable::ToHandList(SeatState& seat, bool hidden)
+    Ref<MahjongTable::HandList> MahjongTable::ToHandList(mahjong136::SeatState& seat, bool hidden)
     {
         const int32_t count = ClampCount(seat.handCount, seat.hand->get_Length(), kHandCountName);
         Ref<HandList> hand = New<HandList>();
@@ -297,7 +296,7 @@ namespace game
         return hand;
     }
 
-    Ref<MahjongTable::TileList> MahjongTable::ToTableTileList(SeatState& seat, int32_t owner)
+    Ref<MahjongTable::TileList> MahjongTable::ToTableTileList(mahjong136::SeatState& seat, int32_t owner)
     {
         const int32_t count = ClampCount(seat.tableCount, seat.tableTiles->get_Length(), kTableCountName);
         Ref<TileList> tiles = New<TileList>();
@@ -307,7 +306,7 @@ namespace game
         return tiles;
     }
 
-    Ref<MahjongTable::MeldList> MahjongTable::ToMeldList(SeatState& seat, int32_t owner)
+    Ref<MahjongTable::MeldList> MahjongTable::ToMeldList(mahjong136::SeatState& seat, int32_t owner)
     {
         const int32_t count = ClampCount(seat.meldCount, seat.melds->get_Length(), kMeldCountName);
         Ref<MeldList> melds = New<MeldList>();

@@ -41,7 +41,7 @@ namespace game
             kStepStatus = 7,
         };
 
-        bool Resuming() { return ResumeState::get_Instance()->isPlayback; }
+        bool SeatPlayerResuming() { return ResumeState::get_Instance()->isPlayback; }
 
         // The room record's member sitting at a seat: its index, or -1.
         int32_t RecordMember(int32_t seat)
@@ -93,7 +93,7 @@ namespace game
         if (userId == value)
             return;
         userId = value;
-        if (Resuming())
+        if (SeatPlayerResuming())
             SetNickname(SessionController::MemberNameAtSeat(seat));
         else
             SetNickname(GameBase::GetPlayerText(value, kTextNickname));
@@ -103,7 +103,7 @@ namespace game
 
     void SeatPlayer::SetPlayer(int32_t id)
     {
-        if (Resuming())
+        if (SeatPlayerResuming())
         {
             const int32_t member = RecordMember(seat);
             Ref<RoomInfo> room = ResumeState::get_Instance()->GetRoomRecord();
@@ -122,7 +122,7 @@ namespace game
         int32_t step = kStepStart;
         try
         {
-            if (Resuming())
+            if (SeatPlayerResuming())
             {
                 step = kStepRestore;
                 const int32_t member = RecordMember(seat);
@@ -163,7 +163,7 @@ namespace game
 
     bool SeatPlayer::IsSeated()
     {
-        if (Resuming())
+        if (SeatPlayerResuming())
             return playerId != kNoPlayer;
         if (MahjongTable::get_Current().Get() == nullptr)
             return false;
