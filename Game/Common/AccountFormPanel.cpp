@@ -3,7 +3,7 @@
 #include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/GameDiagnostics.h"
+#include "Game/Common/GameDiagnostics.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Requests/ClientConfig.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/ResourceService.h"
 #include "Platform/ClassLibrary/Iterator.h"

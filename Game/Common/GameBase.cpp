@@ -2,8 +2,8 @@
 
 #include "Game/Common/GameSound.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/ResumeState.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -3,7 +3,7 @@
 // highlighted. After the base transition, state 1 enables the target graphic, 0 and 2
 // disable it, any other state (3, disabled) leaves it; without a target nothing more.
 
-#include "Game/Games/Mahjong136/Ui/StateSpriteButton.h"
+#include "Game/Common/StateSpriteButton.h"
 
 namespace game
 {

@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/SeatTiles.h"
-#include "Game/Games/Mahjong136/TileMetrics.h"
+#include "Game/Common/TileMetrics.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -19,7 +19,7 @@
 // value raises the runtime's index error.
 
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Managed/Api/Math/Color.h"
 
 namespace game

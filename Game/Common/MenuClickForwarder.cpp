@@ -2,7 +2,7 @@
 
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace game

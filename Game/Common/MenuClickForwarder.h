@@ -4,7 +4,7 @@
 // callback bound to the owning table's LeaveTable. Without a live menu nothing happens (false).
 // Main thread only.
 
-#include "Game/Games/MahjongVariants/TableUiBase.h"
+#include "Game/Games/Common/Mahjong/TableUiBase.h"
 
 namespace System
 {

@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

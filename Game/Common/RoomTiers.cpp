@@ -4,7 +4,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/RoomTierTexts.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

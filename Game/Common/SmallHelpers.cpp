@@ -1,6 +1,6 @@
 #include "Game/Common/SmallHelpers.h"
 
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 
 namespace game
 {

@@ -10,7 +10,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/ColorSpace.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/MaterialList.h"
+#include "Game/Common/MaterialList.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Rendering/Material.h"

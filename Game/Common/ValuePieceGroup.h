@@ -3,7 +3,7 @@
 // far as both reach (a missing record, piece list or value list: nothing); ClearValues
 // hides every piece.
 
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 
 namespace game
 {

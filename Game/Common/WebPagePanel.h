@@ -11,7 +11,7 @@
 //   - WebPageView (the paired view) holds the buttons, the page area and the loading text.
 // Operations that need the web view raise the null-reference error without one. Main thread.
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 
 namespace System::Collections

@@ -20,7 +20,7 @@
 // The page bars are the landed PageBar objects (Setup, ShowPage, SelectPage, Move).
 // Fixed texts are lobby_texts::exchange's. Main thread only.
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 
 namespace System

@@ -9,7 +9,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubController.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubScreen.h"

@@ -16,7 +16,7 @@
 // Main thread only.
 
 #include "Game/Common/LoginPanelBase.h"
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Managed/UI/Widgets/Dropdown.h"
 
 namespace System

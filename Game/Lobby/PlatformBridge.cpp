@@ -15,9 +15,9 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame5/PictureCatalog.h"
-#include "Game/Games/ChipGame/EntryStore.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/UI/PictureCatalog.h"
+#include "Game/UI/EntryStore.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Lobby/NativeText.h"
@@ -407,7 +407,7 @@ namespace game
 
     void PlatformBridge::LogInfo(StringRef text) { LevelLog::Info(text); }
     void PlatformBridge::LogError(StringRef text) { LevelLog::Error(String::Concat(QUORAX_STR("Platform: "), text)); }
-    void PlatformBridge::OnListEntryText(StringRef text) { chipgame::EntryStore::AddFromText(text); }
+    void PlatformBridge::OnListEntryText(StringRef text) { EntryStore::AddFromText(text); }
 
     // [SECTION] Connection watch and marks
     void PlatformBridge::StartConnectionCheck() { InvokeRepeating(BridgeText(kCheckMethod), kFirstCheckSeconds, kCheckSeconds); }

@@ -9,7 +9,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/TableViewBase.h"

@@ -12,7 +12,7 @@
 // them through it (none: NullReferenceException).
 // Main thread only.
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 
 namespace System::Collections

@@ -5,7 +5,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/DebugSwitch.h"
+#include "Game/Common/DebugSwitch.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DataTables.h"

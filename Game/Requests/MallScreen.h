@@ -14,7 +14,7 @@
 // The paired controller MallScreenCtrl holds the prefab's references; the accessors read them
 // through it (none: NullReferenceException). Main thread only.
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"

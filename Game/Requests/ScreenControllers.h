@@ -5,7 +5,7 @@
 // name them where they need the type only (the tile games' screens derive from
 // TileScreenBase).
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 
 namespace game

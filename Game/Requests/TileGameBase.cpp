@@ -1,9 +1,9 @@
 #include "Game/Requests/TileGameBase.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Common/ResumeState.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "Game/Common/GameRoot.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/FrameCodec.h"

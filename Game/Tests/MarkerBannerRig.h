@@ -3,7 +3,7 @@
 // its icon and its two sprite numbers, each with its images (disabled).
 
 #include "Game/Common/Panels/MarkerBonus.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Image.h"

@@ -3,7 +3,7 @@
 // the styled label, that many style elements, the popup (with a label prefab) and the bar.
 
 #include "Game/Common/Services/NoticePopup.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/MsaaRegistry.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Managed/Api/GUI/GUILayout.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Managed/Api/Logging/Debug.h"
 
 namespace game

@@ -5,7 +5,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -1,7 +1,7 @@
 #include "Game/UI/PrivateChatWindow.h"
 
 #include "Game/Common/ChatViews.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/UI/DialogTexts.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Core/YieldInstruction.h"

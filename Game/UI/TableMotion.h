@@ -17,7 +17,7 @@
 //     record of another kind: the cast error).
 
 #include "Game/GameImages.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Managed/Api/Animation/StateMachineBehaviour.h"
 #include "Managed/Api/Components/Components.h"
 

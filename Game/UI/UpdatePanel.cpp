@@ -3,7 +3,7 @@
 
 #include "Game/Common/Services/ProgressDownloader.h"
 #include "Game/Common/Services/ServiceTexts.h"
-#include "Game/Games/CardAiGame/ChannelSettings.h"
+#include "Game/UI/ChannelSettings.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/UI/MatchTexts.h"

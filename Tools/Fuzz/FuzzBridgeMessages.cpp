@@ -3,7 +3,7 @@
 // the list-entry parser over the same text. Each must take any text: the location record
 // keeps its kind, and the entry store never holds more entries than slots, is full exactly
 // when every slot is taken, and then holds them by number.
-#include "Game/Games/ChipGame/EntryStore.h"
+#include "Game/UI/EntryStore.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -42,20 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (location->Kind != 2)
         fuzz::Fail("the location record changed its kind");
 
-    game::chipgame::EntryStore::Prepare(kSlots);
+    game::EntryStore::Prepare(kSlots);
     for (int pass = 0; pass < kSlots + 1; ++pass)
-        fuzz::Managed([&] { game::chipgame::EntryStore::AddFromText(text); });
-    const int32_t count = game::chipgame::EntryStore::count;
+        fuzz::Managed([&] { game::EntryStore::AddFromText(text); });
+    const int32_t count = game::EntryStore::count;
     if (count < 0 || count > kSlots)
         fuzz::Fail("the entry store holds more entries than slots");
-    if (game::chipgame::EntryStore::full != (count == kSlots))
+    if (game::EntryStore::full != (count == kSlots))
         fuzz::Fail("the entry store's full flag disagrees with its count");
     for (int32_t i = 0; i < count; ++i)
-        if (game::chipgame::EntryStore::slots->at(i).Get() == nullptr)
+        if (game::EntryStore::slots->at(i).Get() == nullptr)
             fuzz::Fail("an entry slot below the count is empty");
-    if (game::chipgame::EntryStore::full)
+    if (game::EntryStore::full)
         for (int32_t i = 1; i < count; ++i)
-            if (game::chipgame::EntryStore::slots->at(i - 1)->number > game::chipgame::EntryStore::slots->at(i)->number)
+            if (game::EntryStore::slots->at(i - 1)->number > game::EntryStore::slots->at(i)->number)
                 fuzz::Fail("a full entry store is not in order of number");
     return 0;
 }

@@ -5,7 +5,7 @@
 // line's first byte as its kind and every other byte in its stored array.
 #include <string>
 
-#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/Quorax/QuoraxException.h"

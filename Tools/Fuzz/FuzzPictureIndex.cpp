@@ -2,7 +2,7 @@
 // UTF-8: refused (null), or an index whose every file name is one plain name inside the cache
 // folder and whose own text, when it has entries, reads back to an index writing that text
 // again.
-#include "Game/Games/CardGame5/PictureCatalog.h"
+#include "Game/UI/PictureCatalog.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/String.h"

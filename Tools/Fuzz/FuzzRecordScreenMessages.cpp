@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Game/Common/GameUi.h"
-#include "Game/Games/CardGame5/RecordScreen.h"
+#include "Game/Common/RecordScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -2,9 +2,9 @@
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/SeatPlayer.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
-#include "Game/Games/MahjongVariants/BonusSeatView.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
+#include "Game/Common/SpriteNumber.h"
+#include "Game/Common/BonusSeatView.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlatformBridge.h"

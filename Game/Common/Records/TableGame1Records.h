@@ -1,11 +1,11 @@
 #pragma once
 // [SECTION] The catalogue names of card table game 1's records. The records are the game's
-// own (Game/Games/CardGame1/ShedRecords.h, one type per layout); variant A is the three-seat
+// own (Game/Common/Records/ShedRecords.h, one type per layout); variant A is the three-seat
 // instance, variant B the two-seat one. Variant A receives 1304 (the whole record), 656 (its
 // first part) and 648 (the card table) by payload length; variant B 1176, 528 and 648. Both
 // variants' name blocks are the 116-byte play record.
 
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 
 namespace game
 {

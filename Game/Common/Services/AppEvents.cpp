@@ -6,7 +6,7 @@
 #include "Managed/Api/Core/Time.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/UI/PrivateChatCenter.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/WaitingDisplay.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Common/SupportFiles.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/UI/DataTables.h"
 #include "Managed/UI/Widgets/Toggle.h"

@@ -18,7 +18,7 @@
 // column 29 of that row.
 
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 
 namespace System::Collections::Generic

@@ -8,7 +8,7 @@
 #include "Game/Common/Services/UiTestScreenParts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/UI/Widgets/Image.h"

@@ -21,7 +21,7 @@
 // the amount and the name.
 
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 
 namespace System::Collections::Generic

@@ -15,7 +15,7 @@
 #include "Game/Common/AccountFormPanel.h"
 #include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Games/Mahjong136/GameDiagnostics.h"
+#include "Game/Common/GameDiagnostics.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/UI/ConfigLoader.h"

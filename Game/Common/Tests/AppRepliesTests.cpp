@@ -15,7 +15,7 @@
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Tests/SceneProbe.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Requests/RequestApi.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Tests/Support/FileHost.h"
-#include "Game/Games/Mahjong136/MaterialList.h"
+#include "Game/Common/MaterialList.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Common/MeldGroup.h"
-#include "Game/Games/Mahjong136/TileMetrics.h"
+#include "Game/Common/TileMetrics.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Collections/List.h"

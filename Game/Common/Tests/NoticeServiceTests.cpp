@@ -8,7 +8,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/UI/GameConfig.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/UI/Canvas.h"

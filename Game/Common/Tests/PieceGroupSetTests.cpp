@@ -7,7 +7,7 @@
 
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace piece_group_set_tests

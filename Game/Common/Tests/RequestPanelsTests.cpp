@@ -14,7 +14,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/WebSends.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

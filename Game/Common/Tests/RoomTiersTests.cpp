@@ -9,7 +9,7 @@
 #include "Game/Common/RoomTiers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/ValuePieceGroup.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Widgets/Image.h"

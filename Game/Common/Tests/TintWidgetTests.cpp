@@ -11,7 +11,7 @@
 #include "Game/Common/HighlightButton.h"
 #include "Game/Common/StateSelectable.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
-#include "Game/Games/Mahjong136/Ui/StateSpriteButton.h"
+#include "Game/Common/StateSpriteButton.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

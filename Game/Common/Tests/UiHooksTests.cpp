@@ -16,7 +16,7 @@
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Common/Tests/Support/WebSends.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/CardAiGame/SupportFiles.h"
+#include "Game/Common/SupportFiles.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -17,7 +17,7 @@
 #include "Game/Common/baseFun/DataTableFormat.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/DataTables.h"

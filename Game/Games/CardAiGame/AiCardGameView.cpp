@@ -15,7 +15,7 @@
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Games/CardAiGame/CardAiLibrary.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

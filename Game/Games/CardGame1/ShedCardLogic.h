@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 
 namespace game
 {

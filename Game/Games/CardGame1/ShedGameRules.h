@@ -22,7 +22,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Games/CardGame1/ShedCardLogic.h"
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 
 namespace MorvaEngine
 {

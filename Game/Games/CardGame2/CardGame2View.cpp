@@ -10,7 +10,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -10,7 +10,7 @@
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/PanelRegistry.h"

@@ -14,7 +14,7 @@
 #include "Game/Games/CardGame4/CardGame4HandCard.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

@@ -1,7 +1,7 @@
 #include "Game/Games/Common/RowViews.h"
 
 #include "Game/Common/GameText.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -11,7 +11,7 @@
 //   - ObjectUtil.Deactivate: a game object deactivated with a log line naming it.
 // Main thread only.
 
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Common/PieceGroup.h"
 
 namespace System::Collections::Generic
 {

@@ -3,7 +3,7 @@
 // scene's references, each with a read-only property, and attaches the table view
 // (JsonCardGameView) when it starts; it has no logic of its own. Nothing reads spareRef.
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine

@@ -3,7 +3,7 @@
 // references the table view works with and attaches the view (AttachTableView); it has no
 // logic of its own.
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 
 namespace System::Collections::Generic
 {

@@ -13,7 +13,7 @@
 #include "Game/Games/Landlord/TableMessage.h"
 #include "Game/Games/Landlord/WildCardController.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Landlord/CardImageRow.h"
 #include "Game/Games/Landlord/LandlordTexts.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

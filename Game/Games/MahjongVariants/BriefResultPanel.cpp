@@ -1,8 +1,8 @@
 #include "Game/Games/MahjongVariants/BriefResultPanel.h"
 
 #include "Game/Common/ListView.h"
-#include "Game/Games/Mahjong136/SeatPlayer.h"
-#include "Game/Games/MahjongVariants/ResultUtil.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/ResultUtil.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/DataTables.h"

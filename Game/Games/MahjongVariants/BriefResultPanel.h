@@ -14,7 +14,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/Games/MahjongVariants/TableElements.h"
+#include "Game/Games/Common/Mahjong/TableElements.h"
 
 namespace game
 {

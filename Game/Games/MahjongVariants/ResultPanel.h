@@ -28,7 +28,7 @@
 //     rows (and the list) keep the last complete show.
 // Main thread only.
 
-#include "Game/Games/MahjongVariants/TableElements.h"
+#include "Game/Games/Common/Mahjong/TableElements.h"
 
 namespace game
 {

@@ -2,10 +2,10 @@
 
 #include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Ui/TablePlugins.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
-#include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/TablePlugins.h"
+#include "Game/Games/Common/TableTexts.h"
+#include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/UI/TableChatPanel.h"
 
 namespace game

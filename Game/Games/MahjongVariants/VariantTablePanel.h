@@ -8,7 +8,7 @@
 // kQuickBarSibling), the object a new-hand reset hides, the marker-tile banner and the marker
 // bonus settlement. An element that is not found leaves its field as it was. Main thread only.
 
-#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/Common/Mahjong/TableUiHub.h"
 
 namespace game
 {

@@ -16,8 +16,8 @@
 //   VariantFlag  0   1   1   1   1   1
 //   PhraseCount 13  13  14  13  16  14
 
-#include "Game/Games/MahjongVariants/TallyTable.h"
-#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Games/Common/Mahjong/TallyTable.h"
+#include "Game/Games/Common/Mahjong/MahjongGame.h"
 
 namespace MorvaEngine
 {

@@ -7,7 +7,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -5,7 +5,7 @@
 //   - ClubTableHints: the two hints shown beside the table list (no tables for a manager,
 //     no tables for a high role).
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 
 namespace MorvaEngine::UI
 {

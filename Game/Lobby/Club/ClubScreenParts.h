@@ -2,7 +2,7 @@
 // The club screen's own small helpers, shared by its source files only.
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Platform/ClassLibrary/Collections/List.h"

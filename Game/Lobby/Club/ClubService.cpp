@@ -3,7 +3,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/PlatformBridge.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/StatusPanel.h"
+#include "Game/UI/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/Services/GuideHooks.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/ToggleItem.h"
-#include "Game/Games/Mahjong136/ScreenCalls.h"
+#include "Game/Common/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Managed/UI/Widgets/Image.h"

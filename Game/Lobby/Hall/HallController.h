@@ -16,7 +16,7 @@
 //     text) to the panel registered under the screen object's name, then that page's scene
 //     (mode 1, no follow-up).
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Common/ControllerBase.h"
 
 namespace MorvaEngine
 {

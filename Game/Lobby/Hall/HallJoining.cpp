@@ -10,7 +10,7 @@
 #include "Game/Common/VariantChoice.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameImage.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/Hall/HallController.h"

@@ -14,7 +14,7 @@
 #include "Game/Common/Services/GuideHooks.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/ScreenCalls.h"
+#include "Game/Common/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"

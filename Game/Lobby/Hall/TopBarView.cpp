@@ -1,6 +1,6 @@
 #include "Game/Lobby/Hall/TopBarView.h"
 
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Club/ClubController.h"
 #include "Game/Lobby/Club/ClubScreen.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/HallRecords.h"
 #include "Game/Common/VariantChoice.h"
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Managed/UI/Core/Shadow.h"

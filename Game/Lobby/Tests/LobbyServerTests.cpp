@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "Game/Tests/CallLog.h"
-#include "Game/Games/CardGame5/PictureCatalog.h"
+#include "Game/UI/PictureCatalog.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/MessageRouter.h"

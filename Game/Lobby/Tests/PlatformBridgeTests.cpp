@@ -6,8 +6,8 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/VersionedFileCache.h"
-#include "Game/Games/ChipGame/EntryStore.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/UI/EntryStore.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/UI/ResourceService.h"
@@ -405,7 +405,7 @@ namespace
 
     TEST_F(BridgeTest, TheListEntryStoreFillsSortsAndThenIgnores)
     {
-        using game::chipgame::EntryStore;
+        using game::EntryStore;
         EntryStore::Prepare(3);
         const struct
         {

@@ -16,7 +16,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Tests/CallLog.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Hall/HallController.h"

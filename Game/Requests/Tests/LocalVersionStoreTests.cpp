@@ -17,7 +17,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/DebugSwitch.h"
+#include "Game/Common/DebugSwitch.h"
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/UI/DataTables.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"

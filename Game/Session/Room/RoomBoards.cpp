@@ -5,7 +5,7 @@
 #include "Game/Common/RoomTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Game/Session/Pack/PackHead.h"

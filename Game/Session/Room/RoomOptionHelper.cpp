@@ -2,7 +2,7 @@
 
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/UI/Canvas.h"

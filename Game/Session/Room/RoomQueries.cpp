@@ -3,7 +3,7 @@
 // id of 0 or less); only the in-room test and the member count skip absent slots.
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"

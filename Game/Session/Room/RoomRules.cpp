@@ -4,7 +4,7 @@
 #include "Game/Common/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Games/Mahjong136/Ui/RoomRuleSets.h"
+#include "Game/Common/Panels/RoomRuleSets.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -329,8 +329,8 @@ namespace game
             gameType = SessionController::CurrentGameType();
         switch (gameType)
         {
-        case 1: return New<mahjong136::RoomRuleSet1>(data, 1);
-        case 3: return New<mahjong136::RoomRuleSet3>(data, 3);
+        case 1: return New<RoomRuleSet1>(data, 1);
+        case 3: return New<RoomRuleSet3>(data, 3);
         case 9: return New<RoomRuleSet9>(data, 9);
         case 15:
         case 16: return New<RoomRulesA>(data, gameType);

@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/Panels/RoomRuleSet9.h"
 #include "Game/Common/Panels/RoomRuleSetTexts.h"
-#include "Game/Games/Mahjong136/Ui/RoomRuleSets.h"
+#include "Game/Common/Panels/RoomRuleSets.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -14,8 +14,8 @@ namespace
 {
     using namespace room_test;
     using game::RoomRuleSet9;
-    using game::mahjong136::RoomRuleSet1;
-    using game::mahjong136::RoomRuleSet3;
+    using game::RoomRuleSet1;
+    using game::RoomRuleSet3;
     namespace texts = game::room_rule_set_texts;
 
     Ref<RoomInfo> WithOptions(const char* options)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/Services/AppTexts.h"
-#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/MessageRouter.h"

@@ -35,7 +35,7 @@
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedTableScene.h"
 #include "Game/Lobby/Hall/HallController.h"

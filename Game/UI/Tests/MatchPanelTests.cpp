@@ -23,7 +23,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/MallScreen.h"

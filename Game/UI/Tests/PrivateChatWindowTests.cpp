@@ -11,7 +11,7 @@
 #include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -2,7 +2,7 @@
 #include "Game/UI/Tests/Support/RoomWindowFixture.h"
 
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/UI/RoomOptionPositions.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/AccountNames.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"

@@ -17,7 +17,7 @@
 
 #include "Game/Common/Services/ProgressDownloader.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/CardAiGame/ChannelSettings.h"
+#include "Game/UI/ChannelSettings.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackUtil.h"

@@ -25,7 +25,7 @@
 #include "Runtime/Network/Legacy/NetworkManager.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 #include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/ChipGameRecords.h"

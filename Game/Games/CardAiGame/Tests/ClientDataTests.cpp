@@ -4,7 +4,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardAiGame/ClientData.h"
+#include "Game/Common/ClientData.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 

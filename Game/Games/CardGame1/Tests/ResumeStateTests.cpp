@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Game/Common/GameBase.h"
-#include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/ResumeState.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

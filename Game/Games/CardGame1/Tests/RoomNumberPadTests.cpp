@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Game/Games/CardGame1/RoomNumberPad.h"
+#include "Game/Common/RoomNumberPad.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 

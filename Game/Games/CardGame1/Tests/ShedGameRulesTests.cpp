@@ -14,7 +14,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

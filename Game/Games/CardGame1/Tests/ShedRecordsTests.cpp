@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 
 namespace shed_records_tests
 {

@@ -18,7 +18,7 @@
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/UI/Widgets/InputField.h"

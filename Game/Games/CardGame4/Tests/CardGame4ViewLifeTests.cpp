@@ -5,7 +5,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/TableHelpers.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Physics/Physics.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Game/Games/CardGame5/Game5Texts.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"

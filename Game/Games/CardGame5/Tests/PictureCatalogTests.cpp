@@ -15,7 +15,7 @@
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame5/PictureCatalog.h"
+#include "Game/UI/PictureCatalog.h"
 #include "Game/Requests/Tests/Support/PngPicture.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/SeatView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
-#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Common/ResumeState.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/Common/ImageCarousel.h"
+#include "Game/UI/ImageCarousel.h"
 #include "Game/Tests/LaunchedTweens.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Landlord/WildCardRouter.h"
-#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Landlord/CardImageRow.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Widgets/Image.h"

@@ -24,7 +24,7 @@
 #include "Game/Games/Landlord/WildCardRouter.h"
 #include "Game/Games/Landlord/WildCardTableView.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatPanel.h"

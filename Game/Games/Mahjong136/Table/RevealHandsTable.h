@@ -15,7 +15,7 @@
 // the hub's bonus settlement, fast, when that settlement is alive; each seat's total goes to
 // OnBonusSeatTotal. No qualifying code: it ends at once. Main thread only.
 
-#include "Game/Games/MahjongVariants/TallyTable.h"
+#include "Game/Games/Common/Mahjong/TallyTable.h"
 
 namespace System::Collections::Generic
 {

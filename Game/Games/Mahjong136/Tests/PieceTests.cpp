@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Common/PieceGroup.h"
+#include "Game/Common/SpriteNumber.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

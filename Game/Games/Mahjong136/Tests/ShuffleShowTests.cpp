@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Game/Games/Common/Mahjong/CentreBoard.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Iterator.h"
 

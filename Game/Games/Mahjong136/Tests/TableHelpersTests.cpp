@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/Mahjong136/MaterialList.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Common/MaterialList.h"
+#include "Game/Common/SpriteNumber.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/TableHelpers.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/UI/Widgets/Image.h"

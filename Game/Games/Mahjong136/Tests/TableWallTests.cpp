@@ -7,9 +7,9 @@
 
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/TileBoard.h"
+#include "Game/Common/PieceGroup.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Session/Room/SessionController.h"

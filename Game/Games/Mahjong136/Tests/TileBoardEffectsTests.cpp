@@ -7,9 +7,9 @@
 
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Board/BoardTexts.h"
-#include "Game/Games/Mahjong136/Board/TileBoard.h"
-#include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Games/Common/Mahjong/BoardTexts.h"
+#include "Game/Games/Common/Mahjong/TileBoard.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Common/Tween.h"
-#include "Game/Games/Mahjong136/Board/BoardTexts.h"
+#include "Game/Games/Common/Mahjong/BoardTexts.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 #include "Game/UI/AnimatorHelpers.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -18,7 +18,7 @@
 // decimal text; no record or an empty one shows an empty text.
 // Main thread only.
 
-#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace MorvaEngine::UI

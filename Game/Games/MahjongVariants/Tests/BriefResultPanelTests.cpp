@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/MahjongVariants/BriefResultPanel.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
-#include "Game/Games/MahjongVariants/ResultUtil.h"
+#include "Game/Games/Common/Mahjong/ResultUtil.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 

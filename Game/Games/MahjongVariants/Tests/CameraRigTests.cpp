@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Games/Common/CameraRig.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

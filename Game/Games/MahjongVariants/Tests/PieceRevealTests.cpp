@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Game/Common/Tween.h"
-#include "Game/Games/Mahjong136/SpriteNumber.h"
-#include "Game/Games/MahjongVariants/PieceReveal.h"
+#include "Game/Common/SpriteNumber.h"
+#include "Game/Games/Common/Mahjong/PieceReveal.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"

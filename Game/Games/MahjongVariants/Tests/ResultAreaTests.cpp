@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Lobby/TextLabel.h"
-#include "Game/Games/MahjongVariants/ResultArea.h"
-#include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Games/Common/Mahjong/ResultArea.h"
+#include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"

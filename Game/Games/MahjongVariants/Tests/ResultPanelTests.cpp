@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/Games/Mahjong136/SeatPlayer.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
-#include "Game/Games/MahjongVariants/ResultUtil.h"
+#include "Game/Games/Common/Mahjong/ResultUtil.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 

@@ -12,7 +12,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/Tests/Support/FileHost.h"
 #include "Game/Common/Tests/Support/SnapshotRig.h"
-#include "Game/Games/MahjongVariants/ResultUtil.h"
+#include "Game/Games/Common/Mahjong/ResultUtil.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Core/YieldInstruction.h"

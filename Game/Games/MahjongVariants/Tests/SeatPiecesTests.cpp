@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Games/MahjongVariants/TallyTable.h"
+#include "Game/Common/Services/NoticeService.h"
+#include "Game/Games/Common/Mahjong/TallyTable.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 

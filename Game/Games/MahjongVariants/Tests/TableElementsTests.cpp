@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "Game/Games/Mahjong136/ControllerBase.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/Table/TableController.h"
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
-#include "Game/Games/MahjongVariants/TableElements.h"
-#include "Game/Games/MahjongVariants/TableUiBase.h"
+#include "Game/Common/ControllerBase.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/TableController.h"
+#include "Game/Games/Common/TableTexts.h"
+#include "Game/Games/Common/Mahjong/TableElements.h"
+#include "Game/Games/Common/Mahjong/TableUiBase.h"
 #include "Game/Games/MahjongVariants/VariantTablePanel.h"
 #include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
-#include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Renderer.h"

@@ -2,19 +2,19 @@
 // piece reveal of a block, the tally reveal (card, seat marks, pieces, the board's reset by
 // title), the stored result, the variant D block replay, the seat items and block texts and
 // the flagged voices.
-#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 
 #include <string>
 #include <vector>
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
-#include "Game/Games/MahjongVariants/CentreBoard.h"
-#include "Game/Games/MahjongVariants/PieceReveal.h"
-#include "Game/Games/MahjongVariants/ResultArea.h"
-#include "Game/Games/MahjongVariants/TallyTable.h"
-#include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Games/Common/Mahjong/TableHelpers.h"
+#include "Game/Games/Common/Mahjong/CentreBoard.h"
+#include "Game/Games/Common/Mahjong/PieceReveal.h"
+#include "Game/Games/Common/Mahjong/ResultArea.h"
+#include "Game/Games/Common/Mahjong/TallyTable.h"
+#include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/Mahjong136/Table/TableController.h"
-#include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Common/ResumeState.h"
+#include "Game/Games/Common/Mahjong/TableController.h"
+#include "Game/Common/Services/NoticeService.h"
+#include "Game/Games/Common/Mahjong/TableHelpers.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

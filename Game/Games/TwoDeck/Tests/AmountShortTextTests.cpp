@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Game/Games/CardGame5/AmountFormat.h"
+#include "Game/Games/Common/Mahjong/AmountFormat.h"
 
 namespace amount_short_text_tests
 {

@@ -9,8 +9,8 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/TwoDeck/MahjongGame.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

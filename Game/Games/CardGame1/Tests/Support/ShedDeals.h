@@ -24,7 +24,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/ShedCardLogic.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
-#include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/ShedRecords.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
 

@@ -19,7 +19,7 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Tools/LoopbackGameServer/TableScript.h"

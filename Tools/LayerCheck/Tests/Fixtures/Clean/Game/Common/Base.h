@@ -1,0 +1,4 @@
+#pragma once
+// A base record every layer uses.
+#include "Game/GameImages.h"
+#include <cstdint>

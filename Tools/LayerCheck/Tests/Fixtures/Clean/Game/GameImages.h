@@ -1,0 +1,2 @@
+#pragma once
+// The fixture game's image names, below every layer.

@@ -1,0 +1,4 @@
+#pragma once
+// Game A's table.
+#include "Game/Games/Common/Shared.h"
+#include "ASupport.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Game A's helpers, included from beside.
+#include "Game/Common/Base.h"

@@ -1,0 +1,2 @@
+// Tests may reach across: they are left out.
+#include "Game/Games/GameB/B.h"

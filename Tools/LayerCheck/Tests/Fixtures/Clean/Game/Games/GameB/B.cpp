@@ -1,0 +1,2 @@
+// Game B's table.
+#include "Game/Games/GameB/B.h"

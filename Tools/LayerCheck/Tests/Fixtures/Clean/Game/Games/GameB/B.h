@@ -1,0 +1,3 @@
+#pragma once
+// Game B's table.
+#include "Game/Games/Common/Shared.h"

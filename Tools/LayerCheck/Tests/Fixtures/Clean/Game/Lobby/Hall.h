@@ -1,0 +1,3 @@
+#pragma once
+// The fixture's hall.
+#include "Game/UI/Panel.h"

@@ -1,0 +1,4 @@
+#pragma once
+// The fixture's request API.
+#include "Game/Session/Wire.h"
+#include "Runtime/Core/Log.h"

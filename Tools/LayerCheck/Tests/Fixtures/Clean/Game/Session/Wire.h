@@ -1,0 +1,3 @@
+#pragma once
+// The fixture's wire.
+#include "Game/Common/Base.h"

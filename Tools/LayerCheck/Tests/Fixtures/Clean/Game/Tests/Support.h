@@ -1,0 +1,3 @@
+#pragma once
+// Test support may include any layer.
+#include "Game/Games/GameA/A.h"

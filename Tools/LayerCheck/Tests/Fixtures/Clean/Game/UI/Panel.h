@@ -1,0 +1,3 @@
+#pragma once
+// The fixture's panel base.
+#include "Game/Requests/Api.h"

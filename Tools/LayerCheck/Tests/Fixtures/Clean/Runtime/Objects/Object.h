@@ -1,0 +1,3 @@
+#pragma once
+// The fixture's object.
+#include "Runtime/Core/Log.h"
