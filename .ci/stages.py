@@ -58,6 +58,10 @@ ASAN_MIN_CORES = 8
 # group's build writes a few GB of instrumented objects and programs, and a build that fills
 # the disk fails halfway (MORVA_CI_MIN_FREE_GB sets another floor).
 MIN_FREE_GB = {"ctest": 6.0, "fuzz": 3.0}
+# Disk one linked program of a stage's tree takes at most (GB): each sanitizer program carries
+# the whole engine. A group's programs go only once they have run, so a group holds no more
+# programs than half the disk above the floor takes when its stage starts.
+PROGRAM_GB = {"ctest": 0.6, "fuzz": 0.3}
 VARIANT = re.compile(r"\.(NoCollect|GCStress)(\.Shard[0-9]+)?$")
 SEED_REPLAY = re.compile(r"^fuzz_\w+\.Seeds$")
 
@@ -123,10 +127,19 @@ def free_gb(path):
     return shutil.disk_usage(path or "/").free / 1e9
 
 
+def disk_floor(stage, environ=os.environ):
+    value = environ.get("MORVA_CI_MIN_FREE_GB")
+    return float(value) if value else MIN_FREE_GB[stage.kind]
+
+
+def programs_per_group(stage, free, environ=os.environ):
+    """How many programs a group of the stage may build with `free` GB free (one at least)."""
+    return max(1, int(0.5 * (free - disk_floor(stage, environ)) / PROGRAM_GB[stage.kind]))
+
+
 def disk_shortfall(stage, free, environ=os.environ):
     """Why the stage may not build now with `free` GB free, or None when it may."""
-    value = environ.get("MORVA_CI_MIN_FREE_GB")
-    floor = float(value) if value else MIN_FREE_GB[stage.kind]
+    floor = disk_floor(stage, environ)
     if free >= floor:
         return None
     return f"{free:.1f} GB free on disk, under the {floor:g} GB its build needs"
@@ -323,15 +336,18 @@ def plan(entries, ranks, graphs, costs, hit_scale, cores, available):
     return taken, left_out
 
 
-def groups(entries, cap):
-    """Consecutive runs of entries of at most `cap` estimated wall seconds (one at least)."""
-    group, wall = [], 0.0
+def groups(entries, cap, max_targets=None):
+    """Consecutive runs of entries of at most `cap` estimated wall seconds and at most
+    `max_targets` targets of their own (one entry at least)."""
+    group, wall, targets = [], 0.0, set()
     for entry in entries:
-        if group and wall + entry.wall > cap:
+        grown = targets | set(entry.targets)
+        if group and (wall + entry.wall > cap or (max_targets is not None and len(grown) > max_targets)):
             yield group
-            group, wall = [], 0.0
+            group, wall, grown = [], 0.0, set(entry.targets)
         group.append(entry)
         wall += entry.wall
+        targets = grown
     if group:
         yield group
 
@@ -630,7 +646,7 @@ def execute(context, taken, corpus, act=Actions):
         mine = [e for e in taken if e.stage == s.key]
         later = [e for e in taken if ranks[e.stage] > s.rank]
         built, ran = Part(f"{s.label} build"), Part(f"{s.label} {'smoke' if s.kind == 'fuzz' else 'tests'}")
-        all_groups = list(groups(mine, cap))
+        all_groups = list(groups(mine, cap, programs_per_group(s, act.free_gb(context["build_dirs"][s.key]))))
         for index, group in enumerate(all_groups):
             shortfall = disk_shortfall(s, act.free_gb(context["build_dirs"][s.key]))
             if shortfall:

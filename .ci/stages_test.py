@@ -305,6 +305,20 @@ class GroupTest(unittest.TestCase):
             entries.append(e)
         self.assertEqual([[e.name for e in g] for g in stages.groups(entries, 100)], [["50"], ["60", "30"], ["500"], ["10"]])
 
+    def test_groups_hold_no_more_targets_than_the_disk_allows(self):
+        entries = []
+        for name, targets in [("a", ["p1"]), ("a2", ["p1"]), ("b", ["p2"]), ("c", ["p3"]), ("d", ["p3", "p4"])]:
+            e = stages.Entry("asan", name, TIER_CORE, targets)
+            e.wall = 1.0
+            entries.append(e)
+        self.assertEqual([[e.name for e in g] for g in stages.groups(entries, 100, 2)], [["a", "a2", "b"], ["c", "d"]])
+        self.assertEqual([[e.name for e in g] for g in stages.groups(entries, 100, 1)], [["a", "a2"], ["b"], ["c"], ["d"]])
+        asan = stages.STAGES[2]
+        # Half the disk above the 6 GB floor at 0.6 GB a program; one at least.
+        self.assertEqual(stages.programs_per_group(asan, 36.0, {}), 25)
+        self.assertEqual(stages.programs_per_group(asan, 6.5, {}), 1)
+        self.assertEqual(stages.programs_per_group(asan, 36.0, {"MORVA_CI_MIN_FREE_GB": "30"}), 5)
+
     def test_a_stage_builds_only_with_its_floor_of_free_disk(self):
         tsan, fuzz = stages.STAGES[0], stages.STAGES[1]
         cases = [
