@@ -228,3 +228,16 @@ function(morva_area_bindings area)
   set_source_files_properties(${_unit} TARGET_DIRECTORY ${_target} PROPERTIES LANGUAGE CXX GENERATED TRUE)
   target_sources(${_target} PRIVATE ${_srcs} ${_unit})
 endfunction()
+
+# morva_not_under_asan(<test>...): tests of the calling folder left out of the address-sanitizer
+# preset (DISABLED there) until the shut-down leak or fault the caller's comment names is
+# mended; their default and thread-sanitizer runs keep them.
+function(morva_not_under_asan)
+  if("address" IN_LIST MORVA_SANITIZE)
+    foreach(_test IN LISTS ARGN)
+      if(TEST ${_test})
+        set_tests_properties(${_test} PROPERTIES DISABLED TRUE)
+      endif()
+    endforeach()
+  endif()
+endfunction()
