@@ -129,8 +129,13 @@ public:
     // Gives every channel back (to its source, or frees an orphaned one). Back ends call it
     // from their destructors.
     void ReleaseAudioTrackStreams();
-    // Main thread (the table's only writer).
-    uint16_t GetAudioTrackTableSize() const { return (uint16_t)m_AudioTracks.size(); }
+    // Any thread: the main thread is the table's only writer, and grows it under the lock
+    // (the decode thread asks while it fills a frame).
+    uint16_t GetAudioTrackTableSize() const
+    {
+        Mutex::AutoLock lock(m_AudioTracksLock);
+        return (uint16_t)m_AudioTracks.size();
+    }
     const VideoAudioTrack& GetAudioTrackEntry(uint16_t track) const { return m_AudioTracks[track]; }
 
 private:
