@@ -148,9 +148,10 @@ namespace
             for (InstanceID id : m_GameObjects)
                 if (Object* go = Object::IDToPointer(id))
                     DestroyObjectImmediate(go);
+            // The shaders go while their device is still set: their GPU programs are its.
+            ShaderScene::TearDown();
             SetGfxDevice(nullptr);
             GetGraphicsCaps() = m_SavedCaps;
-            ShaderScene::TearDown();
         }
 
         FakeRenderer* Make(int type, int layer = 0)
