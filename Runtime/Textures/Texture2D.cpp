@@ -464,6 +464,7 @@ void Texture2D::ApplySettings()
     const bool isNPOT = !IsPowerOfTwo(m_DataWidth) || !IsPowerOfTwo(m_DataHeight);
     const int colorSpace = GetActiveColorSpace();
     m_TextureSettings.Apply(*device, m_TexID, GetDimension(), HasMipMap(), colorSpace, GetDeviceSamplingMode(), isNPOT);
+    m_SettingsOnDevice = true;
     if (m_HasUnscaledCopy)
         m_TextureSettings.Apply(*device, (int32_t)m_UnscaledTextureID, GetDimension(), HasMipMap(), colorSpace,
                                 GetDeviceSamplingMode(), isNPOT);
@@ -499,10 +500,11 @@ void Texture2D::UnloadFromGPU(bool force)
         return;
     if ((m_CreationOptions & kWrapsNativeTexture) != 0)
         device->UnregisterNativeTexture(m_TexID);
-    if (m_Uploaded)
+    if (m_Uploaded || m_SettingsOnDevice)
     {
         device->DeleteTexture(m_TexID);
         m_Uploaded = false;
+        m_SettingsOnDevice = false;
     }
     if (m_HasUnscaledCopy)
     {

@@ -186,6 +186,9 @@ protected:
     uint8_t m_CreationOptions = 0;
     bool m_IsPowerOfTwo = true;
     bool m_Uploaded = false;
+    // Sampling settings given to the device before any upload: the device keeps a record
+    // (and, on GL, a texture name) for them, which the unload must delete as well.
+    bool m_SettingsOnDevice = false;
     bool m_HasUnscaledCopy = false;
     bool m_IsReadable = true;
     bool m_Unreloadable = false;

@@ -243,6 +243,27 @@ namespace
         EXPECT_TRUE(log.Contains("Rebuilding mipmaps of compressed textures is not supported"));
     }
 
+    // A wrap mode set before the first upload reaches the device, which keeps a record (a GL
+    // texture name) for it: the unload gives that back too, once.
+    TEST_F(Texture2DTest, SettingsGivenBeforeAnyUploadAreDeletedWithTheTexture)
+    {
+        constexpr int kClampWrap = 1;
+        Texture2D* t = Made(8, 8, kTexFormatRGBA32, false);
+        m_Device.ClearLog();
+        t->SetWrapMode(kClampWrap);
+        EXPECT_FALSE(t->IsUploaded());
+        EXPECT_EQ(m_Device.CountCalls("SetTextureParams"), 1);
+        t->UnloadFromGPU(true);
+        EXPECT_EQ(m_Device.CountCalls("DeleteTexture"), 1);
+        t->UnloadFromGPU(true);
+        EXPECT_EQ(m_Device.CountCalls("DeleteTexture"), 1);
+        // A texture never given to the device asks it to delete nothing.
+        Texture2D* untouched = Made(8, 8, kTexFormatRGBA32, false);
+        m_Device.ClearLog();
+        untouched->UnloadFromGPU(true);
+        EXPECT_EQ(m_Device.CountCalls("DeleteTexture"), 0);
+    }
+
     TEST_F(Texture2DTest, ApplyMakingUnreadableDropsTheCpuCopy)
     {
         Texture2D* t = Made(8, 8, kTexFormatRGBA32, false);
