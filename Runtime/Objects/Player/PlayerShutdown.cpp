@@ -218,6 +218,9 @@ void CleanupEngine()
     UnregisterCorePlayerLoopSlots();
     DestroySceneManager();
     DestroyScreenManager();
+    // The shell's screen buffers are wrapped by device records (their texture ids): they go
+    // while the device can still take those back.
+    HostShutdownDisplays();
     DestroyGfxDevice();
 }
 
