@@ -12,7 +12,7 @@
 
 namespace localplatform
 {
-    namespace
+    namespace hall_data
     {
         constexpr const char kHallHost[] = "127.0.0.1";
         constexpr const char kRoomsList[] = "rooms";
@@ -300,6 +300,7 @@ namespace localplatform
 
     bool ReadHallGames(const std::string& text, const tablehost::TableCatalogue& tables, HallGames* games, std::string* error)
     {
+        using namespace hall_data;
         *games = HallGames();
         JsonDocument d;
         d.Parse(text.c_str(), text.size());
@@ -327,6 +328,7 @@ namespace localplatform
 
     bool LoadHallGames(const std::string& path, const tablehost::TableCatalogue& tables, HallGames* games, std::string* error)
     {
+        using namespace hall_data;
         std::string text;
         if (!ReadTextFile(path, &text))
             return Fail(error, path + ": " + strerror(errno));
@@ -337,6 +339,7 @@ namespace localplatform
 
     bool ConfigLeavesGameLists(const std::string& configDocument, std::string* error)
     {
+        using namespace hall_data;
         JsonDocument d;
         d.Parse(configDocument.c_str(), configDocument.size());
         for (const char* list : {kRoomsList, kEntriesList})
@@ -347,6 +350,7 @@ namespace localplatform
 
     std::string WithGameLists(const std::string& configDocument, const HallGames& games, int gamePort)
     {
+        using namespace hall_data;
         namespace room = packnames::RoomEntry;
         JsonDocument d;
         d.Parse(configDocument.c_str(), configDocument.size());

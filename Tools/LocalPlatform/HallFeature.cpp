@@ -33,7 +33,7 @@
 
 namespace localplatform
 {
-    namespace
+    namespace hall_feature
     {
         namespace hall_ids
         {
@@ -665,6 +665,7 @@ namespace localplatform
 
     void RegisterHall(Registry& registry, const PlatformContext& context)
     {
+        using namespace hall_feature;
         if (context.games == nullptr)
             return;
         const HallGames& games = *context.games;

@@ -16,9 +16,9 @@ namespace localplatform
     {
         constexpr const char kGatePath[] = "/service/gate";
         constexpr const char kTablesFile[] = "tables.json";
-        constexpr const char kGamesFile[] = "games.json";
-        constexpr const char kConfigFile[] = "config.json";
-        constexpr const char kRequestLogFile[] = "requests.log";
+        constexpr const char kHallGamesFile[] = "games.json";
+        constexpr const char kPlatformConfigFile[] = "config.json";
+        constexpr const char kRequestLogName[] = "requests.log";
         constexpr const char kLoopback[] = "127.0.0.1:";
         constexpr int kOpenGameConnections = 64;
         constexpr int kOpenWebConnections = 64;
@@ -61,14 +61,14 @@ namespace localplatform
             *error = tablesFile + ": " + *error;
             return false;
         }
-        if (!LoadHallGames(p.options.dataFolder + "/" + kGamesFile, p.tables, &p.games, error))
+        if (!LoadHallGames(p.options.dataFolder + "/" + kHallGamesFile, p.tables, &p.games, error))
             return false;
         if (!ConfigLeavesGameLists(p.data.configTemplate, error))
         {
-            *error = p.options.dataFolder + "/" + kConfigFile + ": " + *error;
+            *error = p.options.dataFolder + "/" + kPlatformConfigFile + ": " + *error;
             return false;
         }
-        const std::string requestLog = p.options.runFolder + "/" + kRequestLogFile;
+        const std::string requestLog = p.options.runFolder + "/" + kRequestLogName;
         if (!p.registry.OpenRequestLog(requestLog))
         {
             *error = requestLog + ": " + strerror(errno);
