@@ -25,7 +25,7 @@ namespace localplatform
         constexpr int kMostReliefsADay = 10;
         constexpr size_t kLongestText = 2000;
 
-        std::string Compact(const JsonValue& value)
+        std::string CompactHallJson(const JsonValue& value)
         {
             JsonStringBuffer buffer;
             JsonCompactWriter writer(buffer);
@@ -139,8 +139,8 @@ namespace localplatform
                 if (!seated && games->FindLevels(games->messageGames[i]) == nullptr)
                     return Fail(why, room + ": message game " + std::to_string(games->messageGames[i]) + " has no levels here nor tables at the table host");
             }
-            games->roomsJson = Compact(*rooms);
-            games->gameEntriesJson = Compact(*entries);
+            games->roomsJson = CompactHallJson(*rooms);
+            games->gameEntriesJson = CompactHallJson(*entries);
             return true;
         }
 
@@ -377,6 +377,6 @@ namespace localplatform
             }
         put(d, kRoomsList, std::move(rooms));
         put(d, kEntriesList, std::move(entries));
-        return Compact(d);
+        return CompactHallJson(d);
     }
 }

@@ -112,9 +112,9 @@ namespace localplatform
         constexpr const char kStateFile[] = "hall.json";
 
         // [SECTION] Small helpers
-        httptest::GateAnswer Notice(const char* text) { return httptest::GateAnswer::Reply(ids::kNotice, "", HeaderMembers({}, {text})); }
+        httptest::GateAnswer HallNotice(const char* text) { return httptest::GateAnswer::Reply(ids::kNotice, "", HeaderMembers({}, {text})); }
 
-        httptest::GateAnswer Answer(int32_t id, std::vector<int32_t> args, std::vector<std::string> texts = {}, const std::string& body = std::string())
+        httptest::GateAnswer HallAnswer(int32_t id, std::vector<int32_t> args, std::vector<std::string> texts = {}, const std::string& body = std::string())
         {
             return httptest::GateAnswer::Reply(id, body, HeaderMembers(args, texts));
         }
@@ -689,7 +689,7 @@ namespace localplatform
             namespace names = packnames::DailyInfo;
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             JsonStringBuffer buffer;
             JsonCompactWriter w(buffer);
             w.StartObject();
@@ -712,24 +712,24 @@ namespace localplatform
         registry.OnGate(hall_ids::kUnread, [signedIn, state](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             if (!ArgsAre(request, kUnreadArgs))
-                return Notice(hall_texts::kBadRequest);
-            return Answer(hall_ids::kUnread, {state->UnreadCount(request.frame.userId)});
+                return HallNotice(hall_texts::kBadRequest);
+            return HallAnswer(hall_ids::kUnread, {state->UnreadCount(request.frame.userId)});
         });
         registry.OnGate(hall_ids::kMailList, [signedIn, state, &games](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             if (!ArgsAre(request, kListArgs))
-                return Notice(hall_texts::kBadRequest);
+                return HallNotice(hall_texts::kBadRequest);
             return httptest::GateAnswer::Reply(hall_ids::kMailList, MailList(games, *state, request.frame.userId));
         });
         registry.OnGate(hall_ids::kMailAction, [signedIn, state, &games, &accounts](const GateRequest& request) {
             const int32_t userId = request.frame.userId;
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             const std::vector<int32_t>& a = request.args;
             const bool shaped = request.headerRead && a.size() == 4 && a[0] == userId && a[1] == userId && a[2] == kMailActionKind &&
                                 (a[3] == kMailRead || a[3] == kMailClaim) && request.texts.size() == 1;
@@ -740,12 +740,12 @@ namespace localplatform
             if (mail == nullptr)
             {
                 Log("hall: a mail action of user %d refused: it names no mail of the user's", userId);
-                return Answer(hall_ids::kMailAction, {kClaimRefused}, request.texts.size() == 1 ? request.texts : std::vector<std::string>());
+                return HallAnswer(hall_ids::kMailAction, {kClaimRefused}, request.texts.size() == 1 ? request.texts : std::vector<std::string>());
             }
             if (a[3] == kMailRead)
             {
                 state->MarkRead(userId, mail->id);
-                return Answer(hall_ids::kMailAction, {kMailRead}, {mail->id});
+                return HallAnswer(hall_ids::kMailAction, {kMailRead}, {mail->id});
             }
             std::vector<CoinChange> coins;
             for (const HallAttachment& attachment : mail->attachments)
@@ -757,105 +757,105 @@ namespace localplatform
                     coins.push_back(change);
                 }
             if (mail->attachments.empty())
-                return Answer(hall_ids::kMailAction, {kClaimNothing}, {mail->id});
+                return HallAnswer(hall_ids::kMailAction, {kClaimNothing}, {mail->id});
             switch (state->MarkClaimed(userId, mail->id))
             {
-                case HallState::Claim::kTaken: return Answer(hall_ids::kMailAction, {kClaimTaken}, {mail->id});
-                case HallState::Claim::kNotSaved: return Answer(hall_ids::kMailAction, {kClaimRefused}, {mail->id});
+                case HallState::Claim::kTaken: return HallAnswer(hall_ids::kMailAction, {kClaimTaken}, {mail->id});
+                case HallState::Claim::kNotSaved: return HallAnswer(hall_ids::kMailAction, {kClaimRefused}, {mail->id});
                 case HallState::Claim::kMarked: break;
             }
             if (!coins.empty() && !accounts.ApplyCoins(&coins))
             {
                 state->UndoClaim(userId, mail->id);
                 Log("hall: the claim of mail \"%s\" by \"%s\" is not saved", mail->id.c_str(), account.c_str());
-                return Answer(hall_ids::kMailAction, {kClaimRefused}, {mail->id});
+                return HallAnswer(hall_ids::kMailAction, {kClaimRefused}, {mail->id});
             }
             Log("hall: \"%s\" claimed mail \"%s\"%s", account.c_str(), mail->id.c_str(),
                 coins.empty() ? "" : (", coins now " + std::to_string(coins.back().after)).c_str());
-            return Answer(hall_ids::kMailAction, {kClaimGranted}, {mail->id});
+            return HallAnswer(hall_ids::kMailAction, {kClaimGranted}, {mail->id});
         });
 
         // [SECTION] The hall's own requests
         registry.OnGate(hall_ids::kJoinStatus, [signedIn, &games](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             if (!request.headerRead || request.args.size() != 1 || request.args[0] != request.frame.userId)
-                return Answer(hall_ids::kJoinStatus, {-1}, {hall_texts::kBadRequest});
+                return HallAnswer(hall_ids::kJoinStatus, {-1}, {hall_texts::kBadRequest});
             const auto status = games.joinStatus.find(account);
-            return Answer(hall_ids::kJoinStatus, {status != games.joinStatus.end() ? status->second : games.otherJoinStatus}, {hall_texts::kStatusRead});
+            return HallAnswer(hall_ids::kJoinStatus, {status != games.joinStatus.end() ? status->second : games.otherJoinStatus}, {hall_texts::kStatusRead});
         });
         registry.OnGate(hall_ids::kClubForm, [signedIn, &games](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             ClubForm form;
             const bool read = request.headerRead && request.args.size() == 1 && request.args[0] >= 0 && request.args[0] <= kLargestFormKind &&
                               ReadClubForm(request.frame.body, &form) && form.playerId == request.frame.userId;
             if (!read)
             {
                 Log("hall: a club form of user %d does not read", request.frame.userId);
-                return Answer(hall_ids::kClubForm, {kFormFailed});
+                return HallAnswer(hall_ids::kClubForm, {kFormFailed});
             }
             if (form.number.empty())
-                return Answer(hall_ids::kClubForm, {kFormIncomplete});
+                return HallAnswer(hall_ids::kClubForm, {kFormIncomplete});
             const auto club = games.clubForms.find(form.number);
             const int32_t code = club != games.clubForms.end() ? club->second : kFormNoClub;
             Log("hall: club form of \"%s\" for club %s: code %d", account.c_str(), form.number.c_str(), code);
-            return code == kFormReplyCode ? Answer(hall_ids::kClubForm, {code}, {games.clubReply}) : Answer(hall_ids::kClubForm, {code});
+            return code == kFormReplyCode ? HallAnswer(hall_ids::kClubForm, {code}, {games.clubReply}) : HallAnswer(hall_ids::kClubForm, {code});
         });
         registry.OnGate(hall_ids::kDayRecords, [signedIn, recordDays, &games](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             if (!request.headerRead || request.args.size() != 2 || request.args[0] != kRecordsFirstPage || request.args[1] < 1 ||
                 request.args[1] > kLargestPage)
-                return Notice(hall_texts::kBadRequest);
+                return HallNotice(hall_texts::kBadRequest);
             std::vector<std::string> days;
             for (size_t k = 0; k < recordDays.size() && (int32_t)k < request.args[1]; ++k)
                 days.push_back(DayRecordText(recordDays[k], games.dayRecords));
-            return Answer(hall_ids::kDayRecords, {}, days);
+            return HallAnswer(hall_ids::kDayRecords, {}, days);
         });
         registry.OnGate(hall_ids::kCodeRequest, [signedIn](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             const std::vector<int32_t>& a = request.args;
             const std::vector<std::string>& t = request.texts;
             if (!request.headerRead || a.size() != 3 || a[1] != request.frame.userId || a[2] != kCodeKind || t.size() != 3 || t[2] != kCodeText)
-                return Answer(hall_ids::kCodeRequest, {-1}, {hall_texts::kBadRequest});
+                return HallAnswer(hall_ids::kCodeRequest, {-1}, {hall_texts::kBadRequest});
             if (t[1].empty() || t[1].size() > kLongestFormText)
-                return Answer(hall_ids::kCodeRequest, {-1}, {hall_texts::kBadForm});
+                return HallAnswer(hall_ids::kCodeRequest, {-1}, {hall_texts::kBadForm});
             Log("hall: a code was asked for by \"%s\"", account.c_str());
-            return Answer(hall_ids::kCodeRequest, {0}, {hall_texts::kCodeSent});
+            return HallAnswer(hall_ids::kCodeRequest, {0}, {hall_texts::kCodeSent});
         });
         registry.OnGate(hall_ids::kCode, [signedIn](const GateRequest& request) {
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             const std::vector<int32_t>& a = request.args;
             const std::vector<std::string>& t = request.texts;
             if (!request.headerRead || a.size() != 3 || a[1] != request.frame.userId || t.size() != 3)
-                return Answer(hall_ids::kCode, {-1}, {hall_texts::kBadRequest});
+                return HallAnswer(hall_ids::kCode, {-1}, {hall_texts::kBadRequest});
             if (t[1].empty() || t[1].size() > kLongestFormText)
-                return Answer(hall_ids::kCode, {-1}, {hall_texts::kBadForm});
+                return HallAnswer(hall_ids::kCode, {-1}, {hall_texts::kBadForm});
             if (a[2] < kCodeMin || a[2] > kCodeMax)
-                return Answer(hall_ids::kCode, {-1}, {hall_texts::kBadCode});
+                return HallAnswer(hall_ids::kCode, {-1}, {hall_texts::kBadCode});
             Log("hall: a code was taken from \"%s\"", account.c_str());
-            return Answer(hall_ids::kCode, {0}, {hall_texts::kCodeTaken});
+            return HallAnswer(hall_ids::kCode, {0}, {hall_texts::kCodeTaken});
         });
         registry.OnGate(hall_ids::kRelief, [signedIn, state, today, &games, &accounts](const GateRequest& request) {
             const int32_t userId = request.frame.userId;
             std::string account, player;
             if (!signedIn(request, &account, &player))
-                return Notice(hall_texts::kNotSignedIn);
+                return HallNotice(hall_texts::kNotSignedIn);
             if (CoinsOf(player) >= games.reliefBelow)
-                return Answer(hall_ids::kRelief, {kReliefNotLow, 0, 0, 0, 0});
+                return HallAnswer(hall_ids::kRelief, {kReliefNotLow, 0, 0, 0, 0});
             int claims = 0;
             switch (state->CountRelief(userId, &claims))
             {
-                case HallState::Relief::kDayDone: return Answer(hall_ids::kRelief, {kReliefDayDone, 0, 0, 0, 0});
-                case HallState::Relief::kNotSaved: return Notice(hall_texts::kNotSaved);
+                case HallState::Relief::kDayDone: return HallAnswer(hall_ids::kRelief, {kReliefDayDone, 0, 0, 0, 0});
+                case HallState::Relief::kNotSaved: return HallNotice(hall_texts::kNotSaved);
                 case HallState::Relief::kCounted: break;
             }
             std::vector<CoinChange> coins(1);
@@ -864,10 +864,10 @@ namespace localplatform
             if (!accounts.ApplyCoins(&coins))
             {
                 state->UndoRelief(userId);
-                return Notice(hall_texts::kNotSaved);
+                return HallNotice(hall_texts::kNotSaved);
             }
             Log("hall: relief %d of today for \"%s\", coins now %lld", claims, account.c_str(), (long long)coins[0].after);
-            return Answer(hall_ids::kRelief, {today.year, today.month, today.day, claims, (int32_t)games.reliefAmount});
+            return HallAnswer(hall_ids::kRelief, {today.year, today.month, today.day, claims, (int32_t)games.reliefAmount});
         });
 
         // [SECTION] Avatars
