@@ -100,6 +100,7 @@ namespace localplatform
         constexpr int32_t kReliefNotLow = -1;
         constexpr int32_t kReliefDayDone = -2;
         constexpr int32_t kDailyEnabled = 1;
+        constexpr const char kMidnightText[] = "T00:00:00";  // days go as the client's sortable date and time
         // Avatars.
         constexpr const char kAvatarPrefix[] = "/avatars/";
         constexpr const char kAvatarSuffix[] = ".png";
@@ -620,7 +621,7 @@ namespace localplatform
             JsonCompactWriter w(buffer);
             w.StartObject();
             w.Key(names::date);
-            const std::string date = day.Text() + "T00:00:00";
+            const std::string date = day.Text() + kMidnightText;
             w.String(date.c_str());
             w.Key(names::itemsJson);
             w.String(items.GetString(), (rapidjson::SizeType)items.GetSize());
@@ -696,7 +697,7 @@ namespace localplatform
             w.Key(names::dayValue);
             w.Int(today.day);
             w.Key(names::dayText);
-            const std::string day = today.Text();
+            const std::string day = today.Text() + kMidnightText;
             w.String(day.c_str());
             w.Key(names::count);
             w.Int((int)games.mails.size());

@@ -391,7 +391,7 @@ namespace hall_feature_tests
         JsonDocument d;
         d.Parse(reply.frame.body.c_str());
         ASSERT_TRUE(d.IsObject()) << reply.frame.body;
-        EXPECT_EQ(std::string(d["dayText"].GetString()), LocalDay(0));
+        EXPECT_EQ(std::string(d["dayText"].GetString()), LocalDay(0) + "T00:00:00");
         EXPECT_EQ(d["noticeCount"].GetInt(), 3);
         EXPECT_EQ(d["enabled"].GetInt(), 1);
     }
