@@ -11,10 +11,14 @@
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
-# script). Exits 0
-# when the play passed and every picture matched; otherwise the client's exit code (2: the
-# script did not parse, 3: a step failed) or 1, and the run's folder (log, pictures,
-# differences) is kept and named.
+# script).
+# When NAME.requests sits beside the script, the ids the platform received (its request log,
+# RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
+# must have come, in that order; other ids may come between and after. Game-server ids are
+# as sent (message game * 10000 + code). Exits 0
+# when the play passed, every picture matched and the requests came; otherwise the client's
+# exit code (2: the script did not parse, 3: a step failed) or 1, and the run's folder (log,
+# pictures, differences, the platform's request log) is kept and named.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -90,6 +94,24 @@ if [ "$played" -ne 0 ]; then
   grep -m5 '^play: ' "$work/client.log" >&2
   keep "the client ended with $played"
   exit "$played"
+fi
+
+requests="${script%.play}.requests"
+if [ -f "$requests" ]; then
+  received="$work/platform/requests.log"
+  # The expected ids in order; each is looked for after the one before it.
+  missing="$(awk -v received="$received" '
+    BEGIN { n = 0; while ((getline line < received) > 0) { split(line, f, " "); got[++n] = f[1] } at = 1 }
+    { sub(/#.*/, ""); gsub(/[ \t\r]/, ""); if ($0 == "") next
+      if ($0 !~ /^-?[0-9]+$/) { print "bad " FNR ": " $0; exit }
+      while (at <= n && got[at] != $0) at++
+      if (at > n) { print "missing " $0 " (line " FNR ")"; exit }
+      at++ }' "$requests")"
+  case "$missing" in
+    "") ;;
+    bad*) keep "$(basename "$requests") line ${missing#bad }: not a request id"; exit 1 ;;
+    *) keep "the platform did not receive ${missing#missing } of $(basename "$requests") in order (others may come between; see requests.log)"; exit 1 ;;
+  esac
 fi
 
 failed=0

@@ -4,8 +4,8 @@
 # step ends the client with 3 and names its line; a script that does not parse ends it
 # with 2 before it starts; the frames of a play never run ahead of the real clock (90
 # frames of waiting take at least 3 s). With the local platform and the comparer built,
-# Tools/play.sh refuses to bless the empty screen's flat frame and fails a picture without
-# a golden.
+# Tools/play.sh refuses to bless the empty screen's flat frame, fails a picture without a
+# golden and checks a .requests file beside the script against the platform's request log.
 #   PlayScripts.sh <morva_build_data> <orlavo> [<build folder>]
 set -uo pipefail
 builder="$1"; player="$2"; build="${3:-}"
@@ -60,5 +60,17 @@ if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] &
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a picture without a golden passed"; }
   printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "the missing golden is not named"; }
+  # A .requests file beside the script: ids the platform never received fail the play, a line
+  # that is no id is named, and comments and blank lines ask for nothing.
+  printf '# nothing is asked for\n\n' > "$work/flat.requests"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "a .requests of comments failed the play"; }
+  printf '# the hall\n60039\n' > "$work/flat.requests"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a request the platform never received passed"; }
+  printf '%s\n' "$output" | grep -q "did not receive 60039 (line 2) of flat.requests" || { printf '%s\n' "$output"; fail "the missing request is not named"; }
+  printf 'hall\n' > "$work/flat.requests"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  printf '%s\n' "$output" | grep -q "flat.requests line 1: hall: not a request id" || { printf '%s\n' "$output"; fail "a bad .requests line is not named"; }
 fi
 echo "play scripts: passed"

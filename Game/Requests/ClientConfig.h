@@ -53,7 +53,7 @@ namespace game
 
         static inline Ref<System::String> configText;
         static inline int32_t LoadMode = 0;  // the client's load mode: 1, or 10 (set by the main load's start)
-        static inline int32_t channelId = 0;
+        static inline int32_t channelId = 1;  // the build's own game: a listed game of the platform's list
         static inline Ref<System::String> clientTag;
 
     private:

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Tools/LocalPlatform/Features.h"
+#include "Tools/LocalPlatform/HallData.h"
 #include "Tools/LocalPlatform/PlatformData.h"
 #include "Tools/LocalPlatform/PlatformTexts.h"
 #include "Tools/LocalPlatform/Registry.h"
@@ -60,7 +61,9 @@ namespace localplatform
         registry.OnGateArgument(ids::kConfig, ids::kPictureIndexKey, [index](const GateRequest&) { return ConfigReply(index); });
         registry.OnGateArgument(ids::kConfig, ids::kBannerKey, [&data](const GateRequest&) { return ConfigReply(data.bannerAddress); });
 
-        const std::string document = data.ConfigDocument(context.gamePort);
+        // The game lists are the hall's (games.json), the rest the configuration's.
+        const std::string base = data.ConfigDocument(context.gamePort);
+        const std::string document = context.games != nullptr ? WithGameLists(base, *context.games, context.gamePort) : base;
         registry.OnPage(kConfigPrefix, [&data, document](const httptest::Request& request, httptest::Route* answer) {
             const std::string name = PercentDecode(PathOf(request).substr(sizeof(kConfigPrefix) - 1));
             if (request.method != "GET" || name != data.configName)

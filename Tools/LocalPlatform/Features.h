@@ -15,6 +15,7 @@ namespace localplatform
 {
     class AccountStore;
     class Registry;
+    struct HallGames;
     struct PlatformData;
 
     struct PlatformContext
@@ -24,6 +25,7 @@ namespace localplatform
         int gamePort = 0;
         std::string runFolder;
         const tablehost::TableCatalogue* tables = nullptr;
+        const HallGames* games = nullptr;  // the hall's games and data (HallData.h)
         tablehost::TableHostOptions tableOptions;
     };
 
@@ -46,6 +48,9 @@ namespace localplatform
     void RegisterSession(Registry& registry, const PlatformContext& context);
     // The table games of the catalogue (TableHost.h): game login, seats, hands, settlement.
     void RegisterTableHost(Registry& registry, const PlatformContext& context);
+    // The hall's requests (HallFeature.cpp): the other games' levels, mails, the hall's forms,
+    // records, relief and avatars.
+    void RegisterHall(Registry& registry, const PlatformContext& context);
 
     // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
     // puts it there; tests keep the host to read its counts).

@@ -6,6 +6,7 @@
 
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
+#include "Tools/LocalPlatform/HallData.h"
 #include "Tools/LocalPlatform/PlatformData.h"
 #include "Tools/LocalPlatform/Registry.h"
 
@@ -15,6 +16,9 @@ namespace localplatform
     {
         constexpr const char kGatePath[] = "/service/gate";
         constexpr const char kTablesFile[] = "tables.json";
+        constexpr const char kHallGamesFile[] = "games.json";
+        constexpr const char kPlatformConfigFile[] = "config.json";
+        constexpr const char kRequestLogName[] = "requests.log";
         constexpr const char kLoopback[] = "127.0.0.1:";
         constexpr int kOpenGameConnections = 64;
         constexpr int kOpenWebConnections = 64;
@@ -26,6 +30,7 @@ namespace localplatform
         PlatformData data;
         AccountStore accounts;
         tablehost::TableCatalogue tables;
+        HallGames games;
         Registry registry;
         std::unique_ptr<loopback::LoopbackGameServer> game;
         std::unique_ptr<httptest::HttpTestServer> web;
@@ -56,6 +61,19 @@ namespace localplatform
             *error = tablesFile + ": " + *error;
             return false;
         }
+        if (!LoadHallGames(p.options.dataFolder + "/" + kHallGamesFile, p.tables, &p.games, error))
+            return false;
+        if (!ConfigLeavesGameLists(p.data.configTemplate, error))
+        {
+            *error = p.options.dataFolder + "/" + kPlatformConfigFile + ": " + *error;
+            return false;
+        }
+        const std::string requestLog = p.options.runFolder + "/" + kRequestLogName;
+        if (!p.registry.OpenRequestLog(requestLog))
+        {
+            *error = requestLog + ": " + strerror(errno);
+            return false;
+        }
 
         loopback::ServerOptions gameOptions;
         gameOptions.playMode = true;
@@ -75,6 +93,7 @@ namespace localplatform
         context.gamePort = p.game->Port();
         context.runFolder = p.options.runFolder;
         context.tables = &p.tables;
+        context.games = &p.games;
         context.tableOptions = p.options.table;
         int count = 0;
         const Feature* features = GetFeatures(&count);

@@ -9,8 +9,9 @@
 //   - The table host on the game server: the table games of DATA/tables.json
 //     (TableHost/TableHost.h).
 // Both run until Stop (the program: until SIGTERM or SIGINT). Data comes from the data
-// folder (PlatformData.h, Accounts.h); what the platform writes (the certificate, new
-// accounts, coins won and lost) goes to the run folder, never to the data folder.
+// folder (PlatformData.h, Accounts.h, HallData.h); what the platform writes (the certificate,
+// new accounts, coins won and lost, the hall's mail and relief marks, the log of every
+// request id received, RUN/requests.log) goes to the run folder, never to the data folder.
 //
 //   localplatform::LocalPlatform platform({ "Tools/LocalPlatform/Data", "/tmp/run" });
 //   platform.Start(&error);   // then platform.WebHost() is the client's platformHost

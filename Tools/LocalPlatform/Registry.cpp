@@ -68,6 +68,31 @@ namespace localplatform
         return object.size() <= 2 ? std::string() : "," + object.substr(1, object.size() - 2);
     }
 
+    Registry::~Registry()
+    {
+        if (m_Log != nullptr)
+            fclose(m_Log);
+    }
+
+    bool Registry::OpenRequestLog(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_LogLock);
+        if (m_Log != nullptr)
+            fclose(m_Log);
+        m_Log = fopen(path.c_str(), "w");
+        return m_Log != nullptr;
+    }
+
+    void Registry::NoteRequest(int32_t msgId, const char* kind) const
+    {
+        std::lock_guard<std::mutex> lock(m_LogLock);
+        if (m_Log == nullptr)
+            return;
+        // Flushed at once: a play compares the log while the platform still runs.
+        fprintf(m_Log, "%d %s\n", msgId, kind);
+        fflush(m_Log);
+    }
+
     void Registry::OnGate(int32_t msgId, GateHandler handler) { m_Gate[msgId] = std::move(handler); }
 
     void Registry::OnGateArgument(int32_t msgId, int32_t firstArgument, GateHandler handler)
@@ -94,6 +119,7 @@ namespace localplatform
 
     bool Registry::AnswerGate(const loopback::Frame& frame, httptest::GateAnswer* answer) const
     {
+        NoteRequest(frame.msgId, "http");
         const GateRequest request = ReadGateRequest(frame);
         if (!request.args.empty())
         {
@@ -133,6 +159,7 @@ namespace localplatform
 
     void Registry::GameDispatch::OnFrame(loopback::ServerControl& server, const loopback::Frame& frame)
     {
+        m_Owner.NoteRequest(frame.msgId, "game");
         const auto range = m_Owner.m_Frames.equal_range(frame.msgId);
         for (auto it = range.first; it != range.second; ++it)
             it->second(server, frame);

@@ -13,11 +13,17 @@
 //     game server's thread; they answer through the ServerControl they are given.
 // Gate and page handlers run on the web host's connection threads, several at once:
 // whatever state they share guards itself.
+// The request log (OpenRequestLog): every gate frame and game-server frame the platform
+// receives, handled or not, one line each in the order they came: "<msgId> http" or
+// "<msgId> game" (game-server ids as they come, message game * 10000 + code for a game's).
 
 #include <stdint.h>
 
+#include <stdio.h>
+
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +55,13 @@ namespace localplatform
     class Registry
     {
     public:
+        Registry() = default;
+        ~Registry();
+        Registry(const Registry&) = delete;
+        Registry& operator=(const Registry&) = delete;
+
+        // Starts the request log in that file (emptied); false when it cannot be written.
+        bool OpenRequestLog(const std::string& path);
         // A second handler for the same key replaces the first.
         void OnGate(int32_t msgId, GateHandler handler);
         void OnGateArgument(int32_t msgId, int32_t firstArgument, GateHandler handler);
@@ -64,6 +77,8 @@ namespace localplatform
         loopback::FrameHandler& GameHandler() { return m_Game; }
 
     private:
+        void NoteRequest(int32_t msgId, const char* kind) const;
+
         class GameDispatch final : public loopback::FrameHandler
         {
         public:
@@ -83,5 +98,7 @@ namespace localplatform
         std::vector<GameConnectionHandler> m_Close;
         std::multimap<int32_t, GameFrameHandler> m_Frames;
         GameDispatch m_Game{*this};
+        mutable std::mutex m_LogLock;
+        FILE* m_Log = nullptr;
     };
 }
