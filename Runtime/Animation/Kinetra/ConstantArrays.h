@@ -9,7 +9,8 @@
 //       (a writer without allocator writes a default T without linking it).
 //   counted array          TransferConstantArray(transfer, m_Values, m_Count, "m_Values")
 //       a uint32 count and an OffsetPtr to count elements; "vector" with "Array" ("size",
-//       "data"); binary: int32 count, then the elements. A read gives new storage (the old
+//       "data"); binary: int32 count, then the elements (values and kStoredAsInMemory
+//       records in one block, other records field by field). A read gives new storage (the old
 //       block stays in its allocator); the count is only written when the field is read.
 //   fixed-capacity array   TransferStaticArray(transfer, m_Index, "m_Index")
 //       N elements inline; "staticvector" with "Array"; binary: int32 count then that many
@@ -34,6 +35,7 @@
 
 #include "Runtime/Animation/Kinetra/OffsetPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
@@ -44,12 +46,20 @@
 namespace kinetra
 {
     // [SECTION] Creation
+    // A blob's records come from its chained allocator, thousands a read: bump inline there.
+    __attribute__((always_inline)) inline void* AllocateConstantStorage(memory::Allocator& allocator, size_t size, size_t alignment)
+    {
+        if (memory::ChainedAllocator* chained = allocator.AsChained())
+            return chained->AllocateInline(size, alignment);
+        return allocator.Allocate(size, alignment);
+    }
+
     // A default record, or null. The storage is zeroed first, so padding and anything the
     // record's defaults leave alone never carries old bytes into a blob.
     template<class T>
     T* NewConstant(memory::Allocator& allocator)
     {
-        void* storage = allocator.Allocate(sizeof(T), alignof(T));
+        void* storage = AllocateConstantStorage(allocator, sizeof(T), alignof(T));
         if (storage == nullptr)
             return nullptr;
         memset(storage, 0, sizeof(T));
@@ -63,7 +73,7 @@ namespace kinetra
     {
         if (count == 0)
             return nullptr;
-        void* storage = allocator.Allocate((size_t)count * sizeof(T), alignof(T));
+        void* storage = AllocateConstantStorage(allocator, (size_t)count * sizeof(T), alignof(T));
         if (storage == nullptr)
             return nullptr;
         T* elements = static_cast<T*>(storage);
@@ -76,11 +86,35 @@ namespace kinetra
         return elements;
     }
 
+    // Records of 4-byte values stored as they lie in memory (kStoredAsInMemory, and the
+    // 2D positions of blend trees): an array of them is read as one block.
+    template<class T>
+    constexpr bool IsConstantStoredAsInMemory()
+    {
+        if constexpr (__is_same(T, Vector2f))
+            return true;
+        else if constexpr (requires { T::kStoredAsInMemory; })
+            return T::kStoredAsInMemory && sizeof(T) % 4 == 0;
+        else
+            return false;
+    }
+
+    // count elements for a block read that overwrites every byte (values, or records without
+    // padding), so not zeroed first; or null.
+    template<class T>
+    T* NewConstantArrayForBlockRead(memory::Allocator& allocator, uint32_t count)
+    {
+        return static_cast<T*>(AllocateConstantStorage(allocator, (size_t)count * sizeof(T), alignof(T)));
+    }
+
     // The size an element takes at least in the binary stream.
     template<class T>
     constexpr size_t StoredElementSize()
     {
-        return SerializeTraits<T>::kMinimumByteSize > 0 ? SerializeTraits<T>::kMinimumByteSize : 1;
+        if constexpr (IsConstantStoredAsInMemory<T>())
+            return sizeof(T);
+        else
+            return SerializeTraits<T>::kMinimumByteSize > 0 ? SerializeTraits<T>::kMinimumByteSize : 1;
     }
 
     // [SECTION] Read failures
@@ -221,7 +255,11 @@ namespace kinetra
             memory::Allocator* allocator = ConstantReadAllocator(transfer);
             if (allocator == nullptr)
                 return;
-            T* elements = NewConstantArray<T>(*allocator, (uint32_t)stored);
+            // A block read fills every byte (zeros once the reader fails), so its storage is not
+            // zeroed first.
+            constexpr bool kBlock = (std::is_arithmetic_v<T> && !__is_same(T, bool)) || IsConstantStoredAsInMemory<T>();
+            T* elements = kBlock ? NewConstantArrayForBlockRead<T>(*allocator, (uint32_t)stored)
+                                 : NewConstantArray<T>(*allocator, (uint32_t)stored);
             if (elements == nullptr)
             {
                 FailConstantRead(transfer);
@@ -236,6 +274,18 @@ namespace kinetra
                 {
                     for (int32_t i = 0; i < stored; ++i)
                         SwapEndianBytes(elements[i]);
+                }
+            }
+            else if constexpr (IsConstantStoredAsInMemory<T>())
+            {
+                static_assert(__is_same(T, Vector2f) || SerializeTraits<T>::kMinimumByteSize == sizeof(T),
+                              "a record read as a block has no padding");
+                reader.ReadDirect(elements, (size_t)stored * sizeof(T));
+                if (transfer.ConvertEndianess())
+                {
+                    uint32_t* words = reinterpret_cast<uint32_t*>(elements);
+                    for (size_t i = 0, n = (size_t)stored * sizeof(T) / 4; i < n; ++i)
+                        SwapEndianBytes(words[i]);
                 }
             }
             else

@@ -74,7 +74,7 @@ public:
     }
 
     template<class T>
-    void TransferBasicData(T& data)
+    __attribute__((always_inline)) void TransferBasicData(T& data)
     {
         if constexpr (__is_same(T, bool))
         {
