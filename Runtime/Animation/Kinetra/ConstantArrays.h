@@ -102,7 +102,7 @@ namespace kinetra
     // count elements for a block read that overwrites every byte (values, or records without
     // padding), so not zeroed first; or null.
     template<class T>
-    T* NewConstantArrayForBlockRead(memory::Allocator& allocator, uint32_t count)
+    __attribute__((always_inline)) inline T* NewConstantArrayForBlockRead(memory::Allocator& allocator, uint32_t count)
     {
         return static_cast<T*>(AllocateConstantStorage(allocator, (size_t)count * sizeof(T), alignof(T)));
     }
@@ -189,8 +189,59 @@ namespace kinetra
     }
 
     // [SECTION] Counted arrays
+    // The binary kinds' read of stored > 0 elements (the count is read, and count and data
+    // cleared, by TransferConstantArray).
     template<class T, class TransferFunction>
-    void TransferConstantArray(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, const char* name)
+    void ReadConstantArrayElements(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, int32_t stored)
+    {
+        CachedReader& reader = transfer.GetCachedReader();
+        if (!reader.CheckReadLength((uint64_t)stored * StoredElementSize<T>()))
+            return;
+        memory::Allocator* allocator = ConstantReadAllocator(transfer);
+        if (allocator == nullptr)
+            return;
+        // A block read fills every byte (zeros once the reader fails), so its storage is not
+        // zeroed first.
+        constexpr bool kBlock = (std::is_arithmetic_v<T> && !__is_same(T, bool)) || IsConstantStoredAsInMemory<T>();
+        T* elements = kBlock ? NewConstantArrayForBlockRead<T>(*allocator, (uint32_t)stored)
+                             : NewConstantArray<T>(*allocator, (uint32_t)stored);
+        if (elements == nullptr)
+        {
+            FailConstantRead(transfer);
+            return;
+        }
+        data.Set(elements);
+        count = (uint32_t)stored;
+        if constexpr (std::is_arithmetic_v<T> && !__is_same(T, bool))
+        {
+            reader.ReadDirect(elements, (size_t)stored * sizeof(T));
+            if (transfer.ConvertEndianess())
+            {
+                for (int32_t i = 0; i < stored; ++i)
+                    SwapEndianBytes(elements[i]);
+            }
+        }
+        else if constexpr (IsConstantStoredAsInMemory<T>())
+        {
+            static_assert(__is_same(T, Vector2f) || SerializeTraits<T>::kMinimumByteSize == sizeof(T),
+                          "a record read as a block has no padding");
+            reader.ReadDirect(elements, (size_t)stored * sizeof(T));
+            if (transfer.ConvertEndianess())
+            {
+                uint32_t* words = reinterpret_cast<uint32_t*>(elements);
+                for (size_t i = 0, n = (size_t)stored * sizeof(T) / 4; i < n; ++i)
+                    SwapEndianBytes(words[i]);
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < stored; ++i)
+                transfer.Transfer(elements[i], "data");
+        }
+    }
+
+    template<class T, class TransferFunction>
+    void TransferConstantArrayOfKind(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, const char* name)
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return;
@@ -237,71 +288,37 @@ namespace kinetra
             transfer.EndArrayTransfer();
             transfer.EndTransfer();
         }
-        else if constexpr (TransferFunction::IsReading())
-        {
-            int32_t stored = 0;
-            transfer.TransferBasicData(stored);
-            count = 0;
-            data.Set(nullptr);
-            CachedReader& reader = transfer.GetCachedReader();
-            if (stored <= 0)
-            {
-                if (stored < 0)
-                    FailConstantRead(transfer);
-                return;
-            }
-            if (!reader.CheckReadLength((uint64_t)stored * StoredElementSize<T>()))
-                return;
-            memory::Allocator* allocator = ConstantReadAllocator(transfer);
-            if (allocator == nullptr)
-                return;
-            // A block read fills every byte (zeros once the reader fails), so its storage is not
-            // zeroed first.
-            constexpr bool kBlock = (std::is_arithmetic_v<T> && !__is_same(T, bool)) || IsConstantStoredAsInMemory<T>();
-            T* elements = kBlock ? NewConstantArrayForBlockRead<T>(*allocator, (uint32_t)stored)
-                                 : NewConstantArray<T>(*allocator, (uint32_t)stored);
-            if (elements == nullptr)
-            {
-                FailConstantRead(transfer);
-                return;
-            }
-            data.Set(elements);
-            count = (uint32_t)stored;
-            if constexpr (std::is_arithmetic_v<T> && !__is_same(T, bool))
-            {
-                reader.ReadDirect(elements, (size_t)stored * sizeof(T));
-                if (transfer.ConvertEndianess())
-                {
-                    for (int32_t i = 0; i < stored; ++i)
-                        SwapEndianBytes(elements[i]);
-                }
-            }
-            else if constexpr (IsConstantStoredAsInMemory<T>())
-            {
-                static_assert(__is_same(T, Vector2f) || SerializeTraits<T>::kMinimumByteSize == sizeof(T),
-                              "a record read as a block has no padding");
-                reader.ReadDirect(elements, (size_t)stored * sizeof(T));
-                if (transfer.ConvertEndianess())
-                {
-                    uint32_t* words = reinterpret_cast<uint32_t*>(elements);
-                    for (size_t i = 0, n = (size_t)stored * sizeof(T) / 4; i < n; ++i)
-                        SwapEndianBytes(words[i]);
-                }
-            }
-            else
-            {
-                for (int32_t i = 0; i < stored; ++i)
-                    transfer.Transfer(elements[i], "data");
-            }
-        }
         else
         {
+            static_assert(!TransferFunction::IsReading(), "the binary kinds read in TransferConstantArray");
             T* elements = data.Get();
             int32_t stored = elements != nullptr ? (int32_t)count : 0;
             transfer.TransferBasicData(stored);
             for (int32_t i = 0; i < stored; ++i)
                 transfer.Transfer(elements[i], "data");
         }
+    }
+
+    // Most stored arrays of a controller are empty: the binary kinds read and test the count
+    // inline, and only a non-empty array calls on.
+    template<class T, class TransferFunction>
+    __attribute__((always_inline)) inline void TransferConstantArray(TransferFunction& transfer, OffsetPtr<T>& data,
+                                                                     uint32_t& count, const char* name)
+    {
+        if constexpr (!TransferFunction::IsRemapPPtrTransfer() && !TransferFunction::IsTypeTreeTransfer() &&
+                      !TransferFunction::IsConvertingRead() && TransferFunction::IsReading())
+        {
+            int32_t stored = 0;
+            transfer.TransferBasicData(stored);
+            count = 0;
+            data.Set(nullptr);
+            if (stored > 0)
+                ReadConstantArrayElements(transfer, data, count, stored);
+            else if (stored < 0)
+                FailConstantRead(transfer);
+        }
+        else
+            TransferConstantArrayOfKind(transfer, data, count, name);
     }
 
     // [SECTION] Fixed-capacity arrays
