@@ -137,8 +137,10 @@ namespace kinetra
     }
 
     // [SECTION] OffsetPtr fields (OffsetPtr<T>::Transfer comes here)
+    // Inline: a controller read links about 1,900 records, and the record's own Transfer is
+    // the call that matters.
     template<class T, class TransferFunction>
-    void TransferOffsetTarget(OffsetPtr<T>& pointer, TransferFunction& transfer)
+    __attribute__((always_inline)) inline void TransferOffsetTarget(OffsetPtr<T>& pointer, TransferFunction& transfer)
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return;
