@@ -57,7 +57,7 @@ namespace kinetra
     // A default record, or null. The storage is zeroed first, so padding and anything the
     // record's defaults leave alone never carries old bytes into a blob.
     template<class T>
-    T* NewConstant(memory::Allocator& allocator)
+    __attribute__((always_inline)) inline T* NewConstant(memory::Allocator& allocator)
     {
         void* storage = AllocateConstantStorage(allocator, sizeof(T), alignof(T));
         if (storage == nullptr)
@@ -65,6 +65,15 @@ namespace kinetra
         memset(storage, 0, sizeof(T));
         return new (storage) T();
     }
+
+    template<class T>
+    struct IsOffsetPtr : std::false_type
+    {
+    };
+    template<class U>
+    struct IsOffsetPtr<OffsetPtr<U>> : std::true_type
+    {
+    };
 
     // count fresh elements (values zero, records default-constructed), or null; the caller
     // keeps 0 for no storage.
@@ -77,7 +86,10 @@ namespace kinetra
         if (storage == nullptr)
             return nullptr;
         T* elements = static_cast<T*>(storage);
-        memset((void*)elements, 0, (size_t)count * sizeof(T));
+        // A link is one 8-byte distance its constructor zeroes: links need no fill first.
+        static_assert(sizeof(OffsetPtr<int>) == sizeof(int64_t));
+        if constexpr (!IsOffsetPtr<T>::value)
+            memset((void*)elements, 0, (size_t)count * sizeof(T));
         if constexpr (!std::is_arithmetic_v<T>)
         {
             for (uint32_t i = 0; i < count; ++i)

@@ -60,7 +60,7 @@ public:
     void SetMemoryLabel(MemLabelIdentifier label) { m_MemoryLabel = label; }
 
     template<class T>
-    void Transfer(T& data, const char* = nullptr, int = 0)
+    __attribute__((always_inline)) void Transfer(T& data, const char* = nullptr, int = 0)
     {
         if constexpr (SerializeTraits<T>::kIsBasicType)
             SerializeTraits<T>::Transfer(data, self());
