@@ -31,6 +31,18 @@ namespace kinetra
         template<class Read>
         KINETRA_INLINE xform ReadXform(const ClipMuscleConstant& c, int32_t first, uint32_t count, Read read)
         {
+            // The usual case, every curve bound and in range, without a test per curve.
+            const int32_t* index = &c.m_IndexArray[first];
+            bool allBound = true;
+            for (int32_t i = 0; i < kCurvesPerTransform; ++i)
+                allBound &= (uint32_t)index[i] < count;  // -1 wraps past any count
+            if (allBound)
+            {
+                xform x;
+                x.t = float3(read(index[0]), read(index[1]), read(index[2]), 0.0f);
+                Store(x.q, QuatNormalize(Set(read(index[3]), read(index[4]), read(index[5]), read(index[6]))));
+                return x;
+            }
             float v[kCurvesPerTransform];
             for (int32_t i = 0; i < kCurvesPerTransform; ++i)
             {
