@@ -70,9 +70,19 @@ namespace
     void WriteVectors(const float* s, const int16_t* indices, const float4* defaults, uint32_t count, float4* out,
                       uint8_t* mask, uint8_t defaultMask)
     {
+        // The missing index list is tested once, not per slot (the loop is not unswitched for us).
+        if (indices == nullptr)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                out[i] = defaults[i];
+                mask[i] = defaultMask;
+            }
+            return;
+        }
         for (uint32_t i = 0; i < count; ++i)
         {
-            const int32_t p = indices != nullptr ? indices[i] : -1;
+            const int32_t p = indices[i];
             out[i] = p != -1 ? Vector3At(s, p) : defaults[i];
             mask[i] = p != -1 ? 1 : defaultMask;
         }
@@ -135,11 +145,22 @@ namespace
         const float* defaultFloats = defaults.m_FloatValues.Get();
         float* floats = output.m_FloatValues.Get();
         uint8_t* floatMask = outputMask.m_FloatValues.Get();
-        for (uint32_t i = 0; i < output.m_FloatCount; ++i)
+        if (const int16_t* floatIndex = clip.m_FloatIndex)
         {
-            const int32_t f = clip.m_FloatIndex != nullptr ? clip.m_FloatIndex[i] : -1;
-            floats[i] = f != -1 ? s[f] : defaultFloats[i];
-            floatMask[i] = f != -1 ? 1 : defaultMask;
+            for (uint32_t i = 0; i < output.m_FloatCount; ++i)
+            {
+                const int32_t f = floatIndex[i];
+                floats[i] = f != -1 ? s[f] : defaultFloats[i];
+                floatMask[i] = f != -1 ? 1 : defaultMask;
+            }
+        }
+        else
+        {
+            for (uint32_t i = 0; i < output.m_FloatCount; ++i)
+            {
+                floats[i] = defaultFloats[i];
+                floatMask[i] = defaultMask;
+            }
         }
 
         const int32_t* defaultInts = defaults.m_IntValues.Get();

@@ -9,7 +9,8 @@
 //       (a writer without allocator writes a default T without linking it).
 //   counted array          TransferConstantArray(transfer, m_Values, m_Count, "m_Values")
 //       a uint32 count and an OffsetPtr to count elements; "vector" with "Array" ("size",
-//       "data"); binary: int32 count, then the elements. A read gives new storage (the old
+//       "data"); binary: int32 count, then the elements (values and kStoredAsInMemory
+//       records in one block, other records field by field). A read gives new storage (the old
 //       block stays in its allocator); the count is only written when the field is read.
 //   fixed-capacity array   TransferStaticArray(transfer, m_Index, "m_Index")
 //       N elements inline; "staticvector" with "Array"; binary: int32 count then that many
@@ -34,6 +35,7 @@
 
 #include "Runtime/Animation/Kinetra/OffsetPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
@@ -44,17 +46,34 @@
 namespace kinetra
 {
     // [SECTION] Creation
+    // A blob's records come from its chained allocator, thousands a read: bump inline there.
+    __attribute__((always_inline)) inline void* AllocateConstantStorage(memory::Allocator& allocator, size_t size, size_t alignment)
+    {
+        if (memory::ChainedAllocator* chained = allocator.AsChained())
+            return chained->AllocateInline(size, alignment);
+        return allocator.Allocate(size, alignment);
+    }
+
     // A default record, or null. The storage is zeroed first, so padding and anything the
     // record's defaults leave alone never carries old bytes into a blob.
     template<class T>
-    T* NewConstant(memory::Allocator& allocator)
+    __attribute__((always_inline)) inline T* NewConstant(memory::Allocator& allocator)
     {
-        void* storage = allocator.Allocate(sizeof(T), alignof(T));
+        void* storage = AllocateConstantStorage(allocator, sizeof(T), alignof(T));
         if (storage == nullptr)
             return nullptr;
         memset(storage, 0, sizeof(T));
         return new (storage) T();
     }
+
+    template<class T>
+    struct IsOffsetPtr : std::false_type
+    {
+    };
+    template<class U>
+    struct IsOffsetPtr<OffsetPtr<U>> : std::true_type
+    {
+    };
 
     // count fresh elements (values zero, records default-constructed), or null; the caller
     // keeps 0 for no storage.
@@ -63,11 +82,14 @@ namespace kinetra
     {
         if (count == 0)
             return nullptr;
-        void* storage = allocator.Allocate((size_t)count * sizeof(T), alignof(T));
+        void* storage = AllocateConstantStorage(allocator, (size_t)count * sizeof(T), alignof(T));
         if (storage == nullptr)
             return nullptr;
         T* elements = static_cast<T*>(storage);
-        memset((void*)elements, 0, (size_t)count * sizeof(T));
+        // A link is one 8-byte distance its constructor zeroes: links need no fill first.
+        static_assert(sizeof(OffsetPtr<int>) == sizeof(int64_t));
+        if constexpr (!IsOffsetPtr<T>::value)
+            memset((void*)elements, 0, (size_t)count * sizeof(T));
         if constexpr (!std::is_arithmetic_v<T>)
         {
             for (uint32_t i = 0; i < count; ++i)
@@ -76,11 +98,35 @@ namespace kinetra
         return elements;
     }
 
+    // Records of 4-byte values stored as they lie in memory (kStoredAsInMemory, and the
+    // 2D positions of blend trees): an array of them is read as one block.
+    template<class T>
+    constexpr bool IsConstantStoredAsInMemory()
+    {
+        if constexpr (__is_same(T, Vector2f))
+            return true;
+        else if constexpr (requires { T::kStoredAsInMemory; })
+            return T::kStoredAsInMemory && sizeof(T) % 4 == 0;
+        else
+            return false;
+    }
+
+    // count elements for a block read that overwrites every byte (values, or records without
+    // padding), so not zeroed first; or null.
+    template<class T>
+    __attribute__((always_inline)) inline T* NewConstantArrayForBlockRead(memory::Allocator& allocator, uint32_t count)
+    {
+        return static_cast<T*>(AllocateConstantStorage(allocator, (size_t)count * sizeof(T), alignof(T)));
+    }
+
     // The size an element takes at least in the binary stream.
     template<class T>
     constexpr size_t StoredElementSize()
     {
-        return SerializeTraits<T>::kMinimumByteSize > 0 ? SerializeTraits<T>::kMinimumByteSize : 1;
+        if constexpr (IsConstantStoredAsInMemory<T>())
+            return sizeof(T);
+        else
+            return SerializeTraits<T>::kMinimumByteSize > 0 ? SerializeTraits<T>::kMinimumByteSize : 1;
     }
 
     // [SECTION] Read failures
@@ -103,8 +149,10 @@ namespace kinetra
     }
 
     // [SECTION] OffsetPtr fields (OffsetPtr<T>::Transfer comes here)
+    // Inline: a controller read links about 1,900 records, and the record's own Transfer is
+    // the call that matters.
     template<class T, class TransferFunction>
-    void TransferOffsetTarget(OffsetPtr<T>& pointer, TransferFunction& transfer)
+    __attribute__((always_inline)) inline void TransferOffsetTarget(OffsetPtr<T>& pointer, TransferFunction& transfer)
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return;
@@ -155,8 +203,59 @@ namespace kinetra
     }
 
     // [SECTION] Counted arrays
+    // The binary kinds' read of stored > 0 elements (the count is read, and count and data
+    // cleared, by TransferConstantArray).
     template<class T, class TransferFunction>
-    void TransferConstantArray(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, const char* name)
+    void ReadConstantArrayElements(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, int32_t stored)
+    {
+        CachedReader& reader = transfer.GetCachedReader();
+        if (!reader.CheckReadLength((uint64_t)stored * StoredElementSize<T>()))
+            return;
+        memory::Allocator* allocator = ConstantReadAllocator(transfer);
+        if (allocator == nullptr)
+            return;
+        // A block read fills every byte (zeros once the reader fails), so its storage is not
+        // zeroed first.
+        constexpr bool kBlock = (std::is_arithmetic_v<T> && !__is_same(T, bool)) || IsConstantStoredAsInMemory<T>();
+        T* elements = kBlock ? NewConstantArrayForBlockRead<T>(*allocator, (uint32_t)stored)
+                             : NewConstantArray<T>(*allocator, (uint32_t)stored);
+        if (elements == nullptr)
+        {
+            FailConstantRead(transfer);
+            return;
+        }
+        data.Set(elements);
+        count = (uint32_t)stored;
+        if constexpr (std::is_arithmetic_v<T> && !__is_same(T, bool))
+        {
+            reader.ReadDirect(elements, (size_t)stored * sizeof(T));
+            if (transfer.ConvertEndianess())
+            {
+                for (int32_t i = 0; i < stored; ++i)
+                    SwapEndianBytes(elements[i]);
+            }
+        }
+        else if constexpr (IsConstantStoredAsInMemory<T>())
+        {
+            static_assert(__is_same(T, Vector2f) || SerializeTraits<T>::kMinimumByteSize == sizeof(T),
+                          "a record read as a block has no padding");
+            reader.ReadDirect(elements, (size_t)stored * sizeof(T));
+            if (transfer.ConvertEndianess())
+            {
+                uint32_t* words = reinterpret_cast<uint32_t*>(elements);
+                for (size_t i = 0, n = (size_t)stored * sizeof(T) / 4; i < n; ++i)
+                    SwapEndianBytes(words[i]);
+            }
+        }
+        else
+        {
+            for (int32_t i = 0; i < stored; ++i)
+                transfer.Transfer(elements[i], "data");
+        }
+    }
+
+    template<class T, class TransferFunction>
+    void TransferConstantArrayOfKind(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, const char* name)
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return;
@@ -203,55 +302,37 @@ namespace kinetra
             transfer.EndArrayTransfer();
             transfer.EndTransfer();
         }
-        else if constexpr (TransferFunction::IsReading())
-        {
-            int32_t stored = 0;
-            transfer.TransferBasicData(stored);
-            count = 0;
-            data.Set(nullptr);
-            CachedReader& reader = transfer.GetCachedReader();
-            if (stored <= 0)
-            {
-                if (stored < 0)
-                    FailConstantRead(transfer);
-                return;
-            }
-            if (!reader.CheckReadLength((uint64_t)stored * StoredElementSize<T>()))
-                return;
-            memory::Allocator* allocator = ConstantReadAllocator(transfer);
-            if (allocator == nullptr)
-                return;
-            T* elements = NewConstantArray<T>(*allocator, (uint32_t)stored);
-            if (elements == nullptr)
-            {
-                FailConstantRead(transfer);
-                return;
-            }
-            data.Set(elements);
-            count = (uint32_t)stored;
-            if constexpr (std::is_arithmetic_v<T> && !__is_same(T, bool))
-            {
-                reader.ReadDirect(elements, (size_t)stored * sizeof(T));
-                if (transfer.ConvertEndianess())
-                {
-                    for (int32_t i = 0; i < stored; ++i)
-                        SwapEndianBytes(elements[i]);
-                }
-            }
-            else
-            {
-                for (int32_t i = 0; i < stored; ++i)
-                    transfer.Transfer(elements[i], "data");
-            }
-        }
         else
         {
+            static_assert(!TransferFunction::IsReading(), "the binary kinds read in TransferConstantArray");
             T* elements = data.Get();
             int32_t stored = elements != nullptr ? (int32_t)count : 0;
             transfer.TransferBasicData(stored);
             for (int32_t i = 0; i < stored; ++i)
                 transfer.Transfer(elements[i], "data");
         }
+    }
+
+    // Most stored arrays of a controller are empty: the binary kinds read and test the count
+    // inline, and only a non-empty array calls on.
+    template<class T, class TransferFunction>
+    __attribute__((always_inline)) inline void TransferConstantArray(TransferFunction& transfer, OffsetPtr<T>& data,
+                                                                     uint32_t& count, const char* name)
+    {
+        if constexpr (!TransferFunction::IsRemapPPtrTransfer() && !TransferFunction::IsTypeTreeTransfer() &&
+                      !TransferFunction::IsConvertingRead() && TransferFunction::IsReading())
+        {
+            int32_t stored = 0;
+            transfer.TransferBasicData(stored);
+            count = 0;
+            data.Set(nullptr);
+            if (stored > 0)
+                ReadConstantArrayElements(transfer, data, count, stored);
+            else if (stored < 0)
+                FailConstantRead(transfer);
+        }
+        else
+            TransferConstantArrayOfKind(transfer, data, count, name);
     }
 
     // [SECTION] Fixed-capacity arrays

@@ -52,6 +52,7 @@ namespace kinetra
 
         static const char* GetTypeString() { return "SkeletonMaskElement"; }
         static constexpr bool kMightContainPPtr = false;
+        static constexpr bool kStoredAsInMemory = true;
         static constexpr size_t kMinimumByteSize = 8;
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer);

@@ -29,8 +29,20 @@ namespace kinetra
 
         // Reads the seven curves of a transform through `read(curve index)`.
         template<class Read>
-        xform ReadXform(const ClipMuscleConstant& c, int32_t first, uint32_t count, Read read)
+        KINETRA_INLINE xform ReadXform(const ClipMuscleConstant& c, int32_t first, uint32_t count, Read read)
         {
+            // The usual case, every curve bound and in range, without a test per curve.
+            const int32_t* index = &c.m_IndexArray[first];
+            bool allBound = true;
+            for (int32_t i = 0; i < kCurvesPerTransform; ++i)
+                allBound &= (uint32_t)index[i] < count;  // -1 wraps past any count
+            if (allBound)
+            {
+                xform x;
+                x.t = float3(read(index[0]), read(index[1]), read(index[2]), 0.0f);
+                Store(x.q, QuatNormalize(Set(read(index[3]), read(index[4]), read(index[5]), read(index[6]))));
+                return x;
+            }
             float v[kCurvesPerTransform];
             for (int32_t i = 0; i < kCurvesPerTransform; ++i)
             {
@@ -68,12 +80,10 @@ namespace kinetra
         }
 
         // x⁻¹: q conjugated, s reciprocal (components below 1e-9 taken as 1), t = −rot(q⁻¹, t) / s.
-        xform Inverse(const xform& x)
+        // Inline, lanes at once: every motion step inverts three or more transforms.
+        KINETRA_INLINE xform Inverse(const xform& x)
         {
-            float s[3] = {x.s.x, x.s.y, x.s.z};
-            for (float& c : s)
-                c = fabsf(c) < kScaleEpsilon ? 1.0f : 1.0f / c;
-            const v4 inverseS = Set(s[0], s[1], s[2], 1.0f);
+            const v4 inverseS = Div(Splat(1.0f), ReplaceSmall(Set(x.s.x, x.s.y, x.s.z, 1.0f), kScaleEpsilon, 1.0f));
             const v4 q = QuatConj(Load(x.q));
             xform r;
             Store(r.t, Mul(Negate(Rotate(q, Load(x.t))), inverseS));
@@ -81,7 +91,7 @@ namespace kinetra
             Store(r.s, inverseS);
             return r;
         }
-        xform InverseMul(const xform& a, const xform& b) { return XformMul(Inverse(a), b); }
+        KINETRA_INLINE xform InverseMul(const xform& a, const xform& b) { return XformMul(Inverse(a), b); }
 
         // a⁻¹ ∘ b ignoring scales.
         xform RelativeTo(const xform& a, const xform& b)

@@ -58,6 +58,7 @@ namespace memory { class Allocator; }
 
         static const char* GetTypeString() { return "ValueConstant"; }
         static constexpr bool kMightContainPPtr = false;
+        static constexpr bool kStoredAsInMemory = true;
         static constexpr size_t kMinimumByteSize = 12;
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)

@@ -125,6 +125,74 @@ TEST_F(ConstantFixture, AVector2fArrayOfThreeTakesACountAndTwentyFourBytes)
 
 namespace
 {
+    // The elements of a read array as bytes, for comparing reads of every kind.
+    template<class T>
+    std::vector<uint8_t> ElementBytes(const OffsetPtr<T>& array, uint32_t count)
+    {
+        const uint8_t* first = reinterpret_cast<const uint8_t*>(array.Get());
+        return first != nullptr ? std::vector<uint8_t>(first, first + count * sizeof(T)) : std::vector<uint8_t>();
+    }
+
+    // Reads a record in every kind; answers the read arrays' bytes (binary, swapped, converting).
+    template<class T, class Bytes>
+    std::vector<std::vector<uint8_t>> ReadInEveryKind(T& written, memory::Allocator& allocator, Bytes bytesOf)
+    {
+        const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(written, &allocator);
+        const TypeTree tree = kinetratest::TreeOf(written);
+        T binary, swapped, converting;
+        EXPECT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(binary, bytes, &allocator));
+        EXPECT_TRUE(kinetratest::ReadConstant<SwappedBinaryReadTransfer>(swapped, kinetratest::Swapped(tree, bytes), &allocator));
+        EXPECT_TRUE(kinetratest::ReadConverting(converting, tree, bytes, &allocator));
+        return {bytesOf(binary), bytesOf(swapped), bytesOf(converting)};
+    }
+}
+
+// Arrays of plain records are read as one block by the binary kinds; the converting read
+// still goes field by field, so it is the reference.
+TEST_F(ConstantFixture, PlainRecordArraysReadAsBlocksEqualTheFieldByFieldRead)
+{
+    Blend2dDataConstant positions;
+    FillArray(positions.m_ChildPositionArray, positions.m_ChildCount,
+              {Vector2f(1.5f, -2.25f), Vector2f(-0.0f, 3e-20f), Vector2f(7.0f, 1e30f)}, allocator);
+    SkeletonMask mask;
+    SkeletonMaskElement a, b;
+    a.m_PathHash = 0x01020304u, a.m_Weight = 0.75f;
+    b.m_PathHash = 0xA0B0C0D0u, b.m_Weight = -1.0f;
+    FillArray(mask.m_Data, mask.m_Count, {a, b}, allocator);
+    ValueArrayConstant* values = CreateValueArrayConstant(kValueTypeFloat, 3, allocator);
+    for (uint32_t i = 0; i < 3; ++i)
+        values->m_ValueArray[i].m_ID = 0x11111111u * (i + 1), values->m_ValueArray[i].m_Index = 2 - i;
+
+    const std::vector<std::vector<std::vector<uint8_t>>> reads = {
+        ReadInEveryKind(positions, allocator, [](const Blend2dDataConstant& r) { return ElementBytes(r.m_ChildPositionArray, r.m_ChildCount); }),
+        ReadInEveryKind(mask, allocator, [](const SkeletonMask& r) { return ElementBytes(r.m_Data, r.m_Count); }),
+        ReadInEveryKind(*values, allocator, [](const ValueArrayConstant& r) { return ElementBytes(r.m_ValueArray, r.m_Count); }),
+    };
+    const std::vector<std::vector<uint8_t>> written = {ElementBytes(positions.m_ChildPositionArray, 3), ElementBytes(mask.m_Data, 2),
+                                                       ElementBytes(values->m_ValueArray, 3)};
+    for (size_t r = 0; r < reads.size(); ++r)
+        for (size_t kind = 0; kind < reads[r].size(); ++kind)
+            EXPECT_EQ(reads[r][kind], written[r]) << "record " << r << ", kind " << kind;
+}
+
+// A block whose count runs past the stream is refused before anything is allocated.
+TEST_F(ConstantFixture, APlainRecordArrayRunningPastTheStreamIsRefused)
+{
+    Blend2dDataConstant data;
+    FillArray(data.m_ChildPositionArray, data.m_ChildCount, {Vector2f(1, 2), Vector2f(3, 4), Vector2f(5, 6)}, allocator);
+    dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(data, &allocator);
+    bytes.resize_without_fill(4 + 20);  // the count of 3 and two and a half vectors
+    LogCapture log;
+    Blend2dDataConstant read;
+    EXPECT_FALSE(kinetratest::ReadConstant<BinaryReadTransfer>(read, bytes, &allocator));
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_NE(log.entries[0].message.find("corrupted"), std::string::npos);
+    EXPECT_EQ(read.m_ChildCount, 0u);
+    EXPECT_EQ(read.m_ChildPositionArray.Get(), nullptr);
+}
+
+namespace
+{
     // A node as version 1 stored it: thresholds in the node, no data links.
     struct StoredNodeV1
     {

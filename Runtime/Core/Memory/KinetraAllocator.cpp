@@ -55,7 +55,7 @@ namespace memory
 
     // [SECTION] ChainedAllocator
     ChainedAllocator::ChainedAllocator(size_t blockSize, MemLabelIdentifier label, const BlockSource& source)
-        : m_First(nullptr), m_Current(nullptr), m_Cursor(nullptr), m_BlockSize(blockSize), m_Label(label),
+        : Allocator(this), m_First(nullptr), m_Current(nullptr), m_Cursor(nullptr), m_BlockSize(blockSize), m_Label(label),
           m_Source(&source)
     {
     }

@@ -24,6 +24,8 @@ namespace kinetra
 {
 namespace memory
 {
+    class ChainedAllocator;
+
     // Two virtual operations, in this slot order.
     class Allocator
     {
@@ -31,8 +33,19 @@ namespace memory
         virtual void* Allocate(size_t size, size_t alignment) = 0;
         virtual void Deallocate(void* pointer) = 0;
 
+        // This allocator as a ChainedAllocator, or null: readers that make thousands of small
+        // records bump its cursor inline instead of calling through the table.
+        ChainedAllocator* AsChained() const { return m_Chained; }
+
     protected:
+        Allocator() = default;
+        explicit Allocator(ChainedAllocator* self) : m_Chained(self) {}
+        Allocator(const Allocator&) = default;
+        Allocator& operator=(const Allocator&) = default;
         ~Allocator() = default;
+
+    private:
+        ChainedAllocator* m_Chained = nullptr;
     };
 
     // The memory manager under one label. Copyable; two with the same label are
@@ -88,6 +101,24 @@ namespace memory
         // Null, changing nothing, when a needed block cannot be had.
         void* Allocate(size_t size, size_t alignment) override;
         void Deallocate(void*) override {}
+
+        // Allocate, with the common case (a power-of-two alignment, room in the current
+        // block) inline; anything else goes to Allocate.
+        __attribute__((always_inline)) void* AllocateInline(size_t size, size_t alignment)
+        {
+            if (m_Current != nullptr && alignment != 0 && (alignment & (alignment - 1)) == 0)
+            {
+                const uintptr_t cursor = (uintptr_t)m_Cursor;
+                const uintptr_t aligned = (cursor + (alignment - 1)) & ~(uintptr_t)(alignment - 1);
+                const uintptr_t end = (uintptr_t)m_Current->payload + (uintptr_t)m_Current->payloadSize;
+                if (aligned >= cursor && aligned <= end && size <= end - aligned)
+                {
+                    m_Cursor = reinterpret_cast<uint8_t*>(aligned + size);
+                    return reinterpret_cast<void*>(aligned);
+                }
+            }
+            return Allocate(size, alignment);
+        }
 
         // Opens a block whose payload holds size bytes (16-aligned data area), linked after
         // the current one, so that the next allocations up to that total come from it.

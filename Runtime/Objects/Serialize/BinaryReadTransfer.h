@@ -60,7 +60,7 @@ public:
     void SetMemoryLabel(MemLabelIdentifier label) { m_MemoryLabel = label; }
 
     template<class T>
-    void Transfer(T& data, const char* = nullptr, int = 0)
+    __attribute__((always_inline)) void Transfer(T& data, const char* = nullptr, int = 0)
     {
         if constexpr (SerializeTraits<T>::kIsBasicType)
             SerializeTraits<T>::Transfer(data, self());
@@ -74,7 +74,7 @@ public:
     }
 
     template<class T>
-    void TransferBasicData(T& data)
+    __attribute__((always_inline)) void TransferBasicData(T& data)
     {
         if constexpr (__is_same(T, bool))
         {

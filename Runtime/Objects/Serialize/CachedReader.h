@@ -166,8 +166,9 @@ public:
         m_Cursor = m_WindowBegin + ((offset + 3) & ~(size_t)3);
     }
 
+    // Always inline: record transfers make runs of these, and a call each costs more than the read.
     template<class T>
-    void Read(T& value)
+    __attribute__((always_inline)) void Read(T& value)
     {
         // One comparison: a cursor past the window's end gives a negative distance.
         if ((ptrdiff_t)sizeof(T) <= m_WindowEnd - m_Cursor)
@@ -244,7 +245,7 @@ public:
     // False when n bytes from the position would leave the range: then the reader fails
     // as any read past its range does (message unless already failed, zeros from then on).
     // Containers check their stored counts with it before allocating.
-    bool CheckReadLength(uint64_t n)
+    __attribute__((always_inline)) bool CheckReadLength(uint64_t n)
     {
         // The window never passes the maximum: what fits in it is left in the range.
         if (!m_OutOfBounds && (Fits(n) || n <= GetBytesLeft()))

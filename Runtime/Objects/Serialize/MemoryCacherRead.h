@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] Memory back ends for CachedReader.
-// MemoryCacheReader reads a byte array in 256-byte blocks; MemoryCacherReadBlocks reads a
+// MemoryCacheReader reads a byte array in 64 KiB windows (the bytes are all in memory, so a
+// window costs nothing; small ones only make reads cross edges); MemoryCacherReadBlocks reads a
 // list of equal, separately allocated blocks (what BlockMemoryCacheWriter wrote). Neither
 // owns its source, which must outlive it and not change while it is read.
 
@@ -10,7 +11,7 @@
 class MemoryCacheReader : public CacheReaderBase
 {
 public:
-    enum { kCacheSize = 256 };
+    enum { kCacheSize = 64 * 1024 };
 
     explicit MemoryCacheReader(const dynamic_array<uint8_t>& source) : m_Source(source), m_LockCount(0) {}
     ~MemoryCacheReader() override {}

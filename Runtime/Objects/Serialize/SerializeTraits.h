@@ -39,8 +39,9 @@ struct SerializeTraitsBasic
     static constexpr bool kMightContainPPtr = false;
     static constexpr size_t kMinimumByteSize = sizeof(T);
 
+    // Always inline: a record's fields are runs of these, and the call would cost more than the value.
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    __attribute__((always_inline)) static void Transfer(T& data, TransferFunction& transfer)
     {
         transfer.TransferBasicData(data);
     }
