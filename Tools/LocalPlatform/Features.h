@@ -5,6 +5,7 @@
 
 #include <stdarg.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ namespace localplatform
         AccountStore* accounts = nullptr;
         int gamePort = 0;
         std::string runFolder;
+        std::string dataFolder;  // where a feature's own data file lies
+        // The web host's port once it listens (0 before): addresses the client fetches are
+        // made with it when asked.
+        std::function<int()> webPort;
         const tablehost::TableCatalogue* tables = nullptr;
         tablehost::TableHostOptions tableOptions;
     };
@@ -46,6 +51,10 @@ namespace localplatform
     void RegisterSession(Registry& registry, const PlatformContext& context);
     // The table games of the catalogue (TableHost.h): game login, seats, hands, settlement.
     void RegisterTableHost(Registry& registry, const PlatformContext& context);
+
+    // The exchange's goods, addresses, orders and records (60006 [10011], 60009 to 60016) and
+    // the goods pictures, from Data/mall.json.
+    void RegisterMall(Registry& registry, const PlatformContext& context);
 
     // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
     // puts it there; tests keep the host to read its counts).
