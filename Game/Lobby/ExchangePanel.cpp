@@ -555,7 +555,13 @@ namespace game
         const int32_t action = exchangeKey ? 3 : ItemActionOf(item, s_ExchangeClicks, ex::kClickNames, ex::kClickCount);
         switch (action)
         {
-            case 0: RequestApi::get_Instance()->ChangeScene(1, -1); break;
+            case 0:
+                // The exchange lies over the hall: its record closes first, or a switch to the
+                // hall that is already scene 1 would leave it on top.
+                if (Ref<PanelBase> panel = get_gameObject()->GetComponent<PanelBase>(); Object::op_Implicit(panel))
+                    panel->PanelBase::Close();
+                RequestApi::get_Instance()->ChangeScene(1, -1);
+                break;
             case 1:
             case 2:
             {

@@ -17,6 +17,7 @@
 //   - An order result: r[0] 0 is success with r[4] the points paid, r[5] the amount and r[6]
 //     the kind (0: coins, or the bank balance when negative; 2: card balance); other codes
 //     a notice by code, balances unchanged.
+//   - Back (ex_back) closes the panel's own record, then switches to scene 1 (the hall).
 // The page bars are the landed PageBar objects (Setup, ShowPage, SelectPage, Move).
 // Fixed texts are lobby_texts::exchange's. Main thread only.
 

@@ -27,6 +27,7 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/UI/PanelBase.h"
 #include "Game/UI/SmallUiComponents.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Texture.h"
@@ -538,6 +539,32 @@ namespace
         EXPECT_EQ(view->selectedRecord.Get(), nullptr);
         EXPECT_TRUE(log.Contains(ex::kLogNoRecordValue));
         game::ImageCarousel::SetPages(nullptr);
+    }
+
+    TEST_F(ExchangeTest, BackClosesTheExchangesRecordSoTheHallThatIsScene1IsShownAgain)
+    {
+        // Opened over the hall as the hall's panel action opens it.
+        game::PanelRegistry::ResetForTests();
+        Ref<RecordingHost> recording = RecordingHost::Install(RecordingHost::kSameCall);
+        Ref<game::PanelBase> panel = AddScriptTo<game::PanelBase>(controller->get_gameObject());
+        recording->Prepare(panel);
+        const Ref<System::String> keptName = api->sceneName;
+        const int32_t keptIndex = api->get_SceneIndex();
+        api->sceneName = Str("Hall");
+        api->set_SceneIndex(1);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(Str("Exchange*Exchange"));
+        ASSERT_NE(record.Get(), nullptr);
+        ASSERT_EQ(panel->Record.Get(), record.Get()) << "the exchange's root binds the record";
+        ASSERT_NE(game::PanelRegistry::Find(Str("Exchange")).Get(), nullptr);
+        RecordingHost::Notes().clear();
+
+        view->OnClick(AddScript<game::UiItem>("ex_back"), nullptr);
+        EXPECT_EQ(game::PanelRegistry::Find(Str("Exchange")).Get(), nullptr) << "the record is closed";
+        EXPECT_EQ(api->get_SceneIndex(), 1);
+        EXPECT_EQ(Utf8(api->sceneName), "Hall");
+        api->sceneName = keptName;
+        api->set_SceneIndex(keptIndex);
+        game::PanelRegistry::ResetForTests();
     }
 
     TEST_F(ExchangeTest, TheDisplayRulesFillTheirItemsFromThePanelsState)
