@@ -31,6 +31,7 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -84,7 +85,14 @@ namespace game
             return out;
         }
         int32_t ExCeilPages(int32_t total, int32_t size) { return total <= 0 ? 0 : (total + size - 1) / size; }
-        void ExSetText(const Ref<UiItem>& item, StringRef text) { GameUi::SetItemVisual(item, nullptr, text, false, nullptr, 3); }
+        void ExSetText(const Ref<UiItem>& item, StringRef text)
+        {
+            // An empty text clears the label: a hint or a field of an earlier record must not stay.
+            if (String::IsNullOrEmpty(text) && Object::op_Implicit(item->label) && !item->textFixed)
+                item->label->set_text(String::Empty());
+            else
+                GameUi::SetItemVisual(item, nullptr, text, false, nullptr, 3);
+        }
         Ref<MorvaEngine::Sprite> ExFirstSprite(const Ref<TextureSpriteSet>& goods)
         {
             if (goods->Sprites.Get() == nullptr || goods->Sprites->get_Length() == 0)
@@ -132,6 +140,10 @@ namespace game
 
     void ExchangeView::Start()
     {
+        Ref<ItemBinder> binder = ItemBinder::Bind<&ExchangeView::OnItemDisplay>(Ref<ExchangeView>(this));
+        for (Ref<ListView> list : { get_Controller()->goodsList, get_Controller()->recordList })
+            if (Object::op_Implicit(list))
+                list->itemBinder = Cast<ItemBinder>(System::Delegate::Combine(list->itemBinder, binder));
         RequestAddress();
         ShowTab(0);
         BindPageButtons();
@@ -157,6 +169,8 @@ namespace game
             }
             tabs->at(i)->SetActive(i == n);
         }
+        if (n >= 0 && n < tabs->get_Length())
+            ShowItems(tabs->at(n));
     }
 
     void ExchangeView::ShowGoodsTab()
@@ -169,6 +183,9 @@ namespace game
                             Object::op_Implicit(c->goodsEllipsis) ? c->goodsEllipsis->get_gameObject() : Ref<MorvaEngine::GameObject>(),
                             ex::kVisiblePageButtons, PageBar::PageCallback::Bind<&ExchangeView::OnGoodsPageChanged>(Ref<ExchangeView>(this)),
                             ex::kPageBarSpacing);
+            // The first page is the one asked for: the delayed refreshes and the step buttons
+            // count from it (a bar left at page 0 refreshes nothing and steps to page 1 again).
+            goodsBar->ShowPage(1);
             RequestGoodsCount();
             RequestGoodsPage(0, pageSize);
         }
@@ -245,6 +262,7 @@ namespace game
             LoadPictures(page, i, pictures);
         }
         ListViewUtil::Fill(get_Controller()->goodsList, ExObjects(list), nullptr, 0);
+        ShowItems(get_Controller()->tabRoots->at(0));
         for (float delay : ex::kRefreshDelays)
             StartCoroutine(AppMain::CreateDelay(System::Action<>::Bind<&ExchangeView::DelayedRefresh>(Ref<ExchangeView>(this)), delay));
     }
@@ -314,6 +332,7 @@ namespace game
         Ref<ListView> goodsList = get_Controller()->goodsList;
         ListViewUtil::Fill(goodsList, ExObjects(list), nullptr, 0);
         GameUi::NotifyChildren(goodsList->get_gameObject());
+        ShowItems(get_Controller()->tabRoots->at(0));
     }
 
     void ExchangeView::RebuildGoodsBar()
@@ -322,6 +341,7 @@ namespace game
             return;
         goodsBar->ShowPage(goodsBar->get_CurrentPage());
         GameUi::NotifyChildren(get_Controller()->tabRoots->at(0));
+        ShowItems(get_Controller()->tabRoots->at(0));
     }
 
     void ExchangeView::PreviousGoodsPage() { goodsBar->Move(-1); }
@@ -410,6 +430,7 @@ namespace game
         savedAddress->address = address;
         SendAddressSave(address->entryA, address->entryD, address->entryC, address->entryB);
         get_Controller()->popups->at(1)->SetActive(true);
+        ShowItems(get_Controller()->popups->at(1));
     }
 
     void ExchangeView::SendAddressSave(StringRef a, StringRef d, StringRef c, StringRef b)
@@ -528,6 +549,7 @@ namespace game
         for (int32_t i = 0; i < records->get_Count(); ++i)
             items->at(i) = records->get_Item(i);
         ListViewUtil::Fill(get_Controller()->recordList, items, nullptr, 0);
+        ShowItems(get_Controller()->tabRoots->at(2));
     }
 
     void ExchangeView::OnRecordPageChanged(int32_t page)
@@ -542,9 +564,16 @@ namespace game
             return;
         recordBar->ShowPage(1);
         GameUi::NotifyChildren(get_Controller()->tabRoots->at(2));
+        ShowItems(get_Controller()->tabRoots->at(2));
     }
 
     // [SECTION] Clicks
+    void ExchangeView::ClickHookA(Sender sender, Text argument)
+    {
+        if (Ref<UiItem> item = As<UiItem>(sender); item.Get() != nullptr)
+            OnClick(item, argument);
+    }
+
     void ExchangeView::OnClick(Ref<UiItem> item, StringRef)
     {
         Ref<ExchangeController> c = get_Controller();
@@ -555,7 +584,13 @@ namespace game
         const int32_t action = exchangeKey ? 3 : ItemActionOf(item, s_ExchangeClicks, ex::kClickNames, ex::kClickCount);
         switch (action)
         {
-            case 0: RequestApi::get_Instance()->ChangeScene(1, -1); break;
+            case 0:
+                // The exchange lies over the hall: its record closes first, or a switch to the
+                // hall that is already scene 1 would leave it on top.
+                if (Ref<PanelBase> panel = get_gameObject()->GetComponent<PanelBase>(); Object::op_Implicit(panel))
+                    panel->PanelBase::Close();
+                RequestApi::get_Instance()->ChangeScene(1, -1);
+                break;
             case 1:
             case 2:
             {
@@ -577,6 +612,7 @@ namespace game
                 {
                     ImageCarousel::SetPages(goods->Sprites);
                     c->popups->at(0)->SetActive(true);
+                    ShowItems(c->popups->at(0));
                 }
                 break;
             }
@@ -602,6 +638,7 @@ namespace game
                 }
                 selectedRecord = record;
                 c->popups->at(2)->SetActive(true);
+                ShowItems(c->popups->at(2));
                 break;
             }
             case 14: c->popups->at(0)->SetActive(false); break;
@@ -610,6 +647,15 @@ namespace game
     }
 
     // [SECTION] Display
+    void ExchangeView::ShowItems(Ref<MorvaEngine::GameObject> root)
+    {
+        if (!Object::op_Implicit(root) || !root->get_activeInHierarchy())
+            return;
+        Ref<Array<Ref<UiItem>>> items = root->GetComponentsInChildren<UiItem>(false);
+        for (int32_t i = 0; i < items->get_Length(); ++i)
+            OnItemDisplay(items->at(i));
+    }
+
     StringRef ExchangeView::TextOrEmpty(StringRef text) { return text.Get() != nullptr ? text : ExText(ex::kEmptyField); }
 
     StringRef ExchangeView::StatusText(int32_t status, int32_t kind)
@@ -806,6 +852,9 @@ QUORAX_REGISTER(game::ExchangeView, game::kGameImage)
     QUORAX_METHOD(OnRecordPage);
     QUORAX_METHOD(OnRecordPageChanged);
     QUORAX_METHOD(RebuildRecordBar);
+    QUORAX_METHOD(ClickHookA);
     QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(OnItem);
     QUORAX_METHOD(OnItemDisplay);
+    QUORAX_METHOD(ShowItems);
 }

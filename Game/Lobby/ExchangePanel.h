@@ -17,6 +17,11 @@
 //   - An order result: r[0] 0 is success with r[4] the points paid, r[5] the amount and r[6]
 //     the kind (0: coins, or the bank balance when negative; 2: card balance); other codes
 //     a notice by code, balances unchanged.
+//   - Back (ex_back) closes the panel's own record, then switches to scene 1 (the hall).
+//   - Display: the lists' item binder runs the display rules on every item of a bound
+//     entry; a tab, a popup and the lists are shown again (ShowItems) when they open, when a
+//     page or record page is filled and at the delayed refreshes, so pictures that arrive
+//     later are drawn.
 // The page bars are the landed PageBar objects (Setup, ShowPage, SelectPage, Move).
 // Fixed texts are lobby_texts::exchange's. Main thread only.
 
@@ -141,8 +146,13 @@ namespace game
         void RebuildRecordBar();
 
         // [SECTION] Clicks and display
+        // A button's click reaches the screen through its UiItem's first channel.
+        void ClickHookA(Sender sender, Text argument) override;
         void OnClick(Ref<UiItem> item, StringRef argument);
+        void OnItem(Ref<UiItem> item) override { OnItemDisplay(item); }
         void OnItemDisplay(Ref<UiItem> item);
+        // Runs the display rules on every active item under root (a tab, a popup, a list).
+        void ShowItems(Ref<MorvaEngine::GameObject> root);
         static StringRef TextOrEmpty(StringRef text);
         static StringRef StatusText(int32_t status, int32_t kind);
         static StringRef ShippingText(int32_t kind, int32_t status, StringRef shippingText);

@@ -267,6 +267,47 @@ namespace localplatform
         return true;
     }
 
+    AccountStore::ValuesResult AccountStore::ApplyValues(int32_t userId, std::vector<ValueChange>* changes)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (std::find(m_SignedIn.begin(), m_SignedIn.end(), userId) == m_SignedIn.end())
+            return ValuesResult::kUnknown;
+        std::vector<Account> next = m_Accounts;
+        Account* account = nullptr;
+        for (Account& a : next)
+            if (a.userId == userId)
+                account = &a;
+        if (account == nullptr)
+            return ValuesResult::kUnknown;
+        JsonDocument player;
+        player.Parse(account->playerJson.c_str(), account->playerJson.size());
+        if (player.HasParseError() || !player.IsObject())
+            return ValuesResult::kUnknown;
+        for (ValueChange& change : *changes)
+        {
+            if (change.member == nullptr)
+                return ValuesResult::kUnknown;
+            const auto found = player.FindMember(change.member);
+            const int64_t before = found != player.MemberEnd() && found->value.IsInt64() ? found->value.GetInt64() : 0;
+            const int64_t largest = strcmp(change.member, player_names::Coins) == 0 ? INT64_MAX : INT32_MAX;
+            const int64_t room = largest - (before > 0 ? before : 0);
+            if (change.delta < 0 && before + change.delta < 0)
+                return ValuesResult::kShort;
+            const int64_t after = change.delta > room ? largest : before + change.delta;
+            if (found != player.MemberEnd())
+                found->value.SetInt64(after);
+            else
+                player.AddMember(JsonValue(change.member, player.GetAllocator()), JsonValue(after), player.GetAllocator());
+            change.after = after;
+        }
+        account->playerJson = Compact(player);
+        account->changed = account->changed || !account->registered;
+        if (!WriteRunFile(next))
+            return ValuesResult::kNotSaved;
+        m_Accounts.swap(next);
+        return ValuesResult::kApplied;
+    }
+
     bool AccountStore::Exists(const std::string& account) const
     {
         std::lock_guard<std::mutex> guard(m_Lock);

@@ -54,6 +54,15 @@ namespace localplatform
         int64_t after = 0;  // filled by ApplyCoins
     };
 
+    // A change of one integer member of a player record (the exchange's points, card
+    // balance or coins), and what it came to.
+    struct ValueChange
+    {
+        const char* member = nullptr;  // a member name of the player record
+        int64_t delta = 0;
+        int64_t after = 0;  // filled by ApplyValues
+    };
+
     class AccountStore
     {
     public:
@@ -72,6 +81,13 @@ namespace localplatform
         // 0. False, with nothing changed, when the file cannot be written (or a user id is
         // unknown).
         bool ApplyCoins(std::vector<CoinChange>* changes);
+
+        enum class ValuesResult { kApplied, kShort, kUnknown, kNotSaved };
+        // Every change of one signed-in account in one write of the run file, or none:
+        // kShort when a value would fall below 0, kUnknown for a user id that has not signed
+        // in, kNotSaved when the file cannot be written. Coins never wrap; the record's other
+        // members are 32-bit and stop at their largest value.
+        ValuesResult ApplyValues(int32_t userId, std::vector<ValueChange>* changes);
 
         enum class RegisterResult { kAdded, kTaken, kNotSaved };
         // A new account with a fresh salt and user id; the run file is written whole before

@@ -12,6 +12,7 @@ namespace localplatform
             {"session", &RegisterSession},
             {"table host", &RegisterTableHost},
             {"hall", &RegisterHall},
+            {"mall", &RegisterMall},
         };
     }
 

@@ -5,6 +5,7 @@
 
 #include <stdarg.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ namespace localplatform
         AccountStore* accounts = nullptr;
         int gamePort = 0;
         std::string runFolder;
+        std::string dataFolder;  // where a feature's own data file lies
+        // The web host's port once it listens (0 before): addresses the client fetches are
+        // made with it when asked.
+        std::function<int()> webPort;
         const tablehost::TableCatalogue* tables = nullptr;
         const HallGames* games = nullptr;  // the hall's games and data (HallData.h)
         tablehost::TableHostOptions tableOptions;
@@ -51,6 +56,10 @@ namespace localplatform
     // The hall's requests (HallFeature.cpp): the other games' levels, mails, the hall's forms,
     // records, relief and avatars.
     void RegisterHall(Registry& registry, const PlatformContext& context);
+
+    // The exchange's goods, addresses, orders and records (60006 [10011], 60009 to 60016) and
+    // the goods pictures, from Data/mall.json.
+    void RegisterMall(Registry& registry, const PlatformContext& context);
 
     // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
     // puts it there; tests keep the host to read its counts).

@@ -12,7 +12,6 @@
 // another user, are refused with a text and change nothing. Mail and relief states live in
 // RUN/hall.json. "Today" is taken once at start.
 #include <math.h>
-#include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -27,6 +26,7 @@
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/HallData.h"
+#include "Tools/LocalPlatform/PngEncoding.h"
 #include "Tools/LocalPlatform/PlatformData.h"
 #include "Tools/LocalPlatform/PlatformTexts.h"
 #include "Tools/LocalPlatform/Registry.h"
@@ -393,23 +393,6 @@ namespace localplatform
             return std::string();
         }
 
-        bool EncodePng(const std::vector<uint8_t>& rgba, int width, int height, std::string* png)
-        {
-            png_image image = {};
-            image.version = PNG_IMAGE_VERSION;
-            image.width = (png_uint_32)width;
-            image.height = (png_uint_32)height;
-            image.format = PNG_FORMAT_RGBA;
-            png_alloc_size_t size = 0;
-            if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
-                return false;
-            png->resize(size);
-            const bool ok = png_image_write_to_memory(&image, &(*png)[0], &size, 0, rgba.data(), 0, nullptr) != 0;
-            png->resize(size);
-            png_image_free(&image);
-            return ok;
-        }
-
         class AvatarPainter
         {
         public:
@@ -444,7 +427,7 @@ namespace localplatform
                 }
                 std::vector<uint8_t> rgba;
                 std::string error, png;
-                if (!art_builder::DrawSprite(sprite, rgba, error) || !EncodePng(rgba, kAvatarSize, kAvatarSize, &png))
+                if (!art_builder::DrawSprite(sprite, rgba, error) || !EncodePngRgba(rgba, kAvatarSize, kAvatarSize, &png))
                 {
                     Log("hall: the avatar of user %d is not drawn: %s", userId, error.empty() ? "the picture does not encode" : error.c_str());
                     return std::string();

@@ -92,6 +92,9 @@ namespace localplatform
         context.accounts = &p.accounts;
         context.gamePort = p.game->Port();
         context.runFolder = p.options.runFolder;
+        context.dataFolder = p.options.dataFolder;
+        // Read on the web host's threads, which start after p.web is set.
+        context.webPort = [&p]() { return p.web != nullptr ? p.web->Port() : 0; };
         context.tables = &p.tables;
         context.games = &p.games;
         context.tableOptions = p.options.table;

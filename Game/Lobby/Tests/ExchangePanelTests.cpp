@@ -27,6 +27,8 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/UI/PanelBase.h"
+#include "Game/UI/ScenePanel.h"
 #include "Game/UI/SmallUiComponents.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Texture.h"
@@ -287,6 +289,22 @@ namespace
         EXPECT_EQ(Sent(), (std::vector<std::string>{ "60010:[16,8]" }));
     }
 
+    TEST_F(ExchangeTest, TheGoodsBarStartsAtTheFirstPageSoTheNextStepAsksTheSecond)
+    {
+        StartHost();
+        view->ShowGoodsTab();
+        ASSERT_TRUE(LoopbackWebHost::Settle());
+        Sent();
+        EXPECT_EQ(view->goodsBar->get_CurrentPage(), 1);
+        view->OnGoodsCount(Head({ 20 }), nullptr);
+        view->OnGoodsPage(Head({ 0 }), Str(GoodsJson({ { 1, 0 } }).c_str()));
+        CoroutineDriver::StopAll();
+        view->NextGoodsPage();
+        ASSERT_TRUE(LoopbackWebHost::Settle());
+        EXPECT_EQ(Sent(), (std::vector<std::string>{ "60010:[8,8]" }));
+        EXPECT_EQ(view->goodsBar->get_CurrentPage(), 2);
+    }
+
     TEST_F(ExchangeTest, ThePictureBaseKeyFollowsTheTestModeAndTheCountIsAskedEvery300Seconds)
     {
         StartHost();
@@ -538,6 +556,66 @@ namespace
         EXPECT_EQ(view->selectedRecord.Get(), nullptr);
         EXPECT_TRUE(log.Contains(ex::kLogNoRecordValue));
         game::ImageCarousel::SetPages(nullptr);
+    }
+
+    TEST_F(ExchangeTest, ItemsReachTheExchangeThroughTheScreensHooksAndAnEmptyTextClearsALabel)
+    {
+        // A click comes through the UiItem's first channel.
+        Ref<game::UiItem> tab = AddScript<game::UiItem>("ex_tab_records");
+        view->ClickHookA(tab, nullptr);
+        EXPECT_TRUE(controller->tabRoots->at(2)->get_activeSelf());
+        CoroutineDriver::StopAll();
+
+        // The hint of an empty record list, drawn through the item hook, then cleared once a
+        // record is there.
+        Ref<MorvaEngine::UI::Text> text = AddScriptTo<MorvaEngine::UI::Text>(Engine().CreateGameObject("exd_no_records", controller->tabRoots->at(2)));
+        Ref<game::UiItem> hint = AddScriptTo<game::UiItem>(text->get_gameObject());
+        hint->label = text;
+        view->records->Clear();
+        view->OnItem(hint);
+        EXPECT_EQ(Utf8(text->get_text()), ex::kNoRecordsHint);
+        view->records->Add(New<game::ExchangeOrder>());
+        view->ShowItems(controller->tabRoots->at(2));
+        EXPECT_EQ(Utf8(text->get_text()), "") << "the hint goes once there are records";
+
+        // A list's item binder runs the display rules.
+        view->Start();
+        CoroutineDriver::StopAll();
+        ASSERT_NE(controller->goodsList->itemBinder.Get(), nullptr);
+        ASSERT_NE(controller->recordList->itemBinder.Get(), nullptr);
+        view->records->Clear();
+        text->set_text(Str(""));
+        controller->recordList->itemBinder->Invoke(hint);
+        EXPECT_EQ(Utf8(text->get_text()), ex::kNoRecordsHint);
+    }
+
+    TEST_F(ExchangeTest, BackClosesTheExchangesRecordSoTheHallThatIsScene1IsShownAgain)
+    {
+        // Opened over the hall as the hall's panel action opens it.
+        game::PanelRegistry::ResetForTests();
+        Ref<RecordingHost> recording = RecordingHost::Install(RecordingHost::kSameCall);
+        // A scene panel, as the scene's root carries: the closing of every panel leaves it open.
+        Ref<game::ScenePanel> panel = AddScriptTo<game::ScenePanel>(controller->get_gameObject());
+        recording->Prepare(panel);
+        const Ref<System::String> keptName = api->sceneName;
+        const int32_t keptIndex = api->get_SceneIndex();
+        api->sceneName = Str("Hall");
+        api->set_SceneIndex(1);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(Str("Exchange*Exchange"));
+        ASSERT_NE(record.Get(), nullptr);
+        ASSERT_EQ(panel->Record.Get(), record.Get()) << "the exchange's root binds the record";
+        ASSERT_NE(game::PanelRegistry::Find(Str("Exchange")).Get(), nullptr);
+        panel->Close();
+        ASSERT_NE(game::PanelRegistry::Find(Str("Exchange")).Get(), nullptr) << "closing every panel leaves the exchange open";
+        RecordingHost::Notes().clear();
+
+        view->OnClick(AddScript<game::UiItem>("ex_back"), nullptr);
+        EXPECT_EQ(game::PanelRegistry::Find(Str("Exchange")).Get(), nullptr) << "the record is closed";
+        EXPECT_EQ(api->get_SceneIndex(), 1);
+        EXPECT_EQ(Utf8(api->sceneName), "Hall");
+        api->sceneName = keptName;
+        api->set_SceneIndex(keptIndex);
+        game::PanelRegistry::ResetForTests();
     }
 
     TEST_F(ExchangeTest, TheDisplayRulesFillTheirItemsFromThePanelsState)
