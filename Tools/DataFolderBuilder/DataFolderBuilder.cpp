@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <string.h>
+#include <set>
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Camera/Camera.h"
@@ -637,9 +638,10 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
         {
             ResourceManager& resourceManager = *static_cast<ResourceManager*>(manager);
             const int resourcesFile = writer.AddFile(kResourcesFile);
+            std::set<InstanceID> referred;  // a sprite under two paths is one target
             for (const ResourceRoot& root : resources)
             {
-                if (!writer.AddReferenceTarget(resourcesFile, root.object, root.localID))
+                if (referred.insert(root.object).second && !writer.AddReferenceTarget(resourcesFile, root.object, root.localID))
                 {
                     error = Format("could not refer to the resource '%s' of '%s'", root.key.c_str(), kResourcesFile);
                     return false;
