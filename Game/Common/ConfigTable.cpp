@@ -143,6 +143,9 @@ namespace game
             if (fromFile)
             {
                 lines->Clear();
+                // A file not written yet (a first start) is no fault: the caller starts one.
+                if (!System::IO::File::Exists(nameOrPath))
+                    return false;
                 Ref<Array<StringRef>> read = System::IO::File::ReadAllLines(nameOrPath);
                 for (int32_t i = 0; i < read->get_Length(); ++i)
                     lines->Add(read->at(i));

@@ -3,7 +3,8 @@
 // to case (both sides lower-cased invariantly); the first line carrying a key is the one
 // read and replaced; lines without the separator stay as they are.
 //   - Files: UTF-8 without BOM, "\n" after each line; any line end reads. Load from a file
-//     empties the table first (a missing file leaves it empty, logged, false).
+//     empties the table first (a missing file leaves it empty and false, not logged: a first
+//     start has none; an unreadable one is logged).
 //   - Text (and text assets): cut at "\n", empty pieces kept.
 //   - GetLine and SetLine at or past the count: InvalidOperationException; a negative index
 //     the list's ArgumentOutOfRangeException.

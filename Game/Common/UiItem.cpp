@@ -111,8 +111,24 @@ namespace game
             guideWatcher->Invoke(Self(), true);
     }
 
+    void UiItem::AdoptBoundOwner()
+    {
+        if (!Object::op_Implicit(ownerPanel) || ownerPanel->Record.Get() != nullptr)
+            return;
+        for (Ref<MorvaEngine::Transform> t = ownerPanel->get_transform()->get_parent(); Object::op_Implicit(t); t = t->get_parent())
+        {
+            Ref<PanelBase> outer = t->GetComponent<PanelBase>();
+            if (Object::op_Implicit(outer) && outer->Record.Get() != nullptr)
+            {
+                ownerPanel = outer;
+                return;
+            }
+        }
+    }
+
     void UiItem::Click(Ref<String> text)
     {
+        AdoptBoundOwner();
         if (text.Get() != nullptr && minClickInterval > 0.0f)
         {
             const float now = MorvaEngine::Time::get_unscaledTime();

@@ -16,6 +16,8 @@
 //     (or opens the screen the item names). A name that is no decimal integer skips only
 //     the numbered calls. A panel not on top logs at level 2 and drops the click.
 // Channels 2 to 7: the hub, then the panel's screen dispatcher of the same channel.
+// An item whose panel is unbound but sits inside a bound one (a screen's own sub-panel) clicks
+// as an item of that bound panel.
 // What the screens read when they fill an item: its name parts (the object's name cut at
 // '#': part 0 a key, part 1 an argument), its data (the value of its holder, or of the
 // nearest holder among its parents), its own handler, its colour graphic and its own click
@@ -133,6 +135,9 @@ namespace game
     private:
         Ref<UiItem> Self() { return Ref<UiItem>(this); }
         void Click(Ref<System::String> argument);
+        // A screen's own sub-panel is never bound by the registry: its items click as items of
+        // the nearest bound panel above it (the screen that shows and hides it).
+        void AdoptBoundOwner();
         bool Guided();
         Ref<UiHandlerBase> LiveHandler();
     };

@@ -39,6 +39,16 @@ namespace game
 
         bool Alive(const Ref<Object>& object) { return Object::op_Implicit(object); }
 
+        // A view under another view is that screen's own part (a sub-panel of its scene or
+        // prefab), shown and hidden by it; the registry neither binds nor destroys it.
+        bool InsideAnotherView(const Ref<PanelView>& view)
+        {
+            for (Ref<MorvaEngine::Transform> t = view->get_transform()->get_parent(); Alive(t); t = t->get_parent())
+                if (Alive(t->GetComponent<PanelView>()))
+                    return true;
+            return false;
+        }
+
         // The registry belongs to the main thread: the first caller is taken as it.
         void AssertMainThread()
         {
@@ -204,7 +214,7 @@ namespace game
     void PanelRegistry::AttachView(Ref<PanelView> view)
     {
         AssertMainThread();
-        if (!Alive(view) || view->Record.Get() != nullptr)
+        if (!Alive(view) || view->Record.Get() != nullptr || InsideAnotherView(view))
             return;
         try
         {

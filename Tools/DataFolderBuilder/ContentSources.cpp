@@ -35,6 +35,25 @@ namespace
     // them must be given in full).
     constexpr const char* kScriptNamespaces[] = { "", "MorvaEngine.UI", "MorvaEngine.EventSystems", "MorvaEngine" };
 
+    // A resource path a sprite may be listed under: relative, its parts neither empty nor "."
+    // or "..".
+    bool IsResourcePath(const std::string& path)
+    {
+        if (path.empty() || path[0] == '/')
+            return false;
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t slash = path.find('/', start);
+            const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (part.empty() || part == "." || part == "..")
+                return false;
+            if (slash == std::string::npos)
+                return true;
+            start = slash + 1;
+        }
+    }
+
     // One content file's name (relative to the folder, for messages) and its parsed tree.
     struct ContentFile
     {
@@ -569,7 +588,7 @@ namespace
             return Fail(file.name, file.root.line, "an atlas has \"sprites\"");
         for (const ContentNode& node : sprites->items)
         {
-            if (!CheckKeys(file, node, { "name", "size", "border", "pivot", "layers", "about" }, "a sprite"))
+            if (!CheckKeys(file, node, { "name", "size", "border", "pivot", "layers", "resource", "about" }, "a sprite"))
                 return false;
             art_builder::SpriteDescription sprite;
             const ContentNode* name = node.Find("name");
@@ -603,6 +622,14 @@ namespace
                     return false;
                 sprite.layers.push_back(std::move(layer));
             }
+            core::string resource;
+            if (const ContentNode* path = node.Find("resource"))
+            {
+                if (!path->IsString() || !IsResourcePath(path->text))
+                    return Fail(file.name, path->line, "a sprite's \"resource\" is a relative path without empty, \".\" or \"..\" parts");
+                resource = path->text.c_str();
+            }
+            atlas.resourcePaths.push_back(resource);
             atlas.description.sprites.push_back(std::move(sprite));
         }
         m_Options.m_Atlases.push_back(std::move(atlas));

@@ -35,7 +35,9 @@
 //
 // An atlas file: {"padding": 2, "sprites": [sprite...]}; a sprite:
 //   {"name": "button", "size": [w, h], "border": [left, bottom, right, top], "pivot": [x, y],
-//    "layers": [layer...]}
+//    "resource": "ui/hall/icon_1", "layers": [layer...]}
+// ("resource": a further resource path the sprite is listed under, for names the game's
+// code builds at run time)
 // a layer: one shape and how it is painted:
 //   {"rect": [x, y, w, h], "corner": r} | {"circle": [cx, cy, r]} |
 //   {"polygon": [[x, y], ...], "closed": true} |

@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <string.h>
+#include <set>
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Camera/Camera.h"
@@ -637,9 +638,10 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
         {
             ResourceManager& resourceManager = *static_cast<ResourceManager*>(manager);
             const int resourcesFile = writer.AddFile(kResourcesFile);
+            std::set<InstanceID> referred;  // a sprite under two paths is one target
             for (const ResourceRoot& root : resources)
             {
-                if (!writer.AddReferenceTarget(resourcesFile, root.object, root.localID))
+                if (referred.insert(root.object).second && !writer.AddReferenceTarget(resourcesFile, root.object, root.localID))
                 {
                     error = Format("could not refer to the resource '%s' of '%s'", root.key.c_str(), kResourcesFile);
                     return false;
@@ -1296,8 +1298,9 @@ bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObje
     }
     const core::string folder = core::string("art/") + atlasName;
     roots.push_back(ResourceRoot{LowerCase(folder), texture->GetInstanceID(), textureID});
-    for (const art_builder::PackedSprite& packed : atlas.sprites)
+    for (size_t index = 0; index < atlas.sprites.size(); ++index)
     {
+        const art_builder::PackedSprite& packed = atlas.sprites[index];
         Sprite* sprite = CreateSprite(texture, Rectf((float)packed.x, (float)packed.y, (float)packed.width, (float)packed.height),
                                       Vector2f(packed.pivotX, packed.pivotY), 100.0f, 0, kSpriteMeshTypeFullRect,
                                       Vector4f(packed.border[0], packed.border[1], packed.border[2], packed.border[3]));
@@ -1312,6 +1315,8 @@ bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObje
         const core::string name = atlasName + "/" + packed.name.c_str();
         assets.Add(core::string("sprite:") + name, sprite->GetInstanceID(), kResourcesFile, spriteID);
         roots.push_back(ResourceRoot{LowerCase(core::string("art/") + name), sprite->GetInstanceID(), spriteID});
+        if (index < entry.resourcePaths.size() && !entry.resourcePaths[index].empty())
+            roots.push_back(ResourceRoot{LowerCase(entry.resourcePaths[index]), sprite->GetInstanceID(), spriteID});
     }
     return true;
 }

@@ -246,11 +246,14 @@ typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void*
 // clamped, no mipmaps) and one sprite per entry "<name>/<sprite>" (100 pixels per unit,
 // full-rectangle mesh, its border and pivot) go into "resources.assets", where the
 // ResourceManager lists them under "art/<atlas>" and "art/<atlas>/<sprite>". file names the
-// description for errors.
+// description for errors. resourcePaths (by sprite, in the description's order; empty or
+// shorter: none) lists a sprite once more under a path of its own, the name the game's code
+// builds at run time ("ui/hall/icon_1").
 struct DataFolderAtlas
 {
     art_builder::AtlasDescription description;
     core::string file{};
+    std::vector<core::string> resourcePaths{};
 };
 
 // A text asset of "resources.assets" (a TextAsset of the bytes as they stand), which the

@@ -109,6 +109,7 @@ namespace
 
         EXPECT_FALSE(back->Load(S(m_Folder + "/missing.txt"), true));
         EXPECT_EQ(0, back->Count());  // emptied
+        EXPECT_FALSE(log.Contains("settings not loaded: "));  // a first start has no file yet
         t->Save(S(m_Folder + "/no/such/s.txt"));
         EXPECT_TRUE(log.Contains("settings not saved: "));
         EXPECT_EQ(3, t->Count());

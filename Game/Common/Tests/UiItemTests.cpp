@@ -193,6 +193,27 @@ namespace
         EXPECT_NE(s_Logged[0].find("Panel"), std::string::npos);
     }
 
+    TEST_F(UiItemTest, AnItemOfAnUnboundSubPanelClicksAsAnItemOfTheBoundPanelAboveIt)
+    {
+        panel->Record = New<PanelRecord>(QUORAX_STR("Panel*Panel"));
+        panel->Record->Depth = 1;
+        PanelRegistry::Depth = 1;
+        Ref<PanelBase> inner = AddScriptTo<PanelBase>(Engine().CreateGameObject("Inner", panel->get_gameObject()));
+        Ref<UiItem> item = AddScriptTo<UiItem>(Engine().CreateGameObject("Button", inner->get_gameObject()));
+        item->Awake();
+        EXPECT_EQ(item->ownerPanel.Get(), inner.Get());
+        item->OnChannel1(nullptr);
+        EXPECT_EQ(Count("1B:null"), 1);  // the bound panel's screen heard it
+        EXPECT_TRUE(s_Logged.empty());    // not dropped as off the top
+        EXPECT_EQ(item->ownerPanel.Get(), panel.Get());
+        // Without a bound panel above, the item keeps its own (unbound) panel.
+        panel->Record = nullptr;
+        Ref<UiItem> alone = AddScriptTo<UiItem>(Engine().CreateGameObject("Alone", inner->get_gameObject()));
+        alone->Awake();
+        alone->OnChannel1(nullptr);
+        EXPECT_EQ(alone->ownerPanel.Get(), inner.Get());
+    }
+
     TEST_F(UiItemTest, OnlyAnIndexedItemCallsTheStandaloneHookOrOpensItsScreen)
     {
         Ref<UiItem> item = Item("Button");

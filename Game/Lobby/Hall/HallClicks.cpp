@@ -150,7 +150,12 @@ namespace game
         Ref<HallController> controller = get_Controller();
         Ref<SettingsMenu> menu = controller->settingsMenu;
         if (Alive(menu) && menu->OnClick(item, nullptr))
+        {
+            // Its items show the state the click changed (the sound switch, the option).
+            if (Alive(menu))
+                controller->RefreshItems(menu->get_gameObject());
             return true;
+        }
         Ref<ItemPanel> itemPanel = controller->itemPanel;
         if (Alive(itemPanel) && itemPanel->HandleClick(item))
             return true;
@@ -160,7 +165,12 @@ namespace game
             if (Alive(panel) && panel->ClickItem(item, data))
                 return true;
         }
-        if (OnItemClick(item))
+        // The base's commands share one binding name with the hall's own actions
+        // ("btnRecords": the base switches scenes, the hall shows its records panel): the
+        // hall's own control takes its own action.
+        int32_t action = -1;
+        const bool ownAction = item->actionName.Get() != nullptr && ActionNames()->TryGetValue(item->actionName, action);
+        if (!ownAction && OnItemClick(item))
             return true;
         bool taken = false;
         const StringRef first = FirstPart(item);
@@ -177,22 +187,10 @@ namespace game
             }
             taken = true;
         }
-        if (item->actionName.Get() != nullptr)
+        if (ownAction)
         {
-            if (actionNames.Get() == nullptr)
-            {
-                Ref<NameTable> names = New<NameTable>(hall::kActionCount);
-                for (int32_t i = 0; i < hall::kActionCount; ++i)
-                    if (hall::kActionNames[i] != nullptr)
-                        names->set_Item(game::Text(hall::kActionNames[i]), i);
-                actionNames = names;
-            }
-            int32_t action = -1;
-            if (actionNames->TryGetValue(item->actionName, action))
-            {
-                RunAction(action, item);
-                taken = true;
-            }
+            RunAction(action, item);
+            taken = true;
         }
         if (guideActive)
         {
@@ -215,6 +213,19 @@ namespace game
             }
         }
         return taken;
+    }
+
+    Ref<HallScreen::NameTable> HallScreen::ActionNames()
+    {
+        if (actionNames.Get() == nullptr)
+        {
+            Ref<NameTable> names = New<NameTable>(hall::kActionCount);
+            for (int32_t i = 0; i < hall::kActionCount; ++i)
+                if (hall::kActionNames[i] != nullptr)
+                    names->set_Item(game::Text(hall::kActionNames[i]), i);
+            actionNames = names;
+        }
+        return actionNames;
     }
 
     void HallScreen::RunAction(int32_t action, Ref<UiItem> item)

@@ -356,6 +356,7 @@ namespace game
         Ref<UiItem> BoxOwner();
         bool DisplayByRule(Ref<UiItem> item);
         void RunAction(int32_t action, Ref<UiItem> item);
+        static Ref<NameTable> ActionNames();  // actionNames, made on first use
         void Subscribe();
         void Unsubscribe();
 

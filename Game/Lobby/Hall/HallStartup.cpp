@@ -168,7 +168,9 @@ namespace game
         const bool infoAlive = Object::op_Implicit(info);
         if (infoAlive)
         {
-            MatchPanel::ShowPanel();
+            // Made hidden and kept hidden: the panel opens from its own button, not over the
+            // hall at each entry.
+            info->Hide();
             gameInfoHandler = System::Action<>::Create([self] { self->RefreshAll(); });
             info->onOpenStateChanged = gameInfoHandler;
             info->SetMyUserId();

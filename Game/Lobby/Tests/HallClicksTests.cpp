@@ -112,6 +112,18 @@ namespace hall_clicks_tests
         EXPECT_FALSE(screen->OnClick(Item("nothing"), nullptr));
     }
 
+    TEST_F(HallClicksTest, TheRecordsControlShowsTheHallsRecordsPanelAndStaysInTheHall)
+    {
+        // "btnRecords" is also a command of the screens' base, which switches scenes.
+        controller->recordsPanel->get_gameObject()->SetActive(false);
+        const int32_t scene = api->get_SceneIndex();
+        EXPECT_TRUE(Click(36));
+        EXPECT_TRUE(controller->recordsPanel->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(api->get_SceneIndex(), scene);
+        Click(37);
+        EXPECT_FALSE(controller->recordsPanel->get_gameObject()->get_activeSelf());
+    }
+
     // [SECTION] The form's code requests
     TEST_F(HallClicksTest, SubmittingTheCodeChecksItsNumberAndSendsItsArguments)
     {

@@ -97,14 +97,15 @@ namespace hall_startup_tests
         EXPECT_TRUE(log.Contains(game::HallScreenBase::kNoFileCache));
     }
 
-    TEST_F(HallStartupTest, TheEntryShowsTheGameInfoPanelAndRunsTheFirstEntryTasks)
+    TEST_F(HallStartupTest, TheEntryKeepsTheGameInfoPanelHiddenAndRunsTheFirstEntryTasks)
     {
         Ref<game::MatchPanel> info = GameInfo();
+        info->root->SetActive(true);  // left open by an earlier screen
         api->myPlayer->UserId = 4321;
         api->previousScene = 0;
         StartedRoutines started;
         Open();
-        EXPECT_TRUE(info->root->get_activeSelf());
+        EXPECT_FALSE(info->root->get_activeSelf());
         EXPECT_NE(info->onOpenStateChanged.Get(), nullptr);
         EXPECT_EQ(info->myUserId, 4321);
         EXPECT_TRUE(controller->overlayMarker->get_activeSelf());

@@ -11,9 +11,9 @@
 //     cache the hall's base polls;
 //   - UseResourcesMode: the asset loader set up as the launch scene's settings set it (assets
 //     through Resources.Load), for a player started without the launch scene;
-//   - OpenHall: the "Hall" scene opened through the panel registry as a scene switch opens
-//     it (the registry's open hook enters the hall); answers its controller once its screen
-//     is attached (null past the frame budget);
+//   - OpenHall: the "Hall" scene (or another of the hall's scenes) opened through the panel
+//     registry as a scene switch opens it (the registry's open hook enters the hall); answers
+//     its controller once its screen is attached (null past the frame budget);
 //   - FindPath: an object of a loaded scene by its path;
 //   - HallItem: a clicked item of the hall.
 
@@ -122,17 +122,18 @@ namespace game_scenario
         game::AssetLoader::Configure(0, kResourcesMode, kLogLevel, System::String::Empty(), true, nullptr, nullptr);
     }
 
-    // The hall's scene as a scene switch opens it: a record of its name through the registry's
-    // host, which loads the build's scene; binding it enters the hall.
-    inline Ref<game::HallController> OpenHall()
+    // The hall's scene (or another scene of the hall: "RoomList") as a scene switch opens it:
+    // a record of its name through the registry's host, which loads the build's scene;
+    // binding it enters the hall.
+    inline Ref<game::HallController> OpenHall(const char* scene = hall_scene::kHallObject)
     {
-        game::PanelRegistry::Open(game::PanelRegistry::NamedSpec(S(hall_scene::kHallObject)));
+        game::PanelRegistry::Open(game::PanelRegistry::NamedSpec(S(scene)));
         for (int frame = 0; frame < kHallOpenFrames; ++frame)
         {
             Ref<game::HallController> controller = game::HallController::get_Instance();
             if (MorvaEngine::Object::op_Implicit(controller) && controller->screen.Get() != nullptr)
             {
-                Ref<game::PanelRecord> record = game::PanelRegistry::Find(S(hall_scene::kHallObject));
+                Ref<game::PanelRecord> record = game::PanelRegistry::Find(S(scene));
                 if (record.Get() != nullptr && record->State == 2)
                     return controller;
             }

@@ -8,7 +8,8 @@
 //     table-entry reply (5002) brings six levels: the hall page shows them as two level rows
 //     of three;
 //   - a click on the first level row (action 23) joins its level (5001); a click on the entry
-//     of game 1 (action 18) counts its use and asks the platform bridge to enter the game.
+//     of game 1 (action 18) counts its use and asks the platform bridge to enter the game;
+//   - scene 2 opens the "RoomList" scene: the hall again, in mode 1 (the hall page).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ namespace
     constexpr int32_t kMessageGame = 12;    // the game id its messages are formed from
     constexpr int32_t kBase = kMessageGame * 10000;
     constexpr int32_t kLevels = 6;
+    constexpr const char* kRoomListScene = "RoomList";  // scenes 2 and 3
 
     using game_scenario::S;
 
@@ -207,6 +209,26 @@ namespace
 
         scenario::Print("requests at the gate", game_test::GateRequestArgs(gate));
         game::PanelRegistry::Close(game::PanelRegistry::Find(S(hall::kHallObject)), -1);
+        Frame();
+        CHECK(game::HallScreen::Instance.Get() == nullptr);
+
+        // Scenes 2 and 3 are the room list, a scene of its own: the hall again, in mode 1 (the
+        // hall page), opened as the switch to scene 2 opens it.
+        CHECK(Utf8(api->GetSceneName(hall::kRoomListKinds[0])) == kRoomListScene);
+        CHECK(Utf8(api->GetSceneName(hall::kRoomListKinds[1])) == kRoomListScene);
+        api->previousScene = hall::kMainKind;
+        api->sceneIndex = hall::kRoomListKinds[0];
+        Ref<game::HallController> roomList = game_scenario::OpenHall(kRoomListScene);
+        CHECK(roomList.Get() != nullptr);
+        if (roomList.Get() != nullptr)
+        {
+            Ref<game::HallScreen> list = quorax::As<game::HallScreen>(roomList->screen);
+            CHECK(list.Get() != nullptr && list->get_Mode() == 1);
+            CHECK(Utf8(roomList->get_gameObject()->get_name()) == kRoomListScene);
+            CHECK(roomList->hallRoot->get_activeSelf());
+            CHECK(!roomList->mainRoot->get_activeSelf());
+        }
+        game::PanelRegistry::Close(game::PanelRegistry::Find(S(kRoomListScene)), -1);
         Frame();
         CHECK(game::HallScreen::Instance.Get() == nullptr);
         client->Close(false);

@@ -120,8 +120,6 @@ namespace shed_game_scenario
                                                 "Sign-in of kind ",
                                                 "Sign-in result of kind ",
                                                 "The hall closes the game connection.",
-                                                // The hall of a first start: no settings files yet.
-                                                "settings not loaded: Could not find file ",
                                                 // The hall's entries this program serves no game
                                                 // server for: right after the sign-in (none listed
                                                 // yet) and on the return from a round (stopped).

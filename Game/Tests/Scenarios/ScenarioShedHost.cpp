@@ -109,7 +109,6 @@ namespace shed_host_scenario
                                                 "The hall closes the game connection.",
                                                 "PanelRegistry: no loading panel for ItemPanel",
                                                 "AssetLoader: no prefab ui/hall/",
-                                                "settings not loaded: Could not find file ",
                                                 "ListViewBase: the viewport has no rect transform",
                                                 "engine version: ",
                                                 "The server asks for the session.",

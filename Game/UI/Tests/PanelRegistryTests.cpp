@@ -343,6 +343,25 @@ namespace
         PanelRegistry::AttachView(nullptr);
     }
 
+    TEST_F(PanelRegistryTest, AViewInsideAnotherViewIsLeftToItsScreen)
+    {
+        RecordingHost::Install(RecordingHost::kNever);
+        Ref<PanelRecord> queued = PanelRegistry::Open(S("A*SceneA"));
+        Ref<PanelView> screen = MakeView("SceneA", {});
+        // The screen's own panel (the hall's item panel), and one a level deeper.
+        Ref<PanelView> part = AddScriptTo<PanelView>(Engine().CreateGameObject("ItemPanel", screen->get_gameObject()));
+        Ref<PanelView> deeper = AddScriptTo<PanelView>(Engine().CreateGameObject("Inner", Engine().CreateGameObject("Holder", part->get_gameObject())));
+        part->Start();
+        deeper->Start();
+        EXPECT_EQ(Recorder().Count(kDestroy), 0u);
+        EXPECT_EQ(Errors(std::string(game::panel_texts::kLogNoLoading) + "ItemPanel"), 0);
+        EXPECT_EQ(part->Record.Get(), nullptr);
+        EXPECT_EQ(deeper->Record.Get(), nullptr);
+        EXPECT_EQ(queued->State, 1);  // still waiting for its own view
+        screen->Start();
+        EXPECT_EQ(screen->Record.Get(), queued.Get());
+    }
+
     TEST_F(PanelRegistryTest, BindingGivesStateDepthHostCallsAndTheOpenArguments)
     {
         Ref<RecordingHost> host = RecordingHost::Install(RecordingHost::kNever);
