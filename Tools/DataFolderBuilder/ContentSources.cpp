@@ -368,10 +368,31 @@ namespace
         return true;
     }
 
+    // A copied scene's objects: the source's, its root renamed in every object path and every
+    // "@path" reference (other texts stay as they are).
+    void RenameSceneRoot(ContentNode& node, const std::string& from, const std::string& to, bool isPath)
+    {
+        if (node.IsString())
+        {
+            std::string& text = node.text;
+            const size_t at = isPath ? 0 : (text.size() > 0 && text[0] == '@' ? 1 : std::string::npos);
+            if (at == std::string::npos || text.compare(at, from.size(), from) != 0)
+                return;
+            const size_t end = at + from.size();
+            if (end == text.size() || text[end] == '/')
+                text.replace(at, from.size(), to);
+            return;
+        }
+        for (ContentNode& item : node.items)
+            RenameSceneRoot(item, from, to, false);
+        for (ContentMember& member : node.members)
+            RenameSceneRoot(member.value, from, to, member.key == "path");
+    }
+
     bool Reader::ReadScene(const fs::path& path)
     {
         ContentFile file;
-        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "buildIndex", "objects", "about" }, "a scene"))
+        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "buildIndex", "objects", "copyOf", "about" }, "a scene"))
             return false;
         const ContentNode* index = file.root.Find("buildIndex");
         if (index == nullptr || !index->IsNumber() || !index->integer || index->number < 0)
@@ -380,11 +401,36 @@ namespace
         if (m_SceneFiles.count(buildIndex) != 0)
             return Fail(file.name, index->line, "the build index " + std::to_string(buildIndex) + " is also " + m_SceneFiles[buildIndex] + "'s");
         const ContentNode* objects = file.root.Find("objects");
-        if (objects == nullptr)
-            return Fail(file.name, file.root.line, "a scene has \"objects\"");
+        const ContentNode* copyOf = file.root.Find("copyOf");
+        if ((objects == nullptr) == (copyOf == nullptr))
+            return Fail(file.name, file.root.line, "a scene has either \"objects\" or \"copyOf\"");
+        const std::string name = path.stem().string();
+        ContentFile source;
+        if (copyOf != nullptr)
+        {
+            // Another scene's objects under this scene's name: one description for two names.
+            if (!copyOf->IsString() || copyOf->text.empty() || copyOf->text == name ||
+                copyOf->text.find_first_of("/\\.") != std::string::npos)
+                return Fail(file.name, copyOf->line, "\"copyOf\" names another scene of this folder");
+            const fs::path sourcePath = path.parent_path() / (copyOf->text + ".json");
+            if (!fs::is_regular_file(sourcePath))
+                return Fail(file.name, copyOf->line, "no scene " + copyOf->text + " to copy");
+            if (!LoadJson(sourcePath, source))
+                return false;
+            if (source.root.Find("copyOf") != nullptr)
+                return Fail(file.name, copyOf->line, "the scene " + copyOf->text + " is a copy itself");
+            ContentNode* copied = nullptr;
+            for (ContentMember& member : source.root.members)
+                if (member.key == "objects")
+                    copied = &member.value;
+            if (copied == nullptr)
+                return Fail(source.name, source.root.line, "a scene has \"objects\"");
+            RenameSceneRoot(*copied, copyOf->text, name, false);
+            objects = copied;
+        }
         DataFolderScene scene;
-        scene.path = (std::string(kScenePathPrefix) + path.stem().string() + kScenePathSuffix).c_str();
-        if (!ReadObjects(file, *objects, scene, false))
+        scene.path = (std::string(kScenePathPrefix) + name + kScenePathSuffix).c_str();
+        if (!ReadObjects(copyOf != nullptr ? source : file, *objects, scene, false))
             return false;
         m_SceneFiles[buildIndex] = file.name;
         m_ScenesByIndex[buildIndex] = std::move(scene);

@@ -242,6 +242,15 @@ namespace content_build_tests
         { "table_row_width", { { "Tables/181.txt", "columns\tkey:text\ttext\nMain\n" } }, "Tables/181.txt:2: a row has 2 cells, this one 1" },
         { "table_name", { { "Tables/names.txt", "columns\ttext\n" } }, "Tables/names.txt:1: a table file is named by its table number" },
         { "stray_file", { { "Scenes/notes.txt", "hello" } }, "Scenes/notes.txt:1: a content file of Scenes ends in .json" },
+        { "copy_of_nothing", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"C\"}" } },
+          "Scenes/B.json:1: no scene C to copy" },
+        { "copy_of_a_path", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"../A\"}" } },
+          "Scenes/B.json:1: \"copyOf\" names another scene of this folder" },
+        { "copy_and_objects", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": []}" } },
+          "Scenes/B.json:1: a scene has either \"objects\" or \"copyOf\"" },
+        { "copy_of_a_copy", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\"}" },
+                                { "Scenes/C.json", "{\"buildIndex\": 2, \"copyOf\": \"B\"}" } },
+          "Scenes/C.json:1: the scene B is a copy itself" },
     };
 
     INSTANTIATE_TEST_SUITE_P(Faults, ContentFault, ::testing::ValuesIn(kFaults),
