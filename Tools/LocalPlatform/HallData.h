@@ -11,7 +11,7 @@
 //                   "levels": [ {"stake": 10, "minCoins": 0, "maxCoins": 100000}, ... ] } ],
 //                                             the level rows (5002) of every message game the
 //                                             table host does not seat, whole rows of three
-//     "hall": { "joinStatus": {"account": 0, ...}, "otherJoinStatus": 110,   50011's status
+//     "hall": { "joinStatus": {"account": 1, ...}, "otherJoinStatus": 110,   50011's status (1 accepted, 0 refused: the hall opens its join form)
 //               "mails": [ {"id", "title", "body", "date", "attachments": [{"kind", "amount"}]} ],
 //               "clubForms": {"<club number>": code, ...}, "clubReply": "..",  60041's codes
 //               "dayRecords": [ {"title", "amount", "timeText"} ],  each day's entries (60050)

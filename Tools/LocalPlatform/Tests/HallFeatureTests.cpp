@@ -252,8 +252,8 @@ namespace hall_feature_tests
             int code;
         };
         const Case cases[] = {
-            {kPlayer, {kPlayer}, 0},
-            {kGuest, {kGuest}, 100},
+            {kPlayer, {kPlayer}, 1},  // accepted: the hall opens without the join form
+            {kGuest, {kGuest}, 0},    // refused: the join form opens
             {kPlayer, {kGuest}, -1},            // another user's
             {kPlayer, {}, -1},                  // no player id
             {kPlayer, {kPlayer, kPlayer}, -1},  // one too many
