@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +21,7 @@
 #include "Platform/Host/HostPropertyList.h"
 #include "Platform/Host/Window/HostDesktopWindow.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 
 namespace
@@ -53,6 +55,19 @@ namespace
         frames = value;
         return true;
     }
+
+    // The play script, the frame pictures and the window are made in the engine's heaps,
+    // which the engine's shut-down takes down at the end of its quit: they go in the first
+    // of its clean-ups, after the graphics device and the screen buffers, before the heaps.
+    void StopShellOutputs(void*)
+    {
+        StopPlayScript();  // keeps the script's exit code for the call after the run
+        StopFrameScreenshots();
+        host::CloseDesktopWindow();
+    }
+
+    // Last in the start-up order, so first of the clean-ups.
+    constexpr int kShellOutputsCleanupOrder = INT32_MAX;
 
     // The window's title: the bundle's display name or name, else the application's own.
     const char* ApplicationTitle()
@@ -238,6 +253,9 @@ int ProcessEntry(int argc, char** argv)
         SetPrintfConsoleHook(&HostLogToConsole);
 
     PlayerParseCommandLine(argc, argv);
+    InitializeAndCleanupTable& registrar = GetInitializeAndCleanupTable();
+    if (!registrar.Find(nullptr, &StopShellOutputs, nullptr))
+        registrar.Register(nullptr, &StopShellOutputs, kShellOutputsCleanupOrder, nullptr);
 
     PrintfConsole("-> registered mono modules %p\n", (const void*)kRegisteredManagedModules);
     InitShellInputFlags();

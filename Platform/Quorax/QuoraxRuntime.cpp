@@ -94,6 +94,10 @@ namespace
     QuoraxObject* s_OutOfMemory;  // static storage: a root
 
     thread_local QuoraxThread* t_CurrentThread;
+    // The record lives in the thread's own storage, not in the engine's heaps: a background
+    // thread may end after the main thread's shut-down took those heaps down, when a free of
+    // a block they held would be lost.
+    thread_local QuoraxThread t_ThreadRecord;
     thread_local bool t_IsFinalizerThread;
     pthread_key_t s_ThreadExitKey;
     pthread_once_t s_ThreadExitKeyOnce = PTHREAD_ONCE_INIT;
@@ -176,7 +180,7 @@ namespace
         GC_free(thread->freeLists);  // what waited on the lists becomes garbage
         if (thread->registeredWithCollector)
             GC_unregister_my_thread();
-        MORVA_DELETE(thread, kRuntimeLabel);
+        *thread = QuoraxThread();
     }
 
     // A thread that ends attached is detached here, so that the collector never signals
@@ -389,7 +393,8 @@ QuoraxThread* QuoraxThreadAttach(QuoraxDomain* domain)
         return nullptr;
     }
     UnblockCollectorSignals();
-    QuoraxThread* thread = MORVA_NEW(QuoraxThread, kRuntimeLabel)();
+    QuoraxThread* thread = &t_ThreadRecord;
+    *thread = QuoraxThread();
     thread->id = pthread_self();
     thread->domain = domain != nullptr ? domain : s_Domain;
     thread->registeredWithCollector = false;

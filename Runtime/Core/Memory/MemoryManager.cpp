@@ -120,6 +120,14 @@ MemoryManager& GetMemoryManager()
 
 constinit NewDeleteAllocator* MemoryManager::s_NewDeleteAllocator = nullptr;
 
+namespace
+{
+    // Orders a thread attaching or detaching against the main thread's final detach, which
+    // destroys the allocators: a thread that ends while the process shuts down (a background
+    // thread nobody joins) must see each allocator alive or the list empty, never one halfway.
+    constinit LastingMutex s_ThreadAttachMutex;
+}
+
 // [SECTION] Construction and lifecycle
 MemoryManager::MemoryManager()
     : m_AllocatorCount(0)
@@ -207,6 +215,7 @@ void MemoryManager::AttachThread(size_t scratchSize)
         CreateAllocators();
     if (m_DebugAllocatorMode)
         return;
+    Mutex::AutoLock lock(s_ThreadAttachMutex);
     // Before the allocators exist or after the main thread's final detach there is no
     // scratch allocator; a thread attached already keeps its stack.
     if (m_ThreadScratchAllocator == nullptr || m_ThreadScratchAllocator->ServesCurrentThread())
@@ -223,6 +232,7 @@ void MemoryManager::AttachThread(size_t scratchSize)
 
 void MemoryManager::DetachThread()
 {
+    Mutex::AutoLock lock(s_ThreadAttachMutex);
     for (int i = 0; i < m_AllocatorCount; ++i)
         m_Allocators[i]->DetachThread();
     if (!Thread::CurrentThreadIsMainThread())
