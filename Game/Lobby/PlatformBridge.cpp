@@ -124,7 +124,7 @@ namespace game
         return Instance;
     }
 
-    StringRef PlatformBridge::get_ShareLink() { return BridgeText(texts::kShareLink); }
+    StringRef PlatformBridge::get_ShareLink() { return BridgeText(OnPlatform(texts::kShareLink).c_str()); }
 
     void PlatformBridge::add_ShareResult(Ref<ShareHandler> handler) { ShareResult.Add(handler); }
     void PlatformBridge::remove_ShareResult(Ref<ShareHandler> handler) { ShareResult.Remove(handler); }

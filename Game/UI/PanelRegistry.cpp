@@ -39,6 +39,13 @@ namespace game
 
         bool Alive(const Ref<Object>& object) { return Object::op_Implicit(object); }
 
+        // The nearest panel view among the parents of the view's object; null for none.
+        Ref<PanelView> OwnerViewOf(const Ref<PanelView>& view)
+        {
+            Ref<MorvaEngine::Transform> parent = view->get_transform()->get_parent();
+            return Alive(parent) ? parent->GetComponentInParent<PanelView>() : Ref<PanelView>();
+        }
+
         // The registry belongs to the main thread: the first caller is taken as it.
         void AssertMainThread()
         {
@@ -206,6 +213,12 @@ namespace game
         AssertMainThread();
         if (!Alive(view) || view->Record.Get() != nullptr)
             return;
+        if (Ref<PanelView> owner = OwnerViewOf(view); Alive(owner))
+        {
+            if (!Alive(view->Screen))
+                view->Screen = owner->Screen;
+            return;
+        }
         try
         {
             StringRef name = view->get_gameObject()->get_name();
@@ -389,7 +402,10 @@ namespace game
         const Ref<PanelBase> panel = item->ownerPanel;
         if (!Alive(panel))
             return false;
-        return (panel->Record.Get() != nullptr ? panel->Record->Depth : 0) >= Depth;
+        Ref<PanelView> view = panel;
+        while (Alive(view) && view->Record.Get() == nullptr)
+            view = OwnerViewOf(view);
+        return (Alive(view) ? view->Record->Depth : 0) >= Depth;
     }
 
     void PanelRegistry::DumpState(StringRef caption)
