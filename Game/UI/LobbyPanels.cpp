@@ -161,6 +161,7 @@ QUORAX_REGISTER(game::ItemPanel, game::kGameImage)
 
 QUORAX_REGISTER(game::GamePanel8, game::kGameImage)
 {
+    QUORAX_METHOD(Refresh);
     QUORAX_METHOD(Close);
     QUORAX_FIELD(listView);
     QUORAX_FIELD(category);

@@ -39,11 +39,14 @@ namespace game
 
         bool Alive(const Ref<Object>& object) { return Object::op_Implicit(object); }
 
-        // The nearest panel view among the parents of the view's object; null for none.
-        Ref<PanelView> OwnerViewOf(const Ref<PanelView>& view)
+        // A view under another view is that screen's own part (a sub-panel of its scene or
+        // prefab), shown and hidden by it; the registry neither binds nor destroys it.
+        bool InsideAnotherView(const Ref<PanelView>& view)
         {
-            Ref<MorvaEngine::Transform> parent = view->get_transform()->get_parent();
-            return Alive(parent) ? parent->GetComponentInParent<PanelView>() : Ref<PanelView>();
+            for (Ref<MorvaEngine::Transform> t = view->get_transform()->get_parent(); Alive(t); t = t->get_parent())
+                if (Alive(t->GetComponent<PanelView>()))
+                    return true;
+            return false;
         }
 
         // The registry belongs to the main thread: the first caller is taken as it.
@@ -211,14 +214,8 @@ namespace game
     void PanelRegistry::AttachView(Ref<PanelView> view)
     {
         AssertMainThread();
-        if (!Alive(view) || view->Record.Get() != nullptr)
+        if (!Alive(view) || view->Record.Get() != nullptr || InsideAnotherView(view))
             return;
-        if (Ref<PanelView> owner = OwnerViewOf(view); Alive(owner))
-        {
-            if (!Alive(view->Screen))
-                view->Screen = owner->Screen;
-            return;
-        }
         try
         {
             StringRef name = view->get_gameObject()->get_name();
@@ -397,14 +394,27 @@ namespace game
 
     bool PanelRegistry::IsOnTop(Ref<PanelAction> action) { return action->View->Record->Depth >= Depth; }
 
+    namespace
+    {
+        // The view an item's panel belongs to in the registry: itself with a record, else the
+        // nearest view above it that has one (a screen's sub-panel is its owner's); null for none.
+        Ref<PanelView> RecordedViewOf(Ref<PanelView> view)
+        {
+            while (Alive(view) && view->Record.Get() == nullptr)
+            {
+                Ref<MorvaEngine::Transform> parent = view->get_transform()->get_parent();
+                view = Alive(parent) ? parent->GetComponentInParent<PanelView>() : Ref<PanelView>();
+            }
+            return view;
+        }
+    }
+
     bool PanelRegistry::IsOnTop(Ref<UiItem> item)
     {
         const Ref<PanelBase> panel = item->ownerPanel;
         if (!Alive(panel))
             return false;
-        Ref<PanelView> view = panel;
-        while (Alive(view) && view->Record.Get() == nullptr)
-            view = OwnerViewOf(view);
+        const Ref<PanelView> view = RecordedViewOf(panel);
         return (Alive(view) ? view->Record->Depth : 0) >= Depth;
     }
 

@@ -38,6 +38,8 @@ namespace hall_sub_panels_tests
             ServePanel<game::MailBoxPanel>(9);
             for (int32_t k : { 5, 6, 7, 9 })
                 screen->PanelAt(k);
+            Ref<game::GamePanel8> games = As<game::GamePanel8>(screen->PanelAt(8));
+            games->listView = NewList(Child("Games", games->get_gameObject()));
             Ref<game::MailBoxPanel> mail = screen->get_Panel9();
             mail->listWidget = NewList(Child("Mails", mail->get_gameObject()));
             mail->mailList = mail->listWidget;
@@ -147,5 +149,27 @@ namespace hall_sub_panels_tests
         mail->OnLink(S("panel4"));
         EXPECT_FALSE(Shown(4));
         mail->OnDisable();
+    }
+
+    // A made sub-panel has the hall as its screen and covers the hall's pages: its parent goes
+    // to the front of its siblings (a panel asked again, or one whose prefab is missing, moves
+    // nothing).
+    using HallPanelOrderTest = HallTest;
+    TEST_F(HallPanelOrderTest, MakingASubPanelBringsThePanelRootToTheFront)
+    {
+        constexpr const char* kLast = "MorvaEngine.Transform::SetAsLastSibling()";
+        api->previousScene = 4;
+        ServePanel<game::ChildPanel>(1);
+        ServePanel<game::GamePanel8>(8);
+        Open();
+        const size_t before = fake_engine::Recorder().Count(kLast);
+        ServePanel<game::ChildPanel>(0);
+        ASSERT_NE(screen->PanelAt(0).Get(), nullptr);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), before + 1);
+        EXPECT_EQ(screen->PanelAt(0)->Screen.Get(), screen.Get()) << "the hall hears its items";
+        screen->PanelAt(0);
+        CaptureErrors();
+        EXPECT_EQ(screen->PanelAt(3).Get(), nullptr);
+        EXPECT_EQ(fake_engine::Recorder().Count(kLast), before + 1);
     }
 }

@@ -343,35 +343,6 @@ namespace
         PanelRegistry::AttachView(nullptr);
     }
 
-    // A screen's sub-panel (a panel view made inside another panel's objects) is its owner's:
-    // its start-up neither binds nor destroys it, it hears through the owner's screen, and its
-    // items are on top when the owner's are.
-    TEST_F(PanelRegistryTest, AViewInsideAnotherPanelIsItsOwnersAndNeverDestroyed)
-    {
-        RecordingHost::Install(RecordingHost::kNever);
-        Ref<PanelView> owner = MakeView("SceneA", {});
-        Ref<registry_test::Screen> screen = AddScriptTo<registry_test::Screen>(owner->get_gameObject());
-        owner->Screen = screen;
-        Ref<PanelRecord> record = PanelRegistry::Open(S("A*SceneA"));
-        owner->Start();
-        ASSERT_EQ(owner->Record.Get(), record.Get());
-        Ref<GameObject> holder = Engine().CreateGameObject("PanelRoot", owner->get_gameObject());
-        Ref<PanelBase> child = AddScriptTo<PanelBase>(Engine().CreateGameObject("HallPanel0(Clone)", holder));
-        Ref<PanelRecord> queued = PanelRegistry::Open(S("B*SceneB"));
-        child->Start();
-        EXPECT_EQ(Recorder().Count(kDestroy), 0u);
-        EXPECT_EQ(Errors(std::string(game::panel_texts::kLogNoLoading) + "HallPanel0(Clone)"), 0);
-        EXPECT_EQ(child->Record.Get(), nullptr);
-        EXPECT_EQ(child->Screen.Get(), screen.Get());
-        EXPECT_EQ(queued->State, 1) << "the loading record waits for its own view";
-
-        Ref<game::UiItem> item = AddScriptTo<game::UiItem>(Engine().CreateGameObject("btnClose", child->get_gameObject()));
-        item->ownerPanel = child;
-        EXPECT_TRUE(PanelRegistry::IsOnTop(item));
-        PanelRegistry::Depth = record->Depth + 1;
-        EXPECT_FALSE(PanelRegistry::IsOnTop(item)) << "a panel above the owner covers it";
-    }
-
     TEST_F(PanelRegistryTest, BindingGivesStateDepthHostCallsAndTheOpenArguments)
     {
         Ref<RecordingHost> host = RecordingHost::Install(RecordingHost::kNever);
@@ -790,6 +761,28 @@ namespace
         PanelRegistry::Close(upper, -1);
         PanelRegistry::Close(lower, -1);
         EXPECT_TRUE(PanelRegistry::IsOnTop(item));  // depth -1
+    }
+
+    // A screen's sub-panel has no record of its own: the registry leaves it, and its items are
+    // on top when those of the nearest view above it with a record are.
+    TEST_F(PanelRegistryTest, ASubPanelsItemsAreOnTopWithTheirOwnersView)
+    {
+        RecordingHost::Install(RecordingHost::kNever);
+        Ref<PanelView> owner = MakeView("SceneA", {});
+        Ref<PanelRecord> record = PanelRegistry::Open(S("A*SceneA"));
+        owner->Start();
+        ASSERT_EQ(owner->Record.Get(), record.Get());
+        Ref<GameObject> holder = Engine().CreateGameObject("PanelRoot", owner->get_gameObject());
+        Ref<PanelBase> child = AddScriptTo<PanelBase>(Engine().CreateGameObject("HallPanel0(Clone)", holder));
+        child->Start();  // the registry leaves it: no binding, not destroyed
+        EXPECT_EQ(child->Record.Get(), nullptr);
+        EXPECT_EQ(Recorder().Count(kDestroy), 0u);
+        Ref<game::UiItem> item = AddScriptTo<game::UiItem>(Engine().CreateGameObject("btnClose", child->get_gameObject()));
+        item->ownerPanel = child;
+        EXPECT_TRUE(PanelRegistry::IsOnTop(item));
+        PanelRegistry::Depth = record->Depth + 1;
+        EXPECT_FALSE(PanelRegistry::IsOnTop(item)) << "a panel above the owner covers it";
+        PanelRegistry::Depth = record->Depth;
     }
 
     TEST_F(PanelRegistryTest, DumpStateListsTheRecordsAtDebugLevelOne)
