@@ -394,28 +394,12 @@ namespace game
 
     bool PanelRegistry::IsOnTop(Ref<PanelAction> action) { return action->View->Record->Depth >= Depth; }
 
-    namespace
-    {
-        // The view an item's panel belongs to in the registry: itself with a record, else the
-        // nearest view above it that has one (a screen's sub-panel is its owner's); null for none.
-        Ref<PanelView> RecordedViewOf(Ref<PanelView> view)
-        {
-            while (Alive(view) && view->Record.Get() == nullptr)
-            {
-                Ref<MorvaEngine::Transform> parent = view->get_transform()->get_parent();
-                view = Alive(parent) ? parent->GetComponentInParent<PanelView>() : Ref<PanelView>();
-            }
-            return view;
-        }
-    }
-
     bool PanelRegistry::IsOnTop(Ref<UiItem> item)
     {
         const Ref<PanelBase> panel = item->ownerPanel;
         if (!Alive(panel))
             return false;
-        const Ref<PanelView> view = RecordedViewOf(panel);
-        return (Alive(view) ? view->Record->Depth : 0) >= Depth;
+        return (panel->Record.Get() != nullptr ? panel->Record->Depth : 0) >= Depth;
     }
 
     void PanelRegistry::DumpState(StringRef caption)

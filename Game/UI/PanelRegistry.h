@@ -12,8 +12,7 @@
 //     first loading record of its object's name, gives it a depth (a raising record takes
 //     Depth + 1, checked) and lays it out; then the next record loads. A view inside another
 //     panel's objects (a screen's sub-panel, made from a prefab by its owner) is its owner's:
-//     AttachView leaves it, and IsOnTop reads the depth of the nearest view above it that has
-//     a record. Binding waits (the
+//     AttachView leaves it. Binding waits (the
 //     record stays loading, every later load with it) while BaseFun's mode text does not
 //     begin with 'f'; the first such wait is logged once. Close destroys the view, unloads
 //     the scene and lowers Depth to the highest remaining one (-1 for none); a kept view

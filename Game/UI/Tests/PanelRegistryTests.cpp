@@ -763,9 +763,9 @@ namespace
         EXPECT_TRUE(PanelRegistry::IsOnTop(item));  // depth -1
     }
 
-    // A screen's sub-panel has no record of its own: the registry leaves it, and its items are
-    // on top when those of the nearest view above it with a record are.
-    TEST_F(PanelRegistryTest, ASubPanelsItemsAreOnTopWithTheirOwnersView)
+    // A screen's sub-panel made under its scene's view (the hall's sub-panels under PanelRoot)
+    // starts without a record: the registry leaves it, neither bound nor destroyed.
+    TEST_F(PanelRegistryTest, ASubPanelMadeUnderABoundViewIsLeftAlone)
     {
         RecordingHost::Install(RecordingHost::kNever);
         Ref<PanelView> owner = MakeView("SceneA", {});
@@ -774,15 +774,10 @@ namespace
         ASSERT_EQ(owner->Record.Get(), record.Get());
         Ref<GameObject> holder = Engine().CreateGameObject("PanelRoot", owner->get_gameObject());
         Ref<PanelBase> child = AddScriptTo<PanelBase>(Engine().CreateGameObject("HallPanel0(Clone)", holder));
-        child->Start();  // the registry leaves it: no binding, not destroyed
+        child->Start();
         EXPECT_EQ(child->Record.Get(), nullptr);
         EXPECT_EQ(Recorder().Count(kDestroy), 0u);
-        Ref<game::UiItem> item = AddScriptTo<game::UiItem>(Engine().CreateGameObject("btnClose", child->get_gameObject()));
-        item->ownerPanel = child;
-        EXPECT_TRUE(PanelRegistry::IsOnTop(item));
-        PanelRegistry::Depth = record->Depth + 1;
-        EXPECT_FALSE(PanelRegistry::IsOnTop(item)) << "a panel above the owner covers it";
-        PanelRegistry::Depth = record->Depth;
+        EXPECT_EQ(Errors(std::string(game::panel_texts::kLogNoLoading) + "HallPanel0(Clone)"), 0);
     }
 
     TEST_F(PanelRegistryTest, DumpStateListsTheRecordsAtDebugLevelOne)
