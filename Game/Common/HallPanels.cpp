@@ -13,7 +13,26 @@ namespace game
 
     bool ChildPanel::OnItemDisplay(Ref<UiItem>) { return false; }
 
-    bool ChildPanel::OnItemClick(Ref<UiItem>, Ref<String>) { return false; }
+    bool ChildPanel::OnItemClick(Ref<UiItem> item, Ref<String>)
+    {
+        if (!MorvaEngine::Object::op_Implicit(closeItem) || item.Get() != closeItem.Get())
+            return false;
+        Close();
+        return true;
+    }
+
+    bool ChildPanel::ClickItem(Ref<UiItem> item, Ref<System::Object> data)
+    {
+        return OnItemClick(item, data.Get() != nullptr ? data->ToString() : Ref<String>());
+    }
+
+    void ChildPanel::Close()
+    {
+        if (Record.Get() != nullptr)
+            PanelBase::Close();
+        else
+            Hide();
+    }
 
     bool ChildPanel::OnHookA(Ref<System::Object>, Ref<System::Object>) { return false; }
 
@@ -56,11 +75,14 @@ namespace game
 
 QUORAX_REGISTER(game::ChildPanel, game::kGameImage)
 {
+    QUORAX_FIELD(closeItem);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(OnItemDisplay);
     QUORAX_METHOD(OnItemClick);
     QUORAX_METHOD(OnHookA);
     QUORAX_METHOD(OnHookB);
+    QUORAX_METHOD(ClickItem);
+    QUORAX_METHOD(Close);
 }
 
 QUORAX_REGISTER(game::RewardPanel, game::kGameImage)

@@ -1,7 +1,11 @@
 #pragma once
 // [SECTION] The hall pages' child panels:
 //   - ChildPanel: the base; its four hooks (item display, click, two two-value hooks) answer
-//     true when the panel handled the call, false here.
+//     true when the panel handled the call, false here, but for the click of its own close
+//     item (closeItem), which closes it. The owning screen's click (ClickItem) reaches the
+//     click hook with the data's text. Without a registry record the panel is its owner's
+//     for the owner's life: closing hides it, so its owner shows it again; with one the
+//     registry closes it.
 //   - RewardPanel: slot objects and value holders; ArrangeSlots shows the first n slots for n
 //     entries (one at x 0, two at -80 and 80, three at -120, 0 and 120, all at y 15) and
 //     hides the rest.
@@ -32,6 +36,10 @@ namespace game
         virtual bool OnItemClick(Ref<UiItem> item, Ref<System::String> argument);
         virtual bool OnHookA(Ref<System::Object> a, Ref<System::Object> b);
         virtual bool OnHookB(Ref<System::Object> a, Ref<System::Object> b);
+        bool ClickItem(Ref<UiItem> item, Ref<System::Object> data) override;
+        void Close() override;
+
+        Ref<UiItem> closeItem;
     };
 
     class RewardPanel : public ChildPanel

@@ -124,7 +124,7 @@ namespace game
         return Instance;
     }
 
-    StringRef PlatformBridge::get_ShareLink() { return BridgeText(texts::kShareLink); }
+    StringRef PlatformBridge::get_ShareLink() { return BridgeText(OnPlatform(texts::kShareLink).c_str()); }
 
     void PlatformBridge::add_ShareResult(Ref<ShareHandler> handler) { ShareResult.Add(handler); }
     void PlatformBridge::remove_ShareResult(Ref<ShareHandler> handler) { ShareResult.Remove(handler); }
@@ -531,13 +531,21 @@ namespace game
             return;
         }
         Ref<SocketClient> client = SocketClient::get_Instance();
-        if (client->get_IsConnected())
+        const bool connected = client->get_IsConnected();
+        if (connected && client->PendingCallback.Get() == nullptr)
         {
             LevelLog::Info(QUORAX_STR("Game login on the open connection."));
             RequestApi::get_Instance()->SendGameLogin();
             return;
         }
+        // An open connection whose session is not accepted yet has its own follow-up waiting:
+        // the login takes its place, so two entries (a package done, the hall's own) log in once.
         client->PendingCallback = System::Action<>::Create([] { RequestApi::get_Instance()->SendGameLogin(); });
+        if (connected)
+        {
+            LevelLog::Info(QUORAX_STR("Game login once the session is accepted."));
+            return;
+        }
         LevelLog::Info(QUORAX_STR("Game login once connected."));
         client->Connect();
     }

@@ -1,5 +1,7 @@
 #include "Game/Lobby/PlatformNatives.h"
 
+#include <string.h>
+
 namespace game
 {
     namespace
@@ -20,6 +22,19 @@ namespace game
         if (text != nullptr && s_PlatformNatives.freeText != nullptr)
             s_PlatformNatives.freeText(text);
         return host;
+    }
+
+    std::string OnPlatform(const std::string& builtInAddress)
+    {
+        const std::string platform = PlatformHost();
+        if (platform.empty())
+            return builtInAddress;
+        constexpr const char* kSchemeMark = "://";
+        const size_t scheme = builtInAddress.find(kSchemeMark);
+        const size_t hostStart = scheme == std::string::npos ? 0 : scheme + strlen(kSchemeMark);
+        const size_t pathStart = builtInAddress.find('/', hostStart);
+        const std::string path = pathStart == std::string::npos ? std::string("/") : builtInAddress.substr(pathStart);
+        return "https://" + platform + path;
     }
 
     bool SplitPlatformHost(const std::string& hostAndPort, std::string* host, int32_t* port)

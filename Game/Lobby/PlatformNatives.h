@@ -46,6 +46,9 @@ namespace game
 
     // The platform host through its entry ("host:port"), or "" when there is none.
     std::string PlatformHost();
+    // A fixed web address of the build on the platform the settings name: its path (and
+    // query) on "https://host:port"; the address itself when there is no platform.
+    std::string OnPlatform(const std::string& builtInAddress);
     // Its host and its port; false (both untouched) when there is none.
     bool SplitPlatformHost(const std::string& hostAndPort, std::string* host, int32_t* port);
 }

@@ -97,6 +97,14 @@ namespace game
         selected = index;
         return true;
     }
+
+    void GamePanel8::Close()
+    {
+        if (Record.Get() != nullptr)
+            PanelBase::Close();
+        else
+            Hide();
+    }
 }
 
 QUORAX_REGISTER(game::KeyedPanel, game::kGameImage)
@@ -153,6 +161,8 @@ QUORAX_REGISTER(game::ItemPanel, game::kGameImage)
 
 QUORAX_REGISTER(game::GamePanel8, game::kGameImage)
 {
+    QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(Close);
     QUORAX_FIELD(listView);
     QUORAX_FIELD(category);
     QUORAX_CONSTRUCTOR();

@@ -16,7 +16,9 @@
 //   - GamePanel8: the hall's game category panel (sub-panel 8). Refill fills its list view
 //     with the ordered game list entries of the current list mode whose category is the
 //     panel's (a negative category counts as its positive one); no entries: an empty list.
-//     The hall refills it with its game lists while its list view is shown.
+//     The hall refills it with its game lists while its list view is shown, and its opening
+//     (the owner's refresh call) fills it. Closing hides
+//     it, as the hall keeps it (a registry record closes it there).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -114,6 +116,8 @@ namespace game
     public:
         GamePanel8() : category(0) {}
         void Refill();
+        void Refresh() override { Refill(); }
+        void Close() override;
 
         Ref<ListView> listView;
         int32_t category;

@@ -4,12 +4,14 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUi.h"
+#include "Game/Common/InlineImageText.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Panels/RequestPanels.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
@@ -286,8 +288,13 @@ namespace game
         StringRef name = item->get_NameParts()->at(0);
         if (System::String::op_Equality(name, Text(kMailItemName)))
             Select(Cast<MailItem>(item->GetData()));
-        else if (System::String::op_Equality(name, Text(kClaimName)) && selected.Get() != nullptr)
-            SendMailAction(selected, false);
+        else if (System::String::op_Equality(name, Text(kClaimName)))
+        {
+            if (selected.Get() != nullptr)
+                SendMailAction(selected, false);
+        }
+        else
+            return false;  // the owner's click: the hall offers every click to its panels
         return true;
     }
 
@@ -339,6 +346,24 @@ namespace game
         panel->get_gameObject()->SetActive(false);
     }
 
+    void MailBoxPanel::Close()
+    {
+        if (Record.Get() != nullptr)
+            PanelBase::Close();
+        else
+            Close(Ref<MailBoxPanel>(this));
+    }
+
+    void MailBoxPanel::OnLink(StringRef name)
+    {
+        if (!MorvaEngine::Object::op_Implicit(HallScreen::Instance))
+        {
+            MorvaEngine::Debug::LogError(System::String::Concat(Text(kNoHallForLinkLine), name));
+            return;
+        }
+        HallScreen::Instance->RunCommand(name);
+    }
+
     void MailBoxPanel::ResetList()
     {
         listMode = 1;
@@ -350,6 +375,8 @@ namespace game
     {
         Ref<ItemBinder> binder = ItemBinder::Bind<&MailBoxPanel::BindItem>(Ref<MailBoxPanel>(this));
         listWidget->itemBinder = Cast<ItemBinder>(System::Delegate::Combine(listWidget->itemBinder, binder));
+        if (MorvaEngine::Object::op_Implicit(bodyText))
+            bodyText->get_onLinkClick()->AddListener(MorvaEngine::Events::MorvaAction<StringRef>::Bind<&MailBoxPanel::OnLink>(Ref<MailBoxPanel>(this)));
     }
 
     void MailBoxPanel::OnDisable()
@@ -357,6 +384,8 @@ namespace game
         current = nullptr;
         Ref<ItemBinder> binder = ItemBinder::Bind<&MailBoxPanel::BindItem>(Ref<MailBoxPanel>(this));
         listWidget->itemBinder = Cast<ItemBinder>(System::Delegate::Remove(listWidget->itemBinder, binder));
+        if (MorvaEngine::Object::op_Implicit(bodyText))
+            bodyText->get_onLinkClick()->RemoveListener(MorvaEngine::Events::MorvaAction<StringRef>::Bind<&MailBoxPanel::OnLink>(Ref<MailBoxPanel>(this)));
     }
 
     void MailBoxPanel::ResetForTests()
@@ -391,6 +420,7 @@ QUORAX_REGISTER(game::MailBoxPanel, game::kGameImage)
     QUORAX_FIELD(mailList);
     QUORAX_FIELD(attachList);
     QUORAX_FIELD(claimButton);
+    QUORAX_FIELD(bodyText);
     QUORAX_FIELD(listMode);
     QUORAX_FIELD(selected);
     QUORAX_CONSTRUCTOR();
@@ -405,7 +435,9 @@ QUORAX_REGISTER(game::MailBoxPanel, game::kGameImage)
     QUORAX_METHOD(OnReadReply);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(BindItem);
-    QUORAX_METHOD(Close);
+    QUORAX_OVERLOAD(Close, void(Ref<game::MailBoxPanel>));
+    QUORAX_OVERLOAD(Close, void());
+    QUORAX_METHOD(OnLink);
     QUORAX_METHOD(ResetList);
     QUORAX_METHOD(OnEnable, QUORAX_PRIVATE);
     QUORAX_METHOD(OnDisable, QUORAX_PRIVATE);

@@ -19,7 +19,14 @@
 //     the selected one) and a notice.
 //   - A failed request (HttpApi's failure text, whose header is the request's own) is an
 //     error line: the request's integers are never read as the reply's.
+//   - OnClick takes its own items only (a mail, the claim button): the hall offers every
+//     click to its sub-panels first.
 //   - BindItem fills an item by the first part of its name (kBindNames, table built once).
+//   - A link tapped in the selected mail's text (bodyText) hands its name to the live hall's
+//     commands (HallScreen.RunCommand: the club, the mall, the panels); without a hall it is
+//     an error line.
+//   - Showing it (its owner's show call) opens it; closing hides it, as its owner keeps it
+//     (a registry record closes it there).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -40,6 +47,7 @@ namespace MorvaEngine::UI
 
 namespace game
 {
+    class InlineImageText;
     class ListView;
     class MailItem;
     class PackHead;
@@ -98,6 +106,7 @@ namespace game
         static constexpr const char* kNoClaimReply = "MailBoxPanel: no claim result in the reply";
         static constexpr const char* kNoReadReply = "MailBoxPanel: no read result in the reply";
         static constexpr const char* kClaimRefusedNotice = "附件领取失败。";
+        static constexpr const char* kNoHallForLinkLine = "MailBoxPanel: no hall for the link ";
         static constexpr const char* kClaimExpiredNotice = "该邮件已过期。";
         static constexpr const char* kClaimTakenNotice = "附件已领取过了。";
 
@@ -114,6 +123,9 @@ namespace game
         static void OnReadReply(Ref<PackHead> header, StringRef text);
         bool OnClick(Ref<UiItem> item);
         bool ClickItem(Ref<UiItem> item, Ref<System::Object>) override { return OnClick(item); }
+        void Show() override { Open(); }
+        void Close() override;
+        void OnLink(StringRef name);
         void BindItem(Ref<UiItem> item);
         static void Close(Ref<MailBoxPanel> panel);
         void ResetList();
@@ -147,6 +159,7 @@ namespace game
         Ref<ListView> mailList;
         Ref<ListView> attachList;
         Ref<MorvaEngine::UI::Selectable> claimButton;
+        Ref<InlineImageText> bodyText;
         int32_t listMode;
         Ref<MailItem> selected;
 

@@ -10,7 +10,9 @@
 //   - PanelRegistry: records load one at a time, in request order: Open queues, the host's
 //     LoadPanel loads the scene, the scene's PanelView calls AttachView, which binds it to the
 //     first loading record of its object's name, gives it a depth (a raising record takes
-//     Depth + 1, checked) and lays it out; then the next record loads. Binding waits (the
+//     Depth + 1, checked) and lays it out; then the next record loads. A view inside another
+//     panel's objects (a screen's sub-panel, made from a prefab by its owner) is its owner's:
+//     AttachView leaves it. Binding waits (the
 //     record stays loading, every later load with it) while BaseFun's mode text does not
 //     begin with 'f'; the first such wait is logged once. Close destroys the view, unloads
 //     the scene and lowers Depth to the highest remaining one (-1 for none); a kept view

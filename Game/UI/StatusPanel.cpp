@@ -21,10 +21,19 @@ namespace game
         else if ((state == kWaitingState || state == kFreeState) && Object::op_Implicit(label))
             label->set_text(Text(state == kWaitingState ? kWaitingText : kFreeText));
     }
+
+    void StatusPanel::Close()
+    {
+        if (Record.Get() != nullptr)
+            PanelBase::Close();
+        else
+            Hide();
+    }
 }
 
 QUORAX_REGISTER(game::StatusPanel, game::kGameImage)
 {
+    QUORAX_METHOD(Close);
     QUORAX_FIELD(control);
     QUORAX_FIELD(label);
     QUORAX_CONSTRUCTOR();

@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] StatusPanel: the hall's panel of the player's status (sub-panel 5). ShowStatus by
 // the player's state (the record's Kind): 110 disables the control, 100 shows the first text,
-// 0 the second; any other state changes nothing. Main thread only.
+// 0 the second; any other state changes nothing. Closing hides it, as the hall keeps it (a
+// registry record closes it there). Main thread only.
 
 #include "Game/UI/PanelBase.h"
 
@@ -26,6 +27,7 @@ namespace game
 
         StatusPanel() {}
         void ShowStatus();
+        void Close() override;
 
         Ref<MorvaEngine::UI::Selectable> control;
         Ref<MorvaEngine::UI::Text> label;

@@ -15,10 +15,19 @@ namespace game
         if (number == 1 && String::op_Equality(text, Text(kRequestText)))
             HttpApi::get_Instance()->SendCode(kRecordsId, nullptr, false);
     }
+
+    void RecordPanel::Close()
+    {
+        if (Record.Get() != nullptr)
+            PanelBase::Close();
+        else
+            Hide();
+    }
 }
 
 QUORAX_REGISTER(game::RecordPanel, game::kGameImage)
 {
+    QUORAX_METHOD(Close);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Forward);
 }

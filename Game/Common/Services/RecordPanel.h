@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] RecordPanel: the hall's records panel (sub-panel 6). Forward (text, number) logs
 // the pair; the forward text kRequestText with number 1 asks for the records over HTTP
-// (60019, header only, no retry). Main thread only.
+// (60019, header only, no retry). Closing hides it, as the hall keeps it (a registry record
+// closes it there). Main thread only.
 
 #include "Game/UI/PanelBase.h"
 
@@ -18,5 +19,6 @@ namespace game
 
         RecordPanel() {}
         void Forward(Ref<System::String> text, int32_t number);
+        void Close() override;
     };
 }

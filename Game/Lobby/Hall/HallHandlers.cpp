@@ -16,6 +16,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Session/Room/SessionController.h"
@@ -296,7 +297,7 @@ namespace game
     void HallScreen::OpenServiceUrl()
     {
         if (PlatformBridge::get_Instance()->serviceObject.Get() != nullptr)
-            MorvaEngine::Application::OpenURL(game::Text(hall::kServiceUrl));
+            MorvaEngine::Application::OpenURL(game::Text(OnPlatform(hall::kServiceUrl).c_str()));
     }
 
     void HallScreen::ShowSharePanel() { get_Controller()->sharePanel->SetActive(true); }

@@ -110,7 +110,16 @@ namespace game
     int32_t HallScreen::LoadPanel(StringRef name)
     {
         const StringRef path = String::Concat(panelPathPrefix, name, game::Text(hall::kPanelSuffix));
-        Ref<PanelBase> panel = AssetLoader::InstantiateChild(path, get_Controller()->panelRoot, Ref<HallScreen>(this));
+        Ref<MorvaEngine::Transform> root = get_Controller()->panelRoot;
+        Ref<PanelBase> panel = AssetLoader::InstantiateChild(path, root, Ref<HallScreen>(this));
+        if (Object::op_Implicit(panel))
+        {
+            // Its items are heard by the hall from the start (the registry leaves a sub-panel
+            // alone), and sub-panels cover the hall's pages: their parent goes to the front.
+            panel->Screen = Ref<HallScreen>(this);
+            if (Object::op_Implicit(root))
+                root->SetAsLastSibling();
+        }
         const int32_t index = panels->get_Count();
         panels->Add(panel);
         return index;

@@ -3,7 +3,9 @@
 // hall's UI through get_Controller (HallScreenBase). Sections and their files:
 //   - Structure (HallScreen.cpp): the fields and statics, the ten sub-panels made on first
 //     use from their prefabs under panelRoot (LoadPanel: the index is the count of panels
-//     before the append; a failed load appends null and stays null), the accessors of the
+//     before the append; a failed load appends null and stays null; a made one has the hall
+//     as its screen, so the hall hears its items, and brings panelRoot to the front of its
+//     siblings, over the pages), the accessors of the
 //     controller's references, the join form's text and number.
 //   - Badges and files (HallBadges.cpp): the shared settings file under settingsFilePath
 //     (badge keys "0" to "6", the day stamp, the master badge, notice read-marks, four forced

@@ -276,6 +276,12 @@ namespace hall_handlers_tests
         screen->OpenServiceUrl();
         ASSERT_EQ(Recorder().Count(open), before + 1);
         EXPECT_NE(Recorder().Last(open)->args.find(hall::kServiceUrl), std::string::npos);
+        shell->SetPlatform("127.0.0.1:8443");
+        screen->OpenServiceUrl();
+        shell->SetPlatform("");
+        ASSERT_EQ(Recorder().Count(open), before + 2);
+        EXPECT_NE(Recorder().Last(open)->args.find("https://127.0.0.1:8443/"), std::string::npos) << "the platform of the settings serves it";
+        EXPECT_EQ(Recorder().Last(open)->args.find(hall::kServiceUrl), std::string::npos);
         bridge->serviceObject = nullptr;
     }
 }

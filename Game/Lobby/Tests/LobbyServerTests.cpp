@@ -253,6 +253,28 @@ namespace
         EXPECT_EQ(FramesOf(login).size(), 2u);
     }
 
+    // Two entries before the session is accepted (a package done and the hall's own entry)
+    // log in once, after the acceptance.
+    TEST_F(LobbyServerTest, ASecondLoginWhileTheSessionWaitsIsSentOnce)
+    {
+        Serve();
+        api->SelectGameEntry(AddEntry(25, kGame, 77));
+        const int32_t login = kGame * 10000 + texts::kGameLoginCode;
+        bridge->ConnectAndLogin(S("25"));
+        ASSERT_TRUE(client->get_IsConnected());
+        bridge->ConnectAndLogin(S("25"));
+        ASSERT_TRUE(WaitFor(login, 1));
+        ASSERT_TRUE(Pump([&] { return client->PendingCallback.Get() == nullptr; }));
+        // A later frame: whatever the two calls sent has reached the server before it.
+        Ref<game::ClubTableRecord> table = New<game::ClubTableRecord>();
+        table->ClubId = 8;
+        bridge->pendingClubEntry = table;
+        bridge->ConnectAndLogin(S("25"));
+        ASSERT_TRUE(WaitFor(texts::club::kLogin, 1));
+        bridge->pendingClubEntry = nullptr;
+        EXPECT_EQ(FramesOf(login).size(), 1u);
+    }
+
     TEST_F(LobbyServerTest, StartAsksTheConfigurationByModeAndTestMode)
     {
         LoopbackWebHost web;

@@ -51,6 +51,34 @@ namespace
         EXPECT_EQ(Utf8(PlatformBridge::get_ShareLink()), texts::kShareLink);
     }
 
+    // The build's fixed addresses follow the platform of the settings: its scheme, host and
+    // port, the address's own path kept.
+    TEST_F(BridgeTest, FixedAddressesResolveAgainstThePlatformOfTheSettings)
+    {
+        struct Case
+        {
+            const char* platform;
+            const char* builtIn;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { "", "https://invite.example/room", "https://invite.example/room" },
+            { "127.0.0.1:8443", "https://invite.example/room", "https://127.0.0.1:8443/room" },
+            { "127.0.0.1:8443", "https://service.example.net/", "https://127.0.0.1:8443/" },
+            { "127.0.0.1:8443", "https://service.example.net", "https://127.0.0.1:8443/" },
+            { "localhost:9000", "http://a.example/x/y?z=1", "https://localhost:9000/x/y?z=1" },
+        };
+        for (const Case& c : cases)
+        {
+            shell->SetPlatform(c.platform);
+            EXPECT_EQ(game::OnPlatform(c.builtIn), c.expected) << c.platform << " " << c.builtIn;
+        }
+        shell->SetPlatform("127.0.0.1:8443");
+        EXPECT_EQ(Utf8(PlatformBridge::get_ShareLink()), "https://127.0.0.1:8443/room");
+        shell->SetPlatform("");
+        EXPECT_EQ(Utf8(PlatformBridge::get_ShareLink()), texts::kShareLink);
+    }
+
     TEST_F(BridgeTest, ASignInAnswerWithoutFieldsLeavesOneBoxToTheNextFrame)
     {
         ForgetPanels();

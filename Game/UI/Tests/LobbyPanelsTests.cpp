@@ -111,7 +111,7 @@ namespace lobby_panels_tests
         for (int32_t i = 0; i < 3; ++i)
             EXPECT_EQ(Listed(panel, i), ids[i]) << i;
         game::RoomOrderStore::SetMode(1);
-        panel->Refill();
+        panel->Refresh();  // the owner's refresh on opening fills it the same way
         ASSERT_EQ(panel->listView->items->get_Count(), 1);
         EXPECT_EQ(Listed(panel, 0), 5);
         // A category nothing has: an empty list; no entries at all: empty as well.

@@ -782,6 +782,23 @@ namespace
         EXPECT_TRUE(PanelRegistry::IsOnTop(item));  // depth -1
     }
 
+    // A screen's sub-panel made under its scene's view (the hall's sub-panels under PanelRoot)
+    // starts without a record: the registry leaves it, neither bound nor destroyed.
+    TEST_F(PanelRegistryTest, ASubPanelMadeUnderABoundViewIsLeftAlone)
+    {
+        RecordingHost::Install(RecordingHost::kNever);
+        Ref<PanelView> owner = MakeView("SceneA", {});
+        Ref<PanelRecord> record = PanelRegistry::Open(S("A*SceneA"));
+        owner->Start();
+        ASSERT_EQ(owner->Record.Get(), record.Get());
+        Ref<GameObject> holder = Engine().CreateGameObject("PanelRoot", owner->get_gameObject());
+        Ref<PanelBase> child = AddScriptTo<PanelBase>(Engine().CreateGameObject("HallPanel0(Clone)", holder));
+        child->Start();
+        EXPECT_EQ(child->Record.Get(), nullptr);
+        EXPECT_EQ(Recorder().Count(kDestroy), 0u);
+        EXPECT_EQ(Errors(std::string(game::panel_texts::kLogNoLoading) + "HallPanel0(Clone)"), 0);
+    }
+
     TEST_F(PanelRegistryTest, DumpStateListsTheRecordsAtDebugLevelOne)
     {
         RecordingHost::Install(RecordingHost::kSameCall);

@@ -54,6 +54,7 @@ namespace lobby_test
             };
             natives.credentialPut = [](const char* item, const char* value) { return State().credentials.Put(item, value) ? 1 : 0; };
             natives.credentialDelete = [](const char* item) { return State().credentials.Delete(item) ? 1 : 0; };
+            natives.platformHost = []() -> char* { return State().platform.empty() ? nullptr : strdup(State().platform.c_str()); };
             game::InstallPlatformNatives(natives);
         }
         ~ShellStandIn() { game::InstallPlatformNatives(game::PlatformNatives{}); }
@@ -76,6 +77,8 @@ namespace lobby_test
             State().hasAddress = answer != nullptr;
             State().address = answer != nullptr ? answer : "";
         }
+        // The platform the settings name ("host:port"); empty: none, the built-in hosts.
+        void SetPlatform(const char* hostAndPort) { State().platform = hostAndPort; }
         int Freed() const { return State().freed; }
         host::MemoryCredentialStore& Credentials() { return State().credentials; }
 
@@ -86,6 +89,7 @@ namespace lobby_test
             bool wxInstalled = false;
             bool hasAddress = false;
             std::string address;
+            std::string platform;
             int freed = 0;
             host::MemoryCredentialStore credentials;
         };
