@@ -26,7 +26,8 @@
 
 namespace localplatform
 {
-    namespace
+    // Named, so that its names stay apart from the other features' in a batched build.
+    namespace outfit_feature
     {
         constexpr const char kOutfitFile[] = "/mall.json";
         constexpr const char kOutfitList[] = "outfits";
@@ -377,9 +378,12 @@ namespace localplatform
         {
             server.Send(connection, loopback::FrameSpec(id, body));
         }
+        void Register(Registry& registry, const PlatformContext& context);
     }
 
-    void RegisterOutfits(Registry& registry, const PlatformContext& context)
+    void RegisterOutfits(Registry& registry, const PlatformContext& context) { outfit_feature::Register(registry, context); }
+
+    void outfit_feature::Register(Registry& registry, const PlatformContext& context)
     {
         auto state = std::make_shared<OutfitState>();
         std::string error;
