@@ -469,7 +469,8 @@ namespace localplatform
                 if (accounts.ApplyValues(receiver, &got) != AccountStore::ValuesResult::kApplied)
                 {
                     std::vector<ValueChange> back = {{player_names::Coins, (int64_t)amount}};
-                    accounts.ApplyValues(frame.userId, &back);
+                    if (accounts.ApplyValues(frame.userId, &back) != AccountStore::ValuesResult::kApplied)
+                        Log("mall: %d coins of \"%s\" for user %d not given back: the accounts cannot be written", amount, account.c_str(), receiver);
                     return refuse(kNotSaved);
                 }
                 Log("mall: \"%s\" gave %d coins to user %d", account.c_str(), amount, receiver);
