@@ -13,6 +13,7 @@ namespace localplatform
             {"table host", &RegisterTableHost},
             {"hall", &RegisterHall},
             {"mall", &RegisterMall},
+            {"outfits", &RegisterOutfits},
         };
     }
 

@@ -60,6 +60,9 @@ namespace localplatform
     // The exchange's goods, addresses, orders and records (60006 [10011], 60009 to 60016) and
     // the goods pictures, from Data/mall.json.
     void RegisterMall(Registry& registry, const PlatformContext& context);
+    // The personal mall at the game server (80001 to 80006): outfit parts from Data/mall.json,
+    // bank transfers, coin gifts and the mall password.
+    void RegisterOutfits(Registry& registry, const PlatformContext& context);
 
     // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
     // puts it there; tests keep the host to read its counts).

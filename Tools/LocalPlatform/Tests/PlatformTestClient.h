@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -136,6 +137,27 @@ namespace platform_test_client
         return ReadGateReply(Fetch(web + "/service/gate", caFile, &form));
     }
 
+    // A gzip stream inflated by zlib; false when it does not inflate whole.
+    inline bool Gunzip(const std::string& packed, std::string* out)
+    {
+        z_stream z = {};
+        if (inflateInit2(&z, 15 + 16) != Z_OK)
+            return false;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+        z.avail_in = (uInt)packed.size();
+        int status = Z_OK;
+        char chunk[4096];
+        while (status == Z_OK)
+        {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof(chunk);
+            status = inflate(&z, Z_NO_FLUSH);
+            out->append(chunk, sizeof(chunk) - z.avail_out);
+        }
+        inflateEnd(&z);
+        return status == Z_STREAM_END;
+    }
+
     // A connection to the game server.
     struct GameConnection
     {
@@ -170,8 +192,12 @@ namespace platform_test_client
                     const uint32_t length = (uint32_t)pending[3] << 24 | (uint32_t)pending[4] << 16 | (uint32_t)pending[5] << 8 | pending[6];
                     if (pending.size() >= 16 + length)
                     {
-                        const std::string text(pending.begin() + 16, pending.begin() + 16 + length);
+                        std::string text(pending.begin() + 16, pending.begin() + 16 + length);
+                        const bool compressed = pending[1] == 1;  // the server gzips long frames
                         pending.erase(pending.begin(), pending.begin() + 16 + length);
+                        std::string inflated;
+                        if (compressed && Gunzip(text, &inflated))
+                            text = inflated;
                         loopback::DecodeTextFrame(text, kFrameSalt, &frame);
                         return frame;
                     }
