@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The client's option traps and its quiet console, on a freshly built bundle folder:
+# The client's option traps and its quiet console, on a freshly built bundle folder (the
+# builder itself quiet):
 #   - -batchmode with -screenshots: exit 2 and one line, no picture;
 #   - a folder without Data/ (missing or empty): exit 2 and the line naming it and the builder;
 #   - --help and -help: every switch, exit 0;
@@ -13,7 +14,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-"$builder" "$work/bundle" > /dev/null 2>&1 || { echo "the data-folder builder failed"; exit 1; }
+"$builder" "$work/bundle" > "$work/builder.log" 2>&1 || { echo "the data-folder builder failed"; cat "$work/builder.log"; exit 1; }
+# The builder asks for no built-in resource it does not have.
+! grep -q 'could not be loaded from the resource file\|referenced script' "$work/builder.log" ||
+  fail "the data-folder builder: $(head -2 "$work/builder.log")"
 
 # expect_refusal NAME LINE ARGUMENTS...: exit 2, standard error exactly LINE, nothing on standard output.
 expect_refusal() {
