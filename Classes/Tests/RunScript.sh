@@ -6,7 +6,8 @@
 #     goldens; the platform's pid is gone afterwards;
 #   - -server against a platform started here: it plays, starts none and names the host;
 #   - under Xvfb (when installed) with DISPLAY set: the window, on the sign-in screen (a play
-#     script's picture of it against the tour's golden), ends with 0 and stops the platform.
+#     script's picture of it against the tour's golden), ends with 0 and stops the platform;
+#     Ctrl-C (SIGINT to the process group) ends it with 130 and stops the platform too.
 #   RunScript.sh <build folder>
 set -uo pipefail
 build="$1"
@@ -113,8 +114,28 @@ PLAY
   platform_gone "window"
   [ -f "$work/window/start.png" ] && compare_with "$top/Game/Content/Goldens/tour" "$work/window/start.png" ||
     fail "window: no picture of the sign-in screen"
+
+  # Ctrl-C: the signal reaches run.sh and the client (one process group); the client ends,
+  # run.sh stops the platform and exits with 130.
+  rm -f "$run_dir/client.log" "$run_dir/platform.pid"
+  cat > "$work/interrupt.sh" <<INTERRUPT
+# A background job starts with SIGINT ignored; a terminal's foreground job does not.
+setsid env --default-signal=INT bash "$top/Tools/run.sh" > "$work/interrupt.out" 2>&1 &
+leader=\$!
+for _ in \$(seq 1 1200); do
+  grep -q 'applicationDidBecomeActive' "$run_dir/client.log" 2>/dev/null && break
+  kill -0 \$leader 2>/dev/null || break
+  sleep 0.1
+done
+kill -INT -- -\$leader
+wait \$leader
+INTERRUPT
+  bash "$top/Tools/with-xvfb.sh" bash "$work/interrupt.sh"
+  status=$?
+  [ "$status" -eq 130 ] || { fail "Ctrl-C: exit $status, expected 130"; cat "$work/interrupt.out"; }
+  platform_gone "Ctrl-C"
 else
-  echo "note: Xvfb is not installed; the window case is left out"
+  echo "note: Xvfb is not installed; the window cases are left out"
 fi
 
 if [ "$failed" -ne 0 ]; then
