@@ -79,9 +79,12 @@ stop_local_platform() {
   return 0
 }
 # write_platform_settings BUNDLE HOST [CA]: points the bundle's ShellSettings.json at the
-# platform HOST (host:port), trusting the authorities of CA when one is given.
+# platform HOST (host:port), trusting the authorities of CA when one is given (both written
+# as JSON texts: a backslash or a quote in a path stays itself).
+json_text() { local text="${1//\\/\\\\}"; printf '%s' "${text//\"/\\\"}"; }
 write_platform_settings() {
-  local bundle="$1" host="$2" ca="${3:-}"
+  local bundle="$1" host ca
+  host="$(json_text "$2")"; ca="$(json_text "${3:-}")"
   if [ -n "$ca" ]; then
     printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$host" "$ca" > "$bundle/ShellSettings.json"
   else

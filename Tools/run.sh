@@ -24,6 +24,9 @@ while [ $# -gt 0 ]; do
     *) client+=("$1"); shift ;;
   esac
 done
+if [ -n "$server" ] && ! [[ "$server" =~ ^[A-Za-z0-9.-]+:[0-9]+$ ]]; then
+  echo "run: -server takes HOST:PORT, not $server" >&2; exit 2
+fi
 [ -z "$server_ca" ] || [ -n "$server" ] || { echo "run: -ca names the authorities of a -server" >&2; exit 2; }
 if [ -n "$server_ca" ]; then
   [ -f "$server_ca" ] || { echo "run: -ca $server_ca: no such file" >&2; exit 2; }

@@ -98,6 +98,8 @@ kill "$hand" 2>/dev/null; wait "$hand" 2>/dev/null
 # Refusals of run.sh's own switches, before any build.
 env -u DISPLAY bash "$top/Tools/run.sh" -ca /nowhere.pem > "$work/ca.out" 2>&1
 [ $? -eq 2 ] && grep -q -- '-ca names the authorities of a -server' "$work/ca.out" || fail "-ca without -server: not refused"
+env -u DISPLAY bash "$top/Tools/run.sh" -server 'https://h:1/' > "$work/server-bad.out" 2>&1
+[ $? -eq 2 ] && grep -q -- '-server takes HOST:PORT' "$work/server-bad.out" || fail "-server with an address: not refused"
 
 # A window under Xvfb: the sign-in screen, then the client ends (the script is done) and
 # run.sh with it.
