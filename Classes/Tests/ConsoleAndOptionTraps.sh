@@ -15,7 +15,9 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 "$builder" "$work/bundle" > "$work/builder.log" 2>&1 || { echo "the data-folder builder failed"; cat "$work/builder.log"; exit 1; }
-# The builder asks for no built-in resource it does not have.
+# The builder asks for no built-in resource it does not have, and calls no script missing
+# that only its runtime is not running for (the engine's own level too).
+"$builder" --engine-only "$work/engine" >> "$work/builder.log" 2>&1 || { echo "the engine-only build failed"; exit 1; }
 ! grep -q 'could not be loaded from the resource file\|referenced script' "$work/builder.log" ||
   fail "the data-folder builder: $(head -2 "$work/builder.log")"
 
