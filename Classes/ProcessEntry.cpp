@@ -26,15 +26,16 @@
 
 namespace
 {
-    // A terminal, or the very file the system log writes to (standard error): the system
-    // log would only repeat every line there.
-    bool StandardOutputIsSeen()
+    // Standard output closed, or the null device: the console lines would be lost, so they
+    // go to the system log (standard error) as well. A terminal, a pipe or a file shows them
+    // already; a copy would print every line twice under "| tee".
+    bool StandardOutputGoesNowhere()
     {
-        if (isatty(STDOUT_FILENO))
+        struct stat out;
+        if (fstat(STDOUT_FILENO, &out) != 0)
             return true;
-        struct stat out, err;
-        return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
-               out.st_ino == err.st_ino;
+        struct stat null;
+        return S_ISCHR(out.st_mode) && stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev;
     }
 
     // The managed modules' registration block: this program registers none.
@@ -82,12 +83,49 @@ namespace
         return "Orlavo";
     }
 
+    const char kUsage[] = "usage: orlavo [-batchmode] [-frames N] [-window [WxH]] [-screenshots DIR [-screenshot-every N]] "
+                          "[-play FILE [-play-pictures DIR]] [-verbose] [-log-gl-extensions] [engine switches...] "
+                          "<bundle folder>\n";
+
     void PrintUsage(const char* reason)
     {
-        fprintf(stderr,
-                "orlavo: %s\nusage: orlavo [-batchmode] [-frames N] [-window [WxH]] [-screenshots DIR [-screenshot-every N]] "
-                "[-play FILE [-play-pictures DIR]] [engine switches...] <bundle folder>\n",
-                reason);
+        fprintf(stderr, "orlavo: %s\n%s", reason, kUsage);
+    }
+
+    void PrintHelp()
+    {
+        fputs(kUsage, stdout);
+        fputs("The bundle folder holds Data/ as morva_build_data <folder> writes it.\n"
+              "  -batchmode                 no graphics device: nothing is drawn or presented\n"
+              "  -frames N                  end after N display-link frames\n"
+              "  -window [WxH]              a desktop window (needs DISPLAY), of WxH pixels or the device's screen\n"
+              "  -screenshots DIR           the presented frames as PNG files in DIR (not with -batchmode)\n"
+              "  -screenshot-every N        every N-th frame only (with -screenshots)\n"
+              "  -play FILE                 drive the client by a play script; exit 0 passed, 3 a step failed\n"
+              "  -play-pictures DIR         the play script's pictures (with -play)\n"
+              "  -verbose                   also the addresses, context handles and thread ids\n"
+              "  -log-gl-extensions         the graphics driver's extensions, one a line\n"
+              "  -stackTraceLogType None|ScriptOnly|Full   the call stacks of log lines\n"
+              "  -force-gfx-jobs off|native|legacy  the render jobs' threading\n"
+              "  -force-clamped             the graphics context at its lowest level\n"
+              "  -force-desktop-glcontext   a desktop OpenGL context in place of OpenGL ES\n"
+              "  -no-extensions             use no graphics driver extension\n"
+              "  -help, --help              this text\n",
+              stdout);
+    }
+
+    bool WantsHelp(int argc, const char* const* argv)
+    {
+        for (int i = 1; i < argc; ++i)
+            if (strcmp(argv[i], "-help") == 0 || strcmp(argv[i], "--help") == 0)
+                return true;
+        return false;
+    }
+
+    bool IsFolder(const char* path)
+    {
+        struct stat info;
+        return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
     }
 
     void Fail(const char** reason, const char* text)
@@ -135,6 +173,13 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
         if (strcmp(argument, "-batchmode") == 0)
         {
             options.batchMode = true;
+            afterSwitch = false;
+        }
+        else if (strcmp(argument, "-verbose") == 0 || strcmp(argument, "-log-gl-extensions") == 0)
+        {
+            // Flags of the engine's console, which take no value.
+            if (argument[1] == 'v')
+                options.verbose = true;
             afterSwitch = false;
         }
         else if (strcmp(argument, "-frames") == 0)
@@ -228,11 +273,29 @@ int ProcessEntry(int argc, char** argv)
 {
     PlayerRecordStartTime();
 
+    if (WantsHelp(argc, argv))
+    {
+        PrintHelp();
+        return 0;
+    }
     LaunchOptions options;
     const char* reason = nullptr;
     if (!ParseLaunchOptions(argc, argv, options, &reason))
     {
         PrintUsage(reason);
+        return 2;
+    }
+    // Batch mode has no graphics device, so there would be no frame to picture.
+    if (options.batchMode && options.screenshotFolder != nullptr)
+    {
+        fprintf(stderr, "orlavo: -screenshots: batch mode presents no frames\n");
+        return 2;
+    }
+    const core::string dataFolder = core::string(options.bundlePath) + "/Data";
+    if (!IsFolder(dataFolder.c_str()))
+    {
+        fprintf(stderr, "orlavo: %s holds no data folder; build one with morva_build_data %s\n", options.bundlePath,
+                options.bundlePath);
         return 2;
     }
     const char* display = getenv("DISPLAY");
@@ -247,9 +310,7 @@ int ProcessEntry(int argc, char** argv)
     SetShellVersionFlags(DeviceSystemVersion());
     fputc('\n', stdout);
     fflush(stdout);
-    // Standard output that cannot be positioned goes nowhere a developer looks: the lines
-    // also go to the system log, unless a person sees standard output already.
-    if (ftell(stdout) < 0 && !StandardOutputIsSeen())
+    if (StandardOutputGoesNowhere())
         SetPrintfConsoleHook(&HostLogToConsole);
 
     PlayerParseCommandLine(argc, argv);
@@ -257,7 +318,8 @@ int ProcessEntry(int argc, char** argv)
     if (!registrar.Find(nullptr, &StopShellOutputs, nullptr))
         registrar.Register(nullptr, &StopShellOutputs, kShellOutputsCleanupOrder, nullptr);
 
-    PrintfConsole("-> registered mono modules %p\n", (const void*)kRegisteredManagedModules);
+    if (options.verbose)
+        PrintfConsole("-> registered mono modules %p\n", (const void*)kRegisteredManagedModules);
     InitShellInputFlags();
     signal(SIGPIPE, SIG_IGN);
 

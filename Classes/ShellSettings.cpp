@@ -222,7 +222,16 @@ ShellSettings LoadShellSettingsFrom(const char* bundle)
     {
         settings = ShellSettings();
         if (FirstReportOf(path))
-            ErrorString(Format("%s is not a JSON object; the defaults are used", path.c_str()).c_str());
+        {
+            // Where the parser stopped, so the fault can be found in the file.
+            JsonDocument document;
+            if (document.Parse(text.c_str()).HasParseError())
+                ErrorString(Format("%s does not read as JSON (the parser stopped at offset %zu); the defaults are used",
+                                   path.c_str(), (size_t)document.GetErrorOffset())
+                                .c_str());
+            else
+                ErrorString(Format("%s is not a JSON object; the defaults are used", path.c_str()).c_str());
+        }
     }
     return settings;
 }

@@ -1,5 +1,5 @@
-# Shared by run.sh, test.sh and .ci/run: environment for a fast, cache-friendly build, and the
-# timing of each part of a run.
+# Shared by run.sh, play.sh, test.sh and .ci/run: environment for a fast, cache-friendly
+# build, the timing of each part of a run, and the local platform's start and stop.
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
 export CCACHE_NOHASHDIR=1
@@ -40,4 +40,54 @@ timed() {
     printf '%s\t%s\t%s\n' "$name" "$wall" "$cpu" >> "$MORVA_TIMING_FILE"
   fi
   return $status
+}
+
+# The local platform, shared by run.sh and play.sh.
+# start_local_platform PROGRAM RUN_FOLDER: starts PROGRAM on Tools/LocalPlatform/Data with the
+# run folder RUN_FOLDER (its output in RUN_FOLDER/platform.out and platform.log, its pid in
+# platform.pid) and waits up
+# to 30 s for its ready line. Sets platform_pid, platform_web (host:port) and platform_ca
+# (the authority's PEM file); returns 1 when no ready line came (the platform is stopped).
+platform_pid=""
+platform_ready_tries=300
+start_local_platform() {
+  local program="$1" run="$2" ready="" try
+  mkdir -p "$run"
+  "$program" --data "$top/Tools/LocalPlatform/Data" --run "$run" > "$run/platform.out" 2> "$run/platform.log" &
+  platform_pid=$!
+  echo "$platform_pid" > "$run/platform.pid"
+  for ((try = 0; try < platform_ready_tries; ++try)); do
+    ready="$(grep -m1 '^ready ' "$run/platform.out" 2>/dev/null || true)"
+    [ -n "$ready" ] && break
+    kill -0 "$platform_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$ready" ]; then
+    stop_local_platform
+    return 1
+  fi
+  platform_web="$(printf '%s\n' "$ready" | tr ' ' '\n' | sed -n 's/^web=//p')"
+  platform_ca="$(printf '%s\n' "$ready" | tr ' ' '\n' | sed -n 's/^ca=//p')"
+}
+# stop_local_platform: stops the platform start_local_platform started, by its pid only.
+stop_local_platform() {
+  if [ -n "$platform_pid" ]; then
+    kill "$platform_pid" 2>/dev/null
+    wait "$platform_pid" 2>/dev/null
+    platform_pid=""
+  fi
+  return 0
+}
+# write_platform_settings BUNDLE HOST [CA]: points the bundle's ShellSettings.json at the
+# platform HOST (host:port), trusting the authorities of CA when one is given (both written
+# as JSON texts: a backslash or a quote in a path stays itself).
+json_text() { local text="${1//\\/\\\\}"; printf '%s' "${text//\"/\\\"}"; }
+write_platform_settings() {
+  local bundle="$1" host ca
+  host="$(json_text "$2")"; ca="$(json_text "${3:-}")"
+  if [ -n "$ca" ]; then
+    printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$host" "$ca" > "$bundle/ShellSettings.json"
+  else
+    printf '{ "platformHost": "%s" }\n' "$host" > "$bundle/ShellSettings.json"
+  fi
 }

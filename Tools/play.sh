@@ -52,44 +52,25 @@ platform="$build/Tools/LocalPlatform/morva_local_platform"
 compare="$build/Tools/ImageCompare/morva_image_compare"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/play-$name-XXXXXX")"
-platform_pid=""
-stop_platform() {
-  if [ -n "$platform_pid" ]; then
-    kill "$platform_pid" 2>/dev/null
-    wait "$platform_pid" 2>/dev/null
-    platform_pid=""
-  fi
-}
-trap stop_platform EXIT
+trap stop_local_platform EXIT
 keep() { echo "play: $name: $*; the run is kept in $work" >&2; }
 
 read -r -a build_options <<< "${MORVA_PLAY_BUILD_OPTIONS:-}"
 "$builder" "${build_options[@]}" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
 
-"$platform" --data "$top/Tools/LocalPlatform/Data" --run "$work/platform" > "$work/platform.out" 2> "$work/platform.log" &
-platform_pid=$!
-ready=""
-for _ in $(seq 1 300); do
-  ready="$(grep -m1 '^ready ' "$work/platform.out" 2>/dev/null || true)"
-  [ -n "$ready" ] && break
-  kill -0 "$platform_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$ready" ] || { keep "the local platform did not start"; exit 1; }
-field() { printf '%s\n' "$ready" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-web="$(field web)"; ca="$(field ca)"
+start_local_platform "$platform" "$work/platform" || { keep "the local platform did not start"; exit 1; }
 # MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
 # by nothing, as on a machine that was never pointed at it.
 if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
-  printf '{ "platformHost": "%s" }\n' "$web" > "$work/bundle/ShellSettings.json"
+  write_platform_settings "$work/bundle" "$platform_web"
 else
-  printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$web" "$ca" > "$work/bundle/ShellSettings.json"
+  write_platform_settings "$work/bundle" "$platform_web" "$platform_ca"
 fi
 
 mkdir -p "$work/home"
 HOME="$work/home" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
 played=$?
-stop_platform
+stop_local_platform
 if [ "$played" -ne 0 ]; then
   grep -m5 '^play: ' "$work/client.log" >&2
   keep "the client ended with $played"

@@ -474,8 +474,19 @@ TEST(ShellSettingsReader, AnUnreadableFileIsReportedOnceWithItsPath)
         EXPECT_STREQ(LoadShellSettingsFrom(other).pushChannel.c_str(), "APP Store");
     ASSERT_EQ(log.Messages().size(), 2u);
     EXPECT_EQ(log.Messages()[1], std::string(other) + "/ShellSettings.json is not a JSON object; the defaults are used");
+
+    // A file cut short: its path and the offset where the parser stopped (the text's end, 33).
+    char cut[] = "/tmp/shell_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(cut), nullptr);
+    std::ofstream(std::string(cut) + "/ShellSettings.json") << "{ \"platformHost\": \"127.0.0.1:1\", ";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(LoadShellSettingsFrom(cut).platformHost.empty());
+    ASSERT_EQ(log.Messages().size(), 3u);
+    EXPECT_EQ(log.Messages()[2], std::string(cut) +
+                                     "/ShellSettings.json does not read as JSON (the parser stopped at offset 33); the defaults are used");
     std::filesystem::remove_all(bundle);
     std::filesystem::remove_all(other);
+    std::filesystem::remove_all(cut);
 }
 
 }  // namespace shell_parts_tests

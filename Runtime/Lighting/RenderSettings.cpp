@@ -58,9 +58,13 @@ namespace
 
     InstanceID DefaultSpotCookieID()
     {
+        // Without the built-in resources' table (a data-folder build, or before the graphics
+        // start) there is no cookie to find: none, quietly; Awake looks again.
         const BuiltinResourceManager* resources = GetBuiltinResourceManager();
-        const Object* soft = resources != nullptr ? resources->GetResource(::TypeOf<Texture2D>(), kDefaultSpotCookieName)
-                                                  : nullptr;
+        if (resources == nullptr ||
+            resources->GetResourceInstanceID(::TypeOf<Texture2D>(), kDefaultSpotCookieName) == kInstanceIDNone)
+            return kInstanceIDNone;
+        const Object* soft = resources->GetResource(::TypeOf<Texture2D>(), kDefaultSpotCookieName);
         return soft != nullptr ? soft->GetInstanceID() : kInstanceIDNone;
     }
 }

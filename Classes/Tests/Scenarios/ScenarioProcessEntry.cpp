@@ -2,8 +2,9 @@
 // program (run without arguments; it starts itself again with "--child <mode>"):
 //   entry     the entry's steps in order (seen from the recording player at the command
 //             line's hand-over and at launch), the engine's command line, the newline and
-//             module line first, the life-cycle lines, exit code 0; standard output a pipe
-//             (the console hook copies engine lines to the system log) or a file (it does not)
+//             module line first (with -verbose), the life-cycle lines, exit code 0; standard
+//             output a pipe or a file (the engine lines there only), or the null device (the
+//             console hook copies them to the system log)
 //   quit      the game's quit (HostRequestQuit) during a frame, without a frame limit: the
 //             frame ends, the application terminates normally (the engine shut down, the
 //             termination line) and the process exits with 0
@@ -15,6 +16,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,8 +105,8 @@ namespace
     {
         s_OriginalTerminate = std::get_terminate();
         SetPlayerRecordingObserver(&ObserveEntry);
-        const char* arguments[] = {self, "-frames", "2", "-stackTraceLogType", "Full", bundle, nullptr};
-        const int result = ProcessEntry(6, const_cast<char**>(arguments));
+        const char* arguments[] = {self, "-frames", "2", "-stackTraceLogType", "Full", "-verbose", bundle, nullptr};
+        const int result = ProcessEntry(7, const_cast<char**>(arguments));
         Check(result == 0, "the entry answers 0");
         Check(s_SawCommandLine && s_SawLaunch, "the command line and the launch reached the player");
         Check(PlayerRecordingCount("PlayerQuit") == 1, "termination shuts the engine down");
@@ -216,6 +218,9 @@ namespace
         const std::string profile = folder + "/profile.json";
         const std::string out = folder + "/out.txt";
         const std::string err = folder + "/err.txt";
+        // The entry refuses a bundle without its data folder.
+        mkdir(bundle.c_str(), 0755);
+        mkdir((bundle + "/Data").c_str(), 0755);
         if (FILE* file = fopen(profile.c_str(), "w"))
         {
             fputs("{\"systemVersion\": \"7.1\"}", file);
@@ -235,9 +240,9 @@ namespace
         Check(launched != std::string::npos && active > launched && terminated != std::string::npos && terminated > active,
               "entry (pipe): the life-cycle lines in order");
         Check(Count(piped, "an engine line\n") == 1, "entry (pipe): engine lines on standard output");
-        Check(Count(errors, "an engine line\n") == 1, "entry (pipe): and in the system log");
-        const std::string commandLine = "RECORDED PlayerParseCommandLine(6, " + self + ", -frames, 2, -stackTraceLogType, Full, " +
-                                        bundle + ")";
+        Check(Count(errors, "an engine line") == 0, "entry (pipe): and not in the system log (no line twice under | tee)");
+        const std::string commandLine = "RECORDED PlayerParseCommandLine(7, " + self +
+                                        ", -frames, 2, -stackTraceLogType, Full, -verbose, " + bundle + ")";
         Check(errors.find(commandLine) != std::string::npos, "entry (pipe): the whole command line reaches the engine");
         if (s_Failures != 0)
             fprintf(stderr, "--- standard output\n%s--- standard error\n%s", piped.c_str(), errors.c_str());
@@ -252,6 +257,15 @@ namespace
         Check(Count(errors, "an engine line") == 0, "entry (file): and not to the system log");
         if (s_Failures != failuresBefore)
             fprintf(stderr, "--- standard output\n%s--- standard error\n%s", written.c_str(), errors.c_str());
+
+        // Standard output the null device: the engine lines go to the system log instead.
+        const int failuresBeforeNull = s_Failures;
+        status = RunChild(self, {"entry", bundle}, "/dev/null", nullptr, err, profile.c_str());
+        errors = ReadFile(err);
+        Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "entry (null): exit code 0");
+        Check(Count(errors, "an engine line\n") == 1, "entry (null): engine lines in the system log");
+        if (s_Failures != failuresBeforeNull)
+            fprintf(stderr, "--- standard error\n%s", errors.c_str());
 
         // The game's quit.
         const int beforeQuit = s_Failures;

@@ -138,7 +138,19 @@ void PostLogEntry(const LogEntry& entry)
     GetEngineCallbacks().logCallbacks.Invoke(message, postprocessed, logType, isMainThread);
 
     const int kind = ConsoleKindForMode(entry.mode);
-    if (s_StackTraceLogTypes[logType].load(std::memory_order_relaxed) != kStackTraceNone || (entry.mode & (kLogModeScriptingError | kLogModeScriptingWarning)))
+    const bool fileKnown = entry.file != nullptr && entry.file[0] != 0;
+    const bool detailed = s_StackTraceLogTypes[logType].load(std::memory_order_relaxed) != kStackTraceNone ||
+                          (entry.mode & (kLogModeScriptingError | kLogModeScriptingWarning));
+    if (detailed && !fileKnown)
+    {
+        // No place to name: the message, and the stack trace when there is one.
+        const char* trace = entry.stackTrace != nullptr ? entry.stackTrace : "";
+        if (trace[strspn(trace, " \n")] != 0)
+            ConsoleWrite(kind, "%s\n%s\n", entry.message, trace);
+        else
+            ConsoleWrite(kind, "%s\n", entry.message);
+    }
+    else if (detailed)
     {
         char errorText[32] = "";
         if (entry.errorNumber != 0)

@@ -105,6 +105,7 @@ TEST_F(LoggingTest, ConsoleForms)
         int errorSetting;   // stack-trace setting applied to every log type; -1 keeps defaults
         const char* expected;
         int kind;
+        const char* file = "a.cpp";
     };
     const Case cases[] = {
         { "error with file and line", 0, 1, -1, "boom\n \n(Filename: a.cpp Line: 12)\n\n", 0 },
@@ -115,13 +116,16 @@ TEST_F(LoggingTest, ConsoleForms)
         { "full stack trace", 0, 1, kStackTraceFull,
           "boom\nStacktrace is not supported on this platform. \n(Filename: a.cpp Line: 12)\n\n", 0 },
         { "no stack trace under full", 0, 0x40001, kStackTraceFull, "boom\n \n(Filename: a.cpp Line: 12)\n\n", 0 },
+        { "no file: no place block", 0, 1, -1, "boom\n", 0, "" },
+        { "no file, a null one", 5, 0x200, kStackTraceNone, "boom\n", 2, nullptr },
+        { "no file keeps the stack trace", 0, 1, kStackTraceFull, "boom\nStacktrace is not supported on this platform.\n", 0, "" },
     };
     for (const Case& c : cases)
     {
         m_Console.clear();
         if (c.errorSetting >= 0)
             SetAllStackTraceLogTypes(c.errorSetting);
-        LogMessage("boom", c.errorNumber, "a.cpp", 12, c.mode);
+        LogMessage("boom", c.errorNumber, c.file, 12, c.mode);
         ASSERT_EQ(m_Console.size(), 1u) << c.name;
         EXPECT_EQ(m_Console[0].text, c.expected) << c.name;
         EXPECT_EQ(m_Console[0].kind, c.kind) << c.name;

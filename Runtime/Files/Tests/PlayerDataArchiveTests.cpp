@@ -1,6 +1,7 @@
 // The player data archive over the data folder: no archive, an unreadable one, and one
 // whose files shadow loose files of the same names. Each test starts on a fresh file
 // system (the chain it builds stays until the file system goes) and leaves a fresh one.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,13 +69,23 @@ namespace
     };
 }
 
-TEST_F(PlayerDataArchiveTest, WithoutAnArchiveTheLooseFilesServe)
+TEST_F(PlayerDataArchiveTest, AMissingArchiveIsReportedOnlyWhenNoLevelLiesLoose)
 {
+    ASSERT_EQ(0, std::remove(Path("Data/level0").c_str()));
     filetest::LogCapture log;
     EXPECT_FALSE(MountPlayerDataArchive(m_Data.c_str()));
     EXPECT_EQ(1, CountLines(log, "Player data archive not found at `" + m_ArchivePath + "`, using local filesystem\n"));
     EXPECT_EQ(1u, log.console.size());
     EXPECT_TRUE(log.entries.empty()) << "a console line, not a log entry";
+    EXPECT_EQ(GetFileSystem()->GetLocalHandler(), GetFileSystem()->GetRootHandler());
+}
+
+TEST_F(PlayerDataArchiveTest, WithoutAnArchiveTheLooseFilesServe)
+{
+    filetest::LogCapture log;
+    EXPECT_FALSE(MountPlayerDataArchive(m_Data.c_str()));
+    EXPECT_TRUE(log.console.empty()) << "loose levels expect no archive: nothing to say";
+    EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(nullptr, GetFileSystem()->GetPlayerDataArchive());
     EXPECT_EQ(GetFileSystem()->GetLocalHandler(), GetFileSystem()->GetRootHandler());
     EXPECT_EQ("loose level0", Read("level0"));

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -109,7 +110,8 @@ void* HLRTThreadGroup::WorkerEntry(void* data)
 {
     HLRTWorkerContext* context = static_cast<HLRTWorkerContext*>(data);
     Thread* thread = context->thread;
-    PrintfConsole("  Thread -> id: %llx -> priority: %d \n", (unsigned long long)Thread::GetCurrentThreadID(), thread->GetPriority());
+    if (HasCommandLineArgument("verbose"))
+        PrintfConsole("  Thread -> id: %llx -> priority: %d \n", (unsigned long long)Thread::GetCurrentThreadID(), thread->GetPriority());
     while (!thread->IsQuitSignaled())
     {
         context->workAvailable->Wait();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GI/Enlighten/AtlasedSystem.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
@@ -18,6 +19,29 @@
 namespace hlrt_thread_group_tests
 {
     using gi_test::ConsoleCapture;
+
+    // The process arguments for the scope ("test" then the given ones), restored after.
+    class ScopedHlrtArguments
+    {
+    public:
+        explicit ScopedHlrtArguments(std::vector<const char*> arguments)
+            : m_Saved(GetArgv(), GetArgv() + GetArgc()), m_Arguments(std::move(arguments))
+        {
+            m_Arguments.insert(m_Arguments.begin(), "test");
+            SetupArgv((int)m_Arguments.size(), m_Arguments.data());
+        }
+        // The process keeps the array it is handed: the restored one must outlive the scope.
+        ~ScopedHlrtArguments()
+        {
+            static std::vector<const char*> s_Restored;
+            s_Restored = m_Saved;
+            SetupArgv((int)s_Restored.size(), s_Restored.data());
+        }
+
+    private:
+        std::vector<const char*> m_Saved;
+        std::vector<const char*> m_Arguments;
+    };
 
     TEST(GIWorkerThreadCount, FollowsTheUsageShareOfTheProcessors)
     {
@@ -48,6 +72,8 @@ namespace hlrt_thread_group_tests
 
     TEST(GIThreadGroup, StopWithoutStartDoesNothingAndExecuteWaitsForEveryWorker)
     {
+        // Thread ids are printed only when asked for.
+        ScopedHlrtArguments verbose({"-verbose"});
         HLRTThreadGroup* group = CreateThreadGroup(3);
         group->Stop();
         EXPECT_EQ(3, group->GetNumThreads());
@@ -86,6 +112,24 @@ namespace hlrt_thread_group_tests
         }
         EXPECT_EQ(2, setups);
         EXPECT_EQ(6, workers);
+    }
+
+    TEST(GIThreadGroup, WorkersNameNoThreadIdWithoutVerbose)
+    {
+        ScopedHlrtArguments plain({});
+        ConsoleCapture console;
+        HLRTThreadGroup* group = CreateThreadGroup(2);
+        group->Start();
+        ASSERT_NE(nullptr, group->GetWorkerThread(1));
+        group->Stop();
+        group->Release();
+        int setups = 0;
+        for (const std::string& line : console.Lines())
+        {
+            EXPECT_EQ(std::string::npos, line.find("Thread -> id")) << line;
+            setups += line == "Setting up 2 worker threads for Enlighten.\n";
+        }
+        EXPECT_EQ(1, setups);
     }
 
     TEST(GIHLRTManager, RunsSolveStepsOnTheGroupAndMakesAtlasedSystems)

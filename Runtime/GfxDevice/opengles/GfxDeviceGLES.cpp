@@ -320,11 +320,13 @@ bool GfxDeviceGLES::Init(uint32_t level)
 
     m_GL.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     const GraphicsCaps& caps = GetGraphicsCaps();
-    // The handle is a pointer's bits: printed whole.
-    PrintfConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %lld\n",
+    // The handle is a pointer's bits: printed whole, and only when asked for.
+    char handle[48] = "";
+    if (HasCommandLineArgument("verbose"))
+        snprintf(handle, sizeof(handle), " ; Context handle %lld", (long long)m_GL.GetContextHandle());
+    PrintfConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s%s\n",
                   IsGLESLevel(level) ? " ES " : "", caps.gl.majorVersion, caps.gl.minorVersion,
-                  GetGLContextLevelLabel(level, HasCommandLineArgument("force-clamped")),
-                  (long long)m_GL.GetContextHandle());
+                  GetGLContextLevelLabel(level, HasCommandLineArgument("force-clamped")), handle);
 
     InvalidateState();
     m_GlobalDepthBias = 0.0f;

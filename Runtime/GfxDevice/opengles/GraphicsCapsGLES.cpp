@@ -449,9 +449,20 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     PrintfConsole("GLES:     %d\n", gl.esVersionFromString);
     const core::string extensions = wrapper.GetExtensionString();
     if (extensions.empty())
-        PrintfConsole("glGetString(GL_EXTENSIONS) - failure");
-    else
-        PrintfConsoleLines(extensions.c_str());
+        PrintfConsole("glGetString(GL_EXTENSIONS) - failure\n");
+    else if (HasCommandLineArgument("log-gl-extensions"))
+    {
+        // One name a line: the list is thousands of characters, too long for one.
+        const char* at = extensions.c_str();
+        while (*at != 0)
+        {
+            at += strspn(at, " ");
+            const size_t length = strcspn(at, " ");
+            if (length > 0)
+                PrintfConsole("%.*s\n", (int)length, at);
+            at += length;
+        }
+    }
 
     // 6. Texture formats.
     const bool s3tc = desktop || ext("GL_EXT_texture_compression_s3tc") || ext("WEBGL_compressed_texture_s3tc") ||

@@ -166,7 +166,7 @@ void PlayerLaunch(const char* bundlePath)
     const core::string managedFolder = AppendPathName(dataFolder, "Managed");
 
     if (!StartScriptingRuntime(managedFolder.c_str()))
-        ExitWithLaunchFailure("QUORAX intialization failed");
+        ExitWithLaunchFailure("QUORAX initialization failed");
 
     PlayerState& state = GetPlayerState();
     if (state.resHandler == nullptr)
@@ -176,7 +176,7 @@ void PlayerLaunch(const char* bundlePath)
     }
 
     if (!PlayerInitEngineNoGraphics(dataFolder.c_str(), bundle.c_str()))
-        ExitWithLaunchFailure("engine intialization failed");
+        ExitWithLaunchFailure("engine initialization failed");
 
     ScreenManager& screen = GetScreenManager();
     screen.RegisterDefaultOrientations();
@@ -279,13 +279,13 @@ void PlayerStartGraphics(bool forceDirectRendering)
 
     GfxDevice* device = InitializeGfxDevice(0);
     if (device == nullptr)
-        ExitWithLaunchFailure("gfx device intialization failed");
+        ExitWithLaunchFailure("gfx device initialization failed");
     device->SetFrameStatsDestination(GetLastFrameStats());
 
     GetScreenManager().CreateHiddenObject();
 
     if (!PlayerInitEngineGraphics())
-        ExitWithLaunchFailure("gfx intialization failed");
+        ExitWithLaunchFailure("gfx initialization failed");
 
     HostStartMotionSensors();
     ResetTouchInput();

@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingInvocationLean.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(ManagedBehaviour, 114, &ManagedBehaviour::InitializeClass, nullptr,
                               &ManagedBehaviour::CleanupClass);
@@ -322,7 +323,9 @@ bool ManagedBehaviour::CanAssignScript(ManagedScript* script) const
 
 void ManagedBehaviour::ReportMissingScript() const
 {
-    if ((m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr) || !IsWorldPlaying())
+    // Without a running scripting runtime (a data-folder build) no class can be found yet:
+    // the script is not missing, only not loaded.
+    if ((m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr) || !IsWorldPlaying() || !IsScriptingRuntimeReady())
         return;
     const GameObject* gameObject = GetGameObjectPtr();
     core::string text = Format("The referenced script on this Behaviour (Game Object '%s') is missing!",

@@ -4,10 +4,13 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -34,6 +37,29 @@ namespace gfx_device_gles_tests
 
 namespace
 {
+    // The process arguments for the scope ("test" then the given ones), restored after.
+    class ScopedGlesDeviceArguments
+    {
+    public:
+        explicit ScopedGlesDeviceArguments(std::vector<const char*> arguments)
+            : m_Saved(GetArgv(), GetArgv() + GetArgc()), m_Arguments(std::move(arguments))
+        {
+            m_Arguments.insert(m_Arguments.begin(), "test");
+            SetupArgv((int)m_Arguments.size(), m_Arguments.data());
+        }
+        // The process keeps the array it is handed: the restored one must outlive the scope.
+        ~ScopedGlesDeviceArguments()
+        {
+            static std::vector<const char*> s_Restored;
+            s_Restored = m_Saved;
+            SetupArgv((int)s_Restored.size(), s_Restored.data());
+        }
+
+    private:
+        std::vector<const char*> m_Saved;
+        std::vector<const char*> m_Arguments;
+    };
+
     GfxBlendState Blend(uint8_t mask, uint8_t src, uint8_t dst, uint32_t flags = 0)
     {
         GfxBlendState state;
@@ -65,7 +91,11 @@ namespace
     {
         holder.Stop();
         log.console.clear();
-        ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+        {
+            // The handle only with -verbose.
+            ScopedGlesDeviceArguments verbose({"-verbose"});
+            ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+        }
         device = holder.device;
         const std::string expected =
             "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0> ; Context handle ";
@@ -73,6 +103,15 @@ namespace
         const std::string handle = std::to_string((long long)device->GetGL().GetContextHandle()) + "\n";
         EXPECT_NE(log.console.find(expected + handle), std::string::npos) << log.console;
         EXPECT_EQ(device->GetRendererCode(), kGfxRendererOpenGLES3x);
+
+        holder.Stop();
+        log.console.clear();
+        ASSERT_TRUE(holder.Start(kGLContextLevelES30));
+        device = holder.device;
+        EXPECT_NE(log.console.find("OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.0>\n"),
+                  std::string::npos)
+            << log.console;
+        EXPECT_EQ(log.console.find("Context handle"), std::string::npos) << log.console;
     }
 
     TEST_F(GfxDeviceGLESRecorded, EqualDescriptionsShareOneRecordAndAnEqualStateMakesNoCall)

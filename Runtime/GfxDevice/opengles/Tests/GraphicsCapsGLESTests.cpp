@@ -1,7 +1,10 @@
 // Capability detection over the recording GL, and on Mesa's software rasteriser.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Platform/Host/HostDeviceFacts.h"
+#include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
@@ -12,6 +15,29 @@ using namespace gles_test;
 
 namespace
 {
+    // The process arguments for the scope ("test" then the given ones), restored after.
+    class ScopedCapsArguments
+    {
+    public:
+        explicit ScopedCapsArguments(std::vector<const char*> arguments)
+            : m_Saved(GetArgv(), GetArgv() + GetArgc()), m_Arguments(std::move(arguments))
+        {
+            m_Arguments.insert(m_Arguments.begin(), "test");
+            SetupArgv((int)m_Arguments.size(), m_Arguments.data());
+        }
+        // The process keeps the array it is handed: the restored one must outlive the scope.
+        ~ScopedCapsArguments()
+        {
+            static std::vector<const char*> s_Restored;
+            s_Restored = m_Saved;
+            SetupArgv((int)s_Restored.size(), s_Restored.data());
+        }
+
+    private:
+        std::vector<const char*> m_Saved;
+        std::vector<const char*> m_Arguments;
+    };
+
     class GraphicsCapsGLESTest : public RecordedGLTest
     {
     };
@@ -252,22 +278,32 @@ TEST_F(GraphicsCapsGLESTest, TheConsoleGetsTheStringsAndExtensions)
     RecordingGLES::SetString(GL_RENDERER, "R1");
     RecordingGLES::SetString(GL_VENDOR, "V1");
     RecordingGLES::SetString(GL_VERSION, "OpenGL ES 3.0 D1");
-    RecordingGLES::SetExtensions("GL_A GL_B");
+    RecordingGLES::SetExtensions("GL_A  GL_B ");
     RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
+    {
+        // The extension list only when asked for, one name a line.
+        ScopedCapsArguments listed({"-log-gl-extensions"});
+        LogCapture log;
+        uint32_t level = kGLContextLevelES30;
+        wrapper.Init(level);
+        EXPECT_NE(log.console.find("Renderer: R1\nVendor:   V1\nVersion:  OpenGL ES 3.0 D1\nGLES:     3\nGL_A\nGL_B\n"),
+                  std::string::npos)
+            << log.console;
+    }
+    ReleaseGraphicsCaps();
     {
         LogCapture log;
         uint32_t level = kGLContextLevelES30;
         wrapper.Init(level);
-        EXPECT_NE(log.console.find("Renderer: R1\nVendor:   V1\nVersion:  OpenGL ES 3.0 D1\nGLES:     3\n GL_A GL_B\n"),
-                  std::string::npos)
-            << log.console;
+        EXPECT_NE(log.console.find("GLES:     3\n"), std::string::npos) << log.console;
+        EXPECT_EQ(log.console.find("GL_A"), std::string::npos) << log.console;
     }
     ReleaseGraphicsCaps();
     RecordingGLES::SetExtensions("");
     LogCapture log;
     uint32_t level = kGLContextLevelES30;
     wrapper.Init(level);
-    EXPECT_NE(log.console.find("GLES:     3\nglGetString(GL_EXTENSIONS) - failure"), std::string::npos) << log.console;
+    EXPECT_NE(log.console.find("GLES:     3\nglGetString(GL_EXTENSIONS) - failure\n"), std::string::npos) << log.console;
 }
 
 // ES 3 compares depth while sampling without any extension; ES 2 only with its extension,

@@ -166,7 +166,7 @@ namespace
         va_copy(copy, args);
         vsnprintf(text, sizeof(text), format, copy);
         va_end(copy);
-        if (strstr(text, "QUORAX intialization failed") != nullptr)
+        if (strstr(text, "QUORAX initialization failed") != nullptr)
         {
             TypeRegistry* registry = GetTypeRegistryIfExists();
             printf("registered types: %d, internal call registered: %d\n",
@@ -383,41 +383,41 @@ namespace
         const std::string noGlobalManagersData = root + "/no-ggm/Data";
         const std::string noArchivedManagersData = root + "/archive-no-ggm/Data";
         const FailureCase cases[] = {
-            {"no-runtime", {"--without=managed"}, {}, {"   QUORAX intialization failed\n"}},
+            {"no-runtime", {"--without=managed"}, {}, {"   QUORAX initialization failed\n"}},
             {"no-ggm",
              {"--without=globalgamemanagers"},
              {},
              {"No GlobalGameManagers file was found at " + noGlobalManagersData + ", quitting player!\n",
-              "   engine intialization failed\n"}},
+              "   engine initialization failed\n"}},
             {"archive-no-ggm",
              {"--archive", "--without=globalgamemanagers"},
              {},
              {"No GlobalGameManagers file was found at " + noArchivedManagersData + ", quitting player!\n",
-              "   engine intialization failed\n"}},
+              "   engine initialization failed\n"}},
             {"no-input",
              {"--without=input-manager"},
              {},
              {"PlayerInitEngineNoGraphics settings: Failed to load InputManager (internal index #1).\r\n"
               "Most likely data file is corrupted, or built with mismatching\r\n"
               "editor and platform support versions.\n",
-              "   engine intialization failed\n"}},
+              "   engine initialization failed\n"}},
             {"no-scene",
              {"--without=scene"},
              {},
-             {"PlayerInitEngineNoGraphics: the build settings list no scene\n", "   engine intialization failed\n"}},
+             {"PlayerInitEngineNoGraphics: the build settings list no scene\n", "   engine initialization failed\n"}},
             {"old-build-settings", {"--old-build-settings"}, {}, {"Incompatible build settings."}},
-            {"device-refused", {}, {"--refuse-device"}, {"   gfx device intialization failed\n"}},
+            {"device-refused", {}, {"--refuse-device"}, {"   gfx device initialization failed\n"}},
             // The shell chose an interface no device is made for.
-            {"unknown-api", {}, {"--rendering-api", "5"}, {"   gfx device intialization failed\n"}},
+            {"unknown-api", {}, {"--rendering-api", "5"}, {"   gfx device initialization failed\n"}},
             {"caps-error",
              {},
              {"--caps-error", "shader model 3 required"},
-             {"PlayerInitEngineGraphics: GPU not supported; shader model 3 required\n", "   gfx intialization failed\n"}},
+             {"PlayerInitEngineGraphics: GPU not supported; shader model 3 required\n", "   gfx initialization failed\n"}},
             {"no-preload-data",
              {"--without=preload-data"},
              {},
              {"PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n",
-              "   gfx intialization failed\n"}},
+              "   gfx initialization failed\n"}},
         };
         for (const FailureCase& c : cases)
         {
