@@ -117,7 +117,7 @@ namespace
             dispatcher.Initialize(folder.c_str(), buffer.data(), buffer.size(), &scheduler);
             producer.SetListener(&dispatcher);
             producer.Start(kSession, kEventsPerBlock, 600);
-            dispatcher.Start(&config);
+            dispatcher.Start(config);
             for (const std::string& line : lines)
             {
                 CloudEventRecord* record = CloudEventRecord::Create();

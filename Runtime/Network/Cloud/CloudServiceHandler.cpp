@@ -136,19 +136,9 @@ namespace CloudWebService
 
     bool CloudServiceHandler::ConfigureDispatcher(const DispatcherConfig& config, const WWWRestHeaderMap& headers)
     {
-        // While the dispatcher runs, its jobs read the configuration and write into the request
-        // headers: the same values again (a resume in the same session) write nothing under them.
-        const bool liveHeaders = &headers == &m_RestClient.GetRequestHeaders();
-        if (liveHeaders || !m_DispatcherConfig.SameAs(config) || !(m_ConfiguredHeaders == headers))
-        {
-            m_DispatcherConfig.CopyFrom(config);
-            if (!liveHeaders)
-            {
-                m_ConfiguredHeaders = headers;
-                m_RestClient.GetRequestHeaders() = headers;
-            }
-        }
-        return m_Dispatcher.Start(&m_DispatcherConfig);
+        // The dispatcher's worker writes the client's headers; a copy of them is what it takes.
+        const WWWRestHeaderMap copy = headers;
+        return m_Dispatcher.Start(config, &copy);
     }
 
     bool CloudServiceHandler::StopDispatcher()

@@ -92,8 +92,8 @@ namespace CloudWebService
         bool StartEventSession(const char* sessionHeader, int32_t maxEventsPerBlock, int32_t maxBlockAgeSeconds);
         bool PauseEvents(bool flush);
         bool StopEvents();
-        // Copies config and (unless it is the client's own) the extra headers sent with every
-        // request, then starts the dispatcher.
+        // Hands config and the extra headers sent with every request to the dispatcher's
+        // worker (which takes them before its next request) and starts the dispatcher.
         bool ConfigureDispatcher(const DispatcherConfig& config, const WWWRestHeaderMap& headers);
         bool StopDispatcher();
         void ResetRetryDelay();
@@ -116,7 +116,6 @@ namespace CloudWebService
         DataProducer& GetProducer() { return m_Producer; }
         DataDispatcher& GetDispatcher() { return m_Dispatcher; }
         WWWRestClient& GetRestClient() { return m_RestClient; }
-        const DispatcherConfig& GetDispatcherConfig() const { return m_DispatcherConfig; }
         size_t GetPendingDownloadCount() const { return m_PendingDownloads.size(); }
         int32_t GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_relaxed); }
 
@@ -137,8 +136,6 @@ namespace CloudWebService
         core::string m_KindName;
         core::string m_ServiceFolder;
         core::string m_ArchiveFolder;
-        DispatcherConfig m_DispatcherConfig;
-        WWWRestHeaderMap m_ConfiguredHeaders;  // the headers last given, main thread only
         DataProducer m_Producer;
         DataDispatcher m_Dispatcher;
         WWWRestClient m_RestClient;

@@ -80,6 +80,7 @@ namespace CloudWebService
     DataDispatcher::DataDispatcher(IRestClient* client)
         : m_ArchiveFolder(kMemCloudService)
         , m_ProducingBlockName(kMemCloudService)
+        , m_MainRetryDelays(kMemCloudService)
         , m_Client(client)
         , m_Downloader(this)
         , m_Body(kMemCloudService)
@@ -105,19 +106,41 @@ namespace CloudWebService
         return true;
     }
 
-    bool DataDispatcher::Start(const DispatcherConfig* config)
+    bool DataDispatcher::Start(const DispatcherConfig& config, const WWWRestHeaderMap* requestHeaders)
     {
         const State state = GetState();
         if (state == kNotInitialized)
             return false;
+        m_MainRetryDelays.clear();
+        for (size_t i = 0; i < config.retryDelays.size() && i < DispatcherConfig::kMaxRetryDelays; ++i)
+            m_MainRetryDelays.push_back(config.retryDelays[i]);
+        {
+            Mutex::AutoLock lock(m_PendingLock);
+            m_PendingConfig.CopyFrom(config);
+            m_HasPendingConfig = true;
+            if (requestHeaders != nullptr)
+            {
+                m_PendingHeaders = *requestHeaders;
+                m_HasPendingHeaders = true;
+            }
+        }
         if (state == kRunning)
             return true;
-        if (m_Config != config)  // a job of the last run may still read it
-            m_Config = config;
         m_State.store(kRunning);
         if (m_CurrentBlock == nullptr)
             m_Scheduler->ScheduleJob(&ArchiveJob, this);
         return true;
+    }
+
+    void DataDispatcher::TakePendingConfig()
+    {
+        Mutex::AutoLock lock(m_PendingLock);
+        if (m_HasPendingConfig)
+            m_Config.CopyFrom(m_PendingConfig);
+        if (m_HasPendingHeaders)
+            m_Client->GetRequestHeaders() = m_PendingHeaders;
+        m_HasPendingConfig = false;
+        m_HasPendingHeaders = false;
     }
 
     bool DataDispatcher::Stop()
@@ -147,8 +170,7 @@ namespace CloudWebService
     {
         m_RetryIndex.store(0);
         if (m_RetryDelay.load() != 0)
-            m_RetryDelay.store(m_Config != nullptr && !m_Config->retryDelays.empty() ? (uint32_t)m_Config->retryDelays[0]
-                                                                                     : (uint32_t)kDefaultRetryDelay);
+            m_RetryDelay.store(!m_MainRetryDelays.empty() ? (uint32_t)m_MainRetryDelays[0] : (uint32_t)kDefaultRetryDelay);
     }
 
     void DataDispatcher::Update()
@@ -175,7 +197,10 @@ namespace CloudWebService
     {
         m_ProducingBlockName.resize(0);
         if (m_Idle.load())
+        {
+            TakePendingConfig();
             TakeBlock(block);
+        }
     }
 
     void DataDispatcher::OnDownloadFinished(RestDownloader& downloader)
@@ -185,7 +210,7 @@ namespace CloudWebService
         const int32_t status = m_Client->GetResponseCode();
         if (downloader.HasFailed() && !(status >= 400 && status <= 499))
         {
-            const dynamic_array<int32_t>& delays = m_Config->retryDelays;
+            const dynamic_array<int32_t>& delays = m_MainRetryDelays;
             uint64_t index = m_RetryIndex.load();
             if (!delays.empty() && index + 1 < delays.size())
                 m_RetryIndex.store(++index);
@@ -203,13 +228,13 @@ namespace CloudWebService
     {
         if (!block.groupText.empty())
             return (int32_t)ReadLeadingNumber(block.groupText.c_str());
-        return m_Config->format;
+        return m_Config.format;
     }
 
     bool DataDispatcher::IsExpired(const DataBlock& block, uint64_t now) const
     {
         const uint64_t created = block.creationTime;
-        const int32_t expiry = m_Config->archivedBlockExpiry;
+        const int32_t expiry = m_Config.archivedBlockExpiry;
         return created != 0 && created <= now && expiry != 0 && now - created >= (uint64_t)(int64_t)expiry;
     }
 
@@ -225,11 +250,11 @@ namespace CloudWebService
             body.Append("{", 1);
             if (hasHeader)
             {
-                AppendQuoted(body, m_Config->headerKey);
+                AppendQuoted(body, m_Config.headerKey);
                 body.Append(block.sessionHeader);
                 body.Append(",", 1);
             }
-            AppendQuoted(body, m_Config->eventsKey);
+            AppendQuoted(body, m_Config.eventsKey);
             body.Append("[", 1);
             for (size_t i = 0; i < count; ++i)
             {
@@ -253,7 +278,7 @@ namespace CloudWebService
             if (hasHeader)
             {
                 body.Append("{", 1);
-                AppendQuoted(body, m_Config->commonKey);
+                AppendQuoted(body, m_Config.commonKey);
                 body.Append(block.sessionHeader);
                 body.Append("}\n", 2);
             }
@@ -285,8 +310,8 @@ namespace CloudWebService
         for (;;)
         {
             size_t count = block->events.size();
-            if (m_Config->maxEventsPerRequest != 0 && count > (size_t)(uint32_t)m_Config->maxEventsPerRequest)
-                count = (size_t)(uint32_t)m_Config->maxEventsPerRequest;
+            if (m_Config.maxEventsPerRequest != 0 && count > (size_t)(uint32_t)m_Config.maxEventsPerRequest)
+                count = (size_t)(uint32_t)m_Config.maxEventsPerRequest;
             if (count == 0)
                 return 0;
             const int32_t format = RequestFormatOf(*block);
@@ -299,7 +324,7 @@ namespace CloudWebService
                 m_InvalidEventCount = 0;
                 break;
             }
-            m_Client->SetUrl(format == kRequestFormatJsonObject ? m_Config->format1Url.c_str() : m_Config->otherFormatsUrl.c_str());
+            m_Client->SetUrl(format == kRequestFormatJsonObject ? m_Config.format1Url.c_str() : m_Config.otherFormatsUrl.c_str());
             BuildBody(*block, count, format, nullptr);
             if (m_RequestEventCount != 0)
                 break;
@@ -308,8 +333,8 @@ namespace CloudWebService
 
         SetRequestHeaders();
         ++m_ContinuousRequests;
-        const uint32_t limit = (uint32_t)m_Config->maxContinuousRequests;
-        const uint32_t pause = (uint32_t)m_Config->continuousRequestPause;
+        const uint32_t limit = (uint32_t)m_Config.maxContinuousRequests;
+        const uint32_t pause = (uint32_t)m_Config.continuousRequestPause;
         if (limit != 0 && m_ContinuousRequests > limit && pause != 0)
         {
             m_ContinuousRequests = 1;
@@ -404,7 +429,7 @@ namespace CloudWebService
         CloudEventRecord* record = CloudEventRecord::Create();
         CloudServiceEvent::WriteRecord(event, *record, 0, nullptr);
 
-        m_Client->SetUrl(format == kRequestFormatJsonObject ? m_Config->format1Url.c_str() : m_Config->otherFormatsUrl.c_str());
+        m_Client->SetUrl(format == kRequestFormatJsonObject ? m_Config.format1Url.c_str() : m_Config.otherFormatsUrl.c_str());
         BuildBody(block, 0, format, record->text.c_str());  // counts the one error event
         record->Release();
 
@@ -484,12 +509,15 @@ namespace CloudWebService
     // [SECTION] Jobs
     void DataDispatcher::ArchiveJob(void* userData)
     {
-        static_cast<DataDispatcher*>(userData)->RunArchiveLoop();
+        DataDispatcher* self = static_cast<DataDispatcher*>(userData);
+        self->TakePendingConfig();
+        self->RunArchiveLoop();
     }
 
     void DataDispatcher::ContinueJob(void* userData)
     {
         DataDispatcher* self = static_cast<DataDispatcher*>(userData);
+        self->TakePendingConfig();
         DataBlock* block = self->m_CurrentBlock;
         if (block != nullptr)
             block->RemoveFirstEvents((size_t)(self->m_RequestEventCount + self->m_InvalidEventCount));
@@ -520,6 +548,7 @@ namespace CloudWebService
     void DataDispatcher::RetryJob(void* userData)
     {
         DataDispatcher* self = static_cast<DataDispatcher*>(userData);
+        self->TakePendingConfig();
         if (self->m_CurrentBlock == nullptr || self->GetState() != kRunning)
             return;
         if (self->IsExpired(*self->m_CurrentBlock, GetWholeSecondsSince1970()))

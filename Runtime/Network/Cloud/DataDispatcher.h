@@ -22,14 +22,18 @@
 // entry without an event, so no scan takes it again. Nothing is logged.
 //
 // Threads: jobs (archive scan, continue, retry, taking a closed block) on the cloud worker;
-// Update and OnDownloadFinished on the main thread, which only touch the retry fields and
-// schedule jobs. One request in flight.
+// Start, Update, ResetRetryDelay and OnDownloadFinished on the main thread, which only touch
+// the retry fields and schedule jobs. One request in flight. The configuration is the
+// worker's own copy: Start hands a new one over under a lock and the worker's next job takes
+// it (and the request headers with it) before it reads any, so a new session's configuration
+// never changes under a request being built; the main thread keeps its own retry table.
 
 #include <stdint.h>
 
 #include <atomic>
 #include <map>
 
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Network/Cloud/DataBlock.h"
@@ -85,7 +89,9 @@ namespace CloudWebService
         DataDispatcher& operator=(const DataDispatcher&) = delete;
 
         bool Initialize(const char* archiveFolder, char* readBuffer, size_t bufferSize, ICloudJobScheduler* scheduler);
-        bool Start(const DispatcherConfig* config);
+        // Copies config (and the request headers, when given, which replace the client's at
+        // the worker's next job); a running dispatcher takes the new copy the same way.
+        bool Start(const DispatcherConfig& config, const WWWRestHeaderMap* requestHeaders = nullptr);
         bool Stop();
         bool Shutdown();
         // Looks for archived work (a job).
@@ -121,9 +127,17 @@ namespace CloudWebService
         void RunArchiveLoop();
         bool FindArchivedBlock();
         void CountDeletion(const core::string& name, bool deleted);
+        // Worker: takes the configuration Start handed over, if any.
+        void TakePendingConfig();
 
         std::atomic<int32_t> m_State{kNotInitialized};
-        const DispatcherConfig* m_Config = nullptr;
+        DispatcherConfig m_Config;                 // the worker's
+        dynamic_array<int32_t> m_MainRetryDelays;  // the main thread's copy of m_Config's
+        Mutex m_PendingLock;
+        DispatcherConfig m_PendingConfig;
+        WWWRestHeaderMap m_PendingHeaders;
+        bool m_HasPendingConfig = false;
+        bool m_HasPendingHeaders = false;
         core::string m_ArchiveFolder;
         ICloudJobScheduler* m_Scheduler = nullptr;
         core::string m_ProducingBlockName;

@@ -107,7 +107,7 @@ namespace cloud_dispatcher_tests
     TEST_F(DispatcherTest, PostsAnArchivedBlockAsOneObjectWithItsHeadersAndDeletesIt)
     {
         const std::string name = Archive(10, 1, "{\"a\":1}\n(1){\"b\":2}\n");
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(1));
         const std::vector<httptest::Request> requests = Requests();
         ASSERT_EQ(requests.size(), 1u);
@@ -127,11 +127,46 @@ namespace cloud_dispatcher_tests
         EXPECT_TRUE(m_Dispatcher.IsIdle());
     }
 
+    // A running dispatcher given another configuration keeps the request in flight as it was
+    // and sends the next one by the new configuration, with the new headers.
+    TEST_F(DispatcherTest, ANewConfigurationForARunningDispatcherTakesEffectAtItsNextRequest)
+    {
+        Archive(10, 1, "{\"a\":1}\n{\"b\":2}\n{\"c\":3}\n");
+        m_Config.maxEventsPerRequest = 1;
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
+        ASSERT_TRUE(network_test::PumpUntil(
+            [&] {
+                m_Dispatcher.Update();
+                if (m_Server.RequestCount() >= 1 && !m_Client.HasRequest())
+                    return true;
+                m_Jobs.RunAll();
+                return false;
+            },
+            30.0));
+        DispatcherConfig next;
+        next.CopyFrom(m_Config);
+        next.format1Url = Url("/raw").c_str();
+        WWWRestHeaderMap headers;
+        headers[core::string("second")] = core::string("yes");
+        ASSERT_TRUE(m_Dispatcher.Start(next, &headers));
+        ASSERT_TRUE(RunUntil(3));
+        const std::vector<httptest::Request> requests = Requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].target, "/events");
+        EXPECT_EQ(requests[0].Header("second"), "");
+        for (size_t i = 1; i < 3; ++i)
+        {
+            EXPECT_EQ(requests[i].target, "/raw");
+            EXPECT_EQ(requests[i].Header("second"), "yes");
+        }
+        EXPECT_EQ(requests[2].body, "{\"header\":{\"s\":1},\"events\":[{\"c\":3}]}");
+    }
+
     TEST_F(DispatcherTest, JsonLinesAndRawBlocksGoToTheirUrls)
     {
         Archive(20, 1, "{\"a\":1}\n{\"b\":2}\n", "{\"s\":1}", "2");
         Archive(10, 2, "{\"r\":1}\n", "{\"s\":1}", "3|" + Url("/raw"));
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(2));
         std::vector<httptest::Request> requests = Requests();
         ASSERT_EQ(requests.size(), 2u);
@@ -149,7 +184,7 @@ namespace cloud_dispatcher_tests
     {
         m_Config.maxEventsPerRequest = 10;
         Archive(10, 1, "{\"a\":1}\noops\n{\"b\":2}\n[1]\n{\"c\":3}\n", "");
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(1));
         const std::vector<httptest::Request> requests = Requests();
         ASSERT_EQ(requests.size(), 1u);
@@ -162,7 +197,7 @@ namespace cloud_dispatcher_tests
     {
         m_Config.maxEventsPerRequest = 2;
         Archive(10, 1, "{\"n\":1}\n{\"n\":2}\n{\"n\":3}\n");
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(2));
         const std::vector<httptest::Request> requests = Requests();
         ASSERT_EQ(requests.size(), 2u);
@@ -178,7 +213,7 @@ namespace cloud_dispatcher_tests
         m_Config.retryDelays.push_back(30);
         m_Server.SetMisbehaviour("/events", httptest::Misbehaviour::Status(503).Times(3));
         const std::string name = Archive(10, 1, "{\"a\":1}\n");
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         const uint32_t expected[] = {10, 30, 30};
         for (size_t attempt = 0; attempt < 3; ++attempt)
         {
@@ -213,7 +248,7 @@ namespace cloud_dispatcher_tests
         m_Config.maxContinuousRequests = 2;
         m_Config.continuousRequestPause = 60;
         Archive(10, 1, "{\"n\":1}\n{\"n\":2}\n{\"n\":3}\n");
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(2));
         EXPECT_EQ(m_Dispatcher.GetRetryDelay(), 60u);
         VirtualClock::Advance(60);
@@ -228,7 +263,7 @@ namespace cloud_dispatcher_tests
     TEST_F(DispatcherTest, AnExpiredBlockIsDeletedUnsentAndCountedInTheNextRequest)
     {
         const std::string old = Archive(31 * 86400, 1, "{\"old\":1}\n");
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(0));
         EXPECT_FALSE(PathExists(m_Folder.Path() + "/" + old));
         EXPECT_EQ(m_Server.RequestCount(), 0u);
@@ -248,7 +283,7 @@ namespace cloud_dispatcher_tests
         const std::string raw = Archive(10, 3, "{\"r\":1}\n", "{\"s\":1}", "3|" + Url("/raw"));
         RefusingDeletes refusing(m_Folder.Path());
         ASSERT_TRUE(GetFileSystem()->Mount(&refusing));
-        ASSERT_TRUE(m_Dispatcher.Start(&m_Config));
+        ASSERT_TRUE(m_Dispatcher.Start(m_Config));
         ASSERT_TRUE(RunUntil(3));  // the block, its error request, the raw block
         m_Dispatcher.Kick();
         m_Dispatcher.Kick();

@@ -272,4 +272,52 @@ namespace cloud_handler_tests
         EXPECT_TRUE(ListNames(second->GetArchiveFolder().c_str()).empty());
         second->Release();
     }
+
+    // A new session hands the dispatcher a different configuration on every resume while its
+    // worker builds and sends requests; the worker takes each one before a request, so every
+    // event arrives at one of the two addresses with that address's headers (and the thread
+    // sanitizer sees the worker and the main thread share nothing unlocked).
+    TEST_F(CloudHandlerTest, ADifferentConfigurationGivenWhileTheWorkerSendsTakesEffectBetweenRequests)
+    {
+        httptest::HttpTestServer server;
+        server.AddRoute(httptest::MakeRoute("/a", 200, ""));
+        server.AddRoute(httptest::MakeRoute("/b", 200, ""));
+        ASSERT_TRUE(server.Start());
+        CloudServiceHandler* handler = MORVA_NEW(CloudServiceHandler, kMemCloudService)(kCloudServiceAnalytics);
+        ASSERT_TRUE(handler->Initialize("p", 0));
+        ASSERT_TRUE(handler->StartEventSession("{\"session\":8}", 1, 600));
+        DispatcherConfig configs[2];
+        WWWRestHeaderMap headers[2];
+        const char* const paths[2] = { "/a", "/b" };
+        for (int which = 0; which < 2; ++which)
+        {
+            configs[which].maxEventsPerRequest = 1;
+            configs[which].maxContinuousRequests = 0;
+            configs[which].format1Url = (server.BaseUrl() + paths[which]).c_str();
+            headers[which][core::string("config")] = core::string(paths[which] + 1);
+        }
+        constexpr int32_t kEvents = 40;
+        ASSERT_TRUE(handler->ConfigureDispatcher(configs[0], headers[0]));
+        int32_t queued = 0;
+        int turn = 0;
+        ASSERT_TRUE(network_test::PumpUntil([&] {
+            if (queued < kEvents)
+                QueueTick(*handler, ++queued);
+            turn ^= 1;
+            handler->ConfigureDispatcher(configs[turn], headers[turn]);
+            Frame();
+            return server.RequestCount() >= (size_t)kEvents && handler->GetDispatcher().IsIdle() && !handler->GetRestClient().HasRequest();
+        }));
+        const std::vector<httptest::Request> requests = server.Requests();
+        std::string bodies;
+        for (const httptest::Request& request : requests)
+        {
+            ASSERT_TRUE(request.target == "/a" || request.target == "/b") << request.target;
+            EXPECT_EQ(request.Header("config"), request.target.substr(1));
+            bodies += request.body;
+        }
+        for (int32_t n = 1; n <= kEvents; ++n)
+            EXPECT_NE(bodies.find("\"n\":" + std::to_string(n) + "}"), std::string::npos) << n;
+        handler->Release();
+    }
 }
