@@ -11,6 +11,7 @@ namespace localplatform
             {"accounts", &RegisterAccounts},
             {"session", &RegisterSession},
             {"table host", &RegisterTableHost},
+            {"clubs", &RegisterClubs},
         };
     }
 

@@ -22,7 +22,8 @@ namespace localplatform
         const PlatformData* data = nullptr;
         AccountStore* accounts = nullptr;
         int gamePort = 0;
-        std::string runFolder;
+        std::string dataFolder;  // read only
+        std::string runFolder;   // what a run changes goes here
         const tablehost::TableCatalogue* tables = nullptr;
         tablehost::TableHostOptions tableOptions;
     };
@@ -46,6 +47,8 @@ namespace localplatform
     void RegisterSession(Registry& registry, const PlatformContext& context);
     // The table games of the catalogue (TableHost.h): game login, seats, hands, settlement.
     void RegisterTableHost(Registry& registry, const PlatformContext& context);
+    // The club messages of game id 7 (clubs.json; a run's changes in the run folder).
+    void RegisterClubs(Registry& registry, const PlatformContext& context);
 
     // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
     // puts it there; tests keep the host to read its counts).

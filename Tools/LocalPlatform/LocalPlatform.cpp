@@ -73,6 +73,7 @@ namespace localplatform
         context.data = &p.data;
         context.accounts = &p.accounts;
         context.gamePort = p.game->Port();
+        context.dataFolder = p.options.dataFolder;
         context.runFolder = p.options.runFolder;
         context.tables = &p.tables;
         context.tableOptions = p.options.table;
