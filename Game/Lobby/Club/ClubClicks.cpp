@@ -116,6 +116,7 @@ namespace game
         if (parts->get_Length() == 0 || parts->at(0).Get() == nullptr || !Actions()->TryGetValue(parts->at(0), action))
             return;
         RunCase(action, item, parts);
+        RefreshItems();
     }
 
     void ClubScreen::ShowTransferBox(Ref<UiItem> owner, int32_t amount)

@@ -393,4 +393,31 @@ namespace club_screen_tests
         screen->DisplayItem(plain);
         EXPECT_EQ(Utf8(plain->label->get_text()), "kept");
     }
+    TEST_F(ClubScreenTest, ListRowsAndScreenItemsAreFilledByTheScreen)
+    {
+        Open();
+        // Every list of the screen fills its rows through the screen's display.
+        for (const Ref<game::ListView>& list : { c->clubListView, c->tableListView, c->clubTablesView, c->gamePickerView, c->memberListView, c->applyListView,
+                                                 c->messageListView, c->slotListView })
+            EXPECT_NE(list->itemBinder.Get(), nullptr);
+
+        // A message row shows its text.
+        Ref<game::ClubMessage> message = New<game::ClubMessage>();
+        message->Id = 4;
+        message->State = 1;
+        message->Text1 = S("hello club");
+        Ref<game::UiItem> row = Item("messageText", message);
+        row->label = AddScriptTo<MorvaEngine::UI::Text>(row->get_gameObject());
+        c->messageListView->itemBinder->Invoke(row);
+        EXPECT_EQ(Utf8(row->label->get_text()), "hello club");
+
+        // An item of the screen shows the selected club after a click changed it.
+        Ref<game::ClubEntry> entry = Select(7);
+        entry->ValueA = 42;
+        GameObjectRef cards = Engine().CreateGameObject("clubBalance", root);
+        Ref<game::UiItem> shown = AddScriptTo<game::UiItem>(cards);
+        shown->label = AddScriptTo<MorvaEngine::UI::Text>(cards);
+        Click(21);  // btnCloseTab1: any click refreshes the items
+        EXPECT_EQ(Utf8(shown->label->get_text()), "42");
+    }
 }
