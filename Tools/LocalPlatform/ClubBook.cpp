@@ -111,7 +111,9 @@ namespace localplatform
             return name.find('\'') == std::string::npos && name.find(':') == std::string::npos;
         }
 
-        // A request body's members; a missing or mistyped member reads as absent.
+        // A request body's members. The client leaves out members at their default (0, an
+        // empty text), so a missing member reads as that; a member of another kind, or a body
+        // that is no object, reads as nothing.
         struct Body
         {
             JsonDocument json;
@@ -127,7 +129,12 @@ namespace localplatform
                 if (!read)
                     return false;
                 const auto m = json.FindMember(key);
-                if (m == json.MemberEnd() || !m->value.IsInt())
+                if (m == json.MemberEnd())
+                {
+                    *out = 0;
+                    return true;
+                }
+                if (!m->value.IsInt())
                     return false;
                 *out = m->value.GetInt();
                 return true;
@@ -137,9 +144,7 @@ namespace localplatform
                 if (!read)
                     return false;
                 const auto m = json.FindMember(key);
-                if (m == json.MemberEnd())
-                    return false;
-                if (m->value.IsNull())
+                if (m == json.MemberEnd() || m->value.IsNull())
                 {
                     out->clear();
                     return true;

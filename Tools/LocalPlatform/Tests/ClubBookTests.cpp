@@ -421,6 +421,28 @@ namespace club_book_tests
         EXPECT_TRUE(Send(kOpenOwner, 70002, "{}").empty());
     }
 
+    TEST_F(ClubBookTest, MembersLeftOutOfABodyReadAsTheirDefault)
+    {
+        // The client writes no member at its default: page 0, kind 0, refuse 0.
+        const std::string club = std::to_string(kOpenClub);
+        const JsonDocument& page = Only(Send(kOpenOwner, 70016, "{\"Int1\":" + club + ",\"Int3\":10}"), 70016);
+        EXPECT_EQ(page["Int2"].GetInt(), 0);
+        EXPECT_EQ(page["Members"].Size(), 3u);
+        const JsonDocument& messages = Only(Send(kOpenOwner, 70009, "{\"Int1\":" + club + "}"), 70009);
+        EXPECT_EQ(messages["Messages"].Size(), 3u);
+        // Removing (kind 0) a member with the kind left out.
+        ASSERT_TRUE(Has(Join(kPlayer, kOpenClub), 70011));
+        EXPECT_EQ(Only(Send(kOpenOwner, 70012, "{\"Int1\":" + club + ",\"Int2\":" + std::to_string(kPlayer) + "}"), 70012)["Result"].GetInt(), 1);
+        EXPECT_FALSE(m_Book.IsMember(kOpenClub, kPlayer));
+        // Refusing (0) an application with the answer left out.
+        ASSERT_TRUE(Has(Join(kPlayer, kApprovalClub), 70011));
+        const int id = Only(Send(kApprovalOwner, 70017, "{\"Int1\":" + std::to_string(kApprovalClub) + "}"), 70017)["Applications"][0]["Int1"].GetInt();
+        EXPECT_EQ(Only(Send(kApprovalOwner, 70018, "{\"Int1\":" + std::to_string(id) + "}"), 70018)["Result"].GetInt(), 1);
+        EXPECT_FALSE(m_Book.IsMember(kApprovalClub, kPlayer));
+        // A name left out is an empty name.
+        EXPECT_TRUE(Has(Send(kPlayer, 70001, "{}"), kNotice));
+    }
+
     TEST(ClubBookLoadTest, RefusesClubFilesThatDoNotRead)
     {
         char path[] = "/tmp/morva_club_file_XXXXXX";
