@@ -102,6 +102,12 @@ namespace game
         }
     }
 
+    void ClubScreen::ClickHookA(Sender sender, Text argument)
+    {
+        if (Ref<UiItem> item = As<UiItem>(sender); item.Get() != nullptr)
+            OnClick(item, argument);
+    }
+
     void ClubScreen::OnClick(Ref<UiItem> item, StringRef eventText)
     {
         Ref<SettingsMenu> menu = get_Controller()->settingsMenu;

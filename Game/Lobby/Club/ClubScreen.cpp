@@ -178,6 +178,7 @@ QUORAX_REGISTER(game::ClubScreen, game::kGameImage)
     QUORAX_METHOD(get_Controller);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(ClickHookA);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(DisplayItem);
     QUORAX_METHOD(RefreshItems);

@@ -182,6 +182,8 @@ namespace game
         void ResetPanels();
 
         // [SECTION] Clicks and display
+        // A tapped item of the screen (its channel 1) reaches OnClick.
+        void ClickHookA(Sender sender, Text argument) override;
         void OnClick(Ref<UiItem> item, StringRef eventText);
         // Every item of the screen shows what DisplayItem gives it again (after a click, a club
         // message, a selection); the lists' rows are filled as they are bound.

@@ -419,5 +419,10 @@ namespace club_screen_tests
         shown->label = AddScriptTo<MorvaEngine::UI::Text>(cards);
         Click(21);  // btnCloseTab1: any click refreshes the items
         EXPECT_EQ(Utf8(shown->label->get_text()), "42");
+
+        // A tapped item's channel-1 hook is the screen's click.
+        c->createPanel->SetActive(false);
+        screen->ClickHookA(Item(club::kActionNames[5]), nullptr);  // btnOpenCreate
+        EXPECT_TRUE(c->createPanel->get_activeSelf());
     }
 }
