@@ -280,6 +280,7 @@ namespace localplatform
                 table.gameId = (int32_t)IntOf(t, "gameId", 0);
                 table.totalRounds = (int32_t)IntOf(t, "rounds", 0);
                 table.ruleKey = TextOf(t, "ruleKey");
+                table.seats = (int32_t)IntOf(t, "seats", 0);
                 table.count = (int32_t)IntOf(t, "players", 0);
                 club.tables.push_back(table);
                 return true;
@@ -396,6 +397,7 @@ namespace localplatform
                 number("gameId", t.gameId);
                 number("rounds", t.totalRounds);
                 text("ruleKey", t.ruleKey);
+                number("seats", t.seats);
                 number("players", t.count);
                 w.EndObject();
             }
@@ -855,7 +857,12 @@ namespace localplatform
             w.StartArray();
             for (const Table& table : club->tables)
             {
-                const std::string rules = Json().Text(ru::RuleKey, table.ruleKey).Int(ru::TotalRounds, table.totalRounds).Int(ru::GameId, table.gameId).Done();
+                const std::string rules = Json()
+                                                .Text(ru::RuleKey, table.ruleKey)
+                                                .Int(ru::LimitValue, table.seats)
+                                                .Int(ru::TotalRounds, table.totalRounds)
+                                                .Int(ru::GameId, table.gameId)
+                                                .Done();
                 Json record;
                 record.Text(t::Text1, table.text).Int(t::ClubId, clubId).Int(t::RoomId, table.roomId);
                 record.Writer().Key(t::Rules);

@@ -71,7 +71,8 @@ namespace localplatform
             int32_t gameId = 0;
             int32_t totalRounds = 0;
             std::string ruleKey;
-            int32_t count = 0;
+            int32_t seats = 0;  // the rules' seat limit
+            int32_t count = 0;  // players seated
         };
         struct Message
         {

@@ -186,6 +186,7 @@ QUORAX_REGISTER(game::ClubScreen, game::kGameImage)
     QUORAX_METHOD(OnSelectionChanged);
     QUORAX_METHOD(ShowClubHome);
     QUORAX_METHOD(ReturnToClubList);
+    QUORAX_METHOD(OnNumberedClick);
     QUORAX_METHOD(OnDialogResult);
     QUORAX_METHOD(OnItemValueChanged);
     QUORAX_METHOD(EnqueueAction);

@@ -184,6 +184,8 @@ namespace game
         // [SECTION] Clicks and display
         // A tapped item of the screen (its channel 1) reaches OnClick.
         void ClickHookA(Sender sender, Text argument) override;
+        // A box the screen asked answers with its button's number (0 confirms): OnDialogResult.
+        void OnNumberedClick(int32_t number, Ref<System::Object> arguments) override;
         void OnClick(Ref<UiItem> item, StringRef eventText);
         // Every item of the screen shows what DisplayItem gives it again (after a click, a club
         // message, a selection); the lists' rows are filled as they are bound.

@@ -11,6 +11,7 @@
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/ClubFixture.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Lobby/Tests/Support/ClubScene.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
@@ -424,5 +425,21 @@ namespace club_screen_tests
         c->createPanel->SetActive(false);
         screen->ClickHookA(Item(club::kActionNames[5]), nullptr);  // btnOpenCreate
         EXPECT_TRUE(c->createPanel->get_activeSelf());
+    }
+    TEST_F(ClubScreenTest, TheLeaveBoxsAnswerReachesTheScreen)
+    {
+        Serve();
+        Open();
+        Select(5, 3);  // a member, not the owner
+        SentClubIds();
+        Ref<game::MessageBoxArgs> box = New<game::MessageBoxArgs>();
+        box->boxId = S(club::kLeaveBox);
+        box->arguments = Array<Ref<System::Object>>::New(2);
+        box->arguments->at(0) = Box(5);
+        box->arguments->at(1) = Box(kUser);
+        screen->OnNumberedClick(1, box);  // declined: nothing sent
+        EXPECT_EQ(Count(SentClubIds(), club::kLeave), 0);
+        screen->OnNumberedClick(0, box);  // confirmed: the leave goes out
+        EXPECT_EQ(Count(SentClubIds(), club::kLeave), 1);
     }
 }

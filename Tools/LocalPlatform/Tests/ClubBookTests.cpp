@@ -363,6 +363,8 @@ namespace club_book_tests
         ASSERT_EQ(tables["Tables"].Size(), 2u);
         EXPECT_EQ(tables["Tables"][0]["ClubId"].GetInt(), kOpenClub);
         EXPECT_EQ(tables["Tables"][0]["Rules"]["TotalRounds"].GetInt(), 8);
+        EXPECT_EQ(tables["Tables"][0]["Rules"]["LimitValue"].GetInt(), 3);  // seats
+        EXPECT_EQ(tables["Tables"][0]["Count"].GetInt(), 2);                // seated
 
         struct Change
         {
