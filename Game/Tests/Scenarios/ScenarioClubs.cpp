@@ -16,6 +16,7 @@
 
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Services/AppEvents.h"
@@ -97,6 +98,15 @@ namespace
         });
         CHECK(open);
         return screen;
+    }
+
+    int32_t Boxes()
+    {
+        int32_t n = 0;
+        Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::GetPanels();
+        for (int32_t i = 0; i < panels->get_Count(); ++i)
+            n += quorax::As<game::MessageBoxArgs>(panels->get_Item(i)->Payload).Get() != nullptr ? 1 : 0;
+        return n;
     }
 
     Ref<game::HallScreen> OpenHallScreen()
@@ -209,20 +219,13 @@ namespace
         CHECK(Until([] { return game::PanelRegistry::Find(S(kClubsScene)).Get() == nullptr; }));
         CHECK(Count<game::HallScreen>() == 1);
         CHECK(Count<game::ClubScreen>() == 0);
-        auto boxes = [] {
-            int32_t n = 0;
-            Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::GetPanels();
-            for (int32_t i = 0; i < panels->get_Count(); ++i)
-                n += quorax::As<game::MessageBoxArgs>(panels->get_Item(i)->Payload).Get() != nullptr ? 1 : 0;
-            return n;
-        };
-        const int32_t before = boxes();
+        const int32_t before = Boxes();
         Ref<game::PackHead> answer = quorax::New<game::PackHead>();
         answer->Args = Array<int32_t>::New(1);
         answer->Args->at(0) = kFormCode;
         game::AppEvents::Reply60041.Invoke(answer);
         Frame();
-        CHECK(boxes() == before + 1);
+        CHECK(Boxes() == before + 1);
 
         scenario::Print("club frames", { std::to_string(server.Frames().size()) });
         game::PanelRegistry::Close(game::PanelRegistry::Find(S(hall::kHallObject)), -1);
