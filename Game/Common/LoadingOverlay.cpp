@@ -12,7 +12,7 @@ namespace game
 
     namespace
     {
-        constexpr int32_t kOpenState = 2;
+        constexpr int32_t kLoadingOverlayOpenState = 2;
     }
 
     void LoadingOverlay::Awake()
@@ -31,7 +31,7 @@ namespace game
         if (!String::IsNullOrEmpty(followUpName))
         {
             Ref<PanelRecord> followUp = PanelRegistry::Find(followUpName);
-            if (followUp.Get() != nullptr && followUp->State != kOpenState)
+            if (followUp.Get() != nullptr && followUp->State != kLoadingOverlayOpenState)
                 return;
         }
         closed = true;

@@ -16,66 +16,66 @@ namespace localplatform
     {
         enum : int32_t
         {
-            kCreate = 70001,
-            kTables = 70004,
-            kClubList = 70005,
-            kNotice = 70006,
-            kTransfer = 70007,
-            kMessages = 70009,
-            kJoin = 70011,
-            kLeave = 70012,
-            kMemberChange = 70014,
-            kCounts = 70015,
-            kMembers = 70016,
-            kApplications = 70017,
-            kApplicationAnswer = 70018,
-            kSlot = 70021,
-            kClubState = 70024,
-            kEnterClubs = 70027,
-            kNumbers = 70032,
+            kClubBookCreate = 70001,
+            kClubBookTables = 70004,
+            kClubBookClubList = 70005,
+            kClubBookNotice = 70006,
+            kClubBookTransfer = 70007,
+            kClubBookMessages = 70009,
+            kClubBookJoin = 70011,
+            kClubBookLeave = 70012,
+            kClubBookMemberChange = 70014,
+            kClubBookCounts = 70015,
+            kClubBookMembers = 70016,
+            kClubBookApplications = 70017,
+            kClubBookApplicationAnswer = 70018,
+            kClubBookSlot = 70021,
+            kClubBookClubState = 70024,
+            kClubBookEnterClubs = 70027,
+            kClubBookNumbers = 70032,
         };
-        constexpr int32_t kAllIds[] = {kCreate, kTables,   kClubList,     kNotice,       kTransfer,          kMessages, kJoin,      kLeave,     kMemberChange,
-                                       kCounts, kMembers, kApplications, kApplicationAnswer, kSlot, kClubState, kEnterClubs, kNumbers};
+        constexpr int32_t kClubBookAllIds[] = {kClubBookCreate, kClubBookTables,   kClubBookClubList,     kClubBookNotice,       kClubBookTransfer,          kClubBookMessages, kClubBookJoin,      kClubBookLeave,     kClubBookMemberChange,
+                                       kClubBookCounts, kClubBookMembers, kClubBookApplications, kClubBookApplicationAnswer, kClubBookSlot, kClubBookClubState, kClubBookEnterClubs, kClubBookNumbers};
 
-        constexpr int32_t kLeaveRemove = 0;
-        constexpr int32_t kLeaveSelf = 1;
-        constexpr int32_t kRemarkKind = 3;
-        constexpr int32_t kDone = 1;
-        constexpr int32_t kRefused = 0;
-        constexpr int32_t kJoinAnswered = 0;
-        constexpr int32_t kJoinRefused = 1;
-        constexpr int32_t kAccept = 1;
-        constexpr int32_t kAllMembers = -1;
-        constexpr int32_t kSlotKinds = 3;
-        constexpr size_t kMessageLogLongest = 50;
-        constexpr int32_t kEventMessageKind = 1;
-        constexpr int32_t kShownState = 1;
-        constexpr int32_t kFirstClubId = 100000;
-        constexpr int32_t kLastClubId = 999999;
+        constexpr int32_t kClubBookLeaveRemove = 0;
+        constexpr int32_t kClubBookLeaveSelf = 1;
+        constexpr int32_t kClubBookRemarkKind = 3;
+        constexpr int32_t kClubBookDone = 1;
+        constexpr int32_t kClubBookRefused = 0;
+        constexpr int32_t kClubBookJoinAnswered = 0;
+        constexpr int32_t kClubBookJoinRefused = 1;
+        constexpr int32_t kClubBookAccept = 1;
+        constexpr int32_t kClubBookAllMembers = -1;
+        constexpr int32_t kClubBookSlotKinds = 3;
+        constexpr size_t kClubBookMessageLogLongest = 50;
+        constexpr int32_t kClubBookEventMessageKind = 1;
+        constexpr int32_t kClubBookShownState = 1;
+        constexpr int32_t kClubBookFirstClubId = 100000;
+        constexpr int32_t kClubBookLastClubId = 999999;
 
-        constexpr const char kNoSuchClub[] = "没有这个俱乐部。";
-        constexpr const char kNotMember[] = "您不在该俱乐部中。";
-        constexpr const char kNotOwner[] = "只有群主可以这样做。";
-        constexpr const char kBadName[] = "俱乐部名称需为 1 至 16 个字，且不能包含 ' 或 :。";
-        constexpr const char kBadText[] = "内容过长或含有不允许的字符。";
-        constexpr const char kTooManyClubs[] = "您创建的俱乐部已达上限。";
-        constexpr const char kNoClubNumbers[] = "俱乐部编号已用完。";
-        constexpr const char kAlreadyMember[] = "您已在该俱乐部中。";
-        constexpr const char kJoined[] = "已加入俱乐部。";
-        constexpr const char kApplied[] = "申请已发送，请等待群主同意。";
-        constexpr const char kLeft[] = "已退出俱乐部。";
-        constexpr const char kOwnerStays[] = "群主不能退出俱乐部。";
-        constexpr const char kBadAmount[] = "数量不正确。";
-        constexpr const char kNoApplication[] = "该申请已处理。";
-        constexpr const char kNoRemark[] = "只能修改成员备注。";
-        constexpr const char kBadNumbers[] = "号码不正确。";
-        constexpr const char kJoinedLog[] = " 加入了俱乐部";
-        constexpr const char kLeftLog[] = " 退出了俱乐部";
-        constexpr const char kRemovedLog[] = " 被移出了俱乐部";
-        constexpr const char kCreatedLog[] = " 创建了俱乐部";
+        constexpr const char kClubBookNoSuchClub[] = "没有这个俱乐部。";
+        constexpr const char kClubBookNotMember[] = "您不在该俱乐部中。";
+        constexpr const char kClubBookNotOwner[] = "只有群主可以这样做。";
+        constexpr const char kClubBookBadName[] = "俱乐部名称需为 1 至 16 个字，且不能包含 ' 或 :。";
+        constexpr const char kClubBookBadText[] = "内容过长或含有不允许的字符。";
+        constexpr const char kClubBookTooManyClubs[] = "您创建的俱乐部已达上限。";
+        constexpr const char kClubBookNoClubNumbers[] = "俱乐部编号已用完。";
+        constexpr const char kClubBookAlreadyMember[] = "您已在该俱乐部中。";
+        constexpr const char kClubBookJoined[] = "已加入俱乐部。";
+        constexpr const char kClubBookApplied[] = "申请已发送，请等待群主同意。";
+        constexpr const char kClubBookLeft[] = "已退出俱乐部。";
+        constexpr const char kClubBookOwnerStays[] = "群主不能退出俱乐部。";
+        constexpr const char kClubBookBadAmount[] = "数量不正确。";
+        constexpr const char kClubBookNoApplication[] = "该申请已处理。";
+        constexpr const char kClubBookNoRemark[] = "只能修改成员备注。";
+        constexpr const char kClubBookBadNumbers[] = "号码不正确。";
+        constexpr const char kClubBookJoinedLog[] = " 加入了俱乐部";
+        constexpr const char kClubBookLeftLog[] = " 退出了俱乐部";
+        constexpr const char kClubBookRemovedLog[] = " 被移出了俱乐部";
+        constexpr const char kClubBookCreatedLog[] = " 创建了俱乐部";
 
-        // Characters of UTF-8 text (continuation bytes are not counted).
-        size_t Characters(const std::string& text)
+        // ClubBookCharacters of UTF-8 text (continuation bytes are not counted).
+        size_t ClubBookCharacters(const std::string& text)
         {
             size_t n = 0;
             for (unsigned char c : text)
@@ -84,9 +84,9 @@ namespace localplatform
             return n;
         }
 
-        bool GoodText(const std::string& text, size_t longest)
+        bool ClubBookGoodText(const std::string& text, size_t longest)
         {
-            if (Characters(text) > longest)
+            if (ClubBookCharacters(text) > longest)
                 return false;
             for (unsigned char c : text)
                 if (c < ' ' || c == 0x7F)
@@ -94,7 +94,7 @@ namespace localplatform
             return true;
         }
 
-        std::string Trimmed(const std::string& text)
+        std::string ClubBookTrimmed(const std::string& text)
         {
             size_t a = 0, b = text.size();
             while (a < b && (text[a] == ' ' || text[a] == '\t'))
@@ -104,9 +104,9 @@ namespace localplatform
             return text.substr(a, b - a);
         }
 
-        bool GoodName(const std::string& name)
+        bool ClubBookGoodName(const std::string& name)
         {
-            if (name.empty() || !GoodText(name, ClubBook::kNameLongest))
+            if (name.empty() || !ClubBookGoodText(name, ClubBook::kNameLongest))
                 return false;
             return name.find('\'') == std::string::npos && name.find(':') == std::string::npos;
         }
@@ -114,12 +114,12 @@ namespace localplatform
         // A request body's members. The client leaves out members at their default (0, an
         // empty text), so a missing member reads as that; a member of another kind, or a body
         // that is no object, reads as nothing.
-        struct Body
+        struct ClubBookBody
         {
             JsonDocument json;
             bool read = false;
 
-            explicit Body(const std::string& text)
+            explicit ClubBookBody(const std::string& text)
             {
                 json.Parse(text.c_str(), text.size());
                 read = !json.HasParseError() && json.IsObject();
@@ -156,17 +156,17 @@ namespace localplatform
             }
         };
 
-        class Json
+        class ClubBookJson
         {
         public:
-            Json() : w(buffer) { w.StartObject(); }
-            Json& Int(const char* key, int64_t value)
+            ClubBookJson() : w(buffer) { w.StartObject(); }
+            ClubBookJson& Int(const char* key, int64_t value)
             {
                 w.Key(key);
                 w.Int64(value);
                 return *this;
             }
-            Json& Text(const char* key, const std::string& value)
+            ClubBookJson& Text(const char* key, const std::string& value)
             {
                 w.Key(key);
                 w.String(value.data(), (rapidjson::SizeType)value.size());
@@ -184,31 +184,31 @@ namespace localplatform
             JsonCompactWriter w;
         };
 
-        ClubReply Reply(int32_t id, std::string body) { return ClubReply{id, std::move(body)}; }
-        ClubReply ServerNotice(const char* text) { return Reply(ClubBook::kServerNoticeId, Json().Text(packnames::ServerText::Text, text).Done()); }
+        ClubReply ClubBookReply(int32_t id, std::string body) { return ClubReply{id, std::move(body)}; }
+        ClubReply ClubBookServerNotice(const char* text) { return ClubBookReply(ClubBook::kServerNoticeId, ClubBookJson().Text(packnames::ServerText::Text, text).Done()); }
 
         // [SECTION] The data file
-        using JValue = JsonDocument::ValueType;
+        using ClubBookJValue = JsonDocument::ValueType;
 
-        const JValue* Field(const JValue& object, const char* key)
+        const ClubBookJValue* ClubBookField(const ClubBookJValue& object, const char* key)
         {
             const auto m = object.FindMember(key);
             return m != object.MemberEnd() ? &m->value : nullptr;
         }
-        int64_t IntOf(const JValue& object, const char* key, int64_t fallback)
+        int64_t ClubBookIntOf(const ClubBookJValue& object, const char* key, int64_t fallback)
         {
-            const JValue* v = Field(object, key);
+            const ClubBookJValue* v = ClubBookField(object, key);
             return v != nullptr && v->IsInt64() ? v->GetInt64() : fallback;
         }
-        std::string TextOf(const JValue& object, const char* key)
+        std::string ClubBookTextOf(const ClubBookJValue& object, const char* key)
         {
-            const JValue* v = Field(object, key);
+            const ClubBookJValue* v = ClubBookField(object, key);
             return v != nullptr && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string();
         }
         template<class F>
-        bool EachOf(const JValue& object, const char* key, F each)
+        bool ClubBookEachOf(const ClubBookJValue& object, const char* key, F each)
         {
-            const JValue* v = Field(object, key);
+            const ClubBookJValue* v = ClubBookField(object, key);
             if (v == nullptr)
                 return true;
             if (!v->IsArray())
@@ -220,7 +220,7 @@ namespace localplatform
         }
     }
 
-    std::vector<int32_t> ClubBook::MessageIds() { return std::vector<int32_t>(std::begin(kAllIds), std::end(kAllIds)); }
+    std::vector<int32_t> ClubBook::MessageIds() { return std::vector<int32_t>(std::begin(kClubBookAllIds), std::end(kClubBookAllIds)); }
 
     bool ClubBook::Load(const std::string& dataFile, const std::string& runFile, std::string* error)
     {
@@ -245,59 +245,59 @@ namespace localplatform
         if (json.HasParseError() || !json.IsObject())
             return fail("not a JSON object");
         m_Clubs.clear();
-        m_Slots.assign(kSlotKinds, {});
-        int32_t highestClub = kFirstClubId - 1;
+        m_Slots.assign(kClubBookSlotKinds, {});
+        int32_t highestClub = kClubBookFirstClubId - 1;
         int32_t highestMessage = 0;
         int32_t highestApplication = 0;
-        const bool clubsRead = EachOf(json, "clubs", [&](const JValue& c) {
+        const bool clubsRead = ClubBookEachOf(json, "clubs", [&](const ClubBookJValue& c) {
             Club club;
-            club.id = (int32_t)IntOf(c, "id", 0);
-            club.name = TextOf(c, "name");
-            club.second = TextOf(c, "second");
-            club.notice = TextOf(c, "notice");
-            club.balance = (int32_t)IntOf(c, "balance", 0);
-            const JValue* approval = Field(c, "approval");
+            club.id = (int32_t)ClubBookIntOf(c, "id", 0);
+            club.name = ClubBookTextOf(c, "name");
+            club.second = ClubBookTextOf(c, "second");
+            club.notice = ClubBookTextOf(c, "notice");
+            club.balance = (int32_t)ClubBookIntOf(c, "balance", 0);
+            const ClubBookJValue* approval = ClubBookField(c, "approval");
             club.approval = approval != nullptr && approval->IsBool() && approval->GetBool();
-            club.clubVersion = IntOf(c, "clubVersion", 1);
-            club.tablesVersion = IntOf(c, "tablesVersion", 1);
-            club.messagesVersion = IntOf(c, "messagesVersion", 1);
-            club.applicationsVersion = IntOf(c, "applicationsVersion", 1);
-            if (club.id < kFirstClubId || club.id > kLastClubId || !GoodName(club.name) || Find(club.id) != nullptr)
+            club.clubVersion = ClubBookIntOf(c, "clubVersion", 1);
+            club.tablesVersion = ClubBookIntOf(c, "tablesVersion", 1);
+            club.messagesVersion = ClubBookIntOf(c, "messagesVersion", 1);
+            club.applicationsVersion = ClubBookIntOf(c, "applicationsVersion", 1);
+            if (club.id < kClubBookFirstClubId || club.id > kClubBookLastClubId || !ClubBookGoodName(club.name) || Find(club.id) != nullptr)
                 return false;
-            const bool parts = EachOf(c, "members", [&](const JValue& m) {
+            const bool parts = ClubBookEachOf(c, "members", [&](const ClubBookJValue& m) {
                 Member member;
-                member.userId = (int32_t)IntOf(m, "userId", 0);
-                member.nickname = TextOf(m, "nickname");
-                member.role = (int32_t)IntOf(m, "role", kMemberRole);
-                member.remark = TextOf(m, "remark");
-                member.online = (int32_t)IntOf(m, "online", 0);
+                member.userId = (int32_t)ClubBookIntOf(m, "userId", 0);
+                member.nickname = ClubBookTextOf(m, "nickname");
+                member.role = (int32_t)ClubBookIntOf(m, "role", kMemberRole);
+                member.remark = ClubBookTextOf(m, "remark");
+                member.online = (int32_t)ClubBookIntOf(m, "online", 0);
                 club.members.push_back(member);
                 return member.userId > 0;
-            }) && EachOf(c, "tables", [&](const JValue& t) {
+            }) && ClubBookEachOf(c, "tables", [&](const ClubBookJValue& t) {
                 Table table;
-                table.text = TextOf(t, "text");
-                table.roomId = (int32_t)IntOf(t, "roomId", 0);
-                table.gameId = (int32_t)IntOf(t, "gameId", 0);
-                table.totalRounds = (int32_t)IntOf(t, "rounds", 0);
-                table.ruleKey = TextOf(t, "ruleKey");
-                table.seats = (int32_t)IntOf(t, "seats", 0);
-                table.count = (int32_t)IntOf(t, "players", 0);
+                table.text = ClubBookTextOf(t, "text");
+                table.roomId = (int32_t)ClubBookIntOf(t, "roomId", 0);
+                table.gameId = (int32_t)ClubBookIntOf(t, "gameId", 0);
+                table.totalRounds = (int32_t)ClubBookIntOf(t, "rounds", 0);
+                table.ruleKey = ClubBookTextOf(t, "ruleKey");
+                table.seats = (int32_t)ClubBookIntOf(t, "seats", 0);
+                table.count = (int32_t)ClubBookIntOf(t, "players", 0);
                 club.tables.push_back(table);
                 return true;
-            }) && EachOf(c, "messages", [&](const JValue& m) {
+            }) && ClubBookEachOf(c, "messages", [&](const ClubBookJValue& m) {
                 Message message;
-                message.id = (int32_t)IntOf(m, "id", 0);
-                message.kind = (int32_t)IntOf(m, "kind", kEventMessageKind);
-                message.senderId = (int32_t)IntOf(m, "senderId", 0);
-                message.text = TextOf(m, "text");
+                message.id = (int32_t)ClubBookIntOf(m, "id", 0);
+                message.kind = (int32_t)ClubBookIntOf(m, "kind", kClubBookEventMessageKind);
+                message.senderId = (int32_t)ClubBookIntOf(m, "senderId", 0);
+                message.text = ClubBookTextOf(m, "text");
                 highestMessage = std::max(highestMessage, message.id);
                 club.messages.push_back(message);
                 return message.id > 0;
-            }) && EachOf(c, "applications", [&](const JValue& a) {
+            }) && ClubBookEachOf(c, "applications", [&](const ClubBookJValue& a) {
                 Application application;
-                application.id = (int32_t)IntOf(a, "id", 0);
-                application.userId = (int32_t)IntOf(a, "userId", 0);
-                application.nickname = TextOf(a, "nickname");
+                application.id = (int32_t)ClubBookIntOf(a, "id", 0);
+                application.userId = (int32_t)ClubBookIntOf(a, "userId", 0);
+                application.nickname = ClubBookTextOf(a, "nickname");
                 highestApplication = std::max(highestApplication, application.id);
                 club.applications.push_back(application);
                 return application.id > 0 && application.userId > 0;
@@ -312,10 +312,10 @@ namespace localplatform
         });
         if (!clubsRead)
             return fail("a club does not read (an id of six digits, a good name, one owner, members with user ids, numbered messages)");
-        const JValue* slots = Field(json, "slots");
+        const ClubBookJValue* slots = ClubBookField(json, "slots");
         if (slots != nullptr)
         {
-            if (!slots->IsArray() || slots->Size() > (rapidjson::SizeType)kSlotKinds)
+            if (!slots->IsArray() || slots->Size() > (rapidjson::SizeType)kClubBookSlotKinds)
                 return fail("\"slots\" is not a list of at most three lists");
             for (rapidjson::SizeType k = 0; k < slots->Size(); ++k)
             {
@@ -326,16 +326,16 @@ namespace localplatform
                     if (!r.IsObject())
                         return fail("a slot record is not an object");
                     SlotRecord record;
-                    record.id = (int32_t)IntOf(r, "id", 0);
-                    record.title = TextOf(r, "title");
-                    record.detail = TextOf(r, "detail");
-                    record.count = (int32_t)IntOf(r, "count", 0);
+                    record.id = (int32_t)ClubBookIntOf(r, "id", 0);
+                    record.title = ClubBookTextOf(r, "title");
+                    record.detail = ClubBookTextOf(r, "detail");
+                    record.count = (int32_t)ClubBookIntOf(r, "count", 0);
                     m_Slots[k].push_back(record);
                 }
             }
         }
-        m_CountsVersion = IntOf(json, "countsVersion", 1);
-        m_NextClubId = std::max((int32_t)IntOf(json, "nextClubId", highestClub + 1), highestClub + 1);
+        m_CountsVersion = ClubBookIntOf(json, "countsVersion", 1);
+        m_NextClubId = std::max((int32_t)ClubBookIntOf(json, "nextClubId", highestClub + 1), highestClub + 1);
         m_NextMessageId = highestMessage + 1;
         m_NextApplicationId = highestApplication + 1;
         return true;
@@ -489,7 +489,7 @@ namespace localplatform
     std::string ClubBook::ClubListBody(int32_t userId) const
     {
         namespace n = packnames::ClubInfo;
-        Json out;
+        ClubBookJson out;
         JsonCompactWriter& w = out.Writer();
         w.Key(packnames::ClubListReply::Clubs);
         w.StartArray();
@@ -497,7 +497,7 @@ namespace localplatform
         {
             if (!IsMember(c.id, userId))
                 continue;
-            Json club;
+            ClubBookJson club;
             // The client holds no table list or message log yet: its versions start at 0.
             club.Int(n::Tag, 1).Int(n::ClubValue, c.clubVersion).Int(n::CodeA, 0).Int(n::CodeB, 0).Int(n::ClubId, c.id);
             club.Text(n::Name, c.name).Text(n::TextB, c.second).Text(n::TextC, c.notice);
@@ -512,7 +512,7 @@ namespace localplatform
     std::string ClubBook::CountsBody(int32_t userId) const
     {
         namespace n = packnames::ClubCountEntry;
-        Json out;
+        ClubBookJson out;
         JsonCompactWriter& w = out.Writer();
         out.Int(packnames::ClubCountsReply::Version, m_CountsVersion);
         // The clubs the user owns, then those the user joined.
@@ -524,7 +524,7 @@ namespace localplatform
                 for (const Member& m : c.members)
                     if (m.userId == userId && (m.role == kOwnerRole) == (list == 0))
                     {
-                        const std::string entry = Json().Int(n::ClubId, c.id).Int(n::Int2, (int64_t)c.members.size()).Int(n::Role, m.role).Done();
+                        const std::string entry = ClubBookJson().Int(n::ClubId, c.id).Int(n::Int2, (int64_t)c.members.size()).Int(n::Role, m.role).Done();
                         w.RawValue(entry.data(), entry.size(), rapidjson::kObjectType);
                     }
             w.EndArray();
@@ -535,15 +535,15 @@ namespace localplatform
     std::vector<ClubReply> ClubBook::Handle(int32_t userId, const std::string& nickname, int32_t msgId, const std::string& bodyText)
     {
         std::vector<ClubReply> out;
-        const Body body(bodyText);
+        const ClubBookBody body(bodyText);
         auto addMessage = [&](Club& club, const std::string& text) {
             Message m;
             m.id = m_NextMessageId++;
-            m.kind = kEventMessageKind;
+            m.kind = kClubBookEventMessageKind;
             m.senderId = userId;
             m.text = text;
             club.messages.push_back(m);
-            if (club.messages.size() > kMessageLogLongest)
+            if (club.messages.size() > kClubBookMessageLogLongest)
                 club.messages.erase(club.messages.begin());
             ++club.messagesVersion;
         };
@@ -551,10 +551,10 @@ namespace localplatform
         auto memberClub = [&](int32_t clubId) -> Club* {
             Club* club = Find(clubId);
             if (club == nullptr)
-                out.push_back(ServerNotice(kNoSuchClub));
+                out.push_back(ClubBookServerNotice(kClubBookNoSuchClub));
             else if (FindMember(*club, userId) == nullptr)
             {
-                out.push_back(ServerNotice(kNotMember));
+                out.push_back(ClubBookServerNotice(kClubBookNotMember));
                 club = nullptr;
             }
             return club;
@@ -562,38 +562,38 @@ namespace localplatform
         int32_t clubId = 0;
         switch (msgId)
         {
-        case kEnterClubs: out.push_back(Reply(kEnterClubs, std::string())); break;
-        case kClubList: out.push_back(Reply(kClubList, ClubListBody(userId))); break;
-        case kCounts: out.push_back(Reply(kCounts, CountsBody(userId))); break;
-        case kClubState:
+        case kClubBookEnterClubs: out.push_back(ClubBookReply(kClubBookEnterClubs, std::string())); break;
+        case kClubBookClubList: out.push_back(ClubBookReply(kClubBookClubList, ClubListBody(userId))); break;
+        case kClubBookCounts: out.push_back(ClubBookReply(kClubBookCounts, CountsBody(userId))); break;
+        case kClubBookClubState:
         {
             if (!body.Int(packnames::Req70024::Int1, &clubId))
                 break;
             namespace n = packnames::ClubStateReply;
-            Json reply;
+            ClubBookJson reply;
             reply.Int(n::ClubId, clubId).Int(n::CountsVersion, m_CountsVersion);
             // A club the user is not in reads as unchanged: its versions are 0.
             const Club* club = IsMember(clubId, userId) ? Find(clubId) : nullptr;
             reply.Int(n::ClubVersion, club != nullptr ? club->clubVersion : 0).Int(n::TablesVersion, club != nullptr ? club->tablesVersion : 0);
             reply.Int(n::MessagesVersion, club != nullptr ? club->messagesVersion : 0);
-            out.push_back(Reply(kClubState, reply.Done()));
+            out.push_back(ClubBookReply(kClubBookClubState, reply.Done()));
             break;
         }
-        case kCreate:
+        case kClubBookCreate:
         {
             std::string name, second;
             if (!body.Text(packnames::Req70001::Text1, &name))
                 break;
             body.Text(packnames::Req70001::Text2, &second);
-            name = Trimmed(name);
-            if (!GoodName(name))
+            name = ClubBookTrimmed(name);
+            if (!ClubBookGoodName(name))
             {
-                out.push_back(ServerNotice(kBadName));
+                out.push_back(ClubBookServerNotice(kClubBookBadName));
                 break;
             }
-            if (!GoodText(second, kTextLongest))
+            if (!ClubBookGoodText(second, kTextLongest))
             {
-                out.push_back(ServerNotice(kBadText));
+                out.push_back(ClubBookServerNotice(kClubBookBadText));
                 break;
             }
             int32_t owned = 0;
@@ -602,12 +602,12 @@ namespace localplatform
                     ++owned;
             if (owned >= kClubsPerUser)
             {
-                out.push_back(ServerNotice(kTooManyClubs));
+                out.push_back(ClubBookServerNotice(kClubBookTooManyClubs));
                 break;
             }
-            if (m_NextClubId > kLastClubId)
+            if (m_NextClubId > kClubBookLastClubId)
             {
-                out.push_back(ServerNotice(kNoClubNumbers));
+                out.push_back(ClubBookServerNotice(kClubBookNoClubNumbers));
                 break;
             }
             Club club;
@@ -621,29 +621,29 @@ namespace localplatform
             owner.online = 1;
             club.members.push_back(owner);
             m_Clubs.push_back(club);
-            addMessage(m_Clubs.back(), nickname + kCreatedLog);
+            addMessage(m_Clubs.back(), nickname + kClubBookCreatedLog);
             ++m_CountsVersion;
             Log("clubs: user %d created club %d", userId, club.id);
             Changed();
             // Creating costs no room cards here: the platform keeps no card balance.
-            out.push_back(Reply(kCreate, Json().Int(packnames::ClubCreated::Amount, 0).Done()));
+            out.push_back(ClubBookReply(kClubBookCreate, ClubBookJson().Int(packnames::ClubCreated::Amount, 0).Done()));
             break;
         }
-        case kJoin:
+        case kClubBookJoin:
         {
             namespace n = packnames::ClubJoinReply;
             if (!body.Int(packnames::Req70011::Int1, &clubId))
                 break;
             Club* club = Find(clubId);
-            auto answer = [&](int32_t kind, const char* text) { out.push_back(Reply(kJoin, Json().Int(n::Int1, clubId).Int(n::Kind, kind).Text(n::Text1, text).Done())); };
+            auto answer = [&](int32_t kind, const char* text) { out.push_back(ClubBookReply(kClubBookJoin, ClubBookJson().Int(n::Int1, clubId).Int(n::Kind, kind).Text(n::Text1, text).Done())); };
             if (club == nullptr)
             {
-                answer(kJoinRefused, kNoSuchClub);
+                answer(kClubBookJoinRefused, kClubBookNoSuchClub);
                 break;
             }
             if (FindMember(*club, userId) != nullptr)
             {
-                answer(kJoinRefused, kAlreadyMember);
+                answer(kClubBookJoinRefused, kClubBookAlreadyMember);
                 break;
             }
             if (club->approval)
@@ -655,7 +655,7 @@ namespace localplatform
                     ++club->applicationsVersion;
                     Changed();
                 }
-                answer(kJoinAnswered, kApplied);
+                answer(kClubBookJoinAnswered, kClubBookApplied);
                 break;
             }
             Member member;
@@ -665,82 +665,82 @@ namespace localplatform
             club->members.push_back(member);
             ++club->clubVersion;
             ++m_CountsVersion;
-            addMessage(*club, nickname + kJoinedLog);
+            addMessage(*club, nickname + kClubBookJoinedLog);
             Log("clubs: user %d joined club %d", userId, clubId);
             Changed();
-            answer(kJoinAnswered, kJoined);
+            answer(kClubBookJoinAnswered, kClubBookJoined);
             // The joined club is not in the client's list yet: the list and counts follow.
-            out.push_back(Reply(kClubList, ClubListBody(userId)));
-            out.push_back(Reply(kCounts, CountsBody(userId)));
+            out.push_back(ClubBookReply(kClubBookClubList, ClubListBody(userId)));
+            out.push_back(ClubBookReply(kClubBookCounts, CountsBody(userId)));
             break;
         }
-        case kLeave:
+        case kClubBookLeave:
         {
             namespace n = packnames::ClubLeaveReply;
             int32_t target = 0, kind = 0;
             if (!body.Int(packnames::Req70012::Int1, &clubId) || !body.Int(packnames::Req70012::Int2, &target) || !body.Int(packnames::Req70012::Int3, &kind))
                 break;
             auto answer = [&](int32_t result, const char* text) {
-                out.push_back(Reply(kLeave, Json().Int(n::ClubId, clubId).Int(n::UserId, target).Int(n::Kind, kind).Int(n::Result, result).Text(n::Text1, text).Done()));
+                out.push_back(ClubBookReply(kClubBookLeave, ClubBookJson().Int(n::ClubId, clubId).Int(n::UserId, target).Int(n::Kind, kind).Int(n::Result, result).Text(n::Text1, text).Done()));
             };
             Club* club = Find(clubId);
             Member* me = club != nullptr ? FindMember(*club, userId) : nullptr;
             Member* them = club != nullptr ? FindMember(*club, target) : nullptr;
             if (me == nullptr || them == nullptr)
             {
-                answer(kRefused, club == nullptr ? kNoSuchClub : kNotMember);
+                answer(kClubBookRefused, club == nullptr ? kClubBookNoSuchClub : kClubBookNotMember);
                 break;
             }
-            if (kind == kLeaveSelf && (target != userId || me->role == kOwnerRole))
+            if (kind == kClubBookLeaveSelf && (target != userId || me->role == kOwnerRole))
             {
-                answer(kRefused, target != userId ? kNotOwner : kOwnerStays);
+                answer(kClubBookRefused, target != userId ? kClubBookNotOwner : kClubBookOwnerStays);
                 break;
             }
-            if (kind == kLeaveRemove && (me->role != kOwnerRole || target == userId))
+            if (kind == kClubBookLeaveRemove && (me->role != kOwnerRole || target == userId))
             {
-                answer(kRefused, kNotOwner);
+                answer(kClubBookRefused, kClubBookNotOwner);
                 break;
             }
-            if (kind != kLeaveSelf && kind != kLeaveRemove)
+            if (kind != kClubBookLeaveSelf && kind != kClubBookLeaveRemove)
                 break;
             const std::string who = them->nickname;
             club->members.erase(club->members.begin() + (them - club->members.data()));
             ++club->clubVersion;
             ++m_CountsVersion;
-            addMessage(*club, who + (kind == kLeaveSelf ? kLeftLog : kRemovedLog));
+            addMessage(*club, who + (kind == kClubBookLeaveSelf ? kClubBookLeftLog : kClubBookRemovedLog));
             Log("clubs: user %d left club %d (kind %d)", target, clubId, kind);
             Changed();
-            answer(kDone, kind == kLeaveSelf ? kLeft : "");
+            answer(kClubBookDone, kind == kClubBookLeaveSelf ? kClubBookLeft : "");
             break;
         }
-        case kNotice:
+        case kClubBookNotice:
         {
             namespace n = packnames::ClubNoticeReply;
             std::string text;
             if (!body.Int(packnames::Req70006::Int1, &clubId) || !body.Text(packnames::Req70006::Text1, &text))
                 break;
             auto answer = [&](int32_t result, const char* failure) {
-                out.push_back(Reply(kNotice, Json().Int(n::ClubId, clubId).Text(n::Notice, text).Int(n::Result, result).Text(n::Failure, failure).Done()));
+                out.push_back(ClubBookReply(kClubBookNotice, ClubBookJson().Int(n::ClubId, clubId).Text(n::Notice, text).Int(n::Result, result).Text(n::Failure, failure).Done()));
             };
             Club* club = Find(clubId);
             Member* me = club != nullptr ? FindMember(*club, userId) : nullptr;
             if (me == nullptr || me->role != kOwnerRole)
             {
-                answer(kRefused, me == nullptr ? kNotMember : kNotOwner);
+                answer(kClubBookRefused, me == nullptr ? kClubBookNotMember : kClubBookNotOwner);
                 break;
             }
-            if (!GoodText(text, kTextLongest))
+            if (!ClubBookGoodText(text, kTextLongest))
             {
-                answer(kRefused, kBadText);
+                answer(kClubBookRefused, kClubBookBadText);
                 break;
             }
             club->notice = text;
             ++club->clubVersion;
             Changed();
-            answer(kDone, "");
+            answer(kClubBookDone, "");
             break;
         }
-        case kTransfer:
+        case kClubBookTransfer:
         {
             int32_t amount = 0;
             if (!body.Int(packnames::Req70007::Int1, &clubId) || !body.Int(packnames::Req70007::Int2, &amount))
@@ -750,21 +750,21 @@ namespace localplatform
                 break;
             if (FindMember(*club, userId)->role != kOwnerRole)
             {
-                out.push_back(ServerNotice(kNotOwner));
+                out.push_back(ClubBookServerNotice(kClubBookNotOwner));
                 break;
             }
             if (amount < 1 || amount > kLongestTransfer || club->balance > INT32_MAX - amount)
             {
-                out.push_back(ServerNotice(kBadAmount));
+                out.push_back(ClubBookServerNotice(kClubBookBadAmount));
                 break;
             }
             club->balance += amount;
             ++club->clubVersion;
             Changed();
-            out.push_back(Reply(kTransfer, Json().Int(packnames::Req70007::Int1, clubId).Int(packnames::Req70007::Int2, amount).Done()));
+            out.push_back(ClubBookReply(kClubBookTransfer, ClubBookJson().Int(packnames::Req70007::Int1, clubId).Int(packnames::Req70007::Int2, amount).Done()));
             break;
         }
-        case kMemberChange:
+        case kClubBookMemberChange:
         {
             namespace n = packnames::ClubMemberReply;
             int32_t target = 0, kind = 0;
@@ -773,27 +773,27 @@ namespace localplatform
                 !body.Text(packnames::Req70014::Text1, &value))
                 break;
             auto answer = [&](int32_t result, const char* failure) {
-                out.push_back(Reply(kMemberChange, Json().Int(n::ClubId, clubId).Int(n::UserId, target).Int(n::Kind, kind).Text(n::Value, value).Int(n::Result, result)
+                out.push_back(ClubBookReply(kClubBookMemberChange, ClubBookJson().Int(n::ClubId, clubId).Int(n::UserId, target).Int(n::Kind, kind).Text(n::Value, value).Int(n::Result, result)
                                                        .Text(n::Failure, failure).Done()));
             };
             Club* club = Find(clubId);
             Member* me = club != nullptr ? FindMember(*club, userId) : nullptr;
             Member* them = club != nullptr ? FindMember(*club, target) : nullptr;
             if (me == nullptr || them == nullptr || me->role != kOwnerRole)
-                answer(kRefused, me == nullptr || them == nullptr ? kNotMember : kNotOwner);
-            else if (kind != kRemarkKind)
-                answer(kRefused, kNoRemark);
-            else if (!GoodText(value, kTextLongest))
-                answer(kRefused, kBadText);
+                answer(kClubBookRefused, me == nullptr || them == nullptr ? kClubBookNotMember : kClubBookNotOwner);
+            else if (kind != kClubBookRemarkKind)
+                answer(kClubBookRefused, kClubBookNoRemark);
+            else if (!ClubBookGoodText(value, kTextLongest))
+                answer(kClubBookRefused, kClubBookBadText);
             else
             {
                 them->remark = value;
                 Changed();
-                answer(kDone, "");
+                answer(kClubBookDone, "");
             }
             break;
         }
-        case kMembers:
+        case kClubBookMembers:
         {
             namespace n = packnames::ClubMembersReply;
             namespace r = packnames::ClubMemberRecord;
@@ -809,12 +809,12 @@ namespace localplatform
             // Page 0 is the first; -1 asks for every member.
             const size_t total = club->members.size();
             size_t first = 0, end = total;
-            if (page != kAllMembers)
+            if (page != kClubBookAllMembers)
             {
                 first = page < 0 ? total : std::min(total, (size_t)page * (size_t)size);
                 end = std::min(total, first + (size_t)size);
             }
-            Json reply;
+            ClubBookJson reply;
             reply.Int(n::ClubId, clubId).Int(n::Int2, page).Int(n::MemberCount, (int64_t)total);
             JsonCompactWriter& w = reply.Writer();
             w.Key(n::Members);
@@ -822,14 +822,14 @@ namespace localplatform
             for (size_t k = first; k < end; ++k)
             {
                 const Member& m = club->members[k];
-                Json info;
+                ClubBookJson info;
                 info.Writer().Key(i::Number1);
                 info.Writer().Double(0.0);
                 info.Writer().Key(i::Number2);
                 info.Writer().Double(0.0);
                 info.Int(i::Role, m.role).Int(i::Flag, m.online).Text(i::Remark, m.remark);
                 const std::string infoText = info.Done();
-                Json record;
+                ClubBookJson record;
                 record.Int(r::UserId, m.userId).Text(r::Nickname, m.nickname);
                 record.Writer().Key(r::Info);
                 record.Writer().RawValue(infoText.data(), infoText.size(), rapidjson::kObjectType);
@@ -837,10 +837,10 @@ namespace localplatform
                 w.RawValue(recordText.data(), recordText.size(), rapidjson::kObjectType);
             }
             w.EndArray();
-            out.push_back(Reply(kMembers, reply.Done()));
+            out.push_back(ClubBookReply(kClubBookMembers, reply.Done()));
             break;
         }
-        case kTables:
+        case kClubBookTables:
         {
             namespace n = packnames::ClubTablesReply;
             namespace t = packnames::ClubTableRecord;
@@ -850,20 +850,20 @@ namespace localplatform
             Club* club = memberClub(clubId);
             if (club == nullptr)
                 break;
-            Json reply;
+            ClubBookJson reply;
             reply.Int(n::TablesVersion, club->tablesVersion).Int(n::ClubId, clubId);
             JsonCompactWriter& w = reply.Writer();
             w.Key(n::Tables);
             w.StartArray();
             for (const Table& table : club->tables)
             {
-                const std::string rules = Json()
+                const std::string rules = ClubBookJson()
                                                 .Text(ru::RuleKey, table.ruleKey)
                                                 .Int(ru::LimitValue, table.seats)
                                                 .Int(ru::TotalRounds, table.totalRounds)
                                                 .Int(ru::GameId, table.gameId)
                                                 .Done();
-                Json record;
+                ClubBookJson record;
                 record.Text(t::Text1, table.text).Int(t::ClubId, clubId).Int(t::RoomId, table.roomId);
                 record.Writer().Key(t::Rules);
                 record.Writer().RawValue(rules.data(), rules.size(), rapidjson::kObjectType);
@@ -872,10 +872,10 @@ namespace localplatform
                 w.RawValue(text.data(), text.size(), rapidjson::kObjectType);
             }
             w.EndArray();
-            out.push_back(Reply(kTables, reply.Done()));
+            out.push_back(ClubBookReply(kClubBookTables, reply.Done()));
             break;
         }
-        case kMessages:
+        case kClubBookMessages:
         {
             namespace n = packnames::Req70009;
             namespace m = packnames::ClubMessage;
@@ -889,7 +889,7 @@ namespace localplatform
             int32_t newest = after;
             for (const Message& message : club->messages)
                 newest = std::max(newest, message.id);
-            Json reply;
+            ClubBookJson reply;
             reply.Int(n::Int1, clubId).Int(n::Long1, club->messagesVersion).Int(n::Int2, newest);
             JsonCompactWriter& w = reply.Writer();
             w.Key(n::Messages);
@@ -900,14 +900,14 @@ namespace localplatform
                 if (it->id <= after)
                     continue;
                 const std::string text =
-                    Json().Int(m::Id, it->id).Int(m::State, kShownState).Int(m::Kind, it->kind).Int(m::SenderId, it->senderId).Text(m::Text1, it->text).Int(m::Long1, 0).Done();
+                    ClubBookJson().Int(m::Id, it->id).Int(m::State, kClubBookShownState).Int(m::Kind, it->kind).Int(m::SenderId, it->senderId).Text(m::Text1, it->text).Int(m::Long1, 0).Done();
                 w.RawValue(text.data(), text.size(), rapidjson::kObjectType);
             }
             w.EndArray();
-            out.push_back(Reply(kMessages, reply.Done()));
+            out.push_back(ClubBookReply(kClubBookMessages, reply.Done()));
             break;
         }
-        case kApplications:
+        case kClubBookApplications:
         {
             namespace n = packnames::ClubApplicationsReply;
             namespace a = packnames::PackRecordA;
@@ -917,7 +917,7 @@ namespace localplatform
             if (club == nullptr)
                 break;
             const bool owner = FindMember(*club, userId)->role == kOwnerRole;
-            Json reply;
+            ClubBookJson reply;
             reply.Int(n::ClubId, clubId).Int(n::Version, club->applicationsVersion);
             JsonCompactWriter& w = reply.Writer();
             w.Key(n::Applications);
@@ -926,20 +926,20 @@ namespace localplatform
             for (size_t k = 0; owner && k < club->applications.size(); ++k)
             {
                 const Application& app = club->applications[k];
-                const std::string text = Json().Int(a::Int1, app.id).Int(a::Int2, app.userId).Text(a::Text1, app.nickname).Done();
+                const std::string text = ClubBookJson().Int(a::Int1, app.id).Int(a::Int2, app.userId).Text(a::Text1, app.nickname).Done();
                 w.RawValue(text.data(), text.size(), rapidjson::kObjectType);
             }
             w.EndArray();
-            out.push_back(Reply(kApplications, reply.Done()));
+            out.push_back(ClubBookReply(kClubBookApplications, reply.Done()));
             break;
         }
-        case kApplicationAnswer:
+        case kClubBookApplicationAnswer:
         {
             namespace n = packnames::ClubApplicationResult;
             int32_t id = 0, accept = 0;
             if (!body.Int(packnames::Req70018::Int1, &id) || !body.Int(packnames::Req70018::Int2, &accept))
                 break;
-            auto answer = [&](int32_t result, const char* text) { out.push_back(Reply(kApplicationAnswer, Json().Int(n::Id, id).Int(n::Result, result).Text(n::Text1, text).Done())); };
+            auto answer = [&](int32_t result, const char* text) { out.push_back(ClubBookReply(kClubBookApplicationAnswer, ClubBookJson().Int(n::Id, id).Int(n::Result, result).Text(n::Text1, text).Done())); };
             Club* club = nullptr;
             size_t index = 0;
             for (Club& c : m_Clubs)
@@ -948,19 +948,19 @@ namespace localplatform
                         club = &c, index = k;
             if (club == nullptr)
             {
-                answer(kRefused, kNoApplication);
+                answer(kClubBookRefused, kClubBookNoApplication);
                 break;
             }
             Member* me = FindMember(*club, userId);
             if (me == nullptr || me->role != kOwnerRole)
             {
-                answer(kRefused, kNotOwner);
+                answer(kClubBookRefused, kClubBookNotOwner);
                 break;
             }
             const Application app = club->applications[index];
             club->applications.erase(club->applications.begin() + index);
             ++club->applicationsVersion;
-            if (accept == kAccept && FindMember(*club, app.userId) == nullptr)
+            if (accept == kClubBookAccept && FindMember(*club, app.userId) == nullptr)
             {
                 Member member;
                 member.userId = app.userId;
@@ -968,36 +968,36 @@ namespace localplatform
                 club->members.push_back(member);
                 ++club->clubVersion;
                 ++m_CountsVersion;
-                addMessage(*club, app.nickname + kJoinedLog);
+                addMessage(*club, app.nickname + kClubBookJoinedLog);
             }
             Changed();
-            answer(kDone, "");
+            answer(kClubBookDone, "");
             break;
         }
-        case kSlot:
+        case kClubBookSlot:
         {
             namespace n = packnames::ClubSlotReply;
             namespace s = packnames::ClubSlotRecord;
             int32_t kind = 0;
-            if (!body.Int(packnames::Req70021::Int1, &clubId) || !body.Int(packnames::Req70021::Int2, &kind) || kind < 1 || kind > kSlotKinds)
+            if (!body.Int(packnames::Req70021::Int1, &clubId) || !body.Int(packnames::Req70021::Int2, &kind) || kind < 1 || kind > kClubBookSlotKinds)
                 break;
             if (memberClub(clubId) == nullptr)
                 break;
-            Json reply;
+            ClubBookJson reply;
             reply.Int(n::ClubId, clubId).Int(n::Kind, kind);
             JsonCompactWriter& w = reply.Writer();
             w.Key(n::Records);
             w.StartArray();
             for (const SlotRecord& r : m_Slots[kind - 1])
             {
-                const std::string text = Json().Int(s::Id, r.id).Text(s::Text1, r.title).Text(s::Text2, r.detail).Int(s::Count, r.count).Done();
+                const std::string text = ClubBookJson().Int(s::Id, r.id).Text(s::Text1, r.title).Text(s::Text2, r.detail).Int(s::Count, r.count).Done();
                 w.RawValue(text.data(), text.size(), rapidjson::kObjectType);
             }
             w.EndArray();
-            out.push_back(Reply(kSlot, reply.Done()));
+            out.push_back(ClubBookReply(kClubBookSlot, reply.Done()));
             break;
         }
-        case kNumbers:
+        case kClubBookNumbers:
         {
             namespace n = packnames::Req70032;
             int32_t b = 0, a = 0;
@@ -1007,11 +1007,11 @@ namespace localplatform
                 break;
             if (a <= 0 || b <= 0)
             {
-                out.push_back(ServerNotice(kBadNumbers));
+                out.push_back(ClubBookServerNotice(kClubBookBadNumbers));
                 break;
             }
             // Answered as the session shows it: the two numbers back.
-            out.push_back(Reply(kNumbers, Json().Int(packnames::ValuePair::First, a).Int(packnames::ValuePair::Second, b).Done()));
+            out.push_back(ClubBookReply(kClubBookNumbers, ClubBookJson().Int(packnames::ValuePair::First, a).Int(packnames::ValuePair::Second, b).Done()));
             break;
         }
         default: break;

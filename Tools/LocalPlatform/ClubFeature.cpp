@@ -16,15 +16,15 @@ namespace localplatform
 {
     namespace
     {
-        constexpr const char kClubFile[] = "/clubs.json";
+        constexpr const char kClubFeatureFile[] = "/clubs.json";
 
-        struct LockedBook
+        struct ClubFeatureBook
         {
             std::mutex lock;
             ClubBook book;
         };
 
-        std::string NicknameOf(const std::string& playerJson)
+        std::string ClubNicknameOf(const std::string& playerJson)
         {
             JsonDocument player;
             player.Parse(playerJson.c_str(), playerJson.size());
@@ -39,9 +39,9 @@ namespace localplatform
     {
         if (context.accounts == nullptr || context.dataFolder.empty())
             return;
-        auto shared = std::make_shared<LockedBook>();
+        auto shared = std::make_shared<ClubFeatureBook>();
         std::string error;
-        if (!shared->book.Load(context.dataFolder + kClubFile, context.runFolder.empty() ? std::string() : context.runFolder + kClubFile, &error))
+        if (!shared->book.Load(context.dataFolder + kClubFeatureFile, context.runFolder.empty() ? std::string() : context.runFolder + kClubFeatureFile, &error))
         {
             Log("clubs: %s; the club messages go unanswered", error.c_str());
             return;
@@ -58,7 +58,7 @@ namespace localplatform
                 std::vector<ClubReply> replies;
                 {
                     std::lock_guard<std::mutex> hold(shared->lock);
-                    replies = shared->book.Handle(frame.userId, NicknameOf(player), frame.msgId, frame.body);
+                    replies = shared->book.Handle(frame.userId, ClubNicknameOf(player), frame.msgId, frame.body);
                 }
                 for (const ClubReply& r : replies)
                     server.Send(frame.connection, loopback::FrameSpec(r.msgId, r.body));
