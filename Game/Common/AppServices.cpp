@@ -17,6 +17,7 @@ QUORAX_REGISTER(game::AppServices, game::kGameImage)
 {
     QUORAX_FIELD(s_SetUp, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Awake);
     QUORAX_METHOD(Setup);
     QUORAX_METHOD(get_IsSetUp);
     QUORAX_METHOD(Refresh);

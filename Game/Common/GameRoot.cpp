@@ -108,7 +108,11 @@ namespace game
         loader->screenName = sceneName;
         loader->mode = mode;
         loader->followUpName = String::IsNullOrEmpty(followUpName) ? sceneName : followUpName;
-        if (mode == kSwitchMode)
+        // A loading scene whose follow-up is the top screen already comes over it: the
+        // screen it waits for stays, and stays the top screen.
+        const bool overFollowUp = mode == kSwitchMode && !String::op_Equality(loader->followUpName, sceneName) &&
+                                  String::op_Equality(loader->followUpName, topScreen);
+        if (mode == kSwitchMode && !overFollowUp)
         {
             if (Ref<PanelRecord> open = PanelRegistry::Find(topScreen); open.Get() != nullptr && !String::op_Equality(topScreen, sceneName))
             {

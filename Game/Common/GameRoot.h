@@ -14,7 +14,8 @@
 //     ended box 0.5 s later for codes 2 and 3.
 //   - LoadScene: mode 0 switches the top-level screen: the one a mode-0 load or the launch
 //     hand-over opened (topScreen) is closed first, so its scene goes; other modes open over
-//     it.
+//     it. A mode-0 load whose follow-up is the top screen (a loading scene over the screen it
+//     waits for) closes nothing and leaves the top screen as it is.
 // The delayed calls are invoked by name: EndDelayedAction, SendDelayedMessage, RaiseTick.
 
 #include "Game/GameImages.h"

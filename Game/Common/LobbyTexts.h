@@ -474,13 +474,13 @@ namespace game::lobby_texts::club
         "btnAmountKey",    "btnTransfer",    "rowTableStart",  "btnSlotTab",     "btnSlot1",        "btnSlot2",
         "btnSlot3",        "btnLeaveClub",   "btnMessageLog",  "btnCloseTabs",   "btnSubmitNumbers", "btnSubmitNumber",
     };
-    inline constexpr int32_t kDisplayKeyCount = 29;
+    inline constexpr int32_t kDisplayKeyCount = 30;
     inline constexpr const char* kDisplayKeys[kDisplayKeyCount] = {
         "logSwitch",    "firstCount",   "menuDot",      "flagDot",     "secondCount",  "plain",        "notOwner",
         "tableCount",   "gameIcon",     "memberPage",   "tableGame",   "tableRules",   "tableSeats",   "memberName",
         "memberId",     "memberState",  "memberValue",  "memberCount", "applyText",    "memberTextA",  "memberImageA",
         "memberImageB", "memberTextB",  "myBalance",    "clubBalance", "slotTitle",    "slotId",       "slotCount",
-        "transferAmount",
+        "transferAmount", "messageText",
     };
     inline constexpr int32_t kClubKeyCount = 7;
     inline constexpr const char* kClubKeys[kClubKeyCount] = {

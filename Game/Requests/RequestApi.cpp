@@ -42,9 +42,10 @@ namespace game
 
     namespace
     {
-        // Scene names by index (2 and 3 share one; 1 is 8's or 2's by the build setting; 4 is
+        // Scene names by index (2 and 3 share one, so do 5 and 7: the club list's return and the
+        // hall's club command reach the same screen; 1 is 8's or 2's by the build setting; 4 is
         // the room's table scene).
-        constexpr const char* kSceneNames[9] = { "Start", nullptr, "RoomList", "RoomList", nullptr, "Shop", "Records", "Clubs", "Hall" };
+        constexpr const char* kSceneNames[9] = { "Start", nullptr, "RoomList", "RoomList", nullptr, "Clubs", "Records", "Clubs", "Hall" };
         constexpr const char* kNoAttrText = "0,0,0,0";
         constexpr int32_t kDefaultAttrs[4] = { 0, 0, 0, 0 };
         constexpr const char* kBoxTitle = "Notice";

@@ -14,6 +14,7 @@ namespace localplatform
             {"hall", &RegisterHall},
             {"mall", &RegisterMall},
             {"outfits", &RegisterOutfits},
+            {"clubs", &RegisterClubs},
         };
     }
 

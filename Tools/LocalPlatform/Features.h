@@ -24,8 +24,8 @@ namespace localplatform
         const PlatformData* data = nullptr;
         AccountStore* accounts = nullptr;
         int gamePort = 0;
-        std::string runFolder;
-        std::string dataFolder;  // where a feature's own data file lies
+        std::string runFolder;   // what a run changes goes here
+        std::string dataFolder;  // where a feature's own data file lies (read only)
         // The web host's port once it listens (0 before): addresses the client fetches are
         // made with it when asked.
         std::function<int()> webPort;
@@ -63,6 +63,8 @@ namespace localplatform
     // The personal mall at the game server (80001 to 80006): outfit parts from Data/mall.json,
     // bank transfers, coin gifts and the mall password.
     void RegisterOutfits(Registry& registry, const PlatformContext& context);
+    // The club messages of game id 7 (clubs.json; a run's changes in the run folder).
+    void RegisterClubs(Registry& registry, const PlatformContext& context);
 
     // The rules kinds the table host runs, and the host on a registry (as RegisterTableHost
     // puts it there; tests keep the host to read its counts).

@@ -292,6 +292,25 @@ namespace
         EXPECT_EQ(RequestedPanels(), (std::vector<std::string>{ "Hall" }));
     }
 
+    TEST_F(GameRootServicesTest, ASwitchClosesTheTopScreenUnlessItIsTheLoadsFollowUp)
+    {
+        Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
+        GameRoot::screenLoader = loader;
+        GameRoot::topScreen = nullptr;
+        GameRoot::LoadScene(QUORAX_STR("Clubs"), 0, nullptr);
+        EXPECT_EQ(Utf8(GameRoot::topScreen), "Clubs");
+        // A loading scene waiting for the top screen comes over it: both stay.
+        GameRoot::LoadScene(QUORAX_STR("ClubLoading"), 0, QUORAX_STR("Clubs"));
+        EXPECT_EQ(RequestedPanels(), (std::vector<std::string>{ "Clubs", "ClubLoading" }));
+        EXPECT_EQ(Utf8(GameRoot::topScreen), "Clubs");
+        EXPECT_EQ(Utf8(loader->followUpName), "Clubs");
+        // A loading scene with another follow-up switches as any scene does.
+        GameRoot::LoadScene(QUORAX_STR("HallLoading"), 0, QUORAX_STR("Hall"));
+        EXPECT_EQ(RequestedPanels(), (std::vector<std::string>{ "ClubLoading", "HallLoading" }));
+        EXPECT_EQ(Utf8(GameRoot::topScreen), "HallLoading");
+        GameRoot::topScreen = nullptr;
+    }
+
     TEST_F(GameRootServicesTest, TheStartupTablesLoadForcedInOrderAndTheVersionLineIsLogged)
     {
         using namespace data_table_builder;

@@ -102,6 +102,12 @@ namespace game
         }
     }
 
+    void ClubScreen::ClickHookA(Sender sender, Text argument)
+    {
+        if (Ref<UiItem> item = As<UiItem>(sender); item.Get() != nullptr)
+            OnClick(item, argument);
+    }
+
     void ClubScreen::OnClick(Ref<UiItem> item, StringRef eventText)
     {
         Ref<SettingsMenu> menu = get_Controller()->settingsMenu;
@@ -116,6 +122,7 @@ namespace game
         if (parts->get_Length() == 0 || parts->at(0).Get() == nullptr || !Actions()->TryGetValue(parts->at(0), action))
             return;
         RunCase(action, item, parts);
+        RefreshItems();
     }
 
     void ClubScreen::ShowTransferBox(Ref<UiItem> owner, int32_t amount)

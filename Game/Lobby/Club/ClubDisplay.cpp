@@ -33,9 +33,9 @@ namespace game
             kLogSwitch, kFirstCount, kMenuDot, kFlagDot, kSecondCount, kPlain, kNotOwner, kTableCount, kGameIcon, kMemberPage,
             kTableGame, kTableRules, kTableSeats, kMemberName, kMemberId, kMemberState, kMemberValue, kMemberCount, kApplyText,
             kMemberTextA, kMemberImageA, kMemberImageB, kMemberTextB, kMyBalance, kClubBalance, kSlotTitle, kSlotId, kSlotCount,
-            kTransferAmount,
+            kTransferAmount, kMessageText,
         };
-        static_assert(kTransferAmount + 1 == club::kDisplayKeyCount);
+        static_assert(kMessageText + 1 == club::kDisplayKeyCount);
 
         enum ClubKey : int32_t
         {
@@ -246,6 +246,11 @@ namespace game
         case kTransferAmount:
             if (Ref<TextLabel> label = item->GetComponent<TextLabel>(); MorvaEngine::Object::op_Implicit(label))
                 label->SetText(ScreenNumber(transferAmount));
+            return;
+        case kMessageText:
+            // A row of the message log shows the message's text.
+            if (Ref<ClubMessage> message = As<ClubMessage>(value); message.Get() != nullptr)
+                ShowText(item, message->Text1);
             return;
         default: return;
         }

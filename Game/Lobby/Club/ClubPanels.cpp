@@ -467,6 +467,12 @@ namespace game
     }
 
     // [SECTION] Boxes
+    void ClubScreen::OnNumberedClick(int32_t number, Ref<System::Object> arguments)
+    {
+        constexpr int32_t kConfirmButton = 0;
+        OnDialogResult(number != kConfirmButton, As<MessageBoxArgs>(arguments));
+    }
+
     void ClubScreen::OnDialogResult(bool cancelled, Ref<MessageBoxArgs> box)
     {
         if (box.Get() == nullptr || box->boxId.Get() == nullptr)

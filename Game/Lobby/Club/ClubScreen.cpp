@@ -1,5 +1,6 @@
 // ClubScreen: structure, the controller's references and the life cycle.
 #include "Game/Lobby/Club/ClubScreen.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
@@ -82,10 +83,23 @@ namespace game
         Ref<ClubScreen> self(this);
         Ref<ClubService> service = ClubService::get_Instance();
         ClubListModel::currentView = self;
-        messageHandler = ClubService::MessageHandler::Create([self](Ref<MsgHead> header, Ref<System::Object> body) { self->OnClubMessage(header, body); });
+        messageHandler = ClubService::MessageHandler::Create([self](Ref<MsgHead> header, Ref<System::Object> body) {
+            self->OnClubMessage(header, body);
+            self->RefreshItems();
+        });
         service->add_messageReceived(messageHandler);
-        selectionHandler = System::Action<>::Create([self] { self->OnSelectionChanged(); });
+        selectionHandler = System::Action<>::Create([self] {
+            self->OnSelectionChanged();
+            self->RefreshItems();
+        });
         service->clubModel->changed = Cast<System::Action<>>(System::Delegate::Combine(service->clubModel->changed, selectionHandler));
+        Ref<ClubController> c = get_Controller();
+        for (const Ref<ListView>& list : { c->clubListView, c->tableListView, c->clubTablesView, c->gamePickerView, c->memberListView, c->applyListView,
+                                           c->messageListView, c->slotListView })
+        {
+            if (MorvaEngine::Object::op_Implicit(list))
+                list->itemBinder = Cast<ItemBinder>(System::Delegate::Combine(list->itemBinder, ItemBinder::Bind<&ClubScreen::DisplayItem>(self)));
+        }
         StartCoroutine(WaitForClubData());
         StartCoroutine(service->PollClubState());
         StartCoroutine(PumpActions());
@@ -101,6 +115,16 @@ namespace game
         selectionHandler = nullptr;
     }
 
+    void ClubScreen::RefreshItems()
+    {
+        Ref<ClubController> c = get_Controller();
+        if (!MorvaEngine::Object::op_Implicit(c))
+            return;
+        Ref<Array<Ref<UiItem>>> items = c->GetComponentsInChildren<UiItem>(true);
+        for (int32_t i = 0; i < items->get_Length(); ++i)
+            DisplayItem(items->at(i));
+    }
+
     ClubScreen::Routine ClubScreen::WaitForClubData()
     {
         GameObjectRef indicator = get_waitIndicator();
@@ -113,6 +137,7 @@ namespace game
             {
                 indicator->SetActive(false);
                 ShowClubHome();
+                RefreshItems();
             }
         }
     }
@@ -153,12 +178,15 @@ QUORAX_REGISTER(game::ClubScreen, game::kGameImage)
     QUORAX_METHOD(get_Controller);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(ClickHookA);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(DisplayItem);
+    QUORAX_METHOD(RefreshItems);
     QUORAX_METHOD(OnClubMessage);
     QUORAX_METHOD(OnSelectionChanged);
     QUORAX_METHOD(ShowClubHome);
     QUORAX_METHOD(ReturnToClubList);
+    QUORAX_METHOD(OnNumberedClick);
     QUORAX_METHOD(OnDialogResult);
     QUORAX_METHOD(OnItemValueChanged);
     QUORAX_METHOD(EnqueueAction);

@@ -13,8 +13,10 @@
 //     reactions to club messages and to the selection, the confirm boxes' results.
 //   - Clicks (ClubClicks.cpp): OnClick by the item's first name part (the 60 actions of
 //     lobby_texts::club::kActionNames, index = case).
-//   - Item display (ClubDisplay.cpp): DisplayItem by the 29 display keys, ClubBinder for rows
-//     holding a club (7 keys), FormatCountText.
+//   - Item display (ClubDisplay.cpp): DisplayItem by the 30 display keys, ClubBinder for rows
+//     holding a club (7 keys), FormatCountText. Start makes DisplayItem the binder of the
+//     screen's eight lists; RefreshItems runs it over every item after each click, club
+//     message and selection change.
 // Room entries offered by the game picker: kind 1, a category set (enabled) and a state of 0
 // or 2 (the entry's mode). Main thread only.
 
@@ -180,7 +182,14 @@ namespace game
         void ResetPanels();
 
         // [SECTION] Clicks and display
+        // A tapped item of the screen (its channel 1) reaches OnClick.
+        void ClickHookA(Sender sender, Text argument) override;
+        // A box the screen asked answers with its button's number (0 confirms): OnDialogResult.
+        void OnNumberedClick(int32_t number, Ref<System::Object> arguments) override;
         void OnClick(Ref<UiItem> item, StringRef eventText);
+        // Every item of the screen shows what DisplayItem gives it again (after a click, a club
+        // message, a selection); the lists' rows are filled as they are bound.
+        void RefreshItems();
         void OnItem(Ref<UiItem> item) override { DisplayItem(item); }
         void DisplayItem(Ref<UiItem> item);
         Ref<System::Text::StringBuilder> FormatCountText(int32_t count, int32_t limit);

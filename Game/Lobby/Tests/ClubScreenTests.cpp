@@ -11,6 +11,7 @@
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/ClubFixture.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Lobby/Tests/Support/ClubScene.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
@@ -392,5 +393,53 @@ namespace club_screen_tests
         plain->label->set_text(S("kept"));
         screen->DisplayItem(plain);
         EXPECT_EQ(Utf8(plain->label->get_text()), "kept");
+    }
+    TEST_F(ClubScreenTest, ListRowsAndScreenItemsAreFilledByTheScreen)
+    {
+        Open();
+        // Every list of the screen fills its rows through the screen's display.
+        for (const Ref<game::ListView>& list : { c->clubListView, c->tableListView, c->clubTablesView, c->gamePickerView, c->memberListView, c->applyListView,
+                                                 c->messageListView, c->slotListView })
+            EXPECT_NE(list->itemBinder.Get(), nullptr);
+
+        // A message row shows its text.
+        Ref<game::ClubMessage> message = New<game::ClubMessage>();
+        message->Id = 4;
+        message->State = 1;
+        message->Text1 = S("hello club");
+        Ref<game::UiItem> row = Item("messageText", message);
+        row->label = AddScriptTo<MorvaEngine::UI::Text>(row->get_gameObject());
+        c->messageListView->itemBinder->Invoke(row);
+        EXPECT_EQ(Utf8(row->label->get_text()), "hello club");
+
+        // An item of the screen shows the selected club after a click changed it.
+        Ref<game::ClubEntry> entry = Select(7);
+        entry->ValueA = 42;
+        GameObjectRef cards = Engine().CreateGameObject("clubBalance", root);
+        Ref<game::UiItem> shown = AddScriptTo<game::UiItem>(cards);
+        shown->label = AddScriptTo<MorvaEngine::UI::Text>(cards);
+        Click(21);  // btnCloseTab1: any click refreshes the items
+        EXPECT_EQ(Utf8(shown->label->get_text()), "42");
+
+        // A tapped item's channel-1 hook is the screen's click.
+        c->createPanel->SetActive(false);
+        screen->ClickHookA(Item(club::kActionNames[5]), nullptr);  // btnOpenCreate
+        EXPECT_TRUE(c->createPanel->get_activeSelf());
+    }
+    TEST_F(ClubScreenTest, TheLeaveBoxsAnswerReachesTheScreen)
+    {
+        Serve();
+        Open();
+        Select(5, 3);  // a member, not the owner
+        SentClubIds();
+        Ref<game::MessageBoxArgs> box = New<game::MessageBoxArgs>();
+        box->boxId = S(club::kLeaveBox);
+        box->arguments = Array<Ref<System::Object>>::New(2);
+        box->arguments->at(0) = Box(5);
+        box->arguments->at(1) = Box(kUser);
+        screen->OnNumberedClick(1, box);  // declined: nothing sent
+        EXPECT_EQ(Count(SentClubIds(), club::kLeave), 0);
+        screen->OnNumberedClick(0, box);  // confirmed: the leave goes out
+        EXPECT_EQ(Count(SentClubIds(), club::kLeave), 1);
     }
 }

@@ -359,6 +359,10 @@ namespace
         game::ClientStatics::buildSetting = 0;
         EXPECT_EQ(Utf8(api->GetSceneName(2)), Utf8(api->GetSceneName(3)));
         EXPECT_EQ(Utf8(api->GetSceneName(4)), "10012");
+        // The club list's return (5) and the hall's club command (7) open one screen.
+        EXPECT_EQ(Utf8(api->GetSceneName(5)), "Clubs");
+        EXPECT_EQ(Utf8(api->GetSceneName(7)), "Clubs");
+        EXPECT_EQ(Utf8(api->GetSceneName(6)), "Records");
         EXPECT_EQ(Utf8(api->GetSceneName(9)), "");
         api->ClearRoom();
 

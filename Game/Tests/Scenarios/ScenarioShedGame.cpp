@@ -42,6 +42,7 @@
 #include "Game/Common/SeatView.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/RoomTiers.h"
+#include "Game/Common/AppServices.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/LobbyTexts.h"
@@ -740,7 +741,8 @@ namespace
         game::SessionController::Instance = game_scenario::FindPath("Services")->GetComponent<game::SessionController>();
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
-        client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
+        // The launch scene's services routed the messages when they woke.
+        CHECK(game::AppServices::get_IsSetUp());
 
         // Scene 0: the bridge on "G_instance" asked for the picture index.
         CHECK(Until([&] {
