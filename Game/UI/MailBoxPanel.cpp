@@ -11,7 +11,6 @@
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
@@ -354,14 +353,21 @@ namespace game
             Close(Ref<MailBoxPanel>(this));
     }
 
+    namespace mail_box_panel
+    {
+        MailBoxPanel::LinkCommandRunner s_LinkCommandRunner = nullptr;
+    }
+
+    void MailBoxPanel::SetLinkCommandRunner(LinkCommandRunner runner)
+    {
+        mail_box_panel::s_LinkCommandRunner = runner;
+    }
+
     void MailBoxPanel::OnLink(StringRef name)
     {
-        if (!MorvaEngine::Object::op_Implicit(HallScreen::Instance))
-        {
+        using namespace mail_box_panel;
+        if (s_LinkCommandRunner == nullptr || !s_LinkCommandRunner(name))
             MorvaEngine::Debug::LogError(System::String::Concat(Text(kNoHallForLinkLine), name));
-            return;
-        }
-        HallScreen::Instance->RunCommand(name);
     }
 
     void MailBoxPanel::ResetList()

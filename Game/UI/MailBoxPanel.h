@@ -23,8 +23,8 @@
 //     click to its sub-panels first.
 //   - BindItem fills an item by the first part of its name (kBindNames, table built once).
 //   - A link tapped in the selected mail's text (bodyText) hands its name to the live hall's
-//     commands (HallScreen.RunCommand: the club, the mall, the panels); without a hall it is
-//     an error line.
+//     commands (HallScreen.RunCommand: the club, the mall, the panels), through the runner
+//     the hall sets (it lives above this layer); without a live hall it is an error line.
 //   - Showing it (its owner's show call) opens it; closing hides it, as its owner keeps it
 //     (a registry record closes it there).
 // Main thread only.
@@ -111,6 +111,10 @@ namespace game
         static constexpr const char* kClaimTakenNotice = "附件已领取过了。";
 
         MailBoxPanel() : listMode(0) {}
+
+        // Runs a link's command on the live hall; false when there is none.
+        typedef bool (*LinkCommandRunner)(StringRef name);
+        static void SetLinkCommandRunner(LinkCommandRunner runner);
 
         static void RequestUnreadCount();
         static void OnUnreadReply(Ref<PackHead> header, StringRef text);

@@ -43,6 +43,7 @@ namespace game
     {
         nameFormat = game::Text(hall::kNameFormat);
         Instance = nullptr;
+        MailBoxPanel::SetLinkCommandRunner(&HallScreen::RunLinkCommand);
         dailyRetryDelays = Array<int32_t>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             dailyRetryDelays->at(i) = hall::kDailyRetryDelays[i];
@@ -75,6 +76,14 @@ namespace game
         for (int32_t k = 0; k < kPanelCount; ++k)
             *names[k] = game::Text(hall::kPanelNames[k]);
         panels = New<PanelList>();
+    }
+
+    bool HallScreen::RunLinkCommand(StringRef text)
+    {
+        if (!MorvaEngine::Object::op_Implicit(Instance))
+            return false;
+        Instance->RunCommand(text);
+        return true;
     }
 
     void HallScreen::ResetForTests()

@@ -235,6 +235,8 @@ namespace game
 
         // [SECTION] Commands and the daily information
         void RunCommand(StringRef text);
+        // The mail box's link runner: the live hall's RunCommand (false without a live hall).
+        static bool RunLinkCommand(StringRef text);
         static void RequestDailyInfo();
         static void OnDailyInfo(bool ok, StringRef text);
         void ShowDailyPanelIfDue(Ref<System::Object> ignored);

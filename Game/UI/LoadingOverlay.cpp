@@ -1,4 +1,4 @@
-#include "Game/Common/LoadingOverlay.h"
+#include "Game/UI/LoadingOverlay.h"
 
 #include "Game/Common/GameRoot.h"
 #include "Platform/ClassLibrary/Action.h"
