@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ namespace club_book_tests
     class ClubBookTest : public ::testing::Test
     {
     protected:
+        std::list<std::vector<Parsed>> m_Kept;  // replies whose documents a test still reads
         void SetUp() override
         {
             char path[] = "/tmp/morva_club_book_XXXXXX";
@@ -81,6 +83,12 @@ namespace club_book_tests
             ADD_FAILURE() << "no reply " << id;
             none.Parse("{}");
             return none;
+        }
+        // The same of replies that would end with the statement: the test keeps them.
+        const JsonDocument& Only(std::vector<Parsed>&& replies, int32_t id)
+        {
+            m_Kept.push_back(std::move(replies));
+            return Only(m_Kept.back(), id);
         }
         static bool Has(const std::vector<Parsed>& replies, int32_t id)
         {
