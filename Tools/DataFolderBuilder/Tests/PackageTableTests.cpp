@@ -2,6 +2,8 @@
 // lists (Tools/LocalPlatform/Data/*.json, their "gameEntries"): every game the platform lists
 // has a package, named by its game id, whose parts each have a row of their own (part +
 // 10000). A game without one cannot be entered ("no part list").
+// The region games table (184.txt) against the pack data's region rows
+// (Game/Session/Pack/Data/PackData.json): a region without a row lists none of the card games.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,6 +104,50 @@ namespace package_table_tests
                 EXPECT_NE(number, 99) << "part 99 is the update package's";
                 EXPECT_NE(rows.find(std::to_string(number + kPartRowOffset)), rows.end()) << "game " << game << " part " << part << " has no row";
             }
+        }
+    }
+
+    // The "Id" of every room of the platform's "rooms" lists.
+    std::set<int> ListedRooms(const fs::path& dataFolder)
+    {
+        std::set<int> ids;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dataFolder))
+        {
+            if (entry.path().extension() != ".json")
+                continue;
+            ContentNode root;
+            std::string error;
+            EXPECT_TRUE(ParseContentJson(ReadText(entry.path()), entry.path().filename().string(), root, error)) << error;
+            const ContentNode* rooms = root.Find("rooms");
+            if (rooms == nullptr || !rooms->IsArray())
+                continue;
+            for (const ContentNode& room : rooms->items)
+                if (const ContentNode* id = room.Find("Id"); id != nullptr && id->IsNumber())
+                    ids.insert((int)id->number);
+        }
+        return ids;
+    }
+
+    TEST(RegionGamesTable, EveryRegionRowNamesGamesThePlatformLists)
+    {
+        const fs::path source = MORVA_SOURCE_DIR;
+        ContentNode pack;
+        std::string error;
+        ASSERT_TRUE(ParseContentJson(ReadText(source / "Game/Session/Pack/Data/PackData.json"), "PackData.json", pack, error)) << error;
+        const ContentNode* regions = pack.Find("regionRows");
+        ASSERT_TRUE(regions != nullptr && regions->IsArray() && !regions->items.empty());
+        const std::set<int> rooms = ListedRooms(source / "Tools/LocalPlatform/Data");
+        ASSERT_FALSE(rooms.empty()) << "the platform lists rooms";
+        const auto rows = TableRows(source / "Game/Content/Tables/184.txt");
+        for (size_t row = 0; row < regions->items.size(); ++row)
+        {
+            const auto found = rows.find(std::to_string(row));
+            ASSERT_NE(found, rows.end()) << "region row " << row << " has no games row";
+            ASSERT_GE(found->second.size(), 2u) << "region row " << row;
+            int listed = 0;
+            for (const std::string& id : Split(found->second[1], '_'))
+                listed += rooms.count(std::stoi(id)) != 0 ? 1 : 0;
+            EXPECT_GT(listed, 0) << "region row " << row << " names no game the platform lists";
         }
     }
 }
