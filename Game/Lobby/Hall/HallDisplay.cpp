@@ -112,6 +112,20 @@ namespace game
         }
 
         int32_t Abs(int32_t value) { return value < 0 ? -value : value; }
+
+        // A level row's item shows its tier. The hall page lists level rows in either mode,
+        // so both modes bind them; false when the item is not a level row.
+        bool BindLevelRow(const Ref<UiItem>& item)
+        {
+            Ref<Array<StringRef>> parts = item->get_NameParts();
+            if (parts->get_Length() == 0 || !String::op_Equality(parts->at(0), game::Text(hall::kMode1Names[kLevelRow])))
+                return false;
+            Ref<tiers::RoomTier> row = As<tiers::RoomTier>(item->GetData());
+            Ref<tiers::RoomTierItem> view = item->GetComponent<tiers::RoomTierItem>();
+            if (row.Get() != nullptr && Object::op_Implicit(view))
+                view->Show(row);
+            return true;
+        }
     }
 
     void HallScreen::OnItem(Ref<UiItem> item) { DisplayItem(item); }
@@ -131,7 +145,7 @@ namespace game
             return;
         if (itemDisplay.Get() != nullptr && itemDisplay->DisplayItem(item))
             return;
-        if ((mode == 0 && DisplayMode0Item(item)) || (mode == 1 && DisplayMode1Item(item)))
+        if ((mode == 0 && (DisplayMode0Item(item) || BindLevelRow(item))) || (mode == 1 && DisplayMode1Item(item)))
             return;
         DisplayByRule(item);
     }
@@ -270,13 +284,7 @@ namespace game
                                               game::Text(hall::kSpriteSuffix)),
                                nullptr);
                 break;
-            case kLevelRow:
-            {
-                Ref<tiers::RoomTier> row = As<tiers::RoomTier>(item->GetData());
-                if (row.Get() != nullptr)
-                    item->GetComponent<tiers::RoomTierItem>()->Show(row);
-                break;
-            }
+            case kLevelRow: BindLevelRow(item); break;
             case kSeatNumber:
                 if (entry.Get() != nullptr)
                     ShowHallText(item, String::Concat(game::Text(hall::kSeatPrefix), System::ToString(entry->index + 1), game::Text(hall::kSeatSuffix)));

@@ -55,6 +55,13 @@ namespace game
             GameSound::get_Instance()->Play(clip, hall::kMusicChannel, kMusicVolume);
         }
 
+        // A row's items show what they hold as the list makes them: nothing else refreshes the
+        // room list's items, so without it the rows keep their template's empty texts.
+        void BindRoomRows(const Ref<HallScreen>& screen, const Ref<ListView>& list)
+        {
+            list->itemBinder = ItemBinder::Bind<&HallScreen::DisplayItem>(screen);
+        }
+
         int32_t ItemCount(const Ref<ListView>& list) { return list->items.Get() != nullptr ? list->items->get_Count() : -1; }
 
         // The notice texts, last first, each with the suffix; the first clears the list.
@@ -200,6 +207,7 @@ namespace game
             rows->at(i) = tiers::RoomTier::FromTable(i);
         Ref<HallController> controller = get_Controller();
         controller->roomListView->itemTemplate = controller->levelRowTemplate;
+        hall_pages::BindRoomRows(Ref<HallScreen>(this), controller->roomListView);
         ListViewUtil::Fill(controller->roomListView, rows, controller->levelRowTemplate, 0);
     }
 
@@ -219,6 +227,7 @@ namespace game
         MorvaEngine::Debug::Log(game::Text(hall::kBlankRowsLog));
         Ref<HallController> controller = get_Controller();
         controller->roomListView->itemTemplate = controller->blankRowTemplate;
+        hall_pages::BindRoomRows(Ref<HallScreen>(this), controller->roomListView);
         ListViewUtil::Fill(controller->roomListView, rows, controller->blankRowTemplate, 0);
     }
 

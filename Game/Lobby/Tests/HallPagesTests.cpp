@@ -10,6 +10,7 @@
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/SharedConfig.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Tests/LaunchedTweens.h"
@@ -206,6 +207,43 @@ namespace hall_pages_tests
         const int32_t before = list->items->get_Count();
         screen->ShowLevelRows();
         EXPECT_EQ(list->items->get_Count(), before);
+    }
+
+    // The room list's rows show their tier as the list makes them, in the main hall (mode 0)
+    // as in the list hall (mode 1): a row left to its template shows no range and no amount.
+    TEST_F(HallPagesTest, TheRoomListShowsEachLevelRowsRangeAndBaseAmountInEitherMode)
+    {
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the label draws UI images
+        Open();
+        Ref<game::TableConfig> config = Levels(3, 0, hall::kLayoutLevelRows);
+        const int32_t mins[] = { 0, 5000, 20000 };
+        const int32_t maxes[] = { 100000, 500000, 5000000 };
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            config->levelRecords->at(i)->minCoins = mins[i];
+            config->levelRecords->at(i)->maxCoins = maxes[i];
+            config->levelRecords->at(i)->baseAmount = 10 * (i + 1);
+        }
+        screen->ShowLevelRows();
+        Ref<game::ItemBinder> binder = controller->roomListView->itemBinder;
+        ASSERT_NE(binder.Get(), nullptr);
+        for (int32_t mode : { 0, 1 })
+        {
+            Ref<game::UiItem> row = Item(hall::kMode1Names[2], game::tiers::RoomTier::FromTable(0));
+            Ref<game::tiers::RoomTierItem> view = AddScriptTo<game::tiers::RoomTierItem>(row->get_gameObject());
+            view->placeholder = Engine().CreateGameObject("Placeholder");
+            view->content = Engine().CreateGameObject("Content");
+            view->picture = row;
+            view->tint = AddScript<MorvaEngine::UI::Image>("Tint");
+            view->rangeText = AddScript<MorvaEngine::UI::Text>("Range");
+            view->baseAmountLabel = AddScript<game::TextLabel>("Base");
+            view->openSwitch = AddScript<game::TextLabel>("Open");
+            screen->mode = mode;
+            binder->Invoke(row);
+            EXPECT_EQ(Utf8(view->rangeText->get_text()), "0 - 500万") << mode;
+            EXPECT_EQ(Utf8(view->baseAmountLabel->tag), "10") << mode;
+        }
+        Engine().transformClass = nullptr;
     }
 
     TEST_F(HallPagesTest, TheHallPageShowsLevelRowsOrBlankRowsByTheLayout)
