@@ -4,6 +4,7 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/RoomTiers.h"
 #include "Game/Common/UiItem.h"
@@ -99,6 +100,10 @@ namespace game
             names = names->Substring(0, names->get_Length() - 1);
         itemDisplay = VariantChoice::Create(names, ids);
         Ref<HallController> controller = get_Controller();
+        // The chooser's rows show their variant's name as the list makes them.
+        Ref<ListView> choices = controller->chooserAnchor->GetComponentInChildren<ListView>(true);
+        if (Object::op_Implicit(choices))
+            choices->itemBinder = ItemBinder::Bind<&HallScreen::DisplayItem>(Ref<HallScreen>(this));
         controller->variantChooser->SetActive(true);
         itemDisplay->Show(controller->chooserAnchor, levelIndex);
     }

@@ -93,11 +93,14 @@ namespace hall_joining_tests
         EXPECT_EQ(chooser->levelIndex, 2);
         EXPECT_EQ(ChooserNames(), (std::vector<std::string>{ "Four", "Two" }));  // by variant id
         ASSERT_EQ(chooser->names->get_Length(), 2);  // "Two-Four": the last '-' went
-        // The chooser shows its entries' names while it is the hall's item display.
-        Ref<game::ListEntry> first = Cast<game::ListEntry>(controller->chooserAnchor->GetComponentInChildren<game::ListView>(true)->items->get_Item(0));
+        // The chooser's rows show their entries' names as its list makes them (its binder),
+        // while it is the hall's item display.
+        Ref<game::ListView> choices = controller->chooserAnchor->GetComponentInChildren<game::ListView>(true);
+        Ref<game::ListEntry> first = Cast<game::ListEntry>(choices->items->get_Item(0));
         Ref<game::UiItem> name = Item(game::VariantChoice::kNameKeys[0], first->data);
         name->label = AddScriptTo<MorvaEngine::UI::Text>(name->get_gameObject());
-        screen->DisplayItem(name);
+        ASSERT_NE(choices->itemBinder.Get(), nullptr);
+        choices->itemBinder->Invoke(name);
         EXPECT_EQ(Utf8(name->label->get_text()), "Four");
         // A level without variants opens the chooser too; each opening makes a new one.
         Levels({ {} });
