@@ -32,6 +32,8 @@ namespace tablehost
         constexpr int32_t kSignInToTable = 2;
         constexpr int32_t kSignInToHall = 0;
         constexpr int32_t kSessionRefused = -1;
+        constexpr int32_t kAnySeat = -1;       // 5001's extra from the hall's level rows
+        constexpr int32_t kSeatPickEntry = 0;  // 5001's entry in the list hall's seat pick
         constexpr int32_t kSeatListWhole = 2;
         constexpr int32_t kSeatListAllSeats = -1;
         constexpr int32_t kTableSwitchEnter = 1;  // the first table message puts the user at the table
@@ -54,6 +56,8 @@ namespace tablehost
             constexpr const char kNoSuchLevel[] = "没有这个场次";
             constexpr const char kTooFewCoins[] = "金币不足，不能进入此场";
             constexpr const char kTooManyCoins[] = "金币超出此场上限";
+            constexpr const char kNoSuchSeat[] = "没有这个座位";
+            constexpr const char kSeatTaken[] = "这个座位已有人";
             constexpr const char kLeaveInHand[] = "牌局进行中，不能离开";
             constexpr const char kNotSaved[] = "结算保存失败，金币未变";
         }
@@ -430,13 +434,23 @@ namespace tablehost
                 *out = m->value.GetInt();
                 return true;
             };
-            int32_t level = 0, entry = 0;
-            if (!integer(names::level, &level) || !integer(names::mode, &entry))
+            int32_t level = 0, entry = 0, extra = 0;
+            if (!integer(names::level, &level) || !integer(names::mode, &entry) || !integer(names::extra, &extra))
             {
                 Refused("a join that does not read", frame.connection);
                 return SendNotice(server, frame.connection, notices::kJoinUnreadable);
             }
-            const TableGame* game = catalogue.Find(messageGame, entry);
+            // The list hall's seat pick names no entry but a seat (from 0): it sits at the
+            // message game's first row.
+            const bool seatPick = entry == kSeatPickEntry && extra != kAnySeat;
+            const TableGame* game = nullptr;
+            if (seatPick)
+            {
+                const std::vector<const TableGame*> rows = catalogue.OfMessageGame(messageGame);
+                game = rows.empty() ? nullptr : rows.front();
+            }
+            else
+                game = catalogue.Find(messageGame, entry);
             if (game == nullptr)
             {
                 Refused("a join of a game the catalogue does not have", frame.connection);
@@ -446,6 +460,11 @@ namespace tablehost
             {
                 Refused("a join of a level the game does not have", frame.connection);
                 return SendNotice(server, frame.connection, notices::kNoSuchLevel);
+            }
+            if (seatPick && (extra < 0 || extra >= game->seats))
+            {
+                Refused("a seat pick of a seat the table does not have", frame.connection);
+                return SendNotice(server, frame.connection, notices::kNoSuchSeat);
             }
             // The user's seat, on this connection or another: in a hand the player is seated
             // back there; between hands the player changes tables (once the new one is sure).
@@ -464,13 +483,28 @@ namespace tablehost
                 return SendNotice(server, frame.connection, coins < bounds.minCoins ? notices::kTooFewCoins : notices::kTooManyCoins);
             }
             const int leftTable = current != nullptr ? current->id : 0;
-            if (current != nullptr)
-                FreeSeat(server, *current, heldSeat);
             Table* table = nullptr;
             int seatNumber = 0;
+            if (seatPick)
+            {
+                // The seat picked at the level's first waiting table (the one the list shows);
+                // a seat another player holds is refused before anything changes.
+                table = FirstWaiting(*game, level);
+                const bool mine = table != nullptr && table->id == leftTable && heldSeat == extra + 1;
+                if (table != nullptr && table->seats[(size_t)extra].holder == Holder::kPlayer && !mine)
+                {
+                    Refused("a seat pick of a seat another player holds", frame.connection);
+                    return SendNotice(server, frame.connection, notices::kSeatTaken);
+                }
+                seatNumber = extra + 1;
+            }
+            if (current != nullptr)
+                FreeSeat(server, *current, heldSeat);
+            if (seatPick)
+                table = FirstWaiting(*game, level);  // freeing the old seat may have closed it
             for (const auto& t : tables)
             {
-                if (t->game != game || t->level != level || t->stage != Stage::kWaiting || t->id == leftTable)
+                if (seatPick || t->game != game || t->level != level || t->stage != Stage::kWaiting || t->id == leftTable)
                     continue;
                 for (size_t i = 0; i < t->seats.size() && seatNumber == 0; ++i)
                     if (t->seats[i].holder != Holder::kPlayer)
@@ -484,7 +518,7 @@ namespace tablehost
             if (table == nullptr)
             {
                 table = NewTable(*game, level);
-                seatNumber = 1;
+                seatNumber = seatPick ? extra + 1 : 1;
             }
             Seat& seat = table->seats[(size_t)seatNumber - 1];
             seat = Seat();
@@ -502,6 +536,14 @@ namespace tablehost
             ToPlayers(server, *table, kSeatListCode, SeatList(*table));
             StartHand(server, *table);
             server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(*table, seatNumber))));
+        }
+
+        Table* FirstWaiting(const TableGame& game, int level)
+        {
+            for (const auto& t : tables)
+                if (t->game == &game && t->level == level && t->stage == Stage::kWaiting)
+                    return t.get();
+            return nullptr;
         }
 
         Table* NewTable(const TableGame& game, int level)

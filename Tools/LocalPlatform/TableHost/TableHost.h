@@ -13,6 +13,10 @@
 //     empty seats; the host sends the seat list (5005 kind 2), the deal, then the sign-in
 //     reply 3 of type 2 with the player's record. A player between hands who joins again
 //     changes tables; one in a hand is sent the whole table again.
+//   - 5001 {level, mode 0, extra: a seat from 0} (the list hall's seat pick): the player sits
+//     in that seat at the message game's first row's first waiting table of the level (else a
+//     new table), in place of its bot; a seat past the table's or one another player holds is
+//     refused with a notice and changes nothing.
 //   - The rules' codes (5004): judged by the rules first; a refused message changes nothing,
 //     is answered to its sender only in the game's form and counted in the log.
 //   - The turn clock runs for a seat a player holds; at its end the host plays the bot's move

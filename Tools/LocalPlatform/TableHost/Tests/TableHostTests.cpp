@@ -98,8 +98,15 @@ namespace table_host_tests
         // A level below 0 leaves the member out (the client's form of level 0).
         bool Join(int entry, int level)
         {
-            client.Send(kJoin, (level >= 0 ? "{\"level\":" + std::to_string(level) + "," : std::string("{")) + "\"mode\":" + std::to_string(entry) +
-                                   ",\"extra\":-1}", userId);
+            return JoinWith((level >= 0 ? "{\"level\":" + std::to_string(level) + "," : std::string("{")) + "\"mode\":" + std::to_string(entry) +
+                            ",\"extra\":-1}");
+        }
+        // The list hall's seat pick, 5001 {0, 0, seat}, as the client writes it (members at 0
+        // left out).
+        bool Pick(int seat) { return JoinWith(seat == 0 ? std::string("{}") : "{\"extra\":" + std::to_string(seat) + "}"); }
+        bool JoinWith(const std::string& body)
+        {
+            client.Send(kJoin, body, userId);
             const size_t before = frames.size();
             for (double end = host_rig::Now() + kWait; host_rig::Now() < end && mySeat == 0;)
                 Take(client.Next(end - host_rig::Now()));
@@ -430,6 +437,48 @@ namespace table_host_tests
         EXPECT_EQ(rig->Host().Refusals(), 6);
         // Level 0 left out, as the client writes a member at its default: the first level.
         EXPECT_TRUE(p.Join(1, -1));
+    }
+
+    TEST_F(TableHostTest, TheListHallsSeatPickSitsInThatSeatAndRefusesOneTakenOrPastTheTable)
+    {
+        Start(30, QuickOptions());
+        Player a(rig->Port(), kPlayer1, 3), b(rig->Port(), kGuest, 3);
+        ASSERT_TRUE(a.LogIn());
+        // The first row of message game 1 is the three-seat table: the pick of seat 2 (from 0)
+        // puts the player third, with bots in the other two.
+        ASSERT_TRUE(a.Pick(2));
+        EXPECT_EQ(a.mySeat, 3);
+        const JsonDocument seats = Json(a.frames[a.frames.size() - 3].body);
+        ASSERT_EQ(seats["Players"].Size(), 3u);
+        EXPECT_EQ(seats["Players"][2]["UserId"].GetInt(), kPlayer1);
+        EXPECT_EQ(a.Held().size(), 16u);
+        ASSERT_TRUE(PlayUntil({&a}, [&] { return a.Count(kWaiting) == 1; }));
+        PlayUntil({&a}, [] { return false; }, kQuiet);  // the waiting table's sign-in reply
+
+        // At the waiting table: a seat past the table's and the seat the first player holds are
+        // refused with a notice, and nothing else comes to either player.
+        ASSERT_TRUE(b.LogIn());
+        const int refusedBefore = rig->Host().Refusals();
+        for (const char* body : {"{\"extra\":3}", "{\"extra\":-2}", "{\"extra\":2}"})
+        {
+            const size_t aFrames = a.frames.size();
+            b.client.Send(kJoin, body, kGuest);
+            EXPECT_EQ(b.client.Next(kWait).msgId, kNotice) << body;
+            EXPECT_EQ(b.client.Next(kQuiet).msgId, 0) << body;
+            PlayUntil({&a}, [] { return false; }, kQuiet);
+            EXPECT_EQ(a.frames.size(), aFrames) << body;
+        }
+        EXPECT_EQ(rig->Host().Refusals(), refusedBefore + 3);
+        // A bot's seat at that table is the second player's: both see it in the seat list.
+        const size_t before = a.frames.size();
+        ASSERT_TRUE(b.Pick(0));
+        EXPECT_EQ(b.mySeat, 1);
+        ASSERT_TRUE(PlayUntil({&a}, [&] { return a.Count(kTable, before) >= 1; }, kWait));
+        const JsonDocument together = Json(b.frames[b.frames.size() - 3].body);
+        ASSERT_EQ(together["Players"].Size(), 3u);
+        EXPECT_EQ(together["Players"][0]["UserId"].GetInt(), kGuest);
+        EXPECT_EQ(together["Players"][2]["UserId"].GetInt(), kPlayer1);
+        EXPECT_EQ(a.mySeat, 3);
     }
 
     // [SECTION] Refusals
