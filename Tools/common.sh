@@ -43,17 +43,18 @@ timed() {
 }
 
 # The local platform, shared by run.sh and play.sh.
-# start_local_platform PROGRAM RUN_FOLDER: starts PROGRAM on Tools/LocalPlatform/Data with the
-# run folder RUN_FOLDER (its output in RUN_FOLDER/platform.out and platform.log, its pid in
-# platform.pid) and waits up
+# start_local_platform PROGRAM RUN_FOLDER [OPTION]...: starts PROGRAM on Tools/LocalPlatform/Data
+# with the run folder RUN_FOLDER and any further options (--seed N, --bot-delay SECONDS; its
+# output in RUN_FOLDER/platform.out and platform.log, its pid in platform.pid) and waits up
 # to 30 s for its ready line. Sets platform_pid, platform_web (host:port) and platform_ca
 # (the authority's PEM file); returns 1 when no ready line came (the platform is stopped).
 platform_pid=""
 platform_ready_tries=300
 start_local_platform() {
   local program="$1" run="$2" ready="" try
+  shift 2
   mkdir -p "$run"
-  "$program" --data "$top/Tools/LocalPlatform/Data" --run "$run" > "$run/platform.out" 2> "$run/platform.log" &
+  "$program" --data "$top/Tools/LocalPlatform/Data" --run "$run" "$@" > "$run/platform.out" 2> "$run/platform.log" &
   platform_pid=$!
   echo "$platform_pid" > "$run/platform.pid"
   for ((try = 0; try < platform_ready_tries; ++try)); do

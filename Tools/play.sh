@@ -12,6 +12,9 @@
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
 # script).
+# When NAME.platform sits beside the script, its words are the platform's options for the run:
+# only "--seed N" (the table host's deals) and "--bot-delay SECONDS" (the bots' think time), so
+# a script's hands are dealt the same every run; any other word refuses the run.
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
 # must have come, in that order; other ids may come between and after. Game-server ids are
@@ -36,6 +39,19 @@ done
 script="$(cd "$(dirname "$script")" && pwd)/$(basename "$script")"
 name="$(basename "$script" .play)"
 goldens="${MORVA_PLAY_GOLDENS:-$top/Game/Content/Goldens}/$name"
+platform_options=()
+options_file="${script%.play}.platform"
+if [ -f "$options_file" ]; then
+  read -r -a words < <(sed 's/#.*//' "$options_file" | tr '\n' ' ')
+  for ((i = 0; i < ${#words[@]}; i += 2)); do
+    case "${words[i]}" in
+      --seed) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --seed takes a whole number" >&2; exit 2; } ;;
+      --bot-delay) [[ "${words[i + 1]:-}" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play: $(basename "$options_file"): --bot-delay takes seconds" >&2; exit 2; } ;;
+      *) echo "play: $(basename "$options_file"): \"${words[i]}\" is not a platform option a script may ask for" >&2; exit 2 ;;
+    esac
+    platform_options+=("${words[i]}" "${words[i + 1]}")
+  done
+fi
 
 if [ -n "${MORVA_PLAY_BUILD:-}" ]; then
   build="$MORVA_PLAY_BUILD"
@@ -58,7 +74,7 @@ keep() { echo "play: $name: $*; the run is kept in $work" >&2; }
 read -r -a build_options <<< "${MORVA_PLAY_BUILD_OPTIONS:-}"
 "$builder" "${build_options[@]}" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
 
-start_local_platform "$platform" "$work/platform" || { keep "the local platform did not start"; exit 1; }
+start_local_platform "$platform" "$work/platform" "${platform_options[@]}" || { keep "the local platform did not start"; exit 1; }
 # MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
 # by nothing, as on a machine that was never pointed at it.
 if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
