@@ -99,7 +99,7 @@ namespace
               "  -batchmode                 no graphics device: nothing is drawn or presented\n"
               "  -frames N                  end after N display-link frames\n"
               "  -window [WxH]              a desktop window (needs DISPLAY), of WxH pixels or the device's screen\n"
-              "  -screenshots DIR           the presented frames as PNG files in DIR (not with -batchmode)\n"
+              "  -screenshots DIR           the presented frames as PNG files in DIR (not with -batchmode or -frames 0)\n"
               "  -screenshot-every N        every N-th frame only (with -screenshots)\n"
               "  -play FILE                 drive the client by a play script; exit 0 passed, 3 a step failed\n"
               "  -play-pictures DIR         the play script's pictures (with -play)\n"
@@ -289,6 +289,12 @@ int ProcessEntry(int argc, char** argv)
     if (options.batchMode && options.screenshotFolder != nullptr)
     {
         fprintf(stderr, "orlavo: -screenshots: batch mode presents no frames\n");
+        return 2;
+    }
+    // Nor does a run of no frames: it would end with 0 and an empty folder.
+    if (options.frameLimit == 0 && options.screenshotFolder != nullptr)
+    {
+        fprintf(stderr, "orlavo: -screenshots: -frames 0 presents no frames\n");
         return 2;
     }
     const core::string dataFolder = core::string(options.bundlePath) + "/Data";
