@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,15 +171,16 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
             afterSwitch = false;
             continue;
         }
-        if (strcmp(argument, "-batchmode") == 0)
+        // The engine reads its switches in any case ("-BatchMode" is batch mode to it).
+        if (strcasecmp(argument, "-batchmode") == 0)
         {
             options.batchMode = true;
             afterSwitch = false;
         }
-        else if (strcmp(argument, "-verbose") == 0 || strcmp(argument, "-log-gl-extensions") == 0)
+        else if (strcasecmp(argument, "-verbose") == 0 || strcasecmp(argument, "-log-gl-extensions") == 0)
         {
             // Flags of the engine's console, which take no value.
-            if (argument[1] == 'v')
+            if (argument[1] == 'v' || argument[1] == 'V')
                 options.verbose = true;
             afterSwitch = false;
         }

@@ -37,6 +37,8 @@ expect_refusal "batch mode pictures" "orlavo: -screenshots: batch mode presents 
 [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] || fail "batch mode pictures: the folder was written"
 expect_refusal "batch mode pictures, batch mode last" "orlavo: -screenshots: batch mode presents no frames" \
   -frames 30 -screenshots "$work/shots" -batchmode "$work/bundle"
+expect_refusal "batch mode pictures, the engine's spelling" "orlavo: -screenshots: batch mode presents no frames" \
+  -BatchMode -frames 30 -screenshots "$work/shots" "$work/bundle"
 expect_refusal "pictures of no frames" "orlavo: -screenshots: -frames 0 presents no frames" \
   -frames 0 -screenshots "$work/shots" "$work/bundle"
 [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] || fail "pictures of no frames: the folder was written"

@@ -49,6 +49,9 @@ TEST(ShellLaunchOptions, TheBundleAndTheShellsOwnSwitchesAmongEngineSwitches)
         {{"/b"}, true, "/b", -1, false},
         {{"-batchmode", "-frames", "60", "/b"}, true, "/b", 60, true},
         {{"/b", "-batchmode"}, true, "/b", -1, true},
+        // The engine reads its switches in any case: so does the shell, for the one it shares.
+        {{"-BatchMode", "/b"}, true, "/b", -1, true},
+        {{"-BATCHMODE", "-frames", "2", "/b"}, true, "/b", 2, true},
         {{"-stackTraceLogType", "Full", "/b"}, true, "/b", -1, false},
         {{"-force-gfx-jobs", "off", "-frames", "3", "/b"}, true, "/b", 3, false},
         {{"/b", "-stackTraceLogType", "Full", "-force-gfx-jobs", "off"}, true, "/b", -1, false},
