@@ -219,6 +219,10 @@ namespace localplatform
             account.userId = userId->value.GetInt();
             account.playerJson = Compact(player->value);
             account.registered = registered;
+            // Only the run folder's file says a messaging account was exchanged.
+            const auto exchanged = entry.FindMember("exchanged");
+            account.messagingExchanged = registered && !account.messagingOpenId.empty() && exchanged != entry.MemberEnd() &&
+                                         exchanged->value.IsBool() && exchanged->value.GetBool();
             read.push_back(account);
         }
         for (size_t i = 0; i < read.size(); ++i)
@@ -458,8 +462,22 @@ namespace localplatform
             if (!fresh || account == nullptr)
                 return false;
             *loginState = account->messagingState;
-            if (std::find(m_MessagingExchanged.begin(), m_MessagingExchanged.end(), account->messagingOpenId) == m_MessagingExchanged.end())
-                m_MessagingExchanged.push_back(account->messagingOpenId);
+            if (account->messagingExchanged)
+                return true;
+            std::vector<Account> next = m_Accounts;
+            for (Account& a : next)
+                if (a.name == account->name)
+                {
+                    a.messagingExchanged = true;
+                    a.changed = a.changed || !a.registered;
+                }
+            // Unsaved, it still holds for this run.
+            const std::string name = account->name;
+            if (WriteRunFile(next))
+                m_Accounts.swap(next);
+            else
+                for (Account& a : m_Accounts)
+                    a.messagingExchanged = a.messagingExchanged || a.name == name;
             return true;
         }
         return false;
@@ -468,10 +486,10 @@ namespace localplatform
     bool AccountStore::SignInByMessaging(const std::string& openId, std::string* playerJson)
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        if (openId.empty() || std::find(m_MessagingExchanged.begin(), m_MessagingExchanged.end(), openId) == m_MessagingExchanged.end())
+        if (openId.empty())
             return false;
         for (const Account& a : m_Accounts)
-            if (a.messagingOpenId == openId)
+            if (a.messagingOpenId == openId && a.messagingExchanged)
             {
                 *playerJson = a.playerJson;
                 if (std::find(m_SignedIn.begin(), m_SignedIn.end(), a.userId) == m_SignedIn.end())
@@ -509,6 +527,8 @@ namespace localplatform
             {
                 w.Key("messaging");
                 w.RawValue(a.messagingJson.data(), a.messagingJson.size(), rapidjson::kObjectType);
+                w.Key("exchanged");
+                w.Bool(a.messagingExchanged);
             }
             w.Key("player");
             w.RawValue(a.playerJson.data(), a.playerJson.size(), rapidjson::kObjectType);

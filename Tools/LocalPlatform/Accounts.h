@@ -23,8 +23,8 @@
 //   "messaging": { "openId": "...", "nickname": "...", "number": 1, "details": [4 texts], "text": "..." }
 // No part may hold "|" or a control character; openId and text may not be empty. The platform
 // grants a code for the first messaging account (the messaging app's side), the exchange takes
-// a code once, within kMessagingCodeSeconds, and only an open id exchanged while the platform
-// runs signs in. Thread-safe.
+// a code once, within kMessagingCodeSeconds, and only an open id an exchange answered signs in
+// (the run folder's accounts.json keeps that as the account's "exchanged": true). Thread-safe.
 
 #include <stdint.h>
 
@@ -61,6 +61,9 @@ namespace localplatform
         std::string messagingJson;   // the "messaging" member as read; "" for a password account
         std::string messagingOpenId;
         std::string messagingState;  // the code exchange's answer
+        // An exchange answered its state (kept in the run folder: a saved sign-in of the
+        // client signs in again after a restart).
+        bool messagingExchanged = false;
     };
 
     // A change of one account's coins, and what they came to.
@@ -119,7 +122,8 @@ namespace localplatform
         // older than kMessagingCodeSeconds; the code is spent either way.
         bool ExchangeMessagingCode(const std::string& code, std::string* loginState);
         // The player record of the messaging account with that open id, when an exchange
-        // answered its login state; it counts as signed in from then on.
+        // answered its login state (in this run or an earlier one of the run folder); it
+        // counts as signed in from then on.
         bool SignInByMessaging(const std::string& openId, std::string* playerJson);
 
     private:
@@ -139,6 +143,5 @@ namespace localplatform
             std::chrono::steady_clock::time_point granted;
         };
         std::vector<MessagingCode> m_MessagingCodes;
-        std::vector<std::string> m_MessagingExchanged;  // open ids
     };
 }

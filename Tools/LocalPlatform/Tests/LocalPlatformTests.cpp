@@ -656,6 +656,16 @@ namespace local_platform_tests
     TEST(AccountStoreTest, AMessagingAccountKeepsItsStateThroughTheRunFile)
     {
         const std::string folder = MakeRunFolder();
+        {
+            // The repository's file cannot mark an account exchanged.
+            const std::string marked = folder + "/marked.json";
+            std::ofstream(marked) << "{\"accounts\":[{\"account\":\"a\",\"messaging\":{" << kGoodMessaging
+                                  << "},\"exchanged\":true,\"player\":{\"UserId\":5}}]}";
+            localplatform::AccountStore store;
+            std::string error, player;
+            ASSERT_TRUE(store.Load(marked, folder + "/none.json", &error)) << error;
+            EXPECT_FALSE(store.SignInByMessaging("o", &player));
+        }
         const std::string data = folder + "/data.json", run = folder + "/run.json";
         std::ofstream(data) << Messaging("\"openId\":\"o-1\",\"nickname\":\"N\",\"number\":-7,\"details\":[\"\",\"b\",\"c\",\"d\"],\"text\":\"t x\"");
         std::string error, state, player;
@@ -670,13 +680,17 @@ namespace local_platform_tests
             std::vector<localplatform::CoinChange> changes{{5, 250, 0}};
             ASSERT_TRUE(store.ApplyCoins(&changes));
         }
-        // The changed account comes back from the run folder with its messaging member.
+        // The account comes back from the run folder with its messaging member, and its
+        // exchange: the client's saved sign-in signs in again without a new code.
         localplatform::AccountStore again;
         ASSERT_TRUE(again.Load(data, run, &error)) << error;
-        EXPECT_FALSE(again.SignInByMessaging("o-1", &player)) << "an exchange of this run comes first";
+        ASSERT_TRUE(again.SignInByMessaging("o-1", &player));
         ASSERT_TRUE(again.ExchangeMessagingCode(again.GrantMessagingCode(), &state));
         EXPECT_EQ(state, "o-1|N|-7||b|c|d|t x");
-        ASSERT_TRUE(again.SignInByMessaging("o-1", &player));
+        // Another run folder knows of no exchange.
+        localplatform::AccountStore fresh;
+        ASSERT_TRUE(fresh.Load(data, folder + "/other.json", &error)) << error;
+        EXPECT_FALSE(fresh.SignInByMessaging("o-1", &player));
         JsonDocument record;
         record.Parse(player.c_str());
         ASSERT_TRUE(record.IsObject());
