@@ -45,9 +45,9 @@ namespace localplatform
         constexpr int32_t kMessagingKind = 100;  // the sign-in's external kind for the messaging app
         constexpr int kOk = 200, kForbidden = 403, kUnavailable = 404, kNotAllowed = 405;
 
-        std::string PathOf(const httptest::Request& request) { return request.target.substr(0, request.target.find('?')); }
+        std::string PagePath(const httptest::Request& request) { return request.target.substr(0, request.target.find('?')); }
 
-        void Answer(httptest::Route* answer, int status, const std::string& body)
+        void AnswerText(httptest::Route* answer, int status, const std::string& body)
         {
             answer->status = status;
             answer->headers = {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}};
@@ -133,32 +133,32 @@ namespace localplatform
             return httptest::GateAnswer::Reply(ids::kSignInReply, std::string("{\"") + packnames::SignInReply::Player + "\":" + player + "}");
         });
         registry.OnPage(kGrantPath, [&accounts](const httptest::Request& request, httptest::Route* answer) {
-            if (PathOf(request) != kGrantPath)
+            if (PagePath(request) != kGrantPath)
                 return false;
             if (request.method != "GET")
-                return Answer(answer, kNotAllowed, ""), true;
+                return AnswerText(answer, kNotAllowed, ""), true;
             const std::string code = accounts.GrantMessagingCode();
             if (code.empty())
             {
                 Log("messaging grant asked, but no account signs in by the messaging app");
-                return Answer(answer, kUnavailable, ""), true;
+                return AnswerText(answer, kUnavailable, ""), true;
             }
             Log("messaging sign-in granted");
-            return Answer(answer, kOk, code), true;
+            return AnswerText(answer, kOk, code), true;
         });
         registry.OnPage(kExchangePath, [&accounts](const httptest::Request& request, httptest::Route* answer) {
-            if (PathOf(request) != kExchangePath)
+            if (PagePath(request) != kExchangePath)
                 return false;
             if (request.method != "GET")
-                return Answer(answer, kNotAllowed, ""), true;
+                return AnswerText(answer, kNotAllowed, ""), true;
             std::string code, state;
             if (!request.QueryValue("code", &code) || !accounts.ExchangeMessagingCode(code, &state))
             {
                 Log("messaging code exchange refused (a code not granted, spent or stale)");
-                return Answer(answer, kForbidden, ""), true;
+                return AnswerText(answer, kForbidden, ""), true;
             }
             Log("messaging code exchanged");
-            return Answer(answer, kOk, state), true;
+            return AnswerText(answer, kOk, state), true;
         });
         registry.OnGate(ids::kAccountCheck, [&accounts](const GateRequest& request) {
             const std::string account = Body(request.frame.body).Text(packnames::AccountCheckBody::account);

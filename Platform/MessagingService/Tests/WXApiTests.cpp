@@ -121,14 +121,14 @@ TEST(WXApi, AGranterMakesTheAppInstalledAndItsURLsSignIn)
     EXPECT_TRUE(WXApi::IsWXAppInstalled());
     WXRequest request;
     request.kind = kWXRequestSendAuth;
-    request.scope = "snsapi_userinfo";
+    request.scope = "profile_read";
     request.state = "s1";
     Answered delegate;
     EXPECT_TRUE(WXApi::SendAuthReq(request, nullptr, &delegate));
     EXPECT_EQ(granted.calls, 1);
-    EXPECT_EQ(granted.scope, "snsapi_userinfo");
+    EXPECT_EQ(granted.scope, "profile_read");
     EXPECT_EQ(granted.state, "s1");
-    EXPECT_STREQ(WXStandInGetCall(WXStandInGetCallCount() - 1), "sendAuthReq:snsapi_userinfo") << "recorded before the granter runs";
+    EXPECT_STREQ(WXStandInGetCall(WXStandInGetCallCount() - 1), "sendAuthReq:profile_read") << "recorded before the granter runs";
 
     struct Case
     {
