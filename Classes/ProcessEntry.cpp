@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ namespace
               "  -batchmode                 no graphics device: nothing is drawn or presented\n"
               "  -frames N                  end after N display-link frames\n"
               "  -window [WxH]              a desktop window (needs DISPLAY), of WxH pixels or the device's screen\n"
-              "  -screenshots DIR           the presented frames as PNG files in DIR (not with -batchmode)\n"
+              "  -screenshots DIR           the presented frames as PNG files in DIR (not with -batchmode or -frames 0)\n"
               "  -screenshot-every N        every N-th frame only (with -screenshots)\n"
               "  -play FILE                 drive the client by a play script; exit 0 passed, 3 a step failed\n"
               "  -play-pictures DIR         the play script's pictures (with -play)\n"
@@ -170,15 +171,16 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
             afterSwitch = false;
             continue;
         }
-        if (strcmp(argument, "-batchmode") == 0)
+        // The engine reads its switches in any case ("-BatchMode" is batch mode to it).
+        if (strcasecmp(argument, "-batchmode") == 0)
         {
             options.batchMode = true;
             afterSwitch = false;
         }
-        else if (strcmp(argument, "-verbose") == 0 || strcmp(argument, "-log-gl-extensions") == 0)
+        else if (strcasecmp(argument, "-verbose") == 0 || strcasecmp(argument, "-log-gl-extensions") == 0)
         {
             // Flags of the engine's console, which take no value.
-            if (argument[1] == 'v')
+            if (argument[1] == 'v' || argument[1] == 'V')
                 options.verbose = true;
             afterSwitch = false;
         }
@@ -289,6 +291,12 @@ int ProcessEntry(int argc, char** argv)
     if (options.batchMode && options.screenshotFolder != nullptr)
     {
         fprintf(stderr, "orlavo: -screenshots: batch mode presents no frames\n");
+        return 2;
+    }
+    // Nor does a run of no frames: it would end with 0 and an empty folder.
+    if (options.frameLimit == 0 && options.screenshotFolder != nullptr)
+    {
+        fprintf(stderr, "orlavo: -screenshots: -frames 0 presents no frames\n");
         return 2;
     }
     const core::string dataFolder = core::string(options.bundlePath) + "/Data";

@@ -11,6 +11,7 @@
 
 #include "Classes/Morva/WWWConnection.h"
 #include "Classes/PlatformBridge/BridgeSettings.h"
+#include "Classes/PlatformBridge/MessagingStandInApp.h"
 #include "Platform/Host/HostPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -143,7 +144,10 @@ bool IsPlatformHost(const char* text)
 void ApplyShellSettings(const ShellSettings& settings)
 {
     BridgeSettings bridge = GetBridgeSettings();
-    bridge.webHostBase = settings.webHostBase.c_str();
+    // The platform's web host is the exchange's unless the settings name another.
+    bridge.webHostBase = !settings.webHostBase.empty()   ? std::string(settings.webHostBase.c_str())
+                         : !settings.platformHost.empty() ? std::string("https://") + settings.platformHost.c_str()
+                                                          : std::string();
     bridge.allowPlainHttp = settings.allowPlainHttp;
     bridge.signInOpenId = settings.signInOpenId.c_str();
     bridge.exchangeTimeoutSeconds = settings.exchangeTimeoutSeconds;
@@ -156,6 +160,9 @@ void ApplyShellSettings(const ShellSettings& settings)
     www.connectTimeoutSeconds = (uint32_t)settings.connectTimeoutSeconds;
     www.idleTimeoutSeconds = (uint32_t)settings.idleTimeoutSeconds;
     SetWWWConnectionSettings(www);
+    // Said once at the start rather than at the first sign-in.
+    BridgeWebHostUsable(bridge);
+    UseMessagingStandInApp(settings.messagingStandIn);
 }
 
 bool ReadShellSettings(const char* json, ShellSettings& settings)
@@ -182,6 +189,7 @@ bool ReadShellSettings(const char* json, ShellSettings& settings)
     ReadAudioOutput(document, settings.audioOutput);
     ReadSettingsHost(document, "platformHost", settings.platformHost);
     ReadText(document, "trustedCaFile", settings.trustedCaFile);
+    ReadBool(document, "messagingStandIn", settings.messagingStandIn);
     return true;
 }
 

@@ -8,10 +8,14 @@
 //     "exchangeTimeoutSeconds": 500, "allowCredentialsOverHttp": false,
 //     "maxResponseBodyBytes": 67108864, "connectTimeoutSeconds": 30, "idleTimeoutSeconds": 60,
 //     "connectConfigUrl": "", "connectEventsUrl": "", "connectNewEventsUrl": "",
-//     "platformHost": "127.0.0.1:8443", "trustedCaFile": "/path/ca.pem", "audioOutput": "auto" }
-// platformHost ("host:port") is the platform the game talks to: its web host over https and
-// its default game server host (the game reads it through the bridge); none: the game's
-// built-in hosts. trustedCaFile is the certificate authorities (PEM) the HTTP transport
+//     "platformHost": "127.0.0.1:8443", "trustedCaFile": "/path/ca.pem", "audioOutput": "auto",
+//     "messagingStandIn": false }
+// platformHost ("host:port") is the platform the game talks to: its web host over https (the
+// sign-in's webHostBase, "https://<platformHost>", when the file names none) and its default
+// game server host (the game reads it through the bridge); none: the game's built-in hosts.
+// A plain-http webHostBase without allowPlainHttp is reported with one line and not used.
+// messagingStandIn: on a machine without the messaging app, its stand-in counts as installed
+// and grants sign-ins through the platform (Classes/PlatformBridge/MessagingStandInApp.h). trustedCaFile is the certificate authorities (PEM) the HTTP transport
 // trusts in place of the system's; verification stays on either way.
 // A settings file that exists but cannot be read, or is not a JSON object, is reported once
 // with its path.
@@ -46,6 +50,7 @@ struct ShellSettings
     core::string connectNewEventsUrl;
     core::string platformHost;
     core::string trustedCaFile;
+    bool messagingStandIn = false;
     // Where the sound goes: "auto" (the desktop's audio device, or the null output where
     // none opens), "none" (the null output), or "wav:FILE" (the mix written to that WAV
     // file, no device). Another text is reported and the default kept.

@@ -79,16 +79,39 @@ stop_local_platform() {
   fi
   return 0
 }
-# write_platform_settings BUNDLE HOST [CA]: points the bundle's ShellSettings.json at the
-# platform HOST (host:port), trusting the authorities of CA when one is given (both written
-# as JSON texts: a backslash or a quote in a path stays itself).
+# write_platform_settings BUNDLE HOST [CA [MEMBERS]]: points the bundle's ShellSettings.json at
+# the platform HOST (host:port), trusting the authorities of CA when one is given (both written
+# as JSON texts: a backslash or a quote in a path stays itself); MEMBERS (", \"key\": value"...,
+# JSON already) are further settings.
 json_text() { local text="${1//\\/\\\\}"; printf '%s' "${text//\"/\\\"}"; }
 write_platform_settings() {
-  local bundle="$1" host ca
+  local bundle="$1" host ca members="${4:-}"
   host="$(json_text "$2")"; ca="$(json_text "${3:-}")"
   if [ -n "$ca" ]; then
-    printf '{ "platformHost": "%s", "trustedCaFile": "%s" }\n' "$host" "$ca" > "$bundle/ShellSettings.json"
+    printf '{ "platformHost": "%s", "trustedCaFile": "%s"%s }\n' "$host" "$ca" "$members" > "$bundle/ShellSettings.json"
   else
-    printf '{ "platformHost": "%s" }\n' "$host" > "$bundle/ShellSettings.json"
+    printf '{ "platformHost": "%s"%s }\n' "$host" "$members" > "$bundle/ShellSettings.json"
   fi
+}
+# script_settings SCRIPT: the members of its "# settings: KEY=VALUE" lines for
+# write_platform_settings (true, false and whole numbers as they stand, other values as
+# texts), into script_members; returns 1, naming the line, when one is not KEY=VALUE.
+script_members=""
+script_settings() {
+  local line setting key value
+  script_members=""
+  while IFS= read -r line; do
+    setting="${line#\# settings: }"
+    key="${setting%%=*}"; value="${setting#*=}"
+    if [[ "$setting" != *=* || ! "$key" =~ ^[A-Za-z][A-Za-z0-9]*$ ]]; then
+      echo "play: $1: a settings line is not KEY=VALUE: $line" >&2
+      return 1
+    fi
+    if [[ "$value" =~ ^(true|false|-?[0-9]+)$ ]]; then
+      script_members+=", \"$key\": $value"
+    else
+      script_members+=", \"$key\": \"$(json_text "$value")\""
+    fi
+  done < <(grep '^# settings: ' "$1")
+  return 0
 }

@@ -7,7 +7,10 @@
 # morva_local_platform on a run folder of its own, points the client's settings at it
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
 # the platform by its pid and compares every picture with its golden (its masks left out;
-# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile).
+# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile). A script line
+# "# settings: KEY=VALUE" adds KEY to those settings ("# settings: messagingStandIn=true": the
+# messaging app's stand-in signs in through the platform); true, false and whole numbers go as
+# they stand, other values as texts.
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
@@ -74,13 +77,14 @@ keep() { echo "play: $name: $*; the run is kept in $work" >&2; }
 read -r -a build_options <<< "${MORVA_PLAY_BUILD_OPTIONS:-}"
 "$builder" "${build_options[@]}" "$work/bundle" > "$work/build.log" 2>&1 || { keep "the data-folder builder failed"; exit 1; }
 
+script_settings "$script" || exit 2
 start_local_platform "$platform" "$work/platform" "${platform_options[@]}" || { keep "the local platform did not start"; exit 1; }
 # MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
 # by nothing, as on a machine that was never pointed at it.
 if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
-  write_platform_settings "$work/bundle" "$platform_web"
+  write_platform_settings "$work/bundle" "$platform_web" "" "$script_members"
 else
-  write_platform_settings "$work/bundle" "$platform_web" "$platform_ca"
+  write_platform_settings "$work/bundle" "$platform_web" "$platform_ca" "$script_members"
 fi
 
 mkdir -p "$work/home"

@@ -22,10 +22,16 @@ struct BridgeSettings
     std::string testThumbnailUrl;
     // Wi-Fi facts are written to the log only with this on.
     bool debugLog = false;
-    // The platform the game talks to ("127.0.0.1:PORT"): its web host over https, its
-    // default game server host; empty: the game's built-in hosts.
+    // The platform the game talks to ("127.0.0.1:PORT"): its web host over https (the
+    // webHostBase when the settings name none), its default game server host; empty: the
+    // game's built-in hosts.
     std::string platformHost;
 };
+
+// Whether the sign-in may use the web host base: https, or http with allowPlainHttp. A plain-http
+// base without allowPlainHttp is refused with one log line (once for each such base in the
+// process, however often it is asked); an empty base or another scheme is refused unreported.
+bool BridgeWebHostUsable(const BridgeSettings& settings);
 
 const BridgeSettings& GetBridgeSettings();
 void SetBridgeSettings(const BridgeSettings& settings);

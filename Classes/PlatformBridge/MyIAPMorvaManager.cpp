@@ -294,12 +294,12 @@ void MyIAPMorvaManager::StartLoginExchange(const char* code)
 {
     const BridgeSettings& settings = GetBridgeSettings();
     const std::string& base = settings.webHostBase;
-    const bool https = strncasecmp(base.c_str(), "https://", 8) == 0;
-    const bool http = strncasecmp(base.c_str(), "http://", 7) == 0;
-    if (!https && !(http && settings.allowPlainHttp))
+    if (!BridgeWebHostUsable(settings))
     {
-        ErrorString(base.empty() ? "The platform web host is not set; the sign-in failed"
-                                 : "The platform web host must use https (allowPlainHttp is off); the sign-in failed");
+        // A plain-http base has its one line from BridgeWebHostUsable.
+        if (strncasecmp(base.c_str(), "http://", 7) != 0)
+            ErrorString(base.empty() ? "The platform web host is not set; the sign-in failed"
+                                     : "The platform web host must use https; the sign-in failed");
         SendLoginState("0");
         return;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The client's option traps and its quiet console, on a freshly built bundle folder (the
 # builder itself quiet):
-#   - -batchmode with -screenshots: exit 2 and one line, no picture;
+#   - -batchmode with -screenshots (either order), and -frames 0 with it: exit 2 and one line,
+#     no picture; without them -frames 30 writes frame 30; -frames 0 alone ends with 0;
 #   - a folder without Data/ (missing or empty): exit 2 and the line naming it and the builder;
 #   - --help and -help: every switch, exit 0;
 #   - a run to a pipe: no extension list, no pointer, context handle or thread id, no empty
@@ -34,6 +35,21 @@ expect_refusal() {
 expect_refusal "batch mode pictures" "orlavo: -screenshots: batch mode presents no frames" \
   -batchmode -frames 30 -screenshots "$work/shots" "$work/bundle"
 [ -z "$(ls -A "$work/shots" 2>/dev/null)" ] || fail "batch mode pictures: the folder was written"
+expect_refusal "batch mode pictures, batch mode last" "orlavo: -screenshots: batch mode presents no frames" \
+  -frames 30 -screenshots "$work/shots" -batchmode "$work/bundle"
+expect_refusal "batch mode pictures, the engine's spelling" "orlavo: -screenshots: batch mode presents no frames" \
+  -BatchMode -frames 30 -screenshots "$work/shots" "$work/bundle"
+expect_refusal "pictures of no frames" "orlavo: -screenshots: -frames 0 presents no frames" \
+  -frames 0 -screenshots "$work/shots" "$work/bundle"
+[ -z "$(ls -A "$work/shots" 2>/dev/null)" ] || fail "pictures of no frames: the folder was written"
+"$player" -frames 30 -screenshots "$work/shots" "$work/bundle" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "-frames 30 -screenshots: exit $status: $(tail -3 "$work/out")"
+[ -s "$work/shots/frame-000030.png" ] || fail "-frames 30 -screenshots: no frame-000030.png"
+# No frame at all: the application starts and ends, the engine never started.
+"$player" -frames 0 "$work/bundle" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "-frames 0: exit $status: $(tail -3 "$work/out")"
 (cd "$work" && expect_refusal "a missing folder" "orlavo: nowhere holds no data folder; build one with morva_build_data nowhere" nowhere
  exit $failed) || failed=1
 mkdir -p "$work/empty"

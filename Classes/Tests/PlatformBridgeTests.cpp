@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,20 @@
 #include "Classes/PlatformBridge/BridgeEntries.h"
 #include "Classes/PlatformBridge/BridgeImages.h"
 #include "Classes/PlatformBridge/BridgeSettings.h"
+#include "Classes/PlatformBridge/MessagingStandInApp.h"
 #include "Classes/PlatformBridge/MyIAPMorvaManager.h"
 #include "Classes/PlatformBridge/WXApiManager.h"
 #include "Classes/PlatformBridge/WXApiRequestHandler.h"
 #include "Classes/Tests/HttpTestSupport.h"
 #include "Platform/Host/HostAlertView.h"
+#include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostLocationServices.h"
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostURLOpener.h"
 #include "Platform/MessagingService/WXApiStandIn.h"
 #include "Platform/PushService/PushServiceStandIn.h"
+#include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
 namespace platform_bridge_tests
@@ -575,6 +579,181 @@ namespace
         EXPECT_EQ(plain.RequestCount(), 0u) << "the exchange never leaves https";
         // The reply is held to 1 MiB; the allowance leaves room for the transfer's own buffers.
         EXPECT_LT(residentMost - residentBefore, shell_test::ResidentAllowance(1u << 20));
+    }
+
+    // [SECTION] A plain-http web host without allowPlainHttp
+    TEST_F(PlatformBridgeTest, APlainHttpBaseIsOneLineAndNoRequest)
+    {
+        httptest::HttpTestServer plain;
+        plain.AddRoute(httptest::MakeRoute("/php/a.php", 200, "uid:1"));
+        ASSERT_TRUE(plain.Start());
+        ASSERT_EQ(plain.BaseUrl().rfind("http://", 0), 0u);
+        BridgeSettings settings = GetBridgeSettings();
+        settings.webHostBase = plain.BaseUrl() + "/";
+        settings.allowPlainHttp = false;
+        SetBridgeSettings(settings);
+        threads_test::LogCapture log;
+        // Asked at the start (twice: the program and the controller apply the settings), then
+        // by two sign-ins.
+        EXPECT_FALSE(BridgeWebHostUsable(settings));
+        EXPECT_FALSE(BridgeWebHostUsable(settings));
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            MyIAPMorvaManager::sharedManager().StartLoginExchange("code");
+            Sent sent;
+            ASSERT_TRUE(WaitForMessage(sent));
+            EXPECT_EQ(sent.method, "wx_login_state");
+            EXPECT_EQ(sent.text, "0");
+        }
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0], "webHostBase \"" + plain.BaseUrl() + "/\" is plain http and allowPlainHttp is off: the sign-in will not use it");
+        EXPECT_EQ(plain.RequestCount(), 0u) << "nothing goes over plain http";
+
+        // Another plain base has its own line; allowed plain http and https have none.
+        settings.webHostBase = "HTTP://10.0.0.7";
+        EXPECT_FALSE(BridgeWebHostUsable(settings));
+        EXPECT_EQ(log.Messages().size(), 2u);
+        settings.allowPlainHttp = true;
+        EXPECT_TRUE(BridgeWebHostUsable(settings));
+        settings.allowPlainHttp = false;
+        settings.webHostBase = "https://10.0.0.7";
+        EXPECT_TRUE(BridgeWebHostUsable(settings));
+        for (const char* refused : {"", "ftp://10.0.0.7", "10.0.0.7"})
+        {
+            settings.webHostBase = refused;
+            EXPECT_FALSE(BridgeWebHostUsable(settings)) << refused;
+        }
+        EXPECT_EQ(log.Messages().size(), 2u);
+    }
+
+    // [SECTION] The messaging app's stand-in: the platform grants, the exchange signs in
+    // The application as the controller is to URLs: each goes to the messaging bridge.
+    struct URLHandOff : host::ApplicationDelegate
+    {
+        std::vector<std::string> urls, sources;
+        bool OpenURL(host::Application&, const char* url, const char* sourceApplication, const host::PropertyList&) override
+        {
+            urls.push_back(url != nullptr ? url : "");
+            sources.push_back(sourceApplication != nullptr ? sourceApplication : "");
+            return WXApi::HandleOpenURL(url, &WXApiManager::sharedManager());
+        }
+    };
+
+    class StandInAppTest : public PlatformBridgeTest
+    {
+    protected:
+        void SetUp() override
+        {
+            PlatformBridgeTest::SetUp();
+            m_SavedDelegate = host::Application::Shared().GetDelegate();
+            host::Application::Shared().SetDelegate(&m_HandOff);
+            WXApi::RegisterApp("wx0123456789abcdef", true);
+            UseMessagingStandInApp(true);
+        }
+        void TearDown() override
+        {
+            UseMessagingStandInApp(false);
+            host::Application::Shared().SetDelegate(m_SavedDelegate);
+            PlatformBridgeTest::TearDown();
+        }
+        // The web host base at server, trusting its authority.
+        void UseServer(const httptest::HttpTestServer& server)
+        {
+            WWWConnectionSettings www = GetWWWConnectionSettings();
+            www.caFile = server.CaFile();
+            SetWWWConnectionSettings(www);
+            BridgeSettings settings = GetBridgeSettings();
+            settings.webHostBase = server.BaseUrl();
+            SetBridgeSettings(settings);
+        }
+        URLHandOff m_HandOff;
+        host::ApplicationDelegate* m_SavedDelegate = nullptr;
+    };
+
+    httptest::HttpTestServer* TlsServer()
+    {
+        httptest::ServerOptions options;
+        options.tls = true;
+        return new httptest::HttpTestServer(options);
+    }
+
+    TEST_F(StandInAppTest, TheGrantedCodeIsExchangedAndItsStateSent)
+    {
+        std::unique_ptr<httptest::HttpTestServer> server(TlsServer());
+        server->AddRoute(httptest::MakeRoute("/messaging/grant", 200, "c0de+7\r\n"));
+        server->AddRoute(httptest::MakeRoute("/php/a.php", 200, "oid|name|1|a|b|c|d|text"));
+        ASSERT_TRUE(server->Start());
+        UseServer(*server);
+
+        EXPECT_EQ(BridgeWxIsInstalled(), 1);
+        const size_t alerts = host::GetShownAlertCount();
+        BridgeWxLogin();
+        EXPECT_EQ(host::GetShownAlertCount(), alerts) << "installed: no alert";
+        Sent sent;
+        ASSERT_TRUE(WaitForMessage(sent));
+        EXPECT_EQ(sent.method, "wx_login_state");
+        EXPECT_EQ(sent.text, "oid|name|1|a|b|c|d|text");
+        const std::vector<httptest::Request> requests = server->Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].method, "GET");
+        EXPECT_EQ(requests[0].target, "/messaging/grant");
+        EXPECT_EQ(requests[1].target, "/php/a.php?code=c0de%2B7");
+        ASSERT_EQ(m_HandOff.urls.size(), 1u);
+        EXPECT_EQ(m_HandOff.urls[0], "wx0123456789abcdef://oauth?code=c0de%2B7&state=xxx");
+        EXPECT_EQ(m_HandOff.sources[0], "com.messaging.app");
+
+        UseMessagingStandInApp(false);
+        EXPECT_EQ(BridgeWxIsInstalled(), 0);
+    }
+
+    TEST_F(StandInAppTest, AFailedGrantFailsTheSignInWithoutAnExchange)
+    {
+        struct Case
+        {
+            const char* name;
+            int status;
+            const char* body;
+            bool refuse;  // the platform is down
+        };
+        const Case cases[] = {
+            {"server error", 500, "c0de", false},
+            {"refused", 403, "", false},
+            {"empty code", 200, "", false},
+            {"a code with a blank", 200, "c0 de", false},
+            {"a code with a control character", 200, "c0\x01" "de", false},
+            {"platform down", 200, "c0de", true},
+        };
+        for (const Case& c : cases)
+        {
+            std::unique_ptr<httptest::HttpTestServer> server(TlsServer());
+            server->AddRoute(httptest::MakeRoute("/messaging/grant", c.status, c.body));
+            server->AddRoute(httptest::MakeRoute("/php/a.php", 200, "oid|name|1|a|b|c|d|text"));
+            ASSERT_TRUE(server->Start());
+            UseServer(*server);
+            if (c.refuse)
+                server->Stop();
+            m_HandOff.urls.clear();
+            BridgeWxLogin();
+            Sent sent;
+            ASSERT_TRUE(WaitForMessage(sent, 30000)) << c.name;
+            EXPECT_EQ(sent.method, "wx_login_state") << c.name;
+            EXPECT_EQ(sent.text, "0") << c.name;
+            ASSERT_EQ(m_HandOff.urls.size(), 1u) << c.name;
+            EXPECT_EQ(m_HandOff.urls[0], "wx0123456789abcdef://oauth?state=xxx") << c.name;
+            for (const httptest::Request& r : server->Requests())
+                EXPECT_EQ(r.target.rfind("/php/a.php", 0), std::string::npos) << c.name << ": no exchange";
+        }
+        // A base the sign-in may not use is no grant either, and asks nobody.
+        BridgeSettings settings = GetBridgeSettings();
+        settings.webHostBase = "";
+        SetBridgeSettings(settings);
+        m_HandOff.urls.clear();
+        BridgeWxLogin();
+        Sent sent;
+        ASSERT_TRUE(WaitForMessage(sent));
+        EXPECT_EQ(sent.text, "0");
+        ASSERT_EQ(m_HandOff.urls.size(), 1u);
+        EXPECT_EQ(m_HandOff.urls[0], "wx0123456789abcdef://oauth?state=xxx");
     }
 
     INSTANTIATE_TEST_SUITE_P(Failures, SignInFailureTest,

@@ -5,7 +5,8 @@
 # with 2 before it starts; the frames of a play never run ahead of the real clock (90
 # frames of waiting take at least 3 s). With the local platform and the comparer built,
 # Tools/play.sh refuses to bless the empty screen's flat frame, fails a picture without a
-# golden and checks a .requests file beside the script against the platform's request log.
+# golden, checks a .requests file beside the script against the platform's request log and
+# writes a script's settings lines into the client's settings.
 #   PlayScripts.sh <morva_build_data> <orlavo> [<build folder>]
 set -uo pipefail
 builder="$1"; player="$2"; build="${3:-}"
@@ -72,5 +73,22 @@ if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] &
   printf 'hall\n' > "$work/flat.requests"
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   printf '%s\n' "$output" | grep -q "flat.requests line 1: hall: not a request id" || { printf '%s\n' "$output"; fail "a bad .requests line is not named"; }
+  # A script's "# settings: KEY=VALUE" lines reach the client's settings (switches and numbers
+  # as they stand, texts quoted); a line that is no KEY=VALUE refuses the script.
+  printf '# settings: messagingStandIn=true\n# settings: pushAlias=a "b" \\ c\n# settings: connectTimeoutSeconds=7\nwait Canvas/Panel\nscreenshot empty\n' \
+    > "$work/set.play"
+  output="$(bash "$top/Tools/play.sh" "$work/set.play" 2>&1)"
+  kept="$(ls -d "$work"/play-set-* 2>/dev/null | head -1)"
+  [ -f "$kept/bundle/ShellSettings.json" ] || { printf '%s\n' "$output"; fail "no kept run of set.play"; }
+  python3 -c 'import json, sys
+s = json.load(open(sys.argv[1]))
+sys.exit(0 if s.get("messagingStandIn") is True and s.get("pushAlias") == "a \"b\" \\ c" and s.get("connectTimeoutSeconds") == 7
+         and s.get("platformHost", "").startswith("127.0.0.1:") else 1)' "$kept/bundle/ShellSettings.json" ||
+    fail "the settings lines were written as: $(cat "$kept/bundle/ShellSettings.json")"
+  ! grep -q "ShellSettings.json" "$kept/client.log" || fail "the client refused the settings: $(grep -m1 ShellSettings.json "$kept/client.log")"
+  printf '# settings: messagingStandIn\nwait Canvas/Panel\n' > "$work/badset.play"
+  output="$(bash "$top/Tools/play.sh" "$work/badset.play" 2>&1)"
+  [ $? -eq 2 ] || { printf '%s\n' "$output"; fail "a settings line without a value did not refuse the script"; }
+  printf '%s\n' "$output" | grep -qF "a settings line is not KEY=VALUE: # settings: messagingStandIn" || { printf '%s\n' "$output"; fail "the bad settings line is not named"; }
 fi
 echo "play scripts: passed"

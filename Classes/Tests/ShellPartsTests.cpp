@@ -15,6 +15,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellDiagnostics.h"
 #include "Classes/ShellSettings.h"
+#include "Platform/MessagingService/WXApiStandIn.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
 namespace shell_parts_tests
@@ -48,6 +49,9 @@ TEST(ShellLaunchOptions, TheBundleAndTheShellsOwnSwitchesAmongEngineSwitches)
         {{"/b"}, true, "/b", -1, false},
         {{"-batchmode", "-frames", "60", "/b"}, true, "/b", 60, true},
         {{"/b", "-batchmode"}, true, "/b", -1, true},
+        // The engine reads its switches in any case: so does the shell, for the one it shares.
+        {{"-BatchMode", "/b"}, true, "/b", -1, true},
+        {{"-BATCHMODE", "-frames", "2", "/b"}, true, "/b", 2, true},
         {{"-stackTraceLogType", "Full", "/b"}, true, "/b", -1, false},
         {{"-force-gfx-jobs", "off", "-frames", "3", "/b"}, true, "/b", 3, false},
         {{"/b", "-stackTraceLogType", "Full", "-force-gfx-jobs", "off"}, true, "/b", -1, false},
@@ -451,6 +455,36 @@ TEST(ShellSettingsReader, APlatformHostIsHostColonPort)
     EXPECT_TRUE(ReadShellSettings("{\"platformHost\": \"https://127.0.0.1:8443/\"}", settings));
     EXPECT_TRUE(settings.platformHost.empty()) << "a malformed host keeps the default";
     EXPECT_EQ(log.Messages().size(), 1u);
+}
+
+TEST(ShellSettingsReader, ThePlatformHostIsTheWebHostAndTheStandInAppIsASetting)
+{
+    const BridgeSettings savedBridge = GetBridgeSettings();
+    struct Case
+    {
+        const char* json;
+        const char* webHostBase;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"{\"platformHost\": \"127.0.0.1:8443\"}", "https://127.0.0.1:8443", false},
+        {"{\"platformHost\": \"127.0.0.1:8443\", \"webHostBase\": \"https://web.example:9\"}", "https://web.example:9", false},
+        {"{\"platformHost\": \"127.0.0.1:8443\", \"messagingStandIn\": true}", "https://127.0.0.1:8443", true},
+        {"{\"messagingStandIn\": false}", "", false},
+        {"{\"messagingStandIn\": \"yes\"}", "", false},
+    };
+    threads_test::LogCapture log;
+    for (const Case& c : cases)
+    {
+        WXStandInReset();
+        ShellSettings settings;
+        EXPECT_TRUE(ReadShellSettings(c.json, settings)) << c.json;
+        ApplyShellSettings(settings);
+        EXPECT_EQ(GetBridgeSettings().webHostBase, c.webHostBase) << c.json;
+        EXPECT_EQ(WXApi::IsWXAppInstalled(), c.installed) << c.json;
+    }
+    WXStandInReset();
+    SetBridgeSettings(savedBridge);
 }
 
 TEST(ShellSettingsReader, AnUnreadableFileIsReportedOnceWithItsPath)

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <vector>
+
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -67,7 +69,9 @@ namespace host
         const int64_t turn = m_Turns;
         const double start = HostGetTime();
 
-        dynamic_array<Task> due(kMemTempAlloc);
+        // On the system's heap: a task may shut the engine's allocators down (the
+        // application's terminate).
+        std::vector<Task> due;
         size_t kept = 0;
         for (size_t i = 0; i < m_Tasks.size(); ++i)
         {
@@ -78,10 +82,19 @@ namespace host
                 m_Tasks[kept++] = task;
         }
         m_Tasks.resize_without_fill(kept);
-        for (const Task& task : due)
-            task.task(task.data);
-        // A task that stopped the loop (the application terminating) ends the turn: no frame
-        // follows it.
+        for (size_t i = 0; i < due.size(); ++i)
+        {
+            // A task that stopped the loop (the application terminating) ends the turn: no
+            // task or frame follows it. The turn's other tasks stay pending, first in order
+            // (the launch's start of the engine must not run after its quit).
+            if (m_Stopped)
+            {
+                for (size_t k = i; k < due.size(); ++k)
+                    m_Tasks.insert(m_Tasks.begin() + (k - i), due[k]);
+                return;
+            }
+            due[i].task(due[i].data);
+        }
         if (m_Stopped)
             return;
 

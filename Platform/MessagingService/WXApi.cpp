@@ -4,7 +4,10 @@
 #include <inttypes.h>
 #include <stdio.h>
 
+#include <string.h>
+
 #include <deque>
+#include <string>
 
 namespace
 {
@@ -27,6 +30,8 @@ namespace
         WXApiDelegate* authDelegate = nullptr;
         bool requestPending = false;
         WXRequest request;
+        WXStandInGranter granter = nullptr;
+        void* granterContext = nullptr;
     };
     StandIn s_StandIn;
 
@@ -51,13 +56,79 @@ bool WXApi::RegisterAppSupportContentFlag(uint64_t flag)
     return true;
 }
 
+namespace
+{
+    int HexDigit(char c)
+    {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    }
+
+    std::string QueryDecode(const std::string& text)
+    {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+            const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+            if (low >= 0)
+                out += (char)(high * 16 + low), i += 2;
+            else
+                out += text[i] == '+' ? ' ' : text[i];
+        }
+        return out;
+    }
+
+    // The value of name in a query ("a=1&b=2"), decoded; false when it is not there.
+    bool QueryValue(const std::string& query, const char* name, std::string* value)
+    {
+        const size_t length = strlen(name);
+        for (size_t at = 0; at <= query.size();)
+        {
+            size_t end = query.find('&', at);
+            end = end == std::string::npos ? query.size() : end;
+            if (end - at > length && query.compare(at, length, name) == 0 && query[at + length] == '=')
+            {
+                *value = QueryDecode(query.substr(at + length + 1, end - at - length - 1));
+                return true;
+            }
+            at = end + 1;
+        }
+        return false;
+    }
+
+    // A granter's answer: "<registered id>://oauth?..." with its code and state.
+    bool ReadGrantURL(const char* url, std::string* code, std::string* state, bool* granted)
+    {
+        if (url == nullptr || s_StandIn.appId[0] == 0)
+            return false;
+        const std::string prefix = std::string(s_StandIn.appId) + "://oauth?";
+        if (strncmp(url, prefix.c_str(), prefix.size()) != 0)
+            return false;
+        const std::string query = url + prefix.size();
+        *granted = QueryValue(query, "code", code) && !code->empty();
+        if (!QueryValue(query, "state", state))
+            state->clear();
+        return true;
+    }
+}
+
 bool WXApi::HandleOpenURL(const char* url, WXApiDelegate* delegate)
 {
     Record("handleOpenURL:%s", url);
+    std::string code, state;
+    bool granted = false;
     if (s_StandIn.responsePending && delegate != nullptr)
     {
         s_StandIn.responsePending = false;
         delegate->OnResponse(s_StandIn.response);
+    }
+    else if (s_StandIn.granter != nullptr && ReadGrantURL(url, &code, &state, &granted))
+    {
+        const WXResponse response{kWXResponseSignIn, granted ? 0 : (int32_t)kWXStandInRefusedCode, granted ? code.c_str() : nullptr,
+                                  state.c_str()};
+        if (delegate != nullptr)
+            delegate->OnResponse(response);
+        return true;
     }
     if (s_StandIn.requestPending && delegate != nullptr)
     {
@@ -71,7 +142,7 @@ bool WXApi::HandleOpenURL(const char* url, WXApiDelegate* delegate)
 bool WXApi::IsWXAppInstalled()
 {
     Record("isWXAppInstalled%s", "");
-    return s_StandIn.installed;
+    return s_StandIn.installed || s_StandIn.granter != nullptr;
 }
 
 namespace
@@ -98,7 +169,15 @@ bool WXApi::SendAuthReq(const WXRequest& request, const void* viewController, WX
     KeepRequest(request);
     s_StandIn.authViewController = viewController;
     s_StandIn.authDelegate = delegate;
+    if (s_StandIn.granter != nullptr)
+        s_StandIn.granter(s_StandIn.granterContext, request);
     return s_StandIn.sendResult;
+}
+
+void WXStandInSetGranter(WXStandInGranter granter, void* context)
+{
+    s_StandIn.granter = granter;
+    s_StandIn.granterContext = context;
 }
 
 void WXStandInSetSendResult(bool result)
@@ -192,4 +271,6 @@ void WXStandInReset()
     s_StandIn.authViewController = nullptr;
     s_StandIn.authDelegate = nullptr;
     s_StandIn.requestPending = false;
+    s_StandIn.granter = nullptr;
+    s_StandIn.granterContext = nullptr;
 }

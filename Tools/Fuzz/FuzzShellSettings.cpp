@@ -13,7 +13,8 @@ namespace
         return a.messagingAppId == b.messagingAppId && a.pushAppKey == b.pushAppKey && a.pushChannel == b.pushChannel &&
                a.pushAlias == b.pushAlias && a.pushAliasType == b.pushAliasType && a.webHostBase == b.webHostBase &&
                a.allowPlainHttp == b.allowPlainHttp && a.signInOpenId == b.signInOpenId &&
-               a.exchangeTimeoutSeconds == b.exchangeTimeoutSeconds && a.allowCredentialsOverHttp == b.allowCredentialsOverHttp;
+               a.exchangeTimeoutSeconds == b.exchangeTimeoutSeconds && a.allowCredentialsOverHttp == b.allowCredentialsOverHttp &&
+               a.messagingStandIn == b.messagingStandIn;
     }
 }
 

@@ -39,6 +39,61 @@ namespace localplatform
             return std::string(buffer.GetString(), buffer.GetSize());
         }
 
+        // A login-state part: no separator, no control character.
+        bool GoodStatePart(const std::string& text)
+        {
+            for (unsigned char c : text)
+                if (c == '|' || c < ' ' || c == 0x7F)
+                    return false;
+            return true;
+        }
+
+        bool ReadMessaging(const JsonValue& value, Account* account, std::string* why)
+        {
+            if (!value.IsObject())
+                return *why = "\"messaging\" is not an object", false;
+            std::vector<std::string> parts;
+            const auto text = [&](const char* key, bool required) {
+                const auto m = value.FindMember(key);
+                if (m == value.MemberEnd() || !m->value.IsString())
+                    return *why = std::string("\"messaging\" has no text \"") + key + "\"", false;
+                parts.emplace_back(m->value.GetString(), m->value.GetStringLength());
+                if (required && parts.back().empty())
+                    return *why = std::string("\"messaging\" \"") + key + "\" is empty", false;
+                return true;
+            };
+            if (!text("openId", true) || !text("nickname", false))
+                return false;
+            const auto number = value.FindMember("number");
+            if (number == value.MemberEnd() || !number->value.IsInt())
+                return *why = "\"messaging\" has no 32-bit \"number\"", false;
+            parts.push_back(std::to_string(number->value.GetInt()));
+            const auto details = value.FindMember("details");
+            if (details == value.MemberEnd() || !details->value.IsArray() || details->value.Size() != kMessagingDetails)
+                return *why = "\"messaging\" \"details\" is not a list of " + std::to_string(kMessagingDetails) + " texts", false;
+            for (const auto& d : details->value.GetArray())
+            {
+                if (!d.IsString())
+                    return *why = "\"messaging\" \"details\" is not a list of " + std::to_string(kMessagingDetails) + " texts", false;
+                parts.emplace_back(d.GetString(), d.GetStringLength());
+            }
+            if (!text("text", true))
+                return false;
+            std::string state;
+            for (const std::string& part : parts)
+            {
+                if (!GoodStatePart(part))
+                    return *why = "a \"messaging\" text holds \"|\" or a control character", false;
+                if (&part != &parts.front())
+                    state += '|';
+                state += part;
+            }
+            account->messagingOpenId = parts.front();
+            account->messagingState = state;
+            account->messagingJson = Compact(value);
+            return true;
+        }
+
         std::string RandomBytes(size_t count)
         {
             std::string bytes(count, '\0');
@@ -134,14 +189,24 @@ namespace localplatform
             std::string saltHex, keyHex;
             if (!text("account", &account.name) || account.name.empty())
                 return fail(at + ": no \"account\" name");
-            if (!text("salt", &saltHex) || !FromHex(saltHex, &account.salt) || account.salt.empty())
+            const auto messaging = entry.FindMember("messaging");
+            if (messaging != entry.MemberEnd())
+            {
+                std::string why;
+                if (!ReadMessaging(messaging->value, &account, &why))
+                    return fail(account.name + ": " + why);
+            }
+            // A messaging account may have no password.
+            const bool password = messaging == entry.MemberEnd() || entry.HasMember("salt") || entry.HasMember("hash");
+            if (password && (!text("salt", &saltHex) || !FromHex(saltHex, &account.salt) || account.salt.empty()))
                 return fail(account.name + ": \"salt\" is not hex");
-            if (!text("hash", &keyHex) || !FromHex(keyHex, &account.key) || account.key.size() != kKeyBytes)
+            if (password && (!text("hash", &keyHex) || !FromHex(keyHex, &account.key) || account.key.size() != kKeyBytes))
                 return fail(account.name + ": \"hash\" is not " + std::to_string(kKeyBytes) + " bytes of hex");
             const auto rounds = entry.FindMember("rounds");
-            if (rounds == entry.MemberEnd() || !rounds->value.IsInt() || rounds->value.GetInt() < 1 || rounds->value.GetInt() > kMaxRounds)
+            if (password &&
+                (rounds == entry.MemberEnd() || !rounds->value.IsInt() || rounds->value.GetInt() < 1 || rounds->value.GetInt() > kMaxRounds))
                 return fail(account.name + ": \"rounds\" is not a count of rounds");
-            account.rounds = rounds->value.GetInt();
+            account.rounds = password ? rounds->value.GetInt() : 0;
             const auto player = entry.FindMember("player");
             if (player == entry.MemberEnd() || !player->value.IsObject())
                 return fail(account.name + ": no \"player\" record");
@@ -154,12 +219,20 @@ namespace localplatform
             account.userId = userId->value.GetInt();
             account.playerJson = Compact(player->value);
             account.registered = registered;
+            // Only the run folder's file says a messaging account was exchanged.
+            const auto exchanged = entry.FindMember("exchanged");
+            account.messagingExchanged = registered && !account.messagingOpenId.empty() && exchanged != entry.MemberEnd() &&
+                                         exchanged->value.IsBool() && exchanged->value.GetBool();
             read.push_back(account);
         }
         for (size_t i = 0; i < read.size(); ++i)
             for (size_t k = 0; k < i; ++k)
+            {
                 if (read[k].name == read[i].name)
                     return fail("\"" + read[i].name + "\" is there twice");
+                if (!read[i].messagingOpenId.empty() && read[k].messagingOpenId == read[i].messagingOpenId)
+                    return fail("\"" + read[i].name + "\": its messaging open id is \"" + read[k].name + "\"'s too");
+            }
         std::lock_guard<std::mutex> guard(m_Lock);
         for (Account& account : read)
         {
@@ -197,7 +270,8 @@ namespace localplatform
         {
             std::lock_guard<std::mutex> guard(m_Lock);
             const Account* a = Find(account);
-            known = a != nullptr;
+            // A messaging account without a password takes none.
+            known = a != nullptr && a->key.size() == kKeyBytes;
             if (known)
                 found = *a;
             decoy = m_DecoySalt;
@@ -357,6 +431,74 @@ namespace localplatform
         return RegisterResult::kAdded;
     }
 
+    std::string AccountStore::GrantMessagingCode()
+    {
+        const std::string code = ToHex(RandomBytes(kMessagingCodeBytes));
+        if (code.empty())
+            return std::string();
+        std::lock_guard<std::mutex> guard(m_Lock);
+        const Account* account = nullptr;
+        for (const Account& a : m_Accounts)
+            account = account == nullptr && !a.messagingOpenId.empty() ? &a : account;
+        if (account == nullptr)
+            return std::string();
+        if (m_MessagingCodes.size() == kMessagingCodesKept)
+            m_MessagingCodes.erase(m_MessagingCodes.begin());
+        m_MessagingCodes.push_back({code, account->name, std::chrono::steady_clock::now()});
+        return code;
+    }
+
+    bool AccountStore::ExchangeMessagingCode(const std::string& code, std::string* loginState)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (size_t i = 0; i < m_MessagingCodes.size(); ++i)
+        {
+            const MessagingCode& granted = m_MessagingCodes[i];
+            if (code.size() != granted.code.size() || CRYPTO_memcmp(code.data(), granted.code.data(), code.size()) != 0)
+                continue;
+            const bool fresh = std::chrono::steady_clock::now() - granted.granted <= std::chrono::seconds(kMessagingCodeSeconds);
+            const Account* account = Find(granted.account);
+            m_MessagingCodes.erase(m_MessagingCodes.begin() + (long)i);
+            if (!fresh || account == nullptr)
+                return false;
+            *loginState = account->messagingState;
+            if (account->messagingExchanged)
+                return true;
+            std::vector<Account> next = m_Accounts;
+            for (Account& a : next)
+                if (a.name == account->name)
+                {
+                    a.messagingExchanged = true;
+                    a.changed = a.changed || !a.registered;
+                }
+            // Unsaved, it still holds for this run.
+            const std::string name = account->name;
+            if (WriteRunFile(next))
+                m_Accounts.swap(next);
+            else
+                for (Account& a : m_Accounts)
+                    a.messagingExchanged = a.messagingExchanged || a.name == name;
+            return true;
+        }
+        return false;
+    }
+
+    bool AccountStore::SignInByMessaging(const std::string& openId, std::string* playerJson)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (openId.empty())
+            return false;
+        for (const Account& a : m_Accounts)
+            if (a.messagingOpenId == openId && a.messagingExchanged)
+            {
+                *playerJson = a.playerJson;
+                if (std::find(m_SignedIn.begin(), m_SignedIn.end(), a.userId) == m_SignedIn.end())
+                    m_SignedIn.push_back(a.userId);
+                return true;
+            }
+        return false;
+    }
+
     bool AccountStore::WriteRunFile(const std::vector<Account>& accounts) const
     {
         JsonStringBuffer buffer;
@@ -372,12 +514,22 @@ namespace localplatform
             const std::string salt = ToHex(a.salt), key = ToHex(a.key);
             w.Key("account");
             w.String(a.name.data(), (rapidjson::SizeType)a.name.size());
-            w.Key("salt");
-            w.String(salt.c_str());
-            w.Key("hash");
-            w.String(key.c_str());
-            w.Key("rounds");
-            w.Int(a.rounds);
+            if (!a.key.empty())
+            {
+                w.Key("salt");
+                w.String(salt.c_str());
+                w.Key("hash");
+                w.String(key.c_str());
+                w.Key("rounds");
+                w.Int(a.rounds);
+            }
+            if (!a.messagingJson.empty())
+            {
+                w.Key("messaging");
+                w.RawValue(a.messagingJson.data(), a.messagingJson.size(), rapidjson::kObjectType);
+                w.Key("exchanged");
+                w.Bool(a.messagingExchanged);
+            }
             w.Key("player");
             w.RawValue(a.playerJson.data(), a.playerJson.size(), rapidjson::kObjectType);
             w.EndObject();

@@ -15,10 +15,20 @@
 // platform runs are kept: the game server serves only those. "player" is the player record the
 // sign-in reply carries: its members must be the record's own (the generated member
 // names), so a renamed member fails the load rather than reaching the client unread.
-// Passwords are never logged or written. Thread-safe.
+// Passwords are never logged or written.
+//
+// A messaging account signs in through the messaging app instead of a password (its salt,
+// hash and rounds may be left out): its "messaging" member holds what the sign-in's code
+// exchange answers, the 8-part login state "openId|nickname|number|d1|d2|d3|d4|text":
+//   "messaging": { "openId": "...", "nickname": "...", "number": 1, "details": [4 texts], "text": "..." }
+// No part may hold "|" or a control character; openId and text may not be empty. The platform
+// grants a code for the first messaging account (the messaging app's side), the exchange takes
+// a code once, within kMessagingCodeSeconds, and only an open id an exchange answered signs in
+// (the run folder's accounts.json keeps that as the account's "exchanged": true). Thread-safe.
 
 #include <stdint.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +38,10 @@ namespace localplatform
     inline constexpr int kPasswordRounds = 10000;
     inline constexpr size_t kSaltBytes = 16;
     inline constexpr size_t kKeyBytes = 32;
+    inline constexpr int kMessagingCodeSeconds = 300;
+    inline constexpr size_t kMessagingCodesKept = 64;  // the oldest unused code goes first
+    inline constexpr size_t kMessagingCodeBytes = 16;
+    inline constexpr size_t kMessagingDetails = 4;
 
     // PBKDF2-HMAC-SHA256 of the password with the salt, as lower-case hex; "" on failure.
     std::string DerivePasswordKey(const std::string& password, const std::string& salt, int rounds);
@@ -44,6 +58,12 @@ namespace localplatform
         std::string playerJson;  // the record the sign-in reply carries
         bool registered = false; // made while the platform ran (lives in the run folder)
         bool changed = false;    // a repository account whose record changed (lives there too)
+        std::string messagingJson;   // the "messaging" member as read; "" for a password account
+        std::string messagingOpenId;
+        std::string messagingState;  // the code exchange's answer
+        // An exchange answered its state (kept in the run folder: a saved sign-in of the
+        // client signs in again after a restart).
+        bool messagingExchanged = false;
     };
 
     // A change of one account's coins, and what they came to.
@@ -96,6 +116,16 @@ namespace localplatform
 
         size_t Count() const;
 
+        // A fresh code for the first messaging account; "" when there is none.
+        std::string GrantMessagingCode();
+        // The login state of the code's account when the code was granted, is unused and not
+        // older than kMessagingCodeSeconds; the code is spent either way.
+        bool ExchangeMessagingCode(const std::string& code, std::string* loginState);
+        // The player record of the messaging account with that open id, when an exchange
+        // answered its login state (in this run or an earlier one of the run folder); it
+        // counts as signed in from then on.
+        bool SignInByMessaging(const std::string& openId, std::string* playerJson);
+
     private:
         bool ReadFile(const std::string& path, bool registered, std::string* error);
         bool WriteRunFile(const std::vector<Account>& accounts) const;
@@ -106,5 +136,12 @@ namespace localplatform
         std::vector<int32_t> m_SignedIn;
         std::string m_RunFile;
         std::string m_DecoySalt;  // an unknown account's derivation runs on this
+        struct MessagingCode
+        {
+            std::string code;
+            std::string account;
+            std::chrono::steady_clock::time_point granted;
+        };
+        std::vector<MessagingCode> m_MessagingCodes;
     };
 }

@@ -1,5 +1,7 @@
-// Sign-in, account check and registration at the web host. Account names are logged,
-// passwords never.
+// Sign-in, account check and registration at the web host, and the messaging sign-in: the
+// messaging app's grant of a code (GET /messaging/grant, the code as text) and the code's
+// exchange (GET /php/a.php?code=CODE: the login state, 403 for a code not granted, spent or
+// stale). Account names are logged; passwords, codes and login states never.
 #include "Game/Session/Pack/PackMemberNames.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/Accounts.h"
@@ -37,6 +39,20 @@ namespace localplatform
                 return m != json.MemberEnd() && m->value.IsInt() ? m->value.GetInt() : 0;
             }
         };
+
+        constexpr const char kGrantPath[] = "/messaging/grant";
+        constexpr const char kExchangePath[] = "/php/a.php";
+        constexpr int32_t kMessagingKind = 100;  // the sign-in's external kind for the messaging app
+        constexpr int kOk = 200, kForbidden = 403, kUnavailable = 404, kNotAllowed = 405;
+
+        std::string PagePath(const httptest::Request& request) { return request.target.substr(0, request.target.find('?')); }
+
+        void AnswerText(httptest::Route* answer, int status, const std::string& body)
+        {
+            answer->status = status;
+            answer->headers = {{"Content-Type", "text/plain; charset=utf-8"}, {"Cache-Control", "no-store"}};
+            answer->body = body;
+        }
 
         httptest::GateAnswer Notice(int32_t id, const char* text) { return httptest::GateAnswer::Reply(id, "", HeaderMembers({}, {text})); }
 
@@ -89,7 +105,19 @@ namespace localplatform
         registry.OnGate(ids::kSignIn, [&accounts](const GateRequest& request) {
             namespace names = packnames::Req50001;
             const Body body(request.frame.body);
-            if (body.Int(names::externalKind) > 0)
+            const int kind = body.Int(names::externalKind);
+            if (kind == kMessagingKind)
+            {
+                std::string player;
+                if (!accounts.SignInByMessaging(body.Text(names::externalId), &player))
+                {
+                    Log("messaging sign-in of an open id no exchange answered refused");
+                    return Notice(ids::kNotice, texts::kWrongPassword);
+                }
+                Log("a messaging account signed in");
+                return httptest::GateAnswer::Reply(ids::kSignInReply, std::string("{\"") + packnames::SignInReply::Player + "\":" + player + "}");
+            }
+            if (kind > 0)
             {
                 Log("sign-in through another service refused");
                 return Notice(ids::kNotice, texts::kUnsupportedSignIn);
@@ -103,6 +131,34 @@ namespace localplatform
             }
             Log("\"%s\" signed in", account.c_str());
             return httptest::GateAnswer::Reply(ids::kSignInReply, std::string("{\"") + packnames::SignInReply::Player + "\":" + player + "}");
+        });
+        registry.OnPage(kGrantPath, [&accounts](const httptest::Request& request, httptest::Route* answer) {
+            if (PagePath(request) != kGrantPath)
+                return false;
+            if (request.method != "GET")
+                return AnswerText(answer, kNotAllowed, ""), true;
+            const std::string code = accounts.GrantMessagingCode();
+            if (code.empty())
+            {
+                Log("messaging grant asked, but no account signs in by the messaging app");
+                return AnswerText(answer, kUnavailable, ""), true;
+            }
+            Log("messaging sign-in granted");
+            return AnswerText(answer, kOk, code), true;
+        });
+        registry.OnPage(kExchangePath, [&accounts](const httptest::Request& request, httptest::Route* answer) {
+            if (PagePath(request) != kExchangePath)
+                return false;
+            if (request.method != "GET")
+                return AnswerText(answer, kNotAllowed, ""), true;
+            std::string code, state;
+            if (!request.QueryValue("code", &code) || !accounts.ExchangeMessagingCode(code, &state))
+            {
+                Log("messaging code exchange refused (a code not granted, spent or stale)");
+                return AnswerText(answer, kForbidden, ""), true;
+            }
+            Log("messaging code exchanged");
+            return AnswerText(answer, kOk, state), true;
         });
         registry.OnGate(ids::kAccountCheck, [&accounts](const GateRequest& request) {
             const std::string account = Body(request.frame.body).Text(packnames::AccountCheckBody::account);

@@ -185,6 +185,26 @@ TEST_F(HostRunLoop, AcceptInputHandlesOnlyWhatIsReady)
     EXPECT_EQ(touches.handled, 3);
 }
 
+TEST_F(HostRunLoop, ATaskThatStopsTheLoopLeavesTheTurnsOtherTasksPending)
+{
+    // The application's terminate and the engine's start due in the same turn: the start
+    // must not run once the loop stopped, and is kept, in order, for a later run.
+    RunLoop& loop = RunLoop::Main();
+    Trace trace;
+    trace.loop = &loop;
+    Step first{&trace, "first"}, second{&trace, "second"}, third{&trace, "third"};
+    loop.Perform(RunStep, &first);
+    loop.Perform([](void*) { RunLoop::Main().Stop(); }, nullptr);
+    loop.Perform(RunStep, &second);
+    loop.Perform(RunStep, &third);
+    loop.Run();
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(loop.GetPendingTaskCount(), 2u);
+    loop.Run();
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(loop.GetPendingTaskCount(), 0u);
+}
+
 TEST_F(HostRunLoop, ASignalRunsTheInterruptHandler)
 {
     RunLoop& loop = RunLoop::Main();

@@ -290,6 +290,75 @@ namespace local_platform_tests
         EXPECT_EQ(garbage.frame.msgId, 7);
     }
 
+    // [SECTION] The messaging sign-in: the data folder's messaging account, by hand.
+    constexpr const char kMessagingOpenId[] = "oM7k2QfX9dLr4TzW8bNc1VhY";
+    constexpr const char kMessagingState[] = "oM7k2QfX9dLr4TzW8bNc1VhY|信使|1|广东|深圳|中国|zh_CN|m-4f2a9c7e1b3d50682e71c9a4b6d8f035";
+
+    bool IsHexCode(const std::string& text)
+    {
+        return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+    }
+
+    TEST_F(LocalPlatformTest, TheMessagingSignInExchangesAGrantedCodeOnceAndThenSignsIn)
+    {
+        auto messagingSignIn = [&](const std::string& openId, int kind) {
+            return Post(50001, "{\"account\":\"\",\"password\":\"\",\"names\":[\"信使\"],\"platform\":2,\"externalKind\":" +
+                                   std::to_string(kind) + ",\"externalId\":" + Quoted(openId) + "}");
+        };
+        // Before any exchange the open id alone signs nobody in.
+        const GateReply early = messagingSignIn(kMessagingOpenId, 100);
+        ASSERT_TRUE(early.isFrame);
+        EXPECT_EQ(early.frame.msgId, 7);
+
+        const HttpAnswer first = Request(Web() + "/messaging/grant", m_Platform->CaFile());
+        const HttpAnswer second = Request(Web() + "/messaging/grant", m_Platform->CaFile());
+        ASSERT_EQ(first.status, 200);
+        ASSERT_EQ(second.status, 200);
+        EXPECT_TRUE(IsHexCode(first.body)) << first.body;
+        EXPECT_TRUE(IsHexCode(second.body)) << second.body;
+        EXPECT_NE(first.body, second.body) << "each grant is a code of its own";
+
+        // Codes the platform did not grant, and none at all.
+        std::string upper = first.body;
+        for (char& c : upper)
+            c = (char)toupper((unsigned char)c);
+        for (const std::string& query : {std::string("?code=") + upper, std::string("?code=") + first.body.substr(1), std::string("?code="),
+                                         std::string(""), std::string("?codes=") + first.body, std::string("?code=") + first.body + "0"})
+        {
+            const HttpAnswer refused = Request(Web() + "/php/a.php" + query, m_Platform->CaFile());
+            EXPECT_EQ(refused.status, 403) << query;
+            EXPECT_EQ(refused.body, "") << query;
+        }
+
+        const HttpAnswer exchanged = Request(Web() + "/php/a.php?code=" + first.body, m_Platform->CaFile());
+        EXPECT_EQ(exchanged.status, 200);
+        EXPECT_EQ(exchanged.body, kMessagingState);
+        EXPECT_EQ(Request(Web() + "/php/a.php?code=" + first.body, m_Platform->CaFile()).status, 403) << "a code is taken once";
+        EXPECT_EQ(Request(Web() + "/php/a.php?code=" + second.body, m_Platform->CaFile()).body, kMessagingState);
+
+        const GateReply signedIn = messagingSignIn(kMessagingOpenId, 100);
+        ASSERT_TRUE(signedIn.isFrame);
+        ASSERT_EQ(signedIn.frame.msgId, 50004) << signedIn.frame.body;
+        JsonDocument body;
+        body.Parse(signedIn.frame.body.c_str());
+        ASSERT_TRUE(body.IsObject() && body.HasMember("Player"));
+        EXPECT_EQ(body["Player"]["UserId"].GetInt(), 100003);
+        EXPECT_STREQ(body["Player"]["Nickname"].GetString(), "信使");
+        EXPECT_EQ(body["Player"]["Coins"].GetInt64(), 30000);
+
+        // Another open id, another service's kind, and the account's name without a password.
+        const GateReply stranger = messagingSignIn("oSomeoneElse000000000000", 100);
+        EXPECT_EQ(stranger.frame.msgId, 7);
+        ASSERT_EQ(stranger.texts.size(), 1u);
+        EXPECT_EQ(stranger.texts[0], kWrongPasswordText);
+        const GateReply otherKind = messagingSignIn(kMessagingOpenId, 200);
+        EXPECT_EQ(otherKind.frame.msgId, 7);
+        ASSERT_EQ(otherKind.texts.size(), 1u);
+        EXPECT_EQ(otherKind.texts[0], "不支持此登录方式");
+        EXPECT_EQ(SignIn("messenger", "").frame.msgId, 7);
+        EXPECT_EQ(SignIn("messenger", "secret99").frame.msgId, 7);
+    }
+
     TEST_F(LocalPlatformTest, ARegistrationGoesToTheRunFolderOnlyAndThenSignsIn)
     {
         const std::string repositoryAccounts = ReadFile(kData + "/accounts.json");
@@ -576,6 +645,71 @@ namespace local_platform_tests
                   "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
     }
 
+    constexpr const char kGoodMessaging[] = "\"openId\":\"o\",\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\",\"c\",\"d\"],\"text\":\"t\"";
+
+    // An accounts file of one passwordless messaging account "a" with these members.
+    std::string Messaging(const std::string& members)
+    {
+        return "{\"accounts\":[{\"account\":\"a\",\"messaging\":{" + members + "},\"player\":{\"UserId\":5}}]}";
+    }
+
+    TEST(AccountStoreTest, AMessagingAccountKeepsItsStateThroughTheRunFile)
+    {
+        const std::string folder = MakeRunFolder();
+        {
+            // The repository's file cannot mark an account exchanged.
+            const std::string marked = folder + "/marked.json";
+            std::ofstream(marked) << "{\"accounts\":[{\"account\":\"a\",\"messaging\":{" << kGoodMessaging
+                                  << "},\"exchanged\":true,\"player\":{\"UserId\":5}}]}";
+            localplatform::AccountStore store;
+            std::string error, player;
+            ASSERT_TRUE(store.Load(marked, folder + "/none.json", &error)) << error;
+            EXPECT_FALSE(store.SignInByMessaging("o", &player));
+        }
+        const std::string data = folder + "/data.json", run = folder + "/run.json";
+        std::ofstream(data) << Messaging("\"openId\":\"o-1\",\"nickname\":\"N\",\"number\":-7,\"details\":[\"\",\"b\",\"c\",\"d\"],\"text\":\"t x\"");
+        std::string error, state, player;
+        {
+            localplatform::AccountStore store;
+            ASSERT_TRUE(store.Load(data, run, &error)) << error;
+            EXPECT_FALSE(store.SignIn("a", "", &player)) << "no password signs a messaging account in";
+            const std::string code = store.GrantMessagingCode();
+            ASSERT_TRUE(store.ExchangeMessagingCode(code, &state));
+            EXPECT_EQ(state, "o-1|N|-7||b|c|d|t x");
+            ASSERT_TRUE(store.SignInByMessaging("o-1", &player));
+            std::vector<localplatform::CoinChange> changes{{5, 250, 0}};
+            ASSERT_TRUE(store.ApplyCoins(&changes));
+        }
+        // The account comes back from the run folder with its messaging member, and its
+        // exchange: the client's saved sign-in signs in again without a new code.
+        localplatform::AccountStore again;
+        ASSERT_TRUE(again.Load(data, run, &error)) << error;
+        ASSERT_TRUE(again.SignInByMessaging("o-1", &player));
+        ASSERT_TRUE(again.ExchangeMessagingCode(again.GrantMessagingCode(), &state));
+        EXPECT_EQ(state, "o-1|N|-7||b|c|d|t x");
+        // Another run folder knows of no exchange.
+        localplatform::AccountStore fresh;
+        ASSERT_TRUE(fresh.Load(data, folder + "/other.json", &error)) << error;
+        EXPECT_FALSE(fresh.SignInByMessaging("o-1", &player));
+        JsonDocument record;
+        record.Parse(player.c_str());
+        ASSERT_TRUE(record.IsObject());
+        EXPECT_EQ(record["Coins"].GetInt64(), 250);
+
+        // Without a messaging account there is nothing to grant; old codes give way to new ones.
+        std::ofstream(data) << "{\"accounts\":[]}";
+        localplatform::AccountStore none;
+        ASSERT_TRUE(none.Load(data, folder + "/none.json", &error)) << error;
+        EXPECT_EQ(none.GrantMessagingCode(), "");
+        const std::string oldest = again.GrantMessagingCode();
+        std::string newest;
+        for (size_t i = 0; i < localplatform::kMessagingCodesKept; ++i)
+            newest = again.GrantMessagingCode();
+        EXPECT_FALSE(again.ExchangeMessagingCode(oldest, &state));
+        EXPECT_TRUE(again.ExchangeMessagingCode(newest, &state));
+        RemoveFolder(folder);
+    }
+
     TEST(AccountStoreTest, RefusesAccountFilesThatDoNotRead)
     {
         const std::string folder = MakeRunFolder();
@@ -598,6 +732,26 @@ namespace local_platform_tests
              "no member \"Gold\""},
             {"{\"accounts\":[{\"account\":\"a\",\"salt\":\"00\",\"hash\":\"" + std::string(64, '0') + "\",\"rounds\":1,\"player\":{}}]}",
              "no positive UserId"},
+            // Messaging accounts: each part of the login state there, none holding the separator.
+            {Messaging("\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\",\"c\",\"d\"],\"text\":\"t\""), "no text \"openId\""},
+            {Messaging("\"openId\":\"\",\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\",\"c\",\"d\"],\"text\":\"t\""),
+             "\"openId\" is empty"},
+            {Messaging("\"openId\":\"o\",\"nickname\":\"n\",\"number\":\"1\",\"details\":[\"a\",\"b\",\"c\",\"d\"],\"text\":\"t\""),
+             "no 32-bit \"number\""},
+            {Messaging("\"openId\":\"o\",\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\",\"c\"],\"text\":\"t\""),
+             "\"details\" is not a list of 4 texts"},
+            {Messaging("\"openId\":\"o\",\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\",\"c\",5],\"text\":\"t\""),
+             "\"details\" is not a list of 4 texts"},
+            {Messaging("\"openId\":\"o\",\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\",\"c\",\"d\"],\"text\":\"\""),
+             "\"text\" is empty"},
+            {Messaging("\"openId\":\"o\",\"nickname\":\"n|m\",\"number\":1,\"details\":[\"a\",\"b\",\"c\",\"d\"],\"text\":\"t\""),
+             "holds \"|\""},
+            {Messaging("\"openId\":\"o\",\"nickname\":\"n\",\"number\":1,\"details\":[\"a\",\"b\\nc\",\"c\",\"d\"],\"text\":\"t\""),
+             "a control character"},
+            {"{\"accounts\":[{\"account\":\"a\",\"messaging\":3,\"player\":{\"UserId\":5}}]}", "\"messaging\" is not an object"},
+            {std::string("{\"accounts\":[{\"account\":\"a\",\"messaging\":{") + kGoodMessaging + "},\"player\":{\"UserId\":5}}," +
+                 "{\"account\":\"b\",\"messaging\":{" + kGoodMessaging + "},\"player\":{\"UserId\":6}}]}",
+             "\"b\": its messaging open id is \"a\"'s too"},
         };
         for (const Case& c : cases)
         {
