@@ -7,7 +7,9 @@
 # morva_local_platform on a run folder of its own, points the client's settings at it
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
 # the platform by its pid and compares every picture with its golden (its masks left out;
-# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile).
+# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile; MORVA_PLAY_CLOSED_HOST=1: the
+# settings' platformHost names a port where nothing listens, 127.0.0.1:1). The client gets the
+# platform's run folder as MORVA_PLAY_PLATFORM_RUN, for the script's platform steps.
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
@@ -61,14 +63,17 @@ read -r -a build_options <<< "${MORVA_PLAY_BUILD_OPTIONS:-}"
 start_local_platform "$platform" "$work/platform" || { keep "the local platform did not start"; exit 1; }
 # MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
 # by nothing, as on a machine that was never pointed at it.
+host="$platform_web"
+# Port 1 (tcpmux) has no listener on a Debian machine: a connect there is refused at once.
+[ "${MORVA_PLAY_CLOSED_HOST:-0}" = 1 ] && host="127.0.0.1:1"
 if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
-  write_platform_settings "$work/bundle" "$platform_web"
+  write_platform_settings "$work/bundle" "$host"
 else
-  write_platform_settings "$work/bundle" "$platform_web" "$platform_ca"
+  write_platform_settings "$work/bundle" "$host" "$platform_ca"
 fi
 
 mkdir -p "$work/home"
-HOME="$work/home" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
+HOME="$work/home" MORVA_PLAY_PLATFORM_RUN="$work/platform" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
 played=$?
 stop_local_platform
 if [ "$played" -ne 0 ]; then
