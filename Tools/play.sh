@@ -16,8 +16,8 @@
 # script).
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
-# must have come, in that order; other ids may come between and after. Game-server ids are
-# as sent (message game * 10000 + code). Exits 0
+# must have come, in that order; other ids may come between and after; "!ID" says that id
+# must not have come at all. Game-server ids are as sent (message game * 10000 + code). Exits 0
 # when the play passed, every picture matched and the requests came; otherwise the client's
 # exit code (2: the script did not parse, 3: a step failed) or 1, and the run's folder (log,
 # pictures, differences, the platform's request log) is kept and named.
@@ -89,6 +89,10 @@ if [ -f "$requests" ]; then
   missing="$(awk -v received="$received" '
     BEGIN { n = 0; while ((getline line < received) > 0) { split(line, f, " "); got[++n] = f[1] } at = 1 }
     { sub(/#.*/, ""); gsub(/[ \t\r]/, ""); if ($0 == "") next
+      if ($0 ~ /^!-?[0-9]+$/) {
+        id = substr($0, 2)
+        for (i = 1; i <= n; ++i) if (got[i] == id) { print "unwanted " id " (line " FNR ")"; exit }
+        next }
       if ($0 !~ /^-?[0-9]+$/) { print "bad " FNR ": " $0; exit }
       while (at <= n && got[at] != $0) at++
       if (at > n) { print "missing " $0 " (line " FNR ")"; exit }
@@ -96,6 +100,7 @@ if [ -f "$requests" ]; then
   case "$missing" in
     "") ;;
     bad*) keep "$(basename "$requests") line ${missing#bad }: not a request id"; exit 1 ;;
+    unwanted*) keep "the platform received ${missing#unwanted }, which $(basename "$requests") says must not come"; exit 1 ;;
     *) keep "the platform did not receive ${missing#missing } of $(basename "$requests") in order (others may come between; see requests.log)"; exit 1 ;;
   esac
 fi

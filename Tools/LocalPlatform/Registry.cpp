@@ -7,6 +7,9 @@ namespace localplatform
     namespace
     {
         constexpr int32_t kConnectionEndedReply = 8;  // the client closes its connection and says so
+        // The web host's own probe (httptest::GateOptions::probeId, left as it is), which the
+        // client sends before a request: the ended sign-in is told on the request itself.
+        constexpr int32_t kProbeId = 40003;
     }
 
     GateRequest ReadGateRequest(const loopback::Frame& frame)
@@ -131,7 +134,7 @@ namespace localplatform
     bool Registry::AnswerGate(const loopback::Frame& frame, httptest::GateAnswer* answer) const
     {
         NoteRequest(frame.msgId, "http");
-        if (frame.userId > 0)
+        if (frame.userId > 0 && frame.msgId != kProbeId)
         {
             std::lock_guard<std::mutex> lock(m_EndedLock);
             if (m_EndedElsewhere.erase(frame.userId) != 0)

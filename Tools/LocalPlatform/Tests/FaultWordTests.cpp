@@ -137,6 +137,10 @@ namespace fault_word_tests
         const std::string other = ",\"UserId\":" + std::to_string(user + 1);
 
         Say("sign-in-elsewhere\n");
+        // The probe the client sends first is the web host's own and is answered as ever.
+        const Reply probe = PostFrame(m_Web, m_Platform->CaFile(), 40003, "", mine);
+        EXPECT_FALSE(probe.isFrame) << probe.http.body;
+        EXPECT_EQ(probe.http.body, "gate-ok");
         // Another user's request is answered as ever; the account's next one is ended, once.
         EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", other + ",\"Args\":[1]").frame.msgId, 8);
         const Reply ended = PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]");
