@@ -8,7 +8,8 @@
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
 # the platform by its pid and compares every picture with its golden (its masks left out;
 # MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile; MORVA_PLAY_CLOSED_HOST=1: the
-# settings' platformHost names a port where nothing listens, 127.0.0.1:1). The client gets the
+# settings' platformHost names a port where nothing listens, 127.0.0.1:1;
+# MORVA_PLAY_LOG_ONCE=TEXT: the client's log must hold TEXT on exactly one line). The client gets the
 # platform's run folder as MORVA_PLAY_PLATFORM_RUN, for the script's platform steps.
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
@@ -80,6 +81,11 @@ if [ "$played" -ne 0 ]; then
   grep -m5 '^play: ' "$work/client.log" >&2
   keep "the client ended with $played"
   exit "$played"
+fi
+
+if [ -n "${MORVA_PLAY_LOG_ONCE:-}" ]; then
+  lines="$(grep -c -F -- "$MORVA_PLAY_LOG_ONCE" "$work/client.log")"
+  [ "$lines" -eq 1 ] || { keep "the client's log holds \"$MORVA_PLAY_LOG_ONCE\" on $lines lines, not on one"; exit 1; }
 fi
 
 requests="${script%.play}.requests"

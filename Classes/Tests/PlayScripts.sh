@@ -72,5 +72,20 @@ if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] &
   printf 'hall\n' > "$work/flat.requests"
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   printf '%s\n' "$output" | grep -q "flat.requests line 1: hall: not a request id" || { printf '%s\n' "$output"; fail "a bad .requests line is not named"; }
+  # An id that must not come and did not: nothing fails.
+  printf '!50002\n' > "$work/flat.requests"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "an id that never came failed the play"; }
+  rm -f "$work/flat.requests"
+  # Platform steps reach the platform the play started, which takes each word in turn.
+  printf 'platform refuse\nplatform resume\nwait Canvas/Panel\nscreenshot empty\n' > "$work/words.play"
+  output="$(bash "$top/Tools/play.sh" "$work/words.play" 2>&1)"
+  printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "the platform steps did not pass"; }
+  kept="$(printf '%s\n' "$output" | sed -n 's/.*the run is kept in //p' | tail -1)"
+  [ "$(grep -c 'control: \(refuse\|resume\)$' "$kept/platform/platform.log")" -eq 2 ] || { cat "$kept/platform/platform.log"; fail "the platform did not take both words"; }
+  # A text the client's log must hold once: a missing one fails the play and is named.
+  output="$(MORVA_PLAY_LOG_ONCE="no line says this" bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a missing log line passed"; }
+  printf '%s\n' "$output" | grep -q 'holds "no line says this" on 0 lines, not on one' || { printf '%s\n' "$output"; fail "the missing log line is not named"; }
 fi
 echo "play scripts: passed"
