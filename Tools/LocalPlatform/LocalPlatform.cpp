@@ -170,7 +170,10 @@ namespace localplatform
         else if (word == kStallWeb)
             p.web->Stall(true);
         else if (word == kRefuse)
-            done = p.web->Refuse(true) && p.game->Refuse(true);
+        {
+            const bool web = p.web->Refuse(true);
+            done = p.game->Refuse(true) && web;
+        }
         else if (word == kResume)
         {
             p.web->Stall(false);
