@@ -7,10 +7,13 @@
 # morva_local_platform on a run folder of its own, points the client's settings at it
 # (platformHost and trustedCaFile), plays the script with a home folder of its own, stops
 # the platform by its pid and compares every picture with its golden (its masks left out;
-# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile). A script line
+# MORVA_PLAY_UNTRUSTED=1: the settings name no trustedCaFile; MORVA_PLAY_CLOSED_HOST=1: the
+# settings' platformHost names a port where nothing listens, 127.0.0.1:1;
+# MORVA_PLAY_LOG_ONCE=TEXT: the client's log must hold TEXT on exactly one line). A script line
 # "# settings: KEY=VALUE" adds KEY to those settings ("# settings: messagingStandIn=true": the
 # messaging app's stand-in signs in through the platform); true, false and whole numbers go as
-# they stand, other values as texts.
+# they stand, other values as texts. The client gets the platform's run folder as
+# MORVA_PLAY_PLATFORM_RUN, for the script's platform steps.
 # --bless makes the run's pictures the goldens instead, refusing a picture of fewer than 8
 # colours; MORVA_PLAY_GOLDENS puts the goldens elsewhere and MORVA_PLAY_BUILD_OPTIONS gives
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
@@ -20,8 +23,8 @@
 # a script's hands are dealt the same every run; any other word refuses the run.
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
-# must have come, in that order; other ids may come between and after. Game-server ids are
-# as sent (message game * 10000 + code). Exits 0
+# must have come, in that order; other ids may come between and after; "!ID" says that id
+# must not have come at all. Game-server ids are as sent (message game * 10000 + code). Exits 0
 # when the play passed, every picture matched and the requests came; otherwise the client's
 # exit code (2: the script did not parse, 3: a step failed) or 1, and the run's folder (log,
 # pictures, differences, the platform's request log) is kept and named.
@@ -81,20 +84,28 @@ script_settings "$script" || exit 2
 start_local_platform "$platform" "$work/platform" "${platform_options[@]}" || { keep "the local platform did not start"; exit 1; }
 # MORVA_PLAY_UNTRUSTED=1 leaves trustedCaFile out: the platform's certificate is then trusted
 # by nothing, as on a machine that was never pointed at it.
+host="$platform_web"
+# Port 1 (tcpmux) has no listener on a Debian machine: a connect there is refused at once.
+[ "${MORVA_PLAY_CLOSED_HOST:-0}" = 1 ] && host="127.0.0.1:1"
 if [ "${MORVA_PLAY_UNTRUSTED:-0}" = 1 ]; then
-  write_platform_settings "$work/bundle" "$platform_web" "" "$script_members"
+  write_platform_settings "$work/bundle" "$host" "" "$script_members"
 else
-  write_platform_settings "$work/bundle" "$platform_web" "$platform_ca" "$script_members"
+  write_platform_settings "$work/bundle" "$host" "$platform_ca" "$script_members"
 fi
 
 mkdir -p "$work/home"
-HOME="$work/home" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
+HOME="$work/home" MORVA_PLAY_PLATFORM_RUN="$work/platform" timeout 900 "$player" -play "$script" -play-pictures "$work/pictures" "$work/bundle" > "$work/client.log" 2>&1
 played=$?
 stop_local_platform
 if [ "$played" -ne 0 ]; then
   grep -m5 '^play: ' "$work/client.log" >&2
   keep "the client ended with $played"
   exit "$played"
+fi
+
+if [ -n "${MORVA_PLAY_LOG_ONCE:-}" ]; then
+  lines="$(grep -c -F -- "$MORVA_PLAY_LOG_ONCE" "$work/client.log")"
+  [ "$lines" -eq 1 ] || { keep "the client's log holds \"$MORVA_PLAY_LOG_ONCE\" on $lines lines, not on one"; exit 1; }
 fi
 
 requests="${script%.play}.requests"
@@ -104,6 +115,10 @@ if [ -f "$requests" ]; then
   missing="$(awk -v received="$received" '
     BEGIN { n = 0; while ((getline line < received) > 0) { split(line, f, " "); got[++n] = f[1] } at = 1 }
     { sub(/#.*/, ""); gsub(/[ \t\r]/, ""); if ($0 == "") next
+      if ($0 ~ /^!-?[0-9]+$/) {
+        id = substr($0, 2)
+        for (i = 1; i <= n; ++i) if (got[i] == id) { print "unwanted " id " (line " FNR ")"; exit }
+        next }
       if ($0 !~ /^-?[0-9]+$/) { print "bad " FNR ": " $0; exit }
       while (at <= n && got[at] != $0) at++
       if (at > n) { print "missing " $0 " (line " FNR ")"; exit }
@@ -111,6 +126,7 @@ if [ -f "$requests" ]; then
   case "$missing" in
     "") ;;
     bad*) keep "$(basename "$requests") line ${missing#bad }: not a request id"; exit 1 ;;
+    unwanted*) keep "the platform received ${missing#unwanted }, which $(basename "$requests") says must not come"; exit 1 ;;
     *) keep "the platform did not receive ${missing#missing } of $(basename "$requests") in order (others may come between; see requests.log)"; exit 1 ;;
   esac
 fi

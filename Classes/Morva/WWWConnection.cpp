@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include <curl/curl.h>
@@ -729,6 +730,31 @@ namespace
         else
             WarningString(Format("The web request to %s timed out: nothing arrived for %u s", host, (unsigned)settings.idleTimeoutSeconds).c_str());
     }
+
+    // A certificate the transport does not trust: one line per host and authorities file,
+    // naming the shell setting that chooses the authorities (every later request to the host
+    // fails the same way; the log is not flooded).
+    std::mutex s_UntrustedHostsLock;
+    std::set<std::string> s_UntrustedHostsWarned;
+
+    void WarnUntrusted(const WWWConnectionTransfer& t, const WWWConnectionSettings& settings, CURLcode result)
+    {
+        {
+            std::lock_guard<std::mutex> guard(s_UntrustedHostsLock);
+            if (!s_UntrustedHostsWarned.insert(t.hostKey + "|" + settings.caFile).second)
+                return;
+        }
+        const char* host = t.hostKey.c_str();
+        if (result == CURLE_SSL_CACERT_BADFILE)
+            WarningString(Format("The web request to %s failed: trustedCaFile %s does not read as certificate authorities (PEM)", host,
+                                 settings.caFile.c_str())
+                              .c_str());
+        else if (settings.caFile.empty())
+            WarningString(Format("The certificate of %s is not trusted: name its authority's PEM file as trustedCaFile in ShellSettings.json", host)
+                              .c_str());
+        else
+            WarningString(Format("The certificate of %s is not trusted by trustedCaFile %s", host, settings.caFile.c_str()).c_str());
+    }
 }
 
 void MorvaWWWConnectionDelegate::RunTransfer()
@@ -1036,6 +1062,8 @@ void MorvaWWWConnectionDelegate::RunTransfer()
     {
         if (result == CURLE_OPERATION_TIMEDOUT)
             WarnTimedOut(t, settings, request.timeoutSeconds);
+        if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE)
+            WarnUntrusted(t, settings, result);
         Mutex::AutoLock lock(t.reportLock);
         if (result == CURLE_OK)
         {

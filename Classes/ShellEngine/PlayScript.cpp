@@ -1,7 +1,11 @@
 #include "Classes/ShellEngine/PlayScript.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -10,6 +14,10 @@ namespace play
     namespace
     {
         constexpr int kMostWaitFrames = 1000000;
+        // The platform's (Tools/LocalPlatform/LocalPlatform.h): it renames the file to the
+        // taken name, does its words, then removes it.
+        constexpr const char kControlFileName[] = "control";
+        constexpr const char kTakenSuffix[] = ".taken";
 
         std::string Trim(const std::string& text)
         {
@@ -176,8 +184,45 @@ namespace play
                 }
                 return true;
             }
+            if (verb == "platform")
+            {
+                step->kind = PlayStep::Kind::kPlatform;
+                if (words.size() != 2 || !IsPlatformWord(words[1]))
+                    return *why = "platform takes one of drop-game, stall-web, refuse, resume, sign-in-elsewhere", false;
+                step->text = words[1];
+                return true;
+            }
             return *why = "unknown step \"" + verb + "\"", false;
         }
+    }
+
+    bool IsPlatformWord(const std::string& word)
+    {
+        for (const char* known : {"drop-game", "stall-web", "refuse", "resume", "sign-in-elsewhere"})
+            if (word == known)
+                return true;
+        return false;
+    }
+
+    bool AppendPlatformWord(const std::string& runFolder, const std::string& word, std::string* why)
+    {
+        if (runFolder.empty())
+            return *why = std::string("no platform run folder (") + kPlatformRunVariable + " is not set)", false;
+        const std::string path = runFolder + "/" + kControlFileName;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return *why = path + ": " + strerror(errno), false;
+        const std::string line = word + "\n";
+        const bool written = write(fd, line.data(), line.size()) == (ssize_t)line.size();
+        if (!written)
+            *why = path + ": " + strerror(errno);
+        return close(fd) == 0 && written;
+    }
+
+    bool PlatformWordsTaken(const std::string& runFolder)
+    {
+        const std::string path = runFolder + "/" + kControlFileName;
+        return access(path.c_str(), F_OK) != 0 && access((path + kTakenSuffix).c_str(), F_OK) != 0;
     }
 
     bool ParsePlayScript(const std::string& text, std::vector<PlayStep>* steps, std::string* error)
@@ -315,6 +360,21 @@ namespace play
                 if (!m_Driver.WritePicture(step.text, step.masks, &why))
                     return Fail(step, "screenshot " + step.text + ": " + why), false;
                 return true;
+            }
+            case PlayStep::Kind::kPlatform:
+            {
+                if (m_Phase == 0)
+                {
+                    std::string why;
+                    if (!m_Driver.SayToPlatform(step.text, &why))
+                        return Fail(step, "platform " + step.text + ": " + why), false;
+                    m_Phase = 1;
+                }
+                if (m_Driver.PlatformTookWords())
+                    return true;
+                if (++m_Waited >= step.frames)
+                    Fail(step, "platform " + step.text + ": not taken after " + std::to_string(step.frames) + " frames (is the platform running?)");
+                return false;
             }
         }
         return false;

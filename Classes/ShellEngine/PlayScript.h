@@ -15,6 +15,12 @@
 //   screenshot NAME [mask X,Y,W,H]...  the next frame as NAME.png in the pictures folder,
 //                                  its masks (what may change between runs) as NAME.masks,
 //                                  one "X,Y,W,H" a line
+//   platform WORD                  a fault word for the local platform (drop-game, stall-web,
+//                                  refuse, resume, sign-in-elsewhere; Tools/LocalPlatform/
+//                                  LocalPlatform.h says what each does), appended to the
+//                                  control file of its run folder, named by the environment's
+//                                  MORVA_PLAY_PLATFORM_RUN (Tools/play.sh sets it); the step
+//                                  waits until the platform has taken it (300 frames at most)
 // PATH names game objects from a scene root down, '/' joined ("Start/Panel/btnSignIn").
 // Waits count the frames the client shows, so they follow the host's virtual clock; a tap
 // reaches whatever takes it at that point, so a script waits for what it needs first.
@@ -49,10 +55,10 @@ namespace play
 
     struct PlayStep
     {
-        enum class Kind { kTapObject, kTapPoint, kType, kKey, kWait, kScreenshot };
+        enum class Kind { kTapObject, kTapPoint, kType, kKey, kWait, kScreenshot, kPlatform };
         Kind kind = Kind::kTapObject;
         int line = 0;
-        std::string text;  // the path, the typed text or the picture's name
+        std::string text;  // the path, the typed text, the picture's name or the platform's word
         double x = 0, y = 0;
         PlayKey key = PlayKey::kReturn;
         int frames = kDefaultWaitFrames;
@@ -60,6 +66,16 @@ namespace play
         bool keyboard = false;  // a wait on the keyboard instead of an object
         std::vector<PlayRect> masks;
     };
+
+    inline constexpr const char kPlatformRunVariable[] = "MORVA_PLAY_PLATFORM_RUN";
+
+    // The words a platform step may say.
+    bool IsPlatformWord(const std::string& word);
+    // The platform's control file in its run folder: a word appended in one write (so a
+    // platform taking the file meanwhile reads whole lines), and whether every word appended
+    // has been taken (neither the file nor the platform's taken copy is left).
+    bool AppendPlatformWord(const std::string& runFolder, const std::string& word, std::string* why);
+    bool PlatformWordsTaken(const std::string& runFolder);
 
     // False with "line N: ..." in error when the text is not a play script.
     bool ParsePlayScript(const std::string& text, std::vector<PlayStep>* steps, std::string* error);
@@ -82,6 +98,9 @@ namespace play
         virtual void PressKey(PlayKey key) = 0;
         // The frame last shown as name.png (and its masks) in the pictures folder.
         virtual bool WritePicture(const std::string& name, const std::vector<PlayRect>& masks, std::string* why) = 0;
+        // A word for the local platform, and whether it has taken every word said.
+        virtual bool SayToPlatform(const std::string& word, std::string* why) = 0;
+        virtual bool PlatformTookWords() = 0;
         // The run is over: the client ends with this exit code.
         virtual void Finish(int exitCode) = 0;
     };
@@ -89,7 +108,8 @@ namespace play
     // The driver over the running client (PlayScriptEngine.cpp): objects found by path among
     // the active ones, an overlay canvas's world taken as the screen's pixels and a camera's
     // canvas projected through its camera; taps into the key window's views; pictures of
-    // the frames presented on the main screen from its making on.
+    // the frames presented on the main screen from its making on; platform words to the run
+    // folder of kPlatformRunVariable.
     std::unique_ptr<PlayDriver> MakeEnginePlayDriver(const std::string& picturesFolder);
 
     class PlayRunner

@@ -4,6 +4,7 @@
 // keys through the host keyboard, pictures of the presented frames.
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -167,10 +168,20 @@ namespace
             return written;
         }
 
+        bool SayToPlatform(const std::string& word, std::string* why) override { return play::AppendPlatformWord(PlatformRun(), word, why); }
+
+        bool PlatformTookWords() override { return play::PlatformWordsTaken(PlatformRun()); }
+
         void Finish(int) override { host::RunLoop::Main().Perform(&TerminateTask, nullptr); }
 
     private:
         static void TerminateTask(void*) { host::Application::Shared().Terminate(); }
+
+        static std::string PlatformRun()
+        {
+            const char* folder = getenv(play::kPlatformRunVariable);
+            return folder != nullptr ? std::string(folder) : std::string();
+        }
 
         std::string m_Folder;
         PresentedFrameCopy m_Pictures;  // the last frame presented on the main screen

@@ -90,5 +90,20 @@ sys.exit(0 if s.get("messagingStandIn") is True and s.get("pushAlias") == "a \"b
   output="$(bash "$top/Tools/play.sh" "$work/badset.play" 2>&1)"
   [ $? -eq 2 ] || { printf '%s\n' "$output"; fail "a settings line without a value did not refuse the script"; }
   printf '%s\n' "$output" | grep -qF "a settings line is not KEY=VALUE: # settings: messagingStandIn" || { printf '%s\n' "$output"; fail "the bad settings line is not named"; }
+  # An id that must not come and did not: nothing fails.
+  printf '!50002\n' > "$work/flat.requests"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "an id that never came failed the play"; }
+  rm -f "$work/flat.requests"
+  # Platform steps reach the platform the play started, which takes each word in turn.
+  printf 'platform refuse\nplatform resume\nwait Canvas/Panel\nscreenshot empty\n' > "$work/words.play"
+  output="$(bash "$top/Tools/play.sh" "$work/words.play" 2>&1)"
+  printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "the platform steps did not pass"; }
+  kept="$(printf '%s\n' "$output" | sed -n 's/.*the run is kept in //p' | tail -1)"
+  [ "$(grep -c 'control: \(refuse\|resume\)$' "$kept/platform/platform.log")" -eq 2 ] || { cat "$kept/platform/platform.log"; fail "the platform did not take both words"; }
+  # A text the client's log must hold once: a missing one fails the play and is named.
+  output="$(MORVA_PLAY_LOG_ONCE="no line says this" bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a missing log line passed"; }
+  printf '%s\n' "$output" | grep -q 'holds "no line says this" on 0 lines, not on one' || { printf '%s\n' "$output"; fail "the missing log line is not named"; }
 fi
 echo "play scripts: passed"

@@ -296,19 +296,37 @@ namespace
         httptest::HttpTestServer server(TlsOptions());
         server.AddRoute(httptest::MakeRoute("/s", 200, "tls"));
         ASSERT_TRUE(server.Start());
-        MorvaWWWConnectionDelegate* untrusted = Run(server.BaseUrl() + "/s", false);
-        ASSERT_EQ(m_Sink.Kinds(), "error,finished");
-        EXPECT_EQ(m_Sink.Events()[0].code, kWWWErrorServerCertificateUntrusted);
-        WebRequestConnectionDestroy(untrusted);
+        // Every untrusted request fails; the log says once per host which setting mends it.
+        shell_test::ConsoleCapture console;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            m_Sink.Clear();
+            MorvaWWWConnectionDelegate* untrusted = Run(server.BaseUrl() + "/s", false);
+            ASSERT_EQ(m_Sink.Kinds(), "error,finished");
+            EXPECT_EQ(m_Sink.Events()[0].code, kWWWErrorServerCertificateUntrusted);
+            WebRequestConnectionDestroy(untrusted);
+        }
+        EXPECT_EQ(console.Count("is not trusted: name its authority's PEM file as trustedCaFile in ShellSettings.json"), 1u);
+
+        // Another authorities file that does not hold the server's: the line names that file.
+        httptest::HttpTestServer other(TlsOptions());
+        ASSERT_TRUE(other.Start());
+        WWWConnectionSettings settings = GetWWWConnectionSettings();
+        settings.caFile = other.CaFile();
+        SetWWWConnectionSettings(settings);
+        m_Sink.Clear();
+        WebRequestConnectionDestroy(Run(server.BaseUrl() + "/s", false));
+        EXPECT_EQ(m_Sink.Kinds(), "error,finished");
+        EXPECT_EQ(console.Count("is not trusted by trustedCaFile " + other.CaFile()), 1u);
 
         m_Sink.Clear();
-        WWWConnectionSettings settings = GetWWWConnectionSettings();
         settings.caFile = server.CaFile();
         SetWWWConnectionSettings(settings);
         MorvaWWWConnectionDelegate* trusted = Run(server.BaseUrl() + "/s", false);
         EXPECT_EQ(m_Sink.Kinds(), "response,data,finished");
         EXPECT_EQ(m_Sink.Body(), "tls");
         WebRequestConnectionDestroy(trusted);
+        EXPECT_EQ(console.Count("trustedCaFile"), 2u);
     }
 
     TEST_F(WWWConnectionTest, ConnectionFailuresMapToUrlLoadingCodes)

@@ -1,6 +1,8 @@
 #include "Game/Common/GameRoot.h"
 
 #include "Game/Common/GameText.h"
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Session/Room/SessionTexts.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUi.h"
@@ -171,9 +173,10 @@ namespace game
 
     void GameRoot::ShowConnectionMessage()
     {
-        GameUi::ShowMessageBox(QUORAX_STR("connection"), QUORAX_STR("Notice"),
-                               connectionLost ? QUORAX_STR("The connection to the server was lost.") : QUORAX_STR("The connection to the server ended."),
-                               -1, 1, Array<Ref<System::Object>>::New(0));
+        // The player's texts, in the screens' one language.
+        GameUi::ShowMessageBox(QUORAX_STR("connection"), StringRef(QuoraxStringNew(lobby_texts::kBoxTitle)),
+                               connectionLost ? StringRef(QuoraxStringNew(lobby_texts::kConnectionLostText)) : session_texts::ConnectionEnded(), -1, 1,
+                               Array<Ref<System::Object>>::New(0));
     }
 
     void GameRoot::SetDelayedMessage(StringRef objectName, StringRef argument)

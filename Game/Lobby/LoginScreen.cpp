@@ -1,5 +1,6 @@
 #include "Game/Lobby/LoginScreen.h"
 
+#include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUi.h"
@@ -75,6 +76,9 @@ namespace game
         AppEvents::add_Reply50002Accepted(registeredHandler);
         AppEvents::add_RecordListsReady(listsHandler);
         SavedLogin::get_Instance()->add_SignedIn(noticeHandler);
+        // The hall sets its own when it opens; until then the checks' codes come here.
+        checkHandler = System::Action<int32_t>::Bind<&LoginView::OnRegisterCheck>(Ref<LoginView>(this));
+        SavedLogin::get_Instance()->resultCallback = checkHandler;
     }
 
     void LoginView::OnDestroy()
@@ -82,7 +86,26 @@ namespace game
         LoginPanelBase::OnDestroy();
         AppEvents::remove_Reply50002Accepted(registeredHandler);
         AppEvents::remove_RecordListsReady(listsHandler);
-        SavedLogin::get_Instance()->remove_SignedIn(noticeHandler);
+        Ref<SavedLogin> service = SavedLogin::get_Instance();
+        service->remove_SignedIn(noticeHandler);
+        if (service->resultCallback.Get() == checkHandler.Get())
+            service->resultCallback = nullptr;
+    }
+
+    void LoginView::OnRegisterCheck(int32_t code)
+    {
+        // The form's own style for what was typed wrong (as the pattern notice).
+        constexpr int32_t kFormNoticeStyle = 1;
+        switch (code)
+        {
+            case texts::kAccountTooLong:
+            case texts::kAccountTooShort:
+            case texts::kBadPasswordLength:
+                NoticeService::get_Instance()->ShowStyled(LoginText(account_form_texts::kInvalidNotice), kFormNoticeStyle);
+                break;
+            case texts::kSecondTextTooLong: NoticeService::get_Instance()->ShowStyled(LoginText(texts::kNotAllowedNotice), kFormNoticeStyle); break;
+            default: break;
+        }
     }
 
     void LoginView::Start()

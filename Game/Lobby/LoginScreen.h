@@ -13,6 +13,8 @@
 //     ("<n>#tglServer") choose server n when switched on.
 //   - The connection's result: a sent sign-in hides the mask 2 s later; otherwise at once,
 //     with a notice when the connection failed.
+//   - The registration's length checks (RequestApi.ReportError, through the sign-in
+//     service's error handler, which the screen holds while it lives): a notice each.
 // Main thread only.
 
 #include "Game/Common/LoginPanelBase.h"
@@ -78,6 +80,8 @@ namespace game
         bool OnToggle(Ref<System::Object> item, bool state);
         void OnConnectResult(bool ok);
         void OnRegistered();
+        // A registration check's code (-4 to -7): its notice; other codes are left alone.
+        void OnRegisterCheck(int32_t code);
         void ShowWaitMask();
         void OnBannerAddress(Ref<PackHead> header, StringRef text);
         static StringRef RandomText();
@@ -103,6 +107,7 @@ namespace game
         Ref<System::Action<>> registeredHandler;
         Ref<System::Action<bool, bool>> listsHandler;
         Ref<System::Action<>> noticeHandler;
+        Ref<System::Action<int32_t>> checkHandler;
     };
 
     class LoginDropdown : public MorvaEngine::UI::Dropdown

@@ -357,6 +357,13 @@ namespace httptest
         RouteHandler routeHandler;
         bool removeCaFile = false;
 
+        std::atomic<bool> refusing{false};  // asked for
+        bool refused = false;               // done by the accept loop (under the lock)
+        bool relistenFailed = false;        // the last try to listen again failed (under the lock)
+        std::atomic<bool> stalled{false};
+        static constexpr int kFaultWaitMs = 5000;  // Refuse waits this long for the accept loop
+        static constexpr int kListenBacklog = 128;
+
         bool ShouldEnd() const { return stopping.load() || (!options.untilStopped && Clock::now() >= deadline); }
 
         // Waits until fd is readable; false when the server ends first.
@@ -749,6 +756,13 @@ namespace httptest
                     request.body = pending.substr(0, bodyLength);
                     pending.erase(0, bodyLength);
                     Record(request);
+                    if (stalled.load())
+                    {
+                        // No answer: held until the stall ends, then closed unanswered.
+                        while (stalled.load() && !ShouldEnd())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        goto done;
+                    }
                     const bool keepAlive = !http10 && !EqualsNoCase(request.Header("Connection"), "close");
                     if (!Answer(fd, ssl, request, request.method == "HEAD", keepAlive) || !keepAlive)
                         goto done;
@@ -794,6 +808,40 @@ namespace httptest
             endedThreads.clear();
         }
 
+        // The accept loop's: closes or reopens the listening socket as Refuse asked.
+        void FollowRefusal()
+        {
+            const bool want = refusing.load();
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (want == refused)
+                    return;
+            }
+            if (want)
+            {
+                close(listenFd);
+                listenFd = -1;
+                std::lock_guard<std::mutex> guard(lock);
+                for (int fd : connectionFds)
+                    shutdown(fd, SHUT_RDWR);
+                refused = true;
+                changed.notify_all();
+                return;
+            }
+            int boundPort = port;
+            const int fd = Listen(&boundPort);
+            std::lock_guard<std::mutex> guard(lock);
+            relistenFailed = fd < 0;
+            if (fd >= 0)
+            {
+                listenFd = fd;
+                refused = false;
+            }
+            else
+                refusing.store(true);  // stays refused until asked again
+            changed.notify_all();
+        }
+
         void AcceptLoop()
         {
             while (!ShouldEnd())
@@ -805,6 +853,12 @@ namespace httptest
                 }
                 for (std::thread& t : ended)
                     t.join();
+                FollowRefusal();
+                if (listenFd < 0)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
                 pollfd p = {listenFd, POLLIN, 0};
                 if (poll(&p, 1, 50) <= 0)
                     continue;
@@ -828,6 +882,34 @@ namespace httptest
                 connectionThreads.emplace_back([this, fd, number] { Serve(fd, number); });
             }
             finished.store(true);
+            std::lock_guard<std::mutex> guard(lock);
+            changed.notify_all();
+        }
+
+        // A listening socket on 127.0.0.1 at *port (0: a free one, then set), or -1 with a
+        // line on stderr. The address is reused: the connections ended by a refusal keep
+        // the port in TIME_WAIT.
+        static int Listen(int* port)
+        {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int on = 1;
+            if (fd >= 0)
+                setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons((uint16_t)*port);
+            socklen_t size = sizeof(address);
+            if (fd < 0 || bind(fd, (sockaddr*)&address, sizeof(address)) != 0 || listen(fd, kListenBacklog) != 0 ||
+                getsockname(fd, (sockaddr*)&address, &size) != 0)
+            {
+                fprintf(stderr, "HttpTestServer: cannot listen on 127.0.0.1:%d: %s\n", *port, strerror(errno));
+                if (fd >= 0)
+                    close(fd);
+                return -1;
+            }
+            *port = ntohs(address.sin_port);
+            return fd;
         }
     };
 
@@ -977,22 +1059,11 @@ namespace httptest
                 return false;
             }
         }
-        impl.listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t size = sizeof(address);
-        if (impl.listenFd < 0 || bind(impl.listenFd, (sockaddr*)&address, sizeof(address)) != 0 ||
-            listen(impl.listenFd, 128) != 0 || getsockname(impl.listenFd, (sockaddr*)&address, &size) != 0)
-        {
-            fprintf(stderr, "HttpTestServer: cannot listen on 127.0.0.1: %s\n", strerror(errno));
-            if (impl.listenFd >= 0)
-                close(impl.listenFd);
-            impl.listenFd = -1;
+        int port = 0;
+        impl.listenFd = Impl::Listen(&port);
+        if (impl.listenFd < 0)
             return false;
-        }
-        impl.port = ntohs(address.sin_port);
+        impl.port = port;
         impl.deadline = Clock::now() + std::chrono::milliseconds((long long)(impl.options.maxSeconds * 1000.0));
         impl.acceptThread = std::thread([&impl] { impl.AcceptLoop(); });
         return true;
@@ -1018,6 +1089,20 @@ namespace httptest
         impl.listenFd = -1;
         impl.finished.store(true);
     }
+
+    bool HttpTestServer::Refuse(bool refuse)
+    {
+        Impl& impl = *m_Impl;
+        std::unique_lock<std::mutex> guard(impl.lock);
+        impl.relistenFailed = false;
+        impl.refusing.store(refuse);
+        const bool done = impl.changed.wait_for(guard, std::chrono::milliseconds(Impl::kFaultWaitMs), [&impl, refuse] {
+            return impl.refused == refuse || impl.relistenFailed || impl.finished.load();
+        });
+        return done && impl.refused == refuse;
+    }
+
+    void HttpTestServer::Stall(bool stall) { m_Impl->stalled.store(stall); }
 
     int HttpTestServer::Port() const { return m_Impl->port; }
 

@@ -37,6 +37,12 @@
 //
 //   server.SetGateHandler([](const loopback::Frame& f, httptest::GateAnswer* a) { ...; return true; });
 //   server.SetRouteHandler([](const httptest::Request& r, httptest::Route* a) { ...; return true; });
+//
+// Faults on demand (a client's error paths, any thread): Refuse(true) closes the listening
+// socket and ends the connections open, so nothing answers and a connect is refused;
+// Refuse(false) listens again on the same port. Stall(true): requests are still read and
+// recorded but get no answer; Stall(false) ends it, and the held requests' connections
+// close unanswered.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -230,6 +236,10 @@ namespace httptest
         void SetRouteHandler(RouteHandler handler);
 
         bool Start();  // false (and a line on stderr) when it cannot listen or make its certificate
+        // Once the accept loop has done it; false when the port cannot be listened on again
+        // (a line on stderr; it tries again at the next Refuse(false)) or the server has ended.
+        bool Refuse(bool refuse);
+        void Stall(bool stall);
         void Stop();   // ends every connection and waits for the server's threads
         int Port() const;
         std::string BaseUrl() const;  // "http://127.0.0.1:N" or "https://127.0.0.1:N"

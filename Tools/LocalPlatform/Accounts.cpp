@@ -291,6 +291,12 @@ namespace localplatform
         return true;
     }
 
+    std::vector<int32_t> AccountStore::SignedInUsers() const
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_SignedIn;
+    }
+
     bool AccountStore::FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const
     {
         std::lock_guard<std::mutex> guard(m_Lock);

@@ -96,6 +96,8 @@ namespace localplatform
         bool Exists(const std::string& account) const;
         // The account and player record of a user id that signed in.
         bool FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const;
+        // The user ids that signed in, in the order they first did.
+        std::vector<int32_t> SignedInUsers() const;
 
         // Every change in one write of the run file: coins change by their delta, never below
         // 0. False, with nothing changed, when the file cannot be written (or a user id is

@@ -1,8 +1,11 @@
 #include "Tools/LocalPlatform/LocalPlatform.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+
+#include <fstream>
 
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
@@ -22,6 +25,21 @@ namespace localplatform
         constexpr const char kLoopback[] = "127.0.0.1:";
         constexpr int kOpenGameConnections = 64;
         constexpr int kOpenWebConnections = 64;
+        constexpr const char kControlName[] = "control";
+        constexpr const char kControlTakenName[] = "control.taken";
+        constexpr const char kDropGame[] = "drop-game";
+        constexpr const char kStallWeb[] = "stall-web";
+        constexpr const char kRefuse[] = "refuse";
+        constexpr const char kResume[] = "resume";
+        constexpr const char kSignInElsewhere[] = "sign-in-elsewhere";
+
+        std::string TrimmedLine(const std::string& line)
+        {
+            const size_t begin = line.find_first_not_of(" \t\r");
+            if (begin == std::string::npos)
+                return std::string();
+            return line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1);
+        }
     }
 
     struct LocalPlatform::Impl
@@ -136,6 +154,69 @@ namespace localplatform
             p.game->Stop();
         p.web.reset();
         p.game.reset();
+    }
+
+    bool LocalPlatform::ApplyFault(const std::string& word, std::string* error)
+    {
+        Impl& p = *m_Impl;
+        if (p.web == nullptr || p.game == nullptr)
+        {
+            *error = "the platform is not running";
+            return false;
+        }
+        bool done = true;
+        if (word == kDropGame)
+            done = p.game->DropClients();
+        else if (word == kStallWeb)
+            p.web->Stall(true);
+        else if (word == kRefuse)
+        {
+            const bool web = p.web->Refuse(true);
+            done = p.game->Refuse(true) && web;
+        }
+        else if (word == kResume)
+        {
+            p.web->Stall(false);
+            const bool web = p.web->Refuse(false);
+            done = p.game->Refuse(false) && web;
+        }
+        else if (word == kSignInElsewhere)
+        {
+            for (int32_t user : p.accounts.SignedInUsers())
+                p.registry.EndSignInElsewhere(user);
+        }
+        else
+        {
+            *error = "\"" + word + "\" is no fault word";
+            return false;
+        }
+        if (!done)
+            *error = "\"" + word + "\" was not followed (see the lines above)";
+        return done;
+    }
+
+    void LocalPlatform::ReadControl()
+    {
+        Impl& p = *m_Impl;
+        const std::string control = p.options.runFolder + "/" + kControlName;
+        const std::string taken = p.options.runFolder + "/" + kControlTakenName;
+        if (rename(control.c_str(), taken.c_str()) != 0)
+            return;
+        std::ifstream in(taken);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            const std::string word = TrimmedLine(line);
+            if (word.empty())
+                continue;
+            std::string error;
+            if (ApplyFault(word, &error))
+                Log("control: %s", word.c_str());
+            else
+                Log("control: %s", error.c_str());
+        }
+        in.close();
+        unlink(taken.c_str());
     }
 
     std::string LocalPlatform::WebHost() const

@@ -15,6 +15,18 @@
 //
 //   localplatform::LocalPlatform platform({ "Tools/LocalPlatform/Data", "/tmp/run" });
 //   platform.Start(&error);   // then platform.WebHost() is the client's platformHost
+//
+// Faults on demand, for the client's error paths (tests only): words, one a line, appended to
+// RUN/control (ReadControl takes the file whole and does its words in order):
+//   drop-game          the game server ends every client connection
+//   stall-web          web requests are read but get no answer (until resume)
+//   refuse             both servers close their listening sockets; the web host's open
+//                      connections end too (kept-alive ones would still answer)
+//   resume             both listen again on the same ports; a stall ends
+//   sign-in-elsewhere  stands in for a second client signing in to every account signed in
+//                      now: each one's next web request gets the connection-ended reply (8).
+//                      Two clients of one account send the same header, so a real second
+//                      sign-in cannot tell the first client apart.
 
 #include <memory>
 #include <string>
@@ -45,6 +57,14 @@ namespace localplatform
         // host. False with the reason when any of it fails (nothing is left running).
         bool Start(std::string* error);
         void Stop();
+
+        // One fault word (above); false with the reason for a word it does not know or a
+        // server that could not follow it.
+        bool ApplyFault(const std::string& word, std::string* error);
+        // Takes RUN/control when it exists (renamed first, so words appended meanwhile wait
+        // for the next call), does its words and removes it; each word and each failure is
+        // logged.
+        void ReadControl();
 
         std::string WebHost() const;   // "127.0.0.1:PORT"
         std::string GameHost() const;  // "127.0.0.1:PORT"

@@ -4,6 +4,14 @@
 
 namespace localplatform
 {
+    namespace
+    {
+        constexpr int32_t kConnectionEndedReply = 8;  // the client closes its connection and says so
+        // The web host's own probe (httptest::GateOptions::probeId, left as it is), which the
+        // client sends before a request: the ended sign-in is told on the request itself.
+        constexpr int32_t kProbeId = 40003;
+    }
+
     GateRequest ReadGateRequest(const loopback::Frame& frame)
     {
         GateRequest request;
@@ -117,9 +125,24 @@ namespace localplatform
 
     void Registry::OnGameFrame(int32_t msgId, GameFrameHandler handler) { m_Frames.emplace(msgId, std::move(handler)); }
 
+    void Registry::EndSignInElsewhere(int32_t userId)
+    {
+        std::lock_guard<std::mutex> lock(m_EndedLock);
+        m_EndedElsewhere.insert(userId);
+    }
+
     bool Registry::AnswerGate(const loopback::Frame& frame, httptest::GateAnswer* answer) const
     {
         NoteRequest(frame.msgId, "http");
+        if (frame.userId > 0 && frame.msgId != kProbeId)
+        {
+            std::lock_guard<std::mutex> lock(m_EndedLock);
+            if (m_EndedElsewhere.erase(frame.userId) != 0)
+            {
+                *answer = httptest::GateAnswer::Reply(kConnectionEndedReply, "");
+                return true;
+            }
+        }
         const GateRequest request = ReadGateRequest(frame);
         if (!request.args.empty())
         {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,9 @@ namespace localplatform
         void OnGameClose(GameConnectionHandler handler);
         void OnGameFrame(int32_t msgId, GameFrameHandler handler);  // every one runs, in order
 
+        // Any thread: the user's next gate frame gets the connection-ended reply.
+        void EndSignInElsewhere(int32_t userId);
+
         // The web host's hooks: false when nothing is registered for the request.
         bool AnswerGate(const loopback::Frame& frame, httptest::GateAnswer* answer) const;
         bool AnswerPage(const httptest::Request& request, httptest::Route* answer) const;
@@ -100,5 +104,7 @@ namespace localplatform
         GameDispatch m_Game{*this};
         mutable std::mutex m_LogLock;
         FILE* m_Log = nullptr;
+        mutable std::mutex m_EndedLock;
+        mutable std::set<int32_t> m_EndedElsewhere;
     };
 }

@@ -4,7 +4,8 @@
 // --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs).
 // Prints "ready web=127.0.0.1:P game=127.0.0.1:G ca=FILE" once both servers listen, serves
 // until SIGTERM or SIGINT and exits 0; 1 when it cannot start (the reason on standard
-// error), 2 for bad arguments.
+// error), 2 for bad arguments. Fault words appended to RUN/control (LocalPlatform.h) are done
+// within a tenth of a second, for the client's error plays.
 #include <errno.h>
 #include <limits.h>
 #include <signal.h>
@@ -24,6 +25,7 @@ namespace
 {
     volatile sig_atomic_t s_LocalPlatformStop = 0;
     constexpr double kLongestBotDelay = 60.0;
+    constexpr useconds_t kControlPollMicroseconds = 100 * 1000;
 
     void OnStopSignal(int) { s_LocalPlatformStop = 1; }
 
@@ -107,7 +109,10 @@ int main(int argc, char** argv)
     printf("ready web=%s game=%s ca=%s\n", platform.WebHost().c_str(), platform.GameHost().c_str(), Absolute(platform.CaFile()).c_str());
     fflush(stdout);
     while (s_LocalPlatformStop == 0)
-        usleep(100 * 1000);
+    {
+        platform.ReadControl();
+        usleep(kControlPollMicroseconds);
+    }
     platform.Stop();
     fprintf(stderr, "local platform: stopped\n");
     return 0;

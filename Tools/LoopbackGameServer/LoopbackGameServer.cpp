@@ -30,6 +30,8 @@ namespace loopback
     namespace
     {
         constexpr int kPollMilliseconds = 20;
+        constexpr int kListenBacklog = 16;
+        constexpr int kFaultWaitMs = 5000;  // DropClients and Refuse wait this long for the server thread
 
         double Now()
         {
@@ -392,6 +394,9 @@ namespace loopback
         ::Thread thread;
         bool threadStarted = false;
         std::atomic<bool> stopRequested{ false };
+        int port = 0;                         // the listening port, kept for a relisten
+        std::atomic<int> dropsAsked{ 0 };
+        std::atomic<bool> refusing{ false };
         std::vector<Connection> connections;  // the server thread's
         std::map<int32_t, int> seenById;      // the server thread's: frames received per message id
 
@@ -401,6 +406,9 @@ namespace loopback
         int accepted = 0;
         bool finished = false;
         std::string stopReason;
+        int dropsDone = 0;
+        bool refused = false;
+        bool relistenFailed = false;
 
         static void* Run(void* self)
         {
@@ -432,8 +440,9 @@ namespace loopback
                     Finish("no client");
                     break;
                 }
+                FollowFaults();
                 std::vector<pollfd> fds;
-                fds.push_back({ listenFd, POLLIN, 0 });
+                fds.push_back({ listenFd, POLLIN, 0 });  // -1 while refusing: poll skips it
                 for (const Connection& c : connections)
                     fds.push_back({ c.fd, POLLIN, 0 });
                 if (poll(fds.data(), fds.size(), PollMilliseconds(now)) < 0 && errno != EINTR)
@@ -441,7 +450,7 @@ namespace loopback
                     Finish("poll failed");
                     break;
                 }
-                if ((fds[0].revents & POLLIN) != 0)
+                if (listenFd >= 0 && (fds[0].revents & POLLIN) != 0)
                     Accept();
                 for (size_t i = 1; i < fds.size(); ++i)
                     if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
@@ -458,13 +467,74 @@ namespace loopback
                 c.open = false;
             DropClosed();
             timers.clear();
-            close(listenFd);
+            if (listenFd >= 0)
+                close(listenFd);
             listenFd = -1;
             std::lock_guard<std::mutex> lock(mutex);
             if (stopReason.empty())
                 stopReason = "stopped";
             finished = true;
             changed.notify_all();
+        }
+
+        // The faults asked for (DropClients, Refuse), done on the server thread.
+        void FollowFaults()
+        {
+            const int drops = dropsAsked.load();
+            const bool want = refusing.load();
+            int done;
+            bool isRefused;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done = dropsDone;
+                isRefused = refused;
+            }
+            if (drops == done && want == isRefused)
+                return;
+            if (drops != done)
+                for (Connection& c : connections)
+                    if (c.open)
+                        RunSteps(c, { Step::Close() });
+            bool failed = false;
+            if (want && listenFd >= 0)
+            {
+                close(listenFd);
+                listenFd = -1;
+            }
+            else if (!want && listenFd < 0)
+            {
+                listenFd = ListenOn(port);
+                failed = listenFd < 0;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            dropsDone = drops;
+            refused = listenFd < 0;
+            relistenFailed = failed;
+            if (failed)
+                refusing.store(true);  // stays refused until asked again
+            changed.notify_all();
+        }
+
+        // A listening socket on 127.0.0.1 at that port (0: a free one), or -1 with a line on
+        // stderr.
+        static int ListenOn(int wanted)
+        {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return -1;
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only
+            address.sin_port = htons((uint16_t)wanted);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, kListenBacklog) != 0)
+            {
+                fprintf(stderr, "loopback game server: cannot listen on 127.0.0.1:%d (%s)\n", wanted, strerror(errno));
+                close(fd);
+                return -1;
+            }
+            return fd;
         }
 
         // The poll waits no longer than the next timer.
@@ -786,25 +856,19 @@ namespace loopback
     bool LoopbackGameServer::Start()
     {
         Impl& s = *m_Impl;
-        s.listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        s.listenFd = Impl::ListenOn(s.options.port);
         if (s.listenFd < 0)
             return false;
-        const int on = 1;
-        setsockopt(s.listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
         sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only
-        address.sin_port = htons((uint16_t)s.options.port);
         socklen_t length = sizeof(address);
-        if (bind(s.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(s.listenFd, 16) != 0 ||
-            getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         {
-            fprintf(stderr, "loopback game server: cannot listen on 127.0.0.1:%d (%s)\n", s.options.port, strerror(errno));
             close(s.listenFd);
             s.listenFd = -1;
             return false;
         }
         m_Port = ntohs(address.sin_port);
+        s.port = m_Port;
         s.thread.SetName("Loopback Server");
         if (!s.thread.Run(&Impl::Run, &s))
         {
@@ -823,6 +887,26 @@ namespace loopback
         m_Impl->stopRequested.store(true);
         m_Impl->thread.WaitForExit(false);
         m_Impl->threadStarted = false;
+    }
+
+    bool LoopbackGameServer::DropClients()
+    {
+        Impl& s = *m_Impl;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        const int asked = s.dropsAsked.fetch_add(1) + 1;
+        return s.changed.wait_for(lock, std::chrono::milliseconds(kFaultWaitMs), [&s, asked] { return s.dropsDone >= asked || s.finished; }) &&
+               s.dropsDone >= asked;
+    }
+
+    bool LoopbackGameServer::Refuse(bool refuse)
+    {
+        Impl& s = *m_Impl;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.relistenFailed = false;
+        s.refusing.store(refuse);
+        return s.changed.wait_for(lock, std::chrono::milliseconds(kFaultWaitMs),
+                                  [&s, refuse] { return s.refused == refuse || s.relistenFailed || s.finished; }) &&
+               s.refused == refuse;
     }
 
     void LoopbackGameServer::WaitUntilFinished()

@@ -182,6 +182,13 @@ namespace loopback
         bool Start();  // binds 127.0.0.1 and starts serving; false (and a line on stderr) when it cannot
         int Port() const { return m_Port; }
         void Stop();                // asks the server to end and waits for it
+        // Faults on demand, any thread; each returns once the server thread has done it
+        // (false when the server has ended, or cannot listen on its port again: a line on
+        // stderr). DropClients ends every open connection (FIN; OnClose follows); Refuse(true)
+        // closes the listening socket (connects are refused), Refuse(false) listens again on
+        // the same port.
+        bool DropClients();
+        bool Refuse(bool refuse);
         void WaitUntilFinished();   // waits for a bound to end it
         bool Finished() const;
         std::string StopReason() const;

@@ -102,6 +102,10 @@ namespace play_script_tests
             {"screenshot a mask 1,2,0,4\n", "line 1: a screenshot's masks"},
             {"screenshot a mask\n", "line 1: a screenshot's masks"},
             {"screenshot a blur 1,2,3,4\n", "line 1: a screenshot's masks"},
+            {"platform\n", "line 1: platform takes one of"},
+            {"platform explode\n", "line 1: platform takes one of"},
+            {"platform refuse now\n", "line 1: platform takes one of"},
+            {"platform Refuse\n", "line 1: platform takes one of"},
         };
         for (const Case& c : cases)
         {
@@ -123,6 +127,18 @@ namespace play_script_tests
         const PlayStep gone = Parse("wait gone Panel/Item 3 7\n")[0];
         EXPECT_TRUE(gone.gone && !gone.keyboard && gone.text == "Panel/Item 3" && gone.frames == 7);
         EXPECT_TRUE(Parse("wait keyboard\n")[0].keyboard);
+    }
+
+    TEST(PlayScriptParseTest, PlatformStepsNameTheirWord)
+    {
+        const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \nplatform sign-in-elsewhere\n");
+        ASSERT_EQ(steps.size(), 5u);
+        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "sign-in-elsewhere"};
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            EXPECT_EQ(steps[i].kind, Kind::kPlatform) << i;
+            EXPECT_EQ(steps[i].text, words[i]) << i;
+        }
     }
 
     // [SECTION] Running
@@ -156,6 +172,14 @@ namespace play_script_tests
                 *why = "disk full";
             return name != "fails";
         }
+        bool SayToPlatform(const std::string& word, std::string* why) override
+        {
+            Note("platform " + word);
+            if (!platformWritable)
+                *why = "read-only";
+            return platformWritable;
+        }
+        bool PlatformTookWords() override { return frame >= platformTakesFromFrame; }
         void Finish(int code) override
         {
             Note("finish " + std::to_string(code));
@@ -178,6 +202,8 @@ namespace play_script_tests
         int keyboardUntilFrame = 1 << 30;
         int frame = 0;
         int finishes = 0;
+        int platformTakesFromFrame = 0;
+        bool platformWritable = true;
         std::vector<std::string> calls;
     };
 
@@ -300,6 +326,67 @@ namespace play_script_tests
     }
 
     // [SECTION] The client's driver
+    TEST(PlayRunnerTest, APlatformStepWaitsUntilThePlatformHasTakenItsWord)
+    {
+        RecordingDriver driver;
+        driver.platformTakesFromFrame = 4;
+        RunScript("platform refuse\ntap 5,6\n", driver);
+        EXPECT_EQ(driver.calls, (std::vector<std::string>{"1: platform refuse", "4: down 5,6", "5: up 5,6", "6: finish 0"}));
+
+        struct Case
+        {
+            std::string script;
+            bool writable;
+            std::string failure;
+            int lastFrame;
+        };
+        const Case cases[] = {
+            {"platform resume\n", true, "line 1: platform resume: not taken after 300 frames (is the platform running?)", 300},
+            {"platform drop-game\n", false, "line 1: platform drop-game: read-only", 1},
+        };
+        for (const Case& c : cases)
+        {
+            RecordingDriver failing;
+            failing.platformTakesFromFrame = 1 << 30;
+            failing.platformWritable = c.writable;
+            play::PlayRunner* runner = nullptr;
+            RunScript(c.script, failing, &runner);
+            ASSERT_TRUE(runner->Finished()) << c.script;
+            EXPECT_EQ(runner->ExitCode(), play::kPlayStepFailed) << c.script;
+            EXPECT_EQ(runner->Failure(), c.failure) << c.script;
+            EXPECT_EQ(failing.calls.back(), std::to_string(c.lastFrame) + ": finish 3") << c.script;
+        }
+    }
+
+    TEST(PlatformControlFileTest, WordsAreAppendedWholeAndTakenOnceBothFilesAreGone)
+    {
+        char folder[] = "/tmp/morva_play_control_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string run = folder, control = run + "/control";
+        std::string why;
+        EXPECT_TRUE(play::PlatformWordsTaken(run));
+        ASSERT_TRUE(play::AppendPlatformWord(run, "refuse", &why)) << why;
+        ASSERT_TRUE(play::AppendPlatformWord(run, "resume", &why)) << why;
+        EXPECT_FALSE(play::PlatformWordsTaken(run));
+        FILE* file = fopen(control.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char text[64] = {};
+        const size_t n = fread(text, 1, sizeof(text) - 1, file);
+        fclose(file);
+        EXPECT_EQ(std::string(text, n), "refuse\nresume\n");
+        // The platform renames it while it does the words, then removes it.
+        ASSERT_EQ(rename(control.c_str(), (control + ".taken").c_str()), 0);
+        EXPECT_FALSE(play::PlatformWordsTaken(run));
+        ASSERT_EQ(unlink((control + ".taken").c_str()), 0);
+        EXPECT_TRUE(play::PlatformWordsTaken(run));
+
+        EXPECT_FALSE(play::AppendPlatformWord("", "refuse", &why));
+        EXPECT_NE(why.find(play::kPlatformRunVariable), std::string::npos) << why;
+        EXPECT_FALSE(play::AppendPlatformWord(run + "/missing", "refuse", &why));
+        EXPECT_NE(why.find(run + "/missing/control"), std::string::npos) << why;
+        ASSERT_EQ(rmdir(folder), 0);
+    }
+
     class TouchRecordingView : public host::View
     {
     public:

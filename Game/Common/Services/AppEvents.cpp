@@ -191,6 +191,28 @@ namespace game
                 Plain(header->Texts->at(0));
         }
 
+        // Replies whose handling reads the reply's header (its codes and texts). When such a
+        // request fails, the header at hand is the request's own: read as a reply it would
+        // act on the request's arguments (or show nothing), so the failure is said instead.
+        bool ReadsReplyHeader(int32_t id)
+        {
+            switch (id)
+            {
+            case kRegister:
+            case kAccountStatus:
+            case kClubForm:
+            case kUserQuery:
+            case kSwitchQuery:
+            case kFormRequest:
+            case kDailyCheck:
+            case kBonusClaim:
+            case kDailyTexts:
+            case kText60052:
+            case kCode60053: return true;
+            default: return false;
+            }
+        }
+
         void LogUnlessFailed(const StringRef& body, const char* prefix)
         {
             if (Failed(body))
@@ -308,6 +330,11 @@ namespace game
     {
         const Ref<Array<int32_t>>& codes = header->Args;
         const Ref<Array<StringRef>>& texts = header->Texts;
+        if (Failed(body) && ReadsReplyHeader(header->MsgId))
+        {
+            NetworkFailure();
+            return;
+        }
         switch (header->MsgId)
         {
         case kServerNotice:

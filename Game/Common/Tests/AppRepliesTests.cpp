@@ -134,6 +134,13 @@ namespace
             { "7 without texts", 7, {}, {}, "", {}, {} },
             { "60017 failed", 60017, {}, {}, failed, {}, { network } },
             { "60018 failed is only logged", 60018, {}, {}, failed, {}, {} },
+            // A failed request carries its own header: its arguments are no reply's codes.
+            { "50011 failed", 50011, { 100001 }, {}, failed, {}, { network } },
+            { "50010 failed", 50010, { 0 }, { "t" }, failed, {}, { network } },
+            { "50021 failed", 50021, { -2 }, { "no" }, failed, {}, { network } },
+            { "50002 failed", 50002, { 1 }, { "x" }, failed, {}, { network } },
+            { "60041 failed", 60041, { 1 }, {}, failed, {}, { network } },
+            { "60050 failed", 60050, { 1, 20 }, {}, failed, {}, { network } },
             { "60043", 60043, { 1 }, { "x" }, "body", {}, {} },
             { "60044", 60044, { 1 }, { "x" }, "body", {}, {} },
             { "3", 3, { 1 }, { "x" }, "body", {}, {} },

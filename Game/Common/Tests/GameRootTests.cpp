@@ -7,6 +7,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
@@ -382,6 +383,8 @@ namespace
             EXPECT_EQ(Utf8(LastBox()->boxId), "connection");
             EXPECT_EQ(RequestedPanels(), (std::vector<std::string>{ game::GameUi::kBoxPanel }));
             texts.push_back(ShownBoxes()[0]);
+            EXPECT_EQ(ShownBoxes()[0], std::string("1,-1,") + (lost ? game::lobby_texts::kConnectionLostText : "与游戏服务器的连接已关闭。"));
+            EXPECT_EQ(Utf8(LastBox()->title), game::lobby_texts::kBoxTitle);
             // The code stays.
             EXPECT_EQ(r->get_ConnectionState(), lost ? 2 : 3);
         }

@@ -4,6 +4,7 @@
 #include "Game/Lobby/Tests/Support/LobbyFixture.h"
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppEvents.h"
@@ -55,8 +56,6 @@ namespace
             api->set_Account(nullptr);
             api->set_Password(nullptr);
             api->externalKind = 0;
-            codes.clear();
-            game::SavedLogin::get_Instance()->resultCallback = System::Action<int32_t>::Create([this](int32_t code) { codes.push_back(code); });
         }
         void TearDown() override
         {
@@ -138,7 +137,6 @@ namespace
         Ref<game::NoticeService> notices;
         Ref<LoginController> controls;
         Ref<LoginView> view;
-        std::vector<int32_t> codes;
     };
 
     TEST_F(SignInTest, TheFirstStartMakesTheRememberKeyAndOffersServerOne)
@@ -288,40 +286,66 @@ namespace
         EXPECT_FALSE(view->OnToggle(Item("other"), true));
     }
 
+    TEST_F(SignInTest, TheScreenHearsTheChecksOnlyWhileItLivesAndLeavesAnotherHandlerAlone)
+    {
+        Open();
+        api->ReportError(texts::kAccountTooShort);
+        EXPECT_EQ(Notice(), game::account_form_texts::kInvalidNotice);
+        game::NoticeService::get_ShownTexts()->Clear();
+        api->ReportError(1);  // not a check's code
+        EXPECT_EQ(Notice(), "");
+        view->OnDestroy();
+        api->ReportError(texts::kAccountTooShort);
+        EXPECT_EQ(Notice(), "");
+        EXPECT_EQ(game::SavedLogin::get_Instance()->resultCallback.Get(), nullptr);
+
+        // A screen opened again, then a handler set over it (the hall's): its end keeps that one.
+        view = nullptr;
+        Open();
+        std::vector<int32_t> heard;
+        game::SavedLogin::get_Instance()->resultCallback = System::Action<int32_t>::Create([&heard](int32_t code) { heard.push_back(code); });
+        view->OnDestroy();
+        view = nullptr;
+        api->ReportError(texts::kBadPasswordLength);
+        EXPECT_EQ(heard, (std::vector<int32_t>{ texts::kBadPasswordLength }));
+        game::SavedLogin::get_Instance()->resultCallback = nullptr;
+    }
+
     TEST_F(SignInTest, RegistrationChecksItsFieldsBeforeAnythingIsSent)
     {
         Open();
         Click(texts::kOpenRegisterButton);
         EXPECT_TRUE(controls->registerForm->get_activeSelf());
+        // The length checks' codes reach the screen as notices: the account form's rule for
+        // names and passwords, the not-allowed notice for a nickname.
+        const std::string lengthRule = game::account_form_texts::kInvalidNotice;
         const struct
         {
             const char* account;
             const char* second;
             const char* password;
-            std::vector<int32_t> codes;
-            const char* notice;  // "" for none
+            std::string notice;  // "" for none
         } cases[] = {
-            { "abcde", "Nick", "goodpass", { texts::kAccountTooShort }, "" },
-            { "abcdefghijklmnopq", "Nick", "goodpass", { texts::kAccountTooLong }, "" },
-            { "goodname", "Nick", "abcdefghijklmnopq", { texts::kBadPasswordLength }, "" },
-            { "goodname", "Nick", "short", { texts::kBadPasswordLength }, "" },
-            { "goodname", "A very long nickname", "goodpass", { texts::kSecondTextTooLong }, "" },
-            { "", "Nick", "goodpass", {}, texts::kEmptyFieldsNotice },
-            { "bad name", "Nick", "goodpass", {}, texts::kBadPatternNotice },
-            { "goodname", "Ni|ck", "goodpass", {}, "" },  // the separator: stopped without a word
+            { "abcde", "Nick", "goodpass", lengthRule },
+            { "abcdefghijklmnopq", "Nick", "goodpass", lengthRule },
+            { "goodname", "Nick", "abcdefghijklmnopq", lengthRule },
+            { "goodname", "Nick", "short", lengthRule },
+            { "goodname", "A very long nickname", "goodpass", texts::kNotAllowedNotice },
+            { "", "Nick", "goodpass", texts::kEmptyFieldsNotice },
+            { "bad name", "Nick", "goodpass", texts::kBadPatternNotice },
+            { "goodname", "Ni|ck", "goodpass", "" },  // the separator: stopped without a word
         };
         for (const auto& c : cases)
         {
-            codes.clear();
             game::NoticeService::get_ShownTexts()->Clear();
             Register(c.account, c.second, c.password);
-            EXPECT_EQ(codes, c.codes) << c.account << "/" << c.password;
             EXPECT_EQ(Notice(), c.notice) << c.account << "/" << c.password;
+            EXPECT_TRUE(Asked().empty()) << c.account << "/" << c.password;
         }
         // A flag above 1 is refused before any other check (and remembers nothing).
-        codes.clear();
+        game::NoticeService::get_ShownTexts()->Clear();
         api->Register(S("abc"), S("Nick"), S("x"), 2, texts::kRegisterCode);
-        EXPECT_TRUE(codes.empty());
+        EXPECT_EQ(Notice(), "");
         EXPECT_EQ(Utf8(api->get_RegisteredAccount()), "goodname");
         EXPECT_TRUE(Asked().empty());
 

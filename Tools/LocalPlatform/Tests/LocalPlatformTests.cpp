@@ -604,6 +604,31 @@ namespace local_platform_tests
         RemoveFolder(run.substr(0, run.size() - 5));
     }
 
+    TEST(LocalPlatformProgramTest, TakesTheFaultWordsOfItsControlFileWhileItRuns)
+    {
+        const std::string run = MakeRunFolder();
+        Program program({"--data", kData, "--run", run});
+        const std::string ready = program.Line(20000);
+        ASSERT_EQ(ready.rfind("ready ", 0), 0u) << ready;
+        const std::string url = "https://" + Field(ready, "web") + "/ip", ca = Field(ready, "ca");
+        ASSERT_EQ(Request(url, ca).code, CURLE_OK);
+        const std::string control = run + "/control";
+        auto say = [&](const char* word) {
+            std::ofstream(control, std::ios::app) << word << "\n";
+            // Taken within a tenth of a second; a loaded machine gets longer.
+            const double end = Now() + 20.0;
+            while ((access(control.c_str(), F_OK) == 0 || access((control + ".taken").c_str(), F_OK) == 0) && Now() < end)
+                usleep(10000);
+        };
+        say("refuse");
+        EXPECT_EQ(Request(url, ca).code, CURLE_COULDNT_CONNECT);
+        say("resume");
+        EXPECT_EQ(Request(url, ca).code, CURLE_OK);
+        ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+        EXPECT_EQ(program.Wait(20000), 0);
+        RemoveFolder(run);
+    }
+
     TEST(LocalPlatformProgramTest, RefusesBadArgumentsAndDataThatDoesNotRead)
     {
         EXPECT_EQ(Program({"--data", kData}).Wait(10000), 2);

@@ -58,8 +58,10 @@ namespace platform_test_client
         std::string body;
     };
 
+    inline constexpr long kFetchSeconds = 20;
+
     // One request with verification on; a form makes it a POST.
-    inline Http Fetch(const std::string& url, const std::string& caFile, const std::string* form = nullptr)
+    inline Http Fetch(const std::string& url, const std::string& caFile, const std::string* form = nullptr, long timeoutSeconds = kFetchSeconds)
     {
         Http answer;
         CURL* curl = curl_easy_init();
@@ -67,7 +69,7 @@ namespace platform_test_client
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // Paths go as written ("/avatars/../x" is not folded away before it is sent).
         curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);

@@ -1,0 +1,162 @@
+// The local platform's fault words, each written to RUN/control as a play writes it and
+// seen from the outside: by HTTPS requests and game-server connections of our own.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Runtime/Objects/Serialize/RapidJson.h"
+#include "Tools/LocalPlatform/LocalPlatform.h"
+#include "Tools/LocalPlatform/Tests/PlatformTestClient.h"
+
+namespace fault_word_tests
+{
+    using namespace platform_test_client;
+
+    const std::string kData = MORVA_LOCAL_PLATFORM_DATA;
+    constexpr long kStalledRequestSeconds = 2;  // a stalled request is given up after this
+    constexpr int kFrameWaitMs = 5000;
+    constexpr int kGameGreeting = 30007;  // the game server's first frame on a connection
+
+    int PortOf(const std::string& host) { return atoi(host.substr(host.find(':') + 1).c_str()); }
+
+    class FaultWordTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_Run = MakeTempFolder();
+            ASSERT_FALSE(m_Run.empty());
+            localplatform::PlatformOptions options;
+            options.dataFolder = kData;
+            options.runFolder = m_Run;
+            m_Platform = std::make_unique<localplatform::LocalPlatform>(options);
+            std::string error;
+            ASSERT_TRUE(m_Platform->Start(&error)) << error;
+            m_Web = "https://" + m_Platform->WebHost();
+            m_GamePort = PortOf(m_Platform->GameHost());
+        }
+        void TearDown() override
+        {
+            m_Platform.reset();
+            EXPECT_EQ(system(("rm -rf '" + m_Run + "'").c_str()), 0);
+        }
+
+        // Appended as a play appends it, then taken as the program's loop takes it.
+        void Say(const std::string& words)
+        {
+            std::ofstream(m_Run + "/control", std::ios::app) << words;
+            m_Platform->ReadControl();
+        }
+
+        Http Ip(long timeoutSeconds = kFetchSeconds) { return Fetch(m_Web + "/ip", m_Platform->CaFile(), nullptr, timeoutSeconds); }
+
+        std::string m_Run;
+        std::unique_ptr<localplatform::LocalPlatform> m_Platform;
+        std::string m_Web;
+        int m_GamePort = 0;
+    };
+
+    TEST_F(FaultWordTest, DropGameEndsTheOpenGameConnectionsAndNewOnesStillStart)
+    {
+        GameConnection first(m_GamePort), second(m_GamePort);
+        ASSERT_EQ(first.Next(kFrameWaitMs).msgId, kGameGreeting);
+        ASSERT_EQ(second.Next(kFrameWaitMs).msgId, kGameGreeting);
+        Say("drop-game\n");
+        for (GameConnection* c : {&first, &second})
+        {
+            bool closed = false;
+            EXPECT_EQ(c->Next(kFrameWaitMs, &closed).msgId, 0);
+            EXPECT_TRUE(closed);
+        }
+        GameConnection again(m_GamePort);
+        EXPECT_EQ(again.Next(kFrameWaitMs).msgId, kGameGreeting);
+        // The web host is untouched.
+        EXPECT_EQ(Ip().code, CURLE_OK);
+        EXPECT_FALSE(access((m_Run + "/control").c_str(), F_OK) == 0);
+    }
+
+    TEST_F(FaultWordTest, StallWebLeavesRequestsUnansweredUntilResume)
+    {
+        ASSERT_EQ(Ip().status, 200);
+        Say("stall-web\n");
+        const Http stalled = Ip(kStalledRequestSeconds);
+        EXPECT_EQ(stalled.code, CURLE_OPERATION_TIMEDOUT) << curl_easy_strerror(stalled.code);
+        EXPECT_EQ(stalled.status, 0);
+        // A gate post is held the same way.
+        const std::string form = "data=x";
+        EXPECT_EQ(Fetch(m_Web + "/service/gate", m_Platform->CaFile(), &form, kStalledRequestSeconds).code, CURLE_OPERATION_TIMEDOUT);
+        // The game server still answers.
+        GameConnection game(m_GamePort);
+        EXPECT_EQ(game.Next(kFrameWaitMs).msgId, kGameGreeting);
+        Say("resume\n");
+        const Http answered = Ip();
+        EXPECT_EQ(answered.code, CURLE_OK) << curl_easy_strerror(answered.code);
+        EXPECT_EQ(answered.status, 200);
+    }
+
+    TEST_F(FaultWordTest, RefuseClosesBothPortsAndResumeReopensTheSameOnes)
+    {
+        const std::string webHost = m_Platform->WebHost(), gameHost = m_Platform->GameHost();
+        GameConnection open(m_GamePort);
+        ASSERT_EQ(open.Next(kFrameWaitMs).msgId, kGameGreeting);
+        Say("refuse\n");
+        const Http refused = Ip();
+        EXPECT_EQ(refused.code, CURLE_COULDNT_CONNECT) << curl_easy_strerror(refused.code);
+        const int gameFd = loopback::ConnectLoopback(m_GamePort);
+        EXPECT_LT(gameFd, 0);
+        if (gameFd >= 0)
+            close(gameFd);
+        // Refusing twice, and a resume of a stall that never was, change nothing more.
+        Say("refuse\n");
+        Say("resume\nresume\n");
+        EXPECT_EQ(m_Platform->WebHost(), webHost);
+        EXPECT_EQ(m_Platform->GameHost(), gameHost);
+        const Http again = Ip();
+        EXPECT_EQ(again.code, CURLE_OK) << curl_easy_strerror(again.code);
+        GameConnection later(m_GamePort);
+        EXPECT_EQ(later.Next(kFrameWaitMs).msgId, kGameGreeting);
+        // A game connection open before the refusal was left alone (drop-game ends those).
+        open.Send(30006, "");
+        EXPECT_EQ(open.Next(kFrameWaitMs).msgId, 30006);
+    }
+
+    TEST_F(FaultWordTest, SignInElsewhereAnswersTheAccountsNextRequestWithTheEndedReply)
+    {
+        const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001, "{\"account\":\"player1\",\"password\":\"secret99\",\"platform\":2}", "");
+        ASSERT_TRUE(signIn.isFrame) << signIn.http.body;
+        JsonDocument body;
+        body.Parse(signIn.frame.body.c_str());
+        ASSERT_TRUE(body.IsObject() && body.HasMember("Player")) << signIn.frame.body;
+        const int user = body["Player"]["UserId"].GetInt();
+        const std::string mine = ",\"UserId\":" + std::to_string(user);
+        const std::string other = ",\"UserId\":" + std::to_string(user + 1);
+
+        Say("sign-in-elsewhere\n");
+        // The probe the client sends first is the web host's own and is answered as ever.
+        const Reply probe = PostFrame(m_Web, m_Platform->CaFile(), 40003, "", mine);
+        EXPECT_FALSE(probe.isFrame) << probe.http.body;
+        EXPECT_EQ(probe.http.body, "gate-ok");
+        // Another user's request is answered as ever; the account's next one is ended, once.
+        EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", other + ",\"Args\":[1]").frame.msgId, 8);
+        const Reply ended = PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]");
+        ASSERT_TRUE(ended.isFrame) << ended.http.body;
+        EXPECT_EQ(ended.frame.msgId, 8);
+        EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]").frame.msgId, 8);
+    }
+
+    TEST_F(FaultWordTest, AnUnknownWordIsSkippedAndTheWordsAfterItAreDone)
+    {
+        std::string error;
+        EXPECT_FALSE(m_Platform->ApplyFault("explode", &error));
+        EXPECT_NE(error.find("explode"), std::string::npos) << error;
+        Say("explode\n\n  refuse  \n");
+        EXPECT_EQ(Ip().code, CURLE_COULDNT_CONNECT);
+        Say("resume\n");
+        EXPECT_EQ(Ip().code, CURLE_OK);
+    }
+}
