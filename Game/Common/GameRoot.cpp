@@ -2,7 +2,6 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Session/Room/SessionTexts.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUi.h"
@@ -175,7 +174,7 @@ namespace game
     {
         // The player's texts, in the screens' one language.
         GameUi::ShowMessageBox(QUORAX_STR("connection"), StringRef(QuoraxStringNew(lobby_texts::kBoxTitle)),
-                               connectionLost ? StringRef(QuoraxStringNew(lobby_texts::kConnectionLostText)) : session_texts::ConnectionEnded(), -1, 1,
+                               connectionLost ? StringRef(QuoraxStringNew(lobby_texts::kConnectionLostText)) : StringRef(QuoraxStringNew(lobby_texts::kConnectionEndedText)), -1, 1,
                                Array<Ref<System::Object>>::New(0));
     }
 

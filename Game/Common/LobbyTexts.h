@@ -57,6 +57,7 @@ namespace game::lobby_texts
     inline constexpr const char* kNoEntryText = "该游戏暂未开放。";
     inline constexpr const char* kEntryFailedText = "游戏打开失败。";
     inline constexpr const char* kConnectionLostText = "与服务器的连接已断开。";
+    inline constexpr const char* kConnectionEndedText = "与游戏服务器的连接已关闭。";  // the router shows it too
     inline constexpr const char* kUpdateNoticeBox = "client_update";
     inline constexpr const char* kUpdateNoticeText = "有新版本可用，请更新。";
 

@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "Game/Common/LobbyTexts.h"
 #include "Game/GameImages.h"
 
 namespace game::session_texts
@@ -27,7 +28,8 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(RoomEntryUnknown, "无法进入房间。")
     MORVA_SESSION_TEXT(ServerNotice, "来自服务器的消息。")
     MORVA_SESSION_TEXT(CoinsTaken, "服务器已校正您的金币。")
-    MORVA_SESSION_TEXT(ConnectionEnded, "与游戏服务器的连接已关闭。")
+    // The game root shows the same text from below this layer.
+    inline Ref<System::String> ConnectionEnded() { return Ref<System::String>(QuoraxStringNew(lobby_texts::kConnectionEndedText)); }
     MORVA_SESSION_TEXT(SessionRejected, "登录已失效，请重新登录。")
     MORVA_SESSION_TEXT(SessionElsewhere, "您的账号已在其他设备登录。")
     MORVA_SESSION_TEXT(SessionExpired, "登录已过期，请重新登录。")
