@@ -4,6 +4,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/RecordList.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
@@ -288,6 +289,25 @@ namespace game
         const int32_t slot = part->value1 % 10;
         worn->at(slot - 1) = worn->at(slot - 1) == part->value2 ? -1 : part->value2;
         SendWear(worn);
+    }
+
+    void MallScreen::ClickHookA(Sender sender, Text argument)
+    {
+        Ref<UiItem> item = As<UiItem>(sender);
+        if (item.Get() == nullptr)
+            return;
+        OnClick(item, argument);
+        // The scene may be gone (back); only a live screen shows its items anew.
+        if (MorvaEngine::Object::op_Implicit(Ref<MallScreen>(this)))
+            RefreshItems(true);
+    }
+
+    void MallScreen::OnNumberedClick(int32_t number, Ref<System::Object> arguments)
+    {
+        constexpr int32_t kConfirmButton = 0;
+        Ref<MessageBoxArgs> box = As<MessageBoxArgs>(arguments);
+        if (box.Get() != nullptr)
+            OnMessageBoxClosed(number != kConfirmButton, box);
     }
 
     void MallScreen::OnClick(Ref<UiItem> item, StringRef)
