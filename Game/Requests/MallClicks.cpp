@@ -449,6 +449,8 @@ namespace game
         case 0:
         {
             Ref<Array<StringRef>> titles = categoryTitles->at(tab);
+            if (item->GetData().Get() == nullptr)
+                break;  // a list's template: no category yet
             const int32_t index = Unbox<int32_t>(item->GetData());
             if (index >= 0 && index < titles->get_Length())
                 text(titles->at(index));

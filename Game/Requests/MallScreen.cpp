@@ -15,6 +15,7 @@
 #include "Game/Common/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -491,10 +492,17 @@ namespace game
         Ref<MallScreenCtrl> controller = get_Ctrl();
         if (!MorvaEngine::Object::op_Implicit(controller))
             return;
-        Ref<Array<Ref<UiItem>>> items = controller->GetComponentsInChildren<UiItem>(true);
+        // Before the password's answer only the player's own record can be shown.
+        const bool opened = Data().Get() != nullptr && Data()->information.Get() != nullptr;
+        // Hidden items (the lists' templates among them) show their state when they are shown.
+        Ref<Array<Ref<UiItem>>> items = controller->GetComponentsInChildren<UiItem>(false);
         for (int32_t i = 0; i < items->get_Length(); ++i)
-            if (withLists || !MorvaEngine::Object::op_Implicit(items->at(i)->listItem))
+        {
+            if (!opened)
+                LobbyWebService::BindMyInfo(items->at(i));
+            else if (withLists || !MorvaEngine::Object::op_Implicit(items->at(i)->listItem))
                 UpdateItem(items->at(i));
+        }
     }
 
     void MallScreen::OnNotify(int32_t kind)

@@ -246,7 +246,7 @@ namespace game
         void ClickHookA(Sender sender, Text argument) override;
         void OnItem(Ref<UiItem> item) override { UpdateItem(item); }
         void OnNumberedClick(int32_t number, Ref<System::Object> arguments) override;
-        // UpdateItem on every item under the controller (the lists' items too when asked).
+        // UpdateItem on every shown item under the controller (the lists' items too when asked).
         void RefreshItems(bool withLists);
         // Whether the build holds the avatar base of the kind the figure is assembled on (the
         // avatar picture stands in until it does).

@@ -953,6 +953,8 @@ namespace
         Ref<game::UiItem> coins = Item("coins");
         screen->OnItem(coins);
         EXPECT_EQ(Utf8(coins->label->get_text()), "900");
+        // A list's template (no data yet) shows no category and raises nothing.
+        EXPECT_EQ(Shown("categoryTitle"), "");
         // A list's binder fills its items as it binds them.
         Ref<game::UiItem> price = Item("partPrice", Shop(3));
         ASSERT_NE(ctrl->itemList->itemBinder.Get(), nullptr);
