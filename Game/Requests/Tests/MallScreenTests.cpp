@@ -969,6 +969,22 @@ namespace
         EXPECT_EQ(server->Frames().size(), 1u);
     }
 
+    TEST_F(MallClickTest, TheRepeatingCallShowsAPurchasesNewCoinsWhichComeWithoutACallback)
+    {
+        Ref<game::UiItem> coins = Item("coins");
+        coins->get_transform()->SetParent(ctrl->get_transform());
+        // Before the password's answer the mall data's amounts are not shown (and raise nothing).
+        screen->OnRepeat();
+        EXPECT_EQ(Utf8(coins->label->get_text()), "");
+        Feed();
+        screen->OnRepeat();
+        EXPECT_EQ(Utf8(coins->label->get_text()), "900");
+        game::RecordScreen::get_Instance()->HandleMessage(
+            New<game::MsgHead>(80004), S(R"({"Status":3,"Name":"Top","Amount":1,"Items":[],"Info":{"Player":{"Marks":[2,3,1,2],"Coins":880,"ValueA":50}}})"));
+        screen->OnRepeat();
+        EXPECT_EQ(Utf8(coins->label->get_text()), "880");
+    }
+
     TEST_F(MallClickTest, IconNamesCoverEachTypesStylesAndNothingOutside)
     {
         struct Case
