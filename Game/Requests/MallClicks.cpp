@@ -4,6 +4,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/RecordList.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
@@ -290,6 +291,25 @@ namespace game
         SendWear(worn);
     }
 
+    void MallScreen::ClickHookA(Sender sender, Text argument)
+    {
+        Ref<UiItem> item = As<UiItem>(sender);
+        if (item.Get() == nullptr)
+            return;
+        OnClick(item, argument);
+        // The scene may be gone (back); only a live screen shows its items anew.
+        if (MorvaEngine::Object::op_Implicit(Ref<MallScreen>(this)))
+            RefreshItems(true);
+    }
+
+    void MallScreen::OnNumberedClick(int32_t number, Ref<System::Object> arguments)
+    {
+        constexpr int32_t kConfirmButton = 0;
+        Ref<MessageBoxArgs> box = As<MessageBoxArgs>(arguments);
+        if (box.Get() != nullptr)
+            OnMessageBoxClosed(number != kConfirmButton, box);
+    }
+
     void MallScreen::OnClick(Ref<UiItem> item, StringRef)
     {
         if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->OnClick(item, nullptr))
@@ -429,6 +449,8 @@ namespace game
         case 0:
         {
             Ref<Array<StringRef>> titles = categoryTitles->at(tab);
+            if (item->GetData().Get() == nullptr)
+                break;  // a list's template: no category yet
             const int32_t index = Unbox<int32_t>(item->GetData());
             if (index >= 0 && index < titles->get_Length())
                 text(titles->at(index));

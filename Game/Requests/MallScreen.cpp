@@ -1,6 +1,7 @@
 #include "Game/Requests/MallScreen.h"
 #include "Game/Common/GameText.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/AvatarRequest.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
@@ -14,6 +15,7 @@
 #include "Game/Common/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -139,6 +141,8 @@ namespace game
         categories->singleSelect = true;
         categories->refreshHandler =
             ListRefreshHandler::Create([self](Ref<ListView> list, Ref<ListEntry> entry) { return self->OnCategoryListBound(list, entry); });
+        for (const Ref<ListView>& list : { get_ItemList(), categories, get_DialogList() })
+            list->itemBinder = Cast<ItemBinder>(System::Delegate::Combine(list->itemBinder, ItemBinder::Bind<&MallScreen::UpdateItem>(self)));
         avatarKind = MyMallPlayer()->AvatarKind;
         linkSource = get_EmptyHint()->GetComponent<LinkTextSource>();
         if (linkSource.Get() == nullptr)
@@ -186,6 +190,9 @@ namespace game
         for (int32_t i = 0; i < indices->get_Length(); ++i)
             indices->at(i) = i;
         ListViewUtil::Fill(get_CategoryList(), indices, Ref<GameObject>(), 0);
+        // Nothing binds the category list's refresh handler while it fills: the tab opens on
+        // its first category here.
+        SelectCategory(0);
     }
 
     void MallScreen::ShowShopTab() { ShowTab(0); }
@@ -354,7 +361,7 @@ namespace game
         accessories->at(1)->SetActive(false);
         if (tryOn->at(3) != -1)
             accessories->at(tryOn->at(3) - 1)->SetActive(true);
-        if (!rebuildModel)
+        if (!rebuildModel || !HasAvatarBase(avatarKind))
             return;
         avatarParams->baseKind = avatarKind;
         avatarParams->parent = get_AvatarParent();
@@ -364,6 +371,13 @@ namespace game
         avatarParams->partId3 = tryOn->at(2);
         avatarParams->scaleX = avatarParams->scaleY = avatarParams->scaleZ = (float)kAvatarScale;
         get_AvatarRunner()->StartCoroutine(GameUtil::AssembleAvatar(avatarParams));
+    }
+
+    bool MallScreen::HasAvatarBase(int32_t kind)
+    {
+        Ref<MorvaEngine::Object> base = AssetLoader::Load(String::Format(game::Text(GameUtil::kAvatarBaseFormat), Box(kind)), nullptr,
+                                                          AssetLoader::kKindBySelector, false);
+        return MorvaEngine::Object::op_Implicit(base);
     }
 
     void MallScreen::UpdateBadge() { get_CartBadge()->SetActive(cart->get_Count() > 0); }
@@ -458,11 +472,38 @@ namespace game
         get_PasswordPanel()->SetActive(false);
         ShowPersonalTab();
         SetTryOnSlots(Data()->GetBalances());
+        RefreshItems(true);
     }
 
-    void MallScreen::ResetTryOn() { SetTryOnSlots(Data()->GetBalances()); }
+    void MallScreen::ResetTryOn()
+    {
+        SetTryOnSlots(Data()->GetBalances());
+        RefreshItems(true);
+    }
 
-    void MallScreen::RefreshOwnedItems() { ShowOwnedItems(); }
+    void MallScreen::RefreshOwnedItems()
+    {
+        ShowOwnedItems();
+        RefreshItems(true);
+    }
+
+    void MallScreen::RefreshItems(bool withLists)
+    {
+        Ref<MallScreenCtrl> controller = get_Ctrl();
+        if (!MorvaEngine::Object::op_Implicit(controller))
+            return;
+        // Before the password's answer only the player's own record can be shown.
+        const bool opened = Data().Get() != nullptr && Data()->information.Get() != nullptr;
+        // Hidden items (the lists' templates among them) show their state when they are shown.
+        Ref<Array<Ref<UiItem>>> items = controller->GetComponentsInChildren<UiItem>(false);
+        for (int32_t i = 0; i < items->get_Length(); ++i)
+        {
+            if (!opened)
+                LobbyWebService::BindMyInfo(items->at(i));
+            else if (withLists || !MorvaEngine::Object::op_Implicit(items->at(i)->listItem))
+                UpdateItem(items->at(i));
+        }
+    }
 
     void MallScreen::OnNotify(int32_t kind)
     {
@@ -481,6 +522,7 @@ namespace game
         {
             SetTryOnSlots(Data()->GetBalances());
         }
+        RefreshItems(true);
     }
 
     void MallScreen::OnAvatarVisibility(int32_t kind)
@@ -585,6 +627,11 @@ QUORAX_REGISTER(game::MallScreenCtrl, game::kGameImage)
 
 QUORAX_REGISTER(game::MallScreen, game::kGameImage)
 {
+    QUORAX_METHOD(ClickHookA);
+    QUORAX_METHOD(OnItem);
+    QUORAX_METHOD(OnNumberedClick);
+    QUORAX_METHOD(RefreshItems);
+    QUORAX_METHOD(HasAvatarBase);
     QUORAX_FIELD(ctrl);
     QUORAX_FIELD(tab);
     QUORAX_FIELD(category);

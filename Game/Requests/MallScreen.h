@@ -9,6 +9,12 @@
 //   - Requests go over the game connection with the fixed ids 80001 to 80006; the screen never
 //     waits for a reply: it reacts to the data object's callbacks. Passwords are never logged
 //     and their inputs are emptied once sent.
+//   - Clicks (ClickHookA), item displays (OnItem, the lists' item binder) and message-box
+//     answers (OnNumberedClick, button 0 confirms) come through the scene's panel; after a
+//     click and each data callback every item shows the state anew. A tab shows its first
+//     category at once.
+//   - The figure is assembled only when the build holds the avatar base of the player's kind;
+//     otherwise nothing is loaded and the avatar picture ("my_picture") stands in.
 //   - The cart holds at most one part per kind and slot; a confirmed request within 3 s of the
 //     last one shows the wait notice and sends nothing (local wall clock).
 // The paired controller MallScreenCtrl holds the prefab's references; the accessors read them
@@ -233,7 +239,18 @@ namespace game
         void Awake() { Open(Ref<MallScreen>(this)); }  // before the password can be answered
         void Start();
         void OnDestroy();
-        void OnRepeat() {}  // the repeating call's target; nothing to refresh on a timer
+        // The repeating call's target: the items outside the lists show the mall data anew (a
+        // purchase's answer changes the coins without a callback).
+        void OnRepeat() { RefreshItems(false); }
+        // The panel's clicks, item displays and message-box answers reach the screen here.
+        void ClickHookA(Sender sender, Text argument) override;
+        void OnItem(Ref<UiItem> item) override { UpdateItem(item); }
+        void OnNumberedClick(int32_t number, Ref<System::Object> arguments) override;
+        // UpdateItem on every shown item under the controller (the lists' items too when asked).
+        void RefreshItems(bool withLists);
+        // Whether the build holds the avatar base of the kind the figure is assembled on (the
+        // avatar picture stands in until it does).
+        static bool HasAvatarBase(int32_t kind);
 
         void SendPassword();
         void SelectTab(int32_t index);

@@ -280,6 +280,14 @@ namespace game
             }
         }
         selected = mail;
+        // The detail's title and text show the mail now: no list binds them (its links are
+        // the road to the club and the mall).
+        if (mail.Get() != nullptr)
+        {
+            Ref<Array<Ref<UiItem>>> items = detailRoot->GetComponentsInChildren<UiItem>(false);
+            for (int32_t i = 0; i < items->get_Length(); ++i)
+                BindItem(items->at(i));
+        }
     }
 
     bool MailBoxPanel::OnClick(Ref<UiItem> item)

@@ -7,7 +7,8 @@
 //   - Open: the cached list is shown at once; the list is asked for again only when more
 //     than listInterval real seconds passed since the last ask (listAskedAt starts at
 //     -listInterval, so the first opening asks at once).
-//   - Select: a mail not yet selected shows its detail and attachments; the claim button is
+//   - Select: a mail not yet selected shows its detail (its shown items bound at once) and
+//     attachments; the claim button is
 //     off for a claimed mail (state 2); an unread one is marked read, and without
 //     attachments it no longer counts as unread (with attachments only a granted claim
 //     lowers the count).

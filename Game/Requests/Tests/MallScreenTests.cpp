@@ -15,7 +15,9 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/RecordList.h"
 #include "Game/Common/SeatData.h"
+#include "Game/Common/Tests/Support/ServedAssets.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
@@ -112,6 +114,9 @@ namespace
 
             notices = PlaceNoticeService(3);
             game::NoticeService::get_ShownTexts()->Clear();
+            // The build holds the avatar base of kind 0: the figure is assembled.
+            game::BundleManager::loadMode = 1;
+            ServeAsset("avatar_base_0", FakeEngine::Get().CreateGameObject("Avatar base"));
 
             ctrl = AddScript<MallScreenCtrl>("Mall");
             ctrl->Awake();
@@ -136,6 +141,8 @@ namespace
             api->myPlayer = nullptr;
             game::NoticeService::set_Instance(nullptr);
             game::BaseFun::coroutineRunner = nullptr;
+            game::BundleManager::LoadedBundles()->Clear();
+            game::BundleManager::loadMode = 0;
             ctrl = nullptr;
             screen = nullptr;
             notices = nullptr;
@@ -418,6 +425,41 @@ namespace
         EXPECT_FALSE(Accessory(0)->get_activeSelf());
         EXPECT_FALSE(Accessory(1)->get_activeSelf());
         EXPECT_EQ(StartedRoutines::count, before);
+    }
+
+    TEST_F(MallScreenTest, WithoutTheAvatarBaseNoFigureIsAssembledAndTheAccessoriesStillFollow)
+    {
+        Feed();
+        game::BundleManager::LoadedBundles()->Clear();
+        GameLogCapture logs;
+        const int before = StartedRoutines::count;
+        Ref<Array<int32_t>> slots = Array<int32_t>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            slots->at(i) = i == 1 ? 2 : 1;  // accessory style 1 in slot 4
+        screen->SetTryOnSlots(slots);
+        EXPECT_EQ(StartedRoutines::count, before);
+        EXPECT_TRUE(Accessory(0)->get_activeSelf());
+        EXPECT_FALSE(Accessory(1)->get_activeSelf());
+        // The check is quiet: a build without meshes logs no missing asset.
+        for (const std::string& line : logs.Messages())
+            EXPECT_EQ(line.find("AssetLoader"), std::string::npos) << line;
+    }
+
+    TEST_F(MallScreenTest, EachTabOpensOnItsFirstCategory)
+    {
+        Feed();
+        screen->ShowPersonalTab();
+        EXPECT_EQ(screen->category, 0);
+        EXPECT_TRUE(ctrl->panels->get_activeSelf());
+        EXPECT_TRUE(ctrl->panelA->get_activeSelf());
+        EXPECT_FALSE(ctrl->itemList->get_gameObject()->get_activeSelf());
+        screen->SelectCategory(2);
+        screen->ShowShopTab();
+        EXPECT_EQ(screen->category, 0);
+        EXPECT_TRUE(ctrl->itemList->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(ctrl->panels->get_activeSelf());
+        // Category 0 of the shop: every part of the own kind (0), in catalogue order.
+        EXPECT_EQ(ListedIds(), (std::vector<int32_t>{ 1, 2, 3, 4, 6 }));
     }
 
     TEST_F(MallScreenTest, ShopCategoriesMapToSlotsAndTheOwnedListSkipsUnknownIds)
@@ -897,6 +939,50 @@ namespace
         EXPECT_EQ(Shown("categoryTitle", Box(3)), MallScreen::kPersonalTitles[3]);
         EXPECT_EQ(Shown("categoryTitle", Box(4)), "");  // nothing set
         EXPECT_EQ(Shown("ownedQuantity", screen->OwnedItems()->at(0)), std::string(MallScreen::kOwnedPrefix) + "2");
+    }
+
+    TEST_F(MallClickTest, ThePanelsClicksItemDisplaysAndBoxAnswersReachTheScreen)
+    {
+        Serve();
+        Feed();
+        screen->ShowShopTab();
+        // A click through the panel's hook: the tab switch.
+        screen->ClickHookA(Item("btnTab"), nullptr);
+        EXPECT_EQ(screen->get_Tab(), 1);
+        // An item display through the item hook: the mall data's coins and bank amount.
+        Ref<game::UiItem> coins = Item("coins");
+        screen->OnItem(coins);
+        EXPECT_EQ(Utf8(coins->label->get_text()), "900");
+        // A list's template (no data yet) shows no category and raises nothing.
+        EXPECT_EQ(Shown("categoryTitle"), "");
+        // A list's binder fills its items as it binds them.
+        Ref<game::UiItem> price = Item("partPrice", Shop(3));
+        ASSERT_NE(ctrl->itemList->itemBinder.Get(), nullptr);
+        ctrl->itemList->itemBinder->Invoke(price);
+        EXPECT_EQ(Utf8(price->label->get_text()), "20");
+        // A box's answer: button 0 confirms and sends, another button sends nothing.
+        screen->OnNumberedClick(1, BoxOf(MallScreen::kCoinGiftBox, { Box(60), Box(778) }));
+        screen->OnNumberedClick(0, BoxOf(MallScreen::kCoinGiftBox, { Box(50), Box(777) }));
+        const loopback::Frame& gift = LastFrame(1);
+        EXPECT_EQ(gift.msgId, 80002);
+        EXPECT_EQ(gift.body, R"({"amount":50,"userId":777})");
+        EXPECT_EQ(server->Frames().size(), 1u);
+    }
+
+    TEST_F(MallClickTest, TheRepeatingCallShowsAPurchasesNewCoinsWhichComeWithoutACallback)
+    {
+        Ref<game::UiItem> coins = Item("coins");
+        coins->get_transform()->SetParent(ctrl->get_transform());
+        // Before the password's answer the mall data's amounts are not shown (and raise nothing).
+        screen->OnRepeat();
+        EXPECT_EQ(Utf8(coins->label->get_text()), "");
+        Feed();
+        screen->OnRepeat();
+        EXPECT_EQ(Utf8(coins->label->get_text()), "900");
+        game::RecordScreen::get_Instance()->HandleMessage(
+            New<game::MsgHead>(80004), S(R"({"Status":3,"Name":"Top","Amount":1,"Items":[],"Info":{"Player":{"Marks":[2,3,1,2],"Coins":880,"ValueA":50}}})"));
+        screen->OnRepeat();
+        EXPECT_EQ(Utf8(coins->label->get_text()), "880");
     }
 
     TEST_F(MallClickTest, IconNamesCoverEachTypesStylesAndNothingOutside)

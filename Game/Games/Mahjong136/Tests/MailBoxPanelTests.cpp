@@ -386,6 +386,23 @@ namespace
         }
     }
 
+    TEST_F(MailBoxPanelTest, SelectingAMailShowsItsTitleAndTextInTheDetail)
+    {
+        Ref<game::UiItem> title = Item(MailBoxPanel::kBindNames[1], nullptr);
+        Ref<game::UiItem> text = Item(MailBoxPanel::kBindNames[2], nullptr);
+        for (const Ref<game::UiItem>& item : { title, text })
+        {
+            item->get_transform()->SetParent(panel->detailRoot->get_transform());
+            item->label->set_text(Str(""));
+        }
+        panel->Select(Mail("first", MailBoxPanel::kRead));
+        EXPECT_EQ(Utf8(title->label->get_text()), "title first");
+        EXPECT_EQ(Utf8(text->label->get_text()), "text first");
+        panel->Select(Mail("second", MailBoxPanel::kRead));
+        EXPECT_EQ(Utf8(title->label->get_text()), "title second");
+        EXPECT_EQ(Utf8(text->label->get_text()), "text second");
+    }
+
     TEST_F(MailBoxPanelTest, EnablingRegistersTheBinderAndDisablingLetsTheCurrentPanelGo)
     {
         panel->OnEnable();
