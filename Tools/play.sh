@@ -14,8 +14,7 @@
 # script).
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
-# must have come, in that order; other ids may come between and after; "once ID" asks in the
-# same way and also that the whole log holds ID only once. Game-server ids are
+# must have come, in that order; other ids may come between and after. Game-server ids are
 # as sent (message game * 10000 + code). Exits 0
 # when the play passed, every picture matched and the requests came; otherwise the client's
 # exit code (2: the script did not parse, 3: a step failed) or 1, and the run's folder (log,
@@ -85,18 +84,13 @@ if [ -f "$requests" ]; then
   missing="$(awk -v received="$received" '
     BEGIN { n = 0; while ((getline line < received) > 0) { split(line, f, " "); got[++n] = f[1] } at = 1 }
     { sub(/#.*/, ""); gsub(/[ \t\r]/, ""); if ($0 == "") next
-      once = sub(/^once/, "")
       if ($0 !~ /^-?[0-9]+$/) { print "bad " FNR ": " $0; exit }
-      if (once) { times = 0; for (i = 1; i <= n; i++) if (got[i] == $0) times++
-                  if (times > 1) { print "again " $0 " " times " " FNR; exit } }
       while (at <= n && got[at] != $0) at++
       if (at > n) { print "missing " $0 " (line " FNR ")"; exit }
       at++ }' "$requests")"
   case "$missing" in
     "") ;;
     bad*) keep "$(basename "$requests") line ${missing#bad }: not a request id"; exit 1 ;;
-    again*) read -r _ id times line <<< "$missing"
-      keep "the platform received $id $times times; $(basename "$requests") line $line asks for it once (see requests.log)"; exit 1 ;;
     *) keep "the platform did not receive ${missing#missing } of $(basename "$requests") in order (others may come between; see requests.log)"; exit 1 ;;
   esac
 fi

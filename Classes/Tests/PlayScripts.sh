@@ -60,9 +60,8 @@ if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] &
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a picture without a golden passed"; }
   printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "the missing golden is not named"; }
-  # A .requests file beside the script: ids the platform never received fail the play (also
-  # those asked for once), a line that is no id is named, and comments and blank lines ask for
-  # nothing.
+  # A .requests file beside the script: ids the platform never received fail the play, a line
+  # that is no id is named, and comments and blank lines ask for nothing.
   printf '# nothing is asked for\n\n' > "$work/flat.requests"
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "a .requests of comments failed the play"; }
@@ -70,9 +69,6 @@ if [ -n "$build" ] && [ -x "$build/Tools/LocalPlatform/morva_local_platform" ] &
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "a request the platform never received passed"; }
   printf '%s\n' "$output" | grep -q "did not receive 60039 (line 2) of flat.requests" || { printf '%s\n' "$output"; fail "the missing request is not named"; }
-  printf 'once 60039\n' > "$work/flat.requests"
-  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
-  printf '%s\n' "$output" | grep -q "did not receive 60039 (line 1) of flat.requests" || { printf '%s\n' "$output"; fail "a request asked for once is not looked for"; }
   printf 'hall\n' > "$work/flat.requests"
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   printf '%s\n' "$output" | grep -q "flat.requests line 1: hall: not a request id" || { printf '%s\n' "$output"; fail "a bad .requests line is not named"; }
