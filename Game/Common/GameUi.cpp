@@ -325,7 +325,13 @@ namespace game
                 if (filter.Get() != nullptr && !BaseFun::Contains<String>(panel->get_gameObject()->get_name(), filter))
                     continue;
                 if (code == 2)
-                    panel->Close();
+                {
+                    // A box waits for its answer (its buttons or its countdown close it): the
+                    // close that follows every message and web reply would take it away with
+                    // the answer's receiver.
+                    if (!Object::op_Implicit(panel->GetComponent<MessageBoxPanel>()))
+                        panel->Close();
+                }
                 else if (code == 1)
                     panel->FollowUp(panel->SetState(true, argument), argument);
                 else if (code == 0)

@@ -22,9 +22,10 @@
 //     SetItemVisual answers 0 (nothing set), 1 (sprite set or already shown) or 2 (text set or
 //     fixed); the image's cache compares names exactly as passed, the load is lower-cased.
 //   - Panel actions: ApplyPanelAction walks the registry's panels in order (live ones only,
-//     named in the filter when one is given): 2 closes, 1 runs the state operation on and its
-//     follow-up, 0 the state operation off, other codes nothing. An exception ends the walk,
-//     logged at level 2.
+//     named in the filter when one is given): 2 closes (a message box's panel excepted: it
+//     stays until its buttons or its countdown answer it), 1 runs the state operation on and
+//     its follow-up, 0 the state operation off, other codes nothing. An exception ends the
+//     walk, logged at level 2.
 //   - Showing and layout: IsShown/SetShown by the layer component (the canvas on the object),
 //     by scale (only x collapses) or by the active flag; AnchorsToCorners moves the offsets
 //     into the anchors so the rectangle stays and stretches with its parent; InstantiateUnder

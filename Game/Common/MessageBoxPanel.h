@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] MessageBoxPanel: the game's message box, a screen of the UI framework, filled by
-// GameUi::FillMessageBox from its MessageBoxArgs when it opens with one.
+// GameUi::FillMessageBox from its MessageBoxArgs when it opens with one. Its buttons and its
+// countdown close it; the panel actions that close every panel leave it (GameUi.h).
 //   - The countdown routine steps every 0.1 s while the box is open; a step does nothing
 //     while the box's first button is not on the top panel. The first step on top takes the
 //     start time; with a positive countdown the label shows the whole seconds left (never

@@ -413,6 +413,30 @@ namespace
         PanelRegistry::UiRoot = nullptr;
     }
 
+    TEST_F(GameUiServiceTest, ClosingEveryPanelLeavesAnOpenBoxThatStillAnswersItsScreen)
+    {
+        // Every message and web reply ends by closing every panel; a box asked for an answer
+        // is left up, and its button still reaches the screen that asked.
+        Ref<ui_fixtures::RecordingScreen> asking = AddScript<ui_fixtures::RecordingScreen>("Asking");
+        BoundPanel<service_test::NotingPanel>("Other");
+        Ref<game::PanelBase> boxPanel = BoundPanel<game::PanelBase>(GameUi::kSecondBoxPanel);
+        Ref<game::MessageBoxPanel> box = AddScriptTo<game::MessageBoxPanel>(boxPanel->get_gameObject());
+        boxPanel->Screen = box;  // as the host's opening hands it on
+        Ref<UiItem> confirm = AddScriptTo<UiItem>(Engine().CreateGameObject("0", boxPanel->get_gameObject()));
+        confirm->ownerPanel = boxPanel;
+        Ref<game::MessageBoxArgs> args = New<game::MessageBoxArgs>();
+        args->boxId = S("leave");
+        args->ownerData = asking;
+        boxPanel->Record->Payload = args;
+
+        GameUi::HideAllPanels();
+        EXPECT_EQ(Notes(), (Strings{ "close Other" }));
+        EXPECT_EQ(RequestedPanels(), (Strings{ GameUi::kSecondBoxPanel }));
+        EXPECT_TRUE(boxPanel->get_gameObject()->get_activeSelf());
+        confirm->OnChannel1(nullptr);
+        EXPECT_EQ(ui_fixtures::Calls(), (Strings{ "NumberedHook:0" }));
+    }
+
     TEST_F(GameUiServiceTest, WithoutAnAliveOwnerPanelTheBoxRecordsNoScreen)
     {
         RecordingHost::Install(RecordingHost::kNever);

@@ -30,7 +30,8 @@ namespace game
 
     ListViewBase::ListViewBase()
         : axis(0), closing(false), perLine(0), mainStep(0.0f), crossStep(0.0f), itemWidth(0.0f), itemHeight(0.0f),
-          items(New<EntryList>()), position(0.0f), firstIndex(kNoFillYet), firstVisibleIndex(0), refreshPending(false),
+          items(New<EntryList>()), activeViews(New<ViewList>()), spareViews(New<ViewList>()), position(0.0f), firstIndex(kNoFillYet),
+          firstVisibleIndex(0), refreshPending(false),
           requestCount(0), handledCount(0), requestedPosition(0.0f), marker(false)
     {
     }
@@ -43,8 +44,12 @@ namespace game
         viewportRect = RectOf(viewport);
         if (!Object::op_Implicit(itemTemplate) && contentRect.Get() != nullptr && contentRect->get_childCount() > 0)
             itemTemplate = contentRect->GetChild(0)->get_gameObject();
-        activeViews = New<ViewList>();
-        spareViews = New<ViewList>();
+        // A list filled while its panel was hidden has views already: they stay its own, so
+        // the next fill reuses them instead of leaving them drawn beside its own.
+        if (activeViews.Get() == nullptr)
+            activeViews = New<ViewList>();
+        if (spareViews.Get() == nullptr)
+            spareViews = New<ViewList>();
         firstIndex = kNoFillYet;
         position = axis != 0 ? 1.0f : 0.0f;
         handledCount = -1;

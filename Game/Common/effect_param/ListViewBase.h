@@ -9,6 +9,8 @@
 //     steps while the viewport has no size, and stops once MarkClosing was called.
 //   - OnScrolled is a refresh request; requests are coalesced: those that arrive during a
 //     fill cause exactly one more fill, at the latest position.
+//   - A fill may come before the list's start (its panel hidden, the rects set by the
+//     scene): the start keeps the views it made, so later fills reuse them.
 //   - The layout arithmetic is checked: an overflow raises OverflowException and ends the
 //     fill.
 // Positions: a vertical list's scroll position runs from 1 at the top to 0 at the bottom.

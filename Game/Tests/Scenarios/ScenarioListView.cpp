@@ -112,11 +112,11 @@ namespace
     int64_t VirtualTicks() { return System::DateTime(2025, 1, 1, 0, 0, 0, System::DateTimeKind::Utc).get_Ticks() + (int64_t)(HostGetTime() * 1e7); }
 
     // [SECTION] Building the scene from code
-    // A list under the panel: viewport (w, h), its content, a template of (itemW, itemH)
-    // with a UiItem child "Button"; started (Start ran).
-    Ref<ScenarioList> MakeList(Ref<game::PanelBase> panel, int32_t axis, Vector2 viewport, Vector2 item)
+    // A list under parent: viewport (w, h), its content, a template of (itemW, itemH) with a
+    // UiItem child "Button"; started (Start ran) when the parent is active.
+    Ref<ScenarioList> MakeListUnder(Ref<MorvaEngine::Transform> parent, int32_t axis, Vector2 viewport, Vector2 item)
     {
-        GameObjectRef listObject = RectObject("List", panel->get_transform(), Vector2(0, 0));
+        GameObjectRef listObject = RectObject("List", parent, Vector2(0, 0));
         Ref<ScenarioList> list = listObject->AddComponent<ScenarioList>();
         list->axis = axis;
         list->viewport = RectObject("Viewport", listObject->get_transform(), viewport);
@@ -127,6 +127,19 @@ namespace
         list->itemTemplate->SetActive(false);
         Frame();
         return list;
+    }
+
+    Ref<ScenarioList> MakeList(Ref<game::PanelBase> panel, int32_t axis, Vector2 viewport, Vector2 item)
+    {
+        return MakeListUnder(panel->get_transform(), axis, viewport, item);
+    }
+
+    int ActiveChildren(GameObjectRef parent)
+    {
+        int active = 0;
+        for (int32_t i = 0; i < parent->get_transform()->get_childCount(); ++i)
+            active += parent->get_transform()->GetChild(i)->get_gameObject()->get_activeSelf() ? 1 : 0;
+        return active;
     }
 
     ObjectArray Numbers(int32_t n)
@@ -270,6 +283,22 @@ namespace
         CHECK(list->firstIndex == 5);  // truncate(0.3 x 22) - 1
         Step(list->Fill(GameObjectRef(), 0, -1.0f));
         CHECK(list->position == 0.7f && list->firstIndex == 5);
+
+        // Filled while its panel is hidden (before its start; its rects set as a scene sets
+        // them), then shown and filled with more: only the views of the second fill are up.
+        GameObjectRef hidden = RectObject("Hidden", panel->get_transform(), Vector2(0, 0));
+        hidden->SetActive(false);
+        Ref<ScenarioList> early = MakeListUnder(hidden->get_transform(), 1, Vector2(100, 300), Vector2(100, 100));
+        early->contentRect = RectOf(early->content);
+        early->viewportRect = RectOf(early->viewport);
+        SetEntries(early, 1);
+        Step(early->Fill(GameObjectRef(), 0, -1.0f));
+        CHECK(ActiveChildren(early->content) == 1);
+        hidden->SetActive(true);
+        Frame();  // the list's start
+        SetEntries(early, 2);
+        Step(early->Fill(GameObjectRef(), 0, -1.0f));
+        CHECK(ActiveChildren(early->content) == 2);
 
         // A viewport without a size: the fill waits, in 0.01 s steps, until it has one.
         Ref<ScenarioList> later = MakeList(panel, 1, Vector2(100, 0), Vector2(100, 100));
