@@ -81,7 +81,8 @@ namespace game
 
     void SeatView::UpdateFigure(Ref<PlayerInfo> player)
     {
-        if (busy)
+        // A seat without a figure anchor (a flat seat panel) has nowhere to build one.
+        if (busy || player.Get() == nullptr || !SeatRefLive(anchor))
             return;
         const int32_t kind = FigureKind(player);
         const int32_t part1 = FigurePart(player, 0), part2 = FigurePart(player, 1), part3 = FigurePart(player, 2);

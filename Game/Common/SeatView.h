@@ -6,7 +6,7 @@
 //   - UpdateFigure rebuilds the figure on the shared coroutine runner only when the kind or
 //     a part id changed since the last request; while a rebuild runs (busy) requests are
 //     dropped, not queued. The last kind and part ids start at -1 and -2, so the first request
-//     always builds.
+//     always builds. A seat without a live anchor (or no player) builds nothing.
 //   - SetAnimInt reaches the figure's animator only while one exists.
 // [SECTION] PlayerSeatView: the player record itself in the normal or compact layout:
 // nickname, shown amount, avatar picture (outside figure mode and compact layout) or figure,

@@ -160,6 +160,23 @@ namespace
         EXPECT_EQ(3, started.count);
     }
 
+    TEST_F(SeatViewTest, ASeatWithoutAFigureAnchorOrPlayerBuildsNoFigure)
+    {
+        StartedRoutines started;
+        seat->hideAvatar = true;  // figure mode
+        seat->anchor = nullptr;   // a flat seat panel
+        seat->UpdateFigure(Player());
+        EXPECT_EQ(0, started.count);
+        EXPECT_FALSE(seat->busy);
+        seat->anchor = seat->figureBehaviour;
+        seat->UpdateFigure(Ref<PlayerInfo>());
+        EXPECT_EQ(0, started.count);
+        EXPECT_FALSE(seat->busy);
+        // The anchor back: the next request builds.
+        seat->UpdateFigure(Player());
+        EXPECT_EQ(1, started.count);
+    }
+
     TEST_F(SeatViewTest, AnInvisibleSeatKeepsTheNormalLayoutAndTheFigureHidden)
     {
         seat->hideAvatar = true;

@@ -14,8 +14,8 @@
 //     a row of three levels (5002);
 //   - the row's join (action 23) sends 5001 {level, variant, -1}; the server seats the player
 //     (5005 kind 2), deals before the table exists and sends the sign-in reply of type 2: the
-//     scene "<entry id + 10000>" opens through the root's screen loader (this program's panel
-//     host builds the scene fixture), the view binds the rules and the early deal is replayed
+//     scene "<entry id + 10000>" opens through the root's screen loader (the content's table
+//     scene, loaded by the game's UI service through this program's panel host), the view binds the rules and the early deal is replayed
 //     once the table is ready and resumed: my whole hand shows;
 //   - on each of my turns the driver clicks as a player would: sort, hint, the named hand cards
 //     (raised as the card picker will raise them) and play, or pass; the auto-play switch on
@@ -24,7 +24,7 @@
 //   - the emptied hand: the round over, the banner (won with three seats, lost with two), the
 //     turn controls hidden; the round's end opens the settlement: won or lost again, coins
 //     changed by the deltas, the countdown 10s..2s on nine ticks and closed on the tenth;
-//   - the seat views (one per seat, built here: the data folder has no seat group prefab)
+//   - the seat views (one per seat, built here in place of the content's seat group)
 //     show each player's name and coins; the round's end (5008) comes with the settlement and
 //     its refresh shows every seat's coins changed by the deltas; the player-state message
 //     (5010) with the waiting table shows the named seat's ready mark (badge one);
@@ -108,14 +108,9 @@ namespace shed_game_scenario
     constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
 
     // The error lines this run writes on purpose: the two-seat view logs its seat count, the
-    // tables this program builds have no seat group, seat panel prefab or sound clip, the
-    // picture index answered here does not read, the messaging sign-in logs its steps and the
+    // tables have no sound clip, the picture index answered here does not read, the messaging sign-in logs its steps and the
     // hall its close of the game connection.
-    constexpr const char* kSeatPanelsMissing = "AssetLoader: no asset ui/shed_seat_panels";
     constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ",
-                                                "TableViewBase: no seat group",
-                                                "ShedTableView: no seat views",
-                                                kSeatPanelsMissing,
                                                 "GameSound: no sound clip",
                                                 "PictureCatalog: the index does not read: ",
                                                 "Sign-in of kind ",
@@ -132,8 +127,8 @@ namespace shed_game_scenario
                                                 "The server asks for the session.",
                                                 "Closing the game connection; lost: False",
                                                 "GameRoot: disconnected, state delayed action" };
-    // What the built content provides: from the launch through the sign-in to the hall, no
-    // asset is missing.
+    // What the built content provides: from the launch through the sign-in and the hall to the
+    // table, no asset is missing.
     constexpr const char* kMissingAsset = "AssetLoader: no";
 
     std::vector<std::string>& ErrorLines()
@@ -147,18 +142,48 @@ namespace shed_game_scenario
         return loads;
     }
 
-    // The built table scenes: static storage is a root for the collector.
+    // The table scene of the content, once loaded: its root, its view and its click items by
+    // key (the items under "Buttons", and the hand cards' key). Static storage is a root for
+    // the collector.
     template<int32_t S>
-    shed_scene::ShedTableScene<S>& Scene()
+    shed_scene::ShedTableScene<S>& Loaded()
     {
         static shed_scene::ShedTableScene<S> scene;
         return scene;
     }
+    std::string& PendingTable()
+    {
+        static std::string name;
+        return name;
+    }
+    template<int32_t S>
+    shed_scene::ShedTableScene<S>& Scene()
+    {
+        shed_scene::ShedTableScene<S>& scene = Loaded<S>();
+        const std::string name = std::to_string(game::lobby_texts::shed_table::kSceneBase + (S == 3 ? kThreeSeatEntry : kTwoSeatEntry));
+        if (scene.view.Get() != nullptr || PendingTable() != name)
+            return scene;
+        const GameObjectRef root = game_scenario::FindPath(name);
+        if (root.Get() == nullptr)
+            return scene;
+        scene.view = root->template GetComponent<game::ShedTableView<S>>();
+        if (scene.view.Get() == nullptr)
+            return scene;
+        scene.root = root;
+        using Items = typename shed_scene::ShedTableScene<S>::Items;
+        scene.buttons = quorax::New<Items>();
+        const GameObjectRef buttons = game_scenario::FindPath(name + "/Buttons");
+        Ref<quorax::Array<Ref<game::UiItem>>> items =
+            buttons.Get() != nullptr ? buttons->template GetComponentsInChildren<game::UiItem>(true) : Ref<quorax::Array<Ref<game::UiItem>>>();
+        for (int32_t i = 0; items.Get() != nullptr && i < items->get_Length(); ++i)
+            scene.buttons->set_Item(items->at(i)->get_gameObject()->get_name(), items->at(i));
+        PendingTable().clear();
+        return scene;
+    }
 
-    // The panel host of this program: the table scene is built from code when its name is
-    // opened (the content has no table scenes yet); any other name is the game's UI service's,
-    // which loads the build's scenes and prefabs. Every load leaves the table scene, as a
-    // single scene load does.
+    // The panel host of this program: every name is the game's UI service's, which loads the
+    // build's scenes and prefabs (the table scenes "<entry id + 10000>" among them). Every load
+    // leaves the table scene, as a single scene load does.
     class SceneHost final : public game::PanelRegistry
     {
         QUORAX_CLASS(SceneHost, "", "ScenarioShedSceneHost", game::PanelRegistry)
@@ -173,17 +198,8 @@ namespace shed_game_scenario
             Leave<2>();
             const bool three = name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry);
             const bool two = name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry);
-            if (!three && !two)
-                return game::GameUi::get_Instance()->LoadPanel(sceneName, data, mode);
-            if (three)
-                Open<3>(kThreeSeatEntry);
-            else
-                Open<2>(kTwoSeatEntry);
-            // Loaded (no panel view binds it here).
-            Ref<RecordList> panels = GetPanels();
-            for (int32_t i = 0; i < panels->get_Count(); ++i)
-                if (panels->get_Item(i)->State == 1)
-                    panels->get_Item(i)->State = 2;
+            PendingTable() = three || two ? name : std::string();
+            game::GameUi::get_Instance()->LoadPanel(sceneName, data, mode);
         }
         void OnPanelOpened(Ref<game::PanelView> view) override { game::GameUi::get_Instance()->OnPanelOpened(view); }
         void SetObjectShown(Ref<MorvaEngine::GameObject> gameObject, bool shown) override
@@ -193,17 +209,11 @@ namespace shed_game_scenario
 
     private:
         template<int32_t S>
-        static void Open(int32_t entry)
-        {
-            Scene<S>() = shed_scene::ShedTableScene<S>::Build(entry);
-            Scene<S>().root->SetActive(true);
-        }
-        template<int32_t S>
         static void Leave()
         {
-            if (Scene<S>().root.Get() != nullptr)
-                MorvaEngine::Object::Destroy(Scene<S>().root);
-            Scene<S>() = shed_scene::ShedTableScene<S>();
+            if (Loaded<S>().root.Get() != nullptr)
+                MorvaEngine::Object::Destroy(Loaded<S>().root);
+            Loaded<S>() = shed_scene::ShedTableScene<S>();
         }
     };
 
@@ -796,9 +806,8 @@ namespace
         for (const std::string& line : ErrorLines())
             if (!Expected(line))
                 unexpected.push_back(line);
-        // Only the tables this program builds miss their assets.
         for (const std::string& line : ErrorLines())
-            CHECK(line.find(kMissingAsset) == std::string::npos || line.find(kSeatPanelsMissing) != std::string::npos);
+            CHECK(line.find(kMissingAsset) == std::string::npos);
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);
