@@ -24,7 +24,7 @@
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
 # must have come, in that order; other ids may come between and after; "!ID" says that id
-# must not have come at all. Game-server ids are as sent (message game * 10000 + code). Exits 0
+# must not have come at all, "=ID" that it came exactly once (and in its place). Game-server ids are as sent (message game * 10000 + code). Exits 0
 # when the play passed, every picture matched and the requests came; otherwise the client's
 # exit code (2: the script did not parse, 3: a step failed) or 1, and the run's folder (log,
 # pictures, differences, the platform's request log) is kept and named.
@@ -119,6 +119,10 @@ if [ -f "$requests" ]; then
         id = substr($0, 2)
         for (i = 1; i <= n; ++i) if (got[i] == id) { print "unwanted " id " (line " FNR ")"; exit }
         next }
+      if ($0 ~ /^=-?[0-9]+$/) {
+        sub(/^=/, ""); c = 0
+        for (i = 1; i <= n; ++i) if (got[i] == $0) c++
+        if (c != 1) { print "count " $0 " " c " times (line " FNR ")"; exit } }
       if ($0 !~ /^-?[0-9]+$/) { print "bad " FNR ": " $0; exit }
       while (at <= n && got[at] != $0) at++
       if (at > n) { print "missing " $0 " (line " FNR ")"; exit }
@@ -126,6 +130,7 @@ if [ -f "$requests" ]; then
   case "$missing" in
     "") ;;
     bad*) keep "$(basename "$requests") line ${missing#bad }: not a request id"; exit 1 ;;
+    count*) keep "the platform received ${missing#count }, where $(basename "$requests") says once"; exit 1 ;;
     unwanted*) keep "the platform received ${missing#unwanted }, which $(basename "$requests") says must not come"; exit 1 ;;
     *) keep "the platform did not receive ${missing#missing } of $(basename "$requests") in order (others may come between; see requests.log)"; exit 1 ;;
   esac

@@ -94,6 +94,11 @@ sys.exit(0 if s.get("messagingStandIn") is True and s.get("pushAlias") == "a \"b
   printf '!50002\n' > "$work/flat.requests"
   output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
   printf '%s\n' "$output" | grep -q "empty.png has no golden" || { printf '%s\n' "$output"; fail "an id that never came failed the play"; }
+  # An id that must come exactly once and never came fails the play, with its count named.
+  printf '=50002\n' > "$work/flat.requests"
+  output="$(bash "$top/Tools/play.sh" "$work/flat.play" 2>&1)"
+  [ $? -eq 1 ] || { printf '%s\n' "$output"; fail "an id asked for once that never came passed"; }
+  printf '%s\n' "$output" | grep -q "received 50002 0 times (line 1), where flat.requests says once" || { printf '%s\n' "$output"; fail "the count is not named"; }
   rm -f "$work/flat.requests"
   # Platform steps reach the platform the play started, which takes each word in turn.
   printf 'platform refuse\nplatform resume\nwait Canvas/Panel\nscreenshot empty\n' > "$work/words.play"
