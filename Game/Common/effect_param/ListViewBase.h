@@ -9,6 +9,10 @@
 //     steps while the viewport has no size, and stops once MarkClosing was called.
 //   - OnScrolled is a refresh request; requests are coalesced: those that arrive during a
 //     fill cause exactly one more fill, at the latest position.
+//   - A fill started while an earlier one still waits takes over: the earlier one ends at its
+//     next step without placing anything, so the views are laid out by the latest fill alone
+//     (a second layout would hand a row's view to another row under a pressed finger); a
+//     rebuild the earlier one asked for is done by the one that lays out.
 //   - The layout arithmetic is checked: an overflow raises OverflowException and ends the
 //     fill.
 // Positions: a vertical list's scroll position runs from 1 at the top to 0 at the bottom.
@@ -87,11 +91,13 @@ namespace game
         float requestedPosition;
         Ref<System::String> itemComponentType;  // read by ListView only
         bool marker;
+        uint32_t fillsStarted;  // the latest fill's number; an older one ends
+        bool rebuildPending;    // a fill asked to rebuild: the one that lays out does
 
         static inline bool traceEnabled = false;
 
     private:
-        Routine FillRoutine(GameObjectRef itemTemplateOrNull, int32_t rebuild, float requested);
+        Routine FillRoutine(GameObjectRef itemTemplateOrNull, float requested, uint32_t number);
         Routine DeferredRefreshRoutine();
         bool Alive();
         void ResizeViews(int32_t needed);
