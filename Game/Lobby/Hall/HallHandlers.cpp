@@ -96,6 +96,8 @@ namespace game
         AppEvents::remove_Reply60050Texts(recordsHandler);
         AppEvents::remove_OperationResult(queryHandler);
         AppEvents::remove_Reply50010Done(clubFormHandler);
+        if (Ref<HallController> controller = get_Controller(); Object::op_Implicit(controller))
+            BindList(controller->gameListView, false);
     }
 
     void HallScreen::OnDestroy()

@@ -5,7 +5,8 @@
 //     use from their prefabs under panelRoot (LoadPanel: the index is the count of panels
 //     before the append; a failed load appends null and stays null; a made one has the hall
 //     as its screen, so the hall hears its items, and brings panelRoot to the front of its
-//     siblings, over the pages), the accessors of the
+//     siblings, over the pages; the games panel's list is filled by the hall's display, as
+//     the main game list is from Start until the hall goes), the accessors of the
 //     controller's references, the join form's text and number.
 //   - Badges and files (HallBadges.cpp): the shared settings file under settingsFilePath
 //     (badge keys "0" to "6", the day stamp, the master badge, notice read-marks, four forced
@@ -363,6 +364,8 @@ namespace game
         static Ref<NameTable> ActionNames();  // actionNames, made on first use
         void Subscribe();
         void Unsubscribe();
+        // The hall's display as the list's item binder (on), or taken off again.
+        void BindList(Ref<ListView> list, bool on);
 
         // The handlers this hall added, kept to remove the same ones.
         Ref<System::Action<StringRef, StringRef>> cityHandler;
