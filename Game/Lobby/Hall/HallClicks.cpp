@@ -379,6 +379,7 @@ namespace game
                 {
                     controller->joinForm->get_gameObject()->SetActive(true);
                     RefreshJoinFormIcons();
+                    RefreshJoinForm();
                 }
                 break;
             case kSendCode:

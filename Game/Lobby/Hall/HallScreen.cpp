@@ -424,6 +424,7 @@ QUORAX_REGISTER(game::HallScreen, game::kGameImage)
     QUORAX_METHOD(PickRandom);
     QUORAX_METHOD(OnSwitchChanged);
     QUORAX_METHOD(RefreshJoinFormIcons);
+    QUORAX_METHOD(RefreshJoinForm);
     QUORAX_METHOD(ShowHallMessage);
     QUORAX_METHOD(OnToggle);
     QUORAX_METHOD(OnOptionToggle);

@@ -270,6 +270,8 @@ namespace game
         static int32_t PickRandom(Ref<Array<int32_t>> values);  // -1 for none
         void OnSwitchChanged(int32_t kind, bool value);
         void RefreshJoinFormIcons();
+        // The open join form's items shown again (its club name, the code button's count-down).
+        void RefreshJoinForm();
         void ShowHallMessage(int32_t kind);
         // Toggles are UI items named by their note text, as the base reads them.
         void OnToggle(Ref<UiItem> toggle, bool state);
