@@ -214,7 +214,10 @@ namespace game
             if (TouchState == 0)
             {
                 if (PanelRegistry::PollMouse(false))
+                {
                     TouchState = 1;
+                    PressedPanels = PanelRegistry::GetPanels()->ToArray();
+                }
             }
             else if (TouchState == 1)
             {
@@ -223,7 +226,11 @@ namespace game
             }
             else
             {
-                GameUi::ApplyPanelAction(nullptr, kHidePanelsAction, nullptr);
+                if (PressedPanels.Get() != nullptr)
+                    GameUi::ApplyPanelActionTo(PressedPanels, kHidePanelsAction, nullptr);
+                else
+                    GameUi::ApplyPanelAction(nullptr, kHidePanelsAction, nullptr);
+                PressedPanels = nullptr;
                 TouchState = 0;
             }
         }
@@ -312,6 +319,7 @@ QUORAX_REGISTER(game::AppMain, game::kGameImage)
     QUORAX_FIELD(ReservedText);
     QUORAX_FIELD(ReservedNumber);
     QUORAX_FIELD(TouchState);
+    QUORAX_FIELD(PressedPanels);
     QUORAX_FIELD(logSetting);
     QUORAX_FIELD(m_CounterThread, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_StopCounting, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);

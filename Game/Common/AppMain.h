@@ -12,8 +12,8 @@
 //   - Tick: TickIndex 0..99, then 0; the non-empty slots of ActionsB in slot order.
 //   - ActionsA: handlers other subsystems combine into slots by number (the start-up form's
 //     launch handler in 0, the room screen's in 11); ActionsB: the ticked callbacks.
-//   - Update: the press-release watcher (press over UI, release, then every panel hidden)
-//     unless OverlayPaused, the launch (the instance only), and the frame-rate window.
+//   - Update: the press-release watcher (press over UI, release, then every panel that was
+//     registered at the press hidden: a box the tap itself opened stays) unless OverlayPaused, the launch (the instance only), and the frame-rate window.
 //   - The launch: once the start-up form has put its handler in ActionsA slot 0, the root
 //     applies the form's launch settings (once); when they leave the bundle manager ready in
 //     its resources mode (load mode 0 through the resource loader), the start-up tables are
@@ -42,6 +42,8 @@ namespace System
 
 namespace game
 {
+    class PanelRecord;
+
     // (event code, argument 1, argument 2) -> result.
     class LaunchHandler final : public System::MulticastDelegate,
                                 public quorax::DelegateType<LaunchHandler, int32_t(int32_t, Ref<System::Object>, Ref<System::Object>)>
@@ -133,6 +135,7 @@ namespace game
         Ref<System::String> ReservedText;
         int32_t ReservedNumber;
         int32_t TouchState;
+        Ref<Array<Ref<PanelRecord>>> PressedPanels;  // registered at the press; null: every panel
         int32_t logSetting;  // 1 or more: the package launch logs its size sums
 
         static inline Ref<System::Action<int32_t>> AppEvent;

@@ -313,16 +313,35 @@ namespace game
     // [SECTION] Panel actions
     void GameUi::ApplyPanelAction(Ref<System::Collections::IEnumerable> filter, int32_t code, Ref<System::Object> argument)
     {
-        try
+        // A closing panel leaves the list: walk what it held when the walk began.
+        Ref<Array<Ref<PanelRecord>>> records = PanelRegistry::GetPanels()->ToArray();
+        if (filter.Get() != nullptr)
         {
-            // A closing panel leaves the list: walk what it held when the walk began.
-            Ref<Array<Ref<PanelRecord>>> records = PanelRegistry::GetPanels()->ToArray();
+            Ref<System::Collections::Generic::List<Ref<PanelRecord>>> named = New<System::Collections::Generic::List<Ref<PanelRecord>>>();
             for (int32_t i = 0; i < records->get_Length(); ++i)
             {
                 Ref<PanelBase> panel = As<PanelBase>(records->at(i)->get_View());
+                if (Object::op_Implicit(panel) && Object::op_Implicit(panel->get_gameObject()) &&
+                    BaseFun::Contains<String>(panel->get_gameObject()->get_name(), filter))
+                    named->Add(records->at(i));
+            }
+            records = named->ToArray();
+        }
+        ApplyPanelActionTo(records, code, argument);
+    }
+
+    void GameUi::ApplyPanelActionTo(Ref<Array<Ref<PanelRecord>>> records, int32_t code, Ref<System::Object> argument)
+    {
+        if (records.Get() == nullptr)
+            return;
+        try
+        {
+            for (int32_t i = 0; i < records->get_Length(); ++i)
+            {
+                if (!PanelRegistry::GetPanels()->Contains(records->at(i)))
+                    continue;  // closed meanwhile
+                Ref<PanelBase> panel = As<PanelBase>(records->at(i)->get_View());
                 if (!Object::op_Implicit(panel) || !Object::op_Implicit(panel->get_gameObject()))
-                    continue;
-                if (filter.Get() != nullptr && !BaseFun::Contains<String>(panel->get_gameObject()->get_name(), filter))
                     continue;
                 if (code == 2)
                 {
@@ -620,6 +639,7 @@ QUORAX_REGISTER(game::GameUi, game::kGameImage)
     QUORAX_METHOD(SetRendererSprite);
     QUORAX_METHOD(SetItemVisual);
     QUORAX_METHOD(ApplyPanelAction);
+    QUORAX_METHOD(ApplyPanelActionTo);
     QUORAX_METHOD(HideAllPanels);
     QUORAX_METHOD(IsShown);
     QUORAX_METHOD(SetShown);

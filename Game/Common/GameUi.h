@@ -25,7 +25,8 @@
 //     named in the filter when one is given): 2 closes (a message box's panel excepted: it
 //     stays until its buttons or its countdown answer it), 1 runs the state operation on and
 //     its follow-up, 0 the state operation off, other codes nothing. An exception ends the
-//     walk, logged at level 2.
+//     walk, logged at level 2. ApplyPanelActionTo walks the given records instead (those still
+//     registered).
 //   - Showing and layout: IsShown/SetShown by the layer component (the canvas on the object),
 //     by scale (only x collapses) or by the active flag; AnchorsToCorners moves the offsets
 //     into the anchors so the rectangle stays and stretches with its parent; InstantiateUnder
@@ -125,6 +126,7 @@ namespace game
 
         // [SECTION] Panel actions
         static void ApplyPanelAction(Ref<System::Collections::IEnumerable> filter, int32_t code, Ref<System::Object> argument);
+        static void ApplyPanelActionTo(Ref<Array<Ref<PanelRecord>>> records, int32_t code, Ref<System::Object> argument);
         static void HideAllPanels();  // panel action 2 on every registered panel
 
         // [SECTION] Showing and layout

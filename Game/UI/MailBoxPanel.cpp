@@ -120,6 +120,28 @@ namespace game
         }
         MorvaEngine::Debug::Log(String::Concat(Text(kUnreadLine), System::ToString(header->Args->at(0))));
         unreadCount = header->Args->at(0);
+        RefreshOwnItems();
+    }
+
+    void MailBoxPanel::RefreshOwnItems()
+    {
+        using namespace mail_box_panel;
+        Ref<MailBoxPanel> panel = current;
+        if (!MorvaEngine::Object::op_Implicit(panel))
+            return;
+        Ref<ScreenBase> screen = As<ScreenBase>(panel->Screen);
+        Ref<Array<Ref<UiItem>>> items = panel->get_gameObject()->GetComponentsInChildren<UiItem>(true);
+        for (int32_t i = 0; i < items->get_Length(); ++i)
+        {
+            Ref<UiItem> item = items->at(i);
+            if (MorvaEngine::Object::op_Implicit(item->listItem))
+                continue;  // a list's row: its list fills it
+            int32_t action = 0;
+            if (BindActions()->TryGetValue(item->get_NameParts()->at(0), action))
+                panel->BindItem(item);
+            else if (MorvaEngine::Object::op_Implicit(screen))
+                screen->OnItem(item);
+        }
     }
 
     void MailBoxPanel::Open()
@@ -141,6 +163,7 @@ namespace game
             listAskedAt = now;
         }
         GameUi::NotifyChildren(get_gameObject());
+        RefreshOwnItems();
     }
 
     void MailBoxPanel::ShowList()
@@ -214,6 +237,7 @@ namespace game
                 break;
             MorvaEngine::Debug::Log(String::Concat(Text(kClaimedLine), mail->id));
             --unreadCount;
+            RefreshOwnItems();
             ApplyAttachments(mail, MorvaEngine::Object::op_Implicit(current) ? current->owner : Ref<MorvaEngine::Component>());
             break;
         case kClaimWarning: MorvaEngine::Debug::LogWarning(Text(kClaimWarningLine)); break;
@@ -280,14 +304,7 @@ namespace game
             }
         }
         selected = mail;
-        // The detail's title and text show the mail now: no list binds them (its links are
-        // the road to the club and the mall).
-        if (mail.Get() != nullptr)
-        {
-            Ref<Array<Ref<UiItem>>> items = detailRoot->GetComponentsInChildren<UiItem>(false);
-            for (int32_t i = 0; i < items->get_Length(); ++i)
-                BindItem(items->at(i));
-        }
+        RefreshOwnItems();
     }
 
     bool MailBoxPanel::OnClick(Ref<UiItem> item)
@@ -389,6 +406,8 @@ namespace game
     {
         Ref<ItemBinder> binder = ItemBinder::Bind<&MailBoxPanel::BindItem>(Ref<MailBoxPanel>(this));
         listWidget->itemBinder = Cast<ItemBinder>(System::Delegate::Combine(listWidget->itemBinder, binder));
+        if (MorvaEngine::Object::op_Implicit(attachList) && attachList.Get() != listWidget.Get())
+            attachList->itemBinder = Cast<ItemBinder>(System::Delegate::Combine(attachList->itemBinder, binder));
         if (MorvaEngine::Object::op_Implicit(bodyText))
             bodyText->get_onLinkClick()->AddListener(MorvaEngine::Events::MorvaAction<StringRef>::Bind<&MailBoxPanel::OnLink>(Ref<MailBoxPanel>(this)));
     }
@@ -398,6 +417,8 @@ namespace game
         current = nullptr;
         Ref<ItemBinder> binder = ItemBinder::Bind<&MailBoxPanel::BindItem>(Ref<MailBoxPanel>(this));
         listWidget->itemBinder = Cast<ItemBinder>(System::Delegate::Remove(listWidget->itemBinder, binder));
+        if (MorvaEngine::Object::op_Implicit(attachList) && attachList.Get() != listWidget.Get())
+            attachList->itemBinder = Cast<ItemBinder>(System::Delegate::Remove(attachList->itemBinder, binder));
         if (MorvaEngine::Object::op_Implicit(bodyText))
             bodyText->get_onLinkClick()->RemoveListener(MorvaEngine::Events::MorvaAction<StringRef>::Bind<&MailBoxPanel::OnLink>(Ref<MailBoxPanel>(this)));
     }
@@ -439,6 +460,7 @@ QUORAX_REGISTER(game::MailBoxPanel, game::kGameImage)
     QUORAX_FIELD(selected);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(RequestUnreadCount);
+    QUORAX_METHOD(RefreshOwnItems);
     QUORAX_METHOD(OnUnreadReply);
     QUORAX_METHOD(Open);
     QUORAX_METHOD(OnListReply);

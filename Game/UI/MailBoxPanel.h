@@ -28,6 +28,10 @@
 //     the hall sets (it lives above this layer); without a live hall it is an error line.
 //   - Showing it (its owner's show call) opens it; closing hides it, as its owner keeps it
 //     (a registry record closes it there).
+//   - The open panel's own items (those outside its lists: the selected mail's title and text,
+//     the unread count) are filled again on opening, on a selection and whenever the count
+//     changes (the unread reply, a granted claim): the binder's names by the binder, the
+//     others (the count) by its screen's rules. The binder fills the attachment list too.
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -134,6 +138,8 @@ namespace game
         void BindItem(Ref<UiItem> item);
         static void Close(Ref<MailBoxPanel> panel);
         void ResetList();
+        // The open panel's own items filled again; nothing without an open panel.
+        static void RefreshOwnItems();
         void OnEnable();
         void OnDisable();
 

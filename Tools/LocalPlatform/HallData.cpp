@@ -208,6 +208,18 @@ namespace localplatform
             if (!IntOf(hall, "otherJoinStatus", -9999, 9999, &other, why))
                 return false;
             games->otherJoinStatus = (int32_t)other;
+            // Optional: the accounts whose daily information comes switched off.
+            const auto off = hall.FindMember("dailyOff");
+            if (off == hall.MemberEnd())
+                return true;
+            if (!off->value.IsArray())
+                return Fail(why, "\"dailyOff\" is not a list of accounts");
+            for (const auto& account : off->value.GetArray())
+            {
+                if (!account.IsString())
+                    return Fail(why, "\"dailyOff\" holds a value that is not an account name");
+                games->dailyOff.insert(account.GetString());
+            }
             return true;
         }
 

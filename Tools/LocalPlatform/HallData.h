@@ -12,6 +12,7 @@
 //                                             the level rows (5002) of every message game the
 //                                             table host does not seat, whole rows of three
 //     "hall": { "joinStatus": {"account": 1, ...}, "otherJoinStatus": 110,   50011's status (1 accepted, 0 refused: the hall opens its join form)
+//               "dailyOff": ["account", ...],    optional: 60025 answers these accounts switched off (the hall opens its records page)
 //               "mails": [ {"id", "title", "body", "date", "attachments": [{"kind", "amount"}]} ],
 //               "clubForms": {"<club number>": code, ...}, "clubReply": "..",  60041's codes
 //               "dayRecords": [ {"title", "amount", "timeText"} ],  each day's entries (60050)
@@ -25,6 +26,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,7 @@ namespace localplatform
 
         std::map<std::string, int32_t> joinStatus;  // by account
         int32_t otherJoinStatus = 0;
+        std::set<std::string> dailyOff;  // accounts whose daily information is switched off
         std::vector<HallMail> mails;
         std::map<std::string, int32_t> clubForms;  // club number -> form code
         std::string clubReply;                     // the text of code 5

@@ -100,6 +100,7 @@ namespace localplatform
         constexpr int32_t kReliefNotLow = -1;
         constexpr int32_t kReliefDayDone = -2;
         constexpr int32_t kDailyEnabled = 1;
+        constexpr int32_t kDailyDisabled = 0;
         constexpr const char kMidnightText[] = "T00:00:00";  // days go as the client's sortable date and time
         // Avatars.
         constexpr const char kAvatarPrefix[] = "/avatars/";
@@ -687,7 +688,7 @@ namespace localplatform
             w.Key(names::noticeCount);
             w.Int(state->UnreadCount(request.frame.userId));
             w.Key(names::enabled);
-            w.Int(kDailyEnabled);
+            w.Int(games.dailyOff.count(account) != 0 ? kDailyDisabled : kDailyEnabled);
             w.EndObject();
             return httptest::GateAnswer::Reply(hall_ids::kDailyInfo, std::string(buffer.GetString(), buffer.GetSize()));
         });

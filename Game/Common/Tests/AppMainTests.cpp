@@ -21,12 +21,16 @@
 #include "Game/Common/GameDiagnostics.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/ClientConfig.h"
+#include "Game/UI/Tests/LeftRaycaster.h"
 #include "Game/UI/ConfigLoader.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Threading/Thread.h"
+
+QUORAX_REGISTER(ui_test::LeftRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace app_main_tests
 {
@@ -235,6 +239,45 @@ namespace
         Engine().keysUp.set(kPrimaryUp);
         app->Update();
         EXPECT_EQ(app->TouchState, 1);
+    }
+
+    // A tap hides the panels open when it went down; a box its own click opened (on the
+    // release) stays for the person to read.
+    TEST_F(AppMainTest, ATapHidesThePanelsOpenAtItsPressButNotABoxItOpened)
+    {
+        using MorvaEngine::EventSystems::EventSystem;
+        Ref<AppMain> app = Woken("App");
+        Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");
+        EventSystem::set_current(system);
+        Ref<ui_test::LeftRaycaster> raycaster = AddScript<ui_test::LeftRaycaster>("Canvas");
+        raycaster->Enable();
+        constexpr size_t kPrimary = 323;  // the primary button's key
+        Engine().mousePosition[0] = 50;   // over the UI
+        PanelProbe before;
+        Engine().keysDown.set(kPrimary);
+        app->Update();
+        Engine().keysDown.reset();
+        EXPECT_EQ(app->TouchState, 1);
+        PanelProbe opened;  // the click of the release opens it
+        Engine().keysUp.set(kPrimary);
+        app->Update();
+        Engine().keysUp.reset();
+        EXPECT_EQ(app->TouchState, 2);
+        app->Update();
+        EXPECT_EQ(app->TouchState, 0);
+        EXPECT_TRUE(before.Closed());
+        EXPECT_FALSE(opened.Closed());
+        // The next tap hides it.
+        Engine().keysDown.set(kPrimary);
+        app->Update();
+        Engine().keysDown.reset();
+        Engine().keysUp.set(kPrimary);
+        app->Update();
+        Engine().keysUp.reset();
+        app->Update();
+        EXPECT_TRUE(opened.Closed());
+        raycaster->Disable();
+        EventSystem::set_current(nullptr);
     }
 
     TEST_F(AppMainTest, ADelayedCallWaitsItsSecondsThenCallsOnce)

@@ -1,13 +1,19 @@
 // The list view's entries and selection, its child lookups and the click of an item's
-// child (the layout of its views is checked end to end in the headless player).
+// child, and two fills of one list laid out once (the layout of its views is checked end
+// to end in the headless player).
 #include "Game/Tests/GameTestSupport.h"
+
+#include <map>
+#include <string>
 
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/RefreshableComponent.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -75,6 +81,60 @@ namespace
         static Ref<ListEntry> Entry(int32_t i) { return Cast<ListEntry>(list->items->get_Item(i)); }
         static inline Ref<ListView> list;
     };
+
+    constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+
+    // The view that shows each item, by the item's value (the shown views only).
+    std::map<std::string, QuoraxObject*> ViewsByItem(const Ref<ListView>& rows)
+    {
+        std::map<std::string, QuoraxObject*> out;
+        for (int32_t i = 0; i < rows->activeViews->get_Count(); ++i)
+        {
+            Ref<GameObject> view = rows->activeViews->get_Item(i);
+            if (view->get_activeSelf())
+                out[Utf8(view->GetComponent<game::ParamNode>()->GetValue()->ToString())] = view.Get();
+        }
+        return out;
+    }
+
+    // A fill started while an earlier one still waits for the viewport's size takes over: the
+    // earlier one places nothing, so each row keeps the view the later fill gave it (a second
+    // layout handed rows other views, and a press on a row found another object at its release).
+    TEST_F(ListViewTest, AFillStartedWhileAnotherWaitsTakesOverFromIt)
+    {
+        using MorvaEngine::Rect;
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+        Ref<ListView> rows = AddScript<ListView>("Rows");
+        rows->axis = 1;
+        rows->viewport = rows->get_gameObject();
+        rows->content = Engine().CreateGameObject("Content", rows->get_gameObject());
+        Ref<GameObject> row = Engine().CreateGameObject("Row", rows->content);
+        fake_engine::SpatialFakes::Get().SetRect(rows->get_transform(), Rect(0, 0, 400, 300));
+        fake_engine::SpatialFakes::Get().SetRect(row->get_transform(), Rect(0, 0, 400, 100));
+        rows->Initialise();
+        for (Ref<System::String> text : {QUORAX_STR("a"), QUORAX_STR("b"), QUORAX_STR("c")})
+        {
+            Ref<ListEntry> entry = New<ListEntry>();
+            entry->data = text;
+            rows->items->Add(entry);
+        }
+        // The views the row is cloned into, one per clone.
+        for (const char* name : {"View0", "View1", "View2", "View3", "View4", "View5"})
+            fake_engine::Recorder().QueueObjectResult(kCloneSingle, Engine().CreateGameObject(name).GetObject());
+        Ref<System::Collections::IEnumerator> first = rows->Fill(nullptr, 0, -1.0f);
+        ASSERT_TRUE(first->MoveNext());  // waits a step for the viewport
+        Ref<System::Collections::IEnumerator> second = rows->Fill(nullptr, 0, -1.0f);
+        while (second->MoveNext())
+        {
+        }
+        const std::map<std::string, QuoraxObject*> laid = ViewsByItem(rows);
+        ASSERT_EQ(laid.size(), 3u);
+        while (first->MoveNext())
+        {
+        }
+        EXPECT_EQ(ViewsByItem(rows), laid);
+        EXPECT_EQ(rows->activeViews->get_Count(), 3);
+    }
 
     TEST_F(ListViewTest, WithSelectionOnTheSameObjectsReorderedKeepTheirEntries)
     {

@@ -32,7 +32,7 @@ namespace game
         : axis(0), closing(false), perLine(0), mainStep(0.0f), crossStep(0.0f), itemWidth(0.0f), itemHeight(0.0f),
           items(New<EntryList>()), activeViews(New<ViewList>()), spareViews(New<ViewList>()), position(0.0f), firstIndex(kNoFillYet),
           firstVisibleIndex(0), refreshPending(false),
-          requestCount(0), handledCount(0), requestedPosition(0.0f), marker(false)
+          requestCount(0), handledCount(0), requestedPosition(0.0f), marker(false), fillsStarted(0), rebuildPending(false)
     {
     }
 
@@ -58,7 +58,10 @@ namespace game
 
     ListViewBase::Routine ListViewBase::Fill(GameObjectRef itemTemplateOrNull, int32_t rebuild, float normalizedPosition)
     {
-        return FillRoutine(itemTemplateOrNull, rebuild, normalizedPosition);
+        ++fillsStarted;  // wraps; only equality is asked
+        if (rebuild != 0)
+            rebuildPending = true;
+        return FillRoutine(itemTemplateOrNull, normalizedPosition, fillsStarted);
     }
 
     void ListViewBase::OnScrolled(float horizontal, float vertical)
@@ -100,7 +103,7 @@ namespace game
 
     void ListViewBase::BindView(GameObjectRef, int32_t, int32_t, Ref<MorvaEngine::Component>) {}
 
-    ListViewBase::Routine ListViewBase::FillRoutine(GameObjectRef itemTemplateOrNull, int32_t rebuild, float requested)
+    ListViewBase::Routine ListViewBase::FillRoutine(GameObjectRef itemTemplateOrNull, float requested, uint32_t number)
     {
         const bool keepPosition = requested == -1.0f;
         float p = requested;
@@ -120,7 +123,7 @@ namespace game
         {
             size = GetAxisSize(viewportRect);
             co_yield New<MorvaEngine::WaitForSeconds>(0.01f);
-            if (!Alive())
+            if (!Alive() || number != fillsStarted)
                 co_return;
         } while (size == 0.0f);
 
@@ -173,8 +176,9 @@ namespace game
         if (remaining < needed)
             needed = remaining;
 
-        if (Object::op_Inequality(previous, current) || rebuild != 0)
+        if (Object::op_Inequality(previous, current) || rebuildPending)
         {
+            rebuildPending = false;
             for (int32_t i = 0; i < activeViews->get_Count(); ++i)
                 Object::Destroy(activeViews->get_Item(i));
             activeViews->Clear();
@@ -290,6 +294,8 @@ QUORAX_REGISTER(game::ListViewBase, game::kEffectParamImage)
     QUORAX_FIELD(requestedPosition);
     QUORAX_FIELD(itemComponentType);
     QUORAX_FIELD(marker);
+    QUORAX_FIELD(fillsStarted);
+    QUORAX_FIELD(rebuildPending);
     QUORAX_FIELD(traceEnabled);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start, QUORAX_PRIVATE);

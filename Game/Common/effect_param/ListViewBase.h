@@ -11,6 +11,10 @@
 //     fill cause exactly one more fill, at the latest position.
 //   - A fill may come before the list's start (its panel hidden, the rects set by the
 //     scene): the start keeps the views it made, so later fills reuse them.
+//   - A fill started while an earlier one still waits takes over: the earlier one ends at its
+//     next step without placing anything, so the views are laid out by the latest fill alone
+//     (a second layout would hand a row's view to another row under a pressed finger); a
+//     rebuild the earlier one asked for is done by the one that lays out.
 //   - The layout arithmetic is checked: an overflow raises OverflowException and ends the
 //     fill.
 // Positions: a vertical list's scroll position runs from 1 at the top to 0 at the bottom.
@@ -89,11 +93,13 @@ namespace game
         float requestedPosition;
         Ref<System::String> itemComponentType;  // read by ListView only
         bool marker;
+        uint32_t fillsStarted;  // the latest fill's number; an older one ends
+        bool rebuildPending;    // a fill asked to rebuild: the one that lays out does
 
         static inline bool traceEnabled = false;
 
     private:
-        Routine FillRoutine(GameObjectRef itemTemplateOrNull, int32_t rebuild, float requested);
+        Routine FillRoutine(GameObjectRef itemTemplateOrNull, float requested, uint32_t number);
         Routine DeferredRefreshRoutine();
         bool Alive();
         void ResizeViews(int32_t needed);

@@ -30,6 +30,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/UI/LobbyPanels.h"
+#include "Game/UI/MailBoxPanel.h"
 #include "Game/UI/UiShared.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -251,7 +252,11 @@ namespace game
                     status->ShowStatus();
                 break;
             }
-            case kMail: Show(PanelAt(9)); break;
+            case kMail:
+                // The mail box opens on the count it has and asks for the current one.
+                Show(PanelAt(9));
+                MailBoxPanel::RequestUnreadCount();
+                break;
             case kCloseMail: Close(PanelAt(9)); break;
             case kPanel0: Show(get_Panel0()); break;
             case kPanel2: SetActive(get_Panel2(), true); break;
@@ -374,6 +379,7 @@ namespace game
                 {
                     controller->joinForm->get_gameObject()->SetActive(true);
                     RefreshJoinFormIcons();
+                    RefreshJoinForm();
                 }
                 break;
             case kSendCode:

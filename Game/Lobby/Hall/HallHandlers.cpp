@@ -64,6 +64,7 @@ namespace game
             switch2 = false;
         }
         GameUi::NotifyChildren(get_gameObject());
+        RefreshJoinForm();
     }
 
     // [SECTION] Teardown: every handler the hall added goes, in the order the hall's parts
@@ -96,6 +97,8 @@ namespace game
         AppEvents::remove_Reply60050Texts(recordsHandler);
         AppEvents::remove_OperationResult(queryHandler);
         AppEvents::remove_Reply50010Done(clubFormHandler);
+        if (Ref<HallController> controller = get_Controller(); Object::op_Implicit(controller))
+            BindList(controller->gameListView, false);
     }
 
     void HallScreen::OnDestroy()
@@ -174,6 +177,15 @@ namespace game
                 break;
             default: break;
         }
+        RefreshJoinForm();
+    }
+
+    void HallScreen::RefreshJoinForm()
+    {
+        Ref<HallController> controller = get_Controller();
+        Ref<JoinForm> form = Object::op_Implicit(controller) ? controller->joinForm : Ref<JoinForm>();
+        if (Object::op_Implicit(form) && form->get_gameObject()->get_activeSelf())
+            controller->RefreshItems(form->get_gameObject());
     }
 
     void HallScreen::RefreshJoinFormIcons()

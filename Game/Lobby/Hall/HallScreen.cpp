@@ -128,10 +128,21 @@ namespace game
             panel->Screen = Ref<HallScreen>(this);
             if (Object::op_Implicit(root))
                 root->SetAsLastSibling();
+            // The games panel lists the hall's game entries: the hall shows their names and icons.
+            if (Ref<GamePanel8> games = As<GamePanel8>(panel); Object::op_Implicit(games))
+                BindList(games->listView, true);
         }
         const int32_t index = panels->get_Count();
         panels->Add(panel);
         return index;
+    }
+
+    void HallScreen::BindList(Ref<ListView> list, bool on)
+    {
+        if (!Object::op_Implicit(list))
+            return;
+        Ref<ItemBinder> binder = ItemBinder::Bind<&HallScreen::DisplayItem>(Ref<HallScreen>(this));
+        list->itemBinder = Cast<ItemBinder>(on ? System::Delegate::Combine(list->itemBinder, binder) : System::Delegate::Remove(list->itemBinder, binder));
     }
 
     Ref<StatusPanel> HallScreen::get_Panel5() { return As<StatusPanel>(PanelAt(5)); }
@@ -413,6 +424,7 @@ QUORAX_REGISTER(game::HallScreen, game::kGameImage)
     QUORAX_METHOD(PickRandom);
     QUORAX_METHOD(OnSwitchChanged);
     QUORAX_METHOD(RefreshJoinFormIcons);
+    QUORAX_METHOD(RefreshJoinForm);
     QUORAX_METHOD(ShowHallMessage);
     QUORAX_METHOD(OnToggle);
     QUORAX_METHOD(OnOptionToggle);

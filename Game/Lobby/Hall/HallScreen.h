@@ -5,7 +5,8 @@
 //     use from their prefabs under panelRoot (LoadPanel: the index is the count of panels
 //     before the append; a failed load appends null and stays null; a made one has the hall
 //     as its screen, so the hall hears its items, and brings panelRoot to the front of its
-//     siblings, over the pages), the accessors of the
+//     siblings, over the pages; the games panel's list is filled by the hall's display, as
+//     the main game list is from Start until the hall goes), the accessors of the
 //     controller's references, the join form's text and number.
 //   - Badges and files (HallBadges.cpp): the shared settings file under settingsFilePath
 //     (badge keys "0" to "6", the day stamp, the master badge, notice read-marks, four forced
@@ -269,6 +270,8 @@ namespace game
         static int32_t PickRandom(Ref<Array<int32_t>> values);  // -1 for none
         void OnSwitchChanged(int32_t kind, bool value);
         void RefreshJoinFormIcons();
+        // The open join form's items shown again (its club name, the code button's count-down).
+        void RefreshJoinForm();
         void ShowHallMessage(int32_t kind);
         // Toggles are UI items named by their note text, as the base reads them.
         void OnToggle(Ref<UiItem> toggle, bool state);
@@ -363,6 +366,8 @@ namespace game
         static Ref<NameTable> ActionNames();  // actionNames, made on first use
         void Subscribe();
         void Unsubscribe();
+        // The hall's display as the list's item binder (on), or taken off again.
+        void BindList(Ref<ListView> list, bool on);
 
         // The handlers this hall added, kept to remove the same ones.
         Ref<System::Action<StringRef, StringRef>> cityHandler;

@@ -125,6 +125,8 @@ namespace game
     {
         Self self(this);
         Ref<HallController> controller = get_Controller();
+        // The game list's entries show their names, icons and banners through the hall.
+        BindList(controller->gameListView, true);
         const StringRef scrollKey = game::Text(hall::kScrollKey);
         if (MorvaEngine::PlayerPrefs::HasKey(scrollKey))
             ListScroll(controller)->get_content()->set_anchoredPosition(MorvaEngine::Vector2(MorvaEngine::PlayerPrefs::GetFloat(scrollKey), 0.0f));

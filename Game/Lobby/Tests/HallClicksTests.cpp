@@ -235,6 +235,16 @@ namespace hall_clicks_tests
         EXPECT_EQ(records[0].args, (std::vector<int32_t>{ 1, 10 }));
     }
 
+    // The mail box's control opens it and asks for the unread count (60022 with {0, 1}).
+    TEST_F(HallClicksTest, TheMailControlAsksForTheUnreadCount)
+    {
+        EXPECT_TRUE(Click(3));  // btnMail
+        ASSERT_TRUE(WaitForPosts(60022, 1));
+        const std::vector<PostedRequest> sent = Posted(60022);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].args, (std::vector<int32_t>{ 0, 1 }));
+    }
+
     // [SECTION] The game entry
     TEST_F(HallClicksTest, EnteringAGameCountsOneUseAndAsksTheBridgeToOpenIt)
     {

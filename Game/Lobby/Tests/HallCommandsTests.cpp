@@ -128,6 +128,32 @@ namespace hall_commands_tests
         screen->RunCommand(nullptr);
     }
 
+    // A mail's links, handed to the live hall, ask for their scenes by the scenes' names: the
+    // shop for the mall ("Records"), the club through its loading overlay, which then opens
+    // "Clubs".
+    TEST_F(HallCommandsTest, TheMailLinksAskForTheirScenesByName)
+    {
+        struct Case
+        {
+            const char* link;
+            const char* scene;     // the last scene asked for
+            const char* followUp;  // the one it opens next, or null: the scene itself
+        };
+        const Case cases[] = {
+            {"shop", "Records", nullptr},
+            {"club", "ClubLoading", "Clubs"},
+        };
+        for (const Case& c : cases)
+        {
+            api->sceneName = S("Hall");
+            loader->screenName = nullptr;
+            loader->followUpName = nullptr;
+            EXPECT_TRUE(game::HallScreen::RunLinkCommand(S(c.link))) << c.link;
+            EXPECT_EQ(Utf8(loader->screenName), c.scene) << c.link;
+            EXPECT_EQ(Utf8(loader->followUpName), c.followUp != nullptr ? c.followUp : c.scene) << c.link;
+        }
+    }
+
     TEST_F(HallCommandsTest, TheSceneCommandsSwitchOrLoadTheirScenes)
     {
         SceneProbe scenes;

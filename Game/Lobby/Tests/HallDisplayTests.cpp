@@ -237,6 +237,53 @@ namespace hall_display_tests
         EXPECT_EQ(Utf8(ready->spriteBundle), hall::kDownloadBundles[0]);
     }
 
+    // The hall with its games panel served before its entry (which loads panels 1 and 8).
+    class HallGameListTest : public HallDisplayTest
+    {
+    protected:
+        void SetUp() override
+        {
+            HallTest::SetUp();
+            s_ServeSprites = true;
+            ServePanel<game::PanelBase>(1);
+            games = ServePanel<game::GamePanel8>(8);
+            games->listView = AddScript<game::ListView>("GamesList");
+            Open();
+        }
+        void TearDown() override
+        {
+            games = nullptr;
+            HallDisplayTest::TearDown();
+        }
+        Ref<game::GamePanel8> games;
+    };
+
+    // The main game list's and the games panel's entries are filled by the hall (their
+    // names and icons), from its start until it goes.
+    TEST_F(HallGameListTest, TheGameListsEntriesAreShownByTheHallUntilItGoes)
+    {
+        ASSERT_EQ(screen->PanelAt(8).Get(), games.Get());
+        struct Case
+        {
+            const char* list;
+            Ref<game::ListView> view;
+        };
+        const Case cases[] = { { "the main list", controller->gameListView }, { "the games panel", games->listView } };
+        for (const Case& c : cases)
+        {
+            ASSERT_NE(c.view->itemBinder.Get(), nullptr) << c.list;
+            Ref<game::UiItem> name = Item(hall::kMode0Names[3], Game(3, 0, 0));
+            name->label = AddScriptTo<MorvaEngine::UI::Text>(name->get_gameObject());
+            c.view->itemBinder->Invoke(name);
+            EXPECT_EQ(Utf8(name->label->get_text()), "Mahjong") << c.list;
+            Ref<game::UiItem> icon = Pictured(hall::kMode0Names[0], Game(3, 0, 0));
+            c.view->itemBinder->Invoke(icon);
+            EXPECT_EQ(Utf8(icon->spriteName), Prefix(game::UiShared::namePrefixA) + hall::kIconText + "3" + hall::kSpriteSuffix) << c.list;
+        }
+        screen->OnDestroy();
+        EXPECT_EQ(controller->gameListView->itemBinder.Get(), nullptr);
+    }
+
     TEST_F(HallDisplayTest, AGameItemWithoutAGameIsTakenAndLeft)
     {
         Ref<game::UiItem> item = Item(hall::kMode0Names[3] + std::string("#x"), S("no game"));

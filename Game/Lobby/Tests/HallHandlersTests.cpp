@@ -88,6 +88,29 @@ namespace hall_handlers_tests
         EXPECT_EQ(screen->countdown, 60);
     }
 
+    // The open join form's own items follow the hall: the code button counts down once the
+    // code was sent and each second after, and the club name shows once joined.
+    TEST_F(HallHandlersTest, TheOpenJoinFormShowsItsCountDownAndItsClubName)
+    {
+        Ref<game::JoinForm> form = controller->joinForm;
+        form->get_gameObject()->SetActive(true);
+        auto labelled = [&](const char* name) {
+            Ref<game::UiItem> item = Item(name);
+            item->label = AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            item->get_transform()->SetParent(form->get_transform(), false);
+            return item;
+        };
+        Ref<game::UiItem> countdown = labelled("countdown");
+        Ref<game::UiItem> name = labelled("joinName");
+        form->textInput->set_text(S("Friends"));
+        screen->OnSwitchChanged(2, true);  // the code was sent
+        EXPECT_EQ(Utf8(countdown->label->get_text()), "60s");
+        Engine().time = 1.5f;
+        screen->Update();
+        EXPECT_EQ(Utf8(countdown->label->get_text()), "59s");
+        EXPECT_EQ(Utf8(name->label->get_text()), "\u4FF1\u4E50\u90E8\uFF1AFriends");  // "club: Friends"
+    }
+
     TEST_F(HallHandlersTest, WhileSwitchZeroIsSetTheCountDownDoesNotMove)
     {
         screen->switch2 = true;

@@ -25,6 +25,7 @@ namespace hall_feature_tests
     const std::string kData = MORVA_LOCAL_PLATFORM_DATA;
     constexpr int kPlayer = 100001;  // player1, 50,000 coins
     constexpr int kGuest = 100002;   // guest, 1,000 coins
+    constexpr int kWaitingPlayer = 100000;  // player2: join form, waiting state, daily information off
     constexpr const char kNotSignedIn[] = "请先登录";
     constexpr const char* kDataFiles[] = {"accounts.json", "platform.json", "config.json", "tables.json", "games.json"};
 
@@ -186,6 +187,8 @@ namespace hall_feature_tests
             {"\"perDay\": 3", "\"perDay\": 0", "\"perDay\""},
             {"\"id\": \"m2\"", "\"id\": \"m1\"", "listed twice"},
             {"\"hall\": {", "\"hal\": {", "\"hall\" is not an object"},
+            {"\"dailyOff\": [\"player2\"]", "\"dailyOff\": [2]", "\"dailyOff\""},
+            {"\"dailyOff\": [\"player2\"]", "\"dailyOff\": \"player2\"", "\"dailyOff\""},
         };
         for (const Case& c : cases)
         {
@@ -394,6 +397,30 @@ namespace hall_feature_tests
         EXPECT_EQ(std::string(d["dayText"].GetString()), LocalDay(0) + "T00:00:00");
         EXPECT_EQ(d["noticeCount"].GetInt(), 3);
         EXPECT_EQ(d["enabled"].GetInt(), 1);
+    }
+
+    // An account listed under "dailyOff" has its daily information switched off (the hall
+    // opens its records page); the others keep it on.
+    TEST_F(HallTest, TheDailyInformationIsOffForTheAccountsListed)
+    {
+        Start();
+        struct Case
+        {
+            const char* account;
+            const char* password;
+            int user;
+            int enabled;
+        };
+        const Case cases[] = {{"player2", "secret77", kWaitingPlayer, 0}, {"guest", "guest", kGuest, 1}};
+        for (const Case& c : cases)
+        {
+            ASSERT_GT(SignIn(c.account, c.password), 0) << c.account;
+            const Reply reply = Post(60025, "", Header(c.user, {}));
+            JsonDocument d;
+            d.Parse(reply.frame.body.c_str());
+            ASSERT_TRUE(d.IsObject()) << reply.frame.body;
+            EXPECT_EQ(d["enabled"].GetInt(), c.enabled) << c.account;
+        }
     }
 
     // [SECTION] The mail box

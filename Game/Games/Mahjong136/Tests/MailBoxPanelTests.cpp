@@ -2,6 +2,7 @@
 // granted claim, the claim's replies (balances, reward entries, notices, the button again on
 // -3), the unread count's request and reply, the list reply and the binder's texts. Requests
 // go to the loopback web host.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@
 
 namespace mail_box_panel_tests
 {
+namespace mail_box_count
+{
+    using quorax::Ref;
+    // The screen the panel's items are shown by: the items it was asked to show, by name.
+    class CountScreen final : public game::ScreenBase
+    {
+        QUORAX_CLASS(CountScreen, "MailBoxPanelTests", "CountScreen", game::ScreenBase)
+
+    public:
+        CountScreen() {}
+        void OnItem(Ref<game::UiItem> item) override { s_Shown.push_back(quorax_test::Utf8(item->get_name())); }
+        static inline std::vector<std::string> s_Shown;
+    };
+}
+QUORAX_REGISTER(mail_box_panel_tests::mail_box_count::CountScreen, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
 using namespace game_test;
 
 namespace
@@ -359,6 +376,53 @@ namespace
         EXPECT_EQ(MailBoxPanel::get_UnreadCount(), 4);
     }
 
+    // The open panel's own items (outside its lists) are filled again when it opens, on a
+    // selection and whenever the count changes: the selected mail's title and text by the
+    // binder, the count by the screen; list rows are left to their lists, and a closed panel
+    // fills nothing.
+    TEST_F(MailBoxPanelTest, TheOpenPanelsOwnItemsAreFilledAgainWhenTheyChange)
+    {
+        using mail_box_count::CountScreen;
+        Ref<CountScreen> screen = AddScript<CountScreen>("Hall");
+        panel->Screen = screen;
+        Ref<game::UiItem> count = Item("noticeCount", nullptr);
+        count->get_transform()->SetParent(panel->get_transform(), false);
+        Ref<game::UiItem> title = Item("itemSelectedTitle", nullptr);
+        title->get_transform()->SetParent(panel->detailRoot->get_transform(), false);
+        Ref<game::UiItem> row = Item("itemMail", nullptr);
+        row->get_transform()->SetParent(panel->mailList->content->get_transform(), false);
+        row->listItem = AddScriptTo<game::ListItemView>(row->get_gameObject());
+        SetMails({ Mail("m1", MailBoxPanel::kUnread), Mail("m2", MailBoxPanel::kUnread, { { 0, 500 } }) });
+        CountScreen::s_Shown.clear();
+        panel->Open();
+        EXPECT_EQ(CountScreen::s_Shown, (std::vector<std::string>{ "noticeCount" }));
+        struct Case
+        {
+            const char* what;
+            std::function<void()> change;
+            const char* title;  // the selected title shown after it
+        };
+        const Case cases[] = {
+            { "the unread reply", [] { MailBoxPanel::OnUnreadReply(Reply({ 2 }), Str("{}")); }, "" },
+            { "a mail selected", [this] { panel->Select(MailBoxPanel::mails->at(0)); }, "title m1" },
+            { "another mail selected", [this] { panel->Select(MailBoxPanel::mails->at(1)); }, "title m2" },
+            { "a granted claim", [] { MailBoxPanel::OnClaimReply(Reply({ MailBoxPanel::kClaimGranted }, "m2"), Str("{}")); }, "title m2" },
+        };
+        for (const Case& c : cases)
+        {
+            CountScreen::s_Shown.clear();
+            c.change();
+            EXPECT_EQ(CountScreen::s_Shown, (std::vector<std::string>{ "noticeCount" })) << c.what;
+            EXPECT_EQ(Utf8(title->label->get_text()), c.title) << c.what;
+        }
+        // Closed: the count changes, nothing is filled.
+        MailBoxPanel::Close(panel);
+        CountScreen::s_Shown.clear();
+        MailBoxPanel::OnUnreadReply(Reply({ 5 }), Str("{}"));
+        EXPECT_TRUE(CountScreen::s_Shown.empty());
+        EXPECT_EQ(MailBoxPanel::get_UnreadCount(), 5);
+    }
+
     TEST_F(MailBoxPanelTest, TheBinderFillsItemsByName)
     {
         Ref<MailItem> gift = Mail("gift", MailBoxPanel::kRead, { { 2, 25000 } });
@@ -407,9 +471,11 @@ namespace
     {
         panel->OnEnable();
         ASSERT_NE(panel->listWidget->itemBinder.Get(), nullptr);
+        ASSERT_NE(panel->attachList->itemBinder.Get(), nullptr);  // the attachments' icons and amounts
         MailBoxPanel::set_Current(panel);
         panel->OnDisable();
         EXPECT_EQ(panel->listWidget->itemBinder.Get(), nullptr);
+        EXPECT_EQ(panel->attachList->itemBinder.Get(), nullptr);
         EXPECT_EQ(MailBoxPanel::get_Current().Get(), nullptr);
 
         panel->ResetList();

@@ -210,9 +210,9 @@ namespace lobby_test
         }
 
         // [SECTION] Sub-panels: a prefab for panel k (its component of class T) and the clones
-        // its loads will answer.
+        // its loads will answer; the answer is that component, for a test to give it fields.
         template<class T>
-        void ServePanel(int32_t k)
+        Ref<T> ServePanel(int32_t k)
         {
             const std::string path = std::string(hall_texts::kPanelPathPrefix) + hall_texts::kPanelNames[k] + hall_texts::kPanelSuffix;
             std::string lower = path;
@@ -221,8 +221,9 @@ namespace lobby_test
             GameObjectRef prefab = Engine().CreateGameObject(hall_texts::kPanelNames[k]);
             s_Prefabs[lower] = { prefab };
             GameObjectRef clone = Engine().CreateGameObject((std::string(hall_texts::kPanelNames[k]) + "(Clone)").c_str());
-            AddScriptTo<T>(clone);
+            Ref<T> panel = AddScriptTo<T>(clone);
             fake_engine::Recorder().QueueObjectResult(kCloneSingle, clone.GetObject());
+            return panel;
         }
 
         // The game info panel, alive and with what its show needs; the hall finds it made.
