@@ -123,10 +123,11 @@ namespace game
         RefreshOwnItems();
     }
 
-    void MailBoxPanel::RefreshOwnItems()
+    void MailBoxPanel::RefreshOwnItems() { RefreshItemsOf(current); }
+
+    void MailBoxPanel::RefreshItemsOf(Ref<MailBoxPanel> panel)
     {
         using namespace mail_box_panel;
-        Ref<MailBoxPanel> panel = current;
         if (!MorvaEngine::Object::op_Implicit(panel))
             return;
         Ref<ScreenBase> screen = As<ScreenBase>(panel->Screen);
@@ -304,7 +305,7 @@ namespace game
             }
         }
         selected = mail;
-        RefreshOwnItems();
+        RefreshItemsOf(Ref<MailBoxPanel>(this));  // the selection shows also in a panel not yet open
     }
 
     bool MailBoxPanel::OnClick(Ref<UiItem> item)

@@ -139,7 +139,8 @@ namespace game
         static void Close(Ref<MailBoxPanel> panel);
         void ResetList();
         // The open panel's own items filled again; nothing without an open panel.
-        static void RefreshOwnItems();
+        static void RefreshOwnItems();  // the open panel's
+        static void RefreshItemsOf(Ref<MailBoxPanel> panel);
         void OnEnable();
         void OnDisable();
 
