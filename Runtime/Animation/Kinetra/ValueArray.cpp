@@ -628,9 +628,12 @@ namespace kinetra
     // [SECTION] Layers
     namespace
     {
-        template<bool rotations>
-        void BlendValueVectorLayer(const float4* defaults, const float4* layer, const uint8_t* layerMask, bool additive,
-                                   float4* output, uint8_t* pending, uint32_t count, float weight)
+        enum class VectorBlend { kAdditive, kPartial, kReplace };
+
+        // One loop per kind of blend: the kind is the same for every element of a layer.
+        template<bool rotations, VectorBlend kBlend>
+        void BlendValueVectorsAs(const float4* defaults, const float4* layer, const uint8_t* layerMask, float4* output,
+                                 uint8_t* pending, uint32_t count, float weight)
         {
             using namespace math;
             const v4 w = Splat(weight);
@@ -638,25 +641,35 @@ namespace kinetra
             {
                 if (!layerMask[i])
                     continue;
-                const v4 base = Load(pending[i] ? defaults[i] : output[i]);
                 const v4 value = Load(layer[i]);
                 v4 result;
-                if (rotations)
+                if constexpr (kBlend == VectorBlend::kReplace)
+                    result = value;
+                else
                 {
-                    if (additive)
-                        result = QuatMul(base, WeightedRotation(value, weight));
-                    else if (weight < 1.0f)
+                    const v4 base = Load(pending[i] ? defaults[i] : output[i]);
+                    if constexpr (kBlend == VectorBlend::kAdditive)
+                        result = rotations ? QuatMul(base, WeightedRotation(value, weight)) : Add(Mul(w, value), base);
+                    else if constexpr (rotations)
                         result = QuatNormalize(Add(base, Mul(w, Sub(TowardsHemisphere(value, base), base))));
                     else
-                        result = value;
+                        result = Add(base, Mul(w, Sub(value, base)));
                 }
-                else if (additive)
-                    result = Add(Mul(w, value), base);
-                else
-                    result = weight < 1.0f ? Add(base, Mul(w, Sub(value, base))) : value;
                 Store(output[i], result);
                 pending[i] = 0;
             }
+        }
+
+        template<bool rotations>
+        void BlendValueVectorLayer(const float4* defaults, const float4* layer, const uint8_t* layerMask, bool additive,
+                                   float4* output, uint8_t* pending, uint32_t count, float weight)
+        {
+            if (additive)
+                BlendValueVectorsAs<rotations, VectorBlend::kAdditive>(defaults, layer, layerMask, output, pending, count, weight);
+            else if (weight < 1.0f)
+                BlendValueVectorsAs<rotations, VectorBlend::kPartial>(defaults, layer, layerMask, output, pending, count, weight);
+            else
+                BlendValueVectorsAs<rotations, VectorBlend::kReplace>(defaults, layer, layerMask, output, pending, count, weight);
         }
     }
 

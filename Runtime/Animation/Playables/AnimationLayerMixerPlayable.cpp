@@ -233,6 +233,8 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
         return;
     }
     kinetra::CopyValues(*view.m_Values, *settled);
+    // The copy above already settles everything until a layer has blended into the view.
+    bool settledCurrent = true;
     for (int i = 0; i < GetInputCount(); ++i)
     {
         const float weight = GetInput(i).weight;
@@ -250,7 +252,8 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
         child.m_ValueSource = settled;
 
         // What the layers below settled is this layer's value source.
-        kinetra::CopyUnmaskedValues(*view.m_Values, *settled, *view.m_ValueMask);
+        if (!settledCurrent)
+            kinetra::CopyUnmaskedValues(*view.m_Values, *settled, *view.m_ValueMask);
 
         AnimationOutputView layer = MakeOutputView(*buffers);
         playable->EvaluateAnimation(context, child, layer);
@@ -261,6 +264,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
             poseMask = kinetra::HumanPoseMask();
         const bool rootAllowed = layer.m_RootMotion && (context.m_Valid || GetLayerRootFlag(i));
         BlendLayerIntoView(weight, context, input, view, layer, record.m_Additive != 0, rootAllowed, &poseMask);
+        settledCurrent = false;
         view.m_RootMotion |= layer.m_RootMotion;
         view.m_HumanCurves |= layer.m_HumanCurves;
     }

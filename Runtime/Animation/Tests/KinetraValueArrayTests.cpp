@@ -517,15 +517,20 @@ TEST_F(ValueArrayTest, LayersOverrideOrAddOverTheOutputOrThePendingDefault)
 
     // Where the layer's mask is clear, nothing changes, for every kind of blend.
     layerMask->m_FloatValues[0] = 0;
+    layerMask->m_PositionValues[0] = 0;
     for (const Case& c : cases)
     {
         output->m_FloatValues[0] = 2.0f;
+        output->m_PositionValues[0] = float4(2, 0, 0, 0);
         FillMask(*pending, 1);
         BlendLayerValues(*defaults, *layer, *layerMask, c.additive, *output, *pending, c.weight);
         EXPECT_EQ(output->m_FloatValues[0], 2.0f);
         EXPECT_EQ(pending->m_FloatValues[0], 1);
+        EXPECT_EQ(output->m_PositionValues[0].x, 2.0f);
+        EXPECT_EQ(pending->m_PositionValues[0], 1);
     }
     layerMask->m_FloatValues[0] = 1;
+    layerMask->m_PositionValues[0] = 1;
 
     // Weight exactly 1 copies quaternions unchanged, not normalised; an additive rotation
     // composes with the weighted layer rotation.
