@@ -65,13 +65,18 @@ namespace
     // At the process's clean-up, before the memory manager lets the main thread go: no
     // transfer may still be releasing its delegate on a worker.
     const double kQueueDrainSeconds = 5.0;
+    // Set at the process's clean-up: a running transfer ends at its next progress call (a name
+    // that does not resolve may otherwise hold its worker past the drain).
+    std::atomic<bool> s_ProcessEnding{false};
     void DrainQueuesAtCleanup(void*)
     {
         MakeQueues();
+        s_ProcessEnding.store(true);
         if (!s_WebQueue->WaitUntilIdle(kQueueDrainSeconds) || !s_FileQueue->WaitUntilIdle(kQueueDrainSeconds))
             WarningString("Web transfers were still running at shut-down");
     }
-    InitializeAndCleanupRegistrar s_QueueDrainRegistrar(nullptr, DrainQueuesAtCleanup);
+    void AllowTransfersAtStart(void*) { s_ProcessEnding.store(false); }  // an engine started again
+    InitializeAndCleanupRegistrar s_QueueDrainRegistrar(AllowTransfersAtStart, DrainQueuesAtCleanup);
 
     bool EqualsNoCase(const std::string& a, const char* b)
     {
@@ -933,7 +938,7 @@ void MorvaWWWConnectionDelegate::RunTransfer()
         {
             MorvaWWWConnectionDelegate& d = *static_cast<MorvaWWWConnectionDelegate*>(user);
             WWWConnectionTransfer& t = *d.m_Transfer;
-            if (d.m_ConnectionCancelled.load())
+            if (d.m_ConnectionCancelled.load() || s_ProcessEnding.load())
                 return 1;
             if (ulnow > 0 && (uint64_t)ulnow != t.lastSent)
             {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <new>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -150,12 +151,17 @@ BatchDelete CreateBatchDelete(size_t count)
     return batch;
 }
 
-void CommitBatchDelete(BatchDelete& batch)
+namespace
 {
-    if (batch.objects == nullptr)
-        return;
-    const uint64_t filled = batch.objectCount < batch.reservedCount ? batch.objectCount : batch.reservedCount;
+    uint64_t FilledSlots(const BatchDelete& batch)
     {
+        return batch.objectCount < batch.reservedCount ? batch.objectCount : batch.reservedCount;
+    }
+
+    // Unregisters the filled slots' objects in slot order and nulls the unfilled slots.
+    void PrepareBatch(BatchDelete& batch)
+    {
+        const uint64_t filled = FilledSlots(batch);
         ObjectTableAutoLock lock;
         for (uint64_t i = 0; i < filled; ++i)
         {
@@ -168,18 +174,31 @@ void CommitBatchDelete(BatchDelete& batch)
             batch.objects[i] = nullptr;
     }
 
-    if (batch.ownSlots)
+    // Destroys a batch of own slots here, or hands a stream batch to the deleter.
+    void SubmitBatch(BatchDelete& batch)
     {
-        for (uint64_t i = 0; i < filled; ++i)
-            Object::DestructAndFree(batch.objects[i]);
-        MORVA_FREE(kMemGarbageCollector, batch.objects);
+        if (batch.ownSlots)
+        {
+            const uint64_t filled = FilledSlots(batch);
+            for (uint64_t i = 0; i < filled; ++i)
+                Object::DestructAndFree(batch.objects[i]);
+            MORVA_FREE(kMemGarbageCollector, batch.objects);
+        }
+        else
+        {
+            --s_BatchDelete->openBatches;
+            s_BatchDelete->stream.WriteSubmitData();
+        }
+        batch = BatchDelete();
     }
-    else
-    {
-        --s_BatchDelete->openBatches;
-        s_BatchDelete->stream.WriteSubmitData();
-    }
-    batch = BatchDelete();
+}
+
+void CommitBatchDelete(BatchDelete& batch)
+{
+    if (batch.objects == nullptr)
+        return;
+    PrepareBatch(batch);
+    SubmitBatch(batch);
 }
 
 void BatchDeleteObjectInternal(Object* object, BatchDelete& batch)
@@ -200,12 +219,20 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
 {
     if (instanceIDs == nullptr)
         return;
+    // Every round is prepared before any is submitted: a later round's clean-up may still read
+    // an object of an earlier one (a behaviour its game object), which the deleter would be
+    // freeing meanwhile. The first round keeps its slots in the stream; the later ones, reserved
+    // while it is open, get slots of their own and are destroyed here.
+    const size_t rounds = (count + kMaxBatchDeleteObjects - 1) / kMaxBatchDeleteObjects;
+    if (rounds == 0)
+        return;
+    BatchDelete* batches = static_cast<BatchDelete*>(MORVA_MALLOC_ALIGNED(kMemGarbageCollector, sizeof(BatchDelete) * rounds, alignof(BatchDelete)));
     size_t done = 0;
-    while (done < count)
+    for (size_t r = 0; r < rounds; ++r)
     {
         const size_t remaining = count - done;
         const uint32_t round = (uint32_t)(remaining < kMaxBatchDeleteObjects ? remaining : kMaxBatchDeleteObjects);
-        BatchDelete batch = CreateBatchDelete(round);
+        BatchDelete& batch = *new (&batches[r]) BatchDelete(CreateBatchDelete(round));
         const InstanceIDTable* table = GetInstanceIDTable();
         for (uint32_t i = 0; i < round; ++i)
         {
@@ -220,7 +247,10 @@ void BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
         }
         NullRepeatedSlots(batch.objects, round);
         batch.objectCount = round;
-        CommitBatchDelete(batch);
+        PrepareBatch(batch);
         done += round;
     }
+    for (size_t r = 0; r < rounds; ++r)
+        SubmitBatch(batches[r]);
+    MORVA_FREE(kMemGarbageCollector, batches);
 }

@@ -50,4 +50,6 @@ void CommitBatchDelete(BatchDelete& batch);
 // persistent manager. A full batch is committed and replaced by a new one of 256 slots.
 void BatchDeleteObjectInternal(Object* object, BatchDelete& batch);
 // Deletes the objects of count instance IDs in rounds of up to 256; unknown IDs are skipped.
+// Every round is unregistered before any is destroyed (a clean-up may read an object of an
+// earlier round); the first goes to the deleter, later ones die on the calling thread.
 void BatchDeleteObjects(const int32_t* instanceIDs, size_t count);

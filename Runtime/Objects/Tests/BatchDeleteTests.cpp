@@ -29,6 +29,7 @@ namespace
         int cleanedUpOffMain = 0;  // CleanupBeforeDestroy off the main thread (never expected)
         char destructorThreadName[32] = {};
         Semaphore* gate = nullptr;  // a gated probe's destructor waits for it
+        int destroyedSeenByLooker = -1;  // the destructions a looking probe saw at its clean-up
     };
     ProbeRecord s_Probes;
 
@@ -39,6 +40,9 @@ namespace
         BatchDeleteProbe(MemLabelIdentifier label, CreationMode mode) : EditorExtension(label, mode) {}
 
         bool gated = false;
+        // Gives the deleter time, then notes how many objects it has destroyed: a clean-up
+        // that reads another object of the same deletion must find it alive.
+        bool looks = false;
         // Entered into the instance-ID table while this probe is unregistered.
         Object* registerOnCleanup = nullptr;
 
@@ -48,6 +52,12 @@ namespace
                 __atomic_add_fetch(&s_Probes.cleanedUpOffMain, 1, __ATOMIC_SEQ_CST);
             if (registerOnCleanup != nullptr)
                 registerOnCleanup->RegisterLoadedObject();
+            if (looks)
+            {
+                const double kDeleterTimeSeconds = 0.05;
+                Thread::Sleep(kDeleterTimeSeconds);
+                s_Probes.destroyedSeenByLooker = __atomic_load_n(&s_Probes.destroyed, __ATOMIC_SEQ_CST);
+            }
         }
 
     protected:
@@ -171,6 +181,24 @@ TEST_F(BatchDeleteTest, SixHundredIDsGoInRoundsOf256And88)
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
     EXPECT_EQ(Object::IDToPointer(afterLast->GetInstanceID()), afterLast);
     DeleteObjectInternal(afterLast);
+}
+
+TEST_F(BatchDeleteTest, NoRoundIsDestroyedBeforeTheLastIsPrepared)
+{
+    // A behaviour's clean-up reads its game object: with the two in different rounds, the
+    // earlier round must still be alive while the later one is prepared.
+    const int kCount = 600;
+    std::vector<InstanceID> ids;
+    for (int i = 0; i < kCount; ++i)
+    {
+        BatchDeleteProbe* probe = NewProbe();
+        probe->looks = i == kCount - 1;
+        ids.push_back(probe->GetInstanceID());
+    }
+    BatchDeleteObjects(ids.data(), ids.size());
+    EXPECT_EQ(s_Probes.destroyedSeenByLooker, 0);
+    CleanupBatchDelete();
+    EXPECT_EQ(Destroyed(), kCount);
 }
 
 TEST_F(BatchDeleteTest, UnknownAndRepeatedIDsAreSkipped)
