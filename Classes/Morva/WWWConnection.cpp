@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -27,7 +28,13 @@
 // [SECTION] Process state
 namespace
 {
-    Mutex s_SettingsLock;
+    // Never destroyed: a transfer's worker may still take it while the process's statics go.
+    Mutex& SettingsLock()
+    {
+        alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+        static Mutex* const lock = new (storage) Mutex();
+        return *lock;
+    }
     WWWConnectionSettings* s_Settings;  // made on first use; never freed (workers read copies)
     WebRequestReportSink s_TransportSink;
     bool s_HasTransportSink;
@@ -39,7 +46,7 @@ namespace
 
     WWWConnectionSettings& Settings()
     {
-        Mutex::AutoLock lock(s_SettingsLock);
+        Mutex::AutoLock lock(SettingsLock());
         if (s_Settings == nullptr)
             s_Settings = new WWWConnectionSettings;
         return *s_Settings;
@@ -47,7 +54,7 @@ namespace
 
     WWWConnectionSettings CopySettings()
     {
-        Mutex::AutoLock lock(s_SettingsLock);
+        Mutex::AutoLock lock(SettingsLock());
         return Settings();
     }
 
@@ -114,7 +121,7 @@ namespace
 // [SECTION] Reports and settings
 void WebRequestTransportSetSink(const WebRequestReportSink* sink)
 {
-    Mutex::AutoLock lock(s_SettingsLock);
+    Mutex::AutoLock lock(SettingsLock());
     s_HasTransportSink = sink != nullptr;
     s_TransportSink = sink != nullptr ? *sink : WebRequestReportSink{};
 }
@@ -127,7 +134,7 @@ const WWWConnectionSettings& GetWWWConnectionSettings()
 void SetWWWConnectionSettings(const WWWConnectionSettings& settings)
 {
     WWWConnectionSettings& current = Settings();
-    Mutex::AutoLock lock(s_SettingsLock);
+    Mutex::AutoLock lock(SettingsLock());
     current = settings;
 }
 
@@ -509,7 +516,7 @@ void MorvaWWWConnectionDelegate::InitWithURL(const char* url, void* udata, const
     }
     else
     {
-        Mutex::AutoLock lock(s_SettingsLock);
+        Mutex::AutoLock lock(SettingsLock());
         m_Sink = s_TransportSink;
         m_HasSink = s_HasTransportSink;
     }
