@@ -36,6 +36,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import changed_areas  # noqa: E402
+import failed_tails  # noqa: E402
 
 TOP = changed_areas.TOP
 COSTS_FILE = os.path.join(TOP, ".ci", "costs.json")
@@ -427,7 +428,11 @@ def build(stage, targets, jobs):
 
 def run_ctest(stage, names, jobs):
     pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
-    return call(["ctest", "--preset", stage.preset, "-j", str(jobs), "-R", pattern])
+    status = call(["ctest", "--preset", stage.preset, "-j", str(jobs), "-R", pattern])
+    if status != 0 and os.environ.get("MORVA_CI_STATE"):
+        # The tree may go before the run ends: the failed entries' tails are kept now.
+        failed_tails.collect(os.path.join(TOP, "build", stage.preset), os.path.join(os.environ["MORVA_CI_STATE"], "failed-tails"))
+    return status
 
 
 def spawn(command, **kwargs):

@@ -11,6 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import changed_areas  # noqa: E402
+import failed_tails  # noqa: E402
 import stages  # noqa: E402
 from changed_areas import TIER_CHANGED, TIER_CORE, TIER_REST  # noqa: E402
 
@@ -405,6 +406,36 @@ class GroupTest(unittest.TestCase):
         # A run far past its estimates is corrected by at most the range's top.
         clock.record(0, 10000)
         self.assertEqual(clock.correction(), stages.CORRECTION_RANGE[1])
+
+
+class FailedTailsTest(unittest.TestCase):
+    # Two entries as ctest writes them: one passed, one failed with more lines than a tail.
+    LOG = "\n".join(
+        ["Start testing: Jan 02 12:57 UTC", "-" * 58,
+         "1/2 Testing: quick", "1/2 Test: quick", 'Command: "/b/quick"', 'Directory: /b', '"quick" start time: x',
+         "Output:", "-" * 58, "all good", "<end of output>", "Test time =   0.10 sec", "-" * 58, "Test Passed.",
+         '"quick" end time: x', "-" * 58, "",
+         "2/2 Testing: slow.GCStress", "2/2 Test: slow.GCStress", 'Command: "/b/slow"', 'Directory: /b',
+         '"slow.GCStress" start time: x', "Output:", "-" * 58]
+        + [f"line {i}" for i in range(100)]
+        + ["", "(Filename: artifacts/x.gen Line: 51)", "CHECK failed: line 99 of the scenario",
+           "<end of output>", "Test time =  28.20 sec", "-" * 58, "Test Failed.", '"slow.GCStress" end time: x', "-" * 58,
+           "End testing: Jan 02 12:58 UTC", ""])
+
+    def test_only_failed_entries_and_their_last_lines_without_noise(self):
+        with tempfile.TemporaryDirectory() as tree:
+            os.makedirs(os.path.join(tree, "asan", "Testing", "Temporary"))
+            with open(os.path.join(tree, "asan", "Testing", "Temporary", "LastTest.log"), "w") as f:
+                f.write(self.LOG)
+            out = os.path.join(tree, "tails")
+            failed_tails.collect(os.path.join(tree, "asan"), out)
+            failed_tails.collect(os.path.join(tree, "missing"), out)  # no log: nothing, no error
+            lines = open(out).read().splitlines()
+        self.assertEqual(lines[0], "=== slow.GCStress (asan): Test Failed. Its last lines:")
+        self.assertEqual(len(lines), 1 + failed_tails.TAIL_LINES)
+        self.assertEqual(lines[-1], "CHECK failed: line 99 of the scenario")
+        self.assertEqual(lines[-2], "line 99")
+        self.assertFalse(any("quick" in l or "good" in l or "Filename" in l for l in lines))
 
 
 if __name__ == "__main__":

@@ -13,4 +13,8 @@ status=0
 # stress variants have failed once (a wait or a collection landing mid-step) and passed on every
 # rerun. The first run's output stays in the log, so such a failure is still seen.
 timed "$preset tests" ctest --preset "$preset" -j "$jobs" --repeat until-pass:2 "$@" || status=$?
+# Under CI the failed entries' last lines are printed again at the log's end.
+if ((status != 0)) && [[ -n "${MORVA_CI_STATE:-}" ]]; then
+  python3 "$top/.ci/failed_tails.py" collect "$top/build/$preset" "$MORVA_CI_STATE/failed-tails" || true
+fi
 exit $status

@@ -333,8 +333,9 @@ namespace
         });
     }
 
-    bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
-    bool ShownPart(const Ref<MorvaEngine::Component>& c) { return c.Get() != nullptr && c->get_gameObject()->get_activeSelf(); }
+    // False for an object destroyed with its scene (a wait then fails instead of throwing).
+    bool Shown(const GameObjectRef& go) { return MorvaEngine::Object::op_Implicit(go) && go->get_activeSelf(); }
+    bool ShownPart(const Ref<MorvaEngine::Component>& c) { return MorvaEngine::Object::op_Implicit(c) && c->get_gameObject()->get_activeSelf(); }
     bool CardsShown(const MeshRow& row, int32_t n)
     {
         for (int32_t i = 0; i < n; ++i)

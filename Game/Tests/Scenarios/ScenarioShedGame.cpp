@@ -301,7 +301,8 @@ namespace
                ",\"excludeLastLevel\":0,\"tableSwitch\":" + std::to_string(kTablesPass) + "}";
     }
 
-    bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+    // False for an object destroyed with its scene (a wait then fails instead of throwing).
+    bool Shown(const GameObjectRef& go) { return MorvaEngine::Object::op_Implicit(go) && go->get_activeSelf(); }
 
     template<int32_t N>
     void Click(const shed_scene::ShedTableScene<N>& scene, const char* key)

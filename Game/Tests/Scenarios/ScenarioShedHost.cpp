@@ -78,6 +78,10 @@ namespace shed_host_scenario
     constexpr double kFrame = 1.0 / 30.0;
     constexpr int kFrameBudget = 30 * 60;      // one minute of play for any one wait
     constexpr double kRealBudgetSeconds = 60;  // waits on the host's own clock
+    // The settlement's countdown runs on the virtual clock and the host's on the real one: it
+    // steps in quarter seconds (each second's label still shows), so that a machine under load
+    // ends it well before the host's settlement does.
+    constexpr double kCountdownFrame = 0.25;
     constexpr int32_t kThreeSeatEntry = 1;
     constexpr int32_t kTwoSeatEntry = 2;
     constexpr int32_t kMessageGame = 1;
@@ -268,14 +272,14 @@ namespace
     // Frames of 1/30 s with the socket client's main-thread work until done; false past the
     // frame budget, or past the real seconds given (for waits on the host's clock).
     template<class F>
-    bool Until(F done, int budget = kFrameBudget, double realSeconds = 0.0)
+    bool Until(F done, int budget = kFrameBudget, double realSeconds = 0.0, double frameSeconds = kFrame)
     {
         const double end = realSeconds > 0.0 ? NowSeconds() + realSeconds : 0.0;
         for (int frame = 0; !done(); ++frame)
         {
             if (realSeconds > 0.0 ? NowSeconds() > end : frame > budget)
                 return false;
-            scenario::Frame(kFrame);
+            scenario::Frame(frameSeconds);
             game::SocketClient::get_Instance()->DispatchReceived();
             ::Thread::Sleep(0.001);
         }
@@ -295,7 +299,8 @@ namespace
         return n;
     }
 
-    bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+    // False for an object destroyed with its scene (a wait then fails instead of throwing).
+    bool Shown(const GameObjectRef& go) { return MorvaEngine::Object::op_Implicit(go) && go->get_activeSelf(); }
 
     template<int32_t N>
     void Click(const shed_scene::ShedTableScene<N>& scene, const char* key)
@@ -502,7 +507,7 @@ namespace
             if (Shown(rules->settlementPanel) && !now.empty() && (countdown.empty() || countdown.back() != now))
                 countdown.push_back(now);
             return !Shown(rules->settlementPanel);
-        }));
+        }, kFrameBudget, 0.0, kCountdownFrame));
         std::vector<std::string> expected;
         for (int32_t s = 10; s >= 2; --s)
             expected.push_back(std::to_string(s) + "s");
@@ -545,8 +550,8 @@ namespace
         tablehost::TableHostOptions options;
         options.seed = kHostSeed;
         options.botDelay = 0.02;
-        options.roundEndSeconds = 0.5;
-        options.settleSeconds = 8.0;   // past the client's ten-second countdown on the virtual clock
+        options.roundEndSeconds = 1.0;  // the round's end banner shows for frames before the settlement
+        options.settleSeconds = 8.0;    // past the client's ten-second countdown, 40 frames
         options.nextHandSeconds = 600;  // the player leaves before another deal
         localplatform::Registry registry;
         localplatform::RegisterSession(registry, localplatform::PlatformContext());

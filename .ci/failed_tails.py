@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The last lines of each failed CTest entry's output, kept for the end of CI's log.
+
+A long run's log is read from its two ends: a failing entry's own output sits in the middle,
+and the build tree that holds it may go before the run ends. So right after a failing ctest
+run, `collect BUILD_DIR FILE` appends each failed entry's tail (from the tree's LastTest.log)
+to FILE; `show FILE` prints what was collected, last in the log.
+"""
+import os
+import re
+import sys
+
+TAIL_LINES = 40
+# Lines that carry nothing when a tail is this short.
+NOISE = re.compile(r"^\s*$|^\(Filename: |^You are using download over http")
+TESTING = re.compile(r"^[0-9]+/[0-9]+ Testing: (.+)$")
+
+
+def failed_blocks(log_text):
+    """(entry name, its output lines, its result line) for each entry that did not pass."""
+    name, output, in_output, result = None, [], False, ""
+    for line in log_text.splitlines():
+        found = TESTING.match(line)
+        if found:
+            name, output, in_output, result = found.group(1).strip(), [], False, ""
+            continue
+        if name is None:
+            continue
+        if line == "Output:":
+            in_output = True
+            continue
+        if line == "<end of output>":
+            in_output = False
+            continue
+        if in_output:
+            if not line.startswith("-" * 20) or output:
+                output.append(line)
+            continue
+        if line.startswith("Test ") and not line.startswith("Test time"):
+            result = line
+            if result != "Test Passed.":
+                yield name, output, result
+            name = None
+
+
+def collect(build_dir, out_file):
+    log = os.path.join(build_dir, "Testing", "Temporary", "LastTest.log")
+    if not os.path.exists(log):
+        return
+    with open(log, errors="replace") as f:
+        text = f.read()
+    with open(out_file, "a") as out:
+        for name, output, result in failed_blocks(text):
+            kept = [l for l in output if not NOISE.match(l)][-TAIL_LINES:]
+            out.write(f"=== {name} ({os.path.basename(build_dir.rstrip('/'))}): {result} Its last lines:\n")
+            out.write("".join(l + "\n" for l in kept))
+
+
+def show(out_file):
+    if os.path.exists(out_file) and os.path.getsize(out_file) > 0:
+        print("ci: the failed entries' last lines:")
+        with open(out_file, errors="replace") as f:
+            sys.stdout.write(f.read())
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "collect":
+        collect(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "show":
+        show(sys.argv[2])
+    else:
+        sys.exit("usage: failed_tails.py collect BUILD_DIR FILE | show FILE")
