@@ -527,6 +527,63 @@ namespace kinetra
                 Store(sum[i], s);
             }
         }
+
+        // The float list's part of AccumulateWeightedValues. Selects rather than branches, so
+        // that the loop is vectorised (the file is compiled for it); an element not yet written
+        // starts from 0.
+        void AccumulateFloatValues(float* floatSum, float* floatWeights, uint8_t* floatWritten, const float* floatInput,
+                                   const uint8_t* floatMask, uint32_t floats, float weight)
+        {
+            for (uint32_t i = 0; i < floats; ++i)
+            {
+                const float oldWeight = floatWeights[i], oldSum = floatSum[i], value = floatInput[i];
+                const uint8_t oldWritten = floatWritten[i];
+                const bool take = floatMask[i] != 0, had = oldWritten != 0;
+                const float newWeight = (had ? oldWeight : 0.0f) + weight;
+                const float newSum = (had ? oldSum : 0.0f) + weight * value;
+                floatWeights[i] = take ? newWeight : oldWeight;
+                floatSum[i] = take ? newSum : oldSum;
+                floatWritten[i] = (uint8_t)(oldWritten | (uint8_t)take);  // flags are 0 or 1
+            }
+        }
+
+        void AccumulateIntValues(int32_t* intSum, float* intWeights, uint8_t* intWritten, const int32_t* intInput,
+                                 const uint8_t* intMask, uint32_t ints, float weight)
+        {
+            for (uint32_t i = 0; i < ints; ++i)
+            {
+                if (!intMask[i])
+                    continue;
+                if (!intWritten[i])
+                {
+                    intWeights[i] = -1.0f;
+                    intSum[i] = 0;
+                    intWritten[i] = 1;
+                }
+                if (intWeights[i] < weight)
+                {
+                    intWeights[i] = weight;
+                    intSum[i] = intInput[i];
+                }
+            }
+        }
+
+        void FinishFloatValues(float* floatSum, const uint8_t* floatWritten, const float* floatWeights,
+                               const float* floatDefaults, uint32_t n)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const float oldSum = floatSum[i], weightSum = floatWeights[i], value = floatDefaults[i];
+                const bool fill = (floatWritten[i] != 0) & (weightSum < 1.0f);
+                const float filled = oldSum + (1.0f - weightSum) * value;
+                floatSum[i] = fill ? filled : oldSum;
+            }
+        }
+
+        uint32_t AccumulateCount(uint32_t sum, uint32_t input, uint32_t weights, uint32_t written, uint32_t inputMask)
+        {
+            return ValueMin(ValueMin(sum, input), weights, ValueMin(written, inputMask));
+        }
     }
 
     void AccumulateWeightedValues(ValueArray& sum, ValueArrayWeights& weights, ValueArrayMask& written, const ValueArray& input,
@@ -534,64 +591,29 @@ namespace kinetra
     {
         AccumulateValueVectors<false>(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
                           input.m_PositionValues.Get(), inputMask.m_PositionValues.Get(),
-                          ValueMin(ValueMin(sum.m_PositionCount, input.m_PositionCount), weights.m_PositionCount,
-                                   ValueMin(written.m_PositionCount, inputMask.m_PositionCount)),
+                          AccumulateCount(sum.m_PositionCount, input.m_PositionCount, weights.m_PositionCount,
+                                          written.m_PositionCount, inputMask.m_PositionCount),
                           weight);
         AccumulateValueVectors<true>(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
                           input.m_QuaternionValues.Get(), inputMask.m_QuaternionValues.Get(),
-                          ValueMin(ValueMin(sum.m_QuaternionCount, input.m_QuaternionCount), weights.m_QuaternionCount,
-                                   ValueMin(written.m_QuaternionCount, inputMask.m_QuaternionCount)),
+                          AccumulateCount(sum.m_QuaternionCount, input.m_QuaternionCount, weights.m_QuaternionCount,
+                                          written.m_QuaternionCount, inputMask.m_QuaternionCount),
                           weight);
         AccumulateValueVectors<false>(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
                           input.m_ScaleValues.Get(), inputMask.m_ScaleValues.Get(),
-                          ValueMin(ValueMin(sum.m_ScaleCount, input.m_ScaleCount), weights.m_ScaleCount,
-                                   ValueMin(written.m_ScaleCount, inputMask.m_ScaleCount)),
+                          AccumulateCount(sum.m_ScaleCount, input.m_ScaleCount, weights.m_ScaleCount, written.m_ScaleCount,
+                                          inputMask.m_ScaleCount),
                           weight);
-
-        const uint32_t floats = ValueMin(ValueMin(sum.m_FloatCount, input.m_FloatCount), weights.m_FloatCount,
-                                         ValueMin(written.m_FloatCount, inputMask.m_FloatCount));
-        float* floatSum = sum.m_FloatValues.Get();
-        float* floatWeights = weights.m_FloatValues.Get();
-        uint8_t* floatWritten = written.m_FloatValues.Get();
-        const float* floatInput = input.m_FloatValues.Get();
-        const uint8_t* floatMask = inputMask.m_FloatValues.Get();
-        // Selects rather than branches, so that the loop is vectorised (the file is compiled
-        // for it); an element not yet written starts from 0.
-        for (uint32_t i = 0; i < floats; ++i)
-        {
-            const float oldWeight = floatWeights[i], oldSum = floatSum[i], value = floatInput[i];
-            const uint8_t oldWritten = floatWritten[i];
-            const bool take = floatMask[i] != 0, had = oldWritten != 0;
-            const float newWeight = (had ? oldWeight : 0.0f) + weight;
-            const float newSum = (had ? oldSum : 0.0f) + weight * value;
-            floatWeights[i] = take ? newWeight : oldWeight;
-            floatSum[i] = take ? newSum : oldSum;
-            floatWritten[i] = (uint8_t)(oldWritten | (uint8_t)take);  // flags are 0 or 1
-        }
-
-        const uint32_t ints = ValueMin(ValueMin(sum.m_IntCount, input.m_IntCount), weights.m_IntCount,
-                                       ValueMin(written.m_IntCount, inputMask.m_IntCount));
-        int32_t* intSum = sum.m_IntValues.Get();
-        float* intWeights = weights.m_IntValues.Get();
-        uint8_t* intWritten = written.m_IntValues.Get();
-        const int32_t* intInput = input.m_IntValues.Get();
-        const uint8_t* intMask = inputMask.m_IntValues.Get();
-        for (uint32_t i = 0; i < ints; ++i)
-        {
-            if (!intMask[i])
-                continue;
-            if (!intWritten[i])
-            {
-                intWeights[i] = -1.0f;
-                intSum[i] = 0;
-                intWritten[i] = 1;
-            }
-            if (intWeights[i] < weight)
-            {
-                intWeights[i] = weight;
-                intSum[i] = intInput[i];
-            }
-        }
+        AccumulateFloatValues(sum.m_FloatValues.Get(), weights.m_FloatValues.Get(), written.m_FloatValues.Get(),
+                              input.m_FloatValues.Get(), inputMask.m_FloatValues.Get(),
+                              AccumulateCount(sum.m_FloatCount, input.m_FloatCount, weights.m_FloatCount,
+                                              written.m_FloatCount, inputMask.m_FloatCount),
+                              weight);
+        AccumulateIntValues(sum.m_IntValues.Get(), weights.m_IntValues.Get(), written.m_IntValues.Get(),
+                            input.m_IntValues.Get(), inputMask.m_IntValues.Get(),
+                            AccumulateCount(sum.m_IntCount, input.m_IntCount, weights.m_IntCount, written.m_IntCount,
+                                            inputMask.m_IntCount),
+                            weight);
     }
 
     void FinishWeightedValues(ValueArray& sum, const ValueArrayMask& written, const ValueArrayWeights& weights,
@@ -611,18 +633,267 @@ namespace kinetra
                            ValueMin(sum.m_ScaleCount, written.m_ScaleCount, weights.m_ScaleCount));
         if (defaults == nullptr)
             return;
-        const uint32_t n = ValueMin(ValueMin(sum.m_FloatCount, written.m_FloatCount), weights.m_FloatCount, defaults->m_FloatCount);
-        float* floatSum = sum.m_FloatValues.Get();
-        const uint8_t* floatWritten = written.m_FloatValues.Get();
-        const float* floatWeights = weights.m_FloatValues.Get();
-        const float* floatDefaults = defaults->m_FloatValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
+        FinishFloatValues(sum.m_FloatValues.Get(), written.m_FloatValues.Get(), weights.m_FloatValues.Get(),
+                          defaults->m_FloatValues.Get(),
+                          ValueMin(ValueMin(sum.m_FloatCount, written.m_FloatCount), weights.m_FloatCount, defaults->m_FloatCount));
+    }
+
+    namespace
+    {
+        // Whether every input reaches every slot of one list with its values and its mask, and
+        // every flag there is set (flags are 0 or 1; another value only takes the long way).
+        bool InputsCoverList(const WeightedInput* inputs, uint32_t inputCount, uint32_t count, uint32_t ValueArray::*valueCount,
+                             OffsetPtr<uint8_t> ValueArrayMask::*mask, uint32_t ValueArrayMask::*maskCount)
         {
-            const float oldSum = floatSum[i], weightSum = floatWeights[i], value = floatDefaults[i];
-            const bool fill = (floatWritten[i] != 0) & (weightSum < 1.0f);
-            const float filled = oldSum + (1.0f - weightSum) * value;
-            floatSum[i] = fill ? filled : oldSum;
+            if (inputCount == 0)
+                return false;
+            for (uint32_t k = 0; k < inputCount; ++k)
+            {
+                if (inputs[k].values->*valueCount < count || inputs[k].mask->*maskCount < count)
+                    return false;
+                const uint8_t* flags = (inputs[k].mask->*mask).Get();
+                uint8_t every = 1;
+                for (uint32_t i = 0; i < count; ++i)
+                    every &= flags[i];
+                if (every == 0)
+                    return false;
+            }
+            return true;
         }
+
+        // A covered list's one weight for all its slots, summed as each slot's would be.
+        float CoveredWeight(const WeightedInput* inputs, uint32_t inputCount)
+        {
+            float weight = 0.0f;
+            for (uint32_t k = 0; k < inputCount; ++k)
+                weight += inputs[k].weight;
+            return weight;
+        }
+
+        // A covered list of float4s: the inputs summed in order (the first onto 0), the
+        // defaults' share added when the weight falls short of 1, rotations normalised.
+        template<bool rotations>
+        void MixCoveredVectors(float4* sum, uint32_t count, const WeightedInput* inputs, uint32_t inputCount,
+                               OffsetPtr<float4> ValueArray::*values, const float4* defaults, uint32_t defaultsCount)
+        {
+            using namespace math;
+            const v4 zero = Splat(0.0f);
+            for (uint32_t k = 0; k < inputCount; ++k)
+            {
+                const v4 w = Splat(inputs[k].weight);
+                const float4* in = (inputs[k].values->*values).Get();
+                if (k == 0)
+                    for (uint32_t i = 0; i < count; ++i)
+                    {
+                        const v4 value = rotations ? TowardsHemisphere(Load(in[i]), zero) : Load(in[i]);
+                        Store(sum[i], Add(zero, Mul(w, value)));
+                    }
+                else
+                    for (uint32_t i = 0; i < count; ++i)
+                    {
+                        const v4 s = Load(sum[i]);
+                        const v4 value = rotations ? TowardsHemisphere(Load(in[i]), s) : Load(in[i]);
+                        Store(sum[i], Add(s, Mul(w, value)));
+                    }
+            }
+            const float weight = CoveredWeight(inputs, inputCount);
+            if (defaults != nullptr && weight < 1.0f)
+            {
+                const v4 rest = Splat(1.0f - weight);
+                const uint32_t filled = ValueMin(count, defaultsCount);
+                for (uint32_t i = 0; i < filled; ++i)
+                {
+                    const v4 s = Load(sum[i]);
+                    const v4 d = rotations ? TowardsHemisphere(Load(defaults[i]), s) : Load(defaults[i]);
+                    Store(sum[i], Add(s, Mul(rest, d)));
+                }
+            }
+            if (rotations)
+                for (uint32_t i = 0; i < count; ++i)
+                    Store(sum[i], QuatNormalize(Load(sum[i])));
+        }
+
+        void MixCoveredFloats(float* sum, uint32_t count, const WeightedInput* inputs, uint32_t inputCount,
+                              const float* defaults, uint32_t defaultsCount)
+        {
+            for (uint32_t k = 0; k < inputCount; ++k)
+            {
+                const float w = inputs[k].weight;
+                const float* in = inputs[k].values->m_FloatValues.Get();
+                if (k == 0)
+                    for (uint32_t i = 0; i < count; ++i)
+                        sum[i] = 0.0f + w * in[i];
+                else
+                    for (uint32_t i = 0; i < count; ++i)
+                        sum[i] = sum[i] + w * in[i];
+            }
+            const float weight = CoveredWeight(inputs, inputCount);
+            if (defaults == nullptr || !(weight < 1.0f))
+                return;
+            const float rest = 1.0f - weight;
+            const uint32_t filled = ValueMin(count, defaultsCount);
+            for (uint32_t i = 0; i < filled; ++i)
+                sum[i] = sum[i] + rest * defaults[i];
+        }
+
+        // Every slot takes the heaviest input's value (the earlier of equal weights).
+        void MixCoveredInts(int32_t* sum, uint32_t count, const WeightedInput* inputs, uint32_t inputCount)
+        {
+            float heaviest = -1.0f;
+            const int32_t* chosen = nullptr;
+            for (uint32_t k = 0; k < inputCount; ++k)
+                if (heaviest < inputs[k].weight)
+                {
+                    heaviest = inputs[k].weight;
+                    chosen = inputs[k].values->m_IntValues.Get();
+                }
+            if (chosen != nullptr)
+                memcpy(sum, chosen, count * sizeof(int32_t));
+            else
+                memset(sum, 0, count * sizeof(int32_t));
+        }
+
+        void MarkWritten(uint8_t* written, uint32_t count)
+        {
+            if (count != 0)
+                memset(written, 1, count);
+        }
+    }
+
+    bool MixWeightedValues(ValueArray& sum, ValueArrayMask& written, const WeightedInput* inputs, uint32_t inputCount,
+                           const ValueArray* defaults, memory::Allocator& scratch)
+    {
+        ClearMask(written);
+        if (inputs == nullptr)
+            inputCount = 0;
+
+        // Positions, quaternions, scales, floats and ints, each summed straight when covered.
+        struct MixedList
+        {
+            uint32_t count;
+            uint8_t* written;
+            uint32_t ValueArray::*valueCount;
+            OffsetPtr<uint8_t> ValueArrayMask::*mask;
+            uint32_t ValueArrayMask::*maskCount;
+            bool covered;
+        };
+        MixedList lists[] = {
+            {ValueMin(sum.m_PositionCount, written.m_PositionCount), written.m_PositionValues.Get(), &ValueArray::m_PositionCount,
+             &ValueArrayMask::m_PositionValues, &ValueArrayMask::m_PositionCount, false},
+            {ValueMin(sum.m_QuaternionCount, written.m_QuaternionCount), written.m_QuaternionValues.Get(),
+             &ValueArray::m_QuaternionCount, &ValueArrayMask::m_QuaternionValues, &ValueArrayMask::m_QuaternionCount, false},
+            {ValueMin(sum.m_ScaleCount, written.m_ScaleCount), written.m_ScaleValues.Get(), &ValueArray::m_ScaleCount,
+             &ValueArrayMask::m_ScaleValues, &ValueArrayMask::m_ScaleCount, false},
+            {ValueMin(sum.m_FloatCount, written.m_FloatCount), written.m_FloatValues.Get(), &ValueArray::m_FloatCount,
+             &ValueArrayMask::m_FloatValues, &ValueArrayMask::m_FloatCount, false},
+            {ValueMin(sum.m_IntCount, written.m_IntCount), written.m_IntValues.Get(), &ValueArray::m_IntCount,
+             &ValueArrayMask::m_IntValues, &ValueArrayMask::m_IntCount, false},
+        };
+        enum : uint32_t { kMixPositions, kMixQuaternions, kMixScales, kMixFloats, kMixInts };
+        bool everyCovered = true;
+        for (MixedList& list : lists)
+        {
+            list.covered = InputsCoverList(inputs, inputCount, list.count, list.valueCount, list.mask, list.maskCount);
+            everyCovered &= list.covered || list.count == 0 || inputCount == 0;
+        }
+        // Running weights per slot only for the lists some input leaves partly unmasked.
+        ValueArrayWeights* weights = nullptr;
+        if (!everyCovered)
+        {
+            ValueArrayCounts counts;
+            counts.position = sum.m_PositionCount;
+            counts.quaternion = sum.m_QuaternionCount;
+            counts.scale = sum.m_ScaleCount;
+            counts.floats = sum.m_FloatCount;
+            counts.ints = sum.m_IntCount;
+            weights = CreateValueArrayWeights(counts, scratch);
+            if (weights == nullptr)
+                return false;  // nothing written
+        }
+
+        const float4* vectorDefaults[3] = {defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr,
+                                           defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr,
+                                           defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr};
+        const uint32_t vectorDefaultsCounts[3] = {defaults != nullptr ? defaults->m_PositionCount : 0,
+                                                  defaults != nullptr ? defaults->m_QuaternionCount : 0,
+                                                  defaults != nullptr ? defaults->m_ScaleCount : 0};
+        float4* const vectorSums[3] = {sum.m_PositionValues.Get(), sum.m_QuaternionValues.Get(), sum.m_ScaleValues.Get()};
+        OffsetPtr<float4> ValueArray::*const vectorValues[3] = {&ValueArray::m_PositionValues, &ValueArray::m_QuaternionValues,
+                                                                 &ValueArray::m_ScaleValues};
+        for (uint32_t v = kMixPositions; v <= kMixScales; ++v)
+        {
+            const MixedList& list = lists[v];
+            const bool rotations = v == kMixQuaternions;
+            if (list.covered)
+            {
+                if (rotations)
+                    MixCoveredVectors<true>(vectorSums[v], list.count, inputs, inputCount, vectorValues[v], vectorDefaults[v],
+                                            vectorDefaultsCounts[v]);
+                else
+                    MixCoveredVectors<false>(vectorSums[v], list.count, inputs, inputCount, vectorValues[v], vectorDefaults[v],
+                                             vectorDefaultsCounts[v]);
+                MarkWritten(list.written, list.count);
+                continue;
+            }
+            if (weights == nullptr)
+                continue;  // an empty list, or no inputs
+            float* const vectorWeights[3] = {weights->m_PositionValues.Get(), weights->m_QuaternionValues.Get(),
+                                             weights->m_ScaleValues.Get()};
+            for (uint32_t k = 0; k < inputCount; ++k)
+            {
+                const ValueArray& input = *inputs[k].values;
+                const ValueArrayMask& inputMask = *inputs[k].mask;
+                const uint32_t count = ValueMin(list.count, ValueMin(input.*list.valueCount, inputMask.*list.maskCount));
+                if (rotations)
+                    AccumulateValueVectors<true>(vectorSums[v], vectorWeights[v], list.written, (input.*vectorValues[v]).Get(),
+                                                 (inputMask.*list.mask).Get(), count, inputs[k].weight);
+                else
+                    AccumulateValueVectors<false>(vectorSums[v], vectorWeights[v], list.written, (input.*vectorValues[v]).Get(),
+                                                  (inputMask.*list.mask).Get(), count, inputs[k].weight);
+            }
+            if (rotations)
+                FinishValueVectors<true>(vectorSums[v], vectorWeights[v], list.written, vectorDefaults[v], vectorDefaultsCounts[v],
+                                         list.count);
+            else
+                FinishValueVectors<false>(vectorSums[v], vectorWeights[v], list.written, vectorDefaults[v],
+                                          vectorDefaultsCounts[v], list.count);
+        }
+
+        const MixedList& floatList = lists[kMixFloats];
+        const float* floatDefaults = defaults != nullptr ? defaults->m_FloatValues.Get() : nullptr;
+        const uint32_t floatDefaultsCount = defaults != nullptr ? defaults->m_FloatCount : 0;
+        if (floatList.covered)
+        {
+            MixCoveredFloats(sum.m_FloatValues.Get(), floatList.count, inputs, inputCount, floatDefaults, floatDefaultsCount);
+            MarkWritten(floatList.written, floatList.count);
+        }
+        else if (weights != nullptr)
+        {
+            for (uint32_t k = 0; k < inputCount; ++k)
+                AccumulateFloatValues(sum.m_FloatValues.Get(), weights->m_FloatValues.Get(), floatList.written,
+                                      inputs[k].values->m_FloatValues.Get(), inputs[k].mask->m_FloatValues.Get(),
+                                      ValueMin(floatList.count,
+                                               ValueMin(inputs[k].values->m_FloatCount, inputs[k].mask->m_FloatCount)),
+                                      inputs[k].weight);
+            if (defaults != nullptr)
+                FinishFloatValues(sum.m_FloatValues.Get(), floatList.written, weights->m_FloatValues.Get(), floatDefaults,
+                                  ValueMin(floatList.count, floatDefaultsCount));
+        }
+
+        const MixedList& intList = lists[kMixInts];
+        if (intList.covered)
+        {
+            MixCoveredInts(sum.m_IntValues.Get(), intList.count, inputs, inputCount);
+            MarkWritten(intList.written, intList.count);
+        }
+        else if (weights != nullptr)
+            for (uint32_t k = 0; k < inputCount; ++k)
+                AccumulateIntValues(sum.m_IntValues.Get(), weights->m_IntValues.Get(), intList.written,
+                                    inputs[k].values->m_IntValues.Get(), inputs[k].mask->m_IntValues.Get(),
+                                    ValueMin(intList.count, ValueMin(inputs[k].values->m_IntCount, inputs[k].mask->m_IntCount)),
+                                    inputs[k].weight);
+        DestroyValueArrayWeights(weights, scratch);
+        return true;
     }
 
     // [SECTION] Layers

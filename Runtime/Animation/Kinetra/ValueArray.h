@@ -12,9 +12,10 @@
 // before float); every list points at its run, so the first addresses the block.
 //
 // Mixing: a mixer clears the written mask, calls AccumulateWeightedValues once per input and
-// FinishWeightedValues once. Quaternions are taken towards the running sum (q, or −q when
-// the sign bit of their dot is set) and normalised at the end; one whose contributions had
-// no weight at all normalises to the identity.
+// FinishWeightedValues once, or MixWeightedValues once with every input. Quaternions are
+// taken towards the running sum (q, or −q when the sign bit of their dot is set) and
+// normalised at the end; one whose contributions had no weight at all normalises to the
+// identity.
 //
 // Operations between arrays visit the slots both (or all) of them have. Everything is
 // created and freed through a kinetra allocator; destroying null does nothing.
@@ -206,6 +207,20 @@ namespace memory { class Allocator; }
     // and bools); then every written quaternion is normalised.
     void FinishWeightedValues(ValueArray& sum, const ValueArrayMask& written, const ValueArrayWeights& weights,
                               const ValueArray* defaults);
+    // One input of MixWeightedValues.
+    struct WeightedInput
+    {
+        const ValueArray* values;
+        const ValueArrayMask* mask;
+        float weight;
+    };
+    // The same result, bit for bit, as clearing written, accumulating the inputs in order into
+    // weights sized by the sum and finishing. A list every input covers whole (values and mask
+    // reach every slot, every flag set) is summed straight with one running weight for all its
+    // slots; weights for the other lists are taken from scratch for the call. False when they
+    // could not be had: then nothing is written.
+    bool MixWeightedValues(ValueArray& sum, ValueArrayMask& written, const WeightedInput* inputs, uint32_t inputCount,
+                           const ValueArray* defaults, memory::Allocator& scratch);
 
     // [SECTION] Layers
     // Lays the layer's masked slots over the output with the weight, additive or override; a

@@ -90,36 +90,50 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
     const kinetra::ValueArrayCounts counts = IsBound() && m_BoundConstant == context.m_ValueConstant
                                                  ? m_BoundCounts
                                                  : kinetra::CountValueArrayTypes(*context.m_ValueConstant);
-    kinetra::ValueArrayWeights* weights = kinetra::CreateValueArrayWeights(counts, temporary);
-    EvaluationOutputBuffers* buffers = CreateLayerBuffers(counts, generic, human, context.m_SingleLayer != 0, temporary);
-    if (weights != nullptr && buffers != nullptr)
+    // Every input is evaluated into a layer of its own first, then all are mixed in one pass.
+    dynamic_array<EvaluationOutputBuffers*> layers(kMemTempJobAlloc);
+    dynamic_array<kinetra::WeightedInput> mixed(kMemTempJobAlloc);
+    layers.reserve(active.size());
+    mixed.reserve(active.size());
+    const kinetra::HumanPoseMask noMask;
+    const kinetra::HumanPoseMask& poseMask = input.m_HumanPoseMask != nullptr ? *input.m_HumanPoseMask : noMask;
+    float weightSum = 0.0f;
+    bool complete = true;
+    for (const MixerActiveInput& entry : active)
     {
-        const kinetra::HumanPoseMask noMask;
-        const kinetra::HumanPoseMask& poseMask = input.m_HumanPoseMask != nullptr ? *input.m_HumanPoseMask : noMask;
-        float weightSum = 0.0f;
-        for (const MixerActiveInput& entry : active)
+        if (entry.playable == nullptr)
+            continue;
+        EvaluationOutputBuffers* buffers = CreateLayerBuffers(counts, generic, human, context.m_SingleLayer != 0, temporary);
+        if (buffers == nullptr)
         {
-            if (entry.playable == nullptr)
-                continue;
-            weightSum += entry.weight;
-            AnimationOutputView layer = MakeOutputView(*buffers);
-            entry.playable->EvaluateAnimation(context, input, layer);
-            view.m_FootIK |= layer.m_FootIK;
-            kinetra::AccumulateWeightedValues(*view.m_Values, *weights, *view.m_ValueMask, *layer.m_Values,
-                                              *layer.m_ValueMask, entry.weight);
-            if (context.HasMotion() && view.m_MotionOutput != nullptr && layer.m_MotionOutput != nullptr)
-                kinetra::AccumulateMotionOutput(*view.m_MotionOutput, *layer.m_MotionOutput, generic, human, poseMask,
-                                                entry.weight);
-            if (human && view.m_HumanPose != nullptr && layer.m_HumanPose != nullptr)
-                kinetra::AccumulateHumanPose(*view.m_HumanPose, *layer.m_HumanPose, entry.weight);
-            if (human && view.m_SecondHumanPose != nullptr && layer.m_SecondHumanPose != nullptr)
-                kinetra::AccumulateHumanPose(*view.m_SecondHumanPose, *layer.m_SecondHumanPose, entry.weight);
-            view.m_RootMotion |= layer.m_RootMotion;
-            view.m_HumanCurves |= layer.m_HumanCurves;
+            complete = false;
+            break;
         }
+        layers.push_back(buffers);
+        weightSum += entry.weight;
+        AnimationOutputView layer = MakeOutputView(*buffers);
+        entry.playable->EvaluateAnimation(context, input, layer);
+        view.m_FootIK |= layer.m_FootIK;
+        mixed.push_back(kinetra::WeightedInput{layer.m_Values, layer.m_ValueMask, entry.weight});
+        if (context.HasMotion() && view.m_MotionOutput != nullptr && layer.m_MotionOutput != nullptr)
+            kinetra::AccumulateMotionOutput(*view.m_MotionOutput, *layer.m_MotionOutput, generic, human, poseMask,
+                                            entry.weight);
+        if (human && view.m_HumanPose != nullptr && layer.m_HumanPose != nullptr)
+            kinetra::AccumulateHumanPose(*view.m_HumanPose, *layer.m_HumanPose, entry.weight);
+        if (human && view.m_SecondHumanPose != nullptr && layer.m_SecondHumanPose != nullptr)
+            kinetra::AccumulateHumanPose(*view.m_SecondHumanPose, *layer.m_SecondHumanPose, entry.weight);
+        view.m_RootMotion |= layer.m_RootMotion;
+        view.m_HumanCurves |= layer.m_HumanCurves;
+    }
+    if (complete)
+    {
         const kinetra::ValueArray* defaults =
             input.m_Additive ? nullptr : (input.m_DefaultValues != nullptr ? input.m_DefaultValues : context.m_DefaultValues);
-        kinetra::FinishWeightedValues(*view.m_Values, *view.m_ValueMask, *weights, defaults);
+        complete = kinetra::MixWeightedValues(*view.m_Values, *view.m_ValueMask, mixed.data(), (uint32_t)mixed.size(), defaults,
+                                              temporary);
+    }
+    if (complete)
+    {
         if (context.HasMotion() && view.m_MotionOutput != nullptr)
             kinetra::FinishMotionOutput(*view.m_MotionOutput, generic, human, poseMask, weightSum);
         if (human && view.m_HumanPose != nullptr)
@@ -127,6 +141,17 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
         if (human && view.m_SecondHumanPose != nullptr)
             kinetra::NormalizeAccumulatedHumanPose(*view.m_SecondHumanPose, weightSum);
     }
-    DestroyLayerBuffers(buffers, temporary);
-    kinetra::DestroyValueArrayWeights(weights, temporary);
+    else
+    {
+        // No room for a layer or the weights: nothing is mixed, and what was added so far is
+        // taken back.
+        if (context.HasMotion() && view.m_MotionOutput != nullptr)
+            kinetra::ZeroMotionOutput(*view.m_MotionOutput);
+        if (human && view.m_HumanPose != nullptr)
+            kinetra::ZeroHumanPose(*view.m_HumanPose);
+        if (human && view.m_SecondHumanPose != nullptr)
+            kinetra::ZeroHumanPose(*view.m_SecondHumanPose);
+    }
+    for (EvaluationOutputBuffers* buffers : layers)
+        DestroyLayerBuffers(buffers, temporary);
 }

@@ -4,7 +4,10 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -464,6 +467,196 @@ TEST_F(ValueArrayTest, WeightlessInputsAreWrittenAndFilledByDefaultsOrTheIdentit
     EXPECT_FALSE(isnan(q.y));
     DestroyValueArray(defaults, allocator);
     mix.Destroy(allocator);
+}
+
+// The one-pass mix against clearing, accumulating input by input and finishing: the same bits
+// in every slot, written or not, over lists some inputs cover whole and some do not.
+namespace
+{
+    struct OnePassCase
+    {
+        const char* name;
+        std::vector<float> weights;
+        bool defaults;
+        // Slots an input leaves out: input, list (0 positions .. 4 ints), slot.
+        std::vector<std::array<uint32_t, 3>> masked;
+        // Inputs whose quaternions are the first input's negated (the far hemisphere).
+        std::vector<uint32_t> flipped;
+        // Inputs made with fewer entries, so that they reach only part of every list.
+        std::vector<uint32_t> shorter;
+    };
+
+    uint8_t* MaskList(ValueArrayMask& mask, uint32_t list)
+    {
+        uint8_t* lists[] = {mask.m_PositionValues.Get(), mask.m_QuaternionValues.Get(), mask.m_ScaleValues.Get(),
+                            mask.m_FloatValues.Get(), mask.m_IntValues.Get()};
+        return lists[list];
+    }
+
+    void ExpectSameBits(const void* a, const void* b, size_t bytes, const char* what)
+    {
+        EXPECT_EQ(memcmp(a, b, bytes), 0) << what;
+    }
+}
+
+TEST_F(ValueArrayTest, OnePassMixMatchesAccumulatingInputByInput)
+{
+    // Five positions, quaternions and scales, nine floats and three ints: more than a vector's
+    // worth, and not a multiple of it.
+    std::vector<uint32_t> types;
+    for (uint32_t type : {kValueTypePosition, kValueTypeQuaternion, kValueTypeScale})
+        types.insert(types.end(), 5, type);
+    types.insert(types.end(), 9, kValueTypeFloat);
+    types.insert(types.end(), 3, kValueTypeInt);
+    std::vector<uint32_t> fewer;
+    for (uint32_t type : {kValueTypePosition, kValueTypeQuaternion, kValueTypeScale})
+        fewer.insert(fewer.end(), 3, type);
+    fewer.insert(fewer.end(), 4, kValueTypeFloat);
+    fewer.push_back(kValueTypeInt);
+
+    const OnePassCase cases[] = {
+        {"two halves, every slot", {0.5f, 0.5f}, true, {}, {}, {}},
+        {"weights short of 1, defaults fill", {0.25f, 0.5f}, true, {}, {}, {}},
+        {"weights short of 1, no defaults", {0.25f, 0.5f}, false, {}, {}, {}},
+        {"weights over 1", {0.75f, 0.5f}, true, {}, {}, {}},
+        {"far hemisphere", {0.3f, 0.7f}, true, {}, {1}, {}},
+        {"a masked slot in each list", {0.5f, 0.5f}, true, {{1, 0, 2}, {1, 1, 4}, {0, 2, 0}, {1, 3, 8}, {0, 4, 1}}, {1}, {}},
+        {"one list masked, short weights", {0.2f, 0.3f, 0.1f}, true, {{2, 3, 0}}, {2}, {}},
+        {"an input reaching part of the lists", {0.4f, 0.4f}, true, {}, {}, {1}},
+        {"equal int weights, first stays", {0.5f, 0.5f}, false, {}, {}, {}},
+        {"weightless input", {0.0f}, false, {}, {}, {}},
+        {"no inputs", {}, true, {}, {}, {}},
+    };
+    ValueArrayConstant* constant = Constant(types);
+    ValueArrayConstant* shortConstant = Constant(fewer);
+    ValueArray* defaults = CreateValueArray(*constant, allocator);
+    for (uint32_t i = 0; i < defaults->m_PositionCount; ++i)
+        defaults->m_PositionValues[i] = float4(1.0f + i, -2.0f, 0.5f, 0.0f);
+    for (uint32_t i = 0; i < defaults->m_QuaternionCount; ++i)
+        defaults->m_QuaternionValues[i] = Normalized(0.1f * i, 0.7f, -0.2f, 0.6f);
+    for (uint32_t i = 0; i < defaults->m_FloatCount; ++i)
+        defaults->m_FloatValues[i] = 3.0f - 0.37f * i;
+
+    for (const OnePassCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<ValueArray*> inputs;
+        std::vector<ValueArrayMask*> masks;
+        std::vector<WeightedInput> weighted;
+        for (uint32_t k = 0; k < c.weights.size(); ++k)
+        {
+            const bool isShort = std::find(c.shorter.begin(), c.shorter.end(), k) != c.shorter.end();
+            const ValueArrayConstant& made = isShort ? *shortConstant : *constant;
+            ValueArray* in = CreateValueArray(made, allocator);
+            ValueArrayMask* mask = CreateValueArrayMask(made, allocator);
+            FillMask(*mask, 1);
+            const float k1 = (float)(k + 1);
+            for (uint32_t i = 0; i < in->m_PositionCount; ++i)
+                in->m_PositionValues[i] = float4(k1 * 0.3f + i, -1.7f * k1, 0.01f * i, 0.0f);
+            for (uint32_t i = 0; i < in->m_QuaternionCount; ++i)
+            {
+                // Input 0's fourth quaternion has every component negative.
+                const float4 q = i == 3 && k == 0 ? Normalized(-0.2f, -0.3f, -0.1f, -0.9f)
+                                                  : Normalized(0.2f * i - 0.1f * k, 0.3f, 0.1f * k1, 0.9f - 0.1f * i);
+                const bool flip = std::find(c.flipped.begin(), c.flipped.end(), k) != c.flipped.end();
+                in->m_QuaternionValues[i] = flip ? float4(-q.x, -q.y, -q.z, -q.w) : q;
+            }
+            for (uint32_t i = 0; i < in->m_ScaleCount; ++i)
+                in->m_ScaleValues[i] = float4(1.0f + 0.1f * k1, 1.0f, 2.0f - 0.2f * i, 0.0f);
+            for (uint32_t i = 0; i < in->m_FloatCount; ++i)
+                in->m_FloatValues[i] = 0.75f * k1 - 0.31f * i;
+            for (uint32_t i = 0; i < in->m_IntCount; ++i)
+                in->m_IntValues[i] = (int32_t)(10 * k + i);
+            for (const auto& m : c.masked)
+                if (m[0] == k)
+                    MaskList(*mask, m[1])[m[2]] = 0;
+            inputs.push_back(in);
+            masks.push_back(mask);
+            weighted.push_back(WeightedInput{in, mask, c.weights[k]});
+        }
+        const ValueArray* mixDefaults = c.defaults ? defaults : nullptr;
+
+        // Last frame's values in both sums, so that slots left unwritten compare too.
+        ValueArray* expected = CreateValueArray(*constant, allocator);
+        ValueArray* actual = CreateValueArray(*constant, allocator);
+        for (uint32_t i = 0; i < expected->m_FloatCount; ++i)
+            expected->m_FloatValues[i] = actual->m_FloatValues[i] = 555.0f;
+        for (uint32_t i = 0; i < expected->m_PositionCount; ++i)
+            expected->m_PositionValues[i] = actual->m_PositionValues[i] = float4(7, 7, 7, 0);
+        ValueArrayMask* expectedWritten = CreateValueArrayMask(*constant, allocator);
+        ValueArrayMask* actualWritten = CreateValueArrayMask(*constant, allocator);
+        FillMask(*actualWritten, 1);  // the mix clears it first
+        ValueArrayWeights* weights = CreateValueArrayWeights(*constant, allocator);
+        for (uint32_t k = 0; k < inputs.size(); ++k)
+            AccumulateWeightedValues(*expected, *weights, *expectedWritten, *inputs[k], *masks[k], c.weights[k]);
+        FinishWeightedValues(*expected, *expectedWritten, *weights, mixDefaults);
+
+        const int before = allocator.allocations;
+        ASSERT_TRUE(MixWeightedValues(*actual, *actualWritten, weighted.data(), (uint32_t)weighted.size(), mixDefaults,
+                                      allocator));
+        const bool partial = !c.masked.empty() || !c.shorter.empty();
+        EXPECT_EQ(allocator.allocations > before, partial) << "weights only for lists not covered whole";
+
+        ExpectSameBits(actual->m_PositionValues.Get(), expected->m_PositionValues.Get(), 5 * sizeof(float4), "positions");
+        ExpectSameBits(actual->m_QuaternionValues.Get(), expected->m_QuaternionValues.Get(), 5 * sizeof(float4),
+                       "quaternions");
+        ExpectSameBits(actual->m_ScaleValues.Get(), expected->m_ScaleValues.Get(), 5 * sizeof(float4), "scales");
+        ExpectSameBits(actual->m_FloatValues.Get(), expected->m_FloatValues.Get(), 9 * sizeof(float), "floats");
+        ExpectSameBits(actual->m_IntValues.Get(), expected->m_IntValues.Get(), 3 * sizeof(int32_t), "ints");
+        for (uint32_t list = 0; list < 5; ++list)
+            ExpectSameBits(MaskList(*actualWritten, list), MaskList(*expectedWritten, list), list == 3 ? 9 : list == 4 ? 3 : 5,
+                           "written");
+
+        DestroyValueArrayWeights(weights, allocator);
+        DestroyValueArrayMask(actualWritten, allocator);
+        DestroyValueArrayMask(expectedWritten, allocator);
+        DestroyValueArray(actual, allocator);
+        DestroyValueArray(expected, allocator);
+        for (ValueArrayMask* mask : masks)
+            DestroyValueArrayMask(mask, allocator);
+        for (ValueArray* in : inputs)
+            DestroyValueArray(in, allocator);
+    }
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(shortConstant, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+TEST_F(ValueArrayTest, OnePassMixWithoutRoomForWeightsWritesNothing)
+{
+    // An allocator with no room: a partly masked list needs weights, so nothing is mixed.
+    class FullAllocator final : public memory::Allocator
+    {
+    public:
+        void* Allocate(size_t, size_t) override { return nullptr; }
+        void Deallocate(void*) override {}
+    } full;
+    ValueArrayConstant* constant = Constant({kValueTypeFloat, kValueTypeFloat, kValueTypePosition});
+    ValueArray* sum = CreateValueArray(*constant, allocator);
+    ValueArray* input = CreateValueArray(*constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    ValueArrayMask* written = CreateValueArrayMask(*constant, allocator);
+    FillMask(*mask, 1);
+    FillMask(*written, 1);
+    input->m_FloatValues[0] = input->m_FloatValues[1] = 4.0f;
+    sum->m_FloatValues[0] = sum->m_FloatValues[1] = 9.0f;
+    const WeightedInput only{input, mask, 1.0f};
+    // Covered whole: no weights needed, so the full allocator is never asked.
+    EXPECT_TRUE(MixWeightedValues(*sum, *written, &only, 1, nullptr, full));
+    EXPECT_EQ(sum->m_FloatValues[1], 4.0f);
+    EXPECT_EQ(written->m_FloatValues[1], 1);
+
+    mask->m_FloatValues[1] = 0;
+    sum->m_FloatValues[0] = 9.0f;
+    EXPECT_FALSE(MixWeightedValues(*sum, *written, &only, 1, nullptr, full));
+    EXPECT_EQ(sum->m_FloatValues[0], 9.0f);
+    EXPECT_EQ(written->m_FloatValues[0], 0);
+    EXPECT_EQ(written->m_PositionValues[0], 0);
+    DestroyValueArrayMask(written, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(input, allocator);
+    DestroyValueArray(sum, allocator);
+    DestroyValueArrayConstant(constant, allocator);
 }
 
 // [SECTION] Layers
