@@ -33,6 +33,23 @@ namespace kinetra
         inline uint32_t ValueMin(uint32_t a, uint32_t b) { return a < b ? a : b; }
         inline uint32_t ValueMin(uint32_t a, uint32_t b, uint32_t c) { return ValueMin(ValueMin(a, b), c); }
 
+        // Whether every flag of a run is set, or none is; flags are 0 or 1, and another value
+        // only sends its caller the long way.
+        bool EveryFlagSet(const uint8_t* flags, uint32_t count)
+        {
+            uint8_t every = 1;
+            for (uint32_t i = 0; i < count; ++i)
+                every &= flags[i];
+            return every != 0;
+        }
+        bool NoFlagSet(const uint8_t* flags, uint32_t count)
+        {
+            uint8_t any = 0;
+            for (uint32_t i = 0; i < count; ++i)
+                any |= flags[i];
+            return any == 0;
+        }
+
         void FillValueVectors(float4* values, uint32_t count, const float4& pattern)
         {
             for (uint32_t i = 0; i < count; ++i)
@@ -416,6 +433,14 @@ namespace kinetra
         template<CopyWhere kWhere, class T>
         void CopyListWhere(const T* source, T* destination, const uint8_t* mask, uint32_t count)
         {
+            // A run the mask takes whole, or not at all, is one block move or nothing.
+            if (kWhere == CopyWhere::kMasked ? NoFlagSet(mask, count) : EveryFlagSet(mask, count))
+                return;
+            if (kWhere == CopyWhere::kMasked ? EveryFlagSet(mask, count) : NoFlagSet(mask, count))
+            {
+                memmove(destination, source, count * sizeof(T));
+                return;
+            }
             for (uint32_t i = 0; i < count; ++i)
             {
                 const bool take = (mask[i] != 0) == (kWhere == CopyWhere::kMasked);
@@ -651,11 +676,7 @@ namespace kinetra
             {
                 if (inputs[k].values->*valueCount < count || inputs[k].mask->*maskCount < count)
                     return false;
-                const uint8_t* flags = (inputs[k].mask->*mask).Get();
-                uint8_t every = 1;
-                for (uint32_t i = 0; i < count; ++i)
-                    every &= flags[i];
-                if (every == 0)
+                if (!EveryFlagSet((inputs[k].mask->*mask).Get(), count))
                     return false;
             }
             return true;
@@ -901,8 +922,10 @@ namespace kinetra
     {
         enum class VectorBlend { kAdditive, kPartial, kReplace };
 
-        // One loop per kind of blend: the kind is the same for every element of a layer.
-        template<bool rotations, VectorBlend kBlend>
+        // One loop per kind of blend: the kind is the same for every element of a layer. A
+        // covered layer (every mask flag set, no slot pending) blends every slot over the
+        // output, without testing a flag.
+        template<bool rotations, VectorBlend kBlend, bool kCovered>
         void BlendValueVectorsAs(const float4* defaults, const float4* layer, const uint8_t* layerMask, float4* output,
                                  uint8_t* pending, uint32_t count, float weight)
         {
@@ -910,7 +933,7 @@ namespace kinetra
             const v4 w = Splat(weight);
             for (uint32_t i = 0; i < count; ++i)
             {
-                if (!layerMask[i])
+                if (!kCovered && !layerMask[i])
                     continue;
                 const v4 value = Load(layer[i]);
                 v4 result;
@@ -918,7 +941,7 @@ namespace kinetra
                     result = value;
                 else
                 {
-                    const v4 base = Load(pending[i] ? defaults[i] : output[i]);
+                    const v4 base = kCovered ? Load(output[i]) : Load(pending[i] ? defaults[i] : output[i]);
                     if constexpr (kBlend == VectorBlend::kAdditive)
                         result = rotations ? QuatMul(base, WeightedRotation(value, weight)) : Add(Mul(w, value), base);
                     else if constexpr (rotations)
@@ -927,20 +950,34 @@ namespace kinetra
                         result = Add(base, Mul(w, Sub(value, base)));
                 }
                 Store(output[i], result);
-                pending[i] = 0;
+                if (!kCovered)
+                    pending[i] = 0;
             }
+        }
+
+        template<bool rotations, bool kCovered>
+        void BlendValueVectorsOfKind(const float4* defaults, const float4* layer, const uint8_t* layerMask, bool additive,
+                                     float4* output, uint8_t* pending, uint32_t count, float weight)
+        {
+            if (additive)
+                BlendValueVectorsAs<rotations, VectorBlend::kAdditive, kCovered>(defaults, layer, layerMask, output, pending,
+                                                                                  count, weight);
+            else if (weight < 1.0f)
+                BlendValueVectorsAs<rotations, VectorBlend::kPartial, kCovered>(defaults, layer, layerMask, output, pending,
+                                                                                 count, weight);
+            else
+                BlendValueVectorsAs<rotations, VectorBlend::kReplace, kCovered>(defaults, layer, layerMask, output, pending,
+                                                                                 count, weight);
         }
 
         template<bool rotations>
         void BlendValueVectorLayer(const float4* defaults, const float4* layer, const uint8_t* layerMask, bool additive,
                                    float4* output, uint8_t* pending, uint32_t count, float weight)
         {
-            if (additive)
-                BlendValueVectorsAs<rotations, VectorBlend::kAdditive>(defaults, layer, layerMask, output, pending, count, weight);
-            else if (weight < 1.0f)
-                BlendValueVectorsAs<rotations, VectorBlend::kPartial>(defaults, layer, layerMask, output, pending, count, weight);
+            if (EveryFlagSet(layerMask, count) && NoFlagSet(pending, count))
+                BlendValueVectorsOfKind<rotations, true>(defaults, layer, layerMask, additive, output, pending, count, weight);
             else
-                BlendValueVectorsAs<rotations, VectorBlend::kReplace>(defaults, layer, layerMask, output, pending, count, weight);
+                BlendValueVectorsOfKind<rotations, false>(defaults, layer, layerMask, additive, output, pending, count, weight);
         }
     }
 

@@ -660,6 +660,91 @@ TEST_F(ValueArrayTest, OnePassMixWithoutRoomForWeightsWritesNothing)
 }
 
 // [SECTION] Layers
+// Masks that take a list whole or not at all go a shorter way; the values must not differ
+// from a mask that takes all but one slot.
+TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
+{
+    ValueArrayConstant* constant = Constant({kValueTypePosition, kValueTypePosition, kValueTypePosition, kValueTypeQuaternion,
+                                             kValueTypeQuaternion, kValueTypeQuaternion, kValueTypeFloat, kValueTypeFloat,
+                                             kValueTypeInt});
+    ValueArray* source = CreateValueArray(*constant, allocator);
+    ValueArray* defaults = CreateValueArray(*constant, allocator);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        source->m_PositionValues[i] = float4(1.0f + i, 2.0f, -3.0f, 0.0f);
+        source->m_QuaternionValues[i] = Normalized(0.3f * i, -0.4f, 0.2f, 0.8f);
+        defaults->m_PositionValues[i] = float4(-5.0f, 0.5f * i, 1.0f, 0.0f);
+        defaults->m_QuaternionValues[i] = Normalized(-0.6f, 0.1f * i, 0.3f, -0.5f);  // the far side of the source's
+    }
+    source->m_FloatValues[0] = 4.0f;
+    source->m_FloatValues[1] = -6.0f;
+    source->m_IntValues[0] = 9;
+
+    // Copies: a whole mask takes every slot, an empty one none.
+    struct CopyCase
+    {
+        bool masked;   // CopyMaskedValues, else CopyUnmaskedValues
+        uint8_t flag;  // every flag of the mask
+        bool copied;
+    };
+    const CopyCase copies[] = {{true, 1, true}, {true, 0, false}, {false, 1, false}, {false, 0, true}};
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    for (const CopyCase& c : copies)
+    {
+        SCOPED_TRACE(testing::Message() << (c.masked ? "masked " : "unmasked ") << (int)c.flag);
+        ValueArray* destination = CreateValueArray(*constant, allocator);
+        FillMask(*mask, c.flag);
+        if (c.masked)
+            CopyMaskedValues(*source, *destination, *mask);
+        else
+            CopyUnmaskedValues(*source, *destination, *mask);
+        EXPECT_EQ(destination->m_PositionValues[2].x, c.copied ? 3.0f : 0.0f);
+        EXPECT_EQ(destination->m_QuaternionValues[1].w, c.copied ? source->m_QuaternionValues[1].w : 1.0f);
+        EXPECT_EQ(destination->m_FloatValues[1], c.copied ? -6.0f : 0.0f);
+        EXPECT_EQ(destination->m_IntValues[0], c.copied ? 9 : 0);
+        DestroyValueArray(destination, allocator);
+    }
+
+    // Layers: a whole mask with nothing pending against the same blend with the last slot of
+    // each list left out; the first two slots must match bit for bit.
+    struct BlendCase
+    {
+        bool additive;
+        float weight;
+    };
+    const BlendCase blends[] = {{false, 1.0f}, {false, 0.5f}, {false, 0.2f}, {true, 0.5f}, {true, 1.0f}};
+    ValueArrayMask* pending = CreateValueArrayMask(*constant, allocator);
+    for (const BlendCase& c : blends)
+    {
+        SCOPED_TRACE(testing::Message() << (c.additive ? "additive " : "override ") << c.weight);
+        ValueArray* whole = CreateValueArray(*constant, allocator);
+        ValueArray* partial = CreateValueArray(*constant, allocator);
+        for (ValueArray* output : {whole, partial})
+            for (uint32_t i = 0; i < 3; ++i)
+            {
+                output->m_PositionValues[i] = float4(0.25f, -1.0f * i, 7.0f, 0.0f);
+                output->m_QuaternionValues[i] = defaults->m_QuaternionValues[i];
+            }
+        FillMask(*mask, 1);
+        ClearMask(*pending);
+        BlendLayerValues(*defaults, *source, *mask, c.additive, *whole, *pending, c.weight);
+        mask->m_PositionValues[2] = 0;
+        mask->m_QuaternionValues[2] = 0;
+        BlendLayerValues(*defaults, *source, *mask, c.additive, *partial, *pending, c.weight);
+        EXPECT_EQ(memcmp(whole->m_PositionValues.Get(), partial->m_PositionValues.Get(), 2 * sizeof(float4)), 0);
+        EXPECT_EQ(memcmp(whole->m_QuaternionValues.Get(), partial->m_QuaternionValues.Get(), 2 * sizeof(float4)), 0);
+        EXPECT_EQ(partial->m_PositionValues[2].x, 0.25f);  // left out: untouched
+        EXPECT_EQ(pending->m_QuaternionValues[0], 0);
+        DestroyValueArray(partial, allocator);
+        DestroyValueArray(whole, allocator);
+    }
+    DestroyValueArrayMask(pending, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArray(source, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
 TEST_F(ValueArrayTest, LayersOverrideOrAddOverTheOutputOrThePendingDefault)
 {
     ValueArrayConstant* constant = Constant({kValueTypePosition, kValueTypeQuaternion, kValueTypeFloat, kValueTypeInt, kValueTypeInt});
