@@ -760,18 +760,20 @@ namespace kinetra
         // Every slot takes the heaviest input's value (the earlier of equal weights).
         void MixCoveredInts(int32_t* sum, uint32_t count, const WeightedInput* inputs, uint32_t inputCount)
         {
+            if (count == 0)
+                return;
             float heaviest = -1.0f;
-            const int32_t* chosen = nullptr;
+            const ValueArray* chosen = nullptr;
             for (uint32_t k = 0; k < inputCount; ++k)
                 if (heaviest < inputs[k].weight)
                 {
                     heaviest = inputs[k].weight;
-                    chosen = inputs[k].values->m_IntValues.Get();
+                    chosen = inputs[k].values;
                 }
             if (chosen != nullptr)
-                memcpy(sum, chosen, count * sizeof(int32_t));
+                memcpy(sum, chosen->m_IntValues.Get(), count * sizeof(int32_t));
             else
-                memset(sum, 0, count * sizeof(int32_t));
+                memset(sum, 0, count * sizeof(int32_t));  // every weight NaN: as a reset slot
         }
 
         void MarkWritten(uint8_t* written, uint32_t count)
