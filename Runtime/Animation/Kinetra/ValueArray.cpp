@@ -49,6 +49,21 @@ namespace kinetra
                 any |= flags[i];
             return any == 0;
         }
+        // Both at once, in one pass over the run.
+        struct FlagRun
+        {
+            bool every, none;
+        };
+        FlagRun SummariseFlags(const uint8_t* flags, uint32_t count)
+        {
+            uint8_t every = 1, any = 0;
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                every &= flags[i];
+                any |= flags[i];
+            }
+            return FlagRun{every != 0, any == 0};
+        }
 
         void FillValueVectors(float4* values, uint32_t count, const float4& pattern)
         {
@@ -434,9 +449,10 @@ namespace kinetra
         void CopyListWhere(const T* source, T* destination, const uint8_t* mask, uint32_t count)
         {
             // A run the mask takes whole, or not at all, is one block move or nothing.
-            if (kWhere == CopyWhere::kMasked ? NoFlagSet(mask, count) : EveryFlagSet(mask, count))
+            const FlagRun run = SummariseFlags(mask, count);
+            if (kWhere == CopyWhere::kMasked ? run.none : run.every)
                 return;
-            if (kWhere == CopyWhere::kMasked ? EveryFlagSet(mask, count) : NoFlagSet(mask, count))
+            if (kWhere == CopyWhere::kMasked ? run.every : run.none)
             {
                 memmove(destination, source, count * sizeof(T));
                 return;
