@@ -618,7 +618,7 @@ namespace
     bool Reader::ReadAtlas(const fs::path& path)
     {
         ContentFile file;
-        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "padding", "sprites", "about" }, "an atlas"))
+        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "padding", "grid", "sprites", "about" }, "an atlas"))
             return false;
         DataFolderAtlas atlas;
         atlas.file = file.name.c_str();
@@ -628,6 +628,14 @@ namespace
             if (!padding->IsNumber() || !padding->integer || padding->number < 0)
                 return Fail(file.name, padding->line, "\"padding\" is a whole number of pixels");
             atlas.description.padding = (int32_t)padding->number;
+        }
+        if (const ContentNode* grid = file.root.Find("grid"))
+        {
+            const ContentNode* columns = grid->IsObject() ? grid->Find("columns") : nullptr;
+            if (!CheckKeys(file, *grid, { "columns" }, "a grid") || columns == nullptr || !columns->IsNumber() || !columns->integer ||
+                columns->number < 1)
+                return Fail(file.name, grid->line, "\"grid\" is {\"columns\": a whole number from 1}");
+            atlas.description.gridColumns = (int32_t)columns->number;
         }
         const ContentNode* sprites = file.root.Find("sprites");
         if (sprites == nullptr || !sprites->IsArray())

@@ -33,7 +33,10 @@
 // class by name ("Image", "MorvaEngine.UI.Image" where the short name is ambiguous); its
 // fields follow DataFolderBuilder.h's DataFolderField.
 //
-// An atlas file: {"padding": 2, "sprites": [sprite...]}; a sprite:
+// An atlas file: {"padding": 2, "grid": {"columns": 16}, "sprites": [sprite...]} ("grid": the
+// sprites, all of one size, in equal cells of that size plus the padding around it, columns to
+// a row from the texture's top-left, in file order: the layout a card mesh's UV grid reads;
+// without it they are packed); a sprite:
 //   {"name": "button", "size": [w, h], "border": [left, bottom, right, top], "pivot": [x, y],
 //    "resource": "ui/hall/icon_1", "layers": [layer...]}
 // ("resource": a further resource path the sprite is listed under, for names the game's
