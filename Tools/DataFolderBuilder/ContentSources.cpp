@@ -342,9 +342,24 @@ namespace
             if (transform != nullptr)
             {
                 rect.width = rect.height = 0.0f;
-                if (!CheckKeys(file, *transform, { "position" }, "a transform") ||
-                    !Pair(file, transform->Find("position"), "position", rect.x, rect.y))
+                if (!CheckKeys(file, *transform, { "position", "scale" }, "a transform"))
                     return false;
+                if (const ContentNode* position = transform->Find("position"))
+                {
+                    // [x, y] or [x, y, z]: a mesh stands in front of its camera by its z.
+                    float xyz[3] = { 0, 0, 0 };
+                    const size_t count = position->IsArray() && position->items.size() == 3 ? 3 : 2;
+                    if (!Numbers(file, *position, "position", count, xyz))
+                        return false;
+                    rect.x = xyz[0], rect.y = xyz[1], rect.z = xyz[2];
+                }
+                if (const ContentNode* scale = transform->Find("scale"))
+                {
+                    float xyz[3];
+                    if (!Numbers(file, *scale, "scale", 3, xyz))
+                        return false;
+                    rect.scaleX = xyz[0], rect.scaleY = xyz[1], rect.scaleZ = xyz[2];
+                }
             }
             if (const ContentNode* active = object.Find("active"))
             {

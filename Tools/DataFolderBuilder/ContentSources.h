@@ -25,7 +25,9 @@
 //                                          a rect transform (anchors and pivot default to
 //                                          the middle, position to 0, size to 100 x 100); an
 //                                          object under one gets one even without "rect"
-//    "transform": {"position": [x, y]},    a plain transform (default for a root)
+//    "transform": {"position": [x, y(, z)], "scale": [x, y, z]},
+//                                          a plain transform (default for a root; z 0 and
+//                                          scale 1 unless given: a mesh's size is its scale)
 //    "components": [{"type": "Canvas", "fields": {...}},
 //                   {"type": "LoginController", "fields": {"accountInput": "@Start/Panel/Account"}}]}
 // Sizes and positions are pixels of the 1280 x 720 layout. A component type is a native

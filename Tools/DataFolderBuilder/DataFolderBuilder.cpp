@@ -892,7 +892,10 @@ bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName
         if (!rect.active)
             gameObject->SetActive(false);
         if (rect.plain)
-            gameObject->QueryTransform()->SetLocalPosition(Vector3f(rect.x, rect.y, 0.0f));
+        {
+            gameObject->QueryTransform()->SetLocalPosition(Vector3f(rect.x, rect.y, rect.z));
+            gameObject->QueryTransform()->SetLocalScale(Vector3f(rect.scaleX, rect.scaleY, rect.scaleZ));
+        }
         else
         {
             UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());

@@ -173,8 +173,8 @@ struct DataFolderScriptComponent
 // A UI game object of a further scene: a UI::RectTransform at its anchored position with its
 // size, anchors and pivot (the middle unless given). Its path names an earlier entry's path as
 // its parent ("PanelA/Ping" under "PanelA"), or it is a new root; siblings keep the order of
-// their entries. Stored inactive when active is false. plain: a Transform at (x, y, 0)
-// instead (no size, anchors or pivot). Script and native components may name it.
+// their entries. Stored inactive when active is false. plain: a Transform at (x, y, z) of
+// its scale instead (no size, anchors or pivot). Script and native components may name it.
 struct DataFolderRectObject
 {
     core::string path;
@@ -186,6 +186,8 @@ struct DataFolderRectObject
     bool plain = false;
     core::string file{};  // where a content file describes it (errors), or empty
     int32_t line = 0;
+    float z = 0.0f;  // plain only, as the scale
+    float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
 };
 
 // A native component of a prefab's or scene's UI object, by class name (a graphic's script

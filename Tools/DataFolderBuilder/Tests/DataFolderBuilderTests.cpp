@@ -1130,7 +1130,11 @@ namespace
     {
         DataFolderResource prefab;
         prefab.path = "Cards/Face";
-        prefab.m_RectObjects = {DataFolderRectObject{"Face", 0, 0, 10, 10}, DataFolderRectObject{"Face/Card", 0, 0, 10, 10}};
+        DataFolderRectObject card{"Face/Card", 20, -30};
+        card.plain = true;  // a mesh stands in front of its camera at its z, as large as its scale
+        card.z = -2.5f;
+        card.scaleX = 90, card.scaleY = 126;
+        prefab.m_RectObjects = {DataFolderRectObject{"Face", 0, 0, 10, 10}, card};
         DataFolderNativeComponent filter{"Face/Card", "MeshFilter"};
         filter.fields = {DataFolderField{"mesh", ContentValue(mesh, 3), "face.json", 3}};
         DataFolderNativeComponent renderer{"Face/Card", "MeshRenderer"};
@@ -1180,7 +1184,10 @@ TEST_F(DataFolderTest, AMeshPrefabDrawsAGridAtlasCellThroughTheQuadMeshAndTheAtl
     GameObject* root = dynamic_cast<GameObject*>(static_cast<Object*>(found.first->second));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->QueryTransform()->GetChildrenCount(), 1);
-    GameObject& card = root->QueryTransform()->GetChild(0).GetGameObject();
+    Transform& placed = root->QueryTransform()->GetChild(0);
+    EXPECT_EQ(placed.GetLocalPosition(), Vector3f(20, -30, -2.5f));
+    EXPECT_EQ(placed.GetLocalScale(), Vector3f(90, 126, 1));
+    GameObject& card = placed.GetGameObject();
 
     MeshFilter* filter = card.QueryComponent<MeshFilter>();
     ASSERT_NE(filter, nullptr);
