@@ -62,6 +62,8 @@ namespace game
 
 QUORAX_REGISTER(game::MeshUVGridSettings, game::kGameImage)
 {
+    // Stored with its grid in a scene.
+    QUORAX_SERIALIZABLE();
     QUORAX_FIELD(textureWidth);
     QUORAX_FIELD(textureHeight);
     QUORAX_FIELD(cellWidth);
