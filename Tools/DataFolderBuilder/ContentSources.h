@@ -31,7 +31,8 @@
 //    "components": [{"type": "Canvas", "fields": {...}},
 //                   {"type": "LoginController", "fields": {"accountInput": "@Start/Panel/Account"}}]}
 // Sizes and positions are pixels of the 1280 x 720 layout. A component type is a native
-// component class ("Canvas", "CanvasRenderer", "Camera", "CanvasGroup") or a managed script
+// component class ("Canvas", "CanvasRenderer", "Camera", "CanvasGroup", "MeshFilter" with
+// "mesh": "mesh:quad", "MeshRenderer" with "materials": ["material:<atlas>"]) or a managed script
 // class by name ("Image", "MorvaEngine.UI.Image" where the short name is ambiguous); its
 // fields follow DataFolderBuilder.h's DataFolderField.
 //
