@@ -60,11 +60,13 @@ namespace game
             Debug::LogError(Text(card_mesh_texts::kNoAtlas));
             return;
         }
-        if (!force && newColumn == column && newRow == row)
+        // Before the first write the mesh shows its template's UVs, whatever the cached cell.
+        if (!force && cellWritten && newColumn == column && newRow == row)
             return;
         mesh->SetUVs(0, atlas->GetCell(newColumn, newRow));
         row = newRow;
         column = newColumn;
+        cellWritten = true;
     }
 
     void CardMesh::SetColor(bool force, Color newColour)
@@ -220,6 +222,7 @@ QUORAX_REGISTER(game::CardMesh, game::kGameImage)
     QUORAX_FIELD(colour, QUORAX_PRIVATE);
     QUORAX_FIELD(row, QUORAX_PRIVATE);
     QUORAX_FIELD(column, QUORAX_PRIVATE);
+    QUORAX_FIELD(cellWritten, QUORAX_PRIVATE);
     QUORAX_FIELD(colourBuffer, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetCard);

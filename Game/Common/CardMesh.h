@@ -3,7 +3,8 @@
 // atlas is the mesh UV grid, whose mode is the atlas's layout: 0 a 13-column grid, 1 a
 // 16-column grid with special faces); showing one rewrites UV channel 0, tinting writes one
 // colour into every vertex. The last cell and colour written are cached, so a card that does
-// not change costs nothing: writes happen only when the cell or colour differs (or forced).
+// not change costs nothing: writes happen only when the cell or colour differs (or forced);
+// the first cell is always written (a new mesh shows its template's UVs, not cell 0, 0).
 // The colour buffer is kept between calls and reallocated only when the mesh's vertex count
 // changes (a mesh swapped for a larger one would otherwise overrun it).
 //
@@ -77,6 +78,7 @@ namespace game
         MorvaEngine::Color colour;
         int32_t row;
         int32_t column;
+        bool cellWritten;  // a cell's UVs are on the mesh (the cache above means something)
         Ref<Array<MorvaEngine::Color>> colourBuffer;
     };
 

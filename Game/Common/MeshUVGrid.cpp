@@ -23,6 +23,9 @@ namespace game
 
     void MeshUVGrid::Build()
     {
+        // A grid loaded with its scene has not read its mesh yet.
+        if (baseUVs.Get() == nullptr)
+            Init();
         const int32_t paddedWidth = settings->cellWidth + 2 * settings->cellMargin;
         const int32_t paddedHeight = settings->cellHeight + 2 * settings->cellMargin;
         columns = paddedWidth != 0 ? Div(settings->textureWidth, paddedWidth) : 0;
@@ -59,6 +62,8 @@ namespace game
 
 QUORAX_REGISTER(game::MeshUVGridSettings, game::kGameImage)
 {
+    // Stored with its grid in a scene.
+    QUORAX_SERIALIZABLE();
     QUORAX_FIELD(textureWidth);
     QUORAX_FIELD(textureHeight);
     QUORAX_FIELD(cellWidth);

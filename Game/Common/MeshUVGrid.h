@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] MeshUVGrid: one mesh shows any cell of a texture atlas laid out as a grid of equal
-// cells by swapping its UV list. Init reads the mesh's UV channel 0; the first GetCell builds
+// cells by swapping its UV list. Init reads the mesh's UV channel 0 (the first GetCell calls it
+// when nothing has, as for a grid loaded with its scene); the first GetCell builds
 // every cell's list once (kept, never rebuilt unless empty), so switching a face is one list
 // assignment. Cells step (cellSize.x, cellSize.y) in UV units, y negative: they run down the
 // texture. Mode 0 offsets the base UVs (which address the first cell); mode 1 scales base UVs

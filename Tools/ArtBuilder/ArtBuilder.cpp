@@ -217,6 +217,28 @@ namespace art_builder
             }
             return true;
         }
+
+        // Equal cells of the sprite size plus padding on each side, row by row from the
+        // top-left, in description order; false when they do not fit in size.
+        bool PackGrid(const AtlasDescription& atlas, int32_t size, std::vector<Placement>& out)
+        {
+            out.clear();
+            if (atlas.sprites.empty())
+                return true;
+            const int32_t pad = std::max(atlas.padding, 0);
+            const int32_t cellWidth = atlas.sprites.front().width + 2 * pad;
+            const int32_t cellHeight = atlas.sprites.front().height + 2 * pad;
+            const int32_t rows = ((int32_t)atlas.sprites.size() + atlas.gridColumns - 1) / atlas.gridColumns;
+            if ((int64_t)cellWidth * atlas.gridColumns > size || (int64_t)cellHeight * rows > size)
+                return false;
+            for (size_t index = 0; index < atlas.sprites.size(); ++index)
+            {
+                const int32_t column = (int32_t)index % atlas.gridColumns;
+                const int32_t row = (int32_t)index / atlas.gridColumns;
+                out.push_back(Placement{ index, column * cellWidth + pad, row * cellHeight + pad });
+            }
+            return true;
+        }
     }
 
     float SignedDistance(const Shape& shape, float x, float y)
@@ -329,9 +351,20 @@ namespace art_builder
                 return sa.width > sb.width;
             return sa.name < sb.name;
         });
+        if (atlas.gridColumns > 0)
+        {
+            for (const SpriteDescription& sprite : atlas.sprites)
+            {
+                if (sprite.width != atlas.sprites.front().width || sprite.height != atlas.sprites.front().height)
+                {
+                    error = "the grid atlas '" + atlas.name + "' holds the sprite '" + sprite.name + "' of another size than its first";
+                    return false;
+                }
+            }
+        }
         std::vector<Placement> placements;
         int32_t size = kMinAtlasSize;
-        while (!Pack(atlas, order, size, placements))
+        while (!(atlas.gridColumns > 0 ? PackGrid(atlas, size, placements) : Pack(atlas, order, size, placements)))
         {
             if (size >= maxSize)
             {

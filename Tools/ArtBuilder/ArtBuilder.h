@@ -35,6 +35,11 @@
 // right, top, in pixels) and the pivot (0..1 of the sprite, from its bottom-left) pass
 // through unchanged.
 //
+// Grid (gridColumns > 0): every sprite has one size, and each takes a cell of that size plus
+// padding on every side (the cell's margin), in description order, gridColumns to a row from
+// the texture's top-left corner with no gap between cells, so a mesh's UVs can address a cell
+// by its column and row alone. The texture is again the smallest fitting square power of two.
+//
 // Same description, same bytes: no clock, no randomness, no hash order; float maths without
 // contraction. Errors (a bad size, a missing font, too many sprites) answer false with one
 // line of text naming the sprite. Single-threaded; no engine state.
@@ -141,6 +146,8 @@ namespace art_builder
         std::vector<SpriteDescription> sprites;
         int32_t padding = 2;
         int32_t maxSize = 2048;
+        // More than 0: a grid of equal cells instead of shelves (see Grid above).
+        int32_t gridColumns = 0;
     };
 
     // [SECTION] Results

@@ -10,10 +10,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Serialize/JsonReadTransfer.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
@@ -27,6 +29,8 @@ namespace
     constexpr const char* kEngineImageName = "MorvaEngine.dll";
     constexpr const char* kSpritePrefix = "sprite:";
     constexpr const char* kFontPrefix = "font:";
+    constexpr const char* kMeshPrefix = "mesh:";
+    constexpr const char* kMaterialPrefix = "material:";
     constexpr char kReferenceMark = '@';
     constexpr char kComponentMark = '#';
 
@@ -164,10 +168,11 @@ namespace
         if (node.kind != ContentNode::kNull)
         {
             if (!node.IsString())
-                return Fail(node, "a reference is \"@path\", \"@path#Type\", \"sprite:...\", \"font:...\" or null, not " + std::string(node.KindName()));
+                return Fail(node, "a reference is \"@path\", \"@path#Type\", \"sprite:...\", \"font:...\", \"mesh:...\", \"material:...\" or null, not " + std::string(node.KindName()));
             const std::string& text = node.text;
             QuoraxObject* target = nullptr;
-            if (text.rfind(kSpritePrefix, 0) == 0 || text.rfind(kFontPrefix, 0) == 0)
+            if (text.rfind(kSpritePrefix, 0) == 0 || text.rfind(kFontPrefix, 0) == 0 || text.rfind(kMeshPrefix, 0) == 0 ||
+                text.rfind(kMaterialPrefix, 0) == 0)
             {
                 id = m_Scope.FindAsset(text.c_str());
                 Object* asset = Object::IDToPointer(id);
@@ -217,7 +222,7 @@ namespace
                 }
             }
             else
-                return Fail(node, "a reference is \"@path\", \"@path#Type\", \"sprite:...\" or \"font:...\", not \"" + text + "\"");
+                return Fail(node, "a reference is \"@path\", \"@path#Type\", \"sprite:...\", \"font:...\", \"mesh:...\" or \"material:...\", not \"" + text + "\"");
             if (target == nullptr || !QuoraxClassHasParent(QuoraxObjectGetClass(target), klass))
                 return Fail(node, "\"" + text + "\" is no " + FullName(klass));
         }
@@ -424,6 +429,8 @@ namespace
         kBool,
         kFloat,
         kColor,
+        kAsset,      // one build asset by name, of the row's prefix
+        kAssetList,  // an array of them
     };
     struct NativeValueName
     {
@@ -437,11 +444,21 @@ namespace
         NativeKind kind;
         void (*set)(Object& object, double number, const float* color);
         std::vector<NativeValueName> names;  // an int field's names
+        const char* assetPrefix = nullptr;   // an asset field's kind of asset
+        void (*setAssets)(Object& object, const std::vector<InstanceID>& assets) = nullptr;
     };
 
     UI::Canvas& AsCanvas(Object& object) { return static_cast<UI::Canvas&>(object); }
     UI::CanvasGroup& AsGroup(Object& object) { return static_cast<UI::CanvasGroup&>(object); }
     Camera& AsCamera(Object& object) { return static_cast<Camera&>(object); }
+    Renderer& AsRenderer(Object& object) { return static_cast<Renderer&>(object); }
+
+    void SetMaterials(Object& object, const std::vector<InstanceID>& materials)
+    {
+        AsRenderer(object).SetMaterialCount((int)materials.size());
+        for (size_t i = 0; i < materials.size(); ++i)
+            AsRenderer(object).SetMaterial(materials[i], (int)i);
+    }
 
     const std::vector<NativeField>& NativeFields()
     {
@@ -465,6 +482,15 @@ namespace
             { "Camera", "orthographic", NativeKind::kBool, [](Object& o, double v, const float*) { AsCamera(o).SetOrthographic(v != 0); }, {} },
             { "Camera", "orthographicSize", NativeKind::kFloat, [](Object& o, double v, const float*) { AsCamera(o).SetOrthographicSize((float)v); }, {} },
             { "Camera", "cullingMask", NativeKind::kInt, [](Object& o, double v, const float*) { AsCamera(o).SetCullingMask((uint32_t)(int64_t)v); }, {} },
+            { "MeshFilter", "mesh", NativeKind::kAsset, nullptr, {}, kMeshPrefix,
+              [](Object& o, const std::vector<InstanceID>& a) { static_cast<MeshFilter&>(o).SetSharedMesh(a[0]); } },
+            { "MeshRenderer", "materials", NativeKind::kAssetList, nullptr, {}, kMaterialPrefix, &SetMaterials },
+            { "MeshRenderer", "sortingOrder", NativeKind::kInt,
+              [](Object& o, double v, const float*) {
+                  Renderer& renderer = AsRenderer(o);
+                  renderer.SetSortingFields((int32_t)renderer.GetSortingLayerID(), (int16_t)renderer.GetSortingLayerValue(), (int16_t)v);
+              },
+              {} },
         };
         return fields;
     }
@@ -495,7 +521,7 @@ InstanceID ContentScope::FindAsset(const core::string& name) const
 }
 
 // [SECTION] Applying fields
-bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fields, const ContentScope&, core::string& error)
+bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fields, const ContentScope& scope, core::string& error)
 {
     const char* className = component.GetClassName();
     for (const DataFolderField& field : fields)
@@ -522,8 +548,32 @@ bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fi
         }
         double number = 0.0;
         float color[4] = { 0, 0, 0, 1 };
+        std::vector<InstanceID> assets;
+        // An asset of the row's kind, by its build name.
+        auto readAsset = [&](const ContentNode& node) {
+            if (!node.IsString() || node.text.rfind(row->assetPrefix, 0) != 0)
+                return Fail(field, node.line, "\"" + Text(field.name) + "\" names \"" + row->assetPrefix + "...\"", error);
+            const InstanceID id = scope.FindAsset(node.text.c_str());
+            if (id == kInstanceIDNone)
+                return Fail(field, node.line, "no asset \"" + node.text + "\" in this build", error);
+            assets.push_back(id);
+            return true;
+        };
         switch (row->kind)
         {
+            case NativeKind::kAsset:
+                if (!readAsset(value))
+                    return false;
+                break;
+            case NativeKind::kAssetList:
+                if (!value.IsArray())
+                    return Fail(field, 0, "\"" + Text(field.name) + "\" is an array of \"" + row->assetPrefix + "...\"", error);
+                for (const ContentNode& item : value.items)
+                {
+                    if (!readAsset(item))
+                        return false;
+                }
+                break;
             case NativeKind::kBool:
                 if (value.kind != ContentNode::kBool)
                     return Fail(field, 0, "\"" + Text(field.name) + "\" is true or false", error);
@@ -553,7 +603,10 @@ bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fi
                 break;
             }
         }
-        row->set(component, number, color);
+        if (row->setAssets != nullptr)
+            row->setAssets(component, assets);
+        else
+            row->set(component, number, color);
     }
     return true;
 }

@@ -9,7 +9,8 @@
 //     a serialized field fails rather than being dropped. A field's class, from the managed
 //     reflection, decides how its value is read and which objects a reference may name.
 //   - Native components: the fields the table in ContentFields.cpp lists for their class
-//     (Canvas, CanvasGroup, Camera), through the classes' setters.
+//     (Canvas, CanvasGroup, Camera, MeshFilter's mesh, MeshRenderer's materials and sorting
+//     order), through the classes' setters.
 // Errors name "<file>:<line>: ...". Main thread; the managed runtime must be running for
 // script components.
 

@@ -342,9 +342,24 @@ namespace
             if (transform != nullptr)
             {
                 rect.width = rect.height = 0.0f;
-                if (!CheckKeys(file, *transform, { "position" }, "a transform") ||
-                    !Pair(file, transform->Find("position"), "position", rect.x, rect.y))
+                if (!CheckKeys(file, *transform, { "position", "scale" }, "a transform"))
                     return false;
+                if (const ContentNode* position = transform->Find("position"))
+                {
+                    // [x, y] or [x, y, z]: a mesh stands in front of its camera by its z.
+                    float xyz[3] = { 0, 0, 0 };
+                    const size_t count = position->IsArray() && position->items.size() == 3 ? 3 : 2;
+                    if (!Numbers(file, *position, "position", count, xyz))
+                        return false;
+                    rect.x = xyz[0], rect.y = xyz[1], rect.z = xyz[2];
+                }
+                if (const ContentNode* scale = transform->Find("scale"))
+                {
+                    float xyz[3];
+                    if (!Numbers(file, *scale, "scale", 3, xyz))
+                        return false;
+                    rect.scaleX = xyz[0], rect.scaleY = xyz[1], rect.scaleZ = xyz[2];
+                }
             }
             if (const ContentNode* active = object.Find("active"))
             {
@@ -618,7 +633,7 @@ namespace
     bool Reader::ReadAtlas(const fs::path& path)
     {
         ContentFile file;
-        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "padding", "sprites", "about" }, "an atlas"))
+        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "padding", "grid", "sprites", "about" }, "an atlas"))
             return false;
         DataFolderAtlas atlas;
         atlas.file = file.name.c_str();
@@ -628,6 +643,14 @@ namespace
             if (!padding->IsNumber() || !padding->integer || padding->number < 0)
                 return Fail(file.name, padding->line, "\"padding\" is a whole number of pixels");
             atlas.description.padding = (int32_t)padding->number;
+        }
+        if (const ContentNode* grid = file.root.Find("grid"))
+        {
+            const ContentNode* columns = grid->IsObject() ? grid->Find("columns") : nullptr;
+            if (!CheckKeys(file, *grid, { "columns" }, "a grid") || columns == nullptr || !columns->IsNumber() || !columns->integer ||
+                columns->number < 1)
+                return Fail(file.name, grid->line, "\"grid\" is {\"columns\": a whole number from 1}");
+            atlas.description.gridColumns = (int32_t)columns->number;
         }
         const ContentNode* sprites = file.root.Find("sprites");
         if (sprites == nullptr || !sprites->IsArray())

@@ -25,15 +25,21 @@
 //                                          a rect transform (anchors and pivot default to
 //                                          the middle, position to 0, size to 100 x 100); an
 //                                          object under one gets one even without "rect"
-//    "transform": {"position": [x, y]},    a plain transform (default for a root)
+//    "transform": {"position": [x, y(, z)], "scale": [x, y, z]},
+//                                          a plain transform (default for a root; z 0 and
+//                                          scale 1 unless given: a mesh's size is its scale)
 //    "components": [{"type": "Canvas", "fields": {...}},
 //                   {"type": "LoginController", "fields": {"accountInput": "@Start/Panel/Account"}}]}
 // Sizes and positions are pixels of the 1280 x 720 layout. A component type is a native
-// component class ("Canvas", "CanvasRenderer", "Camera", "CanvasGroup") or a managed script
+// component class ("Canvas", "CanvasRenderer", "Camera", "CanvasGroup", "MeshFilter" with
+// "mesh": "mesh:quad", "MeshRenderer" with "materials": ["material:<atlas>"]) or a managed script
 // class by name ("Image", "MorvaEngine.UI.Image" where the short name is ambiguous); its
 // fields follow DataFolderBuilder.h's DataFolderField.
 //
-// An atlas file: {"padding": 2, "sprites": [sprite...]}; a sprite:
+// An atlas file: {"padding": 2, "grid": {"columns": 16}, "sprites": [sprite...]} ("grid": the
+// sprites, all of one size, in equal cells of that size plus the padding around it, columns to
+// a row from the texture's top-left, in file order: the layout a card mesh's UV grid reads;
+// without it they are packed); a sprite:
 //   {"name": "button", "size": [w, h], "border": [left, bottom, right, top], "pivot": [x, y],
 //    "resource": "ui/hall/icon_1", "layers": [layer...]}
 // ("resource": a further resource path the sprite is listed under, for names the game's

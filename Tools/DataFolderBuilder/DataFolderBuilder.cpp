@@ -17,6 +17,7 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Files/FileOperations.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
@@ -891,7 +892,10 @@ bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName
         if (!rect.active)
             gameObject->SetActive(false);
         if (rect.plain)
-            gameObject->QueryTransform()->SetLocalPosition(Vector3f(rect.x, rect.y, 0.0f));
+        {
+            gameObject->QueryTransform()->SetLocalPosition(Vector3f(rect.x, rect.y, rect.z));
+            gameObject->QueryTransform()->SetLocalScale(Vector3f(rect.scaleX, rect.scaleY, rect.scaleZ));
+        }
         else
         {
             UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
@@ -1266,10 +1270,16 @@ core::string LowerCase(core::string text)
     return text;
 }
 
-// One atlas: its texture and sprites after the objects written so far; assets and roots
-// receive them.
-bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObjects& made, const DataFolderAtlas& entry, BuiltAssets& assets,
-              std::vector<ResourceRoot>& roots, core::string& error)
+// One atlas: its texture, its material and its sprites after the objects written so far;
+// assets and roots receive them.
+const char kMeshAssetPrefix[] = "mesh:";
+const char kMaterialAssetPrefix[] = "material:";
+const char kQuadMeshName[] = "quad";
+// Texture x vertex colour, blended: a card mesh's tint is its vertices' colour.
+constexpr int kAtlasMeshShader = shaderkit::kBuiltinUIDefault;
+
+bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObjects& made, const DataFolderAtlas& entry, Shader& meshShader,
+              BuiltAssets& assets, std::vector<ResourceRoot>& roots, core::string& error)
 {
     art_builder::Atlas atlas;
     std::string drawError;
@@ -1289,13 +1299,34 @@ bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObje
     texture->SetName(atlasName.c_str());
     memcpy(texture->GetPixelData()->GetData(), atlas.rgba.data(), atlas.rgba.size());
     texture->SetFilterMode(1);  // bilinear
-    texture->SetWrapMode(1);    // clamped: no sprite samples the opposite edge
+    // Clamped: no sprite samples the opposite edge. A grid's cells are addressed by a UV grid
+    // whose rows run below v = 0 from the texture's top, which only a repeating texture shows.
+    texture->SetWrapMode(entry.description.gridColumns > 0 ? 0 : 1);
     const int64_t textureID = localID++;
     if (!writer.AddObject(file, *texture, textureID))
     {
         error = Format("could not add the atlas '%s' to '%s'", atlasName.c_str(), kResourcesFile);
         return false;
     }
+    Material* material = Material::CreateMaterial(&meshShader, 0);
+    made.Keep(material);
+    const int64_t materialID = localID++;
+    if (material == nullptr)
+    {
+        error = Format("%s: could not make the atlas's material", entry.file.c_str());
+        return false;
+    }
+    material->SetName(atlasName.c_str());
+    // A made material saves no property yet: the entry is added before it is set.
+    const int32_t mainTex = PropertyNameToIndex("_MainTex");
+    material->GetSavedProperties().TexEnvEntry(FastPropertyName(mainTex));
+    material->SetTexture(mainTex, texture);
+    if (!writer.AddObject(file, *material, materialID))
+    {
+        error = Format("could not add the material of the atlas '%s' to '%s'", atlasName.c_str(), kResourcesFile);
+        return false;
+    }
+    assets.Add(core::string(kMaterialAssetPrefix) + atlasName, material->GetInstanceID(), kResourcesFile, materialID);
     const core::string folder = core::string("art/") + atlasName;
     roots.push_back(ResourceRoot{LowerCase(folder), texture->GetInstanceID(), textureID});
     for (size_t index = 0; index < atlas.sprites.size(); ++index)
@@ -1321,10 +1352,33 @@ bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObje
     return true;
 }
 
+// The unit quad every card and tile mesh starts from: corners at +-0.5 in x and y (z 0),
+// UVs over the unit square (v = 1 at the top), white vertices, two triangles facing -z (the
+// camera's side).
+Mesh* MakeQuadMesh()
+{
+    Mesh* mesh = NewMesh();
+    if (mesh == nullptr)
+        return nullptr;
+    constexpr float kHalf = 0.5f;
+    const Vector3f corners[] = {Vector3f(-kHalf, -kHalf, 0), Vector3f(kHalf, -kHalf, 0), Vector3f(-kHalf, kHalf, 0), Vector3f(kHalf, kHalf, 0)};
+    const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const ColorRGBA32 white[] = {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
+                                 ColorRGBA32(255, 255, 255, 255)};
+    const int32_t triangles[] = {0, 2, 1, 2, 3, 1};
+    constexpr uint32_t kCorners = 4, kUVDimension = 2, kIndices = 6;
+    mesh->SetName(kQuadMeshName);
+    mesh->SetVertices(corners, kCorners);
+    mesh->SetUv(0, uvs, kUVDimension, kCorners);
+    mesh->SetColors32(white, kCorners);
+    mesh->SetTriangles(triangles, kIndices, 0, true);
+    return mesh;
+}
+
 // The atlases, text assets and prefabs, written while their objects live in made; roots
 // receives what the ResourceManager lists, assets what content fields may name.
-bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, MadeObjects& made,
-                    std::vector<ResourceRoot>& roots, BuiltAssets& assets, core::string& error)
+bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, const BuiltinShaderBuild& shaders,
+                    MadeObjects& made, std::vector<ResourceRoot>& roots, BuiltAssets& assets, core::string& error)
 {
     if (options.m_Resources.empty() && options.m_Atlases.empty() && options.m_TextAssets.empty())
         return folder.Remove(kResourcesFile, error);
@@ -1340,10 +1394,25 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
         error = Format("could not refer to the build's assets from '%s'", kResourcesFile);
         return false;
     }
+    if (!writer.AddReferenceTarget(writer.AddFile(kGlobalAssetsFile), shaders.Get(kAtlasMeshShader)->GetInstanceID(),
+                                   BuiltinShaderBuild::AssetLocalID(kAtlasMeshShader, scripts.GetScriptCount())))
+    {
+        error = Format("could not refer to the atlases' shader from '%s'", kResourcesFile);
+        return false;
+    }
     int64_t localID = 1;
+    Mesh* quad = MakeQuadMesh();
+    made.Keep(quad);
+    const int64_t quadID = localID++;
+    if (quad == nullptr || !writer.AddObject(file, *quad, quadID))
+    {
+        error = Format("could not add the quad mesh to '%s'", kResourcesFile);
+        return false;
+    }
+    assets.Add(core::string(kMeshAssetPrefix) + kQuadMeshName, quad->GetInstanceID(), kResourcesFile, quadID);
     for (const DataFolderAtlas& atlas : options.m_Atlases)
     {
-        if (!AddAtlas(writer, file, localID, made, atlas, assets, roots, error))
+        if (!AddAtlas(writer, file, localID, made, atlas, *shaders.Get(kAtlasMeshShader), assets, roots, error))
             return false;
     }
     for (const DataFolderTextAsset& entry : options.m_TextAssets)
@@ -1588,7 +1657,7 @@ bool BuildFolder(const char* bundle, const DataFolderOptions& options, core::str
     assets.Add("font:Arial", builtinFont, kDefaultResourcesName, kBuiltinFontID);
     MadeObjects resourceObjects;
     std::vector<ResourceRoot> resources;
-    if (!WriteResources(folder, options, scripts, resourceObjects, resources, assets, error))
+    if (!WriteResources(folder, options, scripts, shaders, resourceObjects, resources, assets, error))
         return false;
     if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, shaders, resources, error)
                                    : !folder.Remove(kGlobalGameManagersFile, error))

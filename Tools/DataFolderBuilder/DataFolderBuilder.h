@@ -62,7 +62,11 @@
 //                                objects (DataFolderRectObject), the root game objects its
 //                                script components name and the components; its asset
 //                                file a PreloadData as above
-//   "resources.assets"           the prefabs of DataFolderOptions::m_Resources, in their
+//   "resources.assets"           the quad mesh "quad" (local ID 1: corners at +-0.5, UVs
+//                                over the unit square, white), the atlases (each its texture,
+//                                its material over "UI/Default" with the texture as "_MainTex",
+//                                then its sprites), the text assets, then
+//                                the prefabs of DataFolderOptions::m_Resources, in their
 //                                order (each root's game object, its transform, then its
 //                                other UI objects and its script components), found by
 //                                Resources.Load: the ResourceManager of
@@ -114,9 +118,11 @@ inline constexpr char kOldBuildSettingsVersion[] = "4.11.3f2";
 //                                      field's class
 //   "@<path>#<Type>"                   that object's component of the type (native or script)
 //   "sprite:<atlas>/<name>"            a sprite of DataFolderOptions::m_Atlases
+//   "material:<atlas>"                 an atlas's material (a mesh renderer's)
+//   "mesh:quad"                        the quad mesh (a mesh filter's, a UV grid's)
 //   "font:<name>"                      a font: "Arial", the built-in one
 // Native components take the fields their class lists for the build (Canvas, CanvasGroup,
-// Camera). An unknown field, a value of the wrong kind, a path or asset that is not there
+// Camera, MeshFilter, MeshRenderer). An unknown field, a value of the wrong kind, a path or asset that is not there
 // fails the build with "<file>:<line>: <what is wrong>".
 struct DataFolderField
 {
@@ -167,8 +173,8 @@ struct DataFolderScriptComponent
 // A UI game object of a further scene: a UI::RectTransform at its anchored position with its
 // size, anchors and pivot (the middle unless given). Its path names an earlier entry's path as
 // its parent ("PanelA/Ping" under "PanelA"), or it is a new root; siblings keep the order of
-// their entries. Stored inactive when active is false. plain: a Transform at (x, y, 0)
-// instead (no size, anchors or pivot). Script and native components may name it.
+// their entries. Stored inactive when active is false. plain: a Transform at (x, y, z) of
+// its scale instead (no size, anchors or pivot). Script and native components may name it.
 struct DataFolderRectObject
 {
     core::string path;
@@ -180,6 +186,8 @@ struct DataFolderRectObject
     bool plain = false;
     core::string file{};  // where a content file describes it (errors), or empty
     int32_t line = 0;
+    float z = 0.0f;  // plain only, as the scale
+    float scaleX = 1.0f, scaleY = 1.0f, scaleZ = 1.0f;
 };
 
 // A native component of a prefab's or scene's UI object, by class name (a graphic's script
@@ -243,7 +251,7 @@ typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
 typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void* userData);
 
 // An atlas drawn at build time (Tools/ArtBuilder): its texture "<name>" (RGBA32, bilinear,
-// clamped, no mipmaps) and one sprite per entry "<name>/<sprite>" (100 pixels per unit,
+// clamped, or repeated for a grid atlas, no mipmaps), its material "<name>" and one sprite per entry "<name>/<sprite>" (100 pixels per unit,
 // full-rectangle mesh, its border and pivot) go into "resources.assets", where the
 // ResourceManager lists them under "art/<atlas>" and "art/<atlas>/<sprite>". file names the
 // description for errors. resourcePaths (by sprite, in the description's order; empty or

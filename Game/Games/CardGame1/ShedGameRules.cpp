@@ -750,6 +750,9 @@ namespace game
             t->set_localPosition(MorvaEngine::Vector3((float)x, p.y, p.z));
             card->Value = entries[l].value;
             card->Rank = entries[l].rank;
+            // A hand card drawn by a card mesh shows its face; one without draws nothing.
+            if (MorvaEngine::Object::op_Implicit(card->Mesh))
+                card->Mesh->SetCard(ToMeshIndex(entries[l].value));
             card->EmptyHook();
             card->SetDisplayFlags(true, true, false);
             x += spacing;

@@ -19,6 +19,7 @@
 #include "Game/Common/SeatView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/Tween.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/Services/NoticeService.h"
@@ -294,6 +295,8 @@ namespace game
     template<int32_t S>
     void ShedTableView<S>::Start()
     {
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&ShedTableView<S>::OnHubClick>(Ref<ShedTableView<S>>(this)));
         dragActive = false;
         pointerData = New<MorvaEngine::EventSystems::PointerEventData>(MorvaEngine::EventSystems::EventSystem::get_current());
         Ref<GameRoot> root = GameRoot::get_Instance();
@@ -394,6 +397,8 @@ namespace game
     template<int32_t S>
     void ShedTableView<S>::OnDestroy()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&ShedTableView<S>::OnHubClick>(Ref<ShedTableView<S>>(this)));
         CancelInvoke(T(kTickMethod));
         Ref<RequestApi> api = RequestApi::get_Instance();
         if (api->tableView.Get() == static_cast<TableViewBase*>(this))
@@ -1109,6 +1114,13 @@ namespace game
         StringRef histogram = ShedCardLogic::BuildHistogram(cards);
         rules->RecordMyPlay(histogram, cards);
         rules->SetTurnControls(!rules->IsPlayAllowed(histogram), true);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnHubClick(Ref<UiItem> item, Ref<System::String> text)
+    {
+        if (MorvaEngine::Object::op_Implicit(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, text);
     }
 
     template<int32_t S>

@@ -255,6 +255,9 @@ namespace game
 
         // [SECTION] Clicks
         void OnClick(Ref<UiItem> item, StringRef argument);
+        // The hub's clicks of this table's own items (the scene opens the table: no panel
+        // owns its items, so their clicks reach only the hub), heard from Start to OnDestroy.
+        void OnHubClick(Ref<UiItem> item, Ref<System::String> text);
         void OnCameraButton(Ref<UiItem> item);
         void SendChat();
         void SendPhrase(Ref<UiItem> item);

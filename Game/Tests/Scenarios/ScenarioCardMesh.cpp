@@ -4,7 +4,8 @@
 // camera sees only the quad, so every pixel read back from its target is the shown cell's
 // texel times the card's tint:
 //   - SetCard(1) shows cell (1, 0), then SetCard(0) cell (0, 0) (the cache holds (1, 0) by then);
-//   - the card picker's selection shade multiplies the cell's colour by 0.71.
+//   - the card picker's selection shade multiplies the cell's colour by 0.71;
+//   - a new card mesh over that mesh (showing cell (1, 0) again) shows cell (0, 0) at once.
 #include <math.h>
 #include <stdio.h>
 
@@ -217,6 +218,16 @@ namespace
         face->SetColor(false, Color(shade, shade, shade, 1.0f));
         Frame();
         CHECK(ShowsEverywhere(*target, Shaded(kCell00, shade), "selected card 0"));
+
+        // A new card mesh over a mesh still showing another cell: its first card is written
+        // even when it is cell (0, 0), which its empty cache would otherwise take as shown.
+        face->SetCard(1);
+        MorvaEngine::Object::DestroyImmediate(face);
+        Ref<game::CardMesh> fresh = card->AddComponent<game::CardMesh>();
+        fresh->atlas = Atlas(quad);
+        fresh->SetCard(0);
+        Frame();
+        CHECK(ShowsEverywhere(*target, Shaded(kCell00, shade), "a new card mesh's card 0"));
 
         viewObject->QueryComponent<::Camera>()->SetTargetTexture(nullptr);
         DestroyObjectImmediate(target);

@@ -422,4 +422,47 @@ namespace art_builder_tests
         EXPECT_FALSE(BuildAtlas(atlas, out, error));
         EXPECT_NE(error.find("'x' twice"), std::string::npos) << error;
     }
+
+    // A grid atlas puts sprite i at column i mod C, row i / C of equal padded cells from the
+    // top-left, whatever the sprites' sizes would do to a shelf packing.
+    TEST(ArtAtlas, AGridPutsEachSpriteInItsCellFromTheTopLeft)
+    {
+        AtlasDescription atlas;
+        atlas.name = "grid";
+        atlas.padding = 3;
+        atlas.gridColumns = 4;
+        const Rgba colours[] = { Rgba{ 1, 0, 0, 1 }, Rgba{ 0, 1, 0, 1 }, Rgba{ 0, 0, 1, 1 }, Rgba{ 1, 1, 0, 1 }, Rgba{ 0, 1, 1, 1 },
+                                 Rgba{ 1, 0, 1, 1 } };
+        const char* names[] = { "s0", "s1", "s2", "s3", "s4", "s5" };
+        for (int i = 0; i < 6; ++i)
+            atlas.sprites.push_back(Sprite(names[i], 20, 30, { Filled(Rect(0, 0, 20, 30, 0), colours[i]) }));
+        Atlas out;
+        std::string error;
+        ASSERT_TRUE(BuildAtlas(atlas, out, error)) << error;
+        EXPECT_EQ(out.width, 128);  // 4 cells of 26 across, 2 rows of 36
+        EXPECT_EQ(out.height, 128);
+        constexpr int32_t kCellWidth = 26, kCellHeight = 36;
+        for (int32_t i = 0; i < 6; ++i)
+        {
+            const PackedSprite& sprite = out.sprites[(size_t)i];
+            const int32_t column = i % 4, row = i / 4;
+            EXPECT_EQ(sprite.x, column * kCellWidth + 3) << i;
+            EXPECT_EQ(sprite.y, out.height - (row * kCellHeight + 3) - 30) << i;  // texture y from the bottom
+            // The cell's middle pixel, counted from the texture's top-left, is the sprite's colour.
+            const int32_t x = column * kCellWidth + kCellWidth / 2;
+            const int32_t rowFromTop = row * kCellHeight + kCellHeight / 2;
+            const uint8_t* pixel = &out.rgba[((size_t)(out.height - 1 - rowFromTop) * out.width + x) * 4];
+            EXPECT_EQ(pixel[0], colours[i].r * 255) << i;
+            EXPECT_EQ(pixel[1], colours[i].g * 255) << i;
+            EXPECT_EQ(pixel[2], colours[i].b * 255) << i;
+        }
+
+        atlas.sprites.push_back(Sprite("odd", 21, 30, {}));
+        EXPECT_FALSE(BuildAtlas(atlas, out, error));
+        EXPECT_NE(error.find("'odd'"), std::string::npos) << error;
+        atlas.sprites.pop_back();
+        atlas.maxSize = 64;  // 104 pixels across
+        EXPECT_FALSE(BuildAtlas(atlas, out, error));
+        EXPECT_NE(error.find("'grid'"), std::string::npos) << error;
+    }
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <math.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Mesh/Base/VertexChannels.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/SharedMeshData.h"
@@ -62,7 +64,9 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataFolderBuilder/ContentJson.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
@@ -1107,6 +1111,155 @@ TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLo
     // A build without resources leaves none behind, and its manager lists none.
     Build();
     EXPECT_EQ(Entries(), std::set<std::string>(std::begin(kEntries), std::end(kEntries)));
+}
+
+// A card face on a mesh: the quad mesh, a grid atlas's material over its texture and a
+// prefab whose mesh filter and renderer name them, read back through the resource manager.
+namespace
+{
+    // A value as it stands on its line of a content file.
+    std::shared_ptr<const ContentNode> ContentValue(const std::string& text, int32_t line)
+    {
+        auto node = std::make_shared<ContentNode>();
+        std::string error;
+        EXPECT_TRUE(ParseContentJson(std::string((size_t)line - 1, '\n') + text, "face.json", *node, error)) << error;
+        return node;
+    }
+
+    DataFolderResource MeshPrefab(const std::string& mesh, const std::string& materials)
+    {
+        DataFolderResource prefab;
+        prefab.path = "Cards/Face";
+        DataFolderRectObject card{"Face/Card", 20, -30};
+        card.plain = true;  // a mesh stands in front of its camera at its z, as large as its scale
+        card.z = -2.5f;
+        card.scaleX = 90, card.scaleY = 126;
+        prefab.m_RectObjects = {DataFolderRectObject{"Face", 0, 0, 10, 10}, card};
+        DataFolderNativeComponent filter{"Face/Card", "MeshFilter"};
+        filter.fields = {DataFolderField{"mesh", ContentValue(mesh, 3), "face.json", 3}};
+        DataFolderNativeComponent renderer{"Face/Card", "MeshRenderer"};
+        renderer.fields = {DataFolderField{"materials", ContentValue(materials, 4), "face.json", 4},
+                           DataFolderField{"sortingOrder", ContentValue("7", 5), "face.json", 5}};
+        prefab.m_NativeComponents = {filter, renderer};
+        return prefab;
+    }
+
+    // Three 8 x 8 cells, two to a row, each one solid colour.
+    DataFolderAtlas FaceGrid()
+    {
+        DataFolderAtlas atlas;
+        atlas.file = "Art/faces.json";
+        atlas.description.name = "faces";
+        atlas.description.padding = 1;
+        atlas.description.gridColumns = 2;
+        const art_builder::Rgba colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        const char* names[] = {"red", "green", "blue"};
+        for (int i = 0; i < 3; ++i)
+        {
+            art_builder::SpriteDescription sprite;
+            sprite.name = names[i];
+            sprite.width = sprite.height = 8;
+            art_builder::Layer layer;
+            layer.shape.kind = art_builder::ShapeKind::kRect;
+            layer.shape.width = layer.shape.height = 8;
+            layer.fillPaint.color = colours[i];
+            sprite.layers.push_back(layer);
+            atlas.description.sprites.push_back(sprite);
+        }
+        return atlas;
+    }
+}
+
+TEST_F(DataFolderTest, AMeshPrefabDrawsAGridAtlasCellThroughTheQuadMeshAndTheAtlasMaterial)
+{
+    DataFolderOptions options;
+    options.m_Atlases = {FaceGrid()};
+    options.m_Resources = {MeshPrefab("\"mesh:quad\"", "[\"material:faces\"]")};
+    Build(options);
+
+    ResourceManager* resources = LoadAs<ResourceManager>("globalgamemanagers", kResourceManagerSlot + 1);
+    ASSERT_NE(resources, nullptr);
+    ResourceManager::range found = resources->GetPathRange("cards/face");
+    ASSERT_NE(found.first, found.second);
+    GameObject* root = dynamic_cast<GameObject*>(static_cast<Object*>(found.first->second));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->QueryTransform()->GetChildrenCount(), 1);
+    Transform& placed = root->QueryTransform()->GetChild(0);
+    EXPECT_EQ(placed.GetLocalPosition(), Vector3f(20, -30, -2.5f));
+    EXPECT_EQ(placed.GetLocalScale(), Vector3f(90, 126, 1));
+    GameObject& card = placed.GetGameObject();
+
+    MeshFilter* filter = card.QueryComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    Mesh* mesh = dynamic_cast<Mesh*>(LoadObjectByInstanceID(filter->GetSharedMeshID()));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "quad");
+    ASSERT_EQ(mesh->GetVertexCount(), 4u);
+    float uvs[8] = {};
+    mesh->GetChannel(kShaderChannelTexCoord0, VertexChannelFormatAndDimension{kChannelFormatFloat, 2}, uvs, 4);
+    float positions[12] = {};
+    mesh->GetChannel(kShaderChannelVertex, VertexChannelFormatAndDimension{kChannelFormatFloat, 3}, positions, 4);
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        // Each corner's UV is its position moved by half: the unit square over the quad.
+        EXPECT_EQ(uvs[corner * 2], positions[corner * 3] + 0.5f) << corner;
+        EXPECT_EQ(uvs[corner * 2 + 1], positions[corner * 3 + 1] + 0.5f) << corner;
+        EXPECT_EQ(fabsf(positions[corner * 3]), 0.5f) << corner;
+        EXPECT_EQ(fabsf(positions[corner * 3 + 1]), 0.5f) << corner;
+    }
+    dynamic_array<int32_t> triangles(kMemTempAlloc);
+    mesh->GetTriangles(triangles);
+    EXPECT_EQ(triangles.size(), 6u);
+
+    Renderer* renderer = card.QueryComponent<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetSortingOrder(), 7);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    Material* material = dynamic_cast<Material*>(LoadObjectByInstanceID(renderer->GetMaterialID(0)));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "faces");
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_STREQ(material->GetShader()->GetParsedName().c_str(), "UI/Default");
+    Texture2D* texture = dynamic_cast<Texture2D*>(material->GetTexture(PropertyNameToIndex("_MainTex")));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_STREQ(texture->GetName(), "faces");
+    EXPECT_EQ(texture->GetWrapMode(), 0) << "repeated: the UV grid's rows run below v = 0";
+
+    // The third cell (column 0, row 1 from the top) is blue at its middle, in 10-pixel cells.
+    const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+    ASSERT_EQ(width, 64);
+    const uint8_t* pixels = texture->GetPixelData()->GetData();
+    auto pixelFromTop = [&](int x, int rowFromTop) { return pixels + ((size_t)(height - 1 - rowFromTop) * width + x) * 4; };
+    const uint8_t* blue = pixelFromTop(5, 15);
+    EXPECT_EQ(blue[0], 0);
+    EXPECT_EQ(blue[2], 255);
+    EXPECT_EQ(pixelFromTop(15, 5)[1], 255) << "the second cell green";
+}
+
+TEST_F(DataFolderTest, AMeshFilterOrRendererNamingTheWrongAssetFailsWithItsLine)
+{
+    struct Case
+    {
+        const char* mesh;
+        const char* materials;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"\"material:faces\"", "[\"material:faces\"]", "face.json:3: \"mesh\" names \"mesh:...\""},
+        {"\"mesh:cube\"", "[\"material:faces\"]", "face.json:3: no asset \"mesh:cube\" in this build"},
+        {"\"mesh:quad\"", "\"material:faces\"", "face.json:4: \"materials\" is an array of \"material:...\""},
+        {"\"mesh:quad\"", "[\"material:faces\", \"sprite:faces/red\"]", "face.json:4: \"materials\" names \"material:...\""},
+        {"\"mesh:quad\"", "[\"material:other\"]", "face.json:4: no asset \"material:other\" in this build"},
+    };
+    for (const Case& c : cases)
+    {
+        DataFolderOptions options;
+        options.m_Atlases = {FaceGrid()};
+        options.m_Resources = {MeshPrefab(c.mesh, c.materials)};
+        core::string error;
+        EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error)) << c.error;
+        EXPECT_NE(std::string(error.c_str()).find(c.error), std::string::npos) << error.c_str();
+    }
 }
 
 TEST_F(DataFolderTest, APrefabHoldsOnlyItsOwnObjectsAndKnownComponentClasses)

@@ -16,6 +16,7 @@
 #include "Game/Common/SeatView.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Common/Services/NoticeService.h"
@@ -504,6 +505,34 @@ namespace
         view->OnClick(Clicked("btn_chat_send"), nullptr);
         EXPECT_FALSE(view->chatPanel->get_activeSelf());
         EXPECT_EQ(Notices().size(), afterFirst + 1);
+    }
+
+    // A table opened with its scene hears its own items' clicks through the hub from its Start
+    // to its OnDestroy; another object's item is not its click.
+    TEST_F(ShedViewClickTest, TheHubBringsOnlyTheTablesOwnItemsClicksWhileItLives)
+    {
+        Linked();
+        view->chatPanel = Hidden("ChatPanel");
+        Ref<game::GameEventHub> hub = game::GameEventHub::GetOrInstall();
+        ASSERT_NE(hub.Get(), nullptr);
+        Ref<UiItem> own = Clicked("btn_chat_height");
+        own->get_transform()->SetParent(view->get_transform(), false);
+        own->spriteName = Str(View::kSwitchOffSprite);
+        Ref<UiItem> other = Clicked("btn_chat_height");
+        other->spriteName = Str(View::kSwitchOffSprite);
+        const Vector3 start = view->chatPanel->get_transform()->get_position();
+        auto moved = [&] { return view->chatPanel->get_transform()->get_position().y != start.y; };
+
+        view->Start();
+        hub->OnChannel1(other, nullptr);
+        EXPECT_FALSE(moved()) << "another object's item";
+        hub->OnChannel1(own, nullptr);
+        EXPECT_TRUE(moved()) << "the table's own item";
+
+        view->chatPanel->get_transform()->set_position(start);
+        view->OnDestroy();
+        hub->OnChannel1(own, nullptr);
+        EXPECT_FALSE(moved()) << "after OnDestroy";
     }
 
     // The chat height switch moves the chat panel between its two heights; the phrase switch
