@@ -167,6 +167,15 @@ namespace play
                 step->text = step->keyboard ? std::string() : what;
                 return true;
             }
+            if (verb == "pause")
+            {
+                step->kind = PlayStep::Kind::kPause;
+                const long frames = words.size() != 2 || !Digits(words[1]) ? 0L : words[1].size() > 7 ? kMostWaitFrames + 1L : atol(words[1].c_str());
+                if (frames < 1 || frames > kMostWaitFrames)
+                    return *why = "pause takes 1 to " + std::to_string(kMostWaitFrames) + " frames", false;
+                step->frames = (int)frames;
+                return true;
+            }
             if (verb == "screenshot")
             {
                 step->kind = PlayStep::Kind::kScreenshot;
@@ -348,6 +357,9 @@ namespace play
                 }
                 return false;
             }
+            case PlayStep::Kind::kPause:
+                // Counted from the frame it starts in: the next step runs that many frames on.
+                return m_Waited++ >= step.frames;
             case PlayStep::Kind::kScreenshot:
             {
                 // The picture of the frame after the steps before it.

@@ -10,6 +10,8 @@
 //                                  at most by default)
 //   wait gone PATH [FRAMES]        until it is not (inactive or missing): a mask or a notice
 //                                  that takes taps is down
+//   pause FRAMES                   lets that many frames pass (a tween or a fade to its end;
+//                                  1 to the most a wait takes)
 //   wait keyboard [FRAMES]         until a text input has the keyboard
 //   wait gone keyboard [FRAMES]    until none has
 //   screenshot NAME [mask X,Y,W,H]...  the next frame as NAME.png in the pictures folder,
@@ -55,7 +57,7 @@ namespace play
 
     struct PlayStep
     {
-        enum class Kind { kTapObject, kTapPoint, kType, kKey, kWait, kScreenshot, kPlatform };
+        enum class Kind { kTapObject, kTapPoint, kType, kKey, kWait, kPause, kScreenshot, kPlatform };
         Kind kind = Kind::kTapObject;
         int line = 0;
         std::string text;  // the path, the typed text, the picture's name or the platform's word

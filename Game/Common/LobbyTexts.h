@@ -320,7 +320,7 @@ namespace game::lobby_texts::hall
     // The form request (60041): its box and kinds.
     inline constexpr const char* kFormErrorBox = "hall_form_error";
     inline constexpr const char* kFormErrorTitle = "提示";
-    inline constexpr const char* kFormErrorTexts[2] = { "Enter the club number.", "You cannot invite yourself." };
+    inline constexpr const char* kFormErrorTexts[2] = { "请输入俱乐部编号。", "不能邀请自己。" };
     inline constexpr int32_t kFormAgainKind = 2;
 
     // [SECTION] Commands of the notice board's links: the first part before '_' selects the

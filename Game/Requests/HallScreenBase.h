@@ -37,8 +37,9 @@ namespace game
         static constexpr const char* kNoFileCache = "HallScreenBase: no versioned file cache; the update poll is not started";
         static constexpr const char* kEffectsToggle = "tglEffects";
         static constexpr const char* kMusicToggle = "tglMusic";
-        static constexpr int32_t kRecordScene = 7;
-        static constexpr int32_t kLoginScene = 6;
+        // The mall ("Records") and the sign-in ("Start") of the build's scene list.
+        static constexpr int32_t kRecordScene = 6;
+        static constexpr int32_t kLoginScene = 0;
 
         HallScreenBase() {}
         Ref<HallController> get_Controller();

@@ -95,6 +95,11 @@ namespace play_script_tests
             {"wait A 99999999999\n", "line 1: wait takes 1 to"},
             {"wait gone\n", "line 1: wait gone needs an object's path or \"keyboard\""},
             {"wait gone keyboard 0\n", "line 1: wait takes 1 to"},
+            {"pause\n", "line 1: pause takes 1 to"},
+            {"pause 0\n", "line 1: pause takes 1 to"},
+            {"pause 3 4\n", "line 1: pause takes 1 to"},
+            {"pause x\n", "line 1: pause takes 1 to"},
+            {"pause 99999999999\n", "line 1: pause takes 1 to"},
             {"screenshot\n", "line 1: screenshot needs a picture name"},
             {"screenshot ../up\n", "line 1: screenshot needs a picture name"},
             {"screenshot a/b\n", "line 1: screenshot needs a picture name"},
@@ -239,6 +244,22 @@ namespace play_script_tests
         };
         EXPECT_EQ(driver.calls, expected);
         EXPECT_EQ(driver.finishes, 1);
+    }
+
+    // A pause holds the next step back by its frames, whatever is on the screen.
+    TEST(PlayRunnerTest, APauseLetsItsFramesPassBeforeTheNextStep)
+    {
+        RecordingDriver driver;
+        play::PlayRunner* runner = nullptr;
+        RunScript("tap 5,6\npause 3\ntap 7,8\npause 1\n", driver, &runner);
+        ASSERT_TRUE(runner->Finished());
+        EXPECT_EQ(runner->ExitCode(), 0);
+        const std::vector<std::string> expected = {
+            "1: down 5,6", "2: up 5,6",
+            "6: down 7,8",  // the pause starts at frame 3: frames 3, 4 and 5 pass
+            "7: up 7,8", "9: finish 0",
+        };
+        EXPECT_EQ(driver.calls, expected);
     }
 
     TEST(PlayRunnerTest, AFailingStepEndsTheRunWithThreeAndItsLine)

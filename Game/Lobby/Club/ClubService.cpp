@@ -16,6 +16,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -162,6 +163,23 @@ namespace game
     {
         LevelLog::Info(QUORAX_STR("Entering the clubs"));
         SocketClient::get_Instance()->SendMessage(New<MsgHead>(club::kEnterClubs), nullptr);
+    }
+
+    void ClubService::AskClubData()
+    {
+        Ref<SocketClient> client = SocketClient::get_Instance();
+        if (!client->get_IsConnected())
+        {
+            client->PendingCallback = System::Action<>::Bind<&ClubService::AskClubData>();
+            client->Connect();
+            // An unreachable server said so on screen; a later connection asks nothing of it.
+            if (!client->get_IsConnected())
+                client->PendingCallback = nullptr;
+            return;
+        }
+        Ref<ClubService> service = get_Instance();
+        service->RequestClubList();
+        service->RequestCounts();
     }
 
     void ClubService::CreateClub(Ref<String> name, Ref<String> secondText)
@@ -693,6 +711,7 @@ QUORAX_REGISTER(game::ClubService, game::kGameImage)
     QUORAX_METHOD(RequestSlot);
     QUORAX_METHOD(RequestClubState);
     QUORAX_METHOD(EnterClubs);
+    QUORAX_METHOD(AskClubData);
     QUORAX_METHOD(CreateClub);
     QUORAX_METHOD(ChangeNotice);
     QUORAX_METHOD(JoinClub);

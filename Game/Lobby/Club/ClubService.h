@@ -11,6 +11,8 @@
 //     brings its request (70015, 70005, 70004, 70009, in that order).
 //   - Replies for a club not in the list change nothing; indices from replies (slot kinds)
 //     are checked and the step is skipped with a log line.
+//   - AskClubData asks the list and the counts for a screen opened without the entry's
+//     return (the notice link), connecting first when the game connection is closed.
 //   - PollClubState is the 70024 poll the club screen starts on itself (game time, 1 s).
 // Main thread only: Dispatch runs in the session's hand-over of received messages.
 
@@ -76,6 +78,9 @@ namespace game
         void RequestSlot(int32_t kind);
         void RequestClubState();
         static void EnterClubs();
+        // The club screen's data (the list and the counts it waits for), asked on a road that
+        // opens the screen itself: at once when connected, else once the server accepted.
+        static void AskClubData();
         // The screen's requests: nothing is sent for a refused input (a notice says why).
         void CreateClub(Ref<System::String> name, Ref<System::String> secondText);
         void ChangeNotice(Ref<System::String> text);

@@ -8,6 +8,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/RecordPanel.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/UI/MailBoxPanel.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/UI/StatusPanel.h"
@@ -109,6 +110,8 @@ namespace game
             case kPanel0: Activate(get_Panel0(), 0, true); break;
             case kPanel4: Activate(get_Panel4(), 4, true); break;
             case kClubs:
+                // The club screen only waits for its data: this road has no entry return to ask.
+                ClubService::AskClubData();
                 api->ChangeScene(hall::kClubScene, -1);
                 GameRoot::LoadScene(game::Text(hall::kClubLoadScene), 0, game::Text(hall::kClubFollowUp));
                 break;

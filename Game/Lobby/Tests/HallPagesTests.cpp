@@ -3,6 +3,7 @@
 // blank rows) or the table's own view; the slide menu's tween.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
+#include "Game/Common/DeferredCallButton.h"
 #include "Game/Common/HallRecords.h"
 #include "Game/Common/ScrollingNotice.h"
 #include "Game/Common/SettingsFile.h"
@@ -326,6 +327,21 @@ namespace hall_pages_tests
         EXPECT_EQ(to.y, -3.3f);
         EXPECT_EQ(Unbox<float>(tween->arguments->get_Item(TWEEN_KEY(kTime))), 1.0f);
         EXPECT_TRUE(Unbox<bool>(tween->arguments->get_Item(TWEEN_KEY(kIsLocal))));
+    }
+
+    // The menu's form item reaches the slide through the deferred-call holder, while the hall
+    // lives; after its teardown the item moves nothing.
+    TEST_F(HallPagesTest, TheDeferredCallButtonSlidesTheLiveHallsMenuOnly)
+    {
+        Open();
+        Ref<game::DeferredCallButton> opener = AddScript<game::DeferredCallButton>("btnSlideForm");
+        ForgetTweens();
+        opener->Run();
+        ASSERT_EQ(LaunchedTweens(), 1);
+        EXPECT_EQ(LaunchedTween(0)->target.Get(), controller->slidePanel->get_gameObject().Get());
+        screen->OnDestroy();
+        opener->Run();
+        EXPECT_EQ(LaunchedTweens(), 1);
     }
 }
 

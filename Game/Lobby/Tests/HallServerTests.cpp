@@ -184,6 +184,29 @@ namespace hall_server_tests
         EXPECT_EQ(client->PendingCallback.Get(), other.Get());
     }
 
+    // The notice link's club road opens the club screen itself: the list and the counts the
+    // screen waits for are asked after the accepted session, or at once on a live connection.
+    TEST_F(HallServerTest, TheClubLinkAsksForTheClubListAndCountsOverAConnectionOfItsOwn)
+    {
+        namespace club = game::lobby_texts::club;
+        Attach();
+        const auto sent = [this] { return std::make_pair(FramesOf(club::kClubList).size(), FramesOf(club::kCounts).size()); };
+        for (const size_t round : { 1u, 2u })
+        {
+            SCOPED_TRACE(round == 1 ? "closed" : "open");
+            screen->RunCommand(S("club"));
+            ASSERT_TRUE(Pump([&] { return sent() == std::make_pair(round, round); }));
+            EXPECT_EQ(client->PendingCallback.Get(), nullptr);
+            EXPECT_TRUE(FramesOf(club::kEnterClubs).empty());
+        }
+        // With no server to reach the screen waits on its own: nothing is left for a later connection.
+        client->Close(false);
+        server->Stop();
+        game::ClubService::AskClubData();
+        EXPECT_FALSE(client->get_IsConnected());
+        EXPECT_EQ(client->PendingCallback.Get(), nullptr);
+    }
+
     TEST_F(HallServerTest, TheRecordsPanelAsksForTheRecordsOnlyForItsTextWithOne)
     {
         ServePanel<game::RecordPanel>(6);

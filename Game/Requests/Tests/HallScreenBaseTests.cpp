@@ -128,13 +128,13 @@ namespace
             int command;
             const char* openTag;          // the call sent to the hall's panel, or null
             std::vector<std::string> args;
-            int scene;                    // the scene switched to, or -1
+            int scene;                    // the scene switched to (the mall), or -1
         } cases[] = {
             { 2, game::LobbyWebService::kScreenA, {}, -1 },
             { 3, HallController::kScenePage, { "1" }, -1 },
             { 4, HallController::kScenePage, { "1" }, -1 },
             { 5, HallController::kScenePage, { "0" }, -1 },
-            { 6, nullptr, {}, 7 },
+            { 6, nullptr, {}, 6 },
             { 10, game::LobbyWebService::kScreenB, {}, -1 },
         };
         for (const auto& c : cases)
@@ -152,6 +152,7 @@ namespace
             {
                 EXPECT_EQ(record->Tag.Get(), nullptr) << c.command;
                 EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ c.scene })) << c.command;
+                EXPECT_EQ(Utf8(game::RequestApi::get_Instance()->GetSceneName(c.scene)), "Records") << c.command;
             }
         }
     }
@@ -204,7 +205,9 @@ namespace
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[9])));
         EXPECT_EQ(root->get_ConnectionState(), game::GameRoot::kStateDelayed);
         EXPECT_FALSE(game::SocketClient::get_Instance()->ConnectionLost);
-        EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 6 }));
+        // Back to the sign-in.
+        EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 0 }));
+        EXPECT_EQ(Utf8(api->GetSceneName(0)), "Start");
         root->EndDelayedAction();
         api->myPlayer = before;
     }
