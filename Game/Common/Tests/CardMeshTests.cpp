@@ -31,14 +31,20 @@ namespace
         }
     };
 
-    TEST_F(CardMeshTest, AFreshCardWritesOnlyWhenTheCellChanges)
+    TEST_F(CardMeshTest, AFreshCardWritesItsFirstCellThenOnlyWhenTheCellChanges)
     {
         Ref<game::MeshUVGrid> atlas = Atlas(CardMesh::kThirteenColumns);
         Ref<CardMesh> card = MakeCard(atlas);
-        card->SetCard(0);
         EXPECT_EQ(kNoCell, CellOf(card, atlas));
+        // Cell (0, 0) is the cached cell of a fresh card: it is written all the same.
+        card->SetCard(0);
+        EXPECT_EQ(Cell(0, 0), CellOf(card, atlas));
         card->SetCard(1);
         EXPECT_EQ(Cell(1, 0), CellOf(card, atlas));
+        // The same cell again writes nothing: UVs set behind its back stay.
+        MeshOf(card)->SetUVs(0, atlas->GetCell(5, 2));
+        card->SetCard(1);
+        EXPECT_EQ(Cell(5, 2), CellOf(card, atlas));
         card->SetCard(0);
         EXPECT_EQ(Cell(0, 0), CellOf(card, atlas));
     }
