@@ -233,6 +233,12 @@ bool MorvaAppController::TryRenderingAPI(int32_t api)
     }
 }
 
+void MorvaAppController::releaseRenderingContext()
+{
+    host::DestroyGLContext(m_EAGLContext);
+    m_EAGLContext = nullptr;
+}
+
 void MorvaAppController::selectRenderingAPI()
 {
     if (m_SelectedRenderingAPI != apiNone)

@@ -155,6 +155,9 @@ public:
     host::Bundle* metalBundle() const { return m_MetalBundle; }
     void* metalDevice() const { return m_MetalDevice; }
     host::GLContext* eaglContext() const { return m_EAGLContext; }
+    // The OpenGL ES context goes now: it lives in the engine's heaps, which the engine's
+    // quit takes down before the controller itself goes.
+    void releaseRenderingContext();
     bool touchPumpEnabled() const { return m_TouchPumpEnabled; }
     const char* touchPumpMode() const { return m_TouchPumpMode; }
 

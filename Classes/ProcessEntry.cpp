@@ -58,14 +58,18 @@ namespace
         return true;
     }
 
-    // The play script, the frame pictures and the window are made in the engine's heaps,
-    // which the engine's shut-down takes down at the end of its quit: they go in the first
-    // of its clean-ups, after the graphics device and the screen buffers, before the heaps.
+    // The play script, the frame pictures, the window and the controller's OpenGL ES
+    // context are made in the engine's heaps, which the engine's shut-down takes down at
+    // the end of its quit: they go in the first of its clean-ups, after the graphics device
+    // and the screen buffers, before the heaps. A free after that would find no heap and
+    // leave the block behind (a run that quits before the engine starts showed it).
     void StopShellOutputs(void*)
     {
         StopPlayScript();  // keeps the script's exit code for the call after the run
         StopFrameScreenshots();
         host::CloseDesktopWindow();
+        if (MorvaAppController* controller = MorvaAppController::Current())
+            controller->releaseRenderingContext();
     }
 
     // Last in the start-up order, so first of the clean-ups.

@@ -7,7 +7,8 @@
 // is a multiple of 0.5):
 //   Idle   loop, x = t over [0, 4]       Walk   once, x = 10 + 10 t over [0, 1]
 //   Jump   once, x = 100 + 20 t over [0, 1]
-// The clean-up empties the slots and the provider registration again.
+// The clean-up empties the slots and the provider registration again, and leaves nothing
+// allocated (the address-sanitizer run's leak check).
 #include <math.h>
 #include <stdio.h>
 
@@ -185,6 +186,9 @@ int main(int argc, char** argv)
 
     // [SECTION] Clean-up
     ShutdownJobSystem();
+    // The object model's class clean-ups take the built-in textures and the render-texture
+    // manager its start-up made.
+    StopObjectModel();
     ExecuteCleanup();
     CHECK(slots[kLegacyAnimationFixedStepSlot] == nullptr);
     CHECK(slots[kLegacyAnimationSlot] == nullptr);
