@@ -1,10 +1,12 @@
 #include "Game/Lobby/LobbyServices.h"
 
+#include "Game/Common/AppMain.h"
+#include "Game/Requests/RequestApi.h"
+
 #include "Platform/ClassLibrary/Action.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/Services/SmallShared.h"
-#include "Game/Requests/RequestApi.h"
 #include "Game/UI/DailyState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -82,6 +84,21 @@ namespace game
             TimerCallback->Invoke();
     }
 
+}
+
+namespace game
+{
+    namespace
+    {
+        // Lent to the application's start-up before it runs.
+        struct LobbyServicesHooks
+        {
+            LobbyServicesHooks()
+            {
+                AppMain::hooks.overlayShown = [] { return ClientStatics::alternateServer; };
+            }
+        } s_LobbyServicesHooks;
+    }
 }
 
 QUORAX_REGISTER(game::LobbyScreen, game::kGameImage)
