@@ -1,12 +1,14 @@
 #include "Game/Lobby/LobbyServices.h"
 
 #include "Game/Common/AppMain.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubService.h"
 
 #include "Platform/ClassLibrary/Action.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/Services/SmallShared.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/UI/DailyState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -90,12 +92,24 @@ namespace game
 {
     namespace
     {
-        // Lent to the application's start-up before it runs.
+        // Lent to the application's start-up and the request API before they run.
         struct LobbyServicesHooks
         {
             LobbyServicesHooks()
             {
                 AppMain::hooks.overlayShown = [] { return ClientStatics::alternateServer; };
+                RequestApi::lobbyHooks.hallIsHome = [] { return ClientStatics::buildSetting >= 0; };
+                RequestApi::lobbyHooks.refreshLocation = [] {
+                    Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+                    if (!MorvaEngine::Object::op_Implicit(bridge))
+                        return false;
+                    bridge->RefreshLocation();
+                    return true;
+                };
+                RequestApi::lobbyHooks.forgetLobbyState = [] {
+                    PendingRoom::get_Instance()->Reset();
+                    ClubService::get_Instance()->clubModel->Reset();
+                };
             }
         } s_LobbyServicesHooks;
     }
