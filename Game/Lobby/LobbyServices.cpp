@@ -2,7 +2,10 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
 
 #include "Platform/ClassLibrary/Action.h"
 
@@ -92,7 +95,7 @@ namespace game
 {
     namespace
     {
-        // Lent to the application's start-up and the request API before they run.
+        // Lent to the application's start-up, the request API and the room screen before they run.
         struct LobbyServicesHooks
         {
             LobbyServicesHooks()
@@ -110,6 +113,11 @@ namespace game
                     PendingRoom::get_Instance()->Reset();
                     ClubService::get_Instance()->clubModel->Reset();
                 };
+                SessionController::lobbyHooks.selectedClubCards = [] {
+                    Ref<ClubEntry> club = ClubService::get_Instance()->clubModel->SelectedClub();
+                    return club.Get() != nullptr ? club->ValueA : 0;
+                };
+                SessionController::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
             }
         } s_LobbyServicesHooks;
     }
