@@ -8,12 +8,8 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameDiagnostics.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/ClientConfig.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Core/Time.h"
@@ -92,9 +88,10 @@ namespace game
         BaseFun::runMode = mode;
         if (!MorvaEngine::Object::op_Implicit(GameRoot::get_Instance()))
         {
-            // The start-up interface in mode 1 (not 10).
-            int32_t started = 0;
-            ResourceService::StartMainLoad(false, started, nullptr);
+            if (hooks.startInterface != nullptr)
+                hooks.startInterface();
+            else
+                LevelLog::Error(Text(kNoStartInterfaceLog));
         }
     }
 
@@ -259,7 +256,7 @@ namespace game
 
     void AppMain::DrawDebugOverlay()
     {
-        if (!MorvaEngine::Object::op_Implicit(GameRoot::get_Instance()) || !ClientStatics::alternateServer)
+        if (!MorvaEngine::Object::op_Implicit(GameRoot::get_Instance()) || hooks.overlayShown == nullptr || !hooks.overlayShown())
             return;
         using MorvaEngine::GUIAutoLayout;
         GUIAutoLayout::Label(Text(kOverlayTitle), nullptr);
@@ -267,7 +264,7 @@ namespace game
         GUIAutoLayout::Label(String::Empty(), nullptr);
         Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(6);
         parts->at(0) = Text(kOverlayConfigLabel);
-        parts->at(1) = ClientConfig::clientTag;
+        parts->at(1) = hooks.clientTag != nullptr ? hooks.clientTag() : String::Empty();
         parts->at(2) = Text(kOverlayFpsLabel);
         parts->at(3) = System::ToString(Fps, Text(kOverlayFpsFormat));
         parts->at(4) = Text(kOverlayTicksLabel);
@@ -291,7 +288,10 @@ namespace game
     void AppMain::QuitApp()
     {
         Lock lock(ExitLock);
-        PlatformBridge::Quit();
+        if (hooks.quit != nullptr)
+            hooks.quit();
+        else
+            LevelLog::Error(Text(kNoQuitLog));
     }
 }
 

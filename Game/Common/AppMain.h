@@ -20,7 +20,12 @@
 //     read again (the UI service asked for them before the loader was set) and the handler
 //     gets launch event 3, loading complete, once: the form hands over to the first screen.
 //   - DelayCall: the action after that many seconds, as a coroutine on this behaviour.
-//   - QuitApp: the platform bridge's quit, under a lock on ExitLock.
+//   - QuitApp: the platform's quit, under a lock on ExitLock.
+//   - Hooks: what the layers above lend the start-up, each set by its own layer at start-up
+//     (the UI's resource service loads the start-up interface, the lobby's platform bridge
+//     quits, the lobby's alternate-server switch shows the debug overlay, the request layer's
+//     client config gives the tag it shows). One left unset is logged and skipped (an unset
+//     overlay switch hides the overlay).
 // Main thread, except the counter thread's Ticks.
 
 #include "Game/GameImages.h"
@@ -83,13 +88,24 @@ namespace game
         static constexpr int32_t kResourcesLoadMode = 0;
         static constexpr int32_t kLaunchCompleteEvent = 3;
         static constexpr const char* kLaunchLog = "AppMain: the assets are ready; handing over";
+        static constexpr const char* kNoStartInterfaceLog = "AppMain: nothing registered loads the start-up interface";
+        static constexpr const char* kNoQuitLog = "AppMain: nothing registered quits the application";
+
+        struct Hooks
+        {
+            void (*startInterface)();
+            void (*quit)();
+            bool (*overlayShown)();
+            Ref<System::String> (*clientTag)();
+        };
+        static inline Hooks hooks{};  // all null until the layers above register
 
         AppMain();
         static Ref<AppMain> get_Instance();
         static void set_Instance(Ref<AppMain> value) { s_Instance = value; }
         static void SetInstance(Ref<AppMain> value) { s_Instance = value; }
         // Creates the application object when there is none (mode becomes the run mode) and,
-        // without a root yet, has the panel registry load the start-up interface.
+        // without a root yet, has the start-up interface loaded.
         static void EnsureInstance(int32_t mode);
         static void RaiseAppEvent();
         static void MarkEvent() { AppEventRaised = true; }

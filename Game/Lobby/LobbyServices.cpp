@@ -1,5 +1,12 @@
 #include "Game/Lobby/LobbyServices.h"
 
+#include "Game/Common/AppMain.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
+#include "Game/Lobby/Club/ClubService.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
+
 #include "Platform/ClassLibrary/Action.h"
 
 #include "Game/Common/GameUi.h"
@@ -82,6 +89,38 @@ namespace game
             TimerCallback->Invoke();
     }
 
+}
+
+namespace game
+{
+    namespace
+    {
+        // Lent to the application's start-up, the request API and the room screen before they run.
+        struct LobbyServicesHooks
+        {
+            LobbyServicesHooks()
+            {
+                AppMain::hooks.overlayShown = [] { return ClientStatics::alternateServer; };
+                RequestApi::lobbyHooks.hallIsHome = [] { return ClientStatics::buildSetting >= 0; };
+                RequestApi::lobbyHooks.refreshLocation = [] {
+                    Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+                    if (!MorvaEngine::Object::op_Implicit(bridge))
+                        return false;
+                    bridge->RefreshLocation();
+                    return true;
+                };
+                RequestApi::lobbyHooks.forgetLobbyState = [] {
+                    PendingRoom::get_Instance()->Reset();
+                    ClubService::get_Instance()->clubModel->Reset();
+                };
+                SessionController::lobbyHooks.selectedClubCards = [] {
+                    Ref<ClubEntry> club = ClubService::get_Instance()->clubModel->SelectedClub();
+                    return club.Get() != nullptr ? club->ValueA : 0;
+                };
+                SessionController::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
+            }
+        } s_LobbyServicesHooks;
+    }
 }
 
 QUORAX_REGISTER(game::LobbyScreen, game::kGameImage)

@@ -1,4 +1,5 @@
 #include "Game/Lobby/PlatformBridge.h"
+#include "Game/Common/AppMain.h"
 #include "Game/Common/Panels/RequestPanels.h"
 #include "Game/Common/Services/SmallShared.h"
 
@@ -627,6 +628,18 @@ namespace game
     {
         co_yield New<MorvaEngine::WaitForSeconds>(kDelayedMessageSeconds);
         ShowBox(texts::kNoEntryBox, text, -1, 1);
+    }
+}
+
+namespace game
+{
+    namespace
+    {
+        // Lent to the application's start-up before it runs.
+        struct PlatformBridgeAppHooks
+        {
+            PlatformBridgeAppHooks() { AppMain::hooks.quit = &PlatformBridge::Quit; }
+        } s_PlatformBridgeAppHooks;
     }
 }
 

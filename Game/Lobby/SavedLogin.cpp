@@ -269,6 +269,25 @@ namespace game
     }
 }
 
+namespace game
+{
+    namespace
+    {
+        // The request API's sign-in errors reach the sign-in service's handler.
+        struct SavedLoginRequestHooks
+        {
+            SavedLoginRequestHooks()
+            {
+                RequestApi::lobbyHooks.reportError = [](int32_t code) {
+                    Ref<SavedLogin> service = SavedLogin::get_Instance();
+                    if (service.Get() != nullptr && service->resultCallback.Get() != nullptr)
+                        service->resultCallback->Invoke(code);
+                };
+            }
+        } s_SavedLoginRequestHooks;
+    }
+}
+
 QUORAX_REGISTER(game::SavedLogin, game::kGameImage)
 {
     QUORAX_FIELD(instance);

@@ -1,4 +1,5 @@
 #include "Game/Requests/ClientConfig.h"
+#include "Game/Common/AppMain.h"
 
 #include <string>
 
@@ -132,6 +133,18 @@ namespace game
             return;
         }
         api->configName = document->configName;
+    }
+}
+
+namespace game
+{
+    namespace
+    {
+        // Lent to the application's start-up before it runs.
+        struct ClientConfigAppHooks
+        {
+            ClientConfigAppHooks() { AppMain::hooks.clientTag = []() -> Ref<System::String> { return ClientConfig::clientTag; }; }
+        } s_ClientConfigAppHooks;
     }
 }
 

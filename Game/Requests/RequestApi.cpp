@@ -1,11 +1,8 @@
 #include "Game/Requests/RequestApi.h"
-#include "Game/Lobby/Club/ClubListModel.h"
-#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/SignInBuildSettings.h"
 
-#include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
@@ -16,7 +13,6 @@
 #include "Game/Common/ClientData.h"
 #include "Game/Common/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/TableViewBase.h"
@@ -284,7 +280,11 @@ namespace game
     Ref<String> RequestApi::GetSceneName(int32_t index)
     {
         if (index == 1)
-            return Text(ClientStatics::buildSetting >= 0 ? kSceneNames[8] : kSceneNames[2]);
+        {
+            if (lobbyHooks.hallIsHome == nullptr)
+                LevelLog::Error(QUORAX_STR("Nothing registered tells the lobby's home scene: the room list."));
+            return Text(lobbyHooks.hallIsHome != nullptr && lobbyHooks.hallIsHome() ? kSceneNames[8] : kSceneNames[2]);
+        }
         if (index == 4)
             return System::ToString(currentRoomKind + 10000);
         if (index >= 0 && index <= 8)
@@ -543,9 +543,10 @@ namespace game
 
     void RequestApi::ReportError(int32_t code)
     {
-        Ref<SavedLogin> service = SavedLogin::get_Instance();
-        if (service.Get() != nullptr && service->resultCallback.Get() != nullptr)
-            service->resultCallback->Invoke(code);
+        if (lobbyHooks.reportError != nullptr)
+            lobbyHooks.reportError(code);
+        else
+            LevelLog::Error(String::Concat(QUORAX_STR("Nothing registered hears the sign-in error "), System::ToString(code)));
     }
 
     void RequestApi::GoBack() { LeaveScene(true); }
@@ -598,8 +599,10 @@ namespace game
                 Debug::Log(QUORAX_STR("Back to the start."));
                 ChangeScene(0, -1);
                 myPlayer->State = 0;
-                PendingRoom::get_Instance()->Reset();
-                ClubService::get_Instance()->clubModel->Reset();
+                if (lobbyHooks.forgetLobbyState != nullptr)
+                    lobbyHooks.forgetLobbyState();
+                else
+                    LevelLog::Error(QUORAX_STR("Nothing registered forgets the lobby's state."));
                 SocketClient::get_Instance()->Close(false);
                 if (chooseServerAgain)
                     serverIndex = 0;
@@ -714,10 +717,7 @@ namespace game
             tickCount = 0;
             // Only a bridge woken in the scene can start the address fetch; the detached one
             // get_Instance makes before that would raise, and the countdowns after it would stop.
-            Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-            if (MorvaEngine::Object::op_Implicit(bridge))
-                bridge->RefreshLocation();
-            else
+            if (lobbyHooks.refreshLocation == nullptr || !lobbyHooks.refreshLocation())
                 LevelLog::Warning(Text(kNoBridgeForLocation));
         }
         for (int32_t i = 0; i < Count(players); ++i)

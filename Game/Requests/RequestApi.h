@@ -155,6 +155,17 @@ namespace game
         static constexpr const char* kAccountFile = "/login_name.dat";
 
         RequestApi();
+        // What the lobby lends the request API, set by the lobby at start-up; one left unset
+        // is logged and skipped (without the hall switch, scene 1 is the room list).
+        struct LobbyHooks
+        {
+            void (*reportError)(int32_t code);  // the sign-in service's error handler
+            void (*forgetLobbyState)();         // back at the start: the pending room, the club list
+            bool (*hallIsHome)();               // scene 1 is the hall (else the room list)
+            bool (*refreshLocation)();          // false: no platform bridge woken to fetch it
+        };
+        static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
+
         static Ref<RequestApi> get_Instance();
 
         // [SECTION] Accessors

@@ -493,6 +493,22 @@ namespace game
     }
 }
 
+namespace game
+{
+    namespace
+    {
+        // Lent to the application's start-up before it runs.
+        struct ResourceServiceAppHooks
+        {
+            ResourceServiceAppHooks() { AppMain::hooks.startInterface = [] {
+                // The start-up interface in mode 1 (not 10).
+                int32_t started = 0;
+                ResourceService::StartMainLoad(false, started, nullptr);
+            }; }
+        } s_ResourceServiceAppHooks;
+    }
+}
+
 QUORAX_REGISTER(game::FileData, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();

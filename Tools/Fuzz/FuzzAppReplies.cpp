@@ -6,7 +6,7 @@
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Session/MessageRouter.h"
+#include "Game/Lobby/LobbyMessages.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Managed([&] { game::AppEvents::TakeRecordLists(body); });
     if ((api->listEntries.Get() == nullptr) != (api->listGroups.Get() == nullptr))
         fuzz::Fail("one record list stored without the other");
-    fuzz::Managed([&] { game::MessageRouter::OnCodedText(body); });
+    fuzz::Managed([&] { game::LobbyMessages::OnCodedText(body); });
     fuzz::ReleaseFreedShadow();
     return 0;
 }

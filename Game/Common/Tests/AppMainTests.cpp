@@ -18,6 +18,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameDiagnostics.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/ClientConfig.h"
@@ -312,6 +313,47 @@ namespace
         EXPECT_FALSE(AppMain::AppEventRaised);
         AppMain::MarkEvent();
         EXPECT_TRUE(AppMain::AppEventRaised);
+    }
+
+    // The start-up names no layer above it: with the hooks they lend taken away, the quit
+    // and the start-up interface's load are logged and skipped, and the overlay stays hidden.
+    TEST_F(AppMainTest, WithNoHooksRegisteredTheStartUpLogsAndSkips)
+    {
+        const AppMain::Hooks saved = AppMain::hooks;
+        ASSERT_NE(saved.startInterface, nullptr);
+        ASSERT_NE(saved.quit, nullptr);
+        ASSERT_NE(saved.overlayShown, nullptr);
+        ASSERT_NE(saved.clientTag, nullptr);
+        static std::vector<std::pair<int32_t, std::string>> s_Lines;
+        s_Lines.clear();
+        Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        // The errors only (the start-up's information lines are no part of this).
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level == 2)
+                s_Lines.emplace_back(level, Utf8(text));
+        });
+        AppMain::hooks = AppMain::Hooks{};
+
+        Ref<AppMain> app = Woken("App");
+        lobby_test::ShellStandIn shell;
+        app->QuitApp();
+        EXPECT_EQ(shell.Count("requestQuit"), 0u);
+        ForgetRootInstance();
+        AppMain::ResetForTests();
+        game::ClientConfig::LoadMode = 0;
+        AppMain::EnsureInstance(7);
+        ASSERT_NE(AppMain::get_Instance().Get(), nullptr);
+        EXPECT_EQ(game::ClientConfig::LoadMode, 0);  // nothing loaded the start-up interface
+        AppMain::get_Instance()->DrawDebugOverlay();
+
+        AppMain::hooks = saved;
+        game::LevelLog::sink = before;
+        const std::vector<std::pair<int32_t, std::string>> expected = {
+            { 2, AppMain::kNoQuitLog },
+            { 2, AppMain::kNoStartInterfaceLog },
+        };
+        EXPECT_EQ(s_Lines, expected);
+        game::BaseFun::runMode = 0;
     }
 
     TEST_F(AppMainTest, AnInstanceIsMadeOnDemandOnlyWhenThereIsNone)

@@ -266,6 +266,46 @@ namespace
         clubs->changed = nullptr;
     }
 
+    // The request API names no lobby class: with the lobby's hooks taken away, the sign-in
+    // error, the back-to-the-start reset and the home scene's switch are logged and skipped.
+    TEST_F(RequestStateTest, WithoutTheLobbysHooksItLogsAndSkips)
+    {
+        const RequestApi::LobbyHooks saved = RequestApi::lobbyHooks;
+        ASSERT_NE(saved.reportError, nullptr);
+        ASSERT_NE(saved.forgetLobbyState, nullptr);
+        ASSERT_NE(saved.hallIsHome, nullptr);
+        ASSERT_NE(saved.refreshLocation, nullptr);
+        RequestApi::lobbyHooks = RequestApi::LobbyHooks{};
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            // This test's fixture has no screen loader either: only the missing hooks count here.
+            if (level == 2 && Utf8(text).rfind("Nothing registered", 0) == 0)
+                s_Errors.push_back(Utf8(text));
+        });
+        game::PendingRoom::get_Instance()->Index = 3;
+        game::ClientStatics::buildSetting = 0;  // the hall, were the switch registered
+        api->ReportError(5);
+        EXPECT_EQ(Utf8(api->GetSceneName(1)), Utf8(api->GetSceneName(2)));
+        SceneProbe scenes;
+        api->sceneIndex = 2;
+        api->myPlayer->State = 0;
+        api->GoBack();
+        EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 0 }));
+        EXPECT_EQ(game::PendingRoom::get_Instance()->Index, 3);
+        game::LevelLog::sink = before;
+        RequestApi::lobbyHooks = saved;
+        const std::vector<std::string> expected = {
+            "Nothing registered hears the sign-in error 5",
+            "Nothing registered tells the lobby's home scene: the room list.",
+            "Nothing registered forgets the lobby's state.",
+        };
+        EXPECT_EQ(s_Errors, expected);
+        EXPECT_EQ(Utf8(api->GetSceneName(1)), Utf8(api->GetSceneName(8)));
+        game::PendingRoom::get_Instance()->Reset();
+    }
+
     TEST_F(RequestStateTest, LeavingATableRoomShowsTheBoxOfItsCase)
     {
         game::SessionController::Instance = nullptr;

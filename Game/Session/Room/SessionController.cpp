@@ -15,10 +15,6 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/RoomNumberPad.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/Club/ClubListModel.h"
-#include "Game/Lobby/Club/ClubRecords.h"
-#include "Game/Lobby/Club/ClubService.h"
-#include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LobbySmallComponents.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -44,6 +40,20 @@
 
 namespace game
 {
+    namespace
+    {
+        // The platform's location record, or null (logged) while the lobby lent none.
+        Ref<LocationInfo> SessionLocation()
+        {
+            if (SessionController::lobbyHooks.location == nullptr)
+            {
+                LevelLog::Error(QUORAX_STR("Nothing registered gives the platform's location."));
+                return Ref<LocationInfo>();
+            }
+            return SessionController::lobbyHooks.location();
+        }
+    }
+
     using MorvaEngine::Object;
     using System::String;
 
@@ -108,7 +118,10 @@ namespace game
         KindText = text;
         int32_t kind;
         if (System::TryParse<int32_t>(text, kind))
-            PlatformBridge::get_location()->Kind = kind;
+        {
+            if (Ref<LocationInfo> location = SessionLocation(); location.Get() != nullptr)
+                location->Kind = kind;
+        }
     }
 
     void SessionController::InitCanvas()
@@ -189,8 +202,12 @@ namespace game
     {
         if (PlayMode == 1)
         {
-            Ref<ClubEntry> club = ClubService::get_Instance()->clubModel->SelectedClub();
-            return club.Get() != nullptr ? club->ValueA : 0;
+            if (lobbyHooks.selectedClubCards == nullptr)
+            {
+                LevelLog::Error(QUORAX_STR("Nothing registered gives the selected club's cards."));
+                return 0;
+            }
+            return lobbyHooks.selectedClubCards();
         }
         return RequestApi::get_Instance()->get_MyPlayer()->ValueD;
     }
@@ -251,15 +268,47 @@ namespace game
         }
     }
 
-    Ref<String> SessionController::CoordYText() { return System::ToString(PlatformBridge::get_location()->Y); }
-    void SessionController::SetCoordYText(StringRef text) { SetNumberText(PlatformBridge::get_location()->Y, text); }
-    Ref<String> SessionController::CoordXText() { return System::ToString(PlatformBridge::get_location()->X); }
-    void SessionController::SetCoordXText(StringRef text) { SetNumberText(PlatformBridge::get_location()->X, text); }
+    Ref<String> SessionController::CoordYText()
+    {
+        Ref<LocationInfo> location = SessionLocation();
+        return location.Get() != nullptr ? System::ToString(location->Y) : String::Empty();
+    }
+    void SessionController::SetCoordYText(StringRef text)
+    {
+        if (Ref<LocationInfo> location = SessionLocation(); location.Get() != nullptr)
+            SetNumberText(location->Y, text);
+    }
+    Ref<String> SessionController::CoordXText()
+    {
+        Ref<LocationInfo> location = SessionLocation();
+        return location.Get() != nullptr ? System::ToString(location->X) : String::Empty();
+    }
+    void SessionController::SetCoordXText(StringRef text)
+    {
+        if (Ref<LocationInfo> location = SessionLocation(); location.Get() != nullptr)
+            SetNumberText(location->X, text);
+    }
     // The record's third text (TextC of the platform's record) is the device identifier.
-    Ref<String> SessionController::ExtraTextC() { return PlatformBridge::get_location()->DeviceId; }
-    void SessionController::SetExtraTextC(StringRef value) { PlatformBridge::get_location()->DeviceId = value; }
-    Ref<String> SessionController::ExtraTextH() { return PlatformBridge::get_location()->TextH; }
-    void SessionController::SetExtraTextH(StringRef value) { PlatformBridge::get_location()->TextH = value; }
+    Ref<String> SessionController::ExtraTextC()
+    {
+        Ref<LocationInfo> location = SessionLocation();
+        return location.Get() != nullptr ? location->DeviceId : String::Empty();
+    }
+    void SessionController::SetExtraTextC(StringRef value)
+    {
+        if (Ref<LocationInfo> location = SessionLocation(); location.Get() != nullptr)
+            location->DeviceId = value;
+    }
+    Ref<String> SessionController::ExtraTextH()
+    {
+        Ref<LocationInfo> location = SessionLocation();
+        return location.Get() != nullptr ? location->TextH : String::Empty();
+    }
+    void SessionController::SetExtraTextH(StringRef value)
+    {
+        if (Ref<LocationInfo> location = SessionLocation(); location.Get() != nullptr)
+            location->TextH = value;
+    }
 
     void SessionController::ShowBusyNotice() { NoticeService::get_Instance()->Show(session_texts::SessionBusy()); }
 
@@ -269,7 +318,7 @@ namespace game
         Ref<ReqG5013> body = New<ReqG5013>();
         body->Text1 = System::ToString(number);
         body->Text2 = String::Empty();
-        body->LocationInfo = PlatformBridge::get_location();
+        body->LocationInfo = SessionLocation();
         if (Object::op_Implicit(DigitPad))
             DigitPad->Clear();
         Ref<MsgHead> header = New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + 5013);

@@ -21,6 +21,9 @@
 // saved room | room queries and round rows | expiry, room-end timer and vote | senders and
 // shares | panel lifecycle | item binding and commands | pages | data. The room panels the
 // screen shows are in RoomPanels.h.
+//   - What the lobby lends the screen (lobbyHooks, set by the lobby at start-up): the
+//     selected club's cards (a club room's card count) and the platform's location record.
+//     Unset: logged, and the count is 0, the location texts empty and nothing written.
 
 #include "Game/Common/PagedScreenBase.h"
 #include "Managed/Api/Math/Color.h"
@@ -56,6 +59,7 @@ namespace game
 {
     class MsgHead;
     class RoomInfo;
+    class LocationInfo;
     class ReqG5020;
     class GameEntry;
     class ListView;
@@ -125,6 +129,12 @@ namespace game
         QUORAX_CCTOR(SessionController)
 
     public:
+        struct LobbyHooks
+        {
+            int32_t (*selectedClubCards)();   // 0 without a selected club
+            Ref<LocationInfo> (*location)();  // the platform's location record
+        };
+        static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
         using Callback = System::Action<>;
         using VoiceCallback = System::Action<uint8_t, uint8_t, bool>;
         using ScoreArray = Array<Ref<SeatScore>>;

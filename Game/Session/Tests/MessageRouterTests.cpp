@@ -181,6 +181,53 @@ namespace
         EXPECT_TRUE(Logged(2, "without a header"));
     }
 
+    // The router names no layer above it: with their handlers taken away, each kind's message
+    // is logged and skipped (no panel action), the heartbeat still stamps.
+    TEST_F(RoomTest, WithNothingRegisteredEachKindIsLoggedAndSkipped)
+    {
+        using Kind = MessageRouter::Kind;
+        const Kind kinds[] = { Kind::Club, Kind::Server, Kind::SessionReply, Kind::SessionCheck, Kind::Game };
+        MessageRouter::Handler saved[std::size(kinds)];
+        for (size_t i = 0; i < std::size(kinds); ++i)
+        {
+            saved[i] = MessageRouter::GetHandler(kinds[i]);
+            ASSERT_NE(saved[i], nullptr) << "the lobby registers every kind at start-up";
+            MessageRouter::SetHandler(kinds[i], nullptr);
+        }
+        struct Case
+        {
+            int32_t id;
+            const char* logged;
+        };
+        const Case cases[] = {
+            { 70003, "No club handler; message skipped: 70003" },
+            { 2, "No server handler; message skipped: 2" },
+            { 30001, "No session reply handler; message skipped: 30001" },
+            { 30007, "No session check handler; message skipped: 30007" },
+            { kBase + 5002, "No game handler; message skipped: " },
+            { 70002, "No game handler; message skipped: 70002" },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.id);
+            Engine().time = 3.0f;
+            SocketClient::LastReceiveTime = 0.0f;
+            Outcome done;
+            Route(c.id, R"({"Type":1,"Result":4,"Expected":4})");
+            EXPECT_EQ(SocketClient::LastReceiveTime, 3.0f);
+            EXPECT_TRUE(done().empty());
+            EXPECT_TRUE(Logged(2, c.logged));
+        }
+        // An out-of-range kind is refused, not written past the table.
+        MessageRouter::SetHandler(Kind::Count, saved[0]);
+        EXPECT_EQ(MessageRouter::GetHandler(Kind::Count), nullptr);
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            MessageRouter::SetHandler(kinds[i], saved[i]);
+        Outcome done;
+        Route(30006, "");
+        EXPECT_EQ(done(), (std::vector<std::string>{ kHide }));
+    }
+
     TEST_F(RoomTest, FixedIdsGoToTheClubServiceTheRecordScreenOrTheGameRouter)
     {
         struct Case

@@ -343,6 +343,40 @@ namespace
         EXPECT_EQ(game::PlatformBridge::get_location()->X, 2.5);
     }
 
+    // The room screen names no lobby class: with the lobby's hooks taken away, a club room's
+    // card count is 0, the location texts are empty and nothing is written, each logged.
+    TEST_F(RoomTest, WithoutTheLobbysHooksTheScreenLogsAndSkips)
+    {
+        const SessionController::LobbyHooks saved = SessionController::lobbyHooks;
+        ASSERT_NE(saved.selectedClubCards, nullptr);
+        ASSERT_NE(saved.location, nullptr);
+        Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
+        clubs->clubs = New<game::ClubListModel::ClubList>();
+        Ref<game::ClubEntry> club = New<game::ClubEntry>();
+        club->ValueA = 33;
+        clubs->clubs->Add(club);
+        clubs->SetSelectedIndex(0);
+        game::PlatformBridge::get_location()->X = 1.0;
+        game::PlatformBridge::get_location()->DeviceId = Str("device");
+        SessionController::lobbyHooks = SessionController::LobbyHooks{};
+
+        controller->PlayMode = 1;
+        EXPECT_EQ(controller->CardCount(), 0);
+        EXPECT_TRUE(Logged(2, "Nothing registered gives the selected club's cards."));
+        SessionController::SetCoordXText(Str("2.5"));
+        controller->SetExtraTextC(Str("other"));
+        EXPECT_EQ(Utf8(SessionController::CoordXText()), "");
+        EXPECT_EQ(Utf8(controller->ExtraTextC()), "");
+        EXPECT_TRUE(Logged(2, "Nothing registered gives the platform's location."));
+
+        SessionController::lobbyHooks = saved;
+        EXPECT_EQ(game::PlatformBridge::get_location()->X, 1.0);
+        EXPECT_EQ(Utf8(game::PlatformBridge::get_location()->DeviceId), "device");
+        EXPECT_EQ(controller->CardCount(), 33);
+        controller->PlayMode = 0;
+        clubs->Reset();
+    }
+
     TEST_F(RoomTest, TheCanvasKeepsItsSortingOrderAndPagesBindOnlyWhenShown)
     {
         controller->PanelCanvas = Cast<MorvaEngine::Canvas>(Engine().AddComponent(Object("Canvas"), ClassOf<MorvaEngine::Canvas>()));

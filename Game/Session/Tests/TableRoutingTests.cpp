@@ -7,6 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/TableViewBase.h"
+#include "Game/Lobby/LobbyMessages.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
@@ -18,6 +19,7 @@ namespace table_routing_tests
 namespace
 {
     using namespace room_test;
+    using game::LobbyMessages;
     using game::MessageRouter;
 
     // A table view that keeps what the router hands it.
@@ -92,8 +94,8 @@ namespace
     {
         api->tableView = nullptr;
         api->myPlayer->State = 4;
-        MessageRouter::OnTableMessage(Str("first"));
-        MessageRouter::OnTableMessage(Str("second"));
+        LobbyMessages::OnTableMessage(Str("first"));
+        LobbyMessages::OnTableMessage(Str("second"));
         ASSERT_EQ(api->pendingMessages->get_Count(), 2);
         EXPECT_EQ(Utf8(api->pendingMessages->get_Item(1)->Body), "second");
         EXPECT_EQ(api->pendingMessages->get_Item(0)->Header->MsgId, kGame * 10000 + 5004);
@@ -158,7 +160,7 @@ namespace
                 current = New<RecordingCardGame>();
             game::GameBase::current = current;
             api->set_CurrentTable(c.game == Game::Bound || c.game == Game::OtherKind ? current : Ref<game::GameBase>());
-            MessageRouter::OnTableMessage(Str("Ym9keQ=="));
+            LobbyMessages::OnTableMessage(Str("Ym9keQ=="));
             if (c.received != nullptr)
             {
                 EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ c.received }) << c.name;
@@ -179,9 +181,9 @@ namespace
         api->myPlayer->State = 4;
         Ref<RecordingCardGame> cardGame = New<RecordingCardGame>();
         game::GameBase::SetCurrent(cardGame);
-        MessageRouter::OnTableMessage(Str("early"));
+        LobbyMessages::OnTableMessage(Str("early"));
         cardGame->BindTable();
-        MessageRouter::OnTableMessage(Str("live"));
+        LobbyMessages::OnTableMessage(Str("live"));
         EXPECT_EQ(RecordingTableView::Received(), (std::vector<std::string>{ "game:early", "game:live" }));
         EXPECT_EQ(api->pendingMessages->get_Count(), 0);
     }
@@ -202,7 +204,7 @@ namespace
             LevelLines().clear();
             api->myPlayer->State = 2;
             api->tableConfig->tableSwitch = c.tableSwitch;
-            MessageRouter::OnTableMessage(Str("body"));
+            LobbyMessages::OnTableMessage(Str("body"));
             EXPECT_EQ(api->myPlayer->State, c.stateAfter) << c.tableSwitch;
             EXPECT_EQ(RecordingTableView::Received(),
                       c.delivered ? std::vector<std::string>{ "table:body" } : std::vector<std::string>{})
@@ -216,8 +218,8 @@ namespace
     {
         api->myPlayer = nullptr;
         UseRecordingView();
-        MessageRouter::OnTableMessage(Str("body"));
-        MessageRouter::OnCodedText(Str(Coded(100, "v", "t").c_str()));
+        LobbyMessages::OnTableMessage(Str("body"));
+        LobbyMessages::OnCodedText(Str(Coded(100, "v", "t").c_str()));
         EXPECT_TRUE(RecordingTableView::Received().empty());
         EXPECT_EQ(api->pendingMessages->get_Count(), 0);
     }
@@ -242,7 +244,7 @@ namespace
             UseRecordingView();
             RecordingTableView::Received().clear();
             api->myPlayer->State = 3;
-            MessageRouter::OnCodedText(Str(Coded(c.kind, "V", c.text).c_str()));
+            LobbyMessages::OnCodedText(Str(Coded(c.kind, "V", c.text).c_str()));
             EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ c.passed }) << c.kind;
         }
     }
@@ -253,10 +255,10 @@ namespace
         for (int32_t state : { 0, 1, 5 })
         {
             api->myPlayer->State = state;
-            MessageRouter::OnCodedText(Str(Coded(100, "V", "x").c_str()));
+            LobbyMessages::OnCodedText(Str(Coded(100, "V", "x").c_str()));
         }
         api->myPlayer->State = 4;
-        MessageRouter::OnCodedText(Str("{broken"));
+        LobbyMessages::OnCodedText(Str("{broken"));
         EXPECT_TRUE(RecordingTableView::Received().empty());
         EXPECT_TRUE(Logged(2, game::app_texts::kCodedUnreadable));
     }
@@ -272,12 +274,12 @@ namespace
             {
                 LevelLines().clear();
                 RecordingTableView::Received().clear();
-                MessageRouter::OnCodedText(Str(Coded(kind, "V", text).c_str()));
+                LobbyMessages::OnCodedText(Str(Coded(kind, "V", text).c_str()));
                 EXPECT_TRUE(RecordingTableView::Received().empty()) << kind << " " << text;
                 EXPECT_TRUE(Logged(2, game::app_texts::kCodedTooFewParts)) << kind << " " << text;
             }
         LevelLines().clear();
-        MessageRouter::OnCodedText(Str(Coded(2, "V", "a|b|c").c_str()));
+        LobbyMessages::OnCodedText(Str(Coded(2, "V", "a|b|c").c_str()));
         EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ "coded:2:a|b|V" });
         EXPECT_FALSE(Logged(2, game::app_texts::kCodedTooFewParts));
     }
@@ -291,17 +293,17 @@ namespace
             p->UserId = id;
             players->Add(p);
         }
-        MessageRouter::OnPlayerRemoved(Str("1"));
+        LobbyMessages::OnPlayerRemoved(Str("1"));
         ASSERT_EQ(players->get_Count(), 2);
         EXPECT_EQ(players->get_Item(1)->UserId, 12);
-        MessageRouter::OnPlayerRemoved(Str("not a number"));  // reads as 0
+        LobbyMessages::OnPlayerRemoved(Str("not a number"));  // reads as 0
         ASSERT_EQ(players->get_Count(), 1);
         EXPECT_EQ(players->get_Item(0)->UserId, 12);
         for (const char* body : { "1", "-1" })
         {
             try
             {
-                MessageRouter::OnPlayerRemoved(Str(body));
+                LobbyMessages::OnPlayerRemoved(Str(body));
                 ADD_FAILURE() << body;
             }
             catch (const QuoraxExceptionWrapper& w)

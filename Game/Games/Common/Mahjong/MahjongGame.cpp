@@ -5,6 +5,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Lobby/LobbyMessages.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -139,6 +140,25 @@ namespace game
             seatedHandler->Invoke();
         LevelLog::Info(MahjongGameText(kMahjongGameSeatedLog));
         GameBase::RefreshSeatedState();
+    }
+
+    namespace
+    {
+        // Table data with no table view goes to the current tile game once its table has
+        // installed the record handler.
+        bool MahjongGameTakesTableData(Ref<String> body)
+        {
+            Ref<MahjongGame> tileGame = GameBase::CurrentAs<MahjongGame>();
+            if (tileGame.Get() == nullptr || tileGame->rawDataHandler.Get() == nullptr)
+                return false;
+            tileGame->OnTableData(body);
+            return true;
+        }
+
+        struct MahjongGameSinkRegistration
+        {
+            MahjongGameSinkRegistration() { LobbyMessages::SetGameTableSink(&MahjongGameTakesTableData); }
+        } s_MahjongGameSinkRegistration;
     }
 }
 
