@@ -600,6 +600,10 @@ namespace game
                 myPlayer->State = 0;
                 PendingRoom::get_Instance()->Reset();
                 ClubService::get_Instance()->clubModel->Reset();
+                // The game chosen goes with the session: the next sign-in's hall entry would
+                // log in to it again, with the game id the disconnect clears.
+                currentEntry = nullptr;
+                ResetEntryState();
                 SocketClient::get_Instance()->Close(false);
                 if (chooseServerAgain)
                     serverIndex = 0;
