@@ -603,6 +603,10 @@ namespace game
                     lobbyHooks.forgetLobbyState();
                 else
                     LevelLog::Error(QUORAX_STR("Nothing registered forgets the lobby's state."));
+                // The game chosen goes with the session: the next sign-in's hall entry would
+                // log in to it again, with the game id the disconnect clears.
+                currentEntry = nullptr;
+                ResetEntryState();
                 SocketClient::get_Instance()->Close(false);
                 if (chooseServerAgain)
                     serverIndex = 0;

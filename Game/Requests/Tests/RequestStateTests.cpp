@@ -244,8 +244,13 @@ namespace
             EXPECT_EQ(scenes.Entered(), c.entered) << c.scene << "/" << c.state;
         }
         // Back to the start: signed out of the table, the server choice starts again at 0, and
-        // the next user finds no club of this one.
+        // the next user finds no club of this one, nor the game this one chose.
         EXPECT_EQ(api->myPlayer->State, -1);
+        Ref<game::GameEntry> chosen = New<game::GameEntry>();
+        chosen->GameId = 1;
+        chosen->MessageGameId = 1;
+        api->SelectGameEntry(chosen);
+        ASSERT_EQ(api->currentEntry.Get(), chosen.Get());
         Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
         clubs->clubs = New<game::ClubListModel::ClubList>();
         clubs->clubs->Add(New<game::ClubEntry>());
@@ -258,6 +263,7 @@ namespace
         api->myPlayer->State = 0;
         api->GoBack();
         EXPECT_EQ(api->serverIndex, 0);
+        EXPECT_EQ(api->currentEntry.Get(), nullptr);
         EXPECT_EQ(game::PendingRoom::get_Instance()->Index, -1);
         EXPECT_EQ(clubs->clubs.Get(), nullptr);
         EXPECT_EQ(clubs->ownerUserId, -1);
