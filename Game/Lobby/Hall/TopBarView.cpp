@@ -28,17 +28,22 @@ namespace game
         if (player.Get() == nullptr)
             return;
         const int64_t coins = player->get_Coins();
-        if (!always && player.Get() == m_Shown.Get() && String::op_Equality(player->Nickname, m_ShownName) && coins == m_ShownCoins)
+        const int32_t points = player->ValueB;
+        if (!always && player.Get() == m_Shown.Get() && String::op_Equality(player->Nickname, m_ShownName) && coins == m_ShownCoins &&
+            points == m_ShownPoints)
             return;
         m_Shown = player;
         m_ShownName = player->Nickname;
         m_ShownCoins = coins;
+        m_ShownPoints = points;
         if (MorvaEngine::Object::op_Implicit(nicknameLabel))
             nicknameLabel->set_text(player->Nickname != nullptr ? player->Nickname : String::Empty());
         if (MorvaEngine::Object::op_Implicit(initialLabel))
             initialLabel->set_text(FirstGlyph(player->Nickname));
         if (MorvaEngine::Object::op_Implicit(coinsLabel))
             coinsLabel->set_text(AmountFormat::ToShortText(coins));
+        if (MorvaEngine::Object::op_Implicit(pointsLabel))
+            pointsLabel->set_text(System::ToString(points));
     }
 }
 
@@ -47,9 +52,11 @@ QUORAX_REGISTER(game::TopBarView, game::kGameImage)
     QUORAX_FIELD(nicknameLabel);
     QUORAX_FIELD(initialLabel);
     QUORAX_FIELD(coinsLabel);
+    QUORAX_FIELD(pointsLabel);
     QUORAX_FIELD(m_Shown, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_ShownName, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_ShownCoins, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(m_ShownPoints, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(OnEnable, QUORAX_PRIVATE);
     QUORAX_METHOD(Update, QUORAX_PRIVATE);

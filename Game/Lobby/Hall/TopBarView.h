@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] TopBarView: the hall's top bar, the signed-in player at a glance: the nickname,
-// its first character on the avatar circle, and the coins in the short form the hall's item
-// binders use (AmountFormat::ToShortText). It shows the request API's player each frame the
-// player or the values changed (nothing without a player: the labels stay as they are).
+// its first character on the avatar circle, the coins in the short form the hall's item
+// binders use (AmountFormat::ToShortText) and, where a screen spends them (the exchange), the
+// points in full. It shows the request API's player each frame the player or the values
+// changed (nothing without a player: the labels stay as they are; a label unset is skipped).
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -31,6 +32,7 @@ namespace game
         Ref<MorvaEngine::UI::Text> nicknameLabel;
         Ref<MorvaEngine::UI::Text> initialLabel;
         Ref<MorvaEngine::UI::Text> coinsLabel;
+        Ref<MorvaEngine::UI::Text> pointsLabel;
 
     private:
         void Show(bool always);
@@ -38,5 +40,6 @@ namespace game
         Ref<PlayerInfo> m_Shown;
         Ref<System::String> m_ShownName;
         int64_t m_ShownCoins;
+        int32_t m_ShownPoints;
     };
 }
