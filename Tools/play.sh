@@ -19,8 +19,9 @@
 # the data-folder builder options (--engine-only: the engine's own level; the tests of this
 # script).
 # When NAME.platform sits beside the script, its words are the platform's options for the run:
-# only "--seed N" (the table host's deals) and "--bot-delay SECONDS" (the bots' think time), so
-# a script's hands are dealt the same every run; any other word refuses the run.
+# only "--seed N" (the table host's deals), "--bot-delay SECONDS" (the bots' think time) and
+# "--next-hand SECONDS" (the waiting table's time before the next deal), so a script's hands
+# are dealt the same every run; any other word refuses the run.
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
 # must have come, in that order; other ids may come between and after; "!ID" says that id
@@ -52,7 +53,7 @@ if [ -f "$options_file" ]; then
   for ((i = 0; i < ${#words[@]}; i += 2)); do
     case "${words[i]}" in
       --seed) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --seed takes a whole number" >&2; exit 2; } ;;
-      --bot-delay) [[ "${words[i + 1]:-}" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play: $(basename "$options_file"): --bot-delay takes seconds" >&2; exit 2; } ;;
+      --bot-delay|--next-hand) [[ "${words[i + 1]:-}" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play: $(basename "$options_file"): ${words[i]} takes seconds" >&2; exit 2; } ;;
       *) echo "play: $(basename "$options_file"): \"${words[i]}\" is not a platform option a script may ask for" >&2; exit 2 ;;
     esac
     platform_options+=("${words[i]}" "${words[i + 1]}")

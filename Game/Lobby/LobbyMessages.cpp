@@ -123,10 +123,11 @@ namespace game
             return copy;
         }
 
+        // A table opened from the hall has no room session: nobody is seated in a room there.
         bool RouterIsSeated()
         {
             Ref<SessionController> controller = SessionController::Instance;
-            return controller->get_IsSeated();
+            return MorvaEngine::Object::op_Implicit(controller) && controller->get_IsSeated();
         }
     }
 
@@ -415,9 +416,10 @@ namespace game
                 api->roundSlot = api->get_MyPlayer()->Slots->at(2);
                 if (RouterIsSeated())
                 {
-                    Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
-                    room->CurrentRound = room->FinishedRounds + 1;
-                    SessionController::Instance->RoomStatusItem->Refresh();
+                    if (Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom; room.Get() != nullptr)
+                        room->CurrentRound = room->FinishedRounds + 1;
+                    if (Ref<RoomStatusItem> status = SessionController::Instance->RoomStatusItem; MorvaEngine::Object::op_Implicit(status))
+                        status->Refresh();
                 }
                 if (api->tableView.Get() != nullptr)
                     api->tableView->OnRoundEnd();

@@ -1,7 +1,8 @@
 // morva_local_platform: the local platform as a program.
-//   morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS]
+//   morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS]
 // --seed seeds the table host's deals (default: the time at start; logged with every deal),
-// --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs).
+// --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs), --next-hand the
+// waiting table's time before the next deal (default 3 s; longer for scripts that leave it).
 // Prints "ready web=127.0.0.1:P game=127.0.0.1:G ca=FILE" once both servers listen, serves
 // until SIGTERM or SIGINT and exits 0; 1 when it cannot start (the reason on standard
 // error), 2 for bad arguments. Fault words appended to RUN/control (LocalPlatform.h) are done
@@ -24,14 +25,14 @@
 namespace
 {
     volatile sig_atomic_t s_LocalPlatformStop = 0;
-    constexpr double kLongestBotDelay = 60.0;
+    constexpr double kLongestDelay = 60.0;  // the longest of the timed options
     constexpr useconds_t kControlPollMicroseconds = 100 * 1000;
 
     void OnStopSignal(int) { s_LocalPlatformStop = 1; }
 
     int Usage(const char* problem)
     {
-        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS]\n",
+        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS]\n",
                 problem);
         return 2;
     }
@@ -52,7 +53,7 @@ namespace
     {
         char* end = nullptr;
         const double value = strtod(text, &end);
-        if (end == text || *end != '\0' || !(value >= 0.0) || value > kLongestBotDelay)
+        if (end == text || *end != '\0' || !(value >= 0.0) || value > kLongestDelay)
             return false;
         *seconds = value;
         return true;
@@ -86,6 +87,11 @@ int main(int argc, char** argv)
         {
             if (!ReadSeconds(argv[++i], &options.table.botDelay))
                 return Usage("--bot-delay takes seconds from 0 to 60");
+        }
+        else if (strcmp(argv[i], "--next-hand") == 0 && i + 1 < argc)
+        {
+            if (!ReadSeconds(argv[++i], &options.table.nextHandSeconds))
+                return Usage("--next-hand takes seconds from 0 to 60");
         }
         else
             return Usage(argv[i]);

@@ -494,6 +494,41 @@ namespace
         EXPECT_TRUE(Calls().empty());
     }
 
+    // A table opened from the hall: no room session controller, a live one not seated in a
+    // room, or a seated one without a room or status item; the round end and the return to
+    // waiting still reach every player.
+    TEST_F(RoomTest, RoundEndAtAHallTableWithoutARoom)
+    {
+        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        players->Add(Player(700, 41));
+        players->Add(Player(kMe, 42));
+        RequestApi::get_Instance()->get_MyPlayer()->Slots->at(2) = 6;
+        RequestApi::get_Instance()->tableView = nullptr;
+        struct Case { const char* what; bool controllerGone; bool seated; };
+        for (const Case& c : { Case{ "no controller", true, false }, Case{ "not seated", false, false }, Case{ "seated, no room", false, true } })
+        {
+            Ref<SessionController> kept = SessionController::Instance;
+            if (c.controllerGone)
+                SessionController::Instance = nullptr;
+            controller->IsSeated = c.seated;
+            Ref<game::RoomStatusItem> status = controller->RoomStatusItem;
+            controller->RoomStatusItem = nullptr;
+            RoomSession::get_Instance()->CurrentRoom = nullptr;
+            for (int32_t i = 0; i < players->get_Count(); ++i)
+                players->get_Item(i)->Kind = 0;
+            RequestApi::get_Instance()->roundSlot = 0;
+            EXPECT_FALSE(Raises<System::Exception>([&] { Route(kBase + 5008, ""); })) << c.what;
+            EXPECT_EQ(players->get_Item(0)->Kind, 4) << c.what;
+            EXPECT_EQ(RequestApi::get_Instance()->roundSlot, 6) << c.what;
+            players->get_Item(1)->Slots->at(5) = 4;
+            EXPECT_FALSE(Raises<System::Exception>([&] { Route(kBase + 5009, ""); })) << c.what;
+            EXPECT_EQ(players->get_Item(1)->Slots->at(5), -1) << c.what;
+            EXPECT_EQ(players->get_Item(1)->Kind, c.seated ? 2 : 1) << c.what;
+            controller->RoomStatusItem = status;
+            SessionController::Instance = kept;
+        }
+    }
+
     TEST_F(RoomTest, RoomCodesReachTheDispatcher)
     {
         UseRoom(FourRoom());

@@ -143,7 +143,7 @@ namespace shed_game_scenario
     }
 
     // The table scene of the content, once loaded: its root, its view and its click items by
-    // key (the items under "Buttons", and the hand cards' key). Static storage is a root for
+    // key (the items under "Buttons" and "AutoPlayState", and the hand cards' key). Static storage is a root for
     // the collector.
     template<int32_t S>
     shed_scene::ShedTableScene<S>& Loaded()
@@ -172,11 +172,15 @@ namespace shed_game_scenario
         scene.root = root;
         using Items = typename shed_scene::ShedTableScene<S>::Items;
         scene.buttons = quorax::New<Items>();
-        const GameObjectRef buttons = game_scenario::FindPath(name + "/Buttons");
-        Ref<quorax::Array<Ref<game::UiItem>>> items =
-            buttons.Get() != nullptr ? buttons->template GetComponentsInChildren<game::UiItem>(true) : Ref<quorax::Array<Ref<game::UiItem>>>();
-        for (int32_t i = 0; items.Get() != nullptr && i < items->get_Length(); ++i)
-            scene.buttons->set_Item(items->at(i)->get_gameObject()->get_name(), items->at(i));
+        // The switch off of automatic play sits with the automatic-play mark, the rest under Buttons.
+        for (const char* holder : { "/Buttons", "/AutoPlayState" })
+        {
+            const GameObjectRef buttons = game_scenario::FindPath(name + holder);
+            Ref<quorax::Array<Ref<game::UiItem>>> items =
+                buttons.Get() != nullptr ? buttons->template GetComponentsInChildren<game::UiItem>(true) : Ref<quorax::Array<Ref<game::UiItem>>>();
+            for (int32_t i = 0; items.Get() != nullptr && i < items->get_Length(); ++i)
+                scene.buttons->set_Item(items->at(i)->get_gameObject()->get_name(), items->at(i));
+        }
         PendingTable().clear();
         return scene;
     }
