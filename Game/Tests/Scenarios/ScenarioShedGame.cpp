@@ -62,6 +62,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/TickRelay.h"
 #include "Game/Requests/Tests/Support/GateRequests.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -664,6 +665,12 @@ namespace
         // The server's waiting table comes a while after the round's end; the virtual clock
         // runs the settlement's ten seconds faster than that while, so the client's queue holds
         // it until the settlement is over.
+        // The scene's tick relay hands received messages over each frame: it rests meanwhile,
+        // so that a machine under load, slower than the server's clock, still holds them.
+        Ref<game::TickRelay> relay = game::TickRelay::get_Instance();
+        const bool relayed = MorvaEngine::Object::op_Implicit(relay) && relay->get_enabled();
+        if (relayed)
+            relay->set_enabled(false);
         std::vector<std::string> countdown;
         CHECK(Until(
             [&] {
@@ -673,6 +680,8 @@ namespace
                 return !Shown(rules->settlementPanel);
             },
             false, kFrameBudget, kSettlementFrame));
+        if (relayed)
+            relay->set_enabled(true);
         std::vector<std::string> expected;
         for (int32_t s = 10; s >= 2; --s)
             expected.push_back(std::to_string(s) + "s");
