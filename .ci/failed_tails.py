@@ -43,14 +43,31 @@ def failed_blocks(log_text):
             name = None
 
 
+def still_failed(temporary):
+    """The entries ctest lists as failed at the end (a rerun that passed is not among them);
+    None when it wrote no list."""
+    listed = os.path.join(temporary, "LastTestsFailed.log")
+    if not os.path.exists(listed):
+        return None
+    with open(listed, errors="replace") as f:
+        return {line.strip().partition(":")[2] for line in f if ":" in line}
+
+
 def collect(build_dir, out_file):
-    log = os.path.join(build_dir, "Testing", "Temporary", "LastTest.log")
+    temporary = os.path.join(build_dir, "Testing", "Temporary")
+    log = os.path.join(temporary, "LastTest.log")
     if not os.path.exists(log):
         return
     with open(log, errors="replace") as f:
         text = f.read()
+    failed = still_failed(temporary)
+    # An entry run twice keeps its last failed run only.
+    last = {}
+    for name, output, result in failed_blocks(text):
+        if failed is None or name in failed:
+            last[name] = (output, result)
     with open(out_file, "a") as out:
-        for name, output, result in failed_blocks(text):
+        for name, (output, result) in last.items():
             kept = [l for l in output if not NOISE.match(l)][-TAIL_LINES:]
             out.write(f"=== {name} ({os.path.basename(build_dir.rstrip('/'))}): {result} Its last lines:\n")
             out.write("".join(l + "\n" for l in kept))

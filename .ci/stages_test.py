@@ -431,6 +431,12 @@ class FailedTailsTest(unittest.TestCase):
             failed_tails.collect(os.path.join(tree, "asan"), out)
             failed_tails.collect(os.path.join(tree, "missing"), out)  # no log: nothing, no error
             lines = open(out).read().splitlines()
+            # Once ctest lists what failed at the end, an entry that passed its rerun is left out.
+            with open(os.path.join(tree, "asan", "Testing", "Temporary", "LastTestsFailed.log"), "w") as f:
+                f.write("7:another\n")
+            rerun = os.path.join(tree, "rerun")
+            failed_tails.collect(os.path.join(tree, "asan"), rerun)
+            self.assertFalse(os.path.exists(rerun) and open(rerun).read())
         self.assertEqual(lines[0], "=== slow.GCStress (asan): Test Failed. Its last lines:")
         self.assertEqual(len(lines), 1 + failed_tails.TAIL_LINES)
         self.assertEqual(lines[-1], "CHECK failed: line 99 of the scenario")

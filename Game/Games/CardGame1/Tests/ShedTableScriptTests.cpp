@@ -3,6 +3,7 @@
 // by the loopback game server to a plain socket that sends the expected records.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -34,11 +35,17 @@ namespace shed_table_script_tests
         std::string out;
         while (out.size() < want)
         {
+            // The collector's stop signals interrupt waits: an interrupted wait or read goes on.
             pollfd p = { fd, POLLIN, 0 };
-            if (poll(&p, 1, 5000) != 1)
+            const int ready = poll(&p, 1, 5000);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready != 1)
                 break;
             char chunk[4096];
             const ssize_t n = read(fd, chunk, sizeof(chunk));
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             out.append(chunk, (size_t)n);
