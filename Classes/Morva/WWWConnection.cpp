@@ -75,10 +75,22 @@ namespace
     // Set at the process's clean-up: a running transfer ends at its next progress call (a name
     // that does not resolve may otherwise hold its worker past the drain).
     std::atomic<bool> s_ProcessEnding{false};
+    // Held while an operation is handed to a queue and while the clean-up marks the end, so
+    // that every operation queued before the mark is one the drain waits for, and none is
+    // queued after it (never destroyed: workers and late submitters may still take it).
+    Mutex& EnqueueLock()
+    {
+        alignas(Mutex) static unsigned char storage[sizeof(Mutex)];
+        static Mutex* const lock = new (storage) Mutex();
+        return *lock;
+    }
     void DrainQueuesAtCleanup(void*)
     {
         MakeQueues();
-        s_ProcessEnding.store(true);
+        {
+            Mutex::AutoLock lock(EnqueueLock());
+            s_ProcessEnding.store(true);
+        }
         if (!s_WebQueue->WaitUntilIdle(kQueueDrainSeconds) || !s_FileQueue->WaitUntilIdle(kQueueDrainSeconds))
             WarningString("Web transfers were still running at shut-down");
     }
@@ -424,10 +436,21 @@ namespace
             int running = 0;
             std::deque<HostJob> parked;
         };
+        // Once the clean-up has begun, a transfer runs on the thread that hands it over (it
+        // ends at its first progress call): a worker started after the drain would still be
+        // running when the memory manager lets the main thread go.
         static void Dispatch(const HostJob& job, bool withSlot)
         {
             job.holdsSlot->store(withSlot);
-            job.queue->AddOperation(job.run, job.data);
+            {
+                Mutex::AutoLock lock(EnqueueLock());
+                if (!s_ProcessEnding.load())
+                {
+                    job.queue->AddOperation(job.run, job.data);
+                    return;
+                }
+            }
+            job.run(job.data);
         }
 
         std::mutex m_Mutex;
