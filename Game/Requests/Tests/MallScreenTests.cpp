@@ -796,8 +796,15 @@ namespace
         ctrl->passwordInput->set_text(S("pw"));
         Click("btnPassword");
         EXPECT_EQ(bridge->joinCooldown, 3);
-        ASSERT_TRUE(Pump([&] { return server->Frames().size() > sent; }));
-        EXPECT_EQ(server->Frames().back().msgId, 80001);
+        // The connection's own frames (its session start) may come first: the password's is
+        // among the new ones.
+        EXPECT_TRUE(Pump([&] {
+            const auto frames = server->Frames();
+            for (size_t i = sent; i < frames.size(); ++i)
+                if (frames[i].msgId == 80001)
+                    return true;
+            return false;
+        }));
     }
 
     TEST_F(MallClickTest, QuantitiesStopAt255AndTransfersAndGiftsCheckTheirInputs)
