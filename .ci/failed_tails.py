@@ -14,6 +14,13 @@ TAIL_LINES = 40
 # Lines that carry nothing when a tail is this short.
 NOISE = re.compile(r"^\s*$|^\(Filename: |^You are using download over http")
 TESTING = re.compile(r"^[0-9]+/[0-9]+ Testing: (.+)$")
+# A test program's own failing cases: the tail may hold only its summary, so the lines that
+# say why each case failed are kept as well.
+CASE_RUN = re.compile(r"^\[ RUN      \] (\S+)$")
+CASE_FAILED = re.compile(r"^\[  FAILED  \] (\S+) \(\d+ ms\)$")
+FAILURE = re.compile(r"Failure$|^CHECK failed|^ERROR: AddressSanitizer|^WARNING: ThreadSanitizer")
+FAILURE_CONTEXT = 8  # lines kept after each failure line
+FAILURE_LINES = 40   # at most this many from an entry's failing cases
 
 
 def failed_blocks(log_text):
@@ -43,6 +50,28 @@ def failed_blocks(log_text):
             name = None
 
 
+def failure_lines(output):
+    """Each failing case's first and last lines and each of its failure lines with a few after
+    it, at most FAILURE_LINES; empty when the output shows no failing case."""
+    kept, start = [], None
+    for i, line in enumerate(output):
+        run = CASE_RUN.match(line)
+        if run:
+            start = i
+            continue
+        failed = CASE_FAILED.match(line)
+        if failed is None or start is None:
+            continue
+        case, keep_until = output[start:i + 1], -1
+        for j, l in enumerate(case):
+            if FAILURE.search(l):
+                keep_until = j + FAILURE_CONTEXT
+            if j <= keep_until or j == 0 or j == len(case) - 1:
+                kept.append(l)
+        start = None
+    return kept[:FAILURE_LINES]
+
+
 def still_failed(temporary):
     """The entries ctest lists as failed at the end (a rerun that passed is not among them);
     None when it wrote no list."""
@@ -68,9 +97,14 @@ def collect(build_dir, out_file):
             last[name] = (output, result)
     with open(out_file, "a") as out:
         for name, (output, result) in last.items():
-            kept = [l for l in output if not NOISE.match(l)][-TAIL_LINES:]
-            out.write(f"=== {name} ({os.path.basename(build_dir.rstrip('/'))}): {result} Its last lines:\n")
-            out.write("".join(l + "\n" for l in kept))
+            quiet = [l for l in output if not NOISE.match(l)]
+            tree = os.path.basename(build_dir.rstrip('/'))
+            why = failure_lines(quiet)
+            if why:
+                out.write(f"=== {name} ({tree}): its failing cases:\n")
+                out.write("".join(l + "\n" for l in why))
+            out.write(f"=== {name} ({tree}): {result} Its last lines:\n")
+            out.write("".join(l + "\n" for l in quiet[-TAIL_LINES:]))
 
 
 def show(out_file):

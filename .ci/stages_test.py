@@ -443,6 +443,32 @@ class FailedTailsTest(unittest.TestCase):
         self.assertEqual(lines[-2], "line 99")
         self.assertFalse(any("quick" in l or "good" in l or "Filename" in l for l in lines))
 
+    def test_a_test_programs_failing_case_is_kept_though_its_tail_is_only_the_summary(self):
+        output = (["[ RUN      ] Fine.Case", "[       OK ] Fine.Case (1 ms)", "[ RUN      ] Hall.Seat"]
+                  + [f"noise {i}" for i in range(30)]
+                  + ["/src/HallTests.cpp:12: Failure", "Expected equality of these values:", "  seat", "    3"]
+                  + [f"after {i}" for i in range(30)]
+                  + ["[  FAILED  ] Hall.Seat (7 ms)"]
+                  + [f"summary {i}" for i in range(60)])
+        log = "\n".join(["1/1 Testing: hall_tests", "Output:", "-" * 58] + output
+                        + ["<end of output>", "Test Failed.", ""])
+        with tempfile.TemporaryDirectory() as tree:
+            os.makedirs(os.path.join(tree, "b", "Testing", "Temporary"))
+            with open(os.path.join(tree, "b", "Testing", "Temporary", "LastTest.log"), "w") as f:
+                f.write(log)
+            out = os.path.join(tree, "tails")
+            failed_tails.collect(os.path.join(tree, "b"), out)
+            lines = open(out).read().splitlines()
+        self.assertEqual(lines[0], "=== hall_tests (b): its failing cases:")
+        cases = lines[1:lines.index("=== hall_tests (b): Test Failed. Its last lines:")]
+        self.assertEqual(cases[0], "[ RUN      ] Hall.Seat")
+        self.assertIn("/src/HallTests.cpp:12: Failure", cases)
+        self.assertIn("    3", cases)
+        self.assertEqual(cases[-1], "[  FAILED  ] Hall.Seat (7 ms)")
+        self.assertFalse(any(l.startswith("noise") or "Fine.Case" in l for l in cases))
+        self.assertNotIn("after 29", cases)
+        self.assertEqual(lines[-1], "summary 59")
+
 
 if __name__ == "__main__":
     unittest.main()
