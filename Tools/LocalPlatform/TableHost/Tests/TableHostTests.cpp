@@ -1180,6 +1180,66 @@ namespace table_host_tests
         }, true);
     }
 
+    TEST_F(TableHostTest, AMemberGoneBeforeTheStartLeavesTheRoomAndOneGoneAfterItIsPlayedToTheRoomsEnd)
+    {
+        tablehost::TableHostOptions options = QuickOptions();
+        options.nextHandSeconds = 0.05;
+        Start(30, options);
+        ASSERT_NO_FATAL_FAILURE(SignInMessenger());
+        {
+            auto a = std::make_unique<Player>(rig->Port(), kPlayer1, 3);
+            auto b = std::make_unique<Player>(rig->Port(), kMessenger, 3);
+            Player c(rig->Port(), kGuest, 3);
+            ASSERT_TRUE(a->LogIn());
+            ASSERT_TRUE(b->LogIn());
+            ASSERT_TRUE(c.LogIn());
+            const std::string number = OpenRoom(*a, 2, 1, "");
+            b->client.Send(kJoinRoom, JoinRoomBody(number), kMessenger);
+            ASSERT_EQ(a->Take(a->client.Until(kRoomMembers, kWait)).msgId, kRoomMembers);
+            // The member goes: the owner is told, its slot is free for another.
+            b.reset();
+            const loopback::Frame left = a->Take(a->client.Until(kRoomMembers, kWait));
+            ASSERT_EQ(left.msgId, kRoomMembers);
+            const JsonDocument members = Json(left.body);
+            EXPECT_EQ(members["Mode"].GetInt(), 2);
+            EXPECT_EQ(members["Value"].GetInt(), kMessenger);
+            EXPECT_TRUE(members["Members"][1].IsNull());
+            c.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
+            ASSERT_EQ(c.Take(c.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+            EXPECT_EQ(Json(LastBody(c, kRoomUpdate))["Members"][1]["UserId"].GetInt(), kGuest);
+            // The owner goes: the room ends for the others, and its number is gone.
+            a.reset();
+            ASSERT_TRUE(PlayUntil({&c}, [&] { return RoomEnded(c); }, kWait));
+            c.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
+            const loopback::Frame refused = c.client.Until(kNotice, kWait);
+            ASSERT_EQ(refused.msgId, kNotice);
+            EXPECT_STREQ(Json(refused.body)["Text"].GetString(), "房间不存在");
+        }
+
+        // After the start a member's connection closes: its seat plays on, its total is paid.
+        Player a(rig->Port(), kPlayer1, 3);
+        auto b = std::make_unique<Player>(rig->Port(), kMessenger, 3);
+        ASSERT_TRUE(a.LogIn());
+        ASSERT_TRUE(b->LogIn());
+        const int64_t bBefore = CoinsOf(rig->Accounts(), kMessenger);
+        const std::string number = OpenRoom(a, 2, 1, "");
+        b->client.Send(kJoinRoom, JoinRoomBody(number), kMessenger);
+        ASSERT_EQ(b->Take(b->client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+        b->acting = false;
+        a.client.Send(kRoomFlag, "true", kPlayer1);
+        ASSERT_TRUE(PlayUntil({&a, b.get()}, [&] { return a.mySeat != 0 && b->mySeat != 0; }, kWait));
+        const int bSeat = b->mySeat;
+        b.reset();
+        ASSERT_TRUE(PlayUntil({&a}, [&] { return RoomEnded(a); }, 90.0));
+        int64_t bTotal = 0;
+        for (const JsonDocument& round : Bodies(a, kRounds))
+            bTotal += round["Rounds"][0]["Scores"][bSeat - 1].GetInt();
+        EXPECT_EQ(Bodies(a, kRounds).size(), 2u);
+        EXPECT_EQ(CoinsOf(rig->Accounts(), kMessenger), bBefore + bTotal);
+        const JsonDocument last = Json(LastBody(a, kRoomUpdate));
+        EXPECT_EQ(last["Members"][bSeat - 1]["UserId"].GetInt(), kMessenger) << "the member stays the room's";
+    }
+
     // A kind that keeps the option text each table's rules were made with.
     std::vector<std::string> g_MadeWithOptions;
     std::unique_ptr<tablehost::TableRules> MakeRecordingShed(const tablehost::TableGame& game)
