@@ -332,6 +332,10 @@ namespace tablehost
             set(names::Nickname, JsonValue(seat.nickname.c_str(), (rapidjson::SizeType)seat.nickname.size(), a));
             set(names::Coins, JsonValue(seat.coins));
             set(names::State, JsonValue(kSeatedState));
+            // A room's seat: the client knows by it that it sits at a room's table (its room
+            // panel and its room-end query follow the room's rounds).
+            if (table.room != 0)
+                set(names::TableValue, JsonValue(table.room));
             JsonValue slots(rapidjson::kArrayType);
             for (int i = 0; i < kPlayerSlots; ++i)
                 slots.PushBack(JsonValue(i == kKeySlot ? seat.userId : -1), a);

@@ -1039,6 +1039,10 @@ namespace table_host_tests
         }, 90.0));
         EXPECT_EQ(a.mySeat, 1);
         EXPECT_EQ(b.mySeat, 2);
+        // Each player's record says it sits at a room's table.
+        const JsonDocument seated = Json(LastBody(a, kSignInReply));
+        EXPECT_EQ(seated["Type"].GetInt(), 2);
+        EXPECT_GT(seated["Player"]["TableValue"].GetInt(), 0);
         const std::vector<JsonDocument> whole = Bodies(a, kRoomMembers);
         ASSERT_EQ(whole.size(), 2u);
         EXPECT_EQ(whole[1]["Mode"].GetInt(), 0);
