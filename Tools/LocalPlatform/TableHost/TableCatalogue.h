@@ -42,6 +42,9 @@ namespace tablehost
         double turnSeconds = 0.0;
         std::vector<std::string> bots;
         std::vector<TableLevel> levels;
+        // A room's table only: the room's option text (one character per option), which the
+        // rules kind's factory may read; empty for the hall's tables (the catalogue has none).
+        std::string optionText;
     };
 
     struct TableCatalogue

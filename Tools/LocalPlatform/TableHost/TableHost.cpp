@@ -3,6 +3,7 @@
 #include <inttypes.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/PackBodies.h"
 
 namespace tablehost
 {
@@ -49,6 +51,31 @@ namespace tablehost
         constexpr int64_t kBotCoins = 100000;
         constexpr int kTimeOutsToAutoPlay = 2;
 
+        // Rooms: opened (5011), joined by number (5013), asked for their record (5012, 5014,
+        // 5015 false), started by the owner (5015 true), queried (5020); the host sends the
+        // record (5016), the membership (5017) and each round's result (5018).
+        constexpr int32_t kOpenRoomCode = 5011;
+        constexpr int32_t kRoomRequestCode = 5012;
+        constexpr int32_t kJoinRoomCode = 5013;
+        constexpr int32_t kRoomRequest2Code = 5014;
+        constexpr int32_t kRoomFlagCode = 5015;
+        constexpr int32_t kRoomUpdateCode = 5016;
+        constexpr int32_t kRoomMembersCode = 5017;
+        constexpr int32_t kRoundsCode = 5018;
+        constexpr int32_t kRoomQueryCode = 5020;
+        constexpr int32_t kMembersWhole = 0;  // 5017's modes
+        constexpr int32_t kMemberJoined = 1;
+        constexpr int32_t kMemberLeft = 2;
+        constexpr int32_t kRoundOne = 1;         // 5018's mode: one round, added or replaced
+        constexpr int32_t kRoomAwaitsStart = 5;  // the room's state until its owner starts it
+        constexpr int32_t kRoomRunning = 0;
+        constexpr int32_t kMostRounds = 99;
+        constexpr uint32_t kRoomNumberFirst = 100000;  // six digits
+        constexpr uint32_t kRoomNumberCount = 900000;
+        constexpr int kRoomNumberTries = 64;
+        constexpr uint64_t kRoomNumberStream = ~0ull;  // no hand has this number
+        constexpr size_t kEndedRoomsKept = 64;         // for the room query after a room's end
+
         namespace notices
         {
             constexpr const char kJoinUnreadable[] = "无法加入牌桌";
@@ -60,6 +87,28 @@ namespace tablehost
             constexpr const char kSeatTaken[] = "这个座位已有人";
             constexpr const char kLeaveInHand[] = "牌局进行中，不能离开";
             constexpr const char kNotSaved[] = "结算保存失败，金币未变";
+            constexpr const char kRoomUnreadable[] = "房间请求无法识别";
+            constexpr const char kBadRoundCount[] = "房间局数不正确";
+            constexpr const char kNoSuchRoom[] = "房间不存在";
+            constexpr const char kRoomFull[] = "房间已满";
+            constexpr const char kRoomStarted[] = "房间已开始";
+            constexpr const char kInARoom[] = "你已在房间中";
+            constexpr const char kAtATable[] = "牌局进行中，不能进入房间";
+            constexpr const char kNotInARoom[] = "你不在房间中";
+            constexpr const char kOnlyOwnerStarts[] = "只有房主可以开始";
+            constexpr const char kRoomNotOver[] = "房间未结束，不能离开";
+            constexpr const char kNoRooms[] = "房间无法建立";
+        }
+
+        // The local time as the client's date records read it ("o" text, no zone).
+        std::string LocalTimeText()
+        {
+            const time_t now = time(nullptr);
+            tm local;
+            localtime_r(&now, &local);
+            char text[40];
+            strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S.0000000", &local);
+            return text;
         }
 
         std::string Compact(const JsonValue& value)
@@ -136,6 +185,32 @@ namespace tablehost
             int stageTimer = 0;   // the round's end, the settlement, the next deal
             uint64_t moves = 0;   // a timer set before the latest move does nothing
             std::vector<int64_t> deltas;
+            int room = 0;  // the room whose table it is; 0 for the hall's tables
+        };
+
+        // A room: its catalogue row with the room's option text, a member per seat (the
+        // owner first), the finished rounds' scores; coins move once, at its end.
+        struct RoomMember
+        {
+            int32_t userId = 0;  // 0: a free seat
+            std::string name;
+            bool bot = false;
+        };
+
+        struct Room
+        {
+            int id = 0;
+            std::string number;
+            TableGame game;  // the catalogue row, with the room's option text
+            loopback::CreateRoomRequest rules;
+            int32_t ownerId = 0;
+            std::vector<RoomMember> members;
+            std::vector<std::vector<int32_t>> roundScores;  // coins per member slot
+            int currentRound = 0;
+            bool started = false;
+            bool ended = false;
+            int table = 0;
+            std::string startTime, endTime;
         };
 
         // Who signed in on a connection (its game login), and where it sits.
@@ -145,6 +220,7 @@ namespace tablehost
             std::string account;
             int table = 0;
             int seat = 0;
+            int room = 0;  // the open room the user is in
         };
 
         const TableCatalogue& catalogue;
@@ -156,9 +232,13 @@ namespace tablehost
         int nextTable = 1;
         uint64_t hands = 0;
         std::atomic<int64_t> refusals{0};
+        std::vector<std::unique_ptr<Room>> rooms;  // open ones, and the last ended ones
+        std::map<int32_t, int> lastRoomOf;         // a user's latest room, for the room query
+        int nextRoom = 1;
+        DealRandom roomNumbers;
 
         Impl(const TableCatalogue& c, const std::vector<RulesKind>& k, TableAccounts& a, const TableHostOptions& o)
-            : catalogue(c), kinds(k), accounts(a), options(o)
+            : catalogue(c), kinds(k), accounts(a), options(o), roomNumbers(HandSeed(o.seed, kRoomNumberStream))
         {
         }
 
@@ -252,6 +332,10 @@ namespace tablehost
             set(names::Nickname, JsonValue(seat.nickname.c_str(), (rapidjson::SizeType)seat.nickname.size(), a));
             set(names::Coins, JsonValue(seat.coins));
             set(names::State, JsonValue(kSeatedState));
+            // A room's seat: the client knows by it that it sits at a room's table (its room
+            // panel and its room-end query follow the room's rounds).
+            if (table.room != 0)
+                set(names::TableValue, JsonValue(table.room));
             JsonValue slots(rapidjson::kArrayType);
             for (int i = 0; i < kPlayerSlots; ++i)
                 slots.PushBack(JsonValue(i == kKeySlot ? seat.userId : -1), a);
@@ -377,6 +461,11 @@ namespace tablehost
             links[frame.connection] = link;
             Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
             server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
+            if (Room* room = OpenRoomOfUser(link.userId); room != nullptr && room->game.messageGame == messageGame)
+            {
+                links[frame.connection].room = room->id;
+                SendRoom(server, frame.connection, *room);
+            }
             int seatNumber = 0;
             if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
                 SeatBack(server, *table, seatNumber, frame.connection);
@@ -470,8 +559,13 @@ namespace tablehost
             // back there; between hands the player changes tables (once the new one is sure).
             int heldSeat = 0;
             Table* current = FindSeatOf(link.userId, &heldSeat);
-            if (current != nullptr && current->stage != Stage::kWaiting)
+            if (current != nullptr && (current->stage != Stage::kWaiting || current->room != 0))
                 return SeatBack(server, *current, heldSeat, frame.connection);
+            if (OpenRoomOfUser(link.userId) != nullptr)
+            {
+                Refused("a join from a member of a room", frame.connection);
+                return SendNotice(server, frame.connection, notices::kInARoom);
+            }
             std::string account, record;
             if (!accounts.FindSignedIn(link.userId, &account, &record))
                 return;
@@ -631,6 +725,11 @@ namespace tablehost
                 Refused("a leave while the hand runs", frame.connection);
                 return SendNotice(server, frame.connection, notices::kLeaveInHand);
             }
+            if (table != nullptr && table->room != 0)
+            {
+                Refused("a leave while the room runs", frame.connection);
+                return SendNotice(server, frame.connection, notices::kRoomNotOver);
+            }
             if (table != nullptr)
                 FreeSeat(server, *table, link.seat);
             server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToHall, "")));
@@ -643,13 +742,21 @@ namespace tablehost
                 return;
             const Link link = found->second;
             links.erase(found);
+            if (Room* room = OpenRoomOf(link); room != nullptr && !room->started)
+            {
+                bool stays = false;  // the same user on another connection
+                for (const auto& other : links)
+                    stays = stays || (other.second.userId == link.userId && other.second.room == room->id);
+                if (!stays)
+                    LeaveUnstartedRoom(server, *room, link.userId);
+            }
             Table* table = FindTable(link.table);
             if (table == nullptr)
                 return;
             Seat& seat = table->seats[(size_t)link.seat - 1];
             if (seat.connection != connection)
                 return;
-            if (table->stage == Stage::kWaiting)
+            if (table->stage == Stage::kWaiting && table->room == 0)
             {
                 seat.connection = 0;
                 return FreeSeat(server, *table, link.seat);
@@ -681,6 +788,11 @@ namespace tablehost
                 seat.autoPlay = false;
                 seat.timeOuts = 0;
             }
+            if (Room* room = FindRoom(table.room); room != nullptr)
+            {
+                room->currentRound = (int)room->roundScores.size() + 1;
+                ToMembers(server, *room, kRoomUpdateCode, loopback::RoomInfoBody(Sample(*room)));
+            }
             DealRandom random(HandSeed(options.seed, table.hand));
             Outbox out;
             table.rules->Deal(random, out);
@@ -689,6 +801,15 @@ namespace tablehost
             Log("table %d deals hand %" PRIu64 " (seed %" PRIu64 ", hand %" PRIu64 "): %s", table.id, table.hand, options.seed, table.hand,
                 table.rules->DealSummary().c_str());
             Route(server, table, out);
+            // A room's member whose connection went plays on in automatic play.
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                if (table.seats[i].holder == Holder::kPlayer && table.seats[i].connection == 0)
+                {
+                    table.seats[i].autoPlay = true;
+                    Outbox autoOn;
+                    table.rules->SetAutoPlay((int)i + 1, true, autoOn);
+                    Route(server, table, autoOn);
+                }
             ScheduleTurn(server, table);
         }
 
@@ -791,6 +912,20 @@ namespace tablehost
             table.stage = Stage::kRoundEnd;
             const std::vector<int64_t> units = table.rules->Settle();
             const int64_t stake = table.game->levels[(size_t)table.level].stake;
+            if (table.room != 0)
+                RoomRoundEnded(table, units, stake);
+            else
+                SettleHand(server, table, units, stake);
+            const int id = table.id;
+            table.stageTimer = server.SetTimer(options.roundEndSeconds, [this, id](loopback::ServerControl& s) {
+                if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kRoundEnd)
+                    ShowSettlement(s, *t);
+            });
+        }
+
+        // A hall table's hand: the score times the stake to the accounts, in one write.
+        void SettleHand(loopback::ServerControl& server, Table& table, const std::vector<int64_t>& units, int64_t stake)
+        {
             std::vector<TableAccounts::CoinChange> changes;
             for (size_t i = 0; i < table.seats.size(); ++i)
                 if (table.seats[i].holder == Holder::kPlayer)
@@ -823,11 +958,6 @@ namespace tablehost
                 for (const Seat& seat : table.seats)
                     if (seat.holder == Holder::kPlayer && seat.connection != 0)
                         SendNotice(server, seat.connection, notices::kNotSaved);
-            const int id = table.id;
-            table.stageTimer = server.SetTimer(options.roundEndSeconds, [this, id](loopback::ServerControl& s) {
-                if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kRoundEnd)
-                    ShowSettlement(s, *t);
-            });
         }
 
         void ShowSettlement(loopback::ServerControl& server, Table& table)
@@ -838,6 +968,8 @@ namespace tablehost
             Route(server, table, out);
             ToPlayers(server, table, kRoundEndCode, "");
             ToPlayers(server, table, kSeatListCode, SeatList(table));
+            if (table.room != 0)
+                SendRoomRound(server, table);
             const int id = table.id;
             table.stageTimer = server.SetTimer(options.settleSeconds, [this, id](loopback::ServerControl& s) {
                 if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kSettling)
@@ -858,6 +990,8 @@ namespace tablehost
                 if (table.seats[i].holder == Holder::kPlayer && table.seats[i].connection != 0)
                     server.Send(table.seats[i].connection,
                                 loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(table, (int)i + 1))));
+            if (table.room != 0)
+                return RoomOver(table) ? EndRoom(server, table) : ScheduleNextHand(server, table);
             // Seats whose player went during the hand go now.
             bool freed = false, players = false;
             for (Seat& seat : table.seats)
@@ -877,11 +1011,414 @@ namespace tablehost
                 FillWithBots(table);
                 ToPlayers(server, table, kSeatListCode, SeatList(table));
             }
+            ScheduleNextHand(server, table);
+        }
+
+        // The next hand after the waiting table's pause.
+        void ScheduleNextHand(loopback::ServerControl& server, Table& table)
+        {
             const int id = table.id;
             table.stageTimer = server.SetTimer(options.nextHandSeconds, [this, id](loopback::ServerControl& s) {
                 if (Table* t = FindTable(id); t != nullptr && t->stage == Stage::kWaiting)
                     StartHand(s, *t);
             });
+        }
+
+        // [SECTION] Rooms
+        Room* FindRoom(int id)
+        {
+            for (const auto& r : rooms)
+                if (r->id == id)
+                    return r.get();
+            return nullptr;
+        }
+
+        Room* OpenRoomOf(const Link& link)
+        {
+            Room* room = FindRoom(link.room);
+            return room != nullptr && !room->ended ? room : nullptr;
+        }
+
+        // The open room a user is a member of (on any connection), or nullptr.
+        Room* OpenRoomOfUser(int32_t userId)
+        {
+            for (const auto& r : rooms)
+                if (!r->ended)
+                    for (const RoomMember& m : r->members)
+                        if (!m.bot && m.userId == userId)
+                            return r.get();
+            return nullptr;
+        }
+
+        loopback::RoomSample Sample(const Room& room) const
+        {
+            loopback::RoomSample s;
+            s.roomKey = "room-" + room.number;
+            s.roomNumber = room.number;
+            s.currentRound = room.currentRound;
+            s.finishedRounds = (int32_t)room.roundScores.size();
+            s.state = room.started ? kRoomRunning : kRoomAwaitsStart;
+            s.ownerId = room.ownerId;
+            s.ruleKey = room.rules.ruleKey;
+            s.limitValue = room.rules.limitValue;
+            s.totalRounds = room.rules.totalRounds;
+            s.gameId = room.game.entry;
+            s.modeFlag = room.rules.modeFlag;
+            s.settings = room.rules.settings;
+            s.optionText = room.rules.optionText;
+            for (size_t i = 0; i < room.members.size(); ++i)
+            {
+                s.members.push_back({room.members[i].userId, room.members[i].name});
+                s.memberSeats.push_back((int32_t)i);
+                s.memberVotes.push_back(0);
+                s.memberExtra.push_back(0);
+            }
+            s.roundScores = room.roundScores;
+            for (size_t r = 0; r < room.roundScores.size(); ++r)
+                s.roundSeats.push_back(s.memberSeats);
+            s.startTime = room.startTime;
+            s.endTime = room.endTime;
+            return s;
+        }
+
+        // To every member on a live connection (but `except`).
+        void ToMembers(loopback::ServerControl& server, const Room& room, int32_t code, const std::string& body, int32_t except = 0)
+        {
+            for (const RoomMember& m : room.members)
+            {
+                if (m.bot || m.userId == 0 || m.userId == except)
+                    continue;
+                for (const auto& [connection, link] : links)
+                    if (link.userId == m.userId && link.room == room.id)
+                        server.Send(connection, loopback::FrameSpec(Id(room.game.messageGame, code), body));
+            }
+        }
+
+        void SendRoom(loopback::ServerControl& server, int connection, const Room& room)
+        {
+            server.Send(connection, loopback::FrameSpec(Id(room.game.messageGame, kRoomUpdateCode), loopback::RoomInfoBody(Sample(room))));
+        }
+
+        void RoomRefused(loopback::ServerControl& server, const loopback::Frame& frame, const char* what, const char* notice)
+        {
+            Refused(what, frame.connection);
+            SendNotice(server, frame.connection, notice);
+        }
+
+        // Whether the user may open or join a room: in no open room and at no table.
+        bool MayEnterRoom(loopback::ServerControl& server, const loopback::Frame& frame, const Link& link)
+        {
+            int seat = 0;
+            if (OpenRoomOfUser(link.userId) != nullptr)
+            {
+                RoomRefused(server, frame, "a room request from a member of another room", notices::kInARoom);
+                return false;
+            }
+            if (FindSeatOf(link.userId, &seat) != nullptr)
+            {
+                RoomRefused(server, frame, "a room request from a player at a table", notices::kAtATable);
+                return false;
+            }
+            return true;
+        }
+
+        RoomMember MemberOf(const Link& link)
+        {
+            RoomMember member;
+            member.userId = link.userId;
+            std::string account, record;
+            member.name = accounts.FindSignedIn(link.userId, &account, &record) ? NicknameOf(record) : std::string();
+            return member;
+        }
+
+        // A six-digit number no open room has, from the seeded stream.
+        bool DrawRoomNumber(std::string* number)
+        {
+            for (int attempt = 0; attempt < kRoomNumberTries; ++attempt)
+            {
+                const std::string candidate = std::to_string(kRoomNumberFirst + roomNumbers.Below(kRoomNumberCount));
+                bool taken = false;
+                for (const auto& r : rooms)
+                    taken = taken || (!r->ended && r->number == candidate);
+                if (!taken)
+                {
+                    *number = candidate;
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        void OpenRoom(loopback::ServerControl& server, const loopback::Frame& frame, int32_t messageGame, Link& link)
+        {
+            loopback::CreateRoomRequest request;
+            if (!loopback::ReadCreateRoom(frame.body, &request))
+                return RoomRefused(server, frame, "a room opening that does not read", notices::kRoomUnreadable);
+            if (request.totalRounds < 1 || request.totalRounds > kMostRounds)
+                return RoomRefused(server, frame, "a room opening for a round count out of range", notices::kBadRoundCount);
+            // The rules name the hall entry the room plays; none: the message game's first row.
+            const std::vector<const TableGame*> rows = catalogue.OfMessageGame(messageGame);
+            const TableGame* row = request.gameId == 0 ? rows.front() : catalogue.Find(messageGame, request.gameId);
+            if (row == nullptr)
+                return RoomRefused(server, frame, "a room opening of a game the catalogue does not have", notices::kNoSuchGame);
+            if (!MayEnterRoom(server, frame, link))
+                return;
+            std::string number;
+            if (!DrawRoomNumber(&number))
+            {
+                Log("no free room number after %d draws", kRoomNumberTries);
+                return RoomRefused(server, frame, "a room opening with no free room number", notices::kNoRooms);
+            }
+            auto room = std::make_unique<Room>();
+            room->id = nextRoom++;
+            room->number = number;
+            room->game = *row;
+            room->game.optionText = request.optionText;
+            room->rules = request;
+            room->ownerId = link.userId;
+            room->members.resize((size_t)row->seats);
+            room->members[0] = MemberOf(link);
+            link.room = room->id;
+            lastRoomOf[link.userId] = room->id;
+            Log("\"%s\" opens room %s (entry %d, %d rounds, options \"%s\")", link.account.c_str(), number.c_str(), row->entry,
+                request.totalRounds, request.optionText.c_str());
+            rooms.push_back(std::move(room));
+            SendRoom(server, frame.connection, *rooms.back());
+        }
+
+        void JoinRoom(loopback::ServerControl& server, const loopback::Frame& frame, Link& link)
+        {
+            loopback::EnterRoomRequest request;
+            if (!loopback::ReadEnterRoom(frame.body, &request))
+                return RoomRefused(server, frame, "a room join that does not read", notices::kRoomUnreadable);
+            Room* room = nullptr;
+            for (const auto& r : rooms)
+                if (!r->ended && r->number == request.roomNumber && r->game.messageGame == frame.msgId / wire::kGameIdFactor)
+                    room = r.get();
+            if (room == nullptr)
+                return RoomRefused(server, frame, "a room join of a number no open room has", notices::kNoSuchRoom);
+            if (OpenRoomOf(link) == room)
+                return SendRoom(server, frame.connection, *room);  // a member asking again
+            if (room->started)
+                return RoomRefused(server, frame, "a room join of a room that has started", notices::kRoomStarted);
+            RoomMember* free = nullptr;
+            for (RoomMember& m : room->members)
+                if (free == nullptr && m.userId == 0)
+                    free = &m;
+            if (free == nullptr)
+                return RoomRefused(server, frame, "a room join of a full room", notices::kRoomFull);
+            if (!MayEnterRoom(server, frame, link))
+                return;
+            *free = MemberOf(link);
+            link.room = room->id;
+            lastRoomOf[link.userId] = room->id;
+            Log("\"%s\" joins room %s", link.account.c_str(), room->number.c_str());
+            SendRoom(server, frame.connection, *room);
+            ToMembers(server, *room, kRoomMembersCode, loopback::RoomMembersBody(kMemberJoined, free->userId, free->name, Sample(*room)), link.userId);
+        }
+
+        // 5012, 5014 and 5015: the room's record; 5015 true from the owner starts the room.
+        void RoomRequest(loopback::ServerControl& server, const loopback::Frame& frame, int32_t code, Link& link)
+        {
+            Room* room = OpenRoomOf(link);
+            if (room == nullptr)
+                return RoomRefused(server, frame, "a room request from a user in no room", notices::kNotInARoom);
+            if (code != kRoomFlagCode || frame.body == "false")
+                return SendRoom(server, frame.connection, *room);
+            if (frame.body != "true")
+                return RoomRefused(server, frame, "a room start that does not read", notices::kRoomUnreadable);
+            if (link.userId != room->ownerId)
+                return RoomRefused(server, frame, "a room start from a member who is not the owner", notices::kOnlyOwnerStarts);
+            if (room->started)
+                return RoomRefused(server, frame, "a second start of a room", notices::kRoomStarted);
+            StartRoom(server, *room);
+        }
+
+        // The owner's start: bots in the free seats, the members seated, the first deal.
+        void StartRoom(loopback::ServerControl& server, Room& room)
+        {
+            Table* table = NewTable(room.game, 0);
+            if (table == nullptr)
+                return;
+            table->room = room.id;
+            room.table = table->id;
+            room.started = true;
+            room.startTime = LocalTimeText();
+            for (size_t i = 0; i < room.members.size(); ++i)
+            {
+                RoomMember& member = room.members[i];
+                if (member.userId == 0)
+                    continue;
+                Seat& seat = table->seats[i];
+                std::string record;
+                accounts.FindSignedIn(member.userId, &seat.account, &record);
+                seat.holder = Holder::kPlayer;
+                seat.userId = member.userId;
+                seat.record = record;
+                seat.nickname = member.name;
+                seat.coins = CoinsOf(record);
+                for (auto& [connection, link] : links)
+                    if (link.userId == member.userId && link.room == room.id)
+                    {
+                        seat.connection = connection;
+                        link.table = table->id;
+                        link.seat = (int)i + 1;
+                    }
+            }
+            FillWithBots(*table);
+            for (size_t i = 0; i < room.members.size(); ++i)
+                if (room.members[i].userId == 0)
+                {
+                    room.members[i].userId = table->seats[i].userId;
+                    room.members[i].name = table->seats[i].nickname;
+                    room.members[i].bot = true;
+                }
+            Log("room %s starts at table %d", room.number.c_str(), table->id);
+            ToMembers(server, room, kRoomMembersCode, loopback::RoomMembersBody(kMembersWhole, 0, std::string(), Sample(room)));
+            ToPlayers(server, *table, kSeatListCode, SeatList(*table));
+            StartHand(server, *table);
+            for (size_t i = 0; i < table->seats.size(); ++i)
+                if (table->seats[i].holder == Holder::kPlayer && table->seats[i].connection != 0)
+                    server.Send(table->seats[i].connection,
+                                loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(*table, (int)i + 1))));
+        }
+
+        // A finished hand of a room's table: its coins go into the room's rounds, not yet to
+        // the accounts.
+        void RoomRoundEnded(Table& table, const std::vector<int64_t>& units, int64_t stake)
+        {
+            Room* room = FindRoom(table.room);
+            std::vector<int32_t> scores;
+            std::string line;
+            for (size_t i = 0; i < table.seats.size(); ++i)
+            {
+                table.deltas[i] = (i < units.size() ? units[i] : 0) * stake;
+                scores.push_back((int32_t)table.deltas[i]);
+                line += (i ? " " : "") + std::to_string(table.deltas[i]);
+            }
+            room->roundScores.push_back(scores);
+            room->currentRound = 0;
+            Log("room %s round %zu of %d: %s", room->number.c_str(), room->roundScores.size(), room->rules.totalRounds, line.c_str());
+        }
+
+        void SendRoomRound(loopback::ServerControl& server, const Table& table)
+        {
+            const Room* room = FindRoom(table.room);
+            const loopback::RoomSample sample = Sample(*room);
+            ToMembers(server, *room, kRoundsCode, loopback::RoundsBody(kRoundOne, sample, room->roundScores.size()));
+            ToMembers(server, *room, kRoomUpdateCode, loopback::RoomInfoBody(sample));
+        }
+
+        bool RoomOver(const Table& table)
+        {
+            const Room* room = FindRoom(table.room);
+            return room != nullptr && (int)room->roundScores.size() >= room->rules.totalRounds;
+        }
+
+        // After the last round: each player's total in one write, the room's last record, the
+        // table closed.
+        void EndRoom(loopback::ServerControl& server, Table& table)
+        {
+            Room& room = *FindRoom(table.room);
+            std::vector<TableAccounts::CoinChange> changes;
+            std::string line;
+            for (size_t i = 0; i < room.members.size(); ++i)
+            {
+                int64_t total = 0;
+                for (const std::vector<int32_t>& round : room.roundScores)
+                    total += i < round.size() ? round[i] : 0;
+                line += (i ? " " : "") + std::to_string(total);
+                if (room.members[i].bot || room.members[i].userId == 0)
+                    continue;
+                TableAccounts::CoinChange change;
+                change.userId = room.members[i].userId;
+                change.delta = total;
+                changes.push_back(change);
+            }
+            const bool saved = changes.empty() || accounts.ApplyCoins(&changes);
+            Log("room %s ends after %zu rounds; totals %s%s", room.number.c_str(), room.roundScores.size(), line.c_str(),
+                saved ? "" : "; the accounts cannot be saved: no coins change");
+            room.ended = true;
+            room.currentRound = 0;
+            room.endTime = LocalTimeText();
+            ToMembers(server, room, kRoomUpdateCode, loopback::RoomInfoBody(Sample(room)));
+            for (auto& [connection, link] : links)
+                if (link.room == room.id)
+                {
+                    if (!saved)
+                        SendNotice(server, connection, notices::kNotSaved);
+                    link.room = 0;
+                }
+            CloseTable(server, table);
+            ForgetEndedRooms();
+        }
+
+        // Ended rooms are kept for the room query, the latest few.
+        void ForgetEndedRooms()
+        {
+            size_t ended = 0;
+            for (const auto& r : rooms)
+                ended += r->ended;
+            while (ended > kEndedRoomsKept)
+                for (auto it = rooms.begin(); it != rooms.end(); ++it)
+                    if ((*it)->ended)
+                    {
+                        const int id = (*it)->id;
+                        for (auto last = lastRoomOf.begin(); last != lastRoomOf.end();)
+                            last = last->second == id ? lastRoomOf.erase(last) : std::next(last);
+                        rooms.erase(it);
+                        --ended;
+                        break;
+                    }
+        }
+
+        // A member's connection closes before the room starts: the member leaves; the owner's
+        // leaving ends the room for everyone.
+        void LeaveUnstartedRoom(loopback::ServerControl& server, Room& room, int32_t userId)
+        {
+            for (RoomMember& m : room.members)
+                if (m.userId == userId)
+                {
+                    const std::string name = m.name;
+                    m = RoomMember();
+                    Log("user %d leaves room %s before its start", userId, room.number.c_str());
+                    if (userId != room.ownerId)
+                        return ToMembers(server, room, kRoomMembersCode, loopback::RoomMembersBody(kMemberLeft, userId, name, Sample(room)));
+                }
+            room.ended = true;
+            room.endTime = LocalTimeText();
+            Log("room %s closes: its owner left before the start", room.number.c_str());
+            ToMembers(server, room, kRoomUpdateCode, loopback::RoomInfoBody(Sample(room)));
+            for (auto& [connection, link] : links)
+                if (link.room == room.id)
+                    link.room = 0;
+            ForgetEndedRooms();
+        }
+
+        void RoomQuery(loopback::ServerControl& server, const loopback::Frame& frame, Link& link)
+        {
+            int32_t kind = 0, gameId = 0;
+            if (!loopback::ReadRoomQuery(frame.body, &kind, &gameId))
+                return RoomRefused(server, frame, "a room query that does not read", notices::kRoomUnreadable);
+            const auto last = lastRoomOf.find(link.userId);
+            const Room* room = last != lastRoomOf.end() ? FindRoom(last->second) : nullptr;
+            const loopback::RoomSample sample = room != nullptr ? Sample(*room) : loopback::RoomSample();
+            server.Send(frame.connection, loopback::FrameSpec(frame.msgId, loopback::RoomQueryReplyBody(kind, gameId, room != nullptr ? &sample : nullptr)));
+        }
+
+        // The room messages; false for any other code.
+        bool RoomMessage(loopback::ServerControl& server, const loopback::Frame& frame, int32_t code, int32_t messageGame, Link& link)
+        {
+            switch (code)
+            {
+                case kOpenRoomCode: OpenRoom(server, frame, messageGame, link); return true;
+                case kJoinRoomCode: JoinRoom(server, frame, link); return true;
+                case kRoomRequestCode:
+                case kRoomRequest2Code:
+                case kRoomFlagCode: RoomRequest(server, frame, code, link); return true;
+                case kRoomQueryCode: RoomQuery(server, frame, link); return true;
+                default: return false;
+            }
         }
 
         // [SECTION] Intake
@@ -907,6 +1444,8 @@ namespace tablehost
                 return Join(server, frame, messageGame, link);
             if (code == kLeaveCode)
                 return Leave(server, frame, link);
+            if (RoomMessage(server, frame, code, messageGame, link))
+                return;
             Table* table = FindTable(link.table);
             if (table != nullptr && table->game->messageGame != messageGame)
                 return Refused("a table message of another game than the player's table", frame.connection);
@@ -951,7 +1490,8 @@ namespace tablehost
         };
         for (const TableGame& game : m_Impl->catalogue.games)
         {
-            for (int32_t code : {kGameLoginCode, kJoinCode, kLeaveCode})
+            for (int32_t code : {kGameLoginCode, kJoinCode, kLeaveCode, kOpenRoomCode, kRoomRequestCode, kJoinRoomCode, kRoomRequest2Code,
+                                 kRoomFlagCode, kRoomQueryCode})
                 add(Impl::Id(game.messageGame, code));
             for (const RulesKind& kind : m_Impl->kinds)
                 if (game.rules == kind.name)

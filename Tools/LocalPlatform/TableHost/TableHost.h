@@ -36,6 +36,23 @@
 //     automatic play (5010 kind 2).
 //   - Every deal is logged with the platform's seed and the hand's number, from which its
 //     shuffle is drawn (DealRandom.h), so any hand can be dealt again.
+//   - Rooms. 5011 {Room: {Rules: {TotalRounds, GameId: the entry (0: the message game's first
+//     row), OptionText, ...}}} opens a room for 1 to 99 rounds under a six-digit number drawn
+//     from the seed; its owner is the first member and gets the room (5016, state 5 until the
+//     start). 5013 {Text1: the number} joins it: the joiner gets 5016, the others 5017 (mode
+//     1). 5012, 5014 and 5015 false answer 5016; 5015 true from the owner starts it: bots take
+//     the free seats (5017 mode 0 with every member) and the members are seated as at a join
+//     (their player records carry the room in `TableValue`).
+//     Each hand's score times the row's first level's stake goes into the room's rounds (5018
+//     mode 1, then 5016), not to the accounts; after the last round every player's total is
+//     paid in one write and the room ends (5016 with its end time) and its table closes. 5020
+//     {Kind, GameId} answers the user's open or latest room (none: no Room). The room's option
+//     text reaches its rules through TableGame::optionText. A refused room request (a body that
+//     does not read, an unknown or ended number, a full or started room, a second room, a
+//     start by another than the owner or a second start) changes nothing and is answered with
+//     a server notice. A member's connection that closes before the start leaves the room (the
+//     owner's ends it); after the start the seat plays on in automatic play to the room's end,
+//     and a leave (5003) is refused until then.
 // Frames with a bad checksum, from a connection before its game login, or naming another user
 // than its login are dropped and counted. Not thread-safe: every call comes on the game
 // server's thread (Refusals may be read from any).

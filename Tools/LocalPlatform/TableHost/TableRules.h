@@ -97,6 +97,8 @@ namespace tablehost
 
     // A rules kind: its name in the catalogue and how a table's rules are made; false with the
     // fault when the catalogue row does not suit the kind (a seat count it has no variant for).
+    // A room's table is made from its catalogue row with the room's option text in
+    // `TableGame::optionText`; a kind with no room options ignores it.
     struct RulesKind
     {
         const char* name;

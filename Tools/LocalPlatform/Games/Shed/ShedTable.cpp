@@ -423,6 +423,8 @@ namespace shedhost
     }
 
     // [SECTION] The kind
+    // A room's option text (the two-seat window's digits) changes none of the table's rules:
+    // the deal, the plays and the score are the same in a room.
     std::unique_ptr<tablehost::TableRules> MakeShedTable(const tablehost::TableGame& game)
     {
         return std::make_unique<ShedTable>(game.seats);

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedCards.h"
+#include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 #include "Tools/LocalPlatform/TableHost/Tests/Support/HostRig.h"
 
@@ -251,6 +252,14 @@ namespace table_host_tests
             ASSERT_NE(first.mySeat, second.mySeat);
             ASSERT_EQ(first.table.phase, 1);
             first.acting = second.acting = false;
+        }
+
+        // A third user: the messaging account (30,000 coins), signed in as its exchange does it.
+        void SignInMessenger()
+        {
+            std::string loginState, record;
+            ASSERT_TRUE(rig->Accounts().ExchangeMessagingCode(rig->Accounts().GrantMessagingCode(), &loginState));
+            ASSERT_TRUE(rig->Accounts().SignInByMessaging("oM7k2QfX9dLr4TzW8bNc1VhY", &record));
         }
 
         std::unique_ptr<host_rig::Rig> rig;
@@ -897,6 +906,399 @@ namespace table_host_tests
             server.Stop();
             (void)!system(("rm -rf '" + run + "'").c_str());
         }
+    }
+
+    // [SECTION] Rooms
+    constexpr int32_t kOpenRoom = 15011, kRoomAsk = 15012, kJoinRoom = 15013, kRoomAsk2 = 15014, kRoomFlag = 15015, kRoomUpdate = 15016,
+                      kRoomMembers = 15017, kRounds = 15018, kRoomQuery = 15020;
+    constexpr int32_t kMessenger = 100003;
+
+    // The bodies as the client's records write them (members at their default left out).
+    std::string OpenRoomBody(int rounds, int entry, const std::string& options)
+    {
+        return "{\"Location\":{\"Kind\":2},\"Room\":{\"Rules\":{\"TotalRounds\":" + std::to_string(rounds) + ",\"GameId\":" + std::to_string(entry) +
+               ",\"Settings\":[\"1\",\"1.5\"],\"OptionText\":\"" + options + "\"}}}";
+    }
+    std::string JoinRoomBody(const std::string& number) { return "{\"Text1\":\"" + number + "\",\"LocationInfo\":{\"Kind\":2}}"; }
+
+    std::string LastBody(const Player& p, int32_t msgId)
+    {
+        std::string body;
+        for (const loopback::Frame& f : p.frames)
+            if (f.msgId == msgId)
+                body = f.body;
+        return body;
+    }
+
+    std::vector<JsonDocument> Bodies(const Player& p, int32_t msgId)
+    {
+        std::vector<JsonDocument> bodies;
+        for (const loopback::Frame& f : p.frames)
+            if (f.msgId == msgId)
+                bodies.push_back(Json(f.body));
+        return bodies;
+    }
+
+    // Each round's coin changes as the table's round-over record showed them: the last
+    // phase-3 record before each round's end (5008).
+    std::vector<std::vector<int32_t>> RoundDeltas(const Player& p)
+    {
+        std::vector<std::vector<int32_t>> rounds;
+        std::vector<int32_t> last;
+        shedhost::CardSet cards;
+        for (const loopback::Frame& f : p.frames)
+        {
+            std::string bytes;
+            shedhost::TableState t(p.seats);
+            if (f.msgId == kTable && shedhost::DecodeRecordText(f.body, &bytes) && shedhost::ReadPlayMessage(bytes, p.seats, &t, &cards) && t.phase == 3)
+                last = t.scoreDelta;
+            if (f.msgId == kRoundEnd)
+                rounds.push_back(last);
+        }
+        return rounds;
+    }
+
+    std::vector<int32_t> IntsOf(const JsonValue& array)
+    {
+        std::vector<int32_t> values;
+        for (const JsonValue& v : array.GetArray())
+            values.push_back(v.GetInt());
+        return values;
+    }
+
+    bool RoomEnded(const Player& p)
+    {
+        const std::string body = LastBody(p, kRoomUpdate);
+        return !body.empty() && Json(body).HasMember("EndTime");
+    }
+
+    // Opens a room and returns its number (empty when no record came).
+    std::string OpenRoom(Player& owner, int rounds, int entry, const std::string& options)
+    {
+        owner.client.Send(kOpenRoom, OpenRoomBody(rounds, entry, options), owner.userId);
+        const loopback::Frame opened = owner.Take(owner.client.Until(kRoomUpdate, kWait));
+        const JsonDocument room = Json(opened.body);
+        return opened.msgId == kRoomUpdate && room.IsObject() && room["RoomNumber"].IsString() ? room["RoomNumber"].GetString() : std::string();
+    }
+
+    TEST_F(TableHostTest, ARoomIsOpenedJoinedByNumberStartedWithABotAndPlayedToItsEndThenSettledOnce)
+    {
+        tablehost::TableHostOptions options = QuickOptions();
+        options.nextHandSeconds = 0.05;
+        Start(30, options);
+        ASSERT_NO_FATAL_FAILURE(SignInMessenger());
+        Player a(rig->Port(), kPlayer1, 3), b(rig->Port(), kMessenger, 3);
+        ASSERT_TRUE(a.LogIn());
+        ASSERT_TRUE(b.LogIn());
+        const int64_t aBefore = CoinsOf(rig->Accounts(), kPlayer1), bBefore = CoinsOf(rig->Accounts(), kMessenger);
+
+        const std::string number = OpenRoom(a, 3, 1, "1000");
+        ASSERT_EQ(number.size(), 6u);
+        EXPECT_EQ(std::count_if(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }), 6);
+        EXPECT_NE(number[0], '0');
+        {
+            const JsonDocument room = Json(LastBody(a, kRoomUpdate));
+            EXPECT_EQ(room["OwnerId"].GetInt(), kPlayer1);
+            EXPECT_EQ(room["State"].GetInt(), 5) << "the room waits for its owner's start";
+            EXPECT_EQ(room["Rules"]["TotalRounds"].GetInt(), 3);
+            EXPECT_EQ(room["Rules"]["GameId"].GetInt(), 1);
+            EXPECT_STREQ(room["Rules"]["OptionText"].GetString(), "1000");
+            EXPECT_STREQ(room["Rules"]["Settings"][1].GetString(), "1.5");
+            ASSERT_EQ(room["Members"].Size(), 3u);
+            EXPECT_EQ(room["Members"][0]["UserId"].GetInt(), kPlayer1);
+            EXPECT_TRUE(room["Members"][1].IsNull());
+            EXPECT_TRUE(room["Members"][2].IsNull());
+        }
+
+        // The second client joins by the number: it gets the room, the owner the membership.
+        b.client.Send(kJoinRoom, JoinRoomBody(number), kMessenger);
+        ASSERT_EQ(b.Take(b.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+        EXPECT_EQ(Json(LastBody(b, kRoomUpdate))["Members"][1]["UserId"].GetInt(), kMessenger);
+        const loopback::Frame joined = a.Take(a.client.Until(kRoomMembers, kWait));
+        ASSERT_EQ(joined.msgId, kRoomMembers);
+        {
+            const JsonDocument members = Json(joined.body);
+            EXPECT_EQ(members["Mode"].GetInt(), 1);
+            EXPECT_EQ(members["Value"].GetInt(), kMessenger);
+            EXPECT_STREQ(members["Text"].GetString(), "信使");
+            EXPECT_EQ(members["Members"][1]["UserId"].GetInt(), kMessenger);
+            EXPECT_EQ(IntsOf(members["MemberSeats"]), (std::vector<int32_t>{0, 1, 2}));
+        }
+
+        // The owner starts: a bot takes the free seat, both players are seated and dealt.
+        a.client.Send(kRoomFlag, "true", kPlayer1);
+        bool checkedFirstRound = false;
+        ASSERT_TRUE(PlayUntil({&a, &b}, [&] {
+            if (!checkedFirstRound && a.Count(kRounds) == 1)
+            {
+                checkedFirstRound = true;
+                EXPECT_EQ(CoinsOf(rig->Accounts(), kPlayer1), aBefore) << "no coins move before the room's end";
+                EXPECT_EQ(CoinsOf(rig->Accounts(), kMessenger), bBefore);
+            }
+            return RoomEnded(a) && RoomEnded(b);
+        }, 90.0));
+        EXPECT_EQ(a.mySeat, 1);
+        EXPECT_EQ(b.mySeat, 2);
+        // Each player's record says it sits at a room's table.
+        const JsonDocument seated = Json(LastBody(a, kSignInReply));
+        EXPECT_EQ(seated["Type"].GetInt(), 2);
+        EXPECT_GT(seated["Player"]["TableValue"].GetInt(), 0);
+        const std::vector<JsonDocument> whole = Bodies(a, kRoomMembers);
+        ASSERT_EQ(whole.size(), 2u);
+        EXPECT_EQ(whole[1]["Mode"].GetInt(), 0);
+        const int32_t bot = whole[1]["Members"][2]["UserId"].GetInt();
+        EXPECT_NE(bot, 0);
+        EXPECT_NE(bot, kPlayer1);
+        EXPECT_NE(bot, kMessenger);
+
+        // Three rounds, each as the table's round-over record showed it, then the room's end.
+        const std::vector<std::vector<int32_t>> tableRounds = RoundDeltas(a);
+        EXPECT_EQ(RoundDeltas(b), tableRounds);
+        const std::vector<JsonDocument> rounds = Bodies(a, kRounds);
+        ASSERT_EQ(rounds.size(), 3u);
+        ASSERT_EQ(tableRounds.size(), 3u);
+        int64_t aTotal = 0, bTotal = 0;
+        for (size_t i = 0; i < rounds.size(); ++i)
+        {
+            EXPECT_EQ(rounds[i]["Mode"].GetInt(), 1);
+            ASSERT_EQ(rounds[i]["Rounds"].Size(), 1u);
+            const JsonValue& round = rounds[i]["Rounds"][0];
+            EXPECT_EQ(round["RoundNumber"].GetInt(), (int)i + 1);
+            const std::vector<int32_t> scores = IntsOf(round["Scores"]);
+            EXPECT_EQ(scores, tableRounds[i]) << "round " << i + 1;
+            EXPECT_EQ(IntsOf(round["Seats"]), (std::vector<int32_t>{0, 1, 2}));
+            ASSERT_EQ(scores.size(), 3u);
+            EXPECT_EQ(scores[0] + scores[1] + scores[2], 0);
+            aTotal += scores[0];
+            bTotal += scores[1];
+        }
+        const JsonDocument last = Json(LastBody(a, kRoomUpdate));
+        EXPECT_EQ(last["FinishedRounds"].GetInt(), 3);
+        EXPECT_EQ(last["Rounds"].Size(), 3u);
+        EXPECT_FALSE(last.HasMember("CurrentRound"));
+        EXPECT_EQ(last["State"].GetInt(), 0);
+        EXPECT_TRUE(last.HasMember("StartTime"));
+        // The totals reached the accounts, once.
+        EXPECT_EQ(CoinsOf(rig->Accounts(), kPlayer1), aBefore + aTotal);
+        EXPECT_EQ(CoinsOf(rig->Accounts(), kMessenger), bBefore + bTotal);
+        int endings = 0;
+        for (const std::string& line : rig->Log())
+            endings += line.find("room " + number + " ends") != std::string::npos;
+        EXPECT_EQ(endings, 1);
+
+        // Queried after its end (the client's room-end timer), the room comes back whole; the
+        // players leave to the hall.
+        a.client.Send(kRoomQuery, "{\"Kind\":1,\"GameId\":1}", kPlayer1);
+        const loopback::Frame reply = a.Take(a.client.Until(kRoomQuery, kWait));
+        ASSERT_EQ(reply.msgId, kRoomQuery);
+        const JsonDocument query = Json(reply.body);
+        EXPECT_EQ(query["Kind"].GetInt(), 1);
+        EXPECT_STREQ(query["Room"]["RoomNumber"].GetString(), number.c_str());
+        EXPECT_EQ(query["Room"]["FinishedRounds"].GetInt(), 3);
+        a.client.Send(kLeave, "", kPlayer1);
+        const loopback::Frame hall = a.Take(a.client.Until(kSignInReply, kWait));
+        ASSERT_EQ(hall.msgId, kSignInReply);
+        EXPECT_EQ(Json(hall.body)["Type"].GetInt(), 0);
+        EXPECT_EQ(rig->Host().Refusals(), 0);
+    }
+
+    TEST_F(TableHostTest, BadRoomRequestsAreRefusedWithANoticeAndChangeNothing)
+    {
+        Start(30, QuickOptions());
+        ASSERT_NO_FATAL_FAILURE(SignInMessenger());
+        Player a(rig->Port(), kPlayer1, 2), b(rig->Port(), kGuest, 2), c(rig->Port(), kMessenger, 2);
+        ASSERT_TRUE(a.LogIn());
+        ASSERT_TRUE(b.LogIn());
+        ASSERT_TRUE(c.LogIn());
+        const std::string number = OpenRoom(a, 1, 2, "00000");  // two seats
+        ASSERT_EQ(number.size(), 6u);
+        const std::string other = number == "999999" ? "999998" : "999999";
+
+        // The room as its owner reads it (5014): unchanged by any refused request.
+        auto record = [&] {
+            a.client.Send(kRoomAsk2, "", kPlayer1);
+            return a.Take(a.client.Until(kRoomUpdate, kWait)).body;
+        };
+        struct Case
+        {
+            Player* sender;
+            int32_t msgId;
+            std::string body;
+            const char* notice;
+        };
+        // At the table (playing) the table's own messages come too: only the notice is looked for.
+        auto run = [&](const std::vector<Case>& cases, bool atTable) {
+            for (const Case& k : cases)
+            {
+                const std::string before = record();
+                const int64_t refused = rig->Host().Refusals();
+                k.sender->client.Send(k.msgId, k.body, k.sender->userId);
+                const loopback::Frame notice = atTable ? k.sender->client.Until(kNotice, kWait) : k.sender->client.Next(kWait);
+                ASSERT_EQ(notice.msgId, kNotice) << k.msgId << " " << k.body;
+                EXPECT_STREQ(Json(notice.body)["Text"].GetString(), k.notice) << k.msgId << " " << k.body;
+                if (!atTable)
+                    EXPECT_EQ(k.sender->client.Next(kQuiet).msgId, 0) << k.body;
+                EXPECT_EQ(rig->Host().Refusals(), refused + 1) << k.body;
+                EXPECT_EQ(record(), before) << k.msgId << " " << k.body;
+            }
+        };
+        run({
+            {&b, kJoinRoom, JoinRoomBody(other), "房间不存在"},
+            {&b, kJoinRoom, "[1", "房间请求无法识别"},
+            {&b, kOpenRoom, "{\"Room\":{}}", "房间请求无法识别"},
+            {&b, kOpenRoom, "{\"Room\":{\"Rules\":{\"TotalRounds\":\"3\"}}}", "房间请求无法识别"},
+            {&b, kOpenRoom, OpenRoomBody(0, 1, ""), "房间局数不正确"},
+            {&b, kOpenRoom, OpenRoomBody(100, 1, ""), "房间局数不正确"},
+            {&b, kOpenRoom, OpenRoomBody(3, 9, ""), "没有这个游戏"},
+            {&b, kRoomFlag, "true", "你不在房间中"},
+            {&b, kRoomAsk, "", "你不在房间中"},
+            {&b, kRoomQuery, "{\"Kind\":\"x\"}", "房间请求无法识别"},
+            {&a, kOpenRoom, OpenRoomBody(3, 1, ""), "你已在房间中"},
+            {&a, kJoin, "{\"mode\":1,\"extra\":-1}", "你已在房间中"},
+        }, false);
+        // A room query of a user who was never in a room: the reply without a room.
+        b.client.Send(kRoomQuery, "{\"Kind\":1,\"GameId\":1}", kGuest);
+        const loopback::Frame none = b.client.Until(kRoomQuery, kWait);
+        ASSERT_EQ(none.msgId, kRoomQuery);
+        EXPECT_FALSE(Json(none.body).HasMember("Room"));
+
+        b.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
+        ASSERT_EQ(b.Take(b.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+        ASSERT_EQ(a.Take(a.client.Until(kRoomMembers, kWait)).msgId, kRoomMembers);
+        run({
+            {&c, kJoinRoom, JoinRoomBody(number), "房间已满"},
+            {&b, kRoomFlag, "true", "只有房主可以开始"},
+            {&a, kRoomFlag, "\"start\"", "房间请求无法识别"},
+        }, false);
+        // Joined again by a member: its record again, nothing else.
+        b.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
+        ASSERT_EQ(b.Take(b.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+        EXPECT_EQ(a.client.Next(kQuiet).msgId, 0);
+
+        a.client.Send(kRoomFlag, "true", kPlayer1);
+        ASSERT_TRUE(PlayUntil({&a, &b}, [&] { return a.mySeat != 0 && b.mySeat != 0; }, kWait));
+        a.acting = b.acting = false;
+        run({
+            {&a, kRoomFlag, "true", "房间已开始"},
+            {&c, kJoinRoom, JoinRoomBody(number), "房间已开始"},
+        }, true);
+    }
+
+    TEST_F(TableHostTest, AMemberGoneBeforeTheStartLeavesTheRoomAndOneGoneAfterItIsPlayedToTheRoomsEnd)
+    {
+        tablehost::TableHostOptions options = QuickOptions();
+        options.nextHandSeconds = 0.05;
+        Start(30, options);
+        ASSERT_NO_FATAL_FAILURE(SignInMessenger());
+        {
+            auto a = std::make_unique<Player>(rig->Port(), kPlayer1, 3);
+            auto b = std::make_unique<Player>(rig->Port(), kMessenger, 3);
+            Player c(rig->Port(), kGuest, 3);
+            ASSERT_TRUE(a->LogIn());
+            ASSERT_TRUE(b->LogIn());
+            ASSERT_TRUE(c.LogIn());
+            const std::string number = OpenRoom(*a, 2, 1, "");
+            b->client.Send(kJoinRoom, JoinRoomBody(number), kMessenger);
+            ASSERT_EQ(a->Take(a->client.Until(kRoomMembers, kWait)).msgId, kRoomMembers);
+            // The member goes: the owner is told, its slot is free for another.
+            b.reset();
+            const loopback::Frame left = a->Take(a->client.Until(kRoomMembers, kWait));
+            ASSERT_EQ(left.msgId, kRoomMembers);
+            const JsonDocument members = Json(left.body);
+            EXPECT_EQ(members["Mode"].GetInt(), 2);
+            EXPECT_EQ(members["Value"].GetInt(), kMessenger);
+            EXPECT_TRUE(members["Members"][1].IsNull());
+            c.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
+            ASSERT_EQ(c.Take(c.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+            EXPECT_EQ(Json(LastBody(c, kRoomUpdate))["Members"][1]["UserId"].GetInt(), kGuest);
+            // The owner goes: the room ends for the others, and its number is gone.
+            a.reset();
+            ASSERT_TRUE(PlayUntil({&c}, [&] { return RoomEnded(c); }, kWait));
+            c.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
+            const loopback::Frame refused = c.client.Until(kNotice, kWait);
+            ASSERT_EQ(refused.msgId, kNotice);
+            EXPECT_STREQ(Json(refused.body)["Text"].GetString(), "房间不存在");
+        }
+
+        // After the start a member's connection closes: its seat plays on, its total is paid.
+        Player a(rig->Port(), kPlayer1, 3);
+        auto b = std::make_unique<Player>(rig->Port(), kMessenger, 3);
+        ASSERT_TRUE(a.LogIn());
+        ASSERT_TRUE(b->LogIn());
+        const int64_t bBefore = CoinsOf(rig->Accounts(), kMessenger);
+        const std::string number = OpenRoom(a, 2, 1, "");
+        b->client.Send(kJoinRoom, JoinRoomBody(number), kMessenger);
+        ASSERT_EQ(b->Take(b->client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+        b->acting = false;
+        a.client.Send(kRoomFlag, "true", kPlayer1);
+        ASSERT_TRUE(PlayUntil({&a, b.get()}, [&] { return a.mySeat != 0 && b->mySeat != 0; }, kWait));
+        const int bSeat = b->mySeat;
+        b.reset();
+        ASSERT_TRUE(PlayUntil({&a}, [&] { return RoomEnded(a); }, 90.0));
+        int64_t bTotal = 0;
+        for (const JsonDocument& round : Bodies(a, kRounds))
+            bTotal += round["Rounds"][0]["Scores"][bSeat - 1].GetInt();
+        EXPECT_EQ(Bodies(a, kRounds).size(), 2u);
+        EXPECT_EQ(CoinsOf(rig->Accounts(), kMessenger), bBefore + bTotal);
+        const JsonDocument last = Json(LastBody(a, kRoomUpdate));
+        EXPECT_EQ(last["Members"][bSeat - 1]["UserId"].GetInt(), kMessenger) << "the member stays the room's";
+    }
+
+    // A kind that keeps the option text each table's rules were made with.
+    std::vector<std::string> g_MadeWithOptions;
+    std::unique_ptr<tablehost::TableRules> MakeRecordingShed(const tablehost::TableGame& game)
+    {
+        g_MadeWithOptions.push_back(game.optionText);
+        return shedhost::MakeShedTable(game);
+    }
+
+    TEST(TableHostRoomTest, TheRoomsOptionTextReachesItsRulesAndTheAccountsAreWrittenOnceAtTheEnd)
+    {
+        const std::string run = host_rig::MakeFolder();
+        localplatform::AccountStore store;
+        std::string error, player;
+        ASSERT_TRUE(store.Load(kData + "/accounts.json", run + "/accounts.json", &error)) << error;
+        ASSERT_TRUE(store.SignIn("player1", "secret99", &player));
+        CountingAccounts accounts(store);
+        tablehost::TableCatalogue catalogue;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue(30), &catalogue, &error)) << error;
+        tablehost::TableHostOptions options = QuickOptions(9);
+        options.nextHandSeconds = 0.05;
+        options.log = [](const std::string&) {};
+        const std::vector<tablehost::RulesKind> kinds = {{"shed", &MakeRecordingShed, &shedhost::ShedSuits}};
+        auto host = std::make_shared<tablehost::TableHost>(catalogue, kinds, accounts, options);
+        localplatform::Registry registry;
+        localplatform::RegisterSession(registry, localplatform::PlatformContext());
+        localplatform::AttachTableHost(registry, host);
+        loopback::ServerOptions serverOptions;
+        serverOptions.playMode = true;
+        loopback::LoopbackGameServer server(serverOptions);
+        server.SetFrameHandler(&registry.GameHandler());
+        ASSERT_TRUE(server.Start());
+        g_MadeWithOptions.clear();
+        Player p(server.Port(), kPlayer1, 3);
+        ASSERT_TRUE(p.LogIn());
+        ASSERT_EQ(OpenRoom(p, 2, 1, "3100").size(), 6u);
+        EXPECT_TRUE(g_MadeWithOptions.empty()) << "no table before the start";
+        p.client.Send(kRoomFlag, "true", kPlayer1);
+        bool checked = false;
+        ASSERT_TRUE(PlayUntil({&p}, [&] {
+            if (!checked && p.Count(kRounds) == 1)
+            {
+                checked = true;
+                EXPECT_EQ(accounts.Writes(), 0) << "a room's round writes no coins";
+            }
+            return RoomEnded(p);
+        }, 60.0));
+        EXPECT_EQ(g_MadeWithOptions, (std::vector<std::string>{"3100"}));
+        EXPECT_EQ(accounts.Writes(), 1);
+        EXPECT_EQ(accounts.players, 1u) << "the bots' scores reach no account";
+        int64_t total = 0;
+        for (const std::vector<int32_t>& round : RoundDeltas(p))
+            total += round.at(0);
+        EXPECT_EQ(CoinsOf(store, kPlayer1), 50000 + total);
+        server.Stop();
+        (void)!system(("rm -rf '" + run + "'").c_str());
     }
 }
 

@@ -1,0 +1,221 @@
+// The local platform's table host and the client's room session, each from its own code: the
+// client's request records (written by the client's writer) open, join, start and query a room
+// at the host over its wire, and the host's room records (5016 to 5020) go through the client's
+// router and dispatcher. What the room session then holds is checked against what the test
+// asked for, the host's raw bodies read with a plain JSON reader, and the accounts' change.
+#include "Game/Session/Tests/Support/RoomFixture.h"
+
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackUtil.h"
+#include "Runtime/Objects/Serialize/RapidJson.h"
+#include "Tools/LocalPlatform/TableHost/Tests/Support/HostRig.h"
+
+namespace room_host_tests
+{
+    using namespace room_test;
+    using game::MessageRouter;
+    using game::PackUtil;
+    using game::RequestApi;
+
+    const std::string kData = MORVA_LOCAL_PLATFORM_DATA;
+    constexpr int32_t kOwner = 100001;      // player1
+    constexpr int32_t kMessenger = 100003;  // the messaging account, 30,000 coins
+    constexpr int32_t kHostBase = 1 * wire::kGameIdFactor;  // the host's ids: message game 1
+    constexpr int32_t kLogin = kHostBase + 5000, kEntry = kHostBase + 5002, kOpenRoom = kHostBase + 5011,
+                      kJoinRoom = kHostBase + 5013, kRoomFlag = kHostBase + 5015, kRoomUpdate = kHostBase + 5016,
+                      kRoomMembers = kHostBase + 5017, kRounds = kHostBase + 5018, kRoomQuery = kHostBase + 5020;
+    constexpr int32_t kBase = kGame * wire::kGameIdFactor;  // the client's ids (the fixture's game)
+    constexpr double kWait = 10.0;
+    constexpr double kWholeRoom = 90.0;
+
+    // One three-seat game whose turn clock is short: the host plays every seat, a room of two
+    // rounds ends by itself.
+    const char kCatalogue[] = R"({"tables":[{"entry":1,"messageGame":1,"rules":"shed","name":"three","seats":3,"turnSeconds":0.05,)"
+                              R"("bots":["b1","b2","b3"],"levels":[{"stake":10,"minCoins":0,"maxCoins":100000000},)"
+                              R"({"stake":100,"minCoins":0,"maxCoins":100000000},{"stake":1000,"minCoins":0,"maxCoins":100000000}]}]})";
+
+    JsonDocument Json(const std::string& text)
+    {
+        JsonDocument d;
+        d.Parse(text.c_str(), text.size());
+        return d;
+    }
+
+    int64_t CoinsOf(localplatform::AccountStore& accounts, int32_t userId)
+    {
+        std::string account, player;
+        if (!accounts.FindSignedIn(userId, &account, &player))
+            return -1;
+        const JsonDocument d = Json(player);
+        return d.IsObject() && d.HasMember("Coins") ? d["Coins"].GetInt64() : -1;
+    }
+
+    bool LogIn(host_rig::Client& client, int32_t userId)
+    {
+        if (client.Next(kWait).msgId != wire::kSessionCheckId)
+            return false;
+        client.Send(wire::kSessionStartId, "", userId);
+        if (client.Next(kWait).msgId != wire::kSessionStartId)
+            return false;
+        client.Send(kLogin, "{}", userId);
+        return client.Until(kEntry, kWait).msgId == kEntry;
+    }
+
+    // A host frame as the client's socket hands it to the router (under the client's game).
+    void Deliver(const loopback::Frame& frame)
+    {
+        Ref<game::MsgHead> header = New<game::MsgHead>(kBase + frame.msgId % wire::kGameIdFactor);
+        MessageRouter::OnMessage(header, Str(frame.body.c_str()));
+    }
+
+    std::string Body(Ref<System::Object> record) { return Utf8(PackUtil::ToJson(record)); }
+
+    std::vector<int32_t> Values(Ref<Array<int32_t>> values)
+    {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; values.Get() != nullptr && i < values->get_Length(); ++i)
+            out.push_back(values->at(i));
+        return out;
+    }
+
+    class RoomHostTest : public RoomTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RoomTest::SetUp();
+            tablehost::TableHostOptions options;
+            options.seed = 11;
+            options.botDelay = 0.0;
+            options.roundEndSeconds = 0.05;
+            options.settleSeconds = 0.05;
+            options.nextHandSeconds = 0.05;
+            rig = std::make_unique<host_rig::Rig>(kData);
+            std::string error, loginState, record;
+            ASSERT_TRUE(rig->Start(kCatalogue, options, {{"player1", "secret99"}}, &error)) << error;
+            ASSERT_TRUE(rig->Accounts().ExchangeMessagingCode(rig->Accounts().GrantMessagingCode(), &loginState));
+            ASSERT_TRUE(rig->Accounts().SignInByMessaging("oM7k2QfX9dLr4TzW8bNc1VhY", &record));
+            entry->ScoreUnit = 1;
+            RequestApi::get_Instance()->get_MyPlayer()->UserId = kOwner;
+        }
+        void TearDown() override
+        {
+            rig.reset();
+            RoomTest::TearDown();
+        }
+        std::unique_ptr<host_rig::Rig> rig;
+    };
+
+    TEST_F(RoomHostTest, TheHostsRoomRecordsReadByTheClientGiveTheHostsValuesAndTheTotalsTheAccountsChange)
+    {
+        host_rig::Client owner(rig->Port()), guest(rig->Port());
+        ASSERT_TRUE(LogIn(owner, kOwner));
+        ASSERT_TRUE(LogIn(guest, kMessenger));
+        const int64_t ownerBefore = CoinsOf(rig->Accounts(), kOwner), guestBefore = CoinsOf(rig->Accounts(), kMessenger);
+        Ref<RoomSession> session = RoomSession::get_Instance();
+
+        // Opened with the client's own request record.
+        Ref<game::ReqG5011> open = New<game::ReqG5011>();
+        open->Room = New<RoomInfo>();
+        open->Room->Rules = New<game::RoomRule>();
+        open->Room->Rules->TotalRounds = 2;
+        open->Room->Rules->GameId = 1;
+        open->Room->Rules->OptionText = Str("1000");
+        owner.Send(kOpenRoom, Body(open), kOwner);
+        const loopback::Frame opened = owner.Until(kRoomUpdate, kWait);
+        ASSERT_EQ(opened.msgId, kRoomUpdate);
+        const std::string number = Json(opened.body)["RoomNumber"].GetString();
+        ASSERT_EQ(number.size(), 6u);
+        Deliver(opened);
+        Ref<RoomInfo> room = session->CurrentRoom;
+        ASSERT_NE(room.Get(), nullptr);
+        EXPECT_EQ(Utf8(room->RoomNumber), number);
+        EXPECT_EQ(room->OwnerId, kOwner);
+        EXPECT_EQ(room->State, 5);
+        EXPECT_EQ(room->Rules->TotalRounds, 2);
+        EXPECT_EQ(room->Rules->GameId, 1);
+        EXPECT_EQ(Utf8(room->Rules->OptionText), "1000");
+        EXPECT_TRUE(room->IsNotBegun());
+        EXPECT_EQ(room->CountMembers(), 1);
+        ASSERT_EQ(room->Members->get_Length(), 3);
+        EXPECT_EQ(room->Members->at(0)->UserId, kOwner);
+        EXPECT_EQ(Utf8(room->Members->at(0)->Name), "玩家一");
+        EXPECT_TRUE(SessionController::IsUserInRoom(room));
+
+        // Joined by number with the client's record; the owner's membership update names the guest.
+        Ref<game::ReqG5013> join = New<game::ReqG5013>();
+        join->Text1 = Str(number.c_str());
+        join->Text2 = Str("");
+        guest.Send(kJoinRoom, Body(join), kMessenger);
+        const loopback::Frame joined = owner.Until(kRoomMembers, kWait);
+        ASSERT_EQ(joined.msgId, kRoomMembers);
+        Deliver(joined);
+        room = session->CurrentRoom;
+        EXPECT_EQ(room->CountMembers(), 2);
+        EXPECT_EQ(room->Members->at(1)->UserId, kMessenger);
+        EXPECT_EQ(Values(room->MemberSeats), (std::vector<int32_t>{0, 1, 2}));
+        const std::vector<std::string> notices = Notices();
+        ASSERT_FALSE(notices.empty());
+        EXPECT_NE(notices.back().find("信使"), std::string::npos) << notices.back();
+
+        // Started by the owner (the client's boxed flag): every room record to the room's end.
+        owner.Send(kRoomFlag, Body(quorax::Box(true)), kOwner);
+        std::vector<int64_t> rawTotals(3, 0);
+        int roundMessages = 0;
+        bool ended = false;
+        for (const double end = host_rig::Now() + kWholeRoom; !ended && host_rig::Now() < end;)
+        {
+            const loopback::Frame f = owner.Next(end - host_rig::Now());
+            guest.Next(0.001);  // the guest's frames are taken, not read
+            if (f.msgId == kRoomUpdate || f.msgId == kRoomMembers || f.msgId == kRounds)
+                Deliver(f);
+            const JsonDocument raw = Json(f.body);
+            if (f.msgId == kRounds)
+            {
+                ++roundMessages;
+                const JsonValue& scores = raw["Rounds"][0]["Scores"];
+                for (rapidjson::SizeType i = 0; i < scores.Size() && i < 3; ++i)
+                    rawTotals[i] += scores[i].GetInt();
+            }
+            ended = f.msgId == kRoomUpdate && raw.HasMember("EndTime");
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(roundMessages, 2);
+        room = session->CurrentRoom;
+        EXPECT_EQ(room->FinishedRounds, 2);
+        EXPECT_EQ(room->CurrentRound, 0);
+        EXPECT_EQ(room->State, 0);
+        ASSERT_EQ(room->Rounds->get_Count(), 2);
+        EXPECT_EQ(room->Rounds->get_Item(0)->RoundNumber, 1);
+        EXPECT_EQ(room->Rounds->get_Item(1)->RoundNumber, 2);
+        EXPECT_NE(room->StartTime.get_Ticks(), 0);
+        EXPECT_NE(room->EndTime.get_Ticks(), 0);
+        const int32_t bot = room->Members->at(2)->UserId;
+        EXPECT_TRUE(bot != 0 && bot != kOwner && bot != kMessenger) << bot;
+
+        // The room screen's totals: the host's round scores summed, and the accounts' change.
+        const std::vector<int32_t> totals = Values(session->MemberTotals);
+        ASSERT_EQ(totals.size(), 3u);
+        EXPECT_EQ(std::vector<int64_t>(totals.begin(), totals.end()), rawTotals);
+        EXPECT_EQ(totals[0], CoinsOf(rig->Accounts(), kOwner) - ownerBefore);
+        EXPECT_EQ(totals[1], CoinsOf(rig->Accounts(), kMessenger) - guestBefore);
+        EXPECT_EQ(totals[0] + totals[1] + totals[2], 0);
+        ASSERT_NE(controller->CurrentScores.Get(), nullptr);
+        EXPECT_EQ(controller->CurrentScores->at(0)->Total, totals[0]);
+        EXPECT_EQ(controller->CurrentScores->at(1)->Total, totals[1]);
+
+        // The room-end query, as the client's timer writes it: the ended room comes back.
+        Ref<game::ReqG5020> query = New<game::ReqG5020>();
+        query->Kind = 1;
+        query->GameId = 1;
+        owner.Send(kRoomQuery, Body(query), kOwner);
+        const loopback::Frame reply = owner.Until(kRoomQuery, kWait);
+        ASSERT_EQ(reply.msgId, kRoomQuery);
+        Deliver(reply);
+        ASSERT_NE(session->QueriedRoom.Get(), nullptr);
+        EXPECT_EQ(Utf8(session->QueriedRoom->RoomNumber), number);
+        EXPECT_EQ(session->QueriedRoom->FinishedRounds, 2);
+        EXPECT_EQ(session->LastQuery->Kind, 1);
+        EXPECT_EQ(rig->Host().Refusals(), 0);
+    }
+}
