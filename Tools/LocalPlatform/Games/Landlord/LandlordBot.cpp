@@ -7,9 +7,9 @@ namespace landlordhost
 {
     namespace
     {
-        constexpr int kBombCards = 4;
-        constexpr int kShortestStraight = 5;
-        constexpr int kShortestPairRun = 3;  // pairs
+        constexpr int kBotBombCards = 4;
+        constexpr int kBotShortestStraight = 5;
+        constexpr int kBotShortestPairRun = 3;  // pairs
         constexpr int kHighestRunWeight = kWeightAce;
         constexpr int kBotThreatCards = 2;
         constexpr int kStrongBid = 3;
@@ -31,7 +31,7 @@ namespace landlordhost
                 const auto f = byWeight.find(weight);
                 return f == byWeight.end() ? 0 : (int)f->second.size();
             }
-            bool Bomb(int weight) const { return Count(weight) >= kBombCards; }
+            bool Bomb(int weight) const { return Count(weight) >= kBotBombCards; }
             // Has at least `width` cards of the weight outside a bomb.
             bool Spare(int weight, int width) const { return Count(weight) >= width && !Bomb(weight); }
             void Take(int weight, int count, std::vector<int>* out) const
@@ -113,10 +113,10 @@ namespace landlordhost
             {
                 const int count = h.Count(lowest);
                 const int straight = h.RunFrom(lowest, 1);
-                if (straight >= kShortestStraight)
+                if (straight >= kBotShortestStraight)
                     forms.push_back(Shape(h, lowest, 1, straight, 0, 0));
                 const int pairs = h.RunFrom(lowest, 2);
-                if (pairs >= kShortestPairRun)
+                if (pairs >= kBotShortestPairRun)
                     forms.push_back(Shape(h, lowest, 2, pairs, 0, 0));
                 if (count == 3)
                 {
