@@ -2,6 +2,7 @@
 // rules from the kinds below, the seated players paid through the account store.
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
+#include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
 #include "Tools/LocalPlatform/Registry.h"
 #include "Tools/LocalPlatform/TableHost/TableHost.h"
@@ -13,6 +14,9 @@ namespace localplatform
         // The table games the host can run: a catalogue row names one by its rules.
         const tablehost::RulesKind kTableRulesKinds[] = {
             {"shed", &shedhost::MakeShedTable, &shedhost::ShedSuits},
+            {"landlord", &landlordhost::MakeLandlordTable, &landlordhost::LandlordSuits},
+            {"landlord-wild", &landlordhost::MakeWildLandlordTable, &landlordhost::LandlordSuits},
+            {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

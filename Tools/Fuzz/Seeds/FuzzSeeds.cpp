@@ -1255,6 +1255,34 @@ namespace
                                                       chunk(0, 1, { 2, 0 }), chunk(7, 1, { 1, 0 }) }));
     }
 
+    // The landlord table's intake: a variant byte, then chunks of an op, a seat and a length.
+    void LandlordTableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const std::string& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        auto join = [](uint8_t variant, std::initializer_list<Bytes> chunks) {
+            Bytes seed{ variant };
+            for (const Bytes& b : chunks)
+                seed.insert(seed.end(), b.begin(), b.end());
+            return seed;
+        };
+        const Bytes bots = chunk(2, 0, "");
+        Bytes hand = join(0x08, { chunk(0, 0, "{\"code\":1001,\"value\":9}") });
+        for (int k = 0; k < 80; ++k)
+            hand.insert(hand.end(), bots.begin(), bots.end());
+        const Bytes settle = chunk(3, 0, "");
+        hand.insert(hand.end(), settle.begin(), settle.end());
+        Seed("landlord_table_intake", "bid-and-bots", hand);
+        Seed("landlord_table_intake", "tampered",
+             join(0x13, { chunk(0, 0, "{\"code\":1001,"), chunk(0, 1, "{\"seat\":1,\"code\":1001,\"value\":7}"), chunk(1, 0, std::string("\x00\x09", 2)),
+                          bots, bots, bots, bots, bots, bots, bots, bots, chunk(1, 0, std::string("\x01\x00\x00\x01\x07\x01\x01\x63", 8)),
+                          chunk(0, 2, "{\"code\":1002,\"cards\":[{\"rank\":14,\"tag\":-1,\"weight\":7}]}") }));
+        Seed("landlord_table_intake", "wild-four-seats", join(0x0b, { bots, bots, bots, bots, bots, bots, bots, bots, bots, chunk(1, 0, std::string("\x01\x00\x03\x01\x05\x04\x00", 7)) }));
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3621,6 +3649,7 @@ int main(int argc, char** argv)
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
     TableHostIntakeSeeds();
+    LandlordTableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

@@ -69,6 +69,9 @@ namespace tablehost
         // A new hand from the shuffle: the deal, to every seat.
         virtual void Deal(DealRandom& random, Outbox& out) = 0;
         virtual int TurnSeat() const = 0;  // 0 while no seat is to act
+        // The clock of the turn that stands, from the catalogue row's (a game whose decisions
+        // have clocks of their own answers its own).
+        virtual double TurnSeconds(double rowSeconds) const { return rowSeconds; }
         virtual bool HandOver() const = 0;
 
         virtual Judgement Judge(int seat, int32_t code, const std::string& body) const = 0;
