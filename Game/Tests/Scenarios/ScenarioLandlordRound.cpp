@@ -1,10 +1,9 @@
 // The landlord table, one whole wild round in the headless player (one frame = 1/30 s on the
 // virtual clock) against the loopback game server playing the kept table script
 // (Game/Games/Landlord/Tests/Fixtures/round.tablescript):
-//   - the table's scene is built from code under an inactive root (the controller with the
-//     scene references the view reads; the graphics stay on inactive objects of their own, as
-//     the player binds no white texture) and woken: the controller attaches the view, whose
-//     Awake makes its router the current game and whose Start binds it as the table;
+//   - the table is the client's own content: its scene "10003" (the hall's entry 3 + 10000)
+//     is loaded next to level 0; its controller wakes and attaches the view, whose Awake
+//     makes its router the current game and whose Start binds it as the table;
 //   - the client connects; with no table view the router hands every table text to the bound
 //     router, which dispatches it to the view;
 //   - the deal with the +30 prompt (its value button after the three-second delay), the +10
@@ -12,8 +11,9 @@
 //     six, the answer; the lead by hint and play, a wild reading picked in the chooser, a pass
 //     and the last card by hint and play; the server's result 0 ends the round: the result
 //     panel's rows, the banner and the restart entries;
-//   - every 5004 the client sends is the script's expected action byte for byte, and none is
-//     off the script.
+//   - every click is the scene's own item under its path (the prompts' buttons by their click
+//     keys); every 5004 the client sends is the script's expected action byte for byte, and
+//     none is off the script.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 // The table has no effect sequencer: a play lands in the centre row (the path animation's
 // animator calls are not bound in the player yet).
@@ -46,6 +46,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/ResultRowItem.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Game/UI/TablePanel.h"
@@ -53,6 +54,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -83,12 +85,7 @@ namespace
     constexpr int32_t kLandlordTableState = 4;  // the router hands table texts over in this player state
     constexpr int32_t kLandlordSeats = 3;
     constexpr int32_t kLandlordMySeat = 0;
-    constexpr int32_t kLandlordAreaCards = 20;
-    constexpr int32_t kLandlordEntries = 6;
-    constexpr int32_t kLandlordValueButtons = 8;
-    constexpr int32_t kLandlordEffects = 7;
-    constexpr int32_t kLandlordResultRows = 4;
-    constexpr int32_t kLandlordAtlasColumns = 13, kLandlordAtlasRows = 5, kLandlordCellPixels = 10;
+    constexpr const char* kLandlordScene = "10003";  // hall entry 3 + 10000
     constexpr const char* kLandlordRuleKey = "0001";  // character 3: the wild variant, three players
     constexpr int32_t kLandlordRounds = 8;            // the room goes on: no room-end timer
     constexpr const char* kLandlordFixture = "round.tablescript";
@@ -114,6 +111,9 @@ namespace
             { "", game::kBaseUiImage, { "TipBubble", "TableChatPanel" } },
             { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable" } }
         });
+        // The client's content: the table is its scene "10003", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -136,176 +136,25 @@ namespace
     }
 
     // [SECTION] The table scene
-    GameObjectRef LandlordObject(const std::string& name, const GameObjectRef& parent = GameObjectRef(), bool active = false)
+    // The content's table scene, loaded next to level 0 as the screen loader loads it; its
+    // root once it is there (null past the frame budget).
+    GameObjectRef LoadLandlordScene()
     {
-        return game_scenario::NamedObject(name, parent, active);
+        MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(LandlordText(kLandlordScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+        GameObjectRef root;
+        LandlordUntil([&] {
+            root = game_scenario::FindPath(kLandlordScene);
+            return root.Get() != nullptr;
+        });
+        return root;
     }
 
-    // A graphic on an inactive object of its own: the view writes it and never shows it.
-    template<class T>
-    Ref<T> LandlordGraphic(const char* name)
-    {
-        return LandlordObject(name)->AddComponent<T>();
-    }
-
-    Ref<MorvaEngine::Mesh> LandlordQuad(bool atlasUvs) { return game_scenario::QuadMesh(atlasUvs); }
-
+    // The scene's objects the run keeps: static storage is a root for the collector.
     struct LandlordScene
     {
         GameObjectRef root;
         Ref<WildCardController> table;
-        Ref<game::MeshUVGrid> atlas;
-
-        // A card object, awake (its view finds its mesh then), left active when asked.
-        Ref<game::CardView> Card(const std::string& name, bool active = false)
-        {
-            GameObjectRef go = LandlordObject(name, GameObjectRef(), true);
-            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
-            filter->set_mesh(LandlordQuad(false));
-            go->AddComponent<game::CardMesh>()->atlas = atlas;
-            Ref<game::CardView> card = go->AddComponent<game::CardView>();
-            go->SetActive(active);
-            return card;
-        }
-        Ref<WildCardController::CardObjects> Row(const std::string& name, int32_t n)
-        {
-            Ref<WildCardController::CardObjects> row = quorax::New<WildCardController::CardObjects>();
-            for (int32_t i = 0; i < n; ++i)
-                row->Add(Card(name + std::to_string(i)));
-            return row;
-        }
-        Ref<game::SeatPanel> Seat(int32_t i)
-        {
-            Ref<game::SeatPanel> panel = LandlordObject("SeatPanel" + std::to_string(i), root, true)->AddComponent<game::SeatPanel>();
-            panel->amountLabel = LandlordGraphic<MorvaEngine::UI::Text>("Amount");
-            panel->nameLabel = LandlordGraphic<MorvaEngine::UI::Text>("Name");
-            panel->countLabel = LandlordGraphic<MorvaEngine::UI::Text>("Count");
-            panel->pictureImage = LandlordObject("Picture")->AddComponent<game::GameImage>();
-            panel->stateMarker = LandlordObject("State", root);
-            panel->stateFlagMarker = LandlordObject("StateFlag", root);
-            panel->activeMarker = LandlordObject("Turn", root);
-            panel->landlordMark = LandlordObject("LandlordMark", root);
-            GameObjectRef bubbleObject = game_scenario::RectObject(("Bubble" + std::to_string(i)).c_str(), root->get_transform(), MorvaEngine::Vector2(80, 20));
-            bubbleObject->SetActive(false);
-            Ref<game::TipBubble> bubble = bubbleObject->AddComponent<game::TipBubble>();
-            bubble->Background = game_scenario::RectObject("BubbleBack", nullptr, MorvaEngine::Vector2(80, 20))->AddComponent<MorvaEngine::UI::Image>();
-            bubble->Background->get_gameObject()->SetActive(false);
-            bubble->Label = game_scenario::RectObject("BubbleLabel", nullptr, MorvaEngine::Vector2(80, 20))->AddComponent<MorvaEngine::UI::Text>();
-            bubble->Label->get_gameObject()->SetActive(false);
-            panel->bubble = bubble;
-            return panel;
-        }
-        Ref<game::EffectPanel> Effects()
-        {
-            Ref<game::EffectPanel> effects = LandlordObject("Effects", root, true)->AddComponent<game::EffectPanel>();
-            effects->effects = Array<GameObjectRef>::New(kLandlordEffects);
-            for (int32_t i = 0; i < kLandlordEffects; ++i)
-                effects->effects->at(i) = LandlordObject("Effect" + std::to_string(i), root);
-            effects->sprites = Array<Ref<MorvaEngine::Sprite>>::New(8);
-            for (const char* name : { "Main", "Sub" })
-            {
-                Ref<MorvaEngine::SpriteRenderer> renderer =
-                    quorax::Cast<MorvaEngine::SpriteRenderer>(LandlordObject(name, root)->AddComponent(quorax::TypeOf<MorvaEngine::SpriteRenderer>()));
-                (std::string(name) == "Main" ? effects->mainRenderer : effects->subRenderer) = renderer;
-            }
-            effects->subObject = LandlordObject("SubObject", root);
-            effects->frameObject = LandlordObject("Frame", root);
-            effects->choiceImage = LandlordGraphic<MorvaEngine::UI::Image>("Banner");
-            return effects;
-        }
-        Ref<game::landlord::LandlordResultPanel> Result()
-        {
-            Ref<game::landlord::LandlordResultPanel> result = LandlordObject("Result", root)->AddComponent<game::landlord::LandlordResultPanel>();
-            result->seatRows = Array<Ref<game::ResultRowItem>>::New(kLandlordResultRows);
-            for (int32_t i = 0; i < kLandlordResultRows; ++i)
-            {
-                Ref<game::ResultRowItem> row = LandlordObject("Row" + std::to_string(i), root)->AddComponent<game::ResultRowItem>();
-                row->Icon = LandlordGraphic<MorvaEngine::UI::Image>("Icon");
-                row->AmountText = LandlordGraphic<MorvaEngine::UI::Text>("RowAmount");
-                row->ScoreText = LandlordGraphic<MorvaEngine::UI::Text>("RowScore");  // a seated room shows the totals and names
-                row->NameText = LandlordGraphic<MorvaEngine::UI::Text>("RowName");
-                result->seatRows->at(i) = row;
-            }
-            result->winObject = LandlordObject("Win", root);
-            result->loseObject = LandlordObject("Lose", root);
-            result->winImage = LandlordGraphic<MorvaEngine::UI::Image>("WinImage");
-            result->loseImage = LandlordGraphic<MorvaEngine::UI::Image>("LoseImage");
-            for (Ref<MorvaEngine::UI::Text>* text : { &result->amountText, &result->detailText0, &result->detailText1, &result->detailText2,
-                                                       &result->detailText3, &result->detailText4 })
-                *text = LandlordGraphic<MorvaEngine::UI::Text>("Detail");
-            return result;
-        }
-        Ref<game::landlord::WildComboPanel> Chooser()
-        {
-            using game::landlord::CardImageRow;
-            using game::landlord::WildComboPanel;
-            Ref<WildComboPanel> chooser = LandlordObject("Chooser", root, true)->AddComponent<WildComboPanel>();
-            chooser->panelObject = LandlordObject("ChooserPanel", root);
-            chooser->wildLabel = LandlordGraphic<MorvaEngine::UI::Text>("WildLabel");
-            chooser->cardSprites = Array<Ref<MorvaEngine::Sprite>>::New(54);
-            // The wild variant builds its rows from the row prefab and the card image prefab.
-            GameObjectRef rowPrefab = LandlordObject("ChooserRowPrefab");
-            Ref<CardImageRow> row = rowPrefab->AddComponent<CardImageRow>();
-            row->chooserItem = LandlordObject("combo_row", rowPrefab)->AddComponent<game::UiItem>();
-            row->imageParent = LandlordObject("Images", rowPrefab)->get_transform();
-            chooser->rowPrefab = rowPrefab;
-            chooser->cardImagePrefab = LandlordObject("CardImage");
-            chooser->cardImagePrefab->AddComponent<MorvaEngine::UI::Image>();
-            return chooser;
-        }
-        Ref<MorvaEngine::UI::Selectable> Button(const char* name) { return LandlordGraphic<MorvaEngine::UI::Selectable>(name); }
-
-        // The scene references of the controller, on root (inactive until the round wakes it).
-        static LandlordScene Build()
-        {
-            LandlordScene scene;
-            scene.root = LandlordObject("LandlordTable");
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kLandlordAtlasColumns * kLandlordCellPixels;
-            settings->textureHeight = kLandlordAtlasRows * kLandlordCellPixels;
-            settings->cellWidth = kLandlordCellPixels;
-            settings->cellHeight = kLandlordCellPixels;
-            settings->mesh = LandlordQuad(true);
-            scene.atlas = LandlordObject("Atlas", GameObjectRef(), true)->AddComponent<game::MeshUVGrid>();
-            scene.atlas->settings = settings;
-            scene.atlas->mode = game::CardMesh::kThirteenColumns;
-            scene.atlas->Init();
-
-            Ref<WildCardController> t = scene.table = scene.root->AddComponent<WildCardController>();
-            t->cardPrefab = scene.Card("CardPrefab", true)->get_gameObject();  // its clones wake as they are made
-            t->cardRoot = LandlordObject("CardRoot", scene.root, true);
-            t->seatPanels = Array<Ref<game::SeatPanel>>::New(kLandlordSeats);
-            t->seatAreas = Array<Ref<game::SeatArea>>::New(kLandlordSeats);
-            for (int32_t i = 0; i < kLandlordSeats; ++i)
-            {
-                t->seatPanels->at(i) = scene.Seat(i);
-                Ref<game::SeatArea> area = quorax::New<game::SeatArea>();
-                area->cards = scene.Row("Area" + std::to_string(i) + "_", kLandlordAreaCards);
-                area->throwHeight = 12.0f;
-                area->anchor = LandlordObject("Anchor" + std::to_string(i), scene.root)->get_transform();
-                t->seatAreas->at(i) = area;
-            }
-            t->actionButtons = Array<GameObjectRef>::New(kLandlordEntries);
-            for (int32_t i = 0; i < kLandlordEntries; ++i)
-                t->actionButtons->at(i) = LandlordObject("Entry" + std::to_string(i), scene.root);
-            t->bidButtons = Array<Ref<MorvaEngine::UI::Selectable>>::New(kLandlordValueButtons);
-            for (int32_t i = 0; i < kLandlordValueButtons; ++i)
-                t->bidButtons->at(i) = scene.Button("Value");
-            t->hintButton = scene.Button("Hint");
-            t->passButton = scene.Button("Pass");
-            t->playButton = scene.Button("Play");
-            t->centreRow = scene.Row("Centre", kLandlordAreaCards);
-            t->spinCard = scene.Card("Spin");
-            t->tablePanel = LandlordObject("TablePanel")->AddComponent<game::TablePanel>();  // its chat lists are not built here
-            t->tablePanel->panelA = LandlordObject("ThreePlayers", scene.root);
-            t->effectPanel = scene.Effects();
-            t->resultPanel = scene.Result();
-            t->comboPanel = scene.Chooser();
-            return scene;
-        }
     };
-
-    // The scene's objects: static storage is a root for the collector.
     LandlordScene& TheLandlordScene()
     {
         static LandlordScene scene;
@@ -314,10 +163,19 @@ namespace
 
     bool LandlordShown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
 
-    // A click on an item of that name, as the scene's buttons hand it to the view.
-    void LandlordClick(const Ref<WildCardTableView>& view, const char* name)
+    // A click on the scene's item at that path below the root, as its button hands it to the
+    // view; false when the scene has no such item.
+    bool LandlordClick(const Ref<WildCardTableView>& view, const std::string& path)
     {
-        view->OnClick(LandlordObject(name)->AddComponent<game::UiItem>(), nullptr);
+        GameObjectRef go = game_scenario::FindPath(std::string(kLandlordScene) + "/" + path);
+        Ref<game::UiItem> item = go.Get() != nullptr ? go->GetComponent<game::UiItem>() : Ref<game::UiItem>();
+        if (item.Get() == nullptr)
+        {
+            scenario::Print("no clickable item", { path });
+            return false;
+        }
+        view->OnClick(item, nullptr);
+        return true;
     }
 
     // The weight of the first card of the play to beat; -1 when there is none.
@@ -378,7 +236,7 @@ namespace
         api->myPlayer = api->players->get_Item(kLandlordMySeat);
         api->myPlayer->State = kLandlordTableState;
         api->myPlayer->Experience = 1;  // table messages are handled for a player record with experience
-        GameObjectRef services = LandlordObject("Services");  // inactive: its Start wants the room screen
+        GameObjectRef services = game_scenario::NamedObject("Services");  // inactive: its Start wants the room screen
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
         game::SessionController::Instance->set_IsSeated(true);
         Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
@@ -396,9 +254,14 @@ namespace
 
         // The table: built, woken (the view attached, its router current), started (bound).
         LandlordScene& scene = TheLandlordScene();
-        scene = LandlordScene::Build();
-        scene.root->SetActive(true);
-        scenario::Frame(kLandlordFrame);
+        scene.root = LoadLandlordScene();
+        CHECK(scene.root.Get() != nullptr);
+        if (scene.root.Get() == nullptr)
+            return;
+        scene.table = scene.root->GetComponent<WildCardController>();
+        CHECK(scene.table.Get() != nullptr);
+        if (scene.table.Get() == nullptr)
+            return;
         scenario::Frame(kLandlordFrame);
         Ref<WildCardTableView> view = quorax::As<WildCardTableView>(scene.table->screen);
         CHECK(view.Get() != nullptr);
@@ -421,39 +284,39 @@ namespace
         // The deal: three cards, the +30 prompt's value entry after the delay; a value bid.
         CHECK(LandlordUntil([&] { return view->handCards->get_Count() == 3 && entry(WildCardTableView::kScoreBidEntry); }));
         CHECK(view->turnCode == kLandlordMySeat + WildCardTableView::kScoreBidPrompt);
-        LandlordClick(view, "score_bid#1");
+        CHECK(LandlordClick(view, "Buttons/Entry5/score_bid#1"));
         // The others' calls and the +10 prompt; a bid of 2 names me the landlord.
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kBidEntry); }));
-        LandlordClick(view, "bid#2");
+        CHECK(LandlordClick(view, "Buttons/Entry1/bid#2"));
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kAnswerEntry); }));
         CHECK(view->handCards->get_Count() == 6);
         CHECK(view->rules->wildWeight == 5);
         CHECK(view->rules->landlord.Get() != nullptr && view->rules->landlord->Seat == kLandlordMySeat);
         CHECK(LandlordShown(table->seatPanels->at(0)->landlordMark));
-        LandlordClick(view, "answer#1");
+        CHECK(LandlordClick(view, "Buttons/Entry4/answer#1"));
 
         // My lead: the hint raises the lowest card, the play key sends it.
         CHECK(LandlordUntil([&] { return view->turnCode == kLandlordMySeat && entry(WildCardTableView::kPlayEntry); }));
-        LandlordClick(view, "hint");
-        LandlordClick(view, "play");
+        CHECK(LandlordClick(view, "Buttons/Entry2/hint"));
+        CHECK(LandlordClick(view, "Buttons/Entry2/play"));
         // Both others pass: my lead again, the two nines and the two wild sixes raised; two
         // readings open the chooser, which sends the one picked.
         CHECK(LandlordUntil([&] { return LandlordSent(server) == 4 && view->turnCode == kLandlordMySeat && view->handCards->get_Count() == 5; }));
         for (int32_t i = 0; i < view->handCards->get_Count(); ++i)
             if (view->handCards->get_Item(i)->info->Value != game::landlord::kAceWeight)
                 view->handCards->get_Item(i)->ToggleRaised();
-        LandlordClick(view, "play");
+        CHECK(LandlordClick(view, "Buttons/Entry2/play"));
         CHECK(LandlordShown(table->comboPanel->panelObject));
         CHECK(LandlordSent(server) == 4);
         view->OnClick(table->comboPanel->rows->at(kLandlordChosenRow)->chooserItem, nullptr);
         CHECK(!LandlordShown(table->comboPanel->panelObject));
         // Seat 1's two beats the ace: a pass.
         CHECK(LandlordUntil([&] { return view->turnCode == kLandlordMySeat && LandlordLastWeight(view) == game::landlord::kTwoWeight; }));
-        LandlordClick(view, "pass");
+        CHECK(LandlordClick(view, "Buttons/Entry2/pass"));
         // Seat 1's four: the ace by hint and play, my last card.
         CHECK(LandlordUntil([&] { return view->turnCode == kLandlordMySeat && LandlordLastWeight(view) == kLandlordFourWeight; }));
-        LandlordClick(view, "hint");
-        LandlordClick(view, "play");
+        CHECK(LandlordClick(view, "Buttons/Entry2/hint"));
+        CHECK(LandlordClick(view, "Buttons/Entry2/play"));
 
         // The settlement: the result panel after 1.5 s, the landlord's row first (3 for each
         // farmer), the win banner and the result effect, then the restart entries.
