@@ -15,10 +15,18 @@
 //     keys); every 5004 the client sends is the script's expected action byte for byte, and
 //     none is off the script.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// With MORVA_LANDLORD_PICTURES set to a folder the run also writes what the table shows at the deal's prompt, the bid prompt, the chooser and the
+// result panel there (deal.png, bid.png, chooser.png, result.png), to look at; the pictures
+// are not compared.
 // The table has no effect sequencer: a play lands in the centre row (the path animation's
 // animator calls are not bound in the player yet).
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "Classes/ShellEngine/FrameScreenshots.h"
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/CardView.h"
@@ -60,9 +68,17 @@
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
@@ -86,6 +102,12 @@ namespace
     constexpr int32_t kLandlordSeats = 3;
     constexpr int32_t kLandlordMySeat = 0;
     constexpr const char* kLandlordScene = "10003";  // hall entry 3 + 10000
+    constexpr int32_t kLandlordMostSeats = 4;
+    constexpr int32_t kLandlordRowCards = 20;
+    constexpr int32_t kLandlordPrompts = 6;
+    constexpr int32_t kLandlordEffects = 7;
+    constexpr int32_t kLandlordCallPictures = 8;
+    constexpr int32_t kLandlordFaces = 54;
     constexpr const char* kLandlordRuleKey = "0001";  // character 3: the wild variant, three players
     constexpr int32_t kLandlordRounds = 8;            // the room goes on: no room-end timer
     constexpr const char* kLandlordFixture = "round.tablescript";
@@ -133,6 +155,105 @@ namespace
         for (const loopback::Frame& f : server.Frames())
             n += f.msgId == kLandlordTableText ? 1 : 0;
         return n;
+    }
+
+    // [SECTION] Pictures on request
+    // The player has no back buffer (a surfaceless context): for pictures the table's camera
+    // draws into a target and the scene's canvases draw through it, the felt behind the cards
+    // and every other canvas in front of them, in their own order.
+    constexpr const char* kLandlordPicturesVariable = "MORVA_LANDLORD_PICTURES";
+    constexpr int kLandlordScreenWidth = 1280, kLandlordScreenHeight = 720;
+    constexpr const char* kLandlordCameraPath = "TableCamera";
+    constexpr const char* kLandlordFeltCanvas = "Felt";
+    constexpr int kLandlordCameraCanvases = 1;   // a canvas's render mode: through a camera
+    constexpr float kLandlordFeltDistance = 150.0f;   // behind the cards (they stand 100 to 120 off the camera)
+    constexpr float kLandlordCanvasDistance = 50.0f;  // in front of them
+
+    const char* LandlordPicturesFolder()
+    {
+        const char* folder = getenv(kLandlordPicturesVariable);
+        return folder != nullptr && *folder != '\0' ? folder : nullptr;
+    }
+
+    template<class Native, class Managed>
+    Native* LandlordNative(Ref<Managed> object)
+    {
+        return static_cast<Native*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(object.GetObject())));
+    }
+
+    RenderTexture*& LandlordTarget()
+    {
+        static RenderTexture* target = nullptr;
+        return target;
+    }
+
+    // Once the scene is there, when pictures are asked.
+    void StartLandlordPictures(const GameObjectRef& root)
+    {
+        if (LandlordPicturesFolder() == nullptr)
+            return;
+        std::error_code failed;
+        std::filesystem::create_directories(LandlordPicturesFolder(), failed);
+        CHECK(!failed);
+        GameObjectRef cameraObject = game_scenario::FindPath(std::string(kLandlordScene) + "/" + kLandlordCameraPath);
+        ::Camera* camera = cameraObject.Get() != nullptr ? LandlordNative<::GameObject>(cameraObject)->QueryComponent<::Camera>() : nullptr;
+        CHECK(camera != nullptr);
+        if (camera == nullptr)
+            return;
+        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+        target->AssignNewInstanceID();
+        target->SetWidth(kLandlordScreenWidth);
+        target->SetHeight(kLandlordScreenHeight);
+        target->AwakeAfterLoad(0);
+        camera->SetTargetTexture(target);
+        LandlordTarget() = target;
+        Ref<MorvaEngine::Transform> top = root->get_transform();
+        for (int i = 0; i < top->get_childCount(); ++i)
+        {
+            GameObjectRef child = top->GetChild(i)->get_gameObject();
+            UI::Canvas* canvas = LandlordNative<::GameObject>(child)->QueryComponent<UI::Canvas>();
+            if (canvas == nullptr)
+                continue;
+            canvas->SetRenderMode(kLandlordCameraCanvases);
+            canvas->SetCamera(camera);
+            canvas->SetPlaneDistance(Utf8(child->get_name()) == kLandlordFeltCanvas ? kLandlordFeltDistance : kLandlordCanvasDistance);
+            // Taken up again with its new mode.
+            const bool active = child->get_activeSelf();
+            child->SetActive(false);
+            child->SetActive(active);
+        }
+    }
+
+    void StopLandlordPictures(const GameObjectRef& root)
+    {
+        if (LandlordTarget() == nullptr)
+            return;
+        GameObjectRef cameraObject = game_scenario::FindPath(std::string(kLandlordScene) + "/" + kLandlordCameraPath);
+        if (cameraObject.Get() != nullptr)
+            LandlordNative<::GameObject>(cameraObject)->QueryComponent<::Camera>()->SetTargetTexture(nullptr);
+        (void)root;
+        DestroyObjectImmediate(LandlordTarget());
+        LandlordTarget() = nullptr;
+    }
+
+    // The next frame as <name>.png in the pictures folder, when pictures are asked.
+    void LandlordPicture(const char* name)
+    {
+        if (LandlordTarget() == nullptr)
+            return;
+        scenario::Frame(kLandlordFrame);
+        std::vector<uint8_t> rgba((size_t)kLandlordScreenWidth * kLandlordScreenHeight * 4);
+        ImageView view(kLandlordScreenWidth, kLandlordScreenHeight, kLandlordScreenWidth * 4, kTexFormatRGBA32, rgba.data());
+        RenderTexture::SetActive(LandlordTarget());
+        const bool read = GetGraphicsDevice().ReadbackImage(view, 0, 0, kLandlordScreenWidth, kLandlordScreenHeight, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        CHECK(read);
+        const std::string path = std::string(LandlordPicturesFolder()) + "/" + name + ".png";
+        core::string reason;
+        const bool written = WritePictureFile(path.c_str(), rgba.data(), kLandlordScreenWidth, kLandlordScreenHeight, &reason);
+        CHECK(written);
+        if (!written)
+            scenario::Print("picture not written", { path, reason.c_str() });
     }
 
     // [SECTION] The table scene
@@ -192,10 +313,44 @@ namespace
         return Utf8(result->seatRows->at(row)->AmountText->get_text());
     }
 
+    // [SECTION] The scene's references
+    // What a table of either size needs of the scene: four seat plates and areas (20 cards
+    // each, an anchor), the six prompts, the value buttons up to entry 7, the 20-card centre
+    // row, the result panel's four rows, the seven effects with the call pictures, the chooser's
+    // 54 faces and its seven built rows, and the three bottom cards the three-seat table made.
+    void CheckLandlordReferences(const Ref<WildCardController>& t, const Ref<WildCardTableView>& view)
+    {
+        auto live = [](auto ref) { return MorvaEngine::Object::op_Implicit(ref); };
+        CHECK(t->seatPanels.Get() != nullptr && t->seatPanels->get_Length() == kLandlordMostSeats);
+        CHECK(t->seatAreas.Get() != nullptr && t->seatAreas->get_Length() == kLandlordMostSeats);
+        for (int32_t i = 0; t->seatPanels.Get() != nullptr && i < t->seatPanels->get_Length(); ++i)
+        {
+            Ref<game::SeatPanel> p = t->seatPanels->at(i);
+            CHECK(live(p) && live(p->nameLabel) && live(p->amountLabel) && live(p->countLabel) && live(p->pictureImage) && live(p->activeMarker) &&
+                  live(p->landlordMark) && live(p->bubble));
+        }
+        for (int32_t i = 0; t->seatAreas.Get() != nullptr && i < t->seatAreas->get_Length(); ++i)
+        {
+            Ref<game::SeatArea> a = t->seatAreas->at(i);
+            CHECK(a.Get() != nullptr && a->cards.Get() != nullptr && a->cards->get_Count() == kLandlordRowCards && live(a->anchor));
+        }
+        CHECK(t->actionButtons.Get() != nullptr && t->actionButtons->get_Length() == kLandlordPrompts);
+        CHECK(t->bidButtons.Get() != nullptr && t->bidButtons->get_Length() > WildCardTableView::kFirstValueButton + WildCardTableView::kValueButtons - 1);
+        CHECK(live(t->hintButton) && live(t->passButton) && live(t->playButton) && live(t->spinCard) && live(t->cardPrefab) && live(t->cardRoot));
+        CHECK(t->centreRow.Get() != nullptr && t->centreRow->get_Count() == kLandlordRowCards);
+        CHECK(live(t->resultPanel) && t->resultPanel->seatRows.Get() != nullptr && t->resultPanel->seatRows->get_Length() == kLandlordMostSeats);
+        CHECK(live(t->effectPanel) && t->effectPanel->effects.Get() != nullptr && t->effectPanel->effects->get_Length() == kLandlordEffects);
+        CHECK(t->effectPanel->sprites.Get() != nullptr && t->effectPanel->sprites->get_Length() == kLandlordCallPictures);
+        CHECK(live(t->comboPanel) && t->comboPanel->cardSprites.Get() != nullptr && t->comboPanel->cardSprites->get_Length() == kLandlordFaces);
+        CHECK(t->comboPanel->rows.Get() != nullptr && t->comboPanel->rows->get_Length() == game::landlord::WildComboPanel::kRows);
+        CHECK(live(t->tablePanel) && live(t->tablePanel->panelA));
+        CHECK(view->bottomCards->get_Count() == WildCardTableView::kBottomCards3);
+    }
+
     // [SECTION] The round
     void PlayLandlordRound(const std::string& bundle, int argc, char** argv)
     {
-        scenario::StartPlayer(bundle, argc, argv);
+        scenario::StartPlayerOnScreen(bundle, argc, argv, kLandlordScreenWidth, kLandlordScreenHeight);
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
             [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
                 if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
@@ -263,6 +418,7 @@ namespace
         if (scene.table.Get() == nullptr)
             return;
         scenario::Frame(kLandlordFrame);
+        StartLandlordPictures(scene.root);
         Ref<WildCardTableView> view = quorax::As<WildCardTableView>(scene.table->screen);
         CHECK(view.Get() != nullptr);
         Ref<game::landlord::WildCardRouter> router = game::landlord::WildCardRouter::get_Current();
@@ -272,6 +428,7 @@ namespace
         CHECK(api->tableView.Get() == nullptr);
         CHECK(api->get_CurrentTable().Get() == static_cast<game::GameBase*>(router.Get()));
         CHECK(quorax::As<game::landlord::WildLandlordRules>(view->rules).Get() != nullptr);
+        CheckLandlordReferences(scene.table, view);
 
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
@@ -284,9 +441,11 @@ namespace
         // The deal: three cards, the +30 prompt's value entry after the delay; a value bid.
         CHECK(LandlordUntil([&] { return view->handCards->get_Count() == 3 && entry(WildCardTableView::kScoreBidEntry); }));
         CHECK(view->turnCode == kLandlordMySeat + WildCardTableView::kScoreBidPrompt);
+        LandlordPicture("deal");
         CHECK(LandlordClick(view, "Buttons/Entry5/score_bid#1"));
         // The others' calls and the +10 prompt; a bid of 2 names me the landlord.
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kBidEntry); }));
+        LandlordPicture("bid");
         CHECK(LandlordClick(view, "Buttons/Entry1/bid#2"));
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kAnswerEntry); }));
         CHECK(view->handCards->get_Count() == 6);
@@ -307,6 +466,7 @@ namespace
                 view->handCards->get_Item(i)->ToggleRaised();
         CHECK(LandlordClick(view, "Buttons/Entry2/play"));
         CHECK(LandlordShown(table->comboPanel->panelObject));
+        LandlordPicture("chooser");
         CHECK(LandlordSent(server) == 4);
         view->OnClick(table->comboPanel->rows->at(kLandlordChosenRow)->chooserItem, nullptr);
         CHECK(!LandlordShown(table->comboPanel->panelObject));
@@ -327,6 +487,7 @@ namespace
         if (rows != std::vector<std::string>{ "+6", "-3", "-3" })
             scenario::Print("result rows", rows);
         CHECK(LandlordShown(result->winObject) && !LandlordShown(result->loseObject));
+        LandlordPicture("result");
         CHECK(view->handCards->get_Count() == 0);
         CHECK(LandlordShown(table->effectPanel->effects->at(game::EffectPanel::kResultEffect)));
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kRestartEntry) && entry(WildCardTableView::kRestartInfoEntry); }));
@@ -347,6 +508,7 @@ namespace
         }
 
         // The table goes: the router is no longer current.
+        StopLandlordPictures(scene.root);
         MorvaEngine::Object::Destroy(scene.root);
         scenario::Frame(kLandlordFrame);
         CHECK(game::landlord::WildCardRouter::get_Current().Get() == nullptr);
