@@ -11,13 +11,16 @@
 //     six, the answer; the lead by hint and play, a wild reading picked in the chooser, a pass
 //     and the last card by hint and play; the server's result 0 ends the round: the result
 //     panel's rows, the banner and the restart entries;
+//   - then a four-seat table of the wild variant on the same scene (deal4.tablescript): the
+//     deal with the +30 prompt, all four seat plates (the opposite seat at position 3) and the
+//     eight bottom cards;
 //   - every click is the scene's own item under its path (the prompts' buttons by their click
 //     keys); every 5004 the client sends is the script's expected action byte for byte, and
 //     none is off the script.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
-// With MORVA_LANDLORD_PICTURES set to a folder the run also writes what the table shows at the deal's prompt, the bid prompt, the chooser and the
-// result panel there (deal.png, bid.png, chooser.png, result.png), to look at; the pictures
-// are not compared.
+// With MORVA_LANDLORD_PICTURES set to a folder the run also writes what the table shows there:
+// the deal's prompt, the bid prompt, the chooser, the result panel and the four-seat deal
+// (deal.png, bid.png, chooser.png, result.png, deal4.png), to look at; they are not compared.
 // The table has no effect sequencer: a play lands in the centre row (the path animation's
 // animator calls are not bound in the player yet).
 #include <stdlib.h>
@@ -111,6 +114,9 @@ namespace
     constexpr const char* kLandlordRuleKey = "0001";  // character 3: the wild variant, three players
     constexpr int32_t kLandlordRounds = 8;            // the room goes on: no room-end timer
     constexpr const char* kLandlordFixture = "round.tablescript";
+    constexpr const char* kLandlordFourFixture = "deal4.tablescript";
+    constexpr const char* kLandlordFourRuleKey = "0011";  // character 2: four players; 3: wild
+    constexpr int32_t kLandlordFourHand = 2;
     constexpr int32_t kLandlordChosenRow = 1;   // three nines and a six
     constexpr int32_t kLandlordFourWeight = 3;
 
@@ -348,6 +354,107 @@ namespace
     }
 
     // [SECTION] The round
+    // n players at the table, I am seat 0, in a seated room of that option text.
+    void SeatLandlordPlayers(int32_t n, const char* ruleKey)
+    {
+        if (game::SessionController::Instance.Get() == nullptr)
+        {
+            GameObjectRef services = game_scenario::NamedObject("Services");  // inactive: its Start wants the room screen
+            game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        }
+        game::SessionController::Instance->set_IsSeated(true);  // a table's end may have let the seat go
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = quorax::New<game::RequestApi::PlayerList>();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
+            p->Place = i;
+            p->UserId = 300 + i;
+            p->PlayerId = 300 + i;
+            p->AvatarKind = i + 1;
+            p->Nickname = LandlordText("player" + std::to_string(i));
+            api->players->Add(p);
+        }
+        api->myPlayer = api->players->get_Item(kLandlordMySeat);
+        api->myPlayer->State = kLandlordTableState;
+        api->myPlayer->Experience = 1;  // table messages are handled for a player record with experience
+        Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
+        room->Rules = quorax::New<game::RoomRule>();
+        room->Rules->RuleKey = LandlordText(ruleKey);
+        room->Rules->TotalRounds = kLandlordRounds;
+        room->Members = Array<Ref<game::RoomMember>>::New(n);
+        room->MemberSeats = Array<int32_t>::New(n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            room->Members->at(i) = quorax::New<game::RoomMember>();
+            room->MemberSeats->at(i) = i;
+        }
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+    }
+
+    // The four-seat table on the same scene: the deal of the kept four-seat script shows the
+    // own two cards, the +30 prompt, all four seat plates (the opposite one too) and the eight
+    // bottom cards face down.
+    void PlayFourSeatDeal()
+    {
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(LANDLORD_FIXTURE_DIR) + "/" + kLandlordFourFixture, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        loopback::ServerOptions serverOptions;
+        serverOptions.maxSeconds = 120;
+        loopback::LoopbackGameServer server(serverOptions);
+        server.AddScripts(loopback::TableEntryScripts(0, "s-12"));
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), kLandlordGameId);
+        SeatLandlordPlayers(kLandlordMostSeats, kLandlordFourRuleKey);
+
+        LandlordScene& scene = TheLandlordScene();
+        scene.root = LoadLandlordScene();
+        CHECK(scene.root.Get() != nullptr);
+        if (scene.root.Get() == nullptr)
+            return;
+        scene.table = scene.root->GetComponent<WildCardController>();
+        scenario::Frame(kLandlordFrame);
+
+        StartLandlordPictures(scene.root);
+        Ref<WildCardTableView> view = quorax::As<WildCardTableView>(scene.table->screen);
+        CHECK(view.Get() != nullptr);
+        if (view.Get() == nullptr)
+            return;
+        CHECK(view->playerCount == kLandlordMostSeats);
+        CHECK(view->bottomCards->get_Count() == WildCardTableView::kBottomCards4);
+
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+        Ref<WildCardController> table = scene.table;
+        CHECK(LandlordUntil([&] {
+            return view->handCards->get_Count() == kLandlordFourHand && LandlordShown(table->actionButtons->at(WildCardTableView::kScoreBidEntry));
+        }));
+        // Position 3 shows the seat opposite, 2 the one before mine.
+        const int32_t seats[] = { 0, 1, 3, 2 };
+        for (int32_t i = 0; i < kLandlordMostSeats; ++i)
+        {
+            CHECK(LandlordShown(table->seatPanels->at(i)->get_gameObject()));
+            CHECK(table->seatPanels->at(i)->seat == seats[i]);
+        }
+        for (int32_t i = 0; i < view->bottomCards->get_Count(); ++i)
+            CHECK(LandlordShown(view->bottomCards->get_Item(i)->get_gameObject()));
+        LandlordPicture("deal4");
+
+        StopLandlordPictures(scene.root);
+        MorvaEngine::Object::Destroy(scene.root);
+        scenario::Frame(kLandlordFrame);
+        CHECK(game::landlord::WildCardRouter::get_Current().Get() == nullptr);
+        scene = LandlordScene();
+        client->Close(false);
+        server.Stop();
+        scenario::Frame(kLandlordFrame);
+    }
+
     void PlayLandlordRound(const std::string& bundle, int argc, char** argv)
     {
         scenario::StartPlayerOnScreen(bundle, argc, argv, kLandlordScreenWidth, kLandlordScreenHeight);
@@ -376,36 +483,8 @@ namespace
         game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
 
         // Three players, I am seat 0, at the table of a seated room of the wild variant.
+        SeatLandlordPlayers(kLandlordSeats, kLandlordRuleKey);
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->players = quorax::New<game::RequestApi::PlayerList>();
-        for (int32_t i = 0; i < kLandlordSeats; ++i)
-        {
-            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
-            p->Place = i;
-            p->UserId = 300 + i;
-            p->PlayerId = 300 + i;
-            p->AvatarKind = i + 1;
-            p->Nickname = LandlordText("player" + std::to_string(i));
-            api->players->Add(p);
-        }
-        api->myPlayer = api->players->get_Item(kLandlordMySeat);
-        api->myPlayer->State = kLandlordTableState;
-        api->myPlayer->Experience = 1;  // table messages are handled for a player record with experience
-        GameObjectRef services = game_scenario::NamedObject("Services");  // inactive: its Start wants the room screen
-        game::SessionController::Instance = services->AddComponent<game::SessionController>();
-        game::SessionController::Instance->set_IsSeated(true);
-        Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
-        room->Rules = quorax::New<game::RoomRule>();
-        room->Rules->RuleKey = LandlordText(kLandlordRuleKey);
-        room->Rules->TotalRounds = kLandlordRounds;
-        room->Members = Array<Ref<game::RoomMember>>::New(kLandlordSeats);
-        room->MemberSeats = Array<int32_t>::New(kLandlordSeats);
-        for (int32_t i = 0; i < kLandlordSeats; ++i)
-        {
-            room->Members->at(i) = quorax::New<game::RoomMember>();
-            room->MemberSeats->at(i) = i;
-        }
-        game::RoomSession::get_Instance()->CurrentRoom = room;
 
         // The table: built, woken (the view attached, its router current), started (bound).
         LandlordScene& scene = TheLandlordScene();
@@ -516,6 +595,8 @@ namespace
         client->Close(false);
         server.Stop();
         scenario::Frame(kLandlordFrame);
+
+        PlayFourSeatDeal();
 
         std::vector<std::string> unexpected;
         for (const std::string& line : LandlordErrorLines())
