@@ -7,6 +7,8 @@
 
 QUORAX_REGISTER(game::SeatArea, game::kGameImage)
 {
+    // Stored with its controller in a table scene.
+    QUORAX_SERIALIZABLE();
     QUORAX_FIELD(seat);
     QUORAX_FIELD(throwHeight);
     QUORAX_FIELD(cards);

@@ -1354,20 +1354,24 @@ bool AddAtlas(SerializedFileWriter& writer, int file, int64_t& localID, MadeObje
 
 // The unit quad every card and tile mesh starts from: corners at +-0.5 in x and y (z 0),
 // UVs over the unit square (v = 1 at the top), white vertices, two triangles facing -z (the
-// camera's side).
-Mesh* MakeQuadMesh()
+// camera's side). The card quad is the same stretched to 2 x 3.1: the landlord table scales
+// its card objects by row (6 x 5.4 in the hand) and needs a card-shaped mesh under them.
+const char kCardMeshName[] = "card";
+constexpr float kCardMeshWidth = 2.0f, kCardMeshHeight = 3.1f;
+
+Mesh* MakeQuadMesh(const char* name = kQuadMeshName, float width = 1.0f, float height = 1.0f)
 {
     Mesh* mesh = NewMesh();
     if (mesh == nullptr)
         return nullptr;
-    constexpr float kHalf = 0.5f;
-    const Vector3f corners[] = {Vector3f(-kHalf, -kHalf, 0), Vector3f(kHalf, -kHalf, 0), Vector3f(-kHalf, kHalf, 0), Vector3f(kHalf, kHalf, 0)};
+    const float x = width / 2, y = height / 2;
+    const Vector3f corners[] = {Vector3f(-x, -y, 0), Vector3f(x, -y, 0), Vector3f(-x, y, 0), Vector3f(x, y, 0)};
     const float uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
     const ColorRGBA32 white[] = {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255),
                                  ColorRGBA32(255, 255, 255, 255)};
     const int32_t triangles[] = {0, 2, 1, 2, 3, 1};
     constexpr uint32_t kCorners = 4, kUVDimension = 2, kIndices = 6;
-    mesh->SetName(kQuadMeshName);
+    mesh->SetName(name);
     mesh->SetVertices(corners, kCorners);
     mesh->SetUv(0, uvs, kUVDimension, kCorners);
     mesh->SetColors32(white, kCorners);
@@ -1415,6 +1419,15 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
         if (!AddAtlas(writer, file, localID, made, atlas, *shaders.Get(kAtlasMeshShader), assets, roots, error))
             return false;
     }
+    Mesh* card = MakeQuadMesh(kCardMeshName, kCardMeshWidth, kCardMeshHeight);
+    made.Keep(card);
+    const int64_t cardID = localID++;
+    if (card == nullptr || !writer.AddObject(file, *card, cardID))
+    {
+        error = Format("could not add the card mesh to '%s'", kResourcesFile);
+        return false;
+    }
+    assets.Add(core::string(kMeshAssetPrefix) + kCardMeshName, card->GetInstanceID(), kResourcesFile, cardID);
     for (const DataFolderTextAsset& entry : options.m_TextAssets)
     {
         TextAsset* asset = MakeObject<TextAsset>();

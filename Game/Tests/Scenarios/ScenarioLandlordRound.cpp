@@ -1,10 +1,9 @@
 // The landlord table, one whole wild round in the headless player (one frame = 1/30 s on the
 // virtual clock) against the loopback game server playing the kept table script
 // (Game/Games/Landlord/Tests/Fixtures/round.tablescript):
-//   - the table's scene is built from code under an inactive root (the controller with the
-//     scene references the view reads; the graphics stay on inactive objects of their own, as
-//     the player binds no white texture) and woken: the controller attaches the view, whose
-//     Awake makes its router the current game and whose Start binds it as the table;
+//   - the table is the client's own content: its scene "10003" (the hall's entry 3 + 10000)
+//     is loaded next to level 0; its controller wakes and attaches the view, whose Awake
+//     makes its router the current game and whose Start binds it as the table;
 //   - the client connects; with no table view the router hands every table text to the bound
 //     router, which dispatches it to the view;
 //   - the deal with the +30 prompt (its value button after the three-second delay), the +10
@@ -12,20 +11,30 @@
 //     six, the answer; the lead by hint and play, a wild reading picked in the chooser, a pass
 //     and the last card by hint and play; the server's result 0 ends the round: the result
 //     panel's rows, the banner and the restart entries;
-//   - every 5004 the client sends is the script's expected action byte for byte, and none is
-//     off the script.
+//   - then a four-seat table of the wild variant on the same scene (deal4.tablescript): the
+//     deal with the +30 prompt, all four seat plates (the opposite seat at position 3) and the
+//     eight bottom cards;
+//   - every click is the scene's own item under its path (the prompts' buttons by their click
+//     keys); every 5004 the client sends is the script's expected action byte for byte, and
+//     none is off the script.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
+// With MORVA_LANDLORD_PICTURES set to a folder the run also writes what the table shows there:
+// the deal's prompt, the bid prompt, the chooser, the result panel and the four-seat deal
+// (deal.png, bid.png, chooser.png, result.png, deal4.png), to look at; they are not compared.
 // The table has no effect sequencer: a play lands in the centre row (the path animation's
 // animator calls are not bound in the player yet).
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "Game/Common/CardMesh.h"
+#include "Classes/ShellEngine/FrameScreenshots.h"
+
 #include "Game/Common/CardView.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/Panels/EffectPanel.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Landlord/CardImageRow.h"
@@ -46,21 +55,27 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/ResultRowItem.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Game/UI/TablePanel.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Rendering/Mesh.h"
-#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
-#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/UI/Canvas/Canvas.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
@@ -83,15 +98,19 @@ namespace
     constexpr int32_t kLandlordTableState = 4;  // the router hands table texts over in this player state
     constexpr int32_t kLandlordSeats = 3;
     constexpr int32_t kLandlordMySeat = 0;
-    constexpr int32_t kLandlordAreaCards = 20;
-    constexpr int32_t kLandlordEntries = 6;
-    constexpr int32_t kLandlordValueButtons = 8;
+    constexpr const char* kLandlordScene = "10003";  // hall entry 3 + 10000
+    constexpr int32_t kLandlordMostSeats = 4;
+    constexpr int32_t kLandlordRowCards = 20;
+    constexpr int32_t kLandlordPrompts = 6;
     constexpr int32_t kLandlordEffects = 7;
-    constexpr int32_t kLandlordResultRows = 4;
-    constexpr int32_t kLandlordAtlasColumns = 13, kLandlordAtlasRows = 5, kLandlordCellPixels = 10;
+    constexpr int32_t kLandlordCallPictures = 8;
+    constexpr int32_t kLandlordFaces = 54;
     constexpr const char* kLandlordRuleKey = "0001";  // character 3: the wild variant, three players
     constexpr int32_t kLandlordRounds = 8;            // the room goes on: no room-end timer
     constexpr const char* kLandlordFixture = "round.tablescript";
+    constexpr const char* kLandlordFourFixture = "deal4.tablescript";
+    constexpr const char* kLandlordFourRuleKey = "0011";  // character 2: four players; 3: wild
+    constexpr int32_t kLandlordFourHand = 2;
     constexpr int32_t kLandlordChosenRow = 1;   // three nines and a six
     constexpr int32_t kLandlordFourWeight = 3;
 
@@ -114,6 +133,9 @@ namespace
             { "", game::kBaseUiImage, { "TipBubble", "TableChatPanel" } },
             { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable" } }
         });
+        // The client's content: the table is its scene "10003", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -135,177 +157,125 @@ namespace
         return n;
     }
 
+    // [SECTION] Pictures on request
+    // The player has no back buffer (a surfaceless context): for pictures the table's camera
+    // draws into a target and the scene's canvases draw through it, the felt behind the cards
+    // and every other canvas in front of them, in their own order.
+    constexpr const char* kLandlordPicturesVariable = "MORVA_LANDLORD_PICTURES";
+    constexpr int kLandlordScreenWidth = 1280, kLandlordScreenHeight = 720;
+    constexpr const char* kLandlordCameraPath = "TableCamera";
+    constexpr const char* kLandlordFeltCanvas = "Felt";
+    constexpr int kLandlordCameraCanvases = 1;   // a canvas's render mode: through a camera
+    constexpr float kLandlordFeltDistance = 150.0f;   // behind the cards (they stand 100 to 120 off the camera)
+    constexpr float kLandlordCanvasDistance = 50.0f;  // in front of them
+
+    const char* LandlordPicturesFolder()
+    {
+        const char* folder = getenv(kLandlordPicturesVariable);
+        return folder != nullptr && *folder != '\0' ? folder : nullptr;
+    }
+
+    template<class Native, class Managed>
+    Native* LandlordNative(Ref<Managed> object)
+    {
+        return static_cast<Native*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(object.GetObject())));
+    }
+
+    RenderTexture*& LandlordTarget()
+    {
+        static RenderTexture* target = nullptr;
+        return target;
+    }
+
+    // Once the scene is there, when pictures are asked.
+    void StartLandlordPictures(const GameObjectRef& root)
+    {
+        if (LandlordPicturesFolder() == nullptr)
+            return;
+        std::error_code failed;
+        std::filesystem::create_directories(LandlordPicturesFolder(), failed);
+        CHECK(!failed);
+        GameObjectRef cameraObject = game_scenario::FindPath(std::string(kLandlordScene) + "/" + kLandlordCameraPath);
+        ::Camera* camera = cameraObject.Get() != nullptr ? LandlordNative<::GameObject>(cameraObject)->QueryComponent<::Camera>() : nullptr;
+        CHECK(camera != nullptr);
+        if (camera == nullptr)
+            return;
+        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+        target->AssignNewInstanceID();
+        target->SetWidth(kLandlordScreenWidth);
+        target->SetHeight(kLandlordScreenHeight);
+        target->AwakeAfterLoad(0);
+        camera->SetTargetTexture(target);
+        LandlordTarget() = target;
+        Ref<MorvaEngine::Transform> top = root->get_transform();
+        for (int i = 0; i < top->get_childCount(); ++i)
+        {
+            GameObjectRef child = top->GetChild(i)->get_gameObject();
+            UI::Canvas* canvas = LandlordNative<::GameObject>(child)->QueryComponent<UI::Canvas>();
+            if (canvas == nullptr)
+                continue;
+            canvas->SetRenderMode(kLandlordCameraCanvases);
+            canvas->SetCamera(camera);
+            canvas->SetPlaneDistance(Utf8(child->get_name()) == kLandlordFeltCanvas ? kLandlordFeltDistance : kLandlordCanvasDistance);
+            // Taken up again with its new mode.
+            const bool active = child->get_activeSelf();
+            child->SetActive(false);
+            child->SetActive(active);
+        }
+    }
+
+    void StopLandlordPictures(const GameObjectRef& root)
+    {
+        if (LandlordTarget() == nullptr)
+            return;
+        GameObjectRef cameraObject = game_scenario::FindPath(std::string(kLandlordScene) + "/" + kLandlordCameraPath);
+        if (cameraObject.Get() != nullptr)
+            LandlordNative<::GameObject>(cameraObject)->QueryComponent<::Camera>()->SetTargetTexture(nullptr);
+        (void)root;
+        DestroyObjectImmediate(LandlordTarget());
+        LandlordTarget() = nullptr;
+    }
+
+    // The next frame as <name>.png in the pictures folder, when pictures are asked.
+    void LandlordPicture(const char* name)
+    {
+        if (LandlordTarget() == nullptr)
+            return;
+        scenario::Frame(kLandlordFrame);
+        std::vector<uint8_t> rgba((size_t)kLandlordScreenWidth * kLandlordScreenHeight * 4);
+        ImageView view(kLandlordScreenWidth, kLandlordScreenHeight, kLandlordScreenWidth * 4, kTexFormatRGBA32, rgba.data());
+        RenderTexture::SetActive(LandlordTarget());
+        const bool read = GetGraphicsDevice().ReadbackImage(view, 0, 0, kLandlordScreenWidth, kLandlordScreenHeight, 0, 0);
+        RenderTexture::SetActive(nullptr);
+        CHECK(read);
+        const std::string path = std::string(LandlordPicturesFolder()) + "/" + name + ".png";
+        core::string reason;
+        const bool written = WritePictureFile(path.c_str(), rgba.data(), kLandlordScreenWidth, kLandlordScreenHeight, &reason);
+        CHECK(written);
+        if (!written)
+            scenario::Print("picture not written", { path, reason.c_str() });
+    }
+
     // [SECTION] The table scene
-    GameObjectRef LandlordObject(const std::string& name, const GameObjectRef& parent = GameObjectRef(), bool active = false)
+    // The content's table scene, loaded next to level 0 as the screen loader loads it; its
+    // root once it is there (null past the frame budget).
+    GameObjectRef LoadLandlordScene()
     {
-        return game_scenario::NamedObject(name, parent, active);
+        MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(LandlordText(kLandlordScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+        GameObjectRef root;
+        LandlordUntil([&] {
+            root = game_scenario::FindPath(kLandlordScene);
+            return root.Get() != nullptr;
+        });
+        return root;
     }
 
-    // A graphic on an inactive object of its own: the view writes it and never shows it.
-    template<class T>
-    Ref<T> LandlordGraphic(const char* name)
-    {
-        return LandlordObject(name)->AddComponent<T>();
-    }
-
-    Ref<MorvaEngine::Mesh> LandlordQuad(bool atlasUvs) { return game_scenario::QuadMesh(atlasUvs); }
-
+    // The scene's objects the run keeps: static storage is a root for the collector.
     struct LandlordScene
     {
         GameObjectRef root;
         Ref<WildCardController> table;
-        Ref<game::MeshUVGrid> atlas;
-
-        // A card object, awake (its view finds its mesh then), left active when asked.
-        Ref<game::CardView> Card(const std::string& name, bool active = false)
-        {
-            GameObjectRef go = LandlordObject(name, GameObjectRef(), true);
-            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
-            filter->set_mesh(LandlordQuad(false));
-            go->AddComponent<game::CardMesh>()->atlas = atlas;
-            Ref<game::CardView> card = go->AddComponent<game::CardView>();
-            go->SetActive(active);
-            return card;
-        }
-        Ref<WildCardController::CardObjects> Row(const std::string& name, int32_t n)
-        {
-            Ref<WildCardController::CardObjects> row = quorax::New<WildCardController::CardObjects>();
-            for (int32_t i = 0; i < n; ++i)
-                row->Add(Card(name + std::to_string(i)));
-            return row;
-        }
-        Ref<game::SeatPanel> Seat(int32_t i)
-        {
-            Ref<game::SeatPanel> panel = LandlordObject("SeatPanel" + std::to_string(i), root, true)->AddComponent<game::SeatPanel>();
-            panel->amountLabel = LandlordGraphic<MorvaEngine::UI::Text>("Amount");
-            panel->nameLabel = LandlordGraphic<MorvaEngine::UI::Text>("Name");
-            panel->countLabel = LandlordGraphic<MorvaEngine::UI::Text>("Count");
-            panel->pictureImage = LandlordObject("Picture")->AddComponent<game::GameImage>();
-            panel->stateMarker = LandlordObject("State", root);
-            panel->stateFlagMarker = LandlordObject("StateFlag", root);
-            panel->activeMarker = LandlordObject("Turn", root);
-            panel->landlordMark = LandlordObject("LandlordMark", root);
-            GameObjectRef bubbleObject = game_scenario::RectObject(("Bubble" + std::to_string(i)).c_str(), root->get_transform(), MorvaEngine::Vector2(80, 20));
-            bubbleObject->SetActive(false);
-            Ref<game::TipBubble> bubble = bubbleObject->AddComponent<game::TipBubble>();
-            bubble->Background = game_scenario::RectObject("BubbleBack", nullptr, MorvaEngine::Vector2(80, 20))->AddComponent<MorvaEngine::UI::Image>();
-            bubble->Background->get_gameObject()->SetActive(false);
-            bubble->Label = game_scenario::RectObject("BubbleLabel", nullptr, MorvaEngine::Vector2(80, 20))->AddComponent<MorvaEngine::UI::Text>();
-            bubble->Label->get_gameObject()->SetActive(false);
-            panel->bubble = bubble;
-            return panel;
-        }
-        Ref<game::EffectPanel> Effects()
-        {
-            Ref<game::EffectPanel> effects = LandlordObject("Effects", root, true)->AddComponent<game::EffectPanel>();
-            effects->effects = Array<GameObjectRef>::New(kLandlordEffects);
-            for (int32_t i = 0; i < kLandlordEffects; ++i)
-                effects->effects->at(i) = LandlordObject("Effect" + std::to_string(i), root);
-            effects->sprites = Array<Ref<MorvaEngine::Sprite>>::New(8);
-            for (const char* name : { "Main", "Sub" })
-            {
-                Ref<MorvaEngine::SpriteRenderer> renderer =
-                    quorax::Cast<MorvaEngine::SpriteRenderer>(LandlordObject(name, root)->AddComponent(quorax::TypeOf<MorvaEngine::SpriteRenderer>()));
-                (std::string(name) == "Main" ? effects->mainRenderer : effects->subRenderer) = renderer;
-            }
-            effects->subObject = LandlordObject("SubObject", root);
-            effects->frameObject = LandlordObject("Frame", root);
-            effects->choiceImage = LandlordGraphic<MorvaEngine::UI::Image>("Banner");
-            return effects;
-        }
-        Ref<game::landlord::LandlordResultPanel> Result()
-        {
-            Ref<game::landlord::LandlordResultPanel> result = LandlordObject("Result", root)->AddComponent<game::landlord::LandlordResultPanel>();
-            result->seatRows = Array<Ref<game::ResultRowItem>>::New(kLandlordResultRows);
-            for (int32_t i = 0; i < kLandlordResultRows; ++i)
-            {
-                Ref<game::ResultRowItem> row = LandlordObject("Row" + std::to_string(i), root)->AddComponent<game::ResultRowItem>();
-                row->Icon = LandlordGraphic<MorvaEngine::UI::Image>("Icon");
-                row->AmountText = LandlordGraphic<MorvaEngine::UI::Text>("RowAmount");
-                row->ScoreText = LandlordGraphic<MorvaEngine::UI::Text>("RowScore");  // a seated room shows the totals and names
-                row->NameText = LandlordGraphic<MorvaEngine::UI::Text>("RowName");
-                result->seatRows->at(i) = row;
-            }
-            result->winObject = LandlordObject("Win", root);
-            result->loseObject = LandlordObject("Lose", root);
-            result->winImage = LandlordGraphic<MorvaEngine::UI::Image>("WinImage");
-            result->loseImage = LandlordGraphic<MorvaEngine::UI::Image>("LoseImage");
-            for (Ref<MorvaEngine::UI::Text>* text : { &result->amountText, &result->detailText0, &result->detailText1, &result->detailText2,
-                                                       &result->detailText3, &result->detailText4 })
-                *text = LandlordGraphic<MorvaEngine::UI::Text>("Detail");
-            return result;
-        }
-        Ref<game::landlord::WildComboPanel> Chooser()
-        {
-            using game::landlord::CardImageRow;
-            using game::landlord::WildComboPanel;
-            Ref<WildComboPanel> chooser = LandlordObject("Chooser", root, true)->AddComponent<WildComboPanel>();
-            chooser->panelObject = LandlordObject("ChooserPanel", root);
-            chooser->wildLabel = LandlordGraphic<MorvaEngine::UI::Text>("WildLabel");
-            chooser->cardSprites = Array<Ref<MorvaEngine::Sprite>>::New(54);
-            // The wild variant builds its rows from the row prefab and the card image prefab.
-            GameObjectRef rowPrefab = LandlordObject("ChooserRowPrefab");
-            Ref<CardImageRow> row = rowPrefab->AddComponent<CardImageRow>();
-            row->chooserItem = LandlordObject("combo_row", rowPrefab)->AddComponent<game::UiItem>();
-            row->imageParent = LandlordObject("Images", rowPrefab)->get_transform();
-            chooser->rowPrefab = rowPrefab;
-            chooser->cardImagePrefab = LandlordObject("CardImage");
-            chooser->cardImagePrefab->AddComponent<MorvaEngine::UI::Image>();
-            return chooser;
-        }
-        Ref<MorvaEngine::UI::Selectable> Button(const char* name) { return LandlordGraphic<MorvaEngine::UI::Selectable>(name); }
-
-        // The scene references of the controller, on root (inactive until the round wakes it).
-        static LandlordScene Build()
-        {
-            LandlordScene scene;
-            scene.root = LandlordObject("LandlordTable");
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kLandlordAtlasColumns * kLandlordCellPixels;
-            settings->textureHeight = kLandlordAtlasRows * kLandlordCellPixels;
-            settings->cellWidth = kLandlordCellPixels;
-            settings->cellHeight = kLandlordCellPixels;
-            settings->mesh = LandlordQuad(true);
-            scene.atlas = LandlordObject("Atlas", GameObjectRef(), true)->AddComponent<game::MeshUVGrid>();
-            scene.atlas->settings = settings;
-            scene.atlas->mode = game::CardMesh::kThirteenColumns;
-            scene.atlas->Init();
-
-            Ref<WildCardController> t = scene.table = scene.root->AddComponent<WildCardController>();
-            t->cardPrefab = scene.Card("CardPrefab", true)->get_gameObject();  // its clones wake as they are made
-            t->cardRoot = LandlordObject("CardRoot", scene.root, true);
-            t->seatPanels = Array<Ref<game::SeatPanel>>::New(kLandlordSeats);
-            t->seatAreas = Array<Ref<game::SeatArea>>::New(kLandlordSeats);
-            for (int32_t i = 0; i < kLandlordSeats; ++i)
-            {
-                t->seatPanels->at(i) = scene.Seat(i);
-                Ref<game::SeatArea> area = quorax::New<game::SeatArea>();
-                area->cards = scene.Row("Area" + std::to_string(i) + "_", kLandlordAreaCards);
-                area->throwHeight = 12.0f;
-                area->anchor = LandlordObject("Anchor" + std::to_string(i), scene.root)->get_transform();
-                t->seatAreas->at(i) = area;
-            }
-            t->actionButtons = Array<GameObjectRef>::New(kLandlordEntries);
-            for (int32_t i = 0; i < kLandlordEntries; ++i)
-                t->actionButtons->at(i) = LandlordObject("Entry" + std::to_string(i), scene.root);
-            t->bidButtons = Array<Ref<MorvaEngine::UI::Selectable>>::New(kLandlordValueButtons);
-            for (int32_t i = 0; i < kLandlordValueButtons; ++i)
-                t->bidButtons->at(i) = scene.Button("Value");
-            t->hintButton = scene.Button("Hint");
-            t->passButton = scene.Button("Pass");
-            t->playButton = scene.Button("Play");
-            t->centreRow = scene.Row("Centre", kLandlordAreaCards);
-            t->spinCard = scene.Card("Spin");
-            t->tablePanel = LandlordObject("TablePanel")->AddComponent<game::TablePanel>();  // its chat lists are not built here
-            t->tablePanel->panelA = LandlordObject("ThreePlayers", scene.root);
-            t->effectPanel = scene.Effects();
-            t->resultPanel = scene.Result();
-            t->comboPanel = scene.Chooser();
-            return scene;
-        }
     };
-
-    // The scene's objects: static storage is a root for the collector.
     LandlordScene& TheLandlordScene()
     {
         static LandlordScene scene;
@@ -314,10 +284,19 @@ namespace
 
     bool LandlordShown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
 
-    // A click on an item of that name, as the scene's buttons hand it to the view.
-    void LandlordClick(const Ref<WildCardTableView>& view, const char* name)
+    // A click on the scene's item at that path below the root, as its button hands it to the
+    // view; false when the scene has no such item.
+    bool LandlordClick(const Ref<WildCardTableView>& view, const std::string& path)
     {
-        view->OnClick(LandlordObject(name)->AddComponent<game::UiItem>(), nullptr);
+        GameObjectRef go = game_scenario::FindPath(std::string(kLandlordScene) + "/" + path);
+        Ref<game::UiItem> item = go.Get() != nullptr ? go->GetComponent<game::UiItem>() : Ref<game::UiItem>();
+        if (item.Get() == nullptr)
+        {
+            scenario::Print("no clickable item", { path });
+            return false;
+        }
+        view->OnClick(item, nullptr);
+        return true;
     }
 
     // The weight of the first card of the play to beat; -1 when there is none.
@@ -334,10 +313,145 @@ namespace
         return Utf8(result->seatRows->at(row)->AmountText->get_text());
     }
 
+    // [SECTION] The scene's references
+    // What a table of either size needs of the scene: four seat plates and areas (20 cards
+    // each, an anchor), the six prompts, the value buttons up to entry 7, the 20-card centre
+    // row, the result panel's four rows, the seven effects with the call pictures, the chooser's
+    // 54 faces and its seven built rows, and the three bottom cards the three-seat table made.
+    void CheckLandlordReferences(const Ref<WildCardController>& t, const Ref<WildCardTableView>& view)
+    {
+        auto live = [](auto ref) { return MorvaEngine::Object::op_Implicit(ref); };
+        CHECK(t->seatPanels.Get() != nullptr && t->seatPanels->get_Length() == kLandlordMostSeats);
+        CHECK(t->seatAreas.Get() != nullptr && t->seatAreas->get_Length() == kLandlordMostSeats);
+        for (int32_t i = 0; t->seatPanels.Get() != nullptr && i < t->seatPanels->get_Length(); ++i)
+        {
+            Ref<game::SeatPanel> p = t->seatPanels->at(i);
+            CHECK(live(p) && live(p->nameLabel) && live(p->amountLabel) && live(p->countLabel) && live(p->pictureImage) && live(p->activeMarker) &&
+                  live(p->landlordMark) && live(p->bubble));
+        }
+        for (int32_t i = 0; t->seatAreas.Get() != nullptr && i < t->seatAreas->get_Length(); ++i)
+        {
+            Ref<game::SeatArea> a = t->seatAreas->at(i);
+            CHECK(a.Get() != nullptr && a->cards.Get() != nullptr && a->cards->get_Count() == kLandlordRowCards && live(a->anchor));
+        }
+        CHECK(t->actionButtons.Get() != nullptr && t->actionButtons->get_Length() == kLandlordPrompts);
+        CHECK(t->bidButtons.Get() != nullptr && t->bidButtons->get_Length() > WildCardTableView::kFirstValueButton + WildCardTableView::kValueButtons - 1);
+        CHECK(live(t->hintButton) && live(t->passButton) && live(t->playButton) && live(t->spinCard) && live(t->cardPrefab) && live(t->cardRoot));
+        CHECK(t->centreRow.Get() != nullptr && t->centreRow->get_Count() == kLandlordRowCards);
+        CHECK(live(t->resultPanel) && t->resultPanel->seatRows.Get() != nullptr && t->resultPanel->seatRows->get_Length() == kLandlordMostSeats);
+        CHECK(live(t->effectPanel) && t->effectPanel->effects.Get() != nullptr && t->effectPanel->effects->get_Length() == kLandlordEffects);
+        CHECK(t->effectPanel->sprites.Get() != nullptr && t->effectPanel->sprites->get_Length() == kLandlordCallPictures);
+        CHECK(live(t->comboPanel) && t->comboPanel->cardSprites.Get() != nullptr && t->comboPanel->cardSprites->get_Length() == kLandlordFaces);
+        CHECK(t->comboPanel->rows.Get() != nullptr && t->comboPanel->rows->get_Length() == game::landlord::WildComboPanel::kRows);
+        CHECK(live(t->tablePanel) && live(t->tablePanel->panelA));
+        CHECK(view->bottomCards->get_Count() == WildCardTableView::kBottomCards3);
+    }
+
     // [SECTION] The round
+    // n players at the table, I am seat 0, in a seated room of that option text.
+    void SeatLandlordPlayers(int32_t n, const char* ruleKey)
+    {
+        if (game::SessionController::Instance.Get() == nullptr)
+        {
+            GameObjectRef services = game_scenario::NamedObject("Services");  // inactive: its Start wants the room screen
+            game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        }
+        game::SessionController::Instance->set_IsSeated(true);  // a table's end may have let the seat go
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->players = quorax::New<game::RequestApi::PlayerList>();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
+            p->Place = i;
+            p->UserId = 300 + i;
+            p->PlayerId = 300 + i;
+            p->AvatarKind = i + 1;
+            p->Nickname = LandlordText("player" + std::to_string(i));
+            api->players->Add(p);
+        }
+        api->myPlayer = api->players->get_Item(kLandlordMySeat);
+        api->myPlayer->State = kLandlordTableState;
+        api->myPlayer->Experience = 1;  // table messages are handled for a player record with experience
+        Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
+        room->Rules = quorax::New<game::RoomRule>();
+        room->Rules->RuleKey = LandlordText(ruleKey);
+        room->Rules->TotalRounds = kLandlordRounds;
+        room->Members = Array<Ref<game::RoomMember>>::New(n);
+        room->MemberSeats = Array<int32_t>::New(n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            room->Members->at(i) = quorax::New<game::RoomMember>();
+            room->MemberSeats->at(i) = i;
+        }
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+    }
+
+    // The four-seat table on the same scene: the deal of the kept four-seat script shows the
+    // own two cards, the +30 prompt, all four seat plates (the opposite one too) and the eight
+    // bottom cards face down.
+    void PlayFourSeatDeal()
+    {
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(LANDLORD_FIXTURE_DIR) + "/" + kLandlordFourFixture, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        loopback::ServerOptions serverOptions;
+        serverOptions.maxSeconds = 120;
+        loopback::LoopbackGameServer server(serverOptions);
+        server.AddScripts(loopback::TableEntryScripts(0, "s-12"));
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), kLandlordGameId);
+        SeatLandlordPlayers(kLandlordMostSeats, kLandlordFourRuleKey);
+
+        LandlordScene& scene = TheLandlordScene();
+        scene.root = LoadLandlordScene();
+        CHECK(scene.root.Get() != nullptr);
+        if (scene.root.Get() == nullptr)
+            return;
+        scene.table = scene.root->GetComponent<WildCardController>();
+        scenario::Frame(kLandlordFrame);
+
+        StartLandlordPictures(scene.root);
+        Ref<WildCardTableView> view = quorax::As<WildCardTableView>(scene.table->screen);
+        CHECK(view.Get() != nullptr);
+        if (view.Get() == nullptr)
+            return;
+        CHECK(view->playerCount == kLandlordMostSeats);
+        CHECK(view->bottomCards->get_Count() == WildCardTableView::kBottomCards4);
+
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+        Ref<WildCardController> table = scene.table;
+        CHECK(LandlordUntil([&] {
+            return view->handCards->get_Count() == kLandlordFourHand && LandlordShown(table->actionButtons->at(WildCardTableView::kScoreBidEntry));
+        }));
+        // Position 3 shows the seat opposite, 2 the one before mine.
+        const int32_t seats[] = { 0, 1, 3, 2 };
+        for (int32_t i = 0; i < kLandlordMostSeats; ++i)
+        {
+            CHECK(LandlordShown(table->seatPanels->at(i)->get_gameObject()));
+            CHECK(table->seatPanels->at(i)->seat == seats[i]);
+        }
+        for (int32_t i = 0; i < view->bottomCards->get_Count(); ++i)
+            CHECK(LandlordShown(view->bottomCards->get_Item(i)->get_gameObject()));
+        LandlordPicture("deal4");
+
+        StopLandlordPictures(scene.root);
+        MorvaEngine::Object::Destroy(scene.root);
+        scenario::Frame(kLandlordFrame);
+        CHECK(game::landlord::WildCardRouter::get_Current().Get() == nullptr);
+        scene = LandlordScene();
+        client->Close(false);
+        server.Stop();
+        scenario::Frame(kLandlordFrame);
+    }
+
     void PlayLandlordRound(const std::string& bundle, int argc, char** argv)
     {
-        scenario::StartPlayer(bundle, argc, argv);
+        scenario::StartPlayerOnScreen(bundle, argc, argv, kLandlordScreenWidth, kLandlordScreenHeight);
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
             [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
                 if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
@@ -363,43 +477,21 @@ namespace
         game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
 
         // Three players, I am seat 0, at the table of a seated room of the wild variant.
+        SeatLandlordPlayers(kLandlordSeats, kLandlordRuleKey);
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->players = quorax::New<game::RequestApi::PlayerList>();
-        for (int32_t i = 0; i < kLandlordSeats; ++i)
-        {
-            Ref<game::PlayerInfo> p = quorax::New<game::PlayerInfo>();
-            p->Place = i;
-            p->UserId = 300 + i;
-            p->PlayerId = 300 + i;
-            p->AvatarKind = i + 1;
-            p->Nickname = LandlordText("player" + std::to_string(i));
-            api->players->Add(p);
-        }
-        api->myPlayer = api->players->get_Item(kLandlordMySeat);
-        api->myPlayer->State = kLandlordTableState;
-        api->myPlayer->Experience = 1;  // table messages are handled for a player record with experience
-        GameObjectRef services = LandlordObject("Services");  // inactive: its Start wants the room screen
-        game::SessionController::Instance = services->AddComponent<game::SessionController>();
-        game::SessionController::Instance->set_IsSeated(true);
-        Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
-        room->Rules = quorax::New<game::RoomRule>();
-        room->Rules->RuleKey = LandlordText(kLandlordRuleKey);
-        room->Rules->TotalRounds = kLandlordRounds;
-        room->Members = Array<Ref<game::RoomMember>>::New(kLandlordSeats);
-        room->MemberSeats = Array<int32_t>::New(kLandlordSeats);
-        for (int32_t i = 0; i < kLandlordSeats; ++i)
-        {
-            room->Members->at(i) = quorax::New<game::RoomMember>();
-            room->MemberSeats->at(i) = i;
-        }
-        game::RoomSession::get_Instance()->CurrentRoom = room;
 
         // The table: built, woken (the view attached, its router current), started (bound).
         LandlordScene& scene = TheLandlordScene();
-        scene = LandlordScene::Build();
-        scene.root->SetActive(true);
+        scene.root = LoadLandlordScene();
+        CHECK(scene.root.Get() != nullptr);
+        if (scene.root.Get() == nullptr)
+            return;
+        scene.table = scene.root->GetComponent<WildCardController>();
+        CHECK(scene.table.Get() != nullptr);
+        if (scene.table.Get() == nullptr)
+            return;
         scenario::Frame(kLandlordFrame);
-        scenario::Frame(kLandlordFrame);
+        StartLandlordPictures(scene.root);
         Ref<WildCardTableView> view = quorax::As<WildCardTableView>(scene.table->screen);
         CHECK(view.Get() != nullptr);
         Ref<game::landlord::WildCardRouter> router = game::landlord::WildCardRouter::get_Current();
@@ -409,6 +501,7 @@ namespace
         CHECK(api->tableView.Get() == nullptr);
         CHECK(api->get_CurrentTable().Get() == static_cast<game::GameBase*>(router.Get()));
         CHECK(quorax::As<game::landlord::WildLandlordRules>(view->rules).Get() != nullptr);
+        CheckLandlordReferences(scene.table, view);
 
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
@@ -421,39 +514,42 @@ namespace
         // The deal: three cards, the +30 prompt's value entry after the delay; a value bid.
         CHECK(LandlordUntil([&] { return view->handCards->get_Count() == 3 && entry(WildCardTableView::kScoreBidEntry); }));
         CHECK(view->turnCode == kLandlordMySeat + WildCardTableView::kScoreBidPrompt);
-        LandlordClick(view, "score_bid#1");
+        LandlordPicture("deal");
+        CHECK(LandlordClick(view, "Buttons/Entry5/score_bid#1"));
         // The others' calls and the +10 prompt; a bid of 2 names me the landlord.
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kBidEntry); }));
-        LandlordClick(view, "bid#2");
+        LandlordPicture("bid");
+        CHECK(LandlordClick(view, "Buttons/Entry1/bid#2"));
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kAnswerEntry); }));
         CHECK(view->handCards->get_Count() == 6);
         CHECK(view->rules->wildWeight == 5);
         CHECK(view->rules->landlord.Get() != nullptr && view->rules->landlord->Seat == kLandlordMySeat);
         CHECK(LandlordShown(table->seatPanels->at(0)->landlordMark));
-        LandlordClick(view, "answer#1");
+        CHECK(LandlordClick(view, "Buttons/Entry4/answer#1"));
 
         // My lead: the hint raises the lowest card, the play key sends it.
         CHECK(LandlordUntil([&] { return view->turnCode == kLandlordMySeat && entry(WildCardTableView::kPlayEntry); }));
-        LandlordClick(view, "hint");
-        LandlordClick(view, "play");
+        CHECK(LandlordClick(view, "Buttons/Entry2/hint"));
+        CHECK(LandlordClick(view, "Buttons/Entry2/play"));
         // Both others pass: my lead again, the two nines and the two wild sixes raised; two
         // readings open the chooser, which sends the one picked.
         CHECK(LandlordUntil([&] { return LandlordSent(server) == 4 && view->turnCode == kLandlordMySeat && view->handCards->get_Count() == 5; }));
         for (int32_t i = 0; i < view->handCards->get_Count(); ++i)
             if (view->handCards->get_Item(i)->info->Value != game::landlord::kAceWeight)
                 view->handCards->get_Item(i)->ToggleRaised();
-        LandlordClick(view, "play");
+        CHECK(LandlordClick(view, "Buttons/Entry2/play"));
         CHECK(LandlordShown(table->comboPanel->panelObject));
+        LandlordPicture("chooser");
         CHECK(LandlordSent(server) == 4);
         view->OnClick(table->comboPanel->rows->at(kLandlordChosenRow)->chooserItem, nullptr);
         CHECK(!LandlordShown(table->comboPanel->panelObject));
         // Seat 1's two beats the ace: a pass.
         CHECK(LandlordUntil([&] { return view->turnCode == kLandlordMySeat && LandlordLastWeight(view) == game::landlord::kTwoWeight; }));
-        LandlordClick(view, "pass");
+        CHECK(LandlordClick(view, "Buttons/Entry2/pass"));
         // Seat 1's four: the ace by hint and play, my last card.
         CHECK(LandlordUntil([&] { return view->turnCode == kLandlordMySeat && LandlordLastWeight(view) == kLandlordFourWeight; }));
-        LandlordClick(view, "hint");
-        LandlordClick(view, "play");
+        CHECK(LandlordClick(view, "Buttons/Entry2/hint"));
+        CHECK(LandlordClick(view, "Buttons/Entry2/play"));
 
         // The settlement: the result panel after 1.5 s, the landlord's row first (3 for each
         // farmer), the win banner and the result effect, then the restart entries.
@@ -464,6 +560,7 @@ namespace
         if (rows != std::vector<std::string>{ "+6", "-3", "-3" })
             scenario::Print("result rows", rows);
         CHECK(LandlordShown(result->winObject) && !LandlordShown(result->loseObject));
+        LandlordPicture("result");
         CHECK(view->handCards->get_Count() == 0);
         CHECK(LandlordShown(table->effectPanel->effects->at(game::EffectPanel::kResultEffect)));
         CHECK(LandlordUntil([&] { return entry(WildCardTableView::kRestartEntry) && entry(WildCardTableView::kRestartInfoEntry); }));
@@ -484,6 +581,7 @@ namespace
         }
 
         // The table goes: the router is no longer current.
+        StopLandlordPictures(scene.root);
         MorvaEngine::Object::Destroy(scene.root);
         scenario::Frame(kLandlordFrame);
         CHECK(game::landlord::WildCardRouter::get_Current().Get() == nullptr);
@@ -491,6 +589,8 @@ namespace
         client->Close(false);
         server.Stop();
         scenario::Frame(kLandlordFrame);
+
+        PlayFourSeatDeal();
 
         std::vector<std::string> unexpected;
         for (const std::string& line : LandlordErrorLines())

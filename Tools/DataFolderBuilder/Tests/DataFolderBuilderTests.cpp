@@ -1236,6 +1236,54 @@ TEST_F(DataFolderTest, AMeshPrefabDrawsAGridAtlasCellThroughTheQuadMeshAndTheAtl
     EXPECT_EQ(pixelFromTop(15, 5)[1], 255) << "the second cell green";
 }
 
+// Both built meshes: the unit quad and the card quad (2 x 3.1), each corner's UV the unit
+// square over its own corners.
+TEST_F(DataFolderTest, TheQuadAndCardMeshesSpanTheirSizesWithTheUnitSquareOfUVs)
+{
+    struct Case
+    {
+        const char* mesh;
+        const char* name;
+        float halfWidth, halfHeight;
+    };
+    const Case cases[] = {{"\"mesh:quad\"", "quad", 0.5f, 0.5f}, {"\"mesh:card\"", "card", 1.0f, 1.55f}};
+    DataFolderOptions options;
+    options.m_Atlases = {FaceGrid()};
+    for (const Case& c : cases)
+    {
+        options.m_Resources.push_back(MeshPrefab(c.mesh, "[\"material:faces\"]"));
+        options.m_Resources.back().path = core::string("Cards/") + c.name;
+    }
+    Build(options);
+    ResourceManager* resources = LoadAs<ResourceManager>("globalgamemanagers", kResourceManagerSlot + 1);
+    ASSERT_NE(resources, nullptr);
+    for (const Case& c : cases)
+    {
+        ResourceManager::range found = resources->GetPathRange((core::string("cards/") + c.name).c_str());
+        ASSERT_NE(found.first, found.second) << c.name;
+        GameObject* root = dynamic_cast<GameObject*>(static_cast<Object*>(found.first->second));
+        ASSERT_NE(root, nullptr) << c.name;
+        MeshFilter* filter = root->QueryTransform()->GetChild(0).GetGameObject().QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << c.name;
+        Mesh* mesh = dynamic_cast<Mesh*>(LoadObjectByInstanceID(filter->GetSharedMeshID()));
+        ASSERT_NE(mesh, nullptr) << c.name;
+        EXPECT_STREQ(mesh->GetName(), c.name);
+        ASSERT_EQ(mesh->GetVertexCount(), 4u) << c.name;
+        float uvs[8] = {};
+        mesh->GetChannel(kShaderChannelTexCoord0, VertexChannelFormatAndDimension{kChannelFormatFloat, 2}, uvs, 4);
+        float positions[12] = {};
+        mesh->GetChannel(kShaderChannelVertex, VertexChannelFormatAndDimension{kChannelFormatFloat, 3}, positions, 4);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const float x = positions[corner * 3], y = positions[corner * 3 + 1];
+            EXPECT_EQ(fabsf(x), c.halfWidth) << c.name << " " << corner;
+            EXPECT_EQ(fabsf(y), c.halfHeight) << c.name << " " << corner;
+            EXPECT_EQ(uvs[corner * 2], x > 0 ? 1.0f : 0.0f) << c.name << " " << corner;
+            EXPECT_EQ(uvs[corner * 2 + 1], y > 0 ? 1.0f : 0.0f) << c.name << " " << corner;
+        }
+    }
+}
+
 TEST_F(DataFolderTest, AMeshFilterOrRendererNamingTheWrongAssetFailsWithItsLine)
 {
     struct Case
