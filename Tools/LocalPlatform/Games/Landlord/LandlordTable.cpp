@@ -789,9 +789,11 @@ namespace landlordhost
     // [SECTION] The kinds: the catalogue's row sets the seats, the kind the rest
     namespace
     {
+        // A room's option text chooses the variant; the seat count stays the table's own
+        // (the host seats as many as the catalogue row has).
         LandlordVariant RowVariant(const tablehost::TableGame& game)
         {
-            LandlordVariant v;
+            LandlordVariant v = game.optionText.empty() ? LandlordVariant{} : VariantOfOptions(game.optionText);
             v.seats = game.seats;
             return v;
         }

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Tools/LocalPlatform/Games/Landlord/LandlordBot.h"
+#include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
+#include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
 #include "Tools/LocalPlatform/Games/Landlord/Tests/LandlordTestSupport.h"
 
 namespace landlord_table_tests
@@ -485,6 +488,21 @@ namespace landlord_table_tests
             EXPECT_EQ(v.wild, c.wild) << c.options;
             EXPECT_EQ(v.noShuffle, c.noShuffle) << c.options;
         }
+    }
+
+    // A room's table: its option text picks the variant; the seats stay the catalogue row's.
+    TEST(LandlordTableTest, ARoomsTableTakesItsVariantFromTheOptionTextAndItsSeatsFromTheRow)
+    {
+        tablehost::TableGame game;
+        game.seats = 3;
+        game.optionText = "0011";  // four seats and wild cards asked for
+        std::unique_ptr<tablehost::TableRules> room = landlordhost::MakeLandlordTable(game);
+        const LandlordVariant& v = static_cast<const LandlordTable&>(*room).Variant();
+        EXPECT_TRUE(v.wild);
+        EXPECT_EQ(v.seats, 3);
+        EXPECT_EQ(room->SeatCount(), 3);
+        game.optionText.clear();
+        EXPECT_FALSE(static_cast<const LandlordTable&>(*landlordhost::MakeLandlordTable(game)).Variant().wild);
     }
 
     TEST(LandlordTableTest, BidsAndDoublesHaveTheShorterClock)
