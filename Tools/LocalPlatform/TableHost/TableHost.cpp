@@ -28,6 +28,7 @@ namespace tablehost
         constexpr int32_t kPlayerStateCode = 5010;
         constexpr int32_t kSignInReplyId = 3;
         constexpr int32_t kServerNoticeId = 1;
+        constexpr int32_t kSignedInElsewhereId = 8;  // no body: the client closes and says so
 
         constexpr int32_t kSignInToTable = 2;
         constexpr int32_t kSignInToHall = 0;
@@ -376,10 +377,31 @@ namespace tablehost
             link.userId = frame.userId;
             links[frame.connection] = link;
             Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
+            EndOlderConnections(server, link.userId, frame.connection);
             server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
             int seatNumber = 0;
             if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
                 SeatBack(server, *table, seatNumber, frame.connection);
+        }
+
+        // The user signed in again on another connection: each older one is told so (8) and
+        // closed, its link gone first, so its close frees no seat; the seat, if any, moves to
+        // the newer connection (SeatBack).
+        void EndOlderConnections(loopback::ServerControl& server, int32_t userId, int newer)
+        {
+            for (auto it = links.begin(); it != links.end();)
+            {
+                if (it->first == newer || it->second.userId != userId)
+                {
+                    ++it;
+                    continue;
+                }
+                const int older = it->first;
+                Log("\"%s\" signed in again on connection %d: connection %d ends", it->second.account.c_str(), newer, older);
+                it = links.erase(it);
+                server.Send(older, loopback::FrameSpec(kSignedInElsewhereId, ""));
+                server.Close(older);
+            }
         }
 
         // A seat's player on a connection again: it sees the whole table and plays on.
@@ -392,11 +414,7 @@ namespace tablehost
             link.table = table.id;
             link.seat = seatNumber;
             if (old != 0 && old != connection)
-            {
-                // Signed in again elsewhere: the older connection no longer holds the seat.
-                links.erase(old);
-                server.Close(old);
-            }
+                EndOlderConnections(server, seat.userId, connection);
             Log("\"%s\" is back at table %d seat %d", seat.account.c_str(), table.id, seatNumber);
             server.Send(connection, loopback::FrameSpec(Id(table, kSeatListCode), SeatList(table)));
             Outbox out;

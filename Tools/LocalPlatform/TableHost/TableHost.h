@@ -7,7 +7,8 @@
 //     session is refused (30001 {"Type":-1}) and the connection closed. The answer is 5002:
 //     the message game's levels (from the catalogue's first row of it, offering every row's
 //     entry as a variant, named at the entry's place in the variant list) with table switch 1. A user whose seat is in a hand is seated back
-//     on this connection (below).
+//     on this connection (below). The user's other connections end (signed in elsewhere):
+//     each gets server message 8 and is closed; a seat they held moves to this one.
 //   - 5001 {level, mode: the entry, extra}: the player sits at the level's first table that
 //     waits between hands with a seat no player holds (else a new table); bots take the
 //     empty seats; the host sends the seat list (5005 kind 2), the deal, then the sign-in
