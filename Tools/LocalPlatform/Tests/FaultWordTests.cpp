@@ -21,6 +21,7 @@ namespace fault_word_tests
     constexpr long kStalledRequestSeconds = 2;  // a stalled request is given up after this
     constexpr int kFrameWaitMs = 5000;
     constexpr int kGameGreeting = 30007;  // the game server's first frame on a connection
+    constexpr int kSecondClientWaitMs = 30000;  // the helper program starts, signs in and logs in
 
     int PortOf(const std::string& host) { return atoi(host.substr(host.find(':') + 1).c_str()); }
 
@@ -147,6 +148,52 @@ namespace fault_word_tests
         ASSERT_TRUE(ended.isFrame) << ended.http.body;
         EXPECT_EQ(ended.frame.msgId, 8);
         EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]").frame.msgId, 8);
+    }
+
+    // A real second client of the account (the platform's own helper program) signs in and
+    // logs in to the game: the first client's game connection gets message 8 and its end;
+    // another account's connection goes on.
+    TEST_F(FaultWordTest, SecondSignInEndsTheAccountsGameConnectionWithMessage8)
+    {
+        auto logIn = [&](const std::string& account, const std::string& password, GameConnection& game) {
+            const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001,
+                                           "{\"account\":" + JsonText(account) + ",\"password\":" + JsonText(password) + ",\"platform\":2}", "");
+            JsonDocument body;
+            body.Parse(signIn.frame.body.c_str());
+            if (!signIn.isFrame || !body.IsObject() || !body.HasMember("Player"))
+                return false;
+            const std::string header = ",\"UserId\":" + std::to_string(body["Player"]["UserId"].GetInt());
+            if (game.Next(kFrameWaitMs).msgId != kGameGreeting || !game.Send(30001, "", header) || game.Next(kFrameWaitMs).msgId != 30001 ||
+                !game.Send(15000, "{}", header))
+                return false;
+            return game.Next(kFrameWaitMs).msgId == 15002;
+        };
+        GameConnection first(m_GamePort), guest(m_GamePort);
+        ASSERT_TRUE(logIn("player1", "secret99", first));
+        ASSERT_TRUE(logIn("guest", "guest", guest));
+
+        Say("second-sign-in player1 secret99\n");
+        bool closed = false;
+        EXPECT_EQ(first.Next(kSecondClientWaitMs, &closed).msgId, 8);
+        EXPECT_EQ(first.Next(kFrameWaitMs, &closed).msgId, 0);
+        EXPECT_TRUE(closed);
+        closed = false;
+        guest.Send(30006, "");
+        EXPECT_EQ(guest.Next(kFrameWaitMs, &closed).msgId, 30006);
+        EXPECT_FALSE(closed);
+    }
+
+    TEST_F(FaultWordTest, ASecondSignInTakesAnAccountAndAPasswordOfPlainCharactersOnly)
+    {
+        for (const char* word : {"second-sign-in", "second-sign-in player1", "second-sign-in player1 secret99 more", "second-sign-in ../x secret99",
+                                 "second-sign-in player1 se'cret99", "second-sign-in --ca secret99", "second-sign-in player1 $(secret99)",
+                                 "second-sign-in player1 -secret99"})
+        {
+            std::string error;
+            EXPECT_FALSE(m_Platform->ApplyFault(word, &error)) << word;
+            EXPECT_NE(error.find("second-sign-in"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret99"), std::string::npos) << error;
+        }
     }
 
     TEST_F(FaultWordTest, AnUnknownWordIsSkippedAndTheWordsAfterItAreDone)
