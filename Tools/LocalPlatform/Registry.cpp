@@ -1,6 +1,7 @@
 #include "Tools/LocalPlatform/Registry.h"
 
 #include "Runtime/Objects/Serialize/RapidJson.h"
+#include "Tools/LocalPlatform/Features.h"
 
 namespace localplatform
 {
@@ -188,8 +189,28 @@ namespace localplatform
             it->second(server, frame);
     }
 
+    void Registry::NoteGameLogin(loopback::ServerControl& server, int connection, int32_t userId)
+    {
+        for (auto it = m_GameLogins.begin(); it != m_GameLogins.end();)
+        {
+            if (it->first == connection || it->second != userId)
+            {
+                ++it;
+                continue;
+            }
+            const int older = it->first;
+            it = m_GameLogins.erase(it);
+            // A handler that ended it already leaves it closed: then neither call does anything.
+            if (server.Send(older, loopback::FrameSpec(kConnectionEndedReply, "")))
+                Log("user %d logged in to the game on connection %d: connection %d ends", userId, connection, older);
+            server.Close(older);
+        }
+        m_GameLogins[connection] = userId;
+    }
+
     void Registry::GameDispatch::OnClose(loopback::ServerControl& server, int connection)
     {
+        m_Owner.m_GameLogins.erase(connection);
         for (const auto& handler : m_Owner.m_Close)
             handler(server, connection);
     }

@@ -378,6 +378,8 @@ namespace tablehost
             links[frame.connection] = link;
             Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
             EndOlderConnections(server, link.userId, frame.connection);
+            if (options.loggedIn)
+                options.loggedIn(server, frame.connection, link.userId);
             server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
             int seatNumber = 0;
             if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)

@@ -86,6 +86,9 @@ namespace tablehost
         double settleSeconds = 10.0;   // the settlement's countdown, to the waiting table
         double nextHandSeconds = 3.0;  // the waiting table, to the next deal
         std::function<void(const std::string& line)> log;  // empty: standard error
+        // After each game login the host accepts (its own older connections of the user
+        // ended already): where the platform ends the user's game connections elsewhere.
+        std::function<void(loopback::ServerControl& server, int connection, int32_t userId)> loggedIn;
     };
 
     class TableHost

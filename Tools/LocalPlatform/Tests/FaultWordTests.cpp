@@ -151,10 +151,16 @@ namespace fault_word_tests
     }
 
     // A real second client of the account (the platform's own helper program) signs in and
-    // logs in to the game: the first client's game connection gets message 8 and its end;
-    // another account's connection goes on.
-    TEST_F(FaultWordTest, SecondSignInEndsTheAccountsGameConnectionWithMessage8)
+    // logs in to message game 1: the first client's game connection, logged in to a game of
+    // the table host (1) or of the hall (3), gets message 8 and its end; another account's
+    // connection goes on.
+    class SecondSignInTest : public FaultWordTest, public ::testing::WithParamInterface<int>
     {
+    };
+
+    TEST_P(SecondSignInTest, EndsTheAccountsGameConnectionWithMessage8)
+    {
+        const int messageGame = GetParam();
         auto logIn = [&](const std::string& account, const std::string& password, GameConnection& game) {
             const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001,
                                            "{\"account\":" + JsonText(account) + ",\"password\":" + JsonText(password) + ",\"platform\":2}", "");
@@ -164,9 +170,9 @@ namespace fault_word_tests
                 return false;
             const std::string header = ",\"UserId\":" + std::to_string(body["Player"]["UserId"].GetInt());
             if (game.Next(kFrameWaitMs).msgId != kGameGreeting || !game.Send(30001, "", header) || game.Next(kFrameWaitMs).msgId != 30001 ||
-                !game.Send(15000, "{}", header))
+                !game.Send(messageGame * 10000 + 5000, "{}", header))
                 return false;
-            return game.Next(kFrameWaitMs).msgId == 15002;
+            return game.Next(kFrameWaitMs).msgId == messageGame * 10000 + 5002;
         };
         GameConnection first(m_GamePort), guest(m_GamePort);
         ASSERT_TRUE(logIn("player1", "secret99", first));
@@ -182,6 +188,8 @@ namespace fault_word_tests
         EXPECT_EQ(guest.Next(kFrameWaitMs, &closed).msgId, 30006);
         EXPECT_FALSE(closed);
     }
+
+    INSTANTIATE_TEST_SUITE_P(TableAndHallGames, SecondSignInTest, ::testing::Values(1, 3));
 
     TEST_F(FaultWordTest, ASecondSignInTakesAnAccountAndAPasswordOfPlainCharactersOnly)
     {
