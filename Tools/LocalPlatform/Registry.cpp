@@ -8,6 +8,7 @@ namespace localplatform
     namespace
     {
         constexpr int32_t kConnectionEndedReply = 8;  // the client closes its connection and says so
+        constexpr double kEndedConnectionSeconds = 5.0;  // an ended game connection's time to close itself
         // The web host's own probe (httptest::GateOptions::probeId, left as it is), which the
         // client sends before a request: the ended sign-in is told on the request itself.
         constexpr int32_t kProbeId = 40003;
@@ -200,10 +201,11 @@ namespace localplatform
             }
             const int older = it->first;
             it = m_GameLogins.erase(it);
-            // A handler that ended it already leaves it closed: then neither call does anything.
-            if (server.Send(older, loopback::FrameSpec(kConnectionEndedReply, "")))
-                Log("user %d logged in to the game on connection %d: connection %d ends", userId, connection, older);
-            server.Close(older);
+            Log("user %d logged in to the game on connection %d: connection %d ends", userId, connection, older);
+            // The client closes on message 8 itself: closing at once could drop the message
+            // unread at its end. One that stays open is closed after a while.
+            server.Send(older, loopback::FrameSpec(kConnectionEndedReply, ""));
+            server.SetTimer(kEndedConnectionSeconds, [older](loopback::ServerControl& later) { later.Close(older); });
         }
         m_GameLogins[connection] = userId;
     }

@@ -76,7 +76,8 @@ namespace localplatform
         void EndSignInElsewhere(int32_t userId);
         // Game server's thread, from every game-login handler once it accepts a login: the
         // user's game connections logged in elsewhere get server message 8 (signed in
-        // elsewhere) and are closed; this one is the user's from now on (until it closes).
+        // elsewhere), on which the client closes; the server closes one still open 5 s later.
+        // This one is the user's from now on (until it closes).
         void NoteGameLogin(loopback::ServerControl& server, int connection, int32_t userId);
 
         // The web host's hooks: false when nothing is registered for the request.

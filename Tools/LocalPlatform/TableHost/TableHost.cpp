@@ -28,7 +28,6 @@ namespace tablehost
         constexpr int32_t kPlayerStateCode = 5010;
         constexpr int32_t kSignInReplyId = 3;
         constexpr int32_t kServerNoticeId = 1;
-        constexpr int32_t kSignedInElsewhereId = 8;  // no body: the client closes and says so
 
         constexpr int32_t kSignInToTable = 2;
         constexpr int32_t kSignInToHall = 0;
@@ -377,7 +376,7 @@ namespace tablehost
             link.userId = frame.userId;
             links[frame.connection] = link;
             Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
-            EndOlderConnections(server, link.userId, frame.connection);
+            ForgetOlderConnections(link.userId, frame.connection);
             if (options.loggedIn)
                 options.loggedIn(server, frame.connection, link.userId);
             server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
@@ -386,10 +385,10 @@ namespace tablehost
                 SeatBack(server, *table, seatNumber, frame.connection);
         }
 
-        // The user signed in again on another connection: each older one is told so (8) and
-        // closed, its link gone first, so its close frees no seat; the seat, if any, moves to
-        // the newer connection (SeatBack).
-        void EndOlderConnections(loopback::ServerControl& server, int32_t userId, int newer)
+        // The user logged in again on another connection: the older ones no longer hold the
+        // user or a seat (their close frees none; SeatBack moves the seat). Ending them is
+        // the platform's (options.loggedIn), over every game of the game server.
+        void ForgetOlderConnections(int32_t userId, int newer)
         {
             for (auto it = links.begin(); it != links.end();)
             {
@@ -398,11 +397,8 @@ namespace tablehost
                     ++it;
                     continue;
                 }
-                const int older = it->first;
-                Log("\"%s\" signed in again on connection %d: connection %d ends", it->second.account.c_str(), newer, older);
+                Log("\"%s\" logged in again on connection %d: connection %d no longer plays", it->second.account.c_str(), newer, it->first);
                 it = links.erase(it);
-                server.Send(older, loopback::FrameSpec(kSignedInElsewhereId, ""));
-                server.Close(older);
             }
         }
 
@@ -416,7 +412,7 @@ namespace tablehost
             link.table = table.id;
             link.seat = seatNumber;
             if (old != 0 && old != connection)
-                EndOlderConnections(server, seat.userId, connection);
+                ForgetOlderConnections(seat.userId, connection);
             Log("\"%s\" is back at table %d seat %d", seat.account.c_str(), table.id, seatNumber);
             server.Send(connection, loopback::FrameSpec(Id(table, kSeatListCode), SeatList(table)));
             Outbox out;

@@ -181,7 +181,8 @@ namespace fault_word_tests
         Say("second-sign-in player1 secret99\n");
         bool closed = false;
         EXPECT_EQ(first.Next(kSecondClientWaitMs, &closed).msgId, 8);
-        EXPECT_EQ(first.Next(kFrameWaitMs, &closed).msgId, 0);
+        // A client that does not close on it is closed by the server a little later.
+        EXPECT_EQ(first.Next(kSecondClientWaitMs, &closed).msgId, 0);
         EXPECT_TRUE(closed);
         closed = false;
         guest.Send(30006, "");

@@ -452,12 +452,16 @@ namespace table_host_tests
             Player newer(rig->Port(), kPlayer1, 3);
             newer.acting = false;
             ASSERT_TRUE(newer.LogIn());
-            // Table frames sent before the second login may come first; then 8, then the end.
+            // Table frames sent before the second login may come first; then 8. What the
+            // older connection still says is dropped, and the server closes it (the client
+            // would have closed on 8 itself).
             const loopback::Frame ended = older.client.Until(kSignedInElsewhere, kWait);
             EXPECT_EQ(ended.msgId, kSignedInElsewhere);
             EXPECT_EQ(ended.body, "");
+            older.client.Send(kJoin, "{\"level\":0,\"mode\":2,\"extra\":-1}", kPlayer1);
             EXPECT_EQ(older.client.Next(kWait).msgId, 0);
             EXPECT_TRUE(older.client.Ended());
+            EXPECT_EQ(rig->Host().Refusals(), 1);
 
             if (where == Where::kAtTheLevels)
             {
