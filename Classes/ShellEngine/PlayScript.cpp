@@ -212,7 +212,7 @@ namespace play
             {
                 step->kind = PlayStep::Kind::kPlatform;
                 if (!IsPlatformWord(rest))
-                    return *why = "platform takes one of drop-game, stall-web, refuse, resume, sign-in-elsewhere, "
+                    return *why = "platform takes one of drop-game, stall-web, refuse, resume, "
                                   "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-')", false;
                 step->text = rest;
                 return true;
@@ -228,7 +228,7 @@ namespace play
             return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]);
         if (words.size() != 1)
             return false;
-        for (const char* known : {"drop-game", "stall-web", "refuse", "resume", "sign-in-elsewhere"})
+        for (const char* known : {"drop-game", "stall-web", "refuse", "resume"})
             if (words[0] == known)
                 return true;
         return false;

@@ -18,9 +18,9 @@
 //                                  its masks (what may change between runs) as NAME.masks,
 //                                  one "X,Y,W,H" a line
 //   platform WORD                  a fault word for the local platform (drop-game, stall-web,
-//                                  refuse, resume, sign-in-elsewhere, or second-sign-in
-//                                  ACCOUNT PASSWORD: a second client of the account signs in
-//                                  and logs in to the game; Tools/LocalPlatform/
+//                                  refuse, resume, or second-sign-in ACCOUNT PASSWORD: a
+//                                  second client of the account signs in and logs in to the
+//                                  game; Tools/LocalPlatform/
 //                                  LocalPlatform.h says what each does), appended to the
 //                                  control file of its run folder, named by the environment's
 //                                  MORVA_PLAY_PLATFORM_RUN (Tools/play.sh sets it); the step

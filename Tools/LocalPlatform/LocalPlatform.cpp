@@ -38,7 +38,6 @@ namespace localplatform
         constexpr const char kStallWeb[] = "stall-web";
         constexpr const char kRefuse[] = "refuse";
         constexpr const char kResume[] = "resume";
-        constexpr const char kSignInElsewhere[] = "sign-in-elsewhere";
         constexpr const char kSecondSignIn[] = "second-sign-in";
         constexpr const char kSecondClientProgram[] = "morva_second_sign_in";
         constexpr size_t kLongestCredential = 32;
@@ -233,11 +232,6 @@ namespace localplatform
             p.web->Stall(false);
             const bool web = p.web->Refuse(false);
             done = p.game->Refuse(false) && web;
-        }
-        else if (word == kSignInElsewhere)
-        {
-            for (int32_t user : p.accounts.SignedInUsers())
-                p.registry.EndSignInElsewhere(user);
         }
         else if (const std::vector<std::string> words = Words(word); !words.empty() && words[0] == kSecondSignIn)
         {

@@ -23,10 +23,6 @@
 //   refuse             both servers close their listening sockets; the web host's open
 //                      connections end too (kept-alive ones would still answer)
 //   resume             both listen again on the same ports; a stall ends
-//   sign-in-elsewhere  stands in for a second client signing in to every account signed in
-//                      now: each one's next web request gets the connection-ended reply (8).
-//                      Two clients of one account send the same header, so a real second
-//                      sign-in cannot tell the first client apart.
 //   second-sign-in ACCOUNT PASSWORD
 //                      a real second client of the account (morva_second_sign_in, beside
 //                      this program; the password on its standard input) signs in at the web

@@ -25,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,8 +71,6 @@ namespace localplatform
         void OnGameClose(GameConnectionHandler handler);
         void OnGameFrame(int32_t msgId, GameFrameHandler handler);  // every one runs, in order
 
-        // Any thread: the user's next gate frame gets the connection-ended reply.
-        void EndSignInElsewhere(int32_t userId);
         // Game server's thread, from every game-login handler once it accepts a login: the
         // user's game connections logged in elsewhere get server message 8 (signed in
         // elsewhere), on which the client closes; the server closes one still open 5 s later.
@@ -111,7 +108,5 @@ namespace localplatform
         mutable std::mutex m_LogLock;
         FILE* m_Log = nullptr;
         std::map<int, int32_t> m_GameLogins;  // connection -> user; game server's thread only
-        mutable std::mutex m_EndedLock;
-        mutable std::set<int32_t> m_EndedElsewhere;
     };
 }

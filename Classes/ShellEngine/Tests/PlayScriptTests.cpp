@@ -111,6 +111,7 @@ namespace play_script_tests
             {"platform explode\n", "line 1: platform takes one of"},
             {"platform refuse now\n", "line 1: platform takes one of"},
             {"platform Refuse\n", "line 1: platform takes one of"},
+            {"platform sign-in-elsewhere\n", "line 1: platform takes one of"},
             {"platform second-sign-in\n", "line 1: platform takes one of"},
             {"platform second-sign-in player1\n", "line 1: platform takes one of"},
             {"platform second-sign-in player1 secret99 again\n", "line 1: platform takes one of"},
@@ -144,10 +145,10 @@ namespace play_script_tests
 
     TEST(PlayScriptParseTest, PlatformStepsNameTheirWord)
     {
-        const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \nplatform sign-in-elsewhere\n"
+        const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \n"
                                                   "platform second-sign-in player_1 s.e-cret99 \n");
-        ASSERT_EQ(steps.size(), 6u);
-        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "sign-in-elsewhere", "second-sign-in player_1 s.e-cret99"};
+        ASSERT_EQ(steps.size(), 5u);
+        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99"};
         for (size_t i = 0; i < steps.size(); ++i)
         {
             EXPECT_EQ(steps[i].kind, Kind::kPlatform) << i;

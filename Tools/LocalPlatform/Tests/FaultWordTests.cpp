@@ -126,30 +126,6 @@ namespace fault_word_tests
         EXPECT_EQ(open.Next(kFrameWaitMs).msgId, 30006);
     }
 
-    TEST_F(FaultWordTest, SignInElsewhereAnswersTheAccountsNextRequestWithTheEndedReply)
-    {
-        const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001, "{\"account\":\"player1\",\"password\":\"secret99\",\"platform\":2}", "");
-        ASSERT_TRUE(signIn.isFrame) << signIn.http.body;
-        JsonDocument body;
-        body.Parse(signIn.frame.body.c_str());
-        ASSERT_TRUE(body.IsObject() && body.HasMember("Player")) << signIn.frame.body;
-        const int user = body["Player"]["UserId"].GetInt();
-        const std::string mine = ",\"UserId\":" + std::to_string(user);
-        const std::string other = ",\"UserId\":" + std::to_string(user + 1);
-
-        Say("sign-in-elsewhere\n");
-        // The probe the client sends first is the web host's own and is answered as ever.
-        const Reply probe = PostFrame(m_Web, m_Platform->CaFile(), 40003, "", mine);
-        EXPECT_FALSE(probe.isFrame) << probe.http.body;
-        EXPECT_EQ(probe.http.body, "gate-ok");
-        // Another user's request is answered as ever; the account's next one is ended, once.
-        EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", other + ",\"Args\":[1]").frame.msgId, 8);
-        const Reply ended = PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]");
-        ASSERT_TRUE(ended.isFrame) << ended.http.body;
-        EXPECT_EQ(ended.frame.msgId, 8);
-        EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]").frame.msgId, 8);
-    }
-
     // A real second client of the account (the platform's own helper program) signs in and
     // logs in to message game 1: the first client's game connection, logged in to a game of
     // the table host (1) or of the hall (3), gets message 8 and its end; another account's
