@@ -26,9 +26,10 @@
 //   second-sign-in ACCOUNT PASSWORD
 //                      a real second client of the account (morva_second_sign_in, beside
 //                      this program; the password on its standard input) signs in at the web
-//                      host and logs in to message game 1: the table host ends the account's
-//                      older game connections with server message 8. Account and password
-//                      are letters, digits, '_', '.' and '-'; the log shows no password.
+//                      host and logs in to message game 1, which ends the account's older
+//                      game connection with server message 8 (Registry::NoteGameLogin).
+//                      Account and password are letters, digits, '_', '.' and '-'; the log
+//                      shows no password.
 
 #include <memory>
 #include <string>
