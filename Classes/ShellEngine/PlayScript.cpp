@@ -46,6 +46,21 @@ namespace play
             return words;
         }
 
+        constexpr const char kSecondSignInWord[] = "second-sign-in";
+        constexpr size_t kLongestPlatformCredential = 32;
+
+        // What the platform takes for an account or a password in its control file (the
+        // platform checks the same): letters, digits, '_', '.', '-', not starting with '-'.
+        bool IsPlatformCredential(const std::string& text)
+        {
+            if (text.empty() || text.size() > kLongestPlatformCredential || text[0] == '-')
+                return false;
+            for (char c : text)
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+                    return false;
+            return true;
+        }
+
         bool Digits(const std::string& text)
         {
             if (text.empty())
@@ -196,21 +211,35 @@ namespace play
             if (verb == "platform")
             {
                 step->kind = PlayStep::Kind::kPlatform;
-                if (words.size() != 2 || !IsPlatformWord(words[1]))
-                    return *why = "platform takes one of drop-game, stall-web, refuse, resume, sign-in-elsewhere", false;
-                step->text = words[1];
+                if (!IsPlatformWord(rest))
+                    return *why = "platform takes one of drop-game, stall-web, refuse, resume, "
+                                  "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-')", false;
+                step->text = rest;
                 return true;
             }
             return *why = "unknown step \"" + verb + "\"", false;
         }
     }
 
-    bool IsPlatformWord(const std::string& word)
+    bool IsPlatformWord(const std::string& text)
     {
-        for (const char* known : {"drop-game", "stall-web", "refuse", "resume", "sign-in-elsewhere"})
-            if (word == known)
+        const std::vector<std::string> words = Words(text);
+        if (words.size() == 3 && words[0] == kSecondSignInWord)
+            return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]);
+        if (words.size() != 1)
+            return false;
+        for (const char* known : {"drop-game", "stall-web", "refuse", "resume"})
+            if (words[0] == known)
                 return true;
         return false;
+    }
+
+    std::string ShownPlatformWord(const std::string& text)
+    {
+        const std::vector<std::string> words = Words(text);
+        if (words.empty())
+            return std::string();
+        return words[0] == kSecondSignInWord && words.size() > 1 ? words[0] + " " + words[1] : words[0];
     }
 
     bool AppendPlatformWord(const std::string& runFolder, const std::string& word, std::string* why)
@@ -379,13 +408,13 @@ namespace play
                 {
                     std::string why;
                     if (!m_Driver.SayToPlatform(step.text, &why))
-                        return Fail(step, "platform " + step.text + ": " + why), false;
+                        return Fail(step, "platform " + ShownPlatformWord(step.text) + ": " + why), false;
                     m_Phase = 1;
                 }
                 if (m_Driver.PlatformTookWords())
                     return true;
                 if (++m_Waited >= step.frames)
-                    Fail(step, "platform " + step.text + ": not taken after " + std::to_string(step.frames) + " frames (is the platform running?)");
+                    Fail(step, "platform " + ShownPlatformWord(step.text) + ": not taken after " + std::to_string(step.frames) + " frames (is the platform running?)");
                 return false;
             }
         }

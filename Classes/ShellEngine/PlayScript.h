@@ -18,7 +18,9 @@
 //                                  its masks (what may change between runs) as NAME.masks,
 //                                  one "X,Y,W,H" a line
 //   platform WORD                  a fault word for the local platform (drop-game, stall-web,
-//                                  refuse, resume, sign-in-elsewhere; Tools/LocalPlatform/
+//                                  refuse, resume, or second-sign-in ACCOUNT PASSWORD: a
+//                                  second client of the account signs in and logs in to the
+//                                  game; Tools/LocalPlatform/
 //                                  LocalPlatform.h says what each does), appended to the
 //                                  control file of its run folder, named by the environment's
 //                                  MORVA_PLAY_PLATFORM_RUN (Tools/play.sh sets it); the step
@@ -71,8 +73,11 @@ namespace play
 
     inline constexpr const char kPlatformRunVariable[] = "MORVA_PLAY_PLATFORM_RUN";
 
-    // The words a platform step may say.
-    bool IsPlatformWord(const std::string& word);
+    // The words a platform step may say (a second sign-in's account and password: letters,
+    // digits, '_', '.' and '-', as the platform takes them).
+    bool IsPlatformWord(const std::string& text);
+    // The step's words as a log line shows them: no password.
+    std::string ShownPlatformWord(const std::string& text);
     // The platform's control file in its run folder: a word appended in one write (so a
     // platform taking the file meanwhile reads whole lines), and whether every word appended
     // has been taken (neither the file nor the platform's taken copy is left).

@@ -881,8 +881,8 @@ namespace localplatform
             const int32_t base = game.messageGame * hall_ids::kCodesPerGame;
             const std::string entry = TableEntry(game);
             const int32_t messageGame = game.messageGame;
-            registry.OnGameFrame(base + hall_ids::kGameLoginCode, [side, entry, base, messageGame, &accounts](loopback::ServerControl& server,
-                                                                                                         const loopback::Frame& frame) {
+            registry.OnGameFrame(base + hall_ids::kGameLoginCode, [side, entry, base, messageGame, &accounts,
+                                                                   &registry](loopback::ServerControl& server, const loopback::Frame& frame) {
                 std::string account, player;
                 if (!accounts.FindSignedIn(frame.userId, &account, &player))
                 {
@@ -894,6 +894,7 @@ namespace localplatform
                 side->users[frame.connection] = frame.userId;
                 Log("hall: \"%s\" logged in to message game %d on connection %d", account.c_str(), messageGame, frame.connection);
                 server.Send(frame.connection, loopback::FrameSpec(base + hall_ids::kTableEntryCode, entry));
+                registry.NoteGameLogin(server, frame.connection, frame.userId);
             });
             registry.OnGameFrame(base + hall_ids::kJoinCode, [side, messageGame](loopback::ServerControl& server, const loopback::Frame& frame) {
                 const auto user = side->users.find(frame.connection);

@@ -1,11 +1,18 @@
 #include "Tools/LocalPlatform/LocalPlatform.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
@@ -31,7 +38,10 @@ namespace localplatform
         constexpr const char kStallWeb[] = "stall-web";
         constexpr const char kRefuse[] = "refuse";
         constexpr const char kResume[] = "resume";
-        constexpr const char kSignInElsewhere[] = "sign-in-elsewhere";
+        constexpr const char kSecondSignIn[] = "second-sign-in";
+        constexpr const char kSecondClientProgram[] = "morva_second_sign_in";
+        constexpr size_t kLongestCredential = 32;
+        constexpr int kFirstUnsharedFd = 3;  // the second client keeps standard input, output and error only
 
         std::string TrimmedLine(const std::string& line)
         {
@@ -40,10 +50,52 @@ namespace localplatform
                 return std::string();
             return line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1);
         }
+
+        std::vector<std::string> Words(const std::string& line)
+        {
+            std::istringstream in(line);
+            std::vector<std::string> words;
+            for (std::string word; in >> word;)
+                words.push_back(word);
+            return words;
+        }
+
+        // An account name or a password a control word may carry: letters, digits, '_', '.'
+        // and '-', not starting with '-' (nothing an argument list could take for an option).
+        bool IsCredential(const std::string& text)
+        {
+            if (text.empty() || text.size() > kLongestCredential || text[0] == '-')
+                return false;
+            for (char c : text)
+                if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-'))
+                    return false;
+            return true;
+        }
+
+        // A control line as the log shows it: a second sign-in's password left out.
+        std::string Shown(const std::string& line)
+        {
+            const std::vector<std::string> words = Words(line);
+            if (words.empty())
+                return std::string();
+            return words[0] == kSecondSignIn && words.size() == 3 ? words[0] + " " + words[1] : words[0];
+        }
+
+        // The second client's program: beside this one, never a path from outside.
+        std::string SecondClientProgram()
+        {
+            char self[4096];
+            const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+            if (n <= 0)
+                return std::string();
+            const std::string path(self, (size_t)n);
+            return path.substr(0, path.rfind('/') + 1) + kSecondClientProgram;
+        }
     }
 
     struct LocalPlatform::Impl
     {
+        std::vector<pid_t> secondClients;  // started, not yet ended
         PlatformOptions options;
         PlatformData data;
         AccountStore accounts;
@@ -148,6 +200,7 @@ namespace localplatform
     void LocalPlatform::Stop()
     {
         Impl& p = *m_Impl;
+        ReapSecondClients(true);
         if (p.web != nullptr)
             p.web->Stop();
         if (p.game != nullptr)
@@ -180,14 +233,18 @@ namespace localplatform
             const bool web = p.web->Refuse(false);
             done = p.game->Refuse(false) && web;
         }
-        else if (word == kSignInElsewhere)
+        else if (const std::vector<std::string> words = Words(word); !words.empty() && words[0] == kSecondSignIn)
         {
-            for (int32_t user : p.accounts.SignedInUsers())
-                p.registry.EndSignInElsewhere(user);
+            if (words.size() != 3 || !IsCredential(words[1]) || !IsCredential(words[2]))
+            {
+                *error = std::string("\"") + kSecondSignIn + "\" takes an account and its password (letters, digits, '_', '.', '-')";
+                return false;
+            }
+            return StartSecondClient(words[1], words[2], error);
         }
         else
         {
-            *error = "\"" + word + "\" is no fault word";
+            *error = "\"" + Shown(word) + "\" is no fault word";
             return false;
         }
         if (!done)
@@ -195,9 +252,73 @@ namespace localplatform
         return done;
     }
 
+    bool LocalPlatform::StartSecondClient(const std::string& account, const std::string& password, std::string* error)
+    {
+        Impl& p = *m_Impl;
+        const std::string program = SecondClientProgram();
+        if (program.empty() || access(program.c_str(), X_OK) != 0)
+        {
+            *error = "no second client beside the platform (" + program + ")";
+            return false;
+        }
+        int input[2];
+        if (pipe2(input, O_CLOEXEC) != 0)
+        {
+            *error = std::string("no pipe for the second client: ") + strerror(errno);
+            return false;
+        }
+        const std::string web = WebHost(), game = GameHost(), ca = CaFile();
+        const char* argv[] = {program.c_str(), "--web", web.c_str(), "--game", game.c_str(), "--ca", ca.c_str(), "--account", account.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&actions, kFirstUnsharedFd);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        if (spawned != 0)
+        {
+            close(input[1]);
+            *error = program + ": " + strerror(spawned);
+            return false;
+        }
+        // The password goes on its standard input, never on its command line.
+        const std::string line = password + "\n";
+        const bool written = write(input[1], line.data(), line.size()) == (ssize_t)line.size();
+        close(input[1]);
+        p.secondClients.push_back(pid);
+        Log("second client %d signs \"%s\" in again", (int)pid, account.c_str());
+        if (!written)
+            *error = std::string("the second client's password was not written: ") + strerror(errno);
+        return written;
+    }
+
+    void LocalPlatform::ReapSecondClients(bool stop)
+    {
+        Impl& p = *m_Impl;
+        for (auto it = p.secondClients.begin(); it != p.secondClients.end();)
+        {
+            if (stop)
+                kill(*it, SIGTERM);
+            int status = 0;
+            if (waitpid(*it, &status, stop ? 0 : WNOHANG) != *it)
+            {
+                ++it;
+                continue;
+            }
+            if (WIFEXITED(status))
+                Log("second client %d ended with %d", (int)*it, WEXITSTATUS(status));
+            else
+                Log("second client %d ended by signal %d", (int)*it, WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            it = p.secondClients.erase(it);
+        }
+    }
+
     void LocalPlatform::ReadControl()
     {
         Impl& p = *m_Impl;
+        ReapSecondClients(false);
         const std::string control = p.options.runFolder + "/" + kControlName;
         const std::string taken = p.options.runFolder + "/" + kControlTakenName;
         if (rename(control.c_str(), taken.c_str()) != 0)
@@ -211,7 +332,7 @@ namespace localplatform
                 continue;
             std::string error;
             if (ApplyFault(word, &error))
-                Log("control: %s", word.c_str());
+                Log("control: %s", Shown(word).c_str());
             else
                 Log("control: %s", error.c_str());
         }

@@ -23,10 +23,13 @@
 //   refuse             both servers close their listening sockets; the web host's open
 //                      connections end too (kept-alive ones would still answer)
 //   resume             both listen again on the same ports; a stall ends
-//   sign-in-elsewhere  stands in for a second client signing in to every account signed in
-//                      now: each one's next web request gets the connection-ended reply (8).
-//                      Two clients of one account send the same header, so a real second
-//                      sign-in cannot tell the first client apart.
+//   second-sign-in ACCOUNT PASSWORD
+//                      a real second client of the account (morva_second_sign_in, beside
+//                      this program; the password on its standard input) signs in at the web
+//                      host and logs in to message game 1, which ends the account's older
+//                      game connection with server message 8 (Registry::NoteGameLogin).
+//                      Account and password are letters, digits, '_', '.' and '-'; the log
+//                      shows no password.
 
 #include <memory>
 #include <string>
@@ -72,6 +75,10 @@ namespace localplatform
         const AccountStore& Accounts() const;
 
     private:
+        bool StartSecondClient(const std::string& account, const std::string& password, std::string* error);
+        // Ends noted (stop: each is stopped first and waited for).
+        void ReapSecondClients(bool stop);
+
         struct Impl;
         std::unique_ptr<Impl> m_Impl;
     };

@@ -1,15 +1,14 @@
 #include "Tools/LocalPlatform/Registry.h"
 
 #include "Runtime/Objects/Serialize/RapidJson.h"
+#include "Tools/LocalPlatform/Features.h"
 
 namespace localplatform
 {
     namespace
     {
-        constexpr int32_t kConnectionEndedReply = 8;  // the client closes its connection and says so
-        // The web host's own probe (httptest::GateOptions::probeId, left as it is), which the
-        // client sends before a request: the ended sign-in is told on the request itself.
-        constexpr int32_t kProbeId = 40003;
+        constexpr int32_t kSignedInElsewhereId = 8;  // the client closes its game connection and says so
+        constexpr double kEndedConnectionSeconds = 5.0;  // an ended game connection's time to close itself
     }
 
     GateRequest ReadGateRequest(const loopback::Frame& frame)
@@ -125,24 +124,9 @@ namespace localplatform
 
     void Registry::OnGameFrame(int32_t msgId, GameFrameHandler handler) { m_Frames.emplace(msgId, std::move(handler)); }
 
-    void Registry::EndSignInElsewhere(int32_t userId)
-    {
-        std::lock_guard<std::mutex> lock(m_EndedLock);
-        m_EndedElsewhere.insert(userId);
-    }
-
     bool Registry::AnswerGate(const loopback::Frame& frame, httptest::GateAnswer* answer) const
     {
         NoteRequest(frame.msgId, "http");
-        if (frame.userId > 0 && frame.msgId != kProbeId)
-        {
-            std::lock_guard<std::mutex> lock(m_EndedLock);
-            if (m_EndedElsewhere.erase(frame.userId) != 0)
-            {
-                *answer = httptest::GateAnswer::Reply(kConnectionEndedReply, "");
-                return true;
-            }
-        }
         const GateRequest request = ReadGateRequest(frame);
         if (!request.args.empty())
         {
@@ -188,8 +172,29 @@ namespace localplatform
             it->second(server, frame);
     }
 
+    void Registry::NoteGameLogin(loopback::ServerControl& server, int connection, int32_t userId)
+    {
+        for (auto it = m_GameLogins.begin(); it != m_GameLogins.end();)
+        {
+            if (it->first == connection || it->second != userId)
+            {
+                ++it;
+                continue;
+            }
+            const int older = it->first;
+            it = m_GameLogins.erase(it);
+            Log("user %d logged in to the game on connection %d: connection %d ends", userId, connection, older);
+            // The client closes on message 8 itself: closing at once could drop the message
+            // unread at its end. One that stays open is closed after a while.
+            server.Send(older, loopback::FrameSpec(kSignedInElsewhereId, ""));
+            server.SetTimer(kEndedConnectionSeconds, [older](loopback::ServerControl& later) { later.Close(older); });
+        }
+        m_GameLogins[connection] = userId;
+    }
+
     void Registry::GameDispatch::OnClose(loopback::ServerControl& server, int connection)
     {
+        m_Owner.m_GameLogins.erase(connection);
         for (const auto& handler : m_Owner.m_Close)
             handler(server, connection);
     }

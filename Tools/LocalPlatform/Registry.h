@@ -10,7 +10,8 @@
 //   - Page handlers answer GETs (and other requests no route answers) by path prefix; the
 //     longest prefix wins.
 //   - Game handlers hear of every accept and close, and of frames by message id, on the
-//     game server's thread; they answer through the ServerControl they are given.
+//     game server's thread; they answer through the ServerControl they are given. A user
+//     holds one game connection: a game login elsewhere ends the older one (NoteGameLogin).
 // Gate and page handlers run on the web host's connection threads, several at once:
 // whatever state they share guards itself.
 // The request log (OpenRequestLog): every gate frame and game-server frame the platform
@@ -24,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,8 +71,11 @@ namespace localplatform
         void OnGameClose(GameConnectionHandler handler);
         void OnGameFrame(int32_t msgId, GameFrameHandler handler);  // every one runs, in order
 
-        // Any thread: the user's next gate frame gets the connection-ended reply.
-        void EndSignInElsewhere(int32_t userId);
+        // Game server's thread, from every game-login handler once it accepts a login: the
+        // user's game connections logged in elsewhere get server message 8 (signed in
+        // elsewhere), on which the client closes; the server closes one still open 5 s later.
+        // This one is the user's from now on (until it closes).
+        void NoteGameLogin(loopback::ServerControl& server, int connection, int32_t userId);
 
         // The web host's hooks: false when nothing is registered for the request.
         bool AnswerGate(const loopback::Frame& frame, httptest::GateAnswer* answer) const;
@@ -104,7 +107,6 @@ namespace localplatform
         GameDispatch m_Game{*this};
         mutable std::mutex m_LogLock;
         FILE* m_Log = nullptr;
-        mutable std::mutex m_EndedLock;
-        mutable std::set<int32_t> m_EndedElsewhere;
+        std::map<int, int32_t> m_GameLogins;  // connection -> user; game server's thread only
     };
 }

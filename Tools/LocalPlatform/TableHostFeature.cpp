@@ -67,7 +67,11 @@ namespace localplatform
     std::shared_ptr<tablehost::TableHost> AttachTableHost(Registry& registry, const tablehost::TableCatalogue& catalogue, AccountStore& accounts,
                                                           const tablehost::TableHostOptions& options)
     {
-        auto owner = std::make_shared<TableHostWithAccounts>(catalogue, accounts, options);
+        tablehost::TableHostOptions withLogins = options;
+        withLogins.loggedIn = [&registry](loopback::ServerControl& server, int connection, int32_t userId) {
+            registry.NoteGameLogin(server, connection, userId);
+        };
+        auto owner = std::make_shared<TableHostWithAccounts>(catalogue, accounts, withLogins);
         std::shared_ptr<tablehost::TableHost> host(owner, &owner->host);
         AttachTableHost(registry, host);
         return host;

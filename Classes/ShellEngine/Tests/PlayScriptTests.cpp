@@ -111,6 +111,15 @@ namespace play_script_tests
             {"platform explode\n", "line 1: platform takes one of"},
             {"platform refuse now\n", "line 1: platform takes one of"},
             {"platform Refuse\n", "line 1: platform takes one of"},
+            {"platform sign-in-elsewhere\n", "line 1: platform takes one of"},
+            {"platform second-sign-in\n", "line 1: platform takes one of"},
+            {"platform second-sign-in player1\n", "line 1: platform takes one of"},
+            {"platform second-sign-in player1 secret99 again\n", "line 1: platform takes one of"},
+            {"platform second-sign-in ../player1 secret99\n", "line 1: platform takes one of"},
+            {"platform second-sign-in player1 se;cret99\n", "line 1: platform takes one of"},
+            {"platform second-sign-in --ca secret99\n", "line 1: platform takes one of"},
+            {"platform second-sign-in player1 0123456789012345678901234567890123\n", "line 1: platform takes one of"},
+            {"platform refuse second-sign-in\n", "line 1: platform takes one of"},
         };
         for (const Case& c : cases)
         {
@@ -136,9 +145,10 @@ namespace play_script_tests
 
     TEST(PlayScriptParseTest, PlatformStepsNameTheirWord)
     {
-        const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \nplatform sign-in-elsewhere\n");
+        const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \n"
+                                                  "platform second-sign-in player_1 s.e-cret99 \n");
         ASSERT_EQ(steps.size(), 5u);
-        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "sign-in-elsewhere"};
+        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99"};
         for (size_t i = 0; i < steps.size(); ++i)
         {
             EXPECT_EQ(steps[i].kind, Kind::kPlatform) << i;
@@ -364,6 +374,8 @@ namespace play_script_tests
         const Case cases[] = {
             {"platform resume\n", true, "line 1: platform resume: not taken after 300 frames (is the platform running?)", 300},
             {"platform drop-game\n", false, "line 1: platform drop-game: read-only", 1},
+            // A second sign-in's password stays out of the failure.
+            {"platform second-sign-in player1 secret99\n", false, "line 1: platform second-sign-in player1: read-only", 1},
         };
         for (const Case& c : cases)
         {

@@ -460,6 +460,9 @@ namespace tablehost
             link.userId = frame.userId;
             links[frame.connection] = link;
             Log("\"%s\" logged in to message game %d on connection %d", link.account.c_str(), messageGame, frame.connection);
+            ForgetOlderConnections(link.userId, frame.connection);
+            if (options.loggedIn)
+                options.loggedIn(server, frame.connection, link.userId);
             server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
             if (Room* room = OpenRoomOfUser(link.userId); room != nullptr && room->game.messageGame == messageGame)
             {
@@ -469,6 +472,23 @@ namespace tablehost
             int seatNumber = 0;
             if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
                 SeatBack(server, *table, seatNumber, frame.connection);
+        }
+
+        // The user logged in again on another connection: the older ones no longer hold the
+        // user or a seat (their close frees none; SeatBack moves the seat). Ending them is
+        // the platform's (options.loggedIn), over every game of the game server.
+        void ForgetOlderConnections(int32_t userId, int newer)
+        {
+            for (auto it = links.begin(); it != links.end();)
+            {
+                if (it->first == newer || it->second.userId != userId)
+                {
+                    ++it;
+                    continue;
+                }
+                Log("\"%s\" logged in again on connection %d: connection %d no longer plays", it->second.account.c_str(), newer, it->first);
+                it = links.erase(it);
+            }
         }
 
         // A seat's player on a connection again: it sees the whole table and plays on.
@@ -481,11 +501,7 @@ namespace tablehost
             link.table = table.id;
             link.seat = seatNumber;
             if (old != 0 && old != connection)
-            {
-                // Signed in again elsewhere: the older connection no longer holds the seat.
-                links.erase(old);
-                server.Close(old);
-            }
+                ForgetOlderConnections(seat.userId, connection);
             Log("\"%s\" is back at table %d seat %d", seat.account.c_str(), table.id, seatNumber);
             server.Send(connection, loopback::FrameSpec(Id(table, kSeatListCode), SeatList(table)));
             Outbox out;

@@ -7,7 +7,8 @@
 //     session is refused (30001 {"Type":-1}) and the connection closed. The answer is 5002:
 //     the message game's levels (from the catalogue's first row of it, offering every row's
 //     entry as a variant, named at the entry's place in the variant list) with table switch 1. A user whose seat is in a hand is seated back
-//     on this connection (below).
+//     on this connection (below). The user's other connections no longer play (a seat they
+//     held moves to this one); the platform ends them (TableHostOptions::loggedIn).
 //   - 5001 {level, mode: the entry, extra}: the player sits at the level's first table that
 //     waits between hands with a seat no player holds (else a new table); bots take the
 //     empty seats; the host sends the seat list (5005 kind 2), the deal, then the sign-in
@@ -102,6 +103,9 @@ namespace tablehost
         double settleSeconds = 10.0;   // the settlement's countdown, to the waiting table
         double nextHandSeconds = 3.0;  // the waiting table, to the next deal
         std::function<void(const std::string& line)> log;  // empty: standard error
+        // After each game login the host accepts (the user's older connections forgotten):
+        // where the platform ends the user's game connections elsewhere.
+        std::function<void(loopback::ServerControl& server, int connection, int32_t userId)> loggedIn;
     };
 
     class TableHost

@@ -21,6 +21,7 @@ namespace fault_word_tests
     constexpr long kStalledRequestSeconds = 2;  // a stalled request is given up after this
     constexpr int kFrameWaitMs = 5000;
     constexpr int kGameGreeting = 30007;  // the game server's first frame on a connection
+    constexpr int kSecondClientWaitMs = 30000;  // the helper program starts, signs in and logs in
 
     int PortOf(const std::string& host) { return atoi(host.substr(host.find(':') + 1).c_str()); }
 
@@ -125,28 +126,59 @@ namespace fault_word_tests
         EXPECT_EQ(open.Next(kFrameWaitMs).msgId, 30006);
     }
 
-    TEST_F(FaultWordTest, SignInElsewhereAnswersTheAccountsNextRequestWithTheEndedReply)
+    // A real second client of the account (the platform's own helper program) signs in and
+    // logs in to message game 1: the first client's game connection, logged in to a game of
+    // the table host (1) or of the hall (3), gets message 8 and its end; another account's
+    // connection goes on.
+    class SecondSignInTest : public FaultWordTest, public ::testing::WithParamInterface<int>
     {
-        const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001, "{\"account\":\"player1\",\"password\":\"secret99\",\"platform\":2}", "");
-        ASSERT_TRUE(signIn.isFrame) << signIn.http.body;
-        JsonDocument body;
-        body.Parse(signIn.frame.body.c_str());
-        ASSERT_TRUE(body.IsObject() && body.HasMember("Player")) << signIn.frame.body;
-        const int user = body["Player"]["UserId"].GetInt();
-        const std::string mine = ",\"UserId\":" + std::to_string(user);
-        const std::string other = ",\"UserId\":" + std::to_string(user + 1);
+    };
 
-        Say("sign-in-elsewhere\n");
-        // The probe the client sends first is the web host's own and is answered as ever.
-        const Reply probe = PostFrame(m_Web, m_Platform->CaFile(), 40003, "", mine);
-        EXPECT_FALSE(probe.isFrame) << probe.http.body;
-        EXPECT_EQ(probe.http.body, "gate-ok");
-        // Another user's request is answered as ever; the account's next one is ended, once.
-        EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", other + ",\"Args\":[1]").frame.msgId, 8);
-        const Reply ended = PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]");
-        ASSERT_TRUE(ended.isFrame) << ended.http.body;
-        EXPECT_EQ(ended.frame.msgId, 8);
-        EXPECT_NE(PostFrame(m_Web, m_Platform->CaFile(), 60006, "", mine + ",\"Args\":[1]").frame.msgId, 8);
+    TEST_P(SecondSignInTest, EndsTheAccountsGameConnectionWithMessage8)
+    {
+        const int messageGame = GetParam();
+        auto logIn = [&](const std::string& account, const std::string& password, GameConnection& game) {
+            const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001,
+                                           "{\"account\":" + JsonText(account) + ",\"password\":" + JsonText(password) + ",\"platform\":2}", "");
+            JsonDocument body;
+            body.Parse(signIn.frame.body.c_str());
+            if (!signIn.isFrame || !body.IsObject() || !body.HasMember("Player"))
+                return false;
+            const std::string header = ",\"UserId\":" + std::to_string(body["Player"]["UserId"].GetInt());
+            if (game.Next(kFrameWaitMs).msgId != kGameGreeting || !game.Send(30001, "", header) || game.Next(kFrameWaitMs).msgId != 30001 ||
+                !game.Send(messageGame * 10000 + 5000, "{}", header))
+                return false;
+            return game.Next(kFrameWaitMs).msgId == messageGame * 10000 + 5002;
+        };
+        GameConnection first(m_GamePort), guest(m_GamePort);
+        ASSERT_TRUE(logIn("player1", "secret99", first));
+        ASSERT_TRUE(logIn("guest", "guest", guest));
+
+        Say("second-sign-in player1 secret99\n");
+        bool closed = false;
+        EXPECT_EQ(first.Next(kSecondClientWaitMs, &closed).msgId, 8);
+        // A client that does not close on it is closed by the server a little later.
+        EXPECT_EQ(first.Next(kSecondClientWaitMs, &closed).msgId, 0);
+        EXPECT_TRUE(closed);
+        closed = false;
+        guest.Send(30006, "");
+        EXPECT_EQ(guest.Next(kFrameWaitMs, &closed).msgId, 30006);
+        EXPECT_FALSE(closed);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(TableAndHallGames, SecondSignInTest, ::testing::Values(1, 3));
+
+    TEST_F(FaultWordTest, ASecondSignInTakesAnAccountAndAPasswordOfPlainCharactersOnly)
+    {
+        for (const char* word : {"second-sign-in", "second-sign-in player1", "second-sign-in player1 secret99 more", "second-sign-in ../x secret99",
+                                 "second-sign-in player1 se'cret99", "second-sign-in --ca secret99", "second-sign-in player1 $(secret99)",
+                                 "second-sign-in player1 -secret99"})
+        {
+            std::string error;
+            EXPECT_FALSE(m_Platform->ApplyFault(word, &error)) << word;
+            EXPECT_NE(error.find("second-sign-in"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret99"), std::string::npos) << error;
+        }
     }
 
     TEST_F(FaultWordTest, AnUnknownWordIsSkippedAndTheWordsAfterItAreDone)

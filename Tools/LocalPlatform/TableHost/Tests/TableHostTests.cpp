@@ -27,7 +27,7 @@ namespace table_host_tests
     constexpr int32_t kGuest = 100002;
     constexpr int32_t kLogin = 15000, kJoin = 15001, kEntry = 15002, kLeave = 15003, kTable = 15004, kSeats = 15005, kRoundEnd = 15008,
                       kWaiting = 15009, kPlayerState = 15010;
-    constexpr int32_t kNotice = 1, kSignInReply = 3;
+    constexpr int32_t kNotice = 1, kSignInReply = 3, kSignedInElsewhere = 8;
     constexpr double kWait = 10.0;  // for anything the host does at once, on a loaded machine
     constexpr double kQuiet = 0.3;  // nothing more is to come within this
 
@@ -429,6 +429,68 @@ namespace table_host_tests
         EXPECT_EQ(p.Take(p.client.Next(kWait)).msgId, kTable);
         EXPECT_EQ(p.Take(p.client.Next(kWait)).msgId, kSignInReply);
         EXPECT_EQ(p.mySeat, 1);
+    }
+
+    // The same account's game login on a second connection, wherever the first one stands:
+    // the first gets server message 8 and its end, the second holds what the first held, and
+    // nobody else's connection is touched.
+    TEST_F(TableHostTest, ALoginOfTheSameUserElsewhereEndsTheOlderConnectionWithMessage8)
+    {
+        enum class Where { kAtTheLevels, kInAHand, kBetweenHands };
+        for (const Where where : {Where::kAtTheLevels, Where::kInAHand, Where::kBetweenHands})
+        {
+            SCOPED_TRACE(testing::Message() << "where " << (int)where);
+            Start(30, QuickOptions());
+            Player guest(rig->Port(), kGuest, 3);
+            guest.acting = false;
+            ASSERT_TRUE(guest.LogIn());
+            Player older(rig->Port(), kPlayer1, 3);
+            older.acting = where == Where::kBetweenHands;
+            ASSERT_TRUE(older.LogIn());
+            if (where != Where::kAtTheLevels)
+            {
+                ASSERT_TRUE(older.Join(1, 0));
+            }
+            if (where == Where::kBetweenHands)
+            {
+                ASSERT_TRUE(PlayUntil({&older}, [&] { return older.Count(kWaiting) == 1; }));
+            }
+            older.acting = false;
+            const int seat = older.mySeat;
+
+            Player newer(rig->Port(), kPlayer1, 3);
+            newer.acting = false;
+            ASSERT_TRUE(newer.LogIn());
+            // Table frames sent before the second login may come first; then 8. What the
+            // older connection still says is dropped, and the server closes it (the client
+            // would have closed on 8 itself).
+            const loopback::Frame ended = older.client.Until(kSignedInElsewhere, kWait);
+            EXPECT_EQ(ended.msgId, kSignedInElsewhere);
+            EXPECT_EQ(ended.body, "");
+            older.client.Send(kJoin, "{\"level\":0,\"mode\":2,\"extra\":-1}", kPlayer1);
+            EXPECT_EQ(older.client.Next(kWait).msgId, 0);
+            EXPECT_TRUE(older.client.Ended());
+            EXPECT_EQ(rig->Host().Refusals(), 1);
+
+            if (where == Where::kAtTheLevels)
+            {
+                EXPECT_EQ(newer.client.Next(kQuiet).msgId, 0);
+                EXPECT_TRUE(newer.Join(1, 0));
+            }
+            else
+            {
+                // The seat came along: the whole table again, the same seat, not left to the bot.
+                ASSERT_TRUE(PlayUntil({&newer}, [&] { return newer.mySeat != 0; }, kWait));
+                EXPECT_EQ(newer.mySeat, seat);
+                PlayUntil({&newer}, [] { return false; }, kQuiet);
+                EXPECT_EQ(newer.Count(kPlayerState), 0u);
+                EXPECT_EQ(newer.table.seatFlags[(size_t)seat - 1].autoPlay, 0);
+                EXPECT_FALSE(newer.client.Ended());
+            }
+            // Another account's connection goes on as before.
+            EXPECT_EQ(guest.client.Next(kQuiet).msgId, 0);
+            EXPECT_FALSE(guest.client.Ended());
+        }
     }
 
     TEST_F(TableHostTest, JoinsOutsideTheCatalogueOrThePlayersCoinsAreRefusedWithANotice)
