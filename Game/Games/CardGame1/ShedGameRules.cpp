@@ -135,10 +135,15 @@ namespace game
             else
                 card->IsRaised = true;
         }
-        void LowerRaisedCards()
+        // Through the picker for the cards it lifted; every hand card's flag too, since a table
+        // without a picker raises by the flag alone (a flag left on would join the next play).
+        void LowerRaisedCards(const Ref<Array<Ref<CardItem>>>& hand)
         {
             if (Ref<CardPicker> picker = CardPicker::Current; MorvaEngine::Object::op_Implicit(picker))
                 picker->ResetSelection();
+            for (int32_t i = 0; hand.Get() != nullptr && i < hand->get_Length(); ++i)
+                if (MorvaEngine::Object::op_Implicit(hand->at(i)))
+                    hand->at(i)->IsRaised = false;
         }
 
         // A seat's cards still in hand (seat 0: none), in card-set order; the count gathered.
@@ -664,7 +669,7 @@ namespace game
     template<int32_t S>
     void ShedGameRules<S>::AutoSelect()
     {
-        LowerRaisedCards();
+        LowerRaisedCards(handCards);
         if (state.lastPlay.cardCount != 0)
         {
             StringRef s = FindBeatingPlay(state.turnSeat);
@@ -1207,7 +1212,7 @@ namespace game
         }
         if (last > 0 && last == me)
         {
-            LowerRaisedCards();
+            LowerRaisedCards(handCards);
             LayOutMyHand();
         }
         else if (last == 0 || resumePending)
