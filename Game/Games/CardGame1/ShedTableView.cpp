@@ -5,6 +5,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Common/CardRegistry.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
@@ -27,6 +28,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DialogTexts.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -379,6 +381,11 @@ namespace game
             rules->PlayRaisedCards();
         if (S == 2 && (MorvaEngine::Input::GetKeyDownInt(kReturnKey) || MorvaEngine::Input::GetKeyDownInt(kKeypadEnterKey)))
             SendChat();
+        // A press on a hand card raises or lowers it where no card picker does (the flat
+        // table); the release below judges the raised cards as after a pick.
+        if (MorvaEngine::Input::GetMouseButtonDown(0) && myTurn && !MorvaEngine::Object::op_Implicit(CardPicker::Current) &&
+            !PanelRegistry::IsPointerOverUi())
+            rules->ToggleHandCard(HandCardUnderPointer());
         if (MorvaEngine::Input::GetMouseButtonUp(0) && myTurn)
         {
             StringRef cards = rules->GetRaisedCardsText();
@@ -1100,6 +1107,29 @@ namespace game
             SetSprite(menuButton, false);
             phrasePanel->SetActive(false);
         }
+    }
+
+    template<int32_t S>
+    Ref<CardItem> ShedTableView<S>::HandCardUnderPointer()
+    {
+        // A card's mesh is the unit square about its centre, scaled by its transform.
+        constexpr float kHalfCard = 0.5f;
+        Ref<Rules> rules = RulesObject();
+        if (!MorvaEngine::Object::op_Implicit(tableCamera) || rules->handCards.Get() == nullptr)
+            return nullptr;
+        const Vector3 pointer = MorvaEngine::Input::get_mousePosition();
+        const Vector3 world = tableCamera->ScreenToWorldPoint(Vector3(pointer.x, pointer.y, 0.0f));
+        // Later cards lie over earlier ones.
+        for (int32_t i = rules->handCards->get_Length() - 1; i >= 0; --i)
+        {
+            CardRef card = rules->handCards->at(i);
+            if (!MorvaEngine::Object::op_Implicit(card) || !card->get_gameObject()->get_activeInHierarchy())
+                continue;
+            const Vector3 local = card->get_transform()->InverseTransformPoint(world);
+            if (local.x >= -kHalfCard && local.x <= kHalfCard && local.y >= -kHalfCard && local.y <= kHalfCard)
+                return card;
+        }
+        return nullptr;
     }
 
     template<int32_t S>

@@ -392,12 +392,14 @@ namespace
         if (item.Get() == nullptr)
             return;
         item->OnChannel1(nullptr);
-        CHECK(Until([&] { return api->sceneIndex == 1; }));
+        // The launch scene's tick relay hands the socket's messages over meanwhile (the switch
+        // closes the game connection): this program's own dispatch waits for the hall.
+        CHECK(Until([&] { return api->sceneIndex == 1; }, kFrameBudget, 0.0, kFrame, false));
         CHECK(api->get_MyPlayer().Get() != nullptr && api->get_MyPlayer()->UserId == kMyUserId);
         CHECK(Until([&] {
             return !MorvaEngine::Object::op_Implicit(MorvaEngine::GameObject::Find(Name(kStartScene))) &&
                    MorvaEngine::Object::op_Implicit(game::HallController::get_Instance());
-        }));
+        }, kFrameBudget, 0.0, kFrame, false));
     }
 
     // [SECTION] One hand of one variant
@@ -572,7 +574,11 @@ namespace
             scenario::Print("countdown", countdown);
 
         // The waiting table, then the leave: the reply to the hall.
-        CHECK(Until([&] { return rules->state.phase == 0 && !Shown(rules->settlementPanel); }, 0, kRealBudgetSeconds));
+        // The waiting table: the host's seat records put me back to seated (state 2), from which
+        // the leave is allowed (it is refused while a hand runs).
+        constexpr int32_t kSeatedState = 2;
+        CHECK(Until([&] { return rules->state.phase == 0 && !Shown(rules->settlementPanel) && api->get_MyPlayer()->State == kSeatedState; }, 0,
+                    kRealBudgetSeconds));
         Frames(3);
         const size_t leaves = Sent(server, kLeaveId);
         Click(scene, key(game::ShedClick::LeaveBack));

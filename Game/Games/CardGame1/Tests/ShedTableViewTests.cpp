@@ -616,6 +616,81 @@ namespace
         EXPECT_TRUE(rules->turnControls->get_activeSelf());
     }
     // [SECTION] Hand cards, seat panels and delayed actions
+    // A press on the flat table (no card picker) finds the topmost shown hand card under the
+    // pointer through the table's camera (the fake camera doubles screen points into the
+    // world) and raises it above the hand, or lowers it; off my turn a press does nothing.
+    // Cards of 90 x 126 at 30-point steps along x: card i spans 30i - 45 .. 30i + 45.
+    TEST_F(ShedView3Test, APressOnTheFlatTableRaisesOrLowersTheTopmostHandCardUnderThePointer)
+    {
+        constexpr size_t kLeftButton = 323;
+        Ref<Rules> rules = Linked();
+        rules->turnControls = AddScript<MorvaEngine::UI::Selectable>("TurnControls")->get_gameObject();
+        rules->passButton = Hidden("Pass");
+        rules->playButton = Hidden("Play");
+        const int32_t shown = 5;
+        for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+        {
+            Ref<CardItem> card = rules->handCards->at(i);
+            card->get_transform()->set_position(Vector3(30.0f * (float)i, 0.0f, -(float)i));
+            card->get_transform()->set_localScale(Vector3(90.0f, 126.0f, 1.0f));
+            card->Value = i + 3;
+            card->get_gameObject()->SetActive(i < shown);
+        }
+        auto press = [&](float worldX, float worldY) {
+            Engine().mousePosition[0] = worldX / 2.0f;
+            Engine().mousePosition[1] = worldY / 2.0f;
+            Engine().keysDown.set(kLeftButton);
+            view->Update();
+            Engine().keysDown.reset();
+        };
+        auto raised = [&] {
+            std::vector<int32_t> out;
+            for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+                if (rules->handCards->at(i)->IsRaised)
+                    out.push_back(i);
+            return out;
+        };
+        struct Case
+        {
+            const char* what;
+            float x, y;
+            int32_t hidden;  // a card hidden before the press (-1: none)
+            std::vector<int32_t> expected;
+        };
+        const Case cases[] = {
+            { "over cards 0 and 1: the later one", 0.0f, 0.0f, -1, { 1 } },
+            { "over card 0's left edge only", -44.0f, 62.0f, -1, { 0 } },
+            { "the later card hidden: the one below", 10.0f, 0.0f, 1, { 0 } },
+            { "right of the last shown card", 30.0f * (shown - 1) + 46.0f, 0.0f, -1, {} },
+            { "above the hand", 60.0f, 64.0f, -1, {} },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+            {
+                rules->handCards->at(i)->IsRaised = false;
+                rules->handCards->at(i)->get_gameObject()->SetActive(i < shown && i != c.hidden);
+            }
+            rules->state.turnSeat = (uint8_t)rules->GetMySeat();
+            press(c.x, c.y);
+            EXPECT_EQ(raised(), c.expected);
+            for (int32_t i : c.expected)
+                EXPECT_FLOAT_EQ(rules->handCards->at(i)->get_transform()->get_localPosition().y, game::ShedNumbers::kRaisedLift);
+        }
+        // Pressed again: lowered onto the hand's line.
+        for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+            rules->handCards->at(i)->get_gameObject()->SetActive(i < shown);
+        press(30.0f, 0.0f);
+        ASSERT_EQ(raised(), std::vector<int32_t>{ 2 });
+        press(30.0f, 0.0f);
+        EXPECT_EQ(raised(), std::vector<int32_t>{});
+        EXPECT_FLOAT_EQ(rules->handCards->at(2)->get_transform()->get_localPosition().y, 0.0f);
+        // Off my turn: nothing raised.
+        rules->state.turnSeat = (uint8_t)(rules->GetMySeat() % 3 + 1);
+        press(30.0f, 0.0f);
+        EXPECT_EQ(raised(), std::vector<int32_t>{});
+    }
     TEST_F(ShedView3Test, HandCardsStepDownInDepthAndWrapBelowMinusTwo)
     {
         Linked();
