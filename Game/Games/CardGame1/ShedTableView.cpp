@@ -60,16 +60,6 @@ namespace game
         using MorvaEngine::Vector3;
         using StringRef = Ref<System::String>;
 
-        // Camera set-ups: local position, Euler angles, field of view, and where typeEffect7 sits.
-        struct CameraSetUp
-        {
-            Vector3 position, angles;
-            float fieldOfView;
-            Vector3 effect7;
-        };
-        const CameraSetUp kTopDown = { { -11435.0f, -1100.0f, -206.7f }, { 89.9802f, 179.9999f, 0.0f }, 50.0f, { -1135.1f, -112.0f, -20.8f } };
-        const CameraSetUp kAngled = { { -11435.0f, -1056.9f, -151.4f }, { 59.8549f, 180.0f, 0.0f }, 27.0f, { -1135.1f, -112.0f, -19.9f } };
-
         const Vector3 kPopInScale = { 1.0f, 1.0f, 1.0f };
         const Vector3 kPopOutScale = { 0.1f, 0.1f, 0.1f };
         constexpr float kPopTime = 1.0f;
@@ -883,22 +873,16 @@ namespace game
     }
 
     // [SECTION] Camera, effects and the settlement
+    // The table is a flat view under a fixed camera: the switch between the top-down and the
+    // angled view changes the seat panels' form and the places the scene gives for each view;
+    // the camera and the effects stay where the scene put them (no view of the flat table
+    // lies elsewhere).
     template<int32_t S>
     void ShedTableView<S>::ToggleCameraView()
     {
         topDownCamera = !topDownCamera;
         if (seatGroup.Get() != nullptr)
             seatGroup->SetCompactAll(topDownCamera);
-        const CameraSetUp& setUp = topDownCamera ? kTopDown : kAngled;
-        if (MorvaEngine::Object::op_Implicit(tableCamera))
-        {
-            Ref<MorvaEngine::Transform> t = tableCamera->get_transform();
-            t->set_localPosition(setUp.position);
-            t->set_localRotation(MorvaEngine::Quaternion::Euler(setUp.angles));
-            tableCamera->set_fieldOfView(setUp.fieldOfView);
-        }
-        if (MorvaEngine::Object::op_Implicit(typeEffect7))
-            typeEffect7->get_transform()->set_position(setUp.effect7);
         TransformRow targets = topDownCamera ? cameraTargetsTop : cameraTargetsAngled;
         if constexpr (S == 3)
         {

@@ -383,22 +383,39 @@ namespace
     }
 
     // [SECTION] Camera, effects, settlement
-    TEST_F(ShedView3Test, TheCameraSwitchedTwiceIsAngledAgain)
+    // The flat table's camera and effects stay put through the view switch (it used to fly the
+    // camera off to far 3D places, leaving the table empty); the switch still flips the view's
+    // state and moves the movers to the scene's places of the view.
+    TEST_F(ShedView3Test, TheCameraSwitchLeavesTheFlatTablesCameraAndEffectsWhereTheyAre)
     {
         Linked();
-        view->ToggleCameraView();
-        EXPECT_TRUE(view->topDownCamera);
-        auto fov = fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)");
-        ASSERT_TRUE(fov.has_value());
-        EXPECT_NE(fov->args.find("50"), std::string::npos) << fov->args;
-        view->ToggleCameraView();
-        EXPECT_FALSE(view->topDownCamera);
-        fov = fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)");
-        EXPECT_NE(fov->args.find("27"), std::string::npos) << fov->args;
-        Vector3 p = view->tableCamera->get_transform()->get_localPosition();
-        EXPECT_FLOAT_EQ(p.x, -11435.0f);
-        EXPECT_FLOAT_EQ(p.y, -1056.9f);
-        EXPECT_FLOAT_EQ(p.z, -151.4f);
+        const Vector3 cameraAt(0.0f, 0.0f, -100.0f), effectAt(5.0f, 6.0f, -1.0f);
+        view->tableCamera->get_transform()->set_localPosition(cameraAt);
+        view->typeEffect7->get_transform()->set_position(effectAt);
+        view->cameraMovers = Array<Ref<MorvaEngine::GameObject>>::New(2);
+        view->cameraTargetsTop = Array<Ref<MorvaEngine::Transform>>::New(2);
+        view->cameraTargetsAngled = Array<Ref<MorvaEngine::Transform>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            view->cameraMovers->at(i) = Engine().CreateGameObject("Mover");
+            view->cameraTargetsTop->at(i) = Engine().CreateGameObject("Top")->get_transform();
+            view->cameraTargetsTop->at(i)->set_position(Vector3(100.0f + (float)i, 0.0f, 0.0f));
+            view->cameraTargetsAngled->at(i) = Engine().CreateGameObject("Angled")->get_transform();
+            view->cameraTargetsAngled->at(i)->set_position(Vector3(200.0f + (float)i, 0.0f, 0.0f));
+        }
+        fake_engine::Recorder().Reset();
+        for (bool topDown : { true, false })
+        {
+            SCOPED_TRACE(topDown ? "top-down" : "angled");
+            view->ToggleCameraView();
+            EXPECT_EQ(view->topDownCamera, topDown);
+            const Vector3 c = view->tableCamera->get_transform()->get_localPosition();
+            EXPECT_EQ(std::vector<float>({ c.x, c.y, c.z }), std::vector<float>({ cameraAt.x, cameraAt.y, cameraAt.z }));
+            const Vector3 e = view->typeEffect7->get_transform()->get_position();
+            EXPECT_EQ(std::vector<float>({ e.x, e.y, e.z }), std::vector<float>({ effectAt.x, effectAt.y, effectAt.z }));
+            EXPECT_FALSE(fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)").has_value());
+            EXPECT_FLOAT_EQ(view->cameraMovers->at(1)->get_transform()->get_position().x, topDown ? 101.0f : 201.0f);
+        }
     }
 
     TEST_F(ShedView3Test, PlayEffectKindEightOnlyHidesTheSlots)
