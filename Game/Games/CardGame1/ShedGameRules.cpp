@@ -127,18 +127,39 @@ namespace game
             int32_t rank = 0;
         };
 
-        // Through the table's card picker, which also lifts the card; without one, the flag.
+        // Without a card picker: the flag, and the card stands kRaisedLift above the hand's
+        // line (a hand card's own height is 0 in its slot) so that the player sees it.
+        void SetLooseRaise(const Ref<CardItem>& card, bool raised)
+        {
+            card->IsRaised = raised;
+            Ref<MorvaEngine::Transform> t = card->get_transform();
+            const MorvaEngine::Vector3 p = t->get_localPosition();
+            t->set_localPosition(MorvaEngine::Vector3(p.x, raised ? ShedNumbers::kRaisedLift : 0.0f, p.z));
+        }
+        // Through the table's card picker, which also lifts the card; without one, as above.
         void RaiseCard(const Ref<CardItem>& card)
         {
             if (Ref<CardPicker> picker = CardPicker::Current; MorvaEngine::Object::op_Implicit(picker))
                 picker->Raise(card);
             else
-                card->IsRaised = true;
+                SetLooseRaise(card, true);
         }
-        void LowerRaisedCards()
+        // Through the picker for the cards it lifted; every hand card too, since a table
+        // without a picker raises by the flag and height alone (a flag left on would join the
+        // next play).
+        void LowerRaisedCards(const Ref<Array<Ref<CardItem>>>& hand)
         {
-            if (Ref<CardPicker> picker = CardPicker::Current; MorvaEngine::Object::op_Implicit(picker))
-                picker->ResetSelection();
+            const bool picked = MorvaEngine::Object::op_Implicit(CardPicker::Current);
+            if (picked)
+                CardPicker::Current->ResetSelection();
+            for (int32_t i = 0; hand.Get() != nullptr && i < hand->get_Length(); ++i)
+                if (MorvaEngine::Object::op_Implicit(hand->at(i)) && hand->at(i)->IsRaised)
+                {
+                    if (picked)
+                        hand->at(i)->IsRaised = false;
+                    else
+                        SetLooseRaise(hand->at(i), false);
+                }
         }
 
         // A seat's cards still in hand (seat 0: none), in card-set order; the count gathered.
@@ -662,9 +683,16 @@ namespace game
     }
 
     template<int32_t S>
+    void ShedGameRules<S>::ToggleHandCard(Ref<CardItem> card)
+    {
+        if (MorvaEngine::Object::op_Implicit(card) && !MorvaEngine::Object::op_Implicit(CardPicker::Current))
+            SetLooseRaise(card, !card->IsRaised);
+    }
+
+    template<int32_t S>
     void ShedGameRules<S>::AutoSelect()
     {
-        LowerRaisedCards();
+        LowerRaisedCards(handCards);
         if (state.lastPlay.cardCount != 0)
         {
             StringRef s = FindBeatingPlay(state.turnSeat);
@@ -691,6 +719,8 @@ namespace game
     template<int32_t S>
     void ShedGameRules<S>::LayOutHand(bool visible, int32_t startX, int32_t spacing, int32_t maxCount, int32_t count, int32_t sortMode)
     {
+        // The slots take other cards: a raise would stay with the slot, not with its card.
+        LowerRaisedCards(handCards);
         SetTurnControls(true, MyTurn());
         for (int32_t i = 0; i < LengthOf(handCards); ++i)
         {
@@ -1207,7 +1237,7 @@ namespace game
         }
         if (last > 0 && last == me)
         {
-            LowerRaisedCards();
+            LowerRaisedCards(handCards);
             LayOutMyHand();
         }
         else if (last == 0 || resumePending)
@@ -1613,6 +1643,7 @@ namespace game
         QUORAX_METHOD(OnResume);
         QUORAX_METHOD(OnRoomStateChanged);
         QUORAX_METHOD(AutoSelect);
+        QUORAX_METHOD(ToggleHandCard);
         QUORAX_METHOD(PlayRaisedCards);
         QUORAX_METHOD(SendPlay);
         QUORAX_METHOD(StartAutoPlay);

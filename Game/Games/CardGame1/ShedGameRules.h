@@ -116,6 +116,9 @@ namespace game
         static constexpr int32_t kBackSprite = 55;    // its sprite and texture number
         static constexpr int32_t kHandStartX = -280;
         static constexpr int32_t kHandSpacing = 30;
+        // How far a raised hand card stands above the hand on a table without a card picker
+        // (the flat table's units, screen points at its camera's scale).
+        static constexpr float kRaisedLift = 30.0f;
         static constexpr int32_t kPassEffect = 4;
         static constexpr int32_t kPassVariantLow = 4;
         static constexpr int32_t kPassVariantHigh = 30;
@@ -239,6 +242,8 @@ namespace game
         StringRef GetRaisedCardsText();
         void RaiseCards(StringRef cardsText);
         void AutoSelect();
+        // A hand card tapped on a table without a card picker: raised, or lowered when it was.
+        void ToggleHandCard(Ref<CardItem> card);
 
         // [SECTION] Hand layout and announcements
         void LayOutHand(bool visible, int32_t startX, int32_t spacing, int32_t maxCount, int32_t count, int32_t sortMode);

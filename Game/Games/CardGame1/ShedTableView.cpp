@@ -5,6 +5,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Common/CardRegistry.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
@@ -27,6 +28,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DialogTexts.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -57,16 +59,6 @@ namespace game
     {
         using MorvaEngine::Vector3;
         using StringRef = Ref<System::String>;
-
-        // Camera set-ups: local position, Euler angles, field of view, and where typeEffect7 sits.
-        struct CameraSetUp
-        {
-            Vector3 position, angles;
-            float fieldOfView;
-            Vector3 effect7;
-        };
-        const CameraSetUp kTopDown = { { -11435.0f, -1100.0f, -206.7f }, { 89.9802f, 179.9999f, 0.0f }, 50.0f, { -1135.1f, -112.0f, -20.8f } };
-        const CameraSetUp kAngled = { { -11435.0f, -1056.9f, -151.4f }, { 59.8549f, 180.0f, 0.0f }, 27.0f, { -1135.1f, -112.0f, -19.9f } };
 
         const Vector3 kPopInScale = { 1.0f, 1.0f, 1.0f };
         const Vector3 kPopOutScale = { 0.1f, 0.1f, 0.1f };
@@ -379,6 +371,11 @@ namespace game
             rules->PlayRaisedCards();
         if (S == 2 && (MorvaEngine::Input::GetKeyDownInt(kReturnKey) || MorvaEngine::Input::GetKeyDownInt(kKeypadEnterKey)))
             SendChat();
+        // A press on a hand card raises or lowers it where no card picker does (the flat
+        // table); the release below judges the raised cards as after a pick.
+        if (MorvaEngine::Input::GetMouseButtonDown(0) && myTurn && !MorvaEngine::Object::op_Implicit(CardPicker::Current) &&
+            !PanelRegistry::IsPointerOverUi())
+            rules->ToggleHandCard(HandCardUnderPointer());
         if (MorvaEngine::Input::GetMouseButtonUp(0) && myTurn)
         {
             StringRef cards = rules->GetRaisedCardsText();
@@ -876,22 +873,16 @@ namespace game
     }
 
     // [SECTION] Camera, effects and the settlement
+    // The table is a flat view under a fixed camera: the switch between the top-down and the
+    // angled view changes the seat panels' form and the places the scene gives for each view;
+    // the camera and the effects stay where the scene put them (no view of the flat table
+    // lies elsewhere).
     template<int32_t S>
     void ShedTableView<S>::ToggleCameraView()
     {
         topDownCamera = !topDownCamera;
         if (seatGroup.Get() != nullptr)
             seatGroup->SetCompactAll(topDownCamera);
-        const CameraSetUp& setUp = topDownCamera ? kTopDown : kAngled;
-        if (MorvaEngine::Object::op_Implicit(tableCamera))
-        {
-            Ref<MorvaEngine::Transform> t = tableCamera->get_transform();
-            t->set_localPosition(setUp.position);
-            t->set_localRotation(MorvaEngine::Quaternion::Euler(setUp.angles));
-            tableCamera->set_fieldOfView(setUp.fieldOfView);
-        }
-        if (MorvaEngine::Object::op_Implicit(typeEffect7))
-            typeEffect7->get_transform()->set_position(setUp.effect7);
         TransformRow targets = topDownCamera ? cameraTargetsTop : cameraTargetsAngled;
         if constexpr (S == 3)
         {
@@ -1100,6 +1091,29 @@ namespace game
             SetSprite(menuButton, false);
             phrasePanel->SetActive(false);
         }
+    }
+
+    template<int32_t S>
+    Ref<CardItem> ShedTableView<S>::HandCardUnderPointer()
+    {
+        // A card's mesh is the unit square about its centre, scaled by its transform.
+        constexpr float kHalfCard = 0.5f;
+        Ref<Rules> rules = RulesObject();
+        if (!MorvaEngine::Object::op_Implicit(tableCamera) || rules->handCards.Get() == nullptr)
+            return nullptr;
+        const Vector3 pointer = MorvaEngine::Input::get_mousePosition();
+        const Vector3 world = tableCamera->ScreenToWorldPoint(Vector3(pointer.x, pointer.y, 0.0f));
+        // Later cards lie over earlier ones.
+        for (int32_t i = rules->handCards->get_Length() - 1; i >= 0; --i)
+        {
+            CardRef card = rules->handCards->at(i);
+            if (!MorvaEngine::Object::op_Implicit(card) || !card->get_gameObject()->get_activeInHierarchy())
+                continue;
+            const Vector3 local = card->get_transform()->InverseTransformPoint(world);
+            if (local.x >= -kHalfCard && local.x <= kHalfCard && local.y >= -kHalfCard && local.y <= kHalfCard)
+                return card;
+        }
+        return nullptr;
     }
 
     template<int32_t S>

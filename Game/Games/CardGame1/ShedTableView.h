@@ -262,6 +262,9 @@ namespace game
         void SendChat();
         void SendPhrase(Ref<UiItem> item);
         void ClickHandCard(Ref<UiItem> item);
+        // The topmost shown hand card under the pointer through the table's camera; null off the
+        // hand, or without a camera.
+        Ref<CardItem> HandCardUnderPointer();
         static ShedClick ClickOf(int32_t caseNumber);
 
         // [SECTION] Labels

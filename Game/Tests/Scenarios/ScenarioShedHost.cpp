@@ -1,22 +1,26 @@
-// Card table game 1 from the hall against the local platform's table host, a whole hand of
-// each variant played by the client's own game code, in the headless player (one frame = 1/30
-// s on the virtual clock). The host is the platform's: its game server in play mode with the
-// session start and the table host (card game 1's host rules, bots at a short think time,
-// a fixed seed), over accounts of this program that hold the signed-in user:
-//   - scene 0: signed in by account and password at the HTTP test server's gate;
+// Card table game 1 from the sign-in, a whole hand of each variant played by the client's own
+// game code, in the headless player (one frame = 1/30 s on the virtual clock) on the client's
+// own built content (the launch scene, "Start", "Hall" and the table scenes "<entry id +
+// 10000>" as the data builder writes them), against the local platform's table host: its game
+// server in play mode with the session start and the table host (card game 1's host rules,
+// bots at a short think time, a fixed seed), over accounts of this program that hold the
+// signed-in user:
+//   - scene 0: the launch hands over to "Start", whose sign-in button signs in by account and
+//     password at the HTTP test server's gate; the switch opens the "Hall" scene;
 //   - the hall: game 1's entry of the variant, the game login (5000) answered by the host's
 //     levels (5002, every variant offered); the level row's join shows the variant chooser,
 //     the variant's entry sends 5001 {level 0, the variant, -1}; the host seats the player
-//     with bots and deals, and its sign-in reply of type 2 opens the table scene;
+//     with bots and deals, and its sign-in reply of type 2 opens the table scene through the
+//     game's UI service;
 //   - every turn of mine as a player clicks it: the hint, then play when the hint raised a
 //     play (it passes by itself when nothing beats); once automatic play on, the host playing
 //     my turn, and off again;
 //   - no message of the client is refused by the host: both sides judge alike;
 //   - the round's end: the banner, then the settlement: my coins, at the client and in the
 //     host's accounts, changed by my delta; the countdown 10s..2s and closed; the waiting table
-//     (phase 0); the leave (5003) answered with the reply to the hall.
-// From the first frame on the run fails on an error log line it does not expect; any wait
-// fails past its budget.
+//     (phase 0); the leave (5003) answered with the reply to the hall (a new "Hall" scene).
+// From the first frame on the run fails on an error log line it does not expect, and on any
+// missing asset; any wait fails past its budget.
 #include <time.h>
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "Classes/ShellEngine/ShellWebRequests.h"
+#include "Game/Common/AppServices.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
@@ -46,20 +51,17 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/TickRelay.h"
 #include "Game/Requests/Tests/Support/GateRequests.h"
-#include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
-#include "Game/Tests/Scenarios/CodeBuiltHall.h"
 #include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
-#include "Managed/UI/Widgets/Toggle.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
@@ -79,8 +81,9 @@ namespace shed_host_scenario
     constexpr int kFrameBudget = 30 * 60;      // one minute of play for any one wait
     constexpr double kRealBudgetSeconds = 60;  // waits on the host's own clock
     // The settlement's countdown runs on the virtual clock and the host's on the real one: it
-    // steps in quarter seconds (each second's label still shows), so that a machine under load
-    // ends it well before the host's settlement does.
+    // steps in quarter seconds (each second's label still shows), and the client's received
+    // messages rest meanwhile, so that on a machine under load, slower than the host's clock,
+    // the host's waiting table still comes after the countdown's end.
     constexpr double kCountdownFrame = 0.25;
     constexpr int32_t kThreeSeatEntry = 1;
     constexpr int32_t kTwoSeatEntry = 2;
@@ -101,23 +104,28 @@ namespace shed_host_scenario
         "{\"entry\":2,\"messageGame\":1,\"rules\":\"shed\",\"name\":\"两人\",\"seats\":2,\"turnSeconds\":60,"
         "\"bots\":[\"阿福\"],\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},{\"stake\":50,\"minCoins\":100000,\"maxCoins\":500000},{\"stake\":200,\"minCoins\":500000,\"maxCoins\":5000000}]}]}";
 
-    // The error lines this run writes on purpose (the table scene built here has no seat group,
-    // seat panel prefab or sound clip; the hall of this data folder its own gaps), as the card
-    // game 1 scenario has them.
+    // The error lines this run writes on purpose: the two-seat view logs its seat count, the
+    // tables have no sound clip, the picture index answered here does not read, the hall its
+    // close of the game connection.
     constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ",
-                                                "TableViewBase: no seat group",
-                                                "ShedTableView: no seat views",
-                                                "AssetLoader: no asset",
                                                 "GameSound: no sound clip",
                                                 "PictureCatalog: the index does not read: ",
+                                                "Sign-in of kind ",
+                                                "Sign-in result of kind ",
                                                 "The hall closes the game connection.",
-                                                "PanelRegistry: no loading panel for ItemPanel",
-                                                "AssetLoader: no prefab ui/hall/",
-                                                "ListViewBase: the viewport has no rect transform",
+                                                // Right after the sign-in no game server is
+                                                // listed yet for the hall's entry.
+                                                "Could not connect to the game server: ",
+                                                // Steps the landed code logs as errors: the engine
+                                                // version read, the session check and the
+                                                // connection's close.
                                                 "engine version: ",
                                                 "The server asks for the session.",
                                                 "Closing the game connection; lost: False",
                                                 "GameRoot: disconnected, state delayed action" };
+    // What the built content provides: from the launch through the sign-in and the hall to the
+    // table, no asset is missing.
+    constexpr const char* kMissingAsset = "AssetLoader: no";
 
     std::vector<std::string>& ErrorLines()
     {
@@ -130,51 +138,82 @@ namespace shed_host_scenario
         return loads;
     }
 
-    // The built table scenes: static storage is a root for the collector.
+    // The table scene of the content, once loaded: its root, its view and its click items by
+    // key (the items under "Buttons" and "AutoPlayState"). Static storage is a root for the
+    // collector.
     template<int32_t S>
-    shed_scene::ShedTableScene<S>& Scene()
+    shed_scene::ShedTableScene<S>& Loaded()
     {
         static shed_scene::ShedTableScene<S> scene;
         return scene;
     }
+    std::string& PendingTable()
+    {
+        static std::string name;
+        return name;
+    }
+    template<int32_t S>
+    shed_scene::ShedTableScene<S>& Scene()
+    {
+        shed_scene::ShedTableScene<S>& scene = Loaded<S>();
+        const std::string name = std::to_string(game::lobby_texts::shed_table::kSceneBase + (S == 3 ? kThreeSeatEntry : kTwoSeatEntry));
+        if (scene.view.Get() != nullptr || PendingTable() != name)
+            return scene;
+        const GameObjectRef root = game_scenario::FindPath(name);
+        if (root.Get() == nullptr)
+            return scene;
+        scene.view = root->template GetComponent<game::ShedTableView<S>>();
+        if (scene.view.Get() == nullptr)
+            return scene;
+        scene.root = root;
+        using Items = typename shed_scene::ShedTableScene<S>::Items;
+        scene.buttons = quorax::New<Items>();
+        // The switch off of automatic play sits with the automatic-play mark, the rest under Buttons.
+        for (const char* holder : { "/Buttons", "/AutoPlayState" })
+        {
+            const GameObjectRef buttons = game_scenario::FindPath(name + holder);
+            Ref<quorax::Array<Ref<game::UiItem>>> items =
+                buttons.Get() != nullptr ? buttons->template GetComponentsInChildren<game::UiItem>(true) : Ref<quorax::Array<Ref<game::UiItem>>>();
+            for (int32_t i = 0; items.Get() != nullptr && i < items->get_Length(); ++i)
+                scene.buttons->set_Item(items->at(i)->get_gameObject()->get_name(), items->at(i));
+        }
+        PendingTable().clear();
+        return scene;
+    }
 
-    // The panel host of this program: the table scene is built from code when its name is
-    // opened; any other scene switch leaves the table scene.
+    // The panel host of this program: every name is the game's UI service's, which loads the
+    // build's scenes and prefabs (the table scenes among them). Every load leaves the table
+    // scene, as a single scene load does.
     class SceneHost final : public game::PanelRegistry
     {
         QUORAX_CLASS(SceneHost, "", "ScenarioShedHostSceneHost", game::PanelRegistry)
 
     public:
         SceneHost() {}
-        void LoadPanel(StringRef sceneName, Ref<game::LoadResult>, int32_t) override
+        void LoadPanel(StringRef sceneName, Ref<game::LoadResult> data, int32_t mode) override
         {
             const std::string name = Utf8(sceneName);
             SceneLoads().push_back(name);
             Leave<3>();
             Leave<2>();
-            if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry))
-                Open<3>(kThreeSeatEntry);
-            else if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry))
-                Open<2>(kTwoSeatEntry);
-            Ref<RecordList> panels = GetPanels();
-            for (int32_t i = 0; i < panels->get_Count(); ++i)
-                if (panels->get_Item(i)->State == 1)
-                    panels->get_Item(i)->State = 2;
+            const bool three = name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry);
+            const bool two = name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry);
+            PendingTable() = three || two ? name : std::string();
+            game::GameUi::get_Instance()->LoadPanel(sceneName, data, mode);
+        }
+        void OnPanelOpened(Ref<game::PanelView> view) override { game::GameUi::get_Instance()->OnPanelOpened(view); }
+        void SetObjectShown(Ref<MorvaEngine::GameObject> gameObject, bool shown) override
+        {
+            game::GameUi::get_Instance()->SetObjectShown(gameObject, shown);
         }
 
     private:
         template<int32_t S>
-        static void Open(int32_t entry)
-        {
-            Scene<S>() = shed_scene::ShedTableScene<S>::Build(entry);
-            Scene<S>().root->SetActive(true);
-        }
-        template<int32_t S>
         static void Leave()
         {
-            if (Scene<S>().root.Get() != nullptr)
-                MorvaEngine::Object::Destroy(Scene<S>().root);
-            Scene<S>() = shed_scene::ShedTableScene<S>();
+            if (Loaded<S>().root.Get() != nullptr)
+                MorvaEngine::Object::Destroy(Loaded<S>().root);
+            Loaded<S>() = shed_scene::ShedTableScene<S>();
         }
     };
 
@@ -235,12 +274,13 @@ namespace
 
     DataFolderOptions ScenarioOptions()
     {
-        DataFolderOptions options = code_built_hall::Options();
+        DataFolderOptions options = game_scenario::HallPlayerOptions(true);
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
-        for (const char* name : { "CardItem", "SessionController", "ScreenLoader", "LoginController", "LoginView" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "Selectable", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        for (const char* name : { "CardItem", "GameImage", "UiItem", "ParamNode", "ListView" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", name == std::string("ParamNode") ? game::kEffectParamImage : game::kGameImage, 0 });
+        for (const char* name : { "Selectable", "Text", "Image", "Toggle" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         return options;
     }
 
@@ -269,10 +309,11 @@ namespace
         return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
     }
 
-    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
-    // frame budget, or past the real seconds given (for waits on the host's clock).
+    // Frames of 1/30 s with the socket client's main-thread work (unless told to let it rest)
+    // until done; false past the frame budget, or past the real seconds given (for waits on the
+    // host's clock).
     template<class F>
-    bool Until(F done, int budget = kFrameBudget, double realSeconds = 0.0, double frameSeconds = kFrame)
+    bool Until(F done, int budget = kFrameBudget, double realSeconds = 0.0, double frameSeconds = kFrame, bool dispatch = true)
     {
         const double end = realSeconds > 0.0 ? NowSeconds() + realSeconds : 0.0;
         for (int frame = 0; !done(); ++frame)
@@ -280,7 +321,8 @@ namespace
             if (realSeconds > 0.0 ? NowSeconds() > end : frame > budget)
                 return false;
             scenario::Frame(frameSeconds);
-            game::SocketClient::get_Instance()->DispatchReceived();
+            if (dispatch)
+                game::SocketClient::get_Instance()->DispatchReceived();
             ::Thread::Sleep(0.001);
         }
         return true;
@@ -310,57 +352,69 @@ namespace
 
     // [SECTION] Sign-in
     namespace texts = game::lobby_texts;
-    constexpr int32_t kSignInRequest = 50001;
-    constexpr int32_t kSignInReplyId = 50004;
+    constexpr int32_t kSignInRequest = 50001;  // the account's sign-in at the web host
+    constexpr int32_t kSignInReplyId = 50004;  // its answer: the player's record
     constexpr const char* kPictureIndexAnswer = "87";
     constexpr const char* kPublicAddressPath = "/ip";
     constexpr const char* kPublicAddress = "203.0.113.5";
+    constexpr const char* kStartScene = "Start";
+    constexpr const char* kButtonFolder = "Start/Screen/Panel/";
     std::string SignInReply()
     {
         return "{\"Player\":{\"UserId\":" + std::to_string(kMyUserId) + ",\"Coins\":" + std::to_string(kStartCoins) +
                ",\"Experience\":1,\"Nickname\":\"Me\"}}";
     }
 
+    // The "Start" scene the launch hands over to: account and password typed, its sign-in
+    // button clicked as its Button component clicks it (through its UiItem and the screen's
+    // panel); the switch closes it and opens the "Hall" scene.
     void SignIn()
     {
-        using MorvaEngine::UI::InputField;
-        using MorvaEngine::UI::Toggle;
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        GameObjectRef root = game_scenario::NewObject("Login", nullptr);
-        root->SetActive(false);
-        Ref<game::LoginController> c = root->AddComponent<game::LoginController>();
-        auto child = [&](const char* name) { return game_scenario::NewObject(name, root); };
-        c->accountInput = child("Account")->AddComponent<InputField>();
-        c->passwordInput = child("Password")->AddComponent<InputField>();
-        c->serverToggles = code_built_hall::Many<Toggle>(child("Servers"), 2, "Server");
-        c->rememberToggle = child("Remember")->AddComponent<Toggle>();
-        c->registerForm = child("Register");
-        c->registerInputs = code_built_hall::Many<InputField>(c->registerForm, 3, "RegisterInput");
-        c->wxButton = child("Wx");
-        c->registerChoices = code_built_hall::Many<Toggle>(c->registerForm, 1, "Choice");
-        c->versionLabel = code_built_hall::Hidden<MorvaEngine::UI::Text>(child("Version"));
-        c->waitMask = child("Mask");
-        c->waitMask->SetActive(false);
-        root->SetActive(true);
-        scenario::Frame(kFrame);
-        Ref<game::LoginView> view = quorax::As<game::LoginView>(c->screen);
-        CHECK(view.Get() != nullptr);
-        if (view.Get() == nullptr)
+        CHECK(api->sceneIndex == 0);
+        Ref<game::LoginController> controls;
+        for (int frame = 0; frame < kFrameBudget; ++frame)
+        {
+            const GameObjectRef root = MorvaEngine::GameObject::Find(Name(kStartScene));
+            controls = MorvaEngine::Object::op_Implicit(root) ? root->GetComponent<game::LoginController>() : Ref<game::LoginController>();
+            if (controls.Get() != nullptr && quorax::As<game::LoginView>(controls->screen).Get() != nullptr)
+                break;
+            scenario::Frame(kFrame);
+        }
+        CHECK(controls.Get() != nullptr);
+        if (controls.Get() == nullptr)
             return;
-        c->accountInput->set_text(Name("player1"));
-        c->passwordInput->set_text(Name("secret99"));
-        view->OnClick(game_scenario::NewObject(texts::kSignInButton, nullptr)->AddComponent<game::UiItem>(), nullptr);
-        CHECK(Until([&] { return api->sceneIndex == 1; }));
+        controls->accountInput->set_text(Name("player1"));
+        controls->passwordInput->set_text(Name("secret99"));
+        GameObjectRef button = game_scenario::FindPath(std::string(kButtonFolder) + texts::kSignInButton);
+        Ref<game::UiItem> item = MorvaEngine::Object::op_Implicit(button) ? button->GetComponent<game::UiItem>() : Ref<game::UiItem>();
+        CHECK(item.Get() != nullptr && MorvaEngine::Object::op_Implicit(item->ownerPanel));
+        if (item.Get() == nullptr)
+            return;
+        item->OnChannel1(nullptr);
+        // The launch scene's tick relay hands the socket's messages over meanwhile (the switch
+        // closes the game connection): this program's own dispatch waits for the hall.
+        CHECK(Until([&] { return api->sceneIndex == 1; }, kFrameBudget, 0.0, kFrame, false));
         CHECK(api->get_MyPlayer().Get() != nullptr && api->get_MyPlayer()->UserId == kMyUserId);
-        MorvaEngine::Object::Destroy(root);
-        scenario::Frame(kFrame);
+        CHECK(Until([&] {
+            return !MorvaEngine::Object::op_Implicit(MorvaEngine::GameObject::Find(Name(kStartScene))) &&
+                   MorvaEngine::Object::op_Implicit(game::HallController::get_Instance());
+        }, kFrameBudget, 0.0, kFrame, false));
     }
 
     // [SECTION] One hand of one variant
     template<int32_t N>
-    void PlayHand(int32_t entryId, const Ref<game::HallController>& hallController, const httptest::HttpTestServer& gate, bool firstEntry,
-                  loopback::LoopbackGameServer& server, tablehost::TableHost& host, ScenarioAccounts& accounts)
+    void PlayHand(int32_t entryId, const httptest::HttpTestServer& gate, bool firstEntry, loopback::LoopbackGameServer& server,
+                  tablehost::TableHost& host, ScenarioAccounts& accounts)
     {
+        // The hall's scene, loaded by the last switch to the hall, its screen attached.
+        CHECK(Until([&] {
+            Ref<game::HallController> c = game::HallController::get_Instance();
+            return MorvaEngine::Object::op_Implicit(c) && c->screen.Get() != nullptr;
+        }));
+        const Ref<game::HallController> hallController = game::HallController::get_Instance();
+        if (!MorvaEngine::Object::op_Implicit(hallController))
+            return;
         using View = game::ShedTableView<N>;
         using Rules = game::ShedGameRules<N>;
         const char* const* keys = N == 3 ? game::ShedClickKeys::kThree : game::ShedClickKeys::kTwo;
@@ -459,10 +513,6 @@ namespace
                 continue;
             }
             // The hint: it raises a play that beats, or passes by itself when none does.
-            // This table scene has no card picker, which lowers the raised cards when a hand is
-            // laid out again (the rules only lower through it): the player's hand starts flat.
-            for (int32_t c = 0; c < rules->handCards->get_Length(); ++c)
-                rules->handCards->at(c)->IsRaised = false;
             std::vector<std::string> situation;
             situation.push_back("to beat: " + Utf8(rules->state.lastPlay.cardsText) + ", my hand's digits " + Utf8(rules->GetSeatHistogram(mySeat)));
             Click(scene, key(game::ShedClick::Hint));
@@ -501,13 +551,21 @@ namespace
             sum += rules->state.scoreDelta->at(i);
         CHECK(sum == 0);
         CHECK(Shown(myDelta >= 0 ? scene.view->settlementExtraA : scene.view->settlementExtraB));
+        // The scene's tick relay hands received messages over each frame: it rests with the
+        // dispatch here until the countdown is over.
+        Ref<game::TickRelay> relay = game::TickRelay::get_Instance();
+        const bool relayed = MorvaEngine::Object::op_Implicit(relay) && relay->get_enabled();
+        if (relayed)
+            relay->set_enabled(false);
         std::vector<std::string> countdown;
         CHECK(Until([&] {
             const std::string now = Utf8(rules->countdownLabel->get_text());
             if (Shown(rules->settlementPanel) && !now.empty() && (countdown.empty() || countdown.back() != now))
                 countdown.push_back(now);
             return !Shown(rules->settlementPanel);
-        }, kFrameBudget, 0.0, kCountdownFrame));
+        }, kFrameBudget, 0.0, kCountdownFrame, false));
+        if (relayed)
+            relay->set_enabled(true);
         std::vector<std::string> expected;
         for (int32_t s = 10; s >= 2; --s)
             expected.push_back(std::to_string(s) + "s");
@@ -516,7 +574,11 @@ namespace
             scenario::Print("countdown", countdown);
 
         // The waiting table, then the leave: the reply to the hall.
-        CHECK(Until([&] { return rules->state.phase == 0 && !Shown(rules->settlementPanel); }, 0, kRealBudgetSeconds));
+        // The waiting table: the host's seat records put me back to seated (state 2), from which
+        // the leave is allowed (it is refused while a hand runs).
+        constexpr int32_t kSeatedState = 2;
+        CHECK(Until([&] { return rules->state.phase == 0 && !Shown(rules->settlementPanel) && api->get_MyPlayer()->State == kSeatedState; }, 0,
+                    kRealBudgetSeconds));
         Frames(3);
         const size_t leaves = Sent(server, kLeaveId);
         Click(scene, key(game::ShedClick::LeaveBack));
@@ -551,7 +613,7 @@ namespace
         options.seed = kHostSeed;
         options.botDelay = 0.02;
         options.roundEndSeconds = 1.0;  // the round's end banner shows for frames before the settlement
-        options.settleSeconds = 8.0;    // past the client's ten-second countdown, 40 frames
+        options.settleSeconds = 2.0;    // the waiting table rests at the client until its countdown ends
         options.nextHandSeconds = 600;  // the player leaves before another deal
         localplatform::Registry registry;
         localplatform::RegisterSession(registry, localplatform::PlatformContext());
@@ -584,25 +646,26 @@ namespace
         gate.AddRoute(httptest::MakeRoute(std::string(game::HttpApi::kPath) + texts::kConnectPath + Utf8(api->configName), 200,
                                           "{\"configName\":\"" + Utf8(api->configName) + "\"}"));
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));
+        // This program's panel host; the launch scene's session controller as the session's.
         game::PanelRegistry::Host = quorax::New<SceneHost>();
-        GameObjectRef services = quorax::New<MorvaEngine::GameObject>(Name("Services"));
-        services->SetActive(false);
-        game::GameRoot::screenLoader = services->AddComponent<game::ScreenLoader>();
-        game::SessionController::Instance = services->AddComponent<game::SessionController>();
-        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
-        client->BinaryFrames = true;
-        client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
+        CHECK(game::GameRoot::screenLoader.Get() != nullptr);
+        game::SessionController::Instance = game_scenario::FindPath("Services")->GetComponent<game::SessionController>();
+        game::SocketClient::get_Instance()->BinaryFrames = true;
+        // The launch scene's services routed the messages when they woke.
+        CHECK(game::AppServices::get_IsSetUp());
 
         SignIn();
-        Ref<game::HallController> controller = code_built_hall::BuildHall();
-        controller->get_gameObject()->SetActive(true);
-        scenario::Frame(kFrame);
-        scenario::Frame(kFrame);
+        PlayHand<3>(kThreeSeatEntry, gate, true, server, *host, accounts);
+        PlayHand<2>(kTwoSeatEntry, gate, false, server, *host, accounts);
 
-        PlayHand<3>(kThreeSeatEntry, controller, gate, true, server, *host, accounts);
-        PlayHand<2>(kTwoSeatEntry, controller, gate, false, server, *host, accounts);
-
-        MorvaEngine::Object::Destroy(controller->get_gameObject());
+        // The last hand's way back opened the hall: closed once its scene has bound its view.
+        Ref<game::PanelRecord> hallRecord;
+        CHECK(Until([&] {
+            hallRecord = game::PanelRegistry::Find(Name(hall::kHallObject));
+            return hallRecord.Get() != nullptr && hallRecord->State == 2;
+        }));
+        if (hallRecord.Get() != nullptr)
+            game::PanelRegistry::Close(hallRecord, -1);
         scenario::Frame(kFrame);
         server.Stop();
         gate.Stop();
@@ -610,6 +673,8 @@ namespace
         for (const std::string& line : ErrorLines())
             if (!Expected(line))
                 unexpected.push_back(line);
+        for (const std::string& line : ErrorLines())
+            CHECK(line.find(kMissingAsset) == std::string::npos);
         CHECK(unexpected.empty());
         if (!unexpected.empty())
             scenario::Print("unexpected error lines", unexpected);

@@ -754,13 +754,17 @@ namespace
         rules->state.lastPlay.handType = 1;
         rules->state.lastPlay.keyRank = 14;  // an ace: the two beats it
         EXPECT_EQ(Utf8(rules->HistogramToCards(1, rules->FindBeatingPlay(1))), "2");
+        // Cards left raised from before (no card picker at this table) are lowered first.
+        for (int32_t i = 0; i < 4; ++i)
+            rules->handCards->at(i)->IsRaised = true;
         rules->AutoSelect();
         EXPECT_EQ(Utf8(rules->GetRaisedCardsText()), "2");
         EXPECT_EQ(rules->state.myPlay.keyRank, 16);
         EXPECT_TRUE(rules->IsPlayAllowed(ShedCardLogic::BuildHistogram(T("2"))));
-        // Leading: the first card of the hand.
-        for (int32_t i = 0; i < 4; ++i)
-            rules->handCards->at(i)->IsRaised = false;
+        // Leading: the first card of the hand. A hand laid out again takes every raise down (its
+        // slots may take other cards).
+        rules->LayOutHand(true, -280, 30, 16, 4, 0);
+        EXPECT_EQ(Utf8(rules->GetRaisedCardsText()), "");
         rules->state.lastPlay.cardCount = 0;
         rules->AutoSelect();
         EXPECT_EQ(Utf8(rules->GetRaisedCardsText()), "53");

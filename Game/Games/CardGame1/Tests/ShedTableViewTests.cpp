@@ -383,22 +383,39 @@ namespace
     }
 
     // [SECTION] Camera, effects, settlement
-    TEST_F(ShedView3Test, TheCameraSwitchedTwiceIsAngledAgain)
+    // The flat table's camera and effects stay put through the view switch (it used to fly the
+    // camera off to far 3D places, leaving the table empty); the switch still flips the view's
+    // state and moves the movers to the scene's places of the view.
+    TEST_F(ShedView3Test, TheCameraSwitchLeavesTheFlatTablesCameraAndEffectsWhereTheyAre)
     {
         Linked();
-        view->ToggleCameraView();
-        EXPECT_TRUE(view->topDownCamera);
-        auto fov = fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)");
-        ASSERT_TRUE(fov.has_value());
-        EXPECT_NE(fov->args.find("50"), std::string::npos) << fov->args;
-        view->ToggleCameraView();
-        EXPECT_FALSE(view->topDownCamera);
-        fov = fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)");
-        EXPECT_NE(fov->args.find("27"), std::string::npos) << fov->args;
-        Vector3 p = view->tableCamera->get_transform()->get_localPosition();
-        EXPECT_FLOAT_EQ(p.x, -11435.0f);
-        EXPECT_FLOAT_EQ(p.y, -1056.9f);
-        EXPECT_FLOAT_EQ(p.z, -151.4f);
+        const Vector3 cameraAt(0.0f, 0.0f, -100.0f), effectAt(5.0f, 6.0f, -1.0f);
+        view->tableCamera->get_transform()->set_localPosition(cameraAt);
+        view->typeEffect7->get_transform()->set_position(effectAt);
+        view->cameraMovers = Array<Ref<MorvaEngine::GameObject>>::New(2);
+        view->cameraTargetsTop = Array<Ref<MorvaEngine::Transform>>::New(2);
+        view->cameraTargetsAngled = Array<Ref<MorvaEngine::Transform>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            view->cameraMovers->at(i) = Engine().CreateGameObject("Mover");
+            view->cameraTargetsTop->at(i) = Engine().CreateGameObject("Top")->get_transform();
+            view->cameraTargetsTop->at(i)->set_position(Vector3(100.0f + (float)i, 0.0f, 0.0f));
+            view->cameraTargetsAngled->at(i) = Engine().CreateGameObject("Angled")->get_transform();
+            view->cameraTargetsAngled->at(i)->set_position(Vector3(200.0f + (float)i, 0.0f, 0.0f));
+        }
+        fake_engine::Recorder().Reset();
+        for (bool topDown : { true, false })
+        {
+            SCOPED_TRACE(topDown ? "top-down" : "angled");
+            view->ToggleCameraView();
+            EXPECT_EQ(view->topDownCamera, topDown);
+            const Vector3 c = view->tableCamera->get_transform()->get_localPosition();
+            EXPECT_EQ(std::vector<float>({ c.x, c.y, c.z }), std::vector<float>({ cameraAt.x, cameraAt.y, cameraAt.z }));
+            const Vector3 e = view->typeEffect7->get_transform()->get_position();
+            EXPECT_EQ(std::vector<float>({ e.x, e.y, e.z }), std::vector<float>({ effectAt.x, effectAt.y, effectAt.z }));
+            EXPECT_FALSE(fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)").has_value());
+            EXPECT_FLOAT_EQ(view->cameraMovers->at(1)->get_transform()->get_position().x, topDown ? 101.0f : 201.0f);
+        }
     }
 
     TEST_F(ShedView3Test, PlayEffectKindEightOnlyHidesTheSlots)
@@ -616,6 +633,81 @@ namespace
         EXPECT_TRUE(rules->turnControls->get_activeSelf());
     }
     // [SECTION] Hand cards, seat panels and delayed actions
+    // A press on the flat table (no card picker) finds the topmost shown hand card under the
+    // pointer through the table's camera (the fake camera doubles screen points into the
+    // world) and raises it above the hand, or lowers it; off my turn a press does nothing.
+    // Cards of 90 x 126 at 30-point steps along x: card i spans 30i - 45 .. 30i + 45.
+    TEST_F(ShedView3Test, APressOnTheFlatTableRaisesOrLowersTheTopmostHandCardUnderThePointer)
+    {
+        constexpr size_t kLeftButton = 323;
+        Ref<Rules> rules = Linked();
+        rules->turnControls = AddScript<MorvaEngine::UI::Selectable>("TurnControls")->get_gameObject();
+        rules->passButton = Hidden("Pass");
+        rules->playButton = Hidden("Play");
+        const int32_t shown = 5;
+        for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+        {
+            Ref<CardItem> card = rules->handCards->at(i);
+            card->get_transform()->set_position(Vector3(30.0f * (float)i, 0.0f, -(float)i));
+            card->get_transform()->set_localScale(Vector3(90.0f, 126.0f, 1.0f));
+            card->Value = i + 3;
+            card->get_gameObject()->SetActive(i < shown);
+        }
+        auto press = [&](float worldX, float worldY) {
+            Engine().mousePosition[0] = worldX / 2.0f;
+            Engine().mousePosition[1] = worldY / 2.0f;
+            Engine().keysDown.set(kLeftButton);
+            view->Update();
+            Engine().keysDown.reset();
+        };
+        auto raised = [&] {
+            std::vector<int32_t> out;
+            for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+                if (rules->handCards->at(i)->IsRaised)
+                    out.push_back(i);
+            return out;
+        };
+        struct Case
+        {
+            const char* what;
+            float x, y;
+            int32_t hidden;  // a card hidden before the press (-1: none)
+            std::vector<int32_t> expected;
+        };
+        const Case cases[] = {
+            { "over cards 0 and 1: the later one", 0.0f, 0.0f, -1, { 1 } },
+            { "over card 0's left edge only", -44.0f, 62.0f, -1, { 0 } },
+            { "the later card hidden: the one below", 10.0f, 0.0f, 1, { 0 } },
+            { "right of the last shown card", 30.0f * (shown - 1) + 46.0f, 0.0f, -1, {} },
+            { "above the hand", 60.0f, 64.0f, -1, {} },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+            {
+                rules->handCards->at(i)->IsRaised = false;
+                rules->handCards->at(i)->get_gameObject()->SetActive(i < shown && i != c.hidden);
+            }
+            rules->state.turnSeat = (uint8_t)rules->GetMySeat();
+            press(c.x, c.y);
+            EXPECT_EQ(raised(), c.expected);
+            for (int32_t i : c.expected)
+                EXPECT_FLOAT_EQ(rules->handCards->at(i)->get_transform()->get_localPosition().y, game::ShedNumbers::kRaisedLift);
+        }
+        // Pressed again: lowered onto the hand's line.
+        for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+            rules->handCards->at(i)->get_gameObject()->SetActive(i < shown);
+        press(30.0f, 0.0f);
+        ASSERT_EQ(raised(), std::vector<int32_t>{ 2 });
+        press(30.0f, 0.0f);
+        EXPECT_EQ(raised(), std::vector<int32_t>{});
+        EXPECT_FLOAT_EQ(rules->handCards->at(2)->get_transform()->get_localPosition().y, 0.0f);
+        // Off my turn: nothing raised.
+        rules->state.turnSeat = (uint8_t)(rules->GetMySeat() % 3 + 1);
+        press(30.0f, 0.0f);
+        EXPECT_EQ(raised(), std::vector<int32_t>{});
+    }
     TEST_F(ShedView3Test, HandCardsStepDownInDepthAndWrapBelowMinusTwo)
     {
         Linked();
