@@ -253,8 +253,17 @@ namespace game
                 me->Kind = 0;
                 break;
             case 1:
+            {
+                // To the room list of the game entered: that game's room is the current table,
+                // whose seats the list offers (a seat's pick names it).
+                Ref<RoomEntry> room = api->currentEntry.Get() != nullptr ? api->FindRoomById(api->currentEntry->GameId) : Ref<RoomEntry>();
+                if (room.Get() != nullptr)
+                    api->currentRoom = room;
+                else
+                    LevelLog::Info(QUORAX_STR("The room list's game has no room record: the current table stays."));
                 api->ChangeScene(2, -1);
                 break;
+            }
             case 2:
                 api->ChangeScene(4, me->Slots->at(0));
                 break;

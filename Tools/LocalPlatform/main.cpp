@@ -1,14 +1,18 @@
 // morva_local_platform: the local platform as a program.
 //   morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS]
+//                        [--list-hall GAME]...
 // --seed seeds the table host's deals (default: the time at start; logged with every deal),
 // --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs), --next-hand the
-// waiting table's time before the next deal (default 3 s; longer for scripts that leave it).
+// waiting table's time before the next deal (default 3 s; longer for scripts that leave it),
+// --list-hall a message game of the table host whose hall lists the seats of its table to
+// pick from (TableHost.h); given again for more games.
 // Prints "ready web=127.0.0.1:P game=127.0.0.1:G ca=FILE" once both servers listen, serves
 // until SIGTERM or SIGINT and exits 0; 1 when it cannot start (the reason on standard
 // error), 2 for bad arguments. Fault words appended to RUN/control (LocalPlatform.h) are done
 // within a tenth of a second, for the client's error plays.
 #include <errno.h>
 #include <limits.h>
+#include <stdint.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,13 +30,14 @@ namespace
 {
     volatile sig_atomic_t s_LocalPlatformStop = 0;
     constexpr double kLongestDelay = 60.0;  // the longest of the timed options
+    constexpr uint64_t kHighestMessageGame = INT32_MAX / 10000;  // message ids are game * 10000 + code
     constexpr useconds_t kControlPollMicroseconds = 100 * 1000;
 
     void OnStopSignal(int) { s_LocalPlatformStop = 1; }
 
     int Usage(const char* problem)
     {
-        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS]\n",
+        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS] [--list-hall GAME]\n",
                 problem);
         return 2;
     }
@@ -92,6 +97,13 @@ int main(int argc, char** argv)
         {
             if (!ReadSeconds(argv[++i], &options.table.nextHandSeconds))
                 return Usage("--next-hand takes seconds from 0 to 60");
+        }
+        else if (strcmp(argv[i], "--list-hall") == 0 && i + 1 < argc)
+        {
+            uint64_t game = 0;
+            if (!ReadSeed(argv[++i], &game) || game < 1 || game > kHighestMessageGame)
+                return Usage("--list-hall takes a message game id");
+            options.table.listHalls.push_back((int32_t)game);
         }
         else
             return Usage(argv[i]);

@@ -5,7 +5,11 @@
 // at once on a live connection and after the session's acceptance otherwise.
 #include "Game/Lobby/Tests/Support/HallWebFixture.h"
 
+#include <algorithm>
+
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/HallRecords.h"
+#include "Game/Common/ListView.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
@@ -16,6 +20,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
@@ -29,6 +34,7 @@ namespace hall_server_tests
     constexpr int32_t kGame = 12;
     constexpr int32_t kBase = kGame * 10000;
     constexpr int kWaitMs = 5000;
+    constexpr int32_t kAskRoomList = 30097;  // this server's own ask: answered by the sign-in reply of type 1
 
     // Two levels: level 0 with variant 4 only, level 1 with variants 1 and 2.
     constexpr const char* kTwoLevels =
@@ -61,6 +67,7 @@ namespace hall_server_tests
             server->AddScripts(loopback::SessionStartScripts());
             server->AddScript(loopback::Script::OnMessage(
                 kBase + game::lobby_texts::kGameLoginCode, { loopback::Step::Send({ kBase + 5002, kTwoLevels, std::string(",\"") + wire::kMemberSession + "\":\"hall-session\"" }) }));
+            server->AddScript(loopback::Script::OnMessage(kAskRoomList, { loopback::Step::Send({ 3, "{\"Type\":1}" }) }));
             ASSERT_TRUE(server->Start());
             UseLoopbackServers(server->Port(), 1);
             api->SelectGameEntry(AddEntry(25, kGame, 77));
@@ -78,6 +85,12 @@ namespace hall_server_tests
             api->currentServer = nullptr;
             api->serverIndex = -1;
             api->sessionText = nullptr;
+            api->currentRoom = nullptr;
+            api->currentRoomKind = 0;
+            if (roomsSaved)
+                api->rooms = savedRooms;
+            savedRooms = nullptr;
+            game::GameRoot::screenLoader = nullptr;
             server.reset();
             game::GameRoot::SetInstanceForTests(nullptr);
             root = nullptr;
@@ -120,6 +133,8 @@ namespace hall_server_tests
         }
 
         std::unique_ptr<loopback::LoopbackGameServer> server;
+        Ref<game::RequestApi::RoomEntryList> savedRooms;
+        bool roomsSaved = false;
         static inline Ref<game::GameRoot> root;
         static inline Ref<SocketClient> client;
         static inline Ref<SocketClient::MessageHandler> router;
@@ -159,6 +174,70 @@ namespace hall_server_tests
         OpenOnTheRunner();
         ASSERT_TRUE(Pump([&] { return FramesOf(kBase + game::lobby_texts::kGameLoginCode).size() == 2; }));
         EXPECT_EQ(GateCount(hall::kFirstEntryServiceId), 1u);
+    }
+
+    // The room list's seats: a seat pick sits at the current table, which the server's
+    // sign-in reply of type 1 (to the room list) makes the room of the game entered.
+    TEST_F(HallServerTest, ASeatOfTheRoomListSendsItsSeatAtTheTableOfTheGameEntered)
+    {
+        Ref<game::ScreenLoader> loader = AddScript<game::ScreenLoader>("Loader");
+        game::GameRoot::screenLoader = loader;
+        loader->mode = -1;  // the registry opens nothing
+        savedRooms = api->rooms;
+        roomsSaved = true;
+        api->rooms = New<game::RequestApi::RoomEntryList>();
+        for (const int32_t id : { 24, 25 })
+        {
+            Ref<game::RoomEntry> room = New<game::RoomEntry>();
+            room->Id = id;
+            api->rooms->Add(room);
+        }
+        OpenOnTheRunner();
+        ASSERT_TRUE(Pump([&] { return api->get_TableConfig().Get() != nullptr; }));
+        std::vector<std::string>& errors = CaptureErrors();
+
+        // A seat item: the row it sits in (its holder) and its list entry (the seat, from 0).
+        auto seat = [&](int32_t index, bool withRow, bool withEntry) {
+            Ref<game::UiItem> item = Item("seat", withRow ? Ref<System::Object>(New<game::PlaceholderRow>()) : nullptr);
+            item->actionName = S(hall::kActionNames[26]);
+            if (withEntry)
+            {
+                item->listItem = AddScriptTo<game::ListItemView>(item->get_gameObject());
+                item->listItem->entry = New<game::ListEntry>();
+                item->listItem->entry->index = index;
+            }
+            return item;
+        };
+        const int32_t join = kBase + hall::kJoinCode;
+        // Before the room list there is no current table: the pick is logged and nothing goes.
+        screen->OnClick(seat(2, true, true), nullptr);
+        EXPECT_EQ(SentBefore(join), 0u);
+        EXPECT_EQ(errors, std::vector<std::string>{ hall::kNoTableLog });
+        errors.clear();
+
+        client->SendMessage(New<game::MsgHead>(kAskRoomList), nullptr);
+        ASSERT_TRUE(Pump([&] { return api->get_SceneIndex() == 2; }));
+        ASSERT_NE(api->currentRoom.Get(), nullptr);
+        EXPECT_EQ(api->currentRoom->Id, 25);  // the entry SetUp chose
+
+        // An item without its row or its entry is no seat.
+        screen->OnClick(seat(1, false, true), nullptr);
+        screen->OnClick(seat(1, true, false), nullptr);
+        EXPECT_EQ(SentBefore(join), 0u);
+        // Seats 2 and 0 (from 0), each with level 0 and no variant.
+        for (const int32_t index : { 2, 0 })
+        {
+            const size_t before = FramesOf(join).size();
+            screen->OnClick(seat(index, true, true), nullptr);
+            ASSERT_TRUE(Pump([&] { return FramesOf(join).size() == before + 1; })) << index;
+            Ref<game::ReqG5001> body = game::PackUtil::FromJson<game::ReqG5001>(S(FramesOf(join).back().body));
+            ASSERT_NE(body.Get(), nullptr);
+            EXPECT_EQ(body->level, 0);
+            EXPECT_EQ(body->mode, 0);
+            EXPECT_EQ(body->extra, index);
+        }
+        EXPECT_EQ(api->currentRoomKind, 25);
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(hall::kNoTableLog)), 0);
     }
 
     TEST_F(HallServerTest, TheClubEntryGoesAtOnceOnALiveConnectionAndAfterTheSessionOtherwise)

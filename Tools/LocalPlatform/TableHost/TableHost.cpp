@@ -33,6 +33,9 @@ namespace tablehost
 
         constexpr int32_t kSignInToTable = 2;
         constexpr int32_t kSignInToHall = 0;
+        constexpr int32_t kSignInToRoomList = 1;
+        constexpr int32_t kLayoutLevelRows = 0;
+        constexpr int32_t kLayoutSeatRows = 1;  // the list hall: a row per seat of its table
         constexpr int32_t kSessionRefused = -1;
         constexpr int32_t kAnySeat = -1;       // 5001's extra from the hall's level rows
         constexpr int32_t kSeatPickEntry = 0;  // 5001's entry in the list hall's seat pick
@@ -366,9 +369,20 @@ namespace tablehost
             return std::string("{\"") + names::Key + "\":" + std::to_string(key) + ",\"" + names::Kind + "\":" + std::to_string(kind) + "}";
         }
 
-        // The message game's levels as the hall shows them, every entry a variant.
+        bool IsListHall(int32_t messageGame) const
+        {
+            for (int32_t game : options.listHalls)
+                if (game == messageGame)
+                    return true;
+            return false;
+        }
+
+        // The message game's levels as the hall shows them, every entry a variant. A list
+        // hall's variant 0 is the table its seat pick sits at (the first row's), so the hall
+        // shows a row per seat of it.
         std::string TableEntry(int32_t messageGame) const
         {
+            const bool listHall = IsListHall(messageGame);
             namespace names = packnames::TableConfig;
             namespace level_names = packnames::LevelRecord;
             namespace variant_names = packnames::VariantRecord;
@@ -423,6 +437,8 @@ namespace tablehost
                 const TableGame* row = nullptr;
                 for (const TableGame* r : rows)
                     row = r->entry == id ? r : row;
+                if (listHall && id == kSeatPickEntry)
+                    row = rows.front();
                 w.StartObject();
                 w.Key(variant_names::count);
                 w.Int(row != nullptr ? row->seats : 0);
@@ -432,7 +448,7 @@ namespace tablehost
             }
             w.EndArray();
             w.Key(names::layoutKind);
-            w.Int(0);
+            w.Int(listHall ? kLayoutSeatRows : kLayoutLevelRows);
             w.Key(names::gameId);
             w.Int(rows.front()->entry);
             w.Key(names::excludeLastLevel);
@@ -472,6 +488,8 @@ namespace tablehost
             int seatNumber = 0;
             if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
                 SeatBack(server, *table, seatNumber, frame.connection);
+            else if (IsListHall(messageGame))
+                server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToRoomList, "")));
         }
 
         // The user logged in again on another connection: the older ones no longer hold the

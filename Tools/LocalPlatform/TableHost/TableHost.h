@@ -14,6 +14,10 @@
 //     empty seats; the host sends the seat list (5005 kind 2), the deal, then the sign-in
 //     reply 3 of type 2 with the player's record. A player between hands who joins again
 //     changes tables; one in a hand is sent the whole table again.
+//   - A message game named in the options' list halls shows the seats of its table instead:
+//     its 5002 lays them out as seat rows (layout 1; variant 0 is the first row's table with
+//     its seats) and the login is followed by the sign-in reply of type 1 (to the room list),
+//     unless the user holds a seat (seated back, above).
 //   - 5001 {level, mode 0, extra: a seat from 0} (the list hall's seat pick): the player sits
 //     in that seat at the message game's first row's first waiting table of the level (else a
 //     new table), in place of its bot; a seat past the table's or one another player holds is
@@ -102,6 +106,7 @@ namespace tablehost
         double roundEndSeconds = 2.0;  // the last play shown before the settlement
         double settleSeconds = 10.0;   // the settlement's countdown, to the waiting table
         double nextHandSeconds = 3.0;  // the waiting table, to the next deal
+        std::vector<int32_t> listHalls;  // message games whose hall lists their table's seats
         std::function<void(const std::string& line)> log;  // empty: standard error
         // After each game login the host accepts (the user's older connections forgotten):
         // where the platform ends the user's game connections elsewhere.

@@ -640,6 +640,8 @@ namespace local_platform_tests
         for (const char* option : {"--bot-delay", "--next-hand"})
             for (const char* delay : {"-1", "x", "61", "nan"})
                 EXPECT_EQ(Program({"--data", kData, "--run", run, option, delay}).Wait(10000), 2) << option << " " << delay;
+        for (const char* game : {"0", "-1", "x", "214749", ""})
+            EXPECT_EQ(Program({"--data", kData, "--run", run, "--list-hall", game}).Wait(10000), 2) << game;
         // A table catalogue whose rules the host does not have.
         const std::string data = MakeRunFolder();
         for (const char* file : {"accounts.json", "config.json", "platform.json"})
@@ -652,10 +654,10 @@ namespace local_platform_tests
         RemoveFolder(run);
     }
 
-    TEST(LocalPlatformProgramTest, TakesASeedAndTheBotsThinkTime)
+    TEST(LocalPlatformProgramTest, TakesASeedTheBotsThinkTimeAndListHalls)
     {
         const std::string run = MakeRunFolder();
-        Program program({"--data", kData, "--run", run, "--seed", "12345", "--bot-delay", "0"});
+        Program program({"--data", kData, "--run", run, "--seed", "12345", "--bot-delay", "0", "--list-hall", "1", "--list-hall", "214748"});
         EXPECT_EQ(program.Line(20000).rfind("ready ", 0), 0u);
         ASSERT_EQ(kill(program.pid, SIGTERM), 0);
         EXPECT_EQ(program.Wait(20000), 0);

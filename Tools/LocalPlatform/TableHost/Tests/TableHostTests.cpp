@@ -552,6 +552,59 @@ namespace table_host_tests
         EXPECT_EQ(a.mySeat, 3);
     }
 
+    TEST_F(TableHostTest, AListHallsLoginListsItsTablesSeatsAndSendsThePlayerToTheRoomList)
+    {
+        // Message game 1 as a list hall or not: the layout, variant 0 and what follows 5002.
+        for (const bool listHall : {false, true})
+        {
+            tablehost::TableHostOptions options = QuickOptions();
+            if (listHall)
+                options.listHalls = {7, 1};
+            Start(30, options);
+            Player p(rig->Port(), kPlayer1, 3);
+            ASSERT_TRUE(p.LogIn()) << listHall;
+            const JsonDocument entry = Json(p.frames.back().body);
+            ASSERT_TRUE(entry.IsObject()) << listHall;
+            EXPECT_EQ(entry["layoutKind"].GetInt(), listHall ? 1 : 0);
+            // The level rows stay as they were; variant 0 is the three-seat table of the
+            // catalogue's first row when the hall lists its seats, nameless otherwise.
+            ASSERT_EQ(entry["levelRecords"].Size(), 3u);
+            ASSERT_EQ(entry["variants"].Size(), 3u);
+            EXPECT_EQ(entry["variants"][0]["count"].GetInt(), listHall ? 3 : 0) << listHall;
+            EXPECT_STREQ(entry["variants"][0]["name"].GetString(), listHall ? "three" : "");
+            EXPECT_EQ(entry["variants"][2]["count"].GetInt(), 2);
+            const loopback::Frame next = p.Take(p.client.Next(listHall ? kWait : kQuiet));
+            if (!listHall)
+            {
+                EXPECT_EQ(next.msgId, 0);
+                continue;
+            }
+            ASSERT_EQ(next.msgId, kSignInReply);
+            EXPECT_EQ(next.body, "{\"Type\":1}");
+            EXPECT_EQ(p.client.Next(kQuiet).msgId, 0);
+            // A seat from the list; a login while seated is the table again, not the list.
+            p.acting = false;
+            ASSERT_TRUE(p.Pick(1));
+            EXPECT_EQ(p.mySeat, 2);
+            p.client.Send(kLogin, "{}", kPlayer1);
+            // From the entry to the sign-in reply (the bots' plays before it left out).
+            std::vector<int32_t> ids;
+            int32_t replyType = -9;
+            while (ids.empty() || ids.back() != kSignInReply)
+            {
+                const loopback::Frame f = p.Take(p.client.Next(kWait));
+                if (f.msgId == 0)
+                    break;
+                if (f.msgId == kSignInReply)
+                    replyType = Json(f.body)["Type"].GetInt();
+                if (f.msgId == kEntry || (!ids.empty() && (f.msgId != kTable || ids.back() != kTable)))
+                    ids.push_back(f.msgId);
+            }
+            EXPECT_EQ(ids, (std::vector<int32_t>{kEntry, kSeats, kTable, kSignInReply}));
+            EXPECT_EQ(replyType, 2);
+        }
+    }
+
     // [SECTION] Refusals
     TEST_F(TableHostTest, ATamperedClientsMessagesAreRefusedAndChangeNothingForAnyone)
     {
