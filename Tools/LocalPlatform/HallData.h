@@ -4,7 +4,10 @@
 //
 //   { "rooms": [ {RoomEntry}, ... ],          the hall's game list: per table game its id, the
 //                                             message game (gameId), a Chinese name, category,
-//                                             inMode0 / inMode1 (the two list modes), state
+//                                             inMode0 / inMode1 (the two list modes), state;
+//                                             one in neither list is a variant's own entry
+//                                             (its table scene), reached by the level's
+//                                             variant chooser
 //     "gameEntries": [ {GameEntry}, ... ],    per listed game its entry (GameId = the room's
 //                                             Id, MessageGameId = the room's gameId)
 //     "levels": [ { "messageGame": 2, "gameId": 3, "variants": [ {"name": "..", "seats": 4} ],

@@ -4,6 +4,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
