@@ -24,7 +24,8 @@
 // A room's host and ports are the platform's game server (WithGameLists puts them there). A
 // file that does not read, a record member the client's record does not have, a listed game
 // without its entry or its levels, levels of a message game the table host seats (it keeps
-// its own), or a value outside its range fails the start with the file and the fault.
+// its own), a table entry of the host that is no room of its message game, or a value
+// outside its range fails the start with the file and the fault.
 
 #include <stdint.h>
 
