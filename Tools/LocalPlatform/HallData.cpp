@@ -328,6 +328,15 @@ namespace localplatform
                 return Fail(error, "levels of message game " + std::to_string(g.messageGame) + ": game " + std::to_string(g.gameId) +
                                        " is not a listed room of that message game");
         }
+        // A table the host seats opens the scene of its entry's id, which the client takes from
+        // the game entry of that id: every entry is a listed room of its message game.
+        for (const tablehost::TableGame& t : tables.games)
+        {
+            const auto listed = std::find(games->gameIds.begin(), games->gameIds.end(), t.entry);
+            if (listed == games->gameIds.end() || games->messageGames[listed - games->gameIds.begin()] != t.messageGame)
+                return Fail(error, "table entry " + std::to_string(t.entry) + " of message game " + std::to_string(t.messageGame) +
+                                       " is not a listed room of that message game");
+        }
         const auto hall = d.FindMember("hall");
         if (hall == d.MemberEnd() || !hall->value.IsObject())
             return Fail(error, "\"hall\" is not an object");

@@ -4,7 +4,10 @@
 //
 //   { "rooms": [ {RoomEntry}, ... ],          the hall's game list: per table game its id, the
 //                                             message game (gameId), a Chinese name, category,
-//                                             inMode0 / inMode1 (the two list modes), state
+//                                             inMode0 / inMode1 (the two list modes), state;
+//                                             one in neither list is a variant's own entry
+//                                             (its table scene), reached by the level's
+//                                             variant chooser
 //     "gameEntries": [ {GameEntry}, ... ],    per listed game its entry (GameId = the room's
 //                                             Id, MessageGameId = the room's gameId)
 //     "levels": [ { "messageGame": 2, "gameId": 3, "variants": [ {"name": "..", "seats": 4} ],
@@ -21,7 +24,8 @@
 // A room's host and ports are the platform's game server (WithGameLists puts them there). A
 // file that does not read, a record member the client's record does not have, a listed game
 // without its entry or its levels, levels of a message game the table host seats (it keeps
-// its own), or a value outside its range fails the start with the file and the fault.
+// its own), a table entry of the host that is no room of its message game, or a value
+// outside its range fails the start with the file and the fault.
 
 #include <stdint.h>
 

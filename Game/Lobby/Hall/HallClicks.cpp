@@ -118,6 +118,21 @@ namespace game
 
         void Post(Ref<PackHead> header, Ref<System::Object> body) { HttpApi::get_Instance()->Send(header, body, nullptr, true); }
 
+        // A variant that is a game entry of its own (the same message game, its own table
+        // scene) becomes the current entry, so the table opens in that variant's scene.
+        void FollowVariant(const Ref<RequestApi>& api, int32_t variantId)
+        {
+            Ref<GameEntry> current = api->currentEntry;
+            if (current.Get() == nullptr || current->GameId == variantId || api->gameEntries.Get() == nullptr)
+                return;
+            for (int32_t i = 0; i < api->gameEntries->get_Count(); ++i)
+            {
+                Ref<GameEntry> entry = api->gameEntries->get_Item(i);
+                if (entry.Get() != nullptr && entry->GameId == variantId && entry->MessageGameId == current->MessageGameId)
+                    return api->SelectGameEntry(entry);
+            }
+        }
+
         // The form's two code requests carry the account number, the player id and a number,
         // then the user code and the form text.
         Ref<MsgHead> CodeRequest(int32_t id, int32_t number, StringRef text, StringRef last)
@@ -304,7 +319,10 @@ namespace game
             }
             case kLevel:
                 if (Ref<VariantEntry> variant = As<VariantEntry>(data); variant.Get() != nullptr)
+                {
+                    FollowVariant(api, variant->variantId);
                     api->JoinRoom(variant->levelIndex, variant->variantId, -1);
+                }
                 break;
             case kHideChooser: controller->variantChooser->SetActive(false); break;
             case kLevelRow:

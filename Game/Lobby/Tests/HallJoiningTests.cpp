@@ -21,6 +21,9 @@ namespace hall_joining_tests
     using namespace lobby_test;
     namespace hall = game::lobby_texts::hall;
     using game::tiers::RoomTier;
+    constexpr int32_t kLevelAction = 21;  // a variant's entry in the chooser
+    constexpr int32_t kTableSceneIndex = 4;
+    constexpr int32_t kTableSceneBase = 10000;  // a table scene is named "<room kind + 10000>"
 
     class HallJoiningTest : public HallTest
     {
@@ -135,6 +138,58 @@ namespace hall_joining_tests
         EXPECT_EQ(JoinTries(), 1u);  // no connection: the client's notice, not the chooser
         EXPECT_FALSE(controller->variantChooser->get_activeSelf());
         EXPECT_EQ(screen->itemDisplay.Get(), nullptr);
+    }
+
+    // A chosen variant that is a game entry of the current entry's message game makes the
+    // table scene that entry's; other variants leave the current entry.
+    TEST_F(HallJoiningTest, AChosenVariantOfItsOwnEntryOpensItsOwnTableScene)
+    {
+        Ref<game::RequestApi::GameEntryList> entriesBefore = api->gameEntries;
+        Ref<game::GameEntry> currentBefore = api->currentEntry;
+        const int32_t kindBefore = api->currentRoomKind, gameBefore = api->gameId;
+        auto entry = [](int32_t gameId, int32_t messageGame) {
+            Ref<game::GameEntry> e = New<game::GameEntry>();
+            e->GameId = gameId;
+            e->MessageGameId = messageGame;
+            e->QueryValue = gameId;
+            return e;
+        };
+        api->gameEntries = New<game::RequestApi::GameEntryList>();
+        api->gameEntries->Add(entry(1, 1));
+        api->gameEntries->Add(entry(2, 1));
+        api->gameEntries->Add(entry(3, 3));  // another message game
+        struct Case
+        {
+            int32_t from;     // the current entry's GameId
+            int32_t variant;  // the chosen variant id
+            int32_t entered;  // the current entry's GameId after the choice
+        };
+        const Case cases[] = {
+            { 1, 2, 2 },  // the two variants of one message game, each its own entry
+            { 2, 1, 1 },
+            { 1, 1, 1 },
+            { 1, 3, 1 },  // an entry of another message game is not followed
+            { 1, 4, 1 },  // no entry of that id
+            { 3, 1, 3 },
+        };
+        Levels({ { 1, 2 } });
+        for (const Case& c : cases)
+        {
+            api->SelectGameEntry(api->FindGameEntry(c.from));
+            Ref<game::UiItem> item = Item("Level", New<game::VariantEntry>(0, c.variant, S("v")));
+            item->actionName = S(hall::kActionNames[kLevelAction]);
+            screen->OnClick(item, nullptr);
+            ASSERT_NE(api->currentEntry.Get(), nullptr);
+            EXPECT_EQ(api->currentEntry->GameId, c.entered) << c.from << " " << c.variant;
+            EXPECT_EQ(Utf8(api->GetSceneName(kTableSceneIndex)), std::to_string(kTableSceneBase + c.entered)) << c.from << " " << c.variant;
+            EXPECT_EQ(api->gameId, c.from == 3 ? 3 : 1) << c.from << " " << c.variant;
+        }
+        // The join was tried each time (no connection here: the client's notice).
+        EXPECT_EQ(JoinTries(), std::size(cases));
+        api->gameEntries = entriesBefore;
+        api->currentEntry = currentBefore;
+        api->currentRoomKind = kindBefore;
+        api->gameId = gameBefore;
     }
 
     TEST_F(HallJoiningTest, ALevelRowChecksTheCoinsButRowZeroDoesNot)

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Objects/Serialize/RapidJson.h"
@@ -199,6 +200,22 @@ namespace hall_feature_tests
             EXPECT_FALSE(localplatform::ReadHallGames(bad, tables, &games, &error)) << c.to;
             EXPECT_NE(error.find(c.why), std::string::npos) << c.to << ": " << error;
         }
+        // The host's two-seat entry without a room of its message game (its room and game
+        // entry moved to message game 3, whose levels the hall keeps).
+        std::string noTwoSeatRoom = good;
+        const std::pair<std::string, std::string> moves[] = {
+            { "\"kind\": 2,\n      \"gameId\": 1,", "\"kind\": 2,\n      \"gameId\": 3," },
+            { "\"GameId\": 2,\n      \"Name\": \"跑得快\",\n      \"Mode\": 0,\n      \"ScoreUnit\": 1,\n      \"MessageGameId\": 1",
+              "\"GameId\": 2,\n      \"Name\": \"跑得快\",\n      \"Mode\": 0,\n      \"ScoreUnit\": 1,\n      \"MessageGameId\": 3" },
+        };
+        for (const auto& [from, to] : moves)
+        {
+            const size_t at = noTwoSeatRoom.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            noTwoSeatRoom.replace(at, from.size(), to);
+        }
+        EXPECT_FALSE(localplatform::ReadHallGames(noTwoSeatRoom, tables, &games, &error));
+        EXPECT_NE(error.find("table entry 2 of message game 1 is not a listed room"), std::string::npos) << error;
         // Rows of three levels only.
         const size_t row = good.find("{\n          \"stake\": 10,");
         const size_t rowEnd = good.find("},", row) + 2;
