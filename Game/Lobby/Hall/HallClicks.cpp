@@ -119,11 +119,16 @@ namespace game
         void Post(Ref<PackHead> header, Ref<System::Object> body) { HttpApi::get_Instance()->Send(header, body, nullptr, true); }
 
         // A variant that is a game entry of its own (the same message game, its own table
-        // scene) becomes the current entry, so the table opens in that variant's scene.
+        // scene) becomes the current entry, so the table opens in that variant's scene. A
+        // variant whose room is of the current room's kind shares its table scene (the
+        // landlord's seat counts and rule variants): the current entry stays.
         void FollowVariant(const Ref<RequestApi>& api, int32_t variantId)
         {
             Ref<GameEntry> current = api->currentEntry;
             if (current.Get() == nullptr || current->GameId == variantId || api->gameEntries.Get() == nullptr)
+                return;
+            Ref<RoomEntry> variantRoom = api->FindRoomById(variantId), currentRoom = api->FindRoomById(current->GameId);
+            if (variantRoom.Get() != nullptr && currentRoom.Get() != nullptr && variantRoom->kind == currentRoom->kind)
                 return;
             for (int32_t i = 0; i < api->gameEntries->get_Count(); ++i)
             {

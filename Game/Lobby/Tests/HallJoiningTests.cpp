@@ -154,10 +154,23 @@ namespace hall_joining_tests
             e->QueryValue = gameId;
             return e;
         };
+        auto room = [](int32_t id, int32_t kind) {
+            Ref<game::RoomEntry> r = New<game::RoomEntry>();
+            r->Id = id;
+            r->kind = kind;
+            return r;
+        };
+        Ref<game::RequestApi::RoomEntryList> roomsBefore = api->rooms;
         api->gameEntries = New<game::RequestApi::GameEntryList>();
         api->gameEntries->Add(entry(1, 1));
         api->gameEntries->Add(entry(2, 1));
         api->gameEntries->Add(entry(3, 3));  // another message game
+        api->gameEntries->Add(entry(31, 3));  // a variant of game 3 whose room shares its kind
+        api->rooms = New<game::RequestApi::RoomEntryList>();
+        api->rooms->Add(room(1, 1));
+        api->rooms->Add(room(2, 2));
+        api->rooms->Add(room(3, 3));
+        api->rooms->Add(room(31, 3));
         struct Case
         {
             int32_t from;     // the current entry's GameId
@@ -171,6 +184,7 @@ namespace hall_joining_tests
             { 1, 3, 1 },  // an entry of another message game is not followed
             { 1, 4, 1 },  // no entry of that id
             { 3, 1, 3 },
+            { 3, 31, 3 },  // the same room kind: the same table scene, the entry stays
         };
         Levels({ { 1, 2 } });
         for (const Case& c : cases)
@@ -187,6 +201,7 @@ namespace hall_joining_tests
         // The join was tried each time (no connection here: the client's notice).
         EXPECT_EQ(JoinTries(), std::size(cases));
         api->gameEntries = entriesBefore;
+        api->rooms = roomsBefore;
         api->currentEntry = currentBefore;
         api->currentRoomKind = kindBefore;
         api->gameId = gameBefore;
