@@ -422,7 +422,28 @@ ShapeMass2D ShapeComputeMass(const b2Shape& shape, float density)
 }
 
 // [SECTION] Convex polygon check
+namespace
+{
+    bool WrapValidHull(const b2Vec2* points, int count, float weldSquared, b2Vec2* hullPoints, int& hullCount);
+}
+
+// The library welds and wraps the hull it is given once more, and a gift wrap of a sliver is
+// not stable when the points inside it are gone: the hull must wrap to itself.
 bool ComputeValidConvexHull(const b2Vec2* points, int count, float weldSquared, b2Vec2* hullPoints, int& hullCount)
+{
+    if (!WrapValidHull(points, count, weldSquared, hullPoints, hullCount))
+        return false;
+    b2Vec2 again[b2_maxPolygonVertices];
+    int againCount = 0;
+    if (WrapValidHull(hullPoints, hullCount, weldSquared, again, againCount) && againCount == hullCount)
+        return true;
+    hullCount = 0;
+    return false;
+}
+
+namespace
+{
+bool WrapValidHull(const b2Vec2* points, int count, float weldSquared, b2Vec2* hullPoints, int& hullCount)
 {
     hullCount = 0;
     if (points == nullptr || count < 3 || count > b2_maxPolygonVertices)
@@ -500,6 +521,7 @@ bool ComputeValidConvexHull(const b2Vec2* points, int count, float weldSquared, 
         hullPoints[i] = kept[hull[i]];
     hullCount = n;
     return true;
+}
 }
 
 bool IsValidConvexPolygon(const b2Vec2* points, int count, float weldSquared)

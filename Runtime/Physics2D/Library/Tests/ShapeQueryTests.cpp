@@ -348,9 +348,25 @@ namespace shape_query_tests
             {"not a number", {{0, 0}, {1, 0}, {nan, 1}}, false},
             {"overflowing area", {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}}, false},
             {"sliver", {{0, 0}, {1, 0}, {0.5f, 1e-7f}}, false},
+            // Its hull of three wraps to two once the point inside is gone (the library
+            // wraps the hull it is given again, and stopped on an assertion).
+            {"sliver that wraps apart",
+             {{0x1.2979dcp+15f, -0x1.e78246p+10f}, {0x1.868686p+7f, -0x1.4p+3f}, {0x1.894e34p+14f, -0x1.424728p+10f},
+              {0x1.0d00d8p-127f, 0x1.4p-144f}},
+             false},
         };
         for (const Case& c : cases)
+        {
             EXPECT_EQ(c.valid, IsValidConvexPolygon(c.points.data(), (int)c.points.size(), weld)) << c.what;
+            b2Vec2 taken[8];
+            int takenCount = 0;
+            if (!ComputeValidConvexHull(c.points.data(), (int)c.points.size(), weld, taken, takenCount))
+                continue;
+            // The library keeps every point of an accepted hull.
+            b2PolygonShape polygon;
+            polygon.Set(taken, takenCount);
+            EXPECT_EQ(takenCount, polygon.m_count) << c.what;
+        }
         // The hull comes in the library's order: from the largest x, counter-clockwise.
         const b2Vec2 square[] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
         b2Vec2 hull[8];
