@@ -49,7 +49,7 @@ namespace aicardhost
             return std::string(buffer.GetString(), buffer.GetSize());
         }
 
-        bool ListOf(const std::string& packed, std::vector<int32_t>* values) { return SplitCards(UnpackText(packed), values); }
+        bool CardsOfText(const std::string& packed, std::vector<int32_t>* values) { return SplitCards(UnpackText(packed), values); }
     }
 
     AiCardTable::AiCardTable() = default;
@@ -212,7 +212,7 @@ namespace aicardhost
             case kPhasePlaying:
             {
                 std::vector<int32_t> cards;
-                if (sent.play.seat != seat || !ListOf(sent.play.cards, &cards))
+                if (sent.play.seat != seat || !CardsOfText(sent.play.cards, &cards))
                     return Refused("not a play of the seat", "出牌无法读取");
                 // The table's own record with only the play's fields from the sender.
                 Record table = RecordFor(seat);
@@ -370,7 +370,7 @@ namespace aicardhost
                 break;
             default:
                 move.kind = kPlayMove;
-                if (answered.play.seat != seat || !ListOf(answered.play.cards, &move.values))
+                if (answered.play.seat != seat || !CardsOfText(answered.play.cards, &move.values))
                     move.values.clear();
                 break;
         }
