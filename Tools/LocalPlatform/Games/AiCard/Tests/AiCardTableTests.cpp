@@ -315,6 +315,44 @@ namespace ai_card_table_tests
         EXPECT_EQ(kPhaseWaiting, Sent(out[0]).phase);
     }
 
+    // The farmers' spring: the landlord (seat 1) plays only his first lead, a three; seat 2
+    // answers with the big joker and goes out with a straight, a bomb of twos and the small joker.
+    TEST(AiCardTableTest, AFarmersSpringAfterTheLandlordsOnlyLeadScoresByTheRules)
+    {
+        const Values straight = {V(k4), V(k5), V(k6), V(k7), V(k8), V(k9), V(k10), V(kJ), V(kQ), V(kK), V(kA)};
+        const Values twos = {V(k2), V(k2, 1), V(k2, 2), V(k2, 3)};
+        Values seat2 = {kBigJoker, kSmallJoker};
+        seat2.insert(seat2.end(), straight.begin(), straight.end());
+        seat2.insert(seat2.end(), twos.begin(), twos.end());
+        Values seat1 = {V(k3), V(k3, 1)}, seat3 = {V(k3, 2), V(k3, 3)};
+        for (int face : {k4, k5, k6, k7, k8, k9, k10, kJ, kQ, kK, kA})
+            for (int suit = 1; suit < 4; ++suit)
+                (seat1.size() < 20 ? seat1 : seat3).push_back(V(face, suit));
+        ASSERT_EQ(20u, seat1.size());
+        ASSERT_EQ(17u, seat3.size());
+        Values deck(seat1.begin(), seat1.begin() + 17);
+        deck.insert(deck.end(), seat2.begin(), seat2.end());
+        deck.insert(deck.end(), seat3.begin(), seat3.end());
+        deck.insert(deck.end(), seat1.begin() + 17, seat1.end());
+        AiCardTable table;
+        Outbox out;
+        table.DealValues(deck, 5, out);
+        for (int s = 1; s <= 3; ++s)
+            ASSERT_EQ(Verdict::kMove, Bid(table, s, s == 1 ? 1 : 0, out).verdict);
+        for (int s = 1; s <= 3; ++s)
+            ASSERT_EQ(Verdict::kMove, Choose(table, s, 0, out).verdict);
+        ASSERT_EQ(1, table.Landlord());
+        const Values plays[] = {{V(k3)}, {kBigJoker}, {}, {}, straight, {}, {}, twos, {}, {}, {kSmallJoker}};
+        for (const Values& p : plays)
+            ASSERT_EQ(Verdict::kMove, Play(table, table.TurnSeat(), p, out).verdict) << JoinCards(p);
+        ASSERT_TRUE(table.HandOver());
+        EXPECT_EQ(2, table.Winner());
+        EXPECT_TRUE(table.Spring());
+        EXPECT_EQ(1, table.Bombs());
+        // 1 (the bid) x 2 (the bomb) x 2 (spring) to each farmer.
+        EXPECT_EQ((std::vector<int64_t>{-8, 4, 4}), table.Settle());
+    }
+
     TEST(AiCardTableTest, BotsPlayWholeDealsToAScoreSummingToZero)
     {
         for (uint64_t seed = 1; seed <= 12; ++seed)
