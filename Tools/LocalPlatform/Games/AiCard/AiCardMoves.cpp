@@ -23,7 +23,8 @@ namespace aicardhost
         constexpr int kStraightShortest = 5;
         constexpr int kPairRunShortest = 6;
         constexpr int kCardsPerSingleWing = 4;
-        constexpr int kBombCards = 4;
+        constexpr int kRocketCards = 2;
+        constexpr int kTripleCards = 3;
         constexpr int kFourWithPairsCards = 8;
 
         int IndexOf(int32_t value)
@@ -66,17 +67,17 @@ namespace aicardhost
             using namespace landlordhost;
             switch (combo.type)
             {
-                case kBombClass: return combo.cards == 2 ? kRocket : kBomb;
+                case kBombClass: return combo.cards == kRocketCards ? kRocket : kBomb;
                 case kSingleOrStraight: return combo.cards >= kStraightShortest ? kStraight : kSingle;
                 case kPairs: return combo.cards >= kPairRunShortest ? kPairRun : kPair;
-                case kTriples: return combo.cards > 3 ? kAirplane : kTriple;
+                case kTriples: return combo.cards > kTripleCards ? kAirplane : kTriple;
                 case kTripleWithOne: return combo.cards == kCardsPerSingleWing ? kTripleAndOne : kTripleAndPair;
                 case kFourWithTwo: return combo.cards == kFourWithPairsCards ? kFourWithTwoPairs : kFourWithTwoSingles;
                 case kTriplesWithWings:
                 {
                     int triples = 0;
                     for (const Group& g : combo.groups)
-                        if (g.count == 3 && g.run > triples)
+                        if (g.count == kTripleCards && g.run > triples)
                             triples = g.run;
                     return combo.cards == triples * kCardsPerSingleWing ? kAirplaneWithSingles : kAirplaneWithPairs;
                 }

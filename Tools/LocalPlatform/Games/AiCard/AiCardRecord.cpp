@@ -12,6 +12,11 @@ namespace aicardhost
         constexpr size_t kNoteTextBytes = 200;
         constexpr size_t kPlayBytes = 108;
         constexpr size_t kHeaderBytes = 524;
+        constexpr size_t kValue28At = 28;
+        constexpr size_t kValue52At = 52;
+        constexpr size_t kNoteAt = 304;
+        constexpr size_t kPlayValue4At = 4;    // within a play
+        constexpr size_t kPlayValue92At = 92;  // within a play: then its hand type and the rest
         constexpr size_t kPackedLengthBelow = 256;  // the packed form's length is one character
         constexpr char kFirstPlainCharacter = '/';  // a text all at or above it is not packed
 
@@ -86,10 +91,10 @@ namespace aicardhost
         {
             w.At(at);
             w.U8(p.seat);
-            w.At(at + 4);
+            w.At(at + kPlayValue4At);
             w.I32(p.value4);
             w.Text(p.cards, kPlayCardsBytes);
-            w.At(at + 92);
+            w.At(at + kPlayValue92At);
             w.I32(p.value92);
             w.I32(p.handType);
             w.I32(p.value100);
@@ -102,10 +107,10 @@ namespace aicardhost
             PlayInfo p;
             r.At(at);
             p.seat = r.U8();
-            r.At(at + 4);
+            r.At(at + kPlayValue4At);
             p.value4 = r.I32();
             p.cards = r.Text(kPlayCardsBytes);
-            r.At(at + 92);
+            r.At(at + kPlayValue92At);
             p.value92 = r.I32();
             p.handType = r.I32();
             p.value100 = r.I32();
@@ -131,13 +136,13 @@ namespace aicardhost
         w.Bytes(rec.pair12);
         w.Bytes(rec.pair14);
         w.Text(rec.text16, kText16Bytes);
-        w.At(28);
+        w.At(kValue28At);
         w.I32(rec.value28);
         w.U8(rec.phase);
         w.Bytes(rec.bytes33);
         w.U8(rec.turnSeat);
         w.Text(rec.bottomCards, kBottomCardsBytes);
-        w.At(52);
+        w.At(kValue52At);
         w.I32(rec.value52);
         w.U8(rec.choiceSeat);
         w.U8(rec.choice);
@@ -153,7 +158,7 @@ namespace aicardhost
             w.I32(v);
         for (int16_t v : rec.values296)
             w.I16(v);
-        w.At(304);
+        w.At(kNoteAt);
         w.I32(rec.noteA);
         w.I32(rec.noteB);
         w.Text(rec.noteText, kNoteTextBytes);
@@ -202,13 +207,13 @@ namespace aicardhost
         r.Bytes(rec.pair12);
         r.Bytes(rec.pair14);
         rec.text16 = r.Text(kText16Bytes);
-        r.At(28);
+        r.At(kValue28At);
         rec.value28 = r.I32();
         rec.phase = r.U8();
         r.Bytes(rec.bytes33);
         rec.turnSeat = r.U8();
         rec.bottomCards = r.Text(kBottomCardsBytes);
-        r.At(52);
+        r.At(kValue52At);
         rec.value52 = r.I32();
         rec.choiceSeat = r.U8();
         rec.choice = r.U8();
@@ -224,7 +229,7 @@ namespace aicardhost
             v = r.I32();
         for (int16_t& v : rec.values296)
             v = r.I16();
-        r.At(304);
+        r.At(kNoteAt);
         rec.noteA = r.I32();
         rec.noteB = r.I32();
         rec.noteText = r.Text(kNoteTextBytes);
