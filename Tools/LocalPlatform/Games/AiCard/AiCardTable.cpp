@@ -200,8 +200,9 @@ namespace aicardhost
             case kPhaseBiddingStarts:
             case kPhaseBidding:
             {
-                Record table = RecordFor(seat);
-                if (sent.bidSeat != seat || !LegalBid(table, seat, sent.bidValue))
+                if (sent.bidSeat != seat)
+                    return Refused("a bid for another seat", "只能为自己叫分");
+                if (!LegalBid(RecordFor(seat), seat, sent.bidValue))
                     return Refused("a bid not above the highest", "叫分必须高于当前最高分");
                 return Move(kBidMove, {sent.bidValue});
             }
@@ -212,8 +213,10 @@ namespace aicardhost
             case kPhasePlaying:
             {
                 std::vector<int32_t> cards;
-                if (sent.play.seat != seat || !CardsOfText(sent.play.cards, &cards))
-                    return Refused("not a play of the seat", "出牌无法读取");
+                if (sent.play.seat != seat)
+                    return Refused("a play for another seat", "只能为自己出牌");
+                if (!CardsOfText(sent.play.cards, &cards))
+                    return Refused("cards that do not read", "出牌无法读取");
                 // The table's own record with only the play's fields from the sender.
                 Record table = RecordFor(seat);
                 table.play = {};

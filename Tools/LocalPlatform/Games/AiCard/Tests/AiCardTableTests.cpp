@@ -220,6 +220,7 @@ namespace ai_card_table_tests
             {"no combination", 3, edited(3, [&](Record& r) { r.play.seat = 3, r.play.cards = Packed({three[0], three[4]}); })},
             {"a play out of turn", 1, edited(1, [&](Record& r) { r.play.seat = 1, r.play.cards = Packed({one[0]}); })},
             {"cards that do not read", 3, edited(3, [](Record& r) { r.play.seat = 3, r.play.cards = "x"; })},
+            {"a play for another seat", 3, edited(3, [&](Record& r) { r.play.seat = 1, r.play.cards = Packed({three[0]}); })},
         };
         for (const Case& c : playing)
         {
