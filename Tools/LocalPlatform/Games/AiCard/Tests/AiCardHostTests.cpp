@@ -201,4 +201,53 @@ namespace ai_card_host_tests
         EXPECT_NE(0, run.settled[0]);
         EXPECT_EQ(run.coinChange, run.settled[0]);
     }
+
+    // A tampered record on the wire: the sender alone gets the table's record again, its turn
+    // still its own, and a server notice; the host counts it and the seat may still bid.
+    TEST(AiCardHostTest, ARecordOfAWrongLengthIsAnsweredWithTheTableAndANotice)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(kCatalogue, &catalogue, &error)) << error;
+        OneAccount accounts;
+        tablehost::TableHostOptions options;
+        options.seed = 8;
+        options.log = [](const std::string&) {};
+        tablehost::TableHost host(catalogue, {{"aicard", &MakeAiCardTable, &AiCardSuits}}, accounts, options);
+        virtual_server::VirtualServer server(host);
+        server.Open(kConnection);
+        server.Receive(FrameOf(kLogin, "{}"));
+        server.Receive(FrameOf(kJoin, "{\"level\":0,\"mode\":7,\"extra\":-1}"));
+        Record last;
+        for (const auto& s : server.sent)
+            if (s.connection == kConnection && s.frame.msgId == kTable)
+                ASSERT_TRUE(Decoded(s.frame.body, &last));
+        ASSERT_EQ(kPhaseBiddingStarts, last.phase);
+        ASSERT_EQ(kMySeat, last.turnSeat);
+        const std::vector<uint8_t> packed = Pack(last);
+        const size_t before = server.sent.size();
+        server.Receive(FrameOf(kTable, shedhost::EncodeRecordText(std::string(packed.begin(), packed.end() - 8))));
+        EXPECT_EQ(1, host.Refusals());
+        std::vector<int32_t> ids;
+        Record again;
+        for (size_t k = before; k < server.sent.size(); ++k)
+        {
+            EXPECT_EQ(kConnection, server.sent[k].connection);
+            ids.push_back(server.sent[k].frame.msgId);
+            if (server.sent[k].frame.msgId == kTable)
+                ASSERT_TRUE(Decoded(server.sent[k].frame.body, &again));
+        }
+        EXPECT_EQ((std::vector<int32_t>{kTable, kNotice}), ids);
+        EXPECT_EQ(last, again);
+        const size_t bid = server.sent.size();
+        Record answer = last;
+        answer.phase = kPhaseBidding, answer.bidSeat = kMySeat, answer.bidValue = 1;
+        server.Receive(FrameOf(kTable, aicard_test::Body(answer)));
+        ASSERT_GT(server.sent.size(), bid);
+        Record told;
+        ASSERT_TRUE(Decoded(server.sent[bid].frame.body, &told));
+        EXPECT_EQ(kMySeat, told.bidSeat);
+        EXPECT_EQ(1, told.highBid);
+        EXPECT_EQ(2, told.turnSeat);
+    }
 }
