@@ -2,6 +2,7 @@
 // rules from the kinds below, the seated players paid through the account store.
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
+#include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
 #include "Tools/LocalPlatform/Registry.h"
@@ -17,6 +18,7 @@ namespace localplatform
             {"landlord", &landlordhost::MakeLandlordTable, &landlordhost::LandlordSuits},
             {"landlord-wild", &landlordhost::MakeWildLandlordTable, &landlordhost::LandlordSuits},
             {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits},
+            {"aicard", &aicardhost::MakeAiCardTable, &aicardhost::AiCardSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

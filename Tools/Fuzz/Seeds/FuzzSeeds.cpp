@@ -1283,6 +1283,32 @@ namespace
         Seed("landlord_table_intake", "wild-four-seats", join(0x0b, { bots, bots, bots, bots, bots, bots, bots, bots, bots, chunk(1, 0, std::string("\x01\x00\x03\x01\x05\x04\x00", 7)) }));
     }
 
+    // The AI card table's intake: a seed byte, then chunks of an op, a seat and a length.
+    void AiCardTableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        auto join = [](uint8_t seed, std::initializer_list<Bytes> chunks) {
+            Bytes out{ seed };
+            for (const Bytes& b : chunks)
+                out.insert(out.end(), b.begin(), b.end());
+            return out;
+        };
+        const Bytes bots = chunk(3, 0, {});
+        Bytes deal = join(5, { chunk(1, 0, { 1, 3 }) });
+        for (int k = 0; k < 120; ++k)
+            deal.insert(deal.end(), bots.begin(), bots.end());
+        Seed("ai_card_table_intake", "bid-and-bots", deal);
+        Bytes tampered = join(9, { chunk(0, 0, { 'A', 'A', '=', '=' }), chunk(1, 1, { 2, 2 }), chunk(1, 0, { 1, 0 }), chunk(2, 1, { 0, 59, 3 }),
+                                   bots, bots, bots, bots, bots });
+        for (const Bytes& b : { chunk(1, 0, { 0, 0, 0, 0, 1, 0, 0x81, 3 }), chunk(2, 0, { 0, 68, 0x31 }), chunk(1, 0, { 0, 0, 0, 0, 1, 0 }) })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("ai_card_table_intake", "tampered", tampered);
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3650,6 +3676,7 @@ int main(int argc, char** argv)
     ServerFrameSeeds();
     TableHostIntakeSeeds();
     LandlordTableIntakeSeeds();
+    AiCardTableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

@@ -139,7 +139,9 @@ namespace card_ai_library_tests
         EXPECT_EQ(nullptr, record.cardTable.cards.Get());
     }
 
-    TEST(CardAiStandInTest, AcceptsEveryRecordAndLeavesItUnchanged)
+    // The shipped library judges records: one in no phase of play (byte 32, the phase, is 32
+    // here) is no legal play, has no move to make, and comes back as it went.
+    TEST(CardAiShippedLibraryTest, ARecordWithNoPlayIsRefusedAndLeftUnchanged)
     {
         void* library = dlopen(MORVA_CARD_AI_STAND_IN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, library) << dlerror();
@@ -151,7 +153,7 @@ namespace card_ai_library_tests
         uint8_t buffer[1608];
         for (int32_t i = 0; i < 1608; ++i)
             buffer[i] = (uint8_t)i;
-        EXPECT_EQ(1, isOk(buffer));
+        EXPECT_EQ(0, isOk(buffer));
         EXPECT_EQ(0, getRecard(buffer));
         for (int32_t i = 0; i < 1608; ++i)
             ASSERT_EQ((uint8_t)i, buffer[i]) << i;
