@@ -265,6 +265,10 @@ namespace game
                 break;
             }
             case 2:
+                // Seated back at a table of a sibling entry (game 1's two seats after the hall's
+                // tile of three): the table entry reply names it, and its scene opens.
+                if (Ref<TableConfig> table = api->get_TableConfig(); table.Get() != nullptr)
+                    api->FollowTableEntry(table->gameId);
                 api->ChangeScene(4, me->Slots->at(0));
                 break;
             case 3:

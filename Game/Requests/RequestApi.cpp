@@ -522,6 +522,26 @@ namespace game
 
     void RequestApi::Connect() { ClientConfig::FetchConfig(); }
 
+    bool RequestApi::FollowTableEntry(int32_t gameId)
+    {
+        Ref<GameEntry> current = currentEntry;
+        if (current.Get() == nullptr || current->GameId == gameId || gameEntries.Get() == nullptr)
+            return false;
+        Ref<RoomEntry> room = FindRoomById(gameId), currentRoomEntry = FindRoomById(current->GameId);
+        if (room.Get() != nullptr && currentRoomEntry.Get() != nullptr && room->kind == currentRoomEntry->kind)
+            return false;
+        for (int32_t i = 0; i < gameEntries->get_Count(); ++i)
+        {
+            Ref<GameEntry> entry = gameEntries->get_Item(i);
+            if (entry.Get() != nullptr && entry->GameId == gameId && entry->MessageGameId == current->MessageGameId)
+            {
+                SelectGameEntry(entry);
+                return true;
+            }
+        }
+        return false;
+    }
+
     void RequestApi::SelectGameEntry(Ref<GameEntry> entry)
     {
         Debug::Log(String::Concat(QUORAX_STR("Game entry chosen; none: "), System::ToString(entry.Get() == nullptr)));

@@ -20,7 +20,8 @@
 //     through the root only when its name changes; every switch raises SceneChanged
 //     (previous, new). The value argument is the callers' and not read here.
 //   - Game entry: SelectGameEntry makes an entry current (its id the current kind, its
-//     message game id the id base); SendGameLogin sends 5000 with the bridge's location in
+//     message game id the id base); FollowTableEntry moves to a sibling entry with a table
+//     scene of its own (a chosen variant, the table a returning player is seated back at); SendGameLogin sends 5000 with the bridge's location in
 //     list mode 0, 30012 with the entry's query value in mode 1. SendLocation sends 5037 on
 //     an open connection at a table, reason 888 at most every 20 s.
 //   - Sign-in (Login, Register, SendAccountCheck): the test-mode and guest account pairs are
@@ -288,6 +289,11 @@ namespace game
         void Connect();
         // A null entry logs and changes nothing.
         void SelectGameEntry(Ref<GameEntry> entry);
+        // The game entry of that id becomes current when it is of the current entry's message
+        // game and its room is of another kind than the current entry's (another table scene:
+        // game 1's two seats); an entry whose room shares the kind shares the scene and is not
+        // followed. True when the current entry changed.
+        bool FollowTableEntry(int32_t gameId);
         void ResetEntryState();
         void SaveCredentials(bool save);
         StringRef LoadSavedAccount();

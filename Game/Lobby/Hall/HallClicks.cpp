@@ -118,26 +118,6 @@ namespace game
 
         void Post(Ref<PackHead> header, Ref<System::Object> body) { HttpApi::get_Instance()->Send(header, body, nullptr, true); }
 
-        // A variant that is a game entry of its own (the same message game, its own table
-        // scene) becomes the current entry, so the table opens in that variant's scene. A
-        // variant whose room is of the current room's kind shares its table scene (the
-        // landlord's seat counts and rule variants): the current entry stays.
-        void FollowVariant(const Ref<RequestApi>& api, int32_t variantId)
-        {
-            Ref<GameEntry> current = api->currentEntry;
-            if (current.Get() == nullptr || current->GameId == variantId || api->gameEntries.Get() == nullptr)
-                return;
-            Ref<RoomEntry> variantRoom = api->FindRoomById(variantId), currentRoom = api->FindRoomById(current->GameId);
-            if (variantRoom.Get() != nullptr && currentRoom.Get() != nullptr && variantRoom->kind == currentRoom->kind)
-                return;
-            for (int32_t i = 0; i < api->gameEntries->get_Count(); ++i)
-            {
-                Ref<GameEntry> entry = api->gameEntries->get_Item(i);
-                if (entry.Get() != nullptr && entry->GameId == variantId && entry->MessageGameId == current->MessageGameId)
-                    return api->SelectGameEntry(entry);
-            }
-        }
-
         // The form's two code requests carry the account number, the player id and a number,
         // then the user code and the form text.
         Ref<MsgHead> CodeRequest(int32_t id, int32_t number, StringRef text, StringRef last)
@@ -325,7 +305,7 @@ namespace game
             case kLevel:
                 if (Ref<VariantEntry> variant = As<VariantEntry>(data); variant.Get() != nullptr)
                 {
-                    FollowVariant(api, variant->variantId);
+                    api->FollowTableEntry(variant->variantId);
                     api->JoinRoom(variant->levelIndex, variant->variantId, -1);
                 }
                 break;

@@ -200,6 +200,15 @@ namespace hall_joining_tests
         }
         // The join was tried each time (no connection here: the client's notice).
         EXPECT_EQ(JoinTries(), std::size(cases));
+        // A returning player's table entry: followed to a scene of its own only.
+        api->SelectGameEntry(api->FindGameEntry(1));
+        EXPECT_FALSE(api->FollowTableEntry(1));
+        EXPECT_TRUE(api->FollowTableEntry(2));
+        EXPECT_EQ(Utf8(api->GetSceneName(kTableSceneIndex)), std::to_string(kTableSceneBase + 2));
+        api->SelectGameEntry(api->FindGameEntry(3));
+        EXPECT_FALSE(api->FollowTableEntry(31));
+        EXPECT_FALSE(api->FollowTableEntry(99));
+        EXPECT_EQ(api->currentEntry->GameId, 3);
         api->gameEntries = entriesBefore;
         api->rooms = roomsBefore;
         api->currentEntry = currentBefore;

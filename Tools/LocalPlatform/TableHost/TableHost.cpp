@@ -380,7 +380,9 @@ namespace tablehost
         // The message game's levels as the hall shows them, every entry a variant. A list
         // hall's variant 0 is the table its seat pick sits at (the first row's), so the hall
         // shows a row per seat of it.
-        std::string TableEntry(int32_t messageGame) const
+        // seatedEntry: the entry of the table the user is seated at (0: none), which the reply
+        // names so that a returning player's client opens that table's scene.
+        std::string TableEntry(int32_t messageGame, int32_t seatedEntry = 0) const
         {
             const bool listHall = IsListHall(messageGame);
             namespace names = packnames::TableConfig;
@@ -450,7 +452,7 @@ namespace tablehost
             w.Key(names::layoutKind);
             w.Int(listHall ? kLayoutSeatRows : kLayoutLevelRows);
             w.Key(names::gameId);
-            w.Int(rows.front()->entry);
+            w.Int(seatedEntry != 0 ? seatedEntry : rows.front()->entry);
             w.Key(names::excludeLastLevel);
             w.Int(0);
             w.Key(names::tableSwitch);
@@ -479,14 +481,16 @@ namespace tablehost
             ForgetOlderConnections(link.userId, frame.connection);
             if (options.loggedIn)
                 options.loggedIn(server, frame.connection, link.userId);
-            server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame)));
+            int seatNumber = 0;
+            Table* seated = FindSeatOf(link.userId, &seatNumber);
+            const int32_t seatedEntry = seated != nullptr && seated->game->messageGame == messageGame ? seated->game->entry : 0;
+            server.Send(frame.connection, loopback::FrameSpec(Id(messageGame, kTableEntryCode), TableEntry(messageGame, seatedEntry)));
             if (Room* room = OpenRoomOfUser(link.userId); room != nullptr && room->game.messageGame == messageGame)
             {
                 links[frame.connection].room = room->id;
                 SendRoom(server, frame.connection, *room);
             }
-            int seatNumber = 0;
-            if (Table* table = FindSeatOf(link.userId, &seatNumber); table != nullptr)
+            if (Table* table = seated; table != nullptr)
                 SeatBack(server, *table, seatNumber, frame.connection);
             else if (IsListHall(messageGame))
                 server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToRoomList, "")));

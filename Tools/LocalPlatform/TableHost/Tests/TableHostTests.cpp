@@ -866,6 +866,28 @@ namespace table_host_tests
         EXPECT_EQ(CoinsOf(rig->Accounts(), kPlayer1), playerBefore + over.scoreDelta[(size_t)a.mySeat - 1]);
     }
 
+    // The table entry reply names the entry of the table a returning player sits at, so its
+    // client opens that table's scene (the two seats' though the hall's tile is the three's).
+    TEST_F(TableHostTest, TheTableEntryReplyOfAReturningPlayerNamesItsTablesEntry)
+    {
+        Start(30, QuickOptions());
+        auto first = std::make_unique<Player>(rig->Port(), kPlayer1, 2);
+        ASSERT_TRUE(first->LogIn());
+        ASSERT_FALSE(first->frames.empty());
+        ASSERT_EQ(first->frames[0].msgId, kEntry);
+        EXPECT_EQ(Json(first->frames[0].body)["gameId"].GetInt(), 1);  // not seated: the first row's
+        ASSERT_TRUE(first->Join(2, 0));
+        ASSERT_EQ(first->mySeat, 1);
+        first->client.Close();
+        first.reset();
+        Player back(rig->Port(), kPlayer1, 2);
+        back.acting = false;
+        ASSERT_TRUE(back.LogIn());
+        ASSERT_TRUE(PlayUntil({&back}, [&] { return back.mySeat != 0; }, kWait));
+        ASSERT_EQ(back.frames[0].msgId, kEntry);
+        EXPECT_EQ(Json(back.frames[0].body)["gameId"].GetInt(), 2);
+    }
+
     TEST_F(TableHostTest, AHandWhosePlayerHasGoneIsPlayedToTheEndAndTheAccountPays)
     {
         tablehost::TableHostOptions options = QuickOptions();
