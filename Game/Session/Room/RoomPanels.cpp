@@ -108,6 +108,13 @@ namespace game
     }
 
     // [SECTION] Result
+    ResultRow::ResultRow()
+    {
+        FinalStyles = Array<Ref<System::Object>>::New(2);
+        FinalStyles->at(0) = New<System::Object>();
+        FinalStyles->at(1) = New<System::Object>();
+    }
+
     void ResultRow::Fill(Ref<SeatScore> score, float multiplier)
     {
         if (multiplier < 0.0f)

@@ -168,7 +168,9 @@ namespace game
         QUORAX_CLASS(ResultRow, "", "ResultRow", MorvaEngine::ManagedBehaviour)
 
     public:
-        ResultRow() {}
+        // Two style markers of its own: FinalStyles is no serialized field, so a row made from
+        // a prefab has them too.
+        ResultRow();
         // A negative multiplier counts as 0. Style 0 for a Total of 1 or more, else style 1;
         // the sign only above 0.
         void Fill(Ref<SeatScore> score, float multiplier);
