@@ -3,6 +3,8 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Room/SessionTexts.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -11,7 +13,12 @@ namespace game
 {
     void StartHelper::StartRoom()
     {
-        if (OwnerId <= 0 || OwnerId != SessionController::CurrentUserId())
+        // Set at the room's table; on the room page the current room names its owner.
+        int32_t owner = OwnerId;
+        if (owner <= 0)
+            if (Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom; room.Get() != nullptr)
+                owner = room->OwnerId;
+        if (owner <= 0 || owner != SessionController::CurrentUserId())
         {
             LevelLog::Info(QUORAX_STR("Room start asked by a member who is not the owner."));
             NoticeService::get_Instance()->Show(session_texts::OwnerStartsOnly());

@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] StartHelper: the room panel's start helper of the UI framework: the owner it is set
 // to (the room owner's user id, -1 until set), which its start controls act for. StartRoom (its
-// start button) asks the server to start the room (5015 true) when the user is that owner; any
-// other member is told that only the owner starts it, and nothing is sent.
+// start button) asks the server to start the room (5015 true) when the user is that owner (the
+// current room's owner while none is set); any other member is told that only the owner starts
+// it, and nothing is sent.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -170,6 +170,12 @@ namespace game
         RoomModeGroup->SetActive(mode == 0);
     }
 
+    void RoomInfoPanel::OnEnable()
+    {
+        if (Object::op_Implicit(TabList) && Object::op_Implicit(SessionController::Instance))
+            Init(nullptr);
+    }
+
     void RoomInfoPanel::ResetTabs()
     {
         if (!KeepTab)
@@ -451,6 +457,7 @@ QUORAX_REGISTER(game::RoomInfoPanel, game::kGameImage)
     QUORAX_METHOD(TabCount);
     QUORAX_METHOD(FillTabs);
     QUORAX_METHOD(ShowGameRoomPanel);
+    QUORAX_METHOD(OnEnable);
     QUORAX_METHOD(SelectMultiplierEntry);
     QUORAX_METHOD(OnPointerClick);
     QUORAX_METHOD(OpenKeypad);

@@ -216,6 +216,9 @@ namespace game
     public:
         RoomInfoPanel() {}
         void Init(Ref<System::Object> argument) override;
+        // Shown as a page of the room screen (its object activated), the panel opens: Init.
+        // Nothing while its tab list or the room screen is missing.
+        void OnEnable();
         void ResetTabs();
         static int32_t TabCount();  // needs SessionController.Instance
         void FillTabs();

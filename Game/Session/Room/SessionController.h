@@ -361,6 +361,7 @@ namespace game
         static Ref<Array<StringRef>> LookUpFirstPart(Ref<UiItem> item, Ref<NameTable> table, int32_t& value);
 
         // [SECTION] Pages
+        // The base's selection, then the room page (2) shows its title and board (ShowRoomTitle 2).
         void SwitchPage(int32_t page, ObjectArray args);
         void SelectPage(int32_t index, ObjectArray args) override;  // the base's callers reach SwitchPage
         static void ShowRoomPage();

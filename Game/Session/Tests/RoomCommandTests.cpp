@@ -203,6 +203,9 @@ namespace
         const Case cases[] = {
             { "0 finished rounds", "finished_rounds", none, inRoom, { Shows("3") }, nullptr },
             { "1 total rounds", "total_rounds", none, inRoom, { Shows("8") }, nullptr },
+            // The lookup page's refresh reaches the room page's counts while no room exists.
+            { "0 outside a room", "finished_rounds", none, nothing, { Shows("-") }, nullptr },
+            { "1 outside a room", "total_rounds", none, nothing, { Shows("-") }, nullptr },
             { "2 the room number", "room_number", none, inRoom, { Shows("123456") }, nullptr },
             { "2 outside the room", "room_number", none, nothing, { Shows("-") }, nullptr },
             { "3 the card count", "card_count", none, nothing, { Shows("9") }, nullptr },
@@ -314,7 +317,6 @@ namespace
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("variant_name")); }));
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("data_text")); }));
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { controller->RefreshItem(Item("seat_view")); })) << "a name of one part";
-        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("finished_rounds")); })) << "no room";
         // An item its own handler takes is left to it.
         Ref<UiItem> taken = Probe();
         Cast<ItemHandler>(taken->Handler)->takes = true;
