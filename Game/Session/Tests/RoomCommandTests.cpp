@@ -348,6 +348,28 @@ namespace
     }
 
     // [SECTION] Clicks
+    TEST_F(RoomCommandTest, TheHubsClicksReachTheScreenOnlyForItsOwnItems)
+    {
+        struct Case
+        {
+            const char* what;
+            std::function<Ref<MorvaEngine::GameObject>()> parent;
+            int32_t digits;  // the pad's digits after the click
+        };
+        const Case cases[] = {
+            { "an item of another screen", [this] { return Object("Elsewhere"); }, 0 },
+            { "an item of a page", [this] { return controller->Pages->get_Item(0); }, 1 },
+            { "an item of the end result panel", [this] { return controller->EndResultPanel->get_gameObject(); }, 2 },
+        };
+        for (const Case& c : cases)
+        {
+            Ref<UiItem> item = ScriptUnder<UiItem>("digit#7", c.parent());
+            controller->OnHubClick(item, nullptr);
+            EXPECT_EQ(controller->DigitPad->position, c.digits) << c.what;
+        }
+        EXPECT_EQ(PadText().substr(0, 2), "77");
+    }
+
     TEST_F(RoomCommandTest, BackLeavesEachPageItsOwnWay)
     {
         struct Case
