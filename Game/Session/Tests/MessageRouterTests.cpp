@@ -679,6 +679,26 @@ namespace
         EXPECT_TRUE(Logged(0, "5015: False"));
     }
 
+    TEST_F(RoomServerTest, SixDigitsTappedOnThePadJoinTheRoomOfThatNumber)
+    {
+        Serve({});
+        // As the screen's start wires it.
+        controller->DigitPad->onComplete = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(controller);
+        // Each tap is a hub click of the screen's digit items: a wrong digit, cleared; a slip, deleted.
+        const char* taps[] = { "digit#9", "digit#-1", "digit#5", "digit#2", "digit#7", "digit#-2", "digit#8", "digit#4", "digit#2", "digit#6" };
+        for (const char* name : taps)
+        {
+            EXPECT_EQ(Sent(kBase + 5013), nullptr) << "before " << name;
+            controller->OnHubClick(ScriptUnder<game::UiItem>(name, controller->Pages->get_Item(0)), nullptr);
+        }
+        ASSERT_TRUE(WaitSent(kBase + 5013));
+        loopback::EnterRoomRequest join;
+        ASSERT_TRUE(loopback::ReadEnterRoom(Sent(kBase + 5013)->body, &join));
+        EXPECT_EQ(join.roomNumber, "528426");
+        EXPECT_EQ(controller->DigitPad->position, 0) << "the pad is empty for the next number";
+        EXPECT_EQ(Sent(kBase + 5013, 1), nullptr);
+    }
+
     TEST_F(RoomServerTest, TheStartHelperAsksTheStartOnlyForTheRoomsOwner)
     {
         Serve({});
