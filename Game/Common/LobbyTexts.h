@@ -290,7 +290,7 @@ namespace game::lobby_texts::hall
 
     // [SECTION] Clicks: the hall prefab's binding names by action number (no name has
     // number 29), the badge group, the guide's finish item and the requests' texts.
-    inline constexpr int32_t kActionCount = 45;
+    inline constexpr int32_t kActionCount = 46;
     inline constexpr const char* kActionNames[kActionCount] = {
         "btnCloseRecord",  "btnCloseStatus", "btnStatus",      "btnMail",         "btnCloseMail",   "btnPanel0",      "btnPanel2",
         "btnClosePanel2",  "btnPanel3",      "btnSound",       "btnNotices",      "btnPanel4",      "btnClosePanel4", "btnSpecial",
@@ -298,7 +298,7 @@ namespace game::lobby_texts::hall
         "btnLevel",        "btnCloseChooser", "btnLevelRow",   "btnIdle",         "btnCloseGames",  "btnTableSeat",   "btnListMode0",
         "btnListMode1",    nullptr,          "btnReconnect",   "btnPanel1",       "btnInfo",        "btnCloseInfo",   "btnItems",
         "btnCloseItems",   "btnRecords",     "btnCloseRecords", "btnRecordDates", "btnRecordDetails", "btnRecordDate", "btnCloseJoin",
-        "btnJoin",         "btnSendCode",    "btnSubmitCode",
+        "btnJoin",         "btnSendCode",    "btnSubmitCode",  "btnPrivateRoom",
     };
     inline constexpr const char* kBadgeGroup = "badges";
     inline constexpr const char* kGuideFinishName = "guideFinish";
@@ -308,6 +308,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kChannelGameLog = "Hall: the channel's game";
     inline constexpr const char* kLevelRowClickLog = "Hall: a level row was chosen";
     inline constexpr const char* kNoTableLog = "Hall: a seat was chosen without a current table";
+    inline constexpr const char* kNoRoomScreenLog = "Hall: the private-room screen could not be opened";
     inline constexpr const char* kCodeSentLog = "Hall: the code was asked for ";
     inline constexpr const char* kCodeSubmitLog = "Hall: the code was sent for ";
     inline constexpr const char* kCodeSubmitSeparator = " with ";

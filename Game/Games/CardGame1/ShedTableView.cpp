@@ -289,6 +289,12 @@ namespace game
     {
         if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
             hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&ShedTableView<S>::OnHubClick>(Ref<ShedTableView<S>>(this)));
+        // The room screen learns whether this is a room's table (seated: its room view over the
+        // table) before the table reads IsSeated; at any other table it closes. A controller
+        // without its screen (no Root: not made from the room screen's prefab) has no view to show.
+        if (Ref<SessionController> session = SessionController::Instance;
+            MorvaEngine::Object::op_Implicit(session) && MorvaEngine::Object::op_Implicit(session->Root))
+            session->PrepareForTable();
         dragActive = false;
         pointerData = New<MorvaEngine::EventSystems::PointerEventData>(MorvaEngine::EventSystems::EventSystem::get_current());
         Ref<GameRoot> root = GameRoot::get_Instance();

@@ -28,6 +28,7 @@
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Game/UI/MailBoxPanel.h"
@@ -58,9 +59,9 @@ namespace game
             kGameEntry, kChannelGame, kChannelRoom, kLevel, kHideChooser, kLevelRow, kIdle, kCloseGames,
             kTableSeat, kListMode0, kListMode1, kUnnamed, kReconnect, kPanel1, kShowInfo, kHideInfo,
             kShowItems, kHideItems, kShowRecords, kHideRecords, kRecordDates, kRecordDetails, kRecordDate,
-            kHideJoin, kJoin, kSendCode, kSubmitCode,
+            kHideJoin, kJoin, kSendCode, kSubmitCode, kPrivateRoom,
         };
-        static_assert(kSubmitCode + 1 == hall::kActionCount);
+        static_assert(kPrivateRoom + 1 == hall::kActionCount);
         constexpr int32_t kUserQuery = 0;
         constexpr int32_t kRecordsQuery = 1;
         constexpr int32_t kFreeState = 0;
@@ -417,6 +418,19 @@ namespace game
                     parts->at(3) = System::ToString(number);
                     MorvaEngine::Debug::Log(String::Concat(parts));
                 }
+                break;
+            }
+            case kPrivateRoom:
+            {
+                // The room screen of the game entered: lookup by number, or the room the user is in.
+                SessionController::EnsureCreated();
+                Ref<SessionController> session = SessionController::Instance;
+                if (!Alive(session))
+                {
+                    LevelLog::Error(game::Text(hall::kNoRoomScreenLog));
+                    break;
+                }
+                session->Show(Array<Ref<System::Object>>::New(0));
                 break;
             }
             default: break;

@@ -141,11 +141,15 @@ namespace game
         StringRef text;  // null: no text to set
         switch (key)
         {
+            // Without a current room (the lookup page's refresh) the counts show the placeholder:
+            // a refresh goes over every item of the screen, the room page's too.
             case kFinishedRounds:
-                text = System::ToString(session->CurrentRoom->FinishedRounds);
+                text = session->CurrentRoom.Get() != nullptr ? System::ToString(session->CurrentRoom->FinishedRounds) : texts::ItemPlaceholder();
                 break;
             case kTotalRounds:
-                text = System::ToString(session->CurrentRoom->Rules->TotalRounds);
+                text = session->CurrentRoom.Get() != nullptr && session->CurrentRoom->Rules.Get() != nullptr
+                           ? System::ToString(session->CurrentRoom->Rules->TotalRounds)
+                           : texts::ItemPlaceholder();
                 break;
             case kRoomNumber:
                 SetVisual(item, String::Empty(),

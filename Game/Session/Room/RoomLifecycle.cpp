@@ -8,6 +8,7 @@
 #include "Game/Common/AutoStartControl.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VoiceManager.h"
@@ -79,6 +80,8 @@ namespace game
 
     void SessionController::Start()
     {
+        // The screen's items are heard through the game's hub: without one no click arrives.
+        GameEventHub::GetOrInstall();
         PagedScreenBase::Start();
         RequestedRoomView = 0;
         Ref<SessionController> self = Self();
@@ -163,6 +166,26 @@ namespace game
     {
         Instance->OnObjectClick(component->get_gameObject());
         return true;
+    }
+
+    bool SessionController::OwnsItem(Ref<UiItem> item)
+    {
+        if (!Object::op_Implicit(item))
+            return false;
+        Ref<MorvaEngine::Transform> resultRoot = Object::op_Implicit(EndResultPanel) ? EndResultPanel->get_transform() : nullptr;
+        Ref<MorvaEngine::Transform> root = Object::op_Implicit(Root) ? Root->get_transform() : nullptr;
+        for (Ref<MorvaEngine::Transform> t = item->get_transform(); Object::op_Implicit(t); t = t->get_parent())
+            if ((root.Get() != nullptr && t.Get() == root.Get()) || (resultRoot.Get() != nullptr && t.Get() == resultRoot.Get()))
+                return true;
+        return false;
+    }
+
+    void SessionController::OnHubClick(Ref<UiItem> item, Ref<String> text)
+    {
+        if (ForwardEvent(item, text))
+            return;
+        if (OwnsItem(item))
+            OnClick(item, text);
     }
 
     Ref<ItemBinder> SessionController::get_ItemBinder() { return ItemBinder::Bind<&SessionController::RefreshItem>(Self()); }

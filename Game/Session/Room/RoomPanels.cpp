@@ -108,6 +108,13 @@ namespace game
     }
 
     // [SECTION] Result
+    ResultRow::ResultRow()
+    {
+        FinalStyles = Array<Ref<System::Object>>::New(2);
+        FinalStyles->at(0) = New<System::Object>();
+        FinalStyles->at(1) = New<System::Object>();
+    }
+
     void ResultRow::Fill(Ref<SeatScore> score, float multiplier)
     {
         if (multiplier < 0.0f)
@@ -161,6 +168,12 @@ namespace game
         const int32_t mode = SessionController::Instance->PlayMode;
         TitleText->set_text(mode == 0 ? texts::InfoTitleRoom() : texts::InfoTitleClub());
         RoomModeGroup->SetActive(mode == 0);
+    }
+
+    void RoomInfoPanel::OnEnable()
+    {
+        if (Object::op_Implicit(TabList) && Object::op_Implicit(SessionController::Instance))
+            Init(nullptr);
     }
 
     void RoomInfoPanel::ResetTabs()
@@ -444,6 +457,7 @@ QUORAX_REGISTER(game::RoomInfoPanel, game::kGameImage)
     QUORAX_METHOD(TabCount);
     QUORAX_METHOD(FillTabs);
     QUORAX_METHOD(ShowGameRoomPanel);
+    QUORAX_METHOD(OnEnable);
     QUORAX_METHOD(SelectMultiplierEntry);
     QUORAX_METHOD(OnPointerClick);
     QUORAX_METHOD(OpenKeypad);

@@ -168,7 +168,9 @@ namespace game
         QUORAX_CLASS(ResultRow, "", "ResultRow", MorvaEngine::ManagedBehaviour)
 
     public:
-        ResultRow() {}
+        // Two style markers of its own: FinalStyles is no serialized field, so a row made from
+        // a prefab has them too.
+        ResultRow();
         // A negative multiplier counts as 0. Style 0 for a Total of 1 or more, else style 1;
         // the sign only above 0.
         void Fill(Ref<SeatScore> score, float multiplier);
@@ -214,6 +216,9 @@ namespace game
     public:
         RoomInfoPanel() {}
         void Init(Ref<System::Object> argument) override;
+        // Shown as a page of the room screen (its object activated), the panel opens: Init.
+        // Nothing while its tab list or the room screen is missing.
+        void OnEnable();
         void ResetTabs();
         static int32_t TabCount();  // needs SessionController.Instance
         void FillTabs();

@@ -57,6 +57,12 @@ namespace game
     using MorvaEngine::Object;
     using System::String;
 
+    namespace
+    {
+        constexpr int32_t kRoomPage = 2;
+        constexpr int32_t kRoomTitleKind = 2;  // the room's number, or the queried room's title
+    }
+
     void SessionController::StaticConstructor()
     {
         PageCode = 0;
@@ -371,6 +377,10 @@ namespace game
         PagedScreenBase::SelectPage(page, args);
         PageThreeHidden->SetActive(page != 3);
         StartHelper->get_gameObject()->SetActive(false);
+        // The room page names its room and hands the shown room's board to the seat views; a
+        // page without a room to name keeps its title.
+        if (page == kRoomPage && (ShownRoomView != 0 || RoomSession::get_Instance()->CurrentRoom.Get() != nullptr))
+            ShowRoomTitle(kRoomTitleKind, false);
         if (VoicePlayer.Get() != nullptr)
             VoicePlayer->Invoke((uint8_t)PreviousPage, (uint8_t)CurrentPage, false);
         Refresh();

@@ -159,11 +159,15 @@ namespace game
         // 11 or fewer raises), the voice manager's VoicePlayed, each seat's release and home
         // position (a sixth seat raises), VoicePlayer and the auto-start's finish.
         void Start();
+        // The hub's clicks of the screen's own items (under Root or the end result panel) are
+        // the screen's clicks; the pages see them first.
+        void OnHubClick(Ref<UiItem> item, Ref<System::String> text) override;
         // Unwires what Start and EnsureCreated wired; an exception while leaving the bridge's
         // and GameBase's events is caught and ignored, each event on its own.
         void OnDestroy();
         void ShowWhenInRoom();
         static bool ForwardObjectClick(Ref<MorvaEngine::Component> component);
+        bool OwnsItem(Ref<UiItem> item);  // under Root or the end result panel
         // RefreshItem as a list binder (each call a new delegate; equal ones remove alike).
         Ref<ItemBinder> get_ItemBinder();
         void OnRoomState();
@@ -357,6 +361,7 @@ namespace game
         static Ref<Array<StringRef>> LookUpFirstPart(Ref<UiItem> item, Ref<NameTable> table, int32_t& value);
 
         // [SECTION] Pages
+        // The base's selection, then the room page (2) shows its title and board (ShowRoomTitle 2).
         void SwitchPage(int32_t page, ObjectArray args);
         void SelectPage(int32_t index, ObjectArray args) override;  // the base's callers reach SwitchPage
         static void ShowRoomPage();

@@ -137,6 +137,7 @@ namespace game::session_texts
     MORVA_SESSION_TEXT(DismissKey, "room_dismiss")  // the box id of the dialog whose yes sends 5012
     MORVA_SESSION_TEXT(DismissTitle, "解散房间")
     MORVA_SESSION_TEXT(DismissText, "确定为所有玩家解散房间吗？")
+    MORVA_SESSION_TEXT(OwnerStartsOnly, "只有房主可以开始游戏。")  // the start helper, to a member
     MORVA_SESSION_TEXT(SeatButton, "seat")  // kSeatButton below
     MORVA_SESSION_TEXT(RoomNumberInput, "room_number_input")  // the room-number input's name part 0
     MORVA_SESSION_TEXT(SeatSeparator, " -> ")

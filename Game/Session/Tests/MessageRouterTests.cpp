@@ -3,6 +3,7 @@
 // every handled message; and, against the loopback game server, what the room screen sends
 // and a whole room session from the session start to a room query reply.
 #include "Game/Session/Tests/Support/RoomFixture.h"
+#include "Game/UI/StartHelper.h"
 
 #include <arpa/inet.h>
 
@@ -676,6 +677,75 @@ namespace
         EXPECT_EQ(Sent(kBase + 5015, 1)->body, "false");
         EXPECT_EQ(Sent(kBase + 5020)->body, R"({"Kind":3,"GameId":12})");
         EXPECT_TRUE(Logged(0, "5015: False"));
+    }
+
+    TEST_F(RoomServerTest, SixDigitsTappedOnThePadJoinTheRoomOfThatNumber)
+    {
+        Serve({});
+        // As the screen's start wires it.
+        controller->DigitPad->onComplete = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(controller);
+        // Each tap is a hub click of the screen's digit items: a wrong digit, cleared; a slip, deleted.
+        const char* taps[] = { "digit#9", "digit#-1", "digit#5", "digit#2", "digit#7", "digit#-2", "digit#8", "digit#4", "digit#2", "digit#6" };
+        for (const char* name : taps)
+        {
+            EXPECT_EQ(Sent(kBase + 5013), nullptr) << "before " << name;
+            controller->OnHubClick(ScriptUnder<game::UiItem>(name, controller->Pages->get_Item(0)), nullptr);
+        }
+        ASSERT_TRUE(WaitSent(kBase + 5013));
+        loopback::EnterRoomRequest join;
+        ASSERT_TRUE(loopback::ReadEnterRoom(Sent(kBase + 5013)->body, &join));
+        EXPECT_EQ(join.roomNumber, "528426");
+        EXPECT_EQ(controller->DigitPad->position, 0) << "the pad is empty for the next number";
+        EXPECT_EQ(Sent(kBase + 5013, 1), nullptr);
+    }
+
+    TEST_F(RoomServerTest, TheStartHelperAsksTheStartOnlyForTheRoomsOwner)
+    {
+        Serve({});
+        constexpr int32_t kOther = 777;
+        constexpr int32_t kNoRoom = 0;
+        struct Case
+        {
+            const char* what;
+            int32_t helperOwner;  // -1: unset
+            int32_t roomOwner;
+            bool starts;
+        };
+        const Case cases[] = {
+            { "unset, another member owns the room", -1, kOther, false },
+            { "unset and no room", -1, kNoRoom, false },
+            { "set to another member", kOther, kMe, false },
+            { "unset, the user owns the room", -1, kMe, true },
+            { "set to the user at the table", kMe, kOther, true },
+        };
+        size_t starts = 0, markers = 0;
+        for (const Case& c : cases)
+        {
+            RoomSession::get_Instance()->CurrentRoom = nullptr;
+            if (c.roomOwner != kNoRoom)
+                UseRoom(FourRoom())->OwnerId = c.roomOwner;
+            Ref<game::StartHelper> helper = AddScript<game::StartHelper>(c.what);
+            helper->OwnerId = c.helperOwner;
+            const size_t notices = Notices().size();
+            helper->StartRoom();
+            // A request after it, waited for: any start would be on the wire before it.
+            SessionController::SendRoomRequest5014();
+            ASSERT_TRUE(WaitSent(kBase + 5014, markers++)) << c.what;
+            if (c.starts)
+            {
+                ASSERT_NE(Sent(kBase + 5015, starts), nullptr) << c.what;
+                EXPECT_EQ(Sent(kBase + 5015, starts)->body, "true") << c.what;
+                ++starts;
+                EXPECT_FALSE(helper->get_gameObject()->get_activeSelf()) << c.what;
+                EXPECT_EQ(Notices().size(), notices) << c.what;
+            }
+            else
+            {
+                EXPECT_EQ(Notices().size(), notices + 1) << c.what;
+                EXPECT_EQ(Notices().back(), Utf8(game::session_texts::OwnerStartsOnly())) << c.what;
+            }
+            EXPECT_EQ(Sent(kBase + 5015, starts), nullptr) << c.what;
+        }
     }
 
     TEST_F(RoomServerTest, ACreatedRoomCarriesTheEntrysRulesAsTheGamesPanelFilledThem)

@@ -203,6 +203,9 @@ namespace
         const Case cases[] = {
             { "0 finished rounds", "finished_rounds", none, inRoom, { Shows("3") }, nullptr },
             { "1 total rounds", "total_rounds", none, inRoom, { Shows("8") }, nullptr },
+            // The lookup page's refresh reaches the room page's counts while no room exists.
+            { "0 outside a room", "finished_rounds", none, nothing, { Shows("-") }, nullptr },
+            { "1 outside a room", "total_rounds", none, nothing, { Shows("-") }, nullptr },
             { "2 the room number", "room_number", none, inRoom, { Shows("123456") }, nullptr },
             { "2 outside the room", "room_number", none, nothing, { Shows("-") }, nullptr },
             { "3 the card count", "card_count", none, nothing, { Shows("9") }, nullptr },
@@ -314,7 +317,6 @@ namespace
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("variant_name")); }));
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("data_text")); }));
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { controller->RefreshItem(Item("seat_view")); })) << "a name of one part";
-        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { controller->RefreshItem(Item("finished_rounds")); })) << "no room";
         // An item its own handler takes is left to it.
         Ref<UiItem> taken = Probe();
         Cast<ItemHandler>(taken->Handler)->takes = true;
@@ -346,6 +348,28 @@ namespace
     }
 
     // [SECTION] Clicks
+    TEST_F(RoomCommandTest, TheHubsClicksReachTheScreenOnlyForItsOwnItems)
+    {
+        struct Case
+        {
+            const char* what;
+            std::function<Ref<MorvaEngine::GameObject>()> parent;
+            int32_t digits;  // the pad's digits after the click
+        };
+        const Case cases[] = {
+            { "an item of another screen", [this] { return Object("Elsewhere"); }, 0 },
+            { "an item of a page", [this] { return controller->Pages->get_Item(0); }, 1 },
+            { "an item of the end result panel", [this] { return controller->EndResultPanel->get_gameObject(); }, 2 },
+        };
+        for (const Case& c : cases)
+        {
+            Ref<UiItem> item = ScriptUnder<UiItem>("digit#7", c.parent());
+            controller->OnHubClick(item, nullptr);
+            EXPECT_EQ(controller->DigitPad->position, c.digits) << c.what;
+        }
+        EXPECT_EQ(PadText().substr(0, 2), "77");
+    }
+
     TEST_F(RoomCommandTest, BackLeavesEachPageItsOwnWay)
     {
         struct Case

@@ -141,6 +141,12 @@ namespace room_host_tests
         EXPECT_EQ(room->Members->at(0)->UserId, kOwner);
         EXPECT_EQ(Utf8(room->Members->at(0)->Name), "玩家一");
         EXPECT_TRUE(SessionController::IsUserInRoom(room));
+        // The opener's whole membership (mode 0) follows: one member, the owner.
+        const loopback::Frame membership = owner.Until(kRoomMembers, kWait);
+        ASSERT_EQ(membership.msgId, kRoomMembers);
+        EXPECT_EQ(Json(membership.body)["Mode"].GetInt(), 0);
+        Deliver(membership);
+        EXPECT_EQ(session->CurrentRoom->CountMembers(), 1);
 
         // Joined by number with the client's record; the owner's membership update names the guest.
         Ref<game::ReqG5013> join = New<game::ReqG5013>();

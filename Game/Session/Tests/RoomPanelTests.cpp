@@ -248,6 +248,43 @@ namespace
         EXPECT_TRUE(times->HiddenObject->get_activeSelf());
     }
 
+    TEST_F(RoomPanelTest, ARowMadeWithoutStylesStillFillsWithTwoDistinctOnes)
+    {
+        Ref<game::ResultRow> row = MakeResultRow(Object("Rows"));
+        row->FinalStyles = New<game::ResultRow>()->FinalStyles;  // what a prefab's row holds
+        Ref<SeatScore> score = New<SeatScore>();
+        score->UserId = 700;
+        score->Total = 2;
+        row->Fill(score, 1.0f);
+        Ref<System::Object> win = row->FinalLabel->Style;
+        score->Total = -1;
+        row->Fill(score, 1.0f);
+        ASSERT_NE(win.Get(), nullptr);
+        ASSERT_NE(row->FinalLabel->Style.Get(), nullptr);
+        EXPECT_NE(win.Get(), row->FinalLabel->Style.Get());
+        EXPECT_EQ(Utf8(row->FinalLabel->get_Tag()), "-1");
+    }
+
+    TEST_F(RoomPanelTest, ShownAsAPageTheInfoPanelOpensOnlyWithItsTabListAndTheScreen)
+    {
+        Ref<TestRoomPanel> twelve = AddRoomPanelPrefab(kGame, 300.0f, 120.0f);
+        Ref<RoomInfoPanel> info = MakeInfoPanel();
+        Ref<game::ListView> tabs = info->TabList;
+        info->TabList = nullptr;
+        info->OnEnable();
+        EXPECT_EQ(controller->GameRoomPanel.Get(), nullptr) << "no tab list: nothing opens";
+        info->TabList = tabs;
+        Ref<SessionController> screen = SessionController::Instance;
+        SessionController::Instance = nullptr;
+        info->OnEnable();
+        EXPECT_EQ(controller->GameRoomPanel.Get(), nullptr) << "no room screen: nothing opens";
+        SessionController::Instance = screen;
+        info->OnEnable();
+        EXPECT_EQ(controller->GameRoomPanel.Get(), twelve.Get());
+        EXPECT_EQ(Utf8(info->TitleText->get_text()), Utf8(texts::InfoTitleRoom()));
+        EXPECT_EQ(info->TabList->items->get_Count(), 1);
+    }
+
     TEST_F(RoomPanelTest, ResultRowsStyleAndSignTheirTotals)
     {
         struct Case

@@ -407,6 +407,22 @@ namespace
         EXPECT_EQ(controller->PreviousPage, 3);
     }
 
+    TEST_F(RoomTest, TheRoomPageShowsItsRoomsTitleAndBoardOnlyWhenSwitchedTo)
+    {
+        Ref<MorvaEngine::UI::Text> title = controller->RoomTitleItem->label;
+        title->set_text(Str("kept"));
+        controller->SwitchPage(2, Array<Ref<System::Object>>::New(0));
+        EXPECT_EQ(Utf8(title->get_text()), "kept") << "no room to name";
+        UseRoom(MakeRoom("42", { { kMe, "Me" } }));
+        controller->BuildCurrentBoard(false);
+        controller->SwitchPage(0, Array<Ref<System::Object>>::New(0));
+        EXPECT_EQ(Utf8(title->get_text()), "kept") << "the lookup page leaves the title";
+        EXPECT_EQ(controller->ParamNodes->get_Item(0)->value.Get(), nullptr);
+        controller->SwitchPage(2, Array<Ref<System::Object>>::New(0));
+        EXPECT_EQ(Utf8(title->get_text()), Utf8(game::session_texts::RoomTitlePrefix()) + "000042");
+        EXPECT_EQ(Cast<SeatScore>(controller->ParamNodes->get_Item(0)->value).Get(), controller->CurrentScores->at(0).Get());
+    }
+
     TEST_F(RoomTest, RoomTitlesGoThroughTheItemSetter)
     {
         UseRoom(MakeRoom("42", { { kMe, "Me" } }));

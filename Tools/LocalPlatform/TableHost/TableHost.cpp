@@ -1137,6 +1137,14 @@ namespace tablehost
             server.Send(connection, loopback::FrameSpec(Id(room.game.messageGame, kRoomUpdateCode), loopback::RoomInfoBody(Sample(room))));
         }
 
+        // The whole membership (5017 mode 0) to a member who just entered: what brings the
+        // client's room screen to the room's page.
+        void SendMembership(loopback::ServerControl& server, int connection, const Room& room)
+        {
+            server.Send(connection, loopback::FrameSpec(Id(room.game.messageGame, kRoomMembersCode),
+                                                        loopback::RoomMembersBody(kMembersWhole, 0, std::string(), Sample(room))));
+        }
+
         void RoomRefused(loopback::ServerControl& server, const loopback::Frame& frame, const char* what, const char* notice)
         {
             Refused(what, frame.connection);
@@ -1222,6 +1230,7 @@ namespace tablehost
                 request.totalRounds, request.optionText.c_str());
             rooms.push_back(std::move(room));
             SendRoom(server, frame.connection, *rooms.back());
+            SendMembership(server, frame.connection, *rooms.back());
         }
 
         void JoinRoom(loopback::ServerControl& server, const loopback::Frame& frame, Link& link)
@@ -1252,6 +1261,7 @@ namespace tablehost
             lastRoomOf[link.userId] = room->id;
             Log("\"%s\" joins room %s", link.account.c_str(), room->number.c_str());
             SendRoom(server, frame.connection, *room);
+            SendMembership(server, frame.connection, *room);
             ToMembers(server, *room, kRoomMembersCode, loopback::RoomMembersBody(kMemberJoined, free->userId, free->name, Sample(*room)), link.userId);
         }
 

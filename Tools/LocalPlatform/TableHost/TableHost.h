@@ -44,8 +44,8 @@
 //   - Rooms. 5011 {Room: {Rules: {TotalRounds, GameId: the entry (0: the message game's first
 //     row), OptionText, ...}}} opens a room for 1 to 99 rounds under a six-digit number drawn
 //     from the seed; its owner is the first member and gets the room (5016, state 5 until the
-//     start). 5013 {Text1: the number} joins it: the joiner gets 5016, the others 5017 (mode
-//     1). 5012, 5014 and 5015 false answer 5016; 5015 true from the owner starts it: bots take
+//     start) and its membership (5017 mode 0). 5013 {Text1: the number} joins it: the joiner
+//     gets 5016 and 5017 mode 0, the others 5017 (mode 1). 5012, 5014 and 5015 false answer 5016; 5015 true from the owner starts it: bots take
 //     the free seats (5017 mode 0 with every member) and the members are seated as at a join
 //     (their player records carry the room in `TableValue`).
 //     Each hand's score times the row's first level's stake goes into the room's rounds (5018

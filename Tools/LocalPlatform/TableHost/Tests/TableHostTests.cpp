@@ -1115,6 +1115,11 @@ namespace table_host_tests
         owner.client.Send(kOpenRoom, OpenRoomBody(rounds, entry, options), owner.userId);
         const loopback::Frame opened = owner.Take(owner.client.Until(kRoomUpdate, kWait));
         const JsonDocument room = Json(opened.body);
+        // The opener's whole membership (5017 mode 0) follows its room.
+        const loopback::Frame whole = owner.Take(owner.client.Until(kRoomMembers, kWait));
+        const JsonDocument members = Json(whole.body);
+        if (whole.msgId != kRoomMembers || !members.IsObject() || members["Mode"].GetInt() != 0)
+            return std::string();
         return opened.msgId == kRoomUpdate && room.IsObject() && room["RoomNumber"].IsString() ? room["RoomNumber"].GetString() : std::string();
     }
 
@@ -1146,11 +1151,25 @@ namespace table_host_tests
             EXPECT_TRUE(room["Members"][1].IsNull());
             EXPECT_TRUE(room["Members"][2].IsNull());
         }
+        // The opener was told the whole membership too (OpenRoom took it): one member, the owner.
+        {
+            const JsonDocument members = Json(LastBody(a, kRoomMembers));
+            EXPECT_EQ(members["Members"][0]["UserId"].GetInt(), kPlayer1);
+            EXPECT_TRUE(members["Members"][1].IsNull());
+        }
 
-        // The second client joins by the number: it gets the room, the owner the membership.
+        // The second client joins by the number: it gets the room and the whole membership, the
+        // owner the membership naming the joiner.
         b.client.Send(kJoinRoom, JoinRoomBody(number), kMessenger);
         ASSERT_EQ(b.Take(b.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
         EXPECT_EQ(Json(LastBody(b, kRoomUpdate))["Members"][1]["UserId"].GetInt(), kMessenger);
+        {
+            const loopback::Frame whole = b.Take(b.client.Until(kRoomMembers, kWait));
+            ASSERT_EQ(whole.msgId, kRoomMembers);
+            const JsonDocument members = Json(whole.body);
+            EXPECT_EQ(members["Mode"].GetInt(), 0);
+            EXPECT_EQ(members["Members"][1]["UserId"].GetInt(), kMessenger);
+        }
         const loopback::Frame joined = a.Take(a.client.Until(kRoomMembers, kWait));
         ASSERT_EQ(joined.msgId, kRoomMembers);
         {
@@ -1180,10 +1199,12 @@ namespace table_host_tests
         const JsonDocument seated = Json(LastBody(a, kSignInReply));
         EXPECT_EQ(seated["Type"].GetInt(), 2);
         EXPECT_GT(seated["Player"]["TableValue"].GetInt(), 0);
+        // The owner's memberships: its opening's, the join's and the start's (bots seated).
         const std::vector<JsonDocument> whole = Bodies(a, kRoomMembers);
-        ASSERT_EQ(whole.size(), 2u);
-        EXPECT_EQ(whole[1]["Mode"].GetInt(), 0);
-        const int32_t bot = whole[1]["Members"][2]["UserId"].GetInt();
+        ASSERT_EQ(whole.size(), 3u);
+        EXPECT_EQ(whole[1]["Mode"].GetInt(), 1);
+        EXPECT_EQ(whole[2]["Mode"].GetInt(), 0);
+        const int32_t bot = whole[2]["Members"][2]["UserId"].GetInt();
         EXPECT_NE(bot, 0);
         EXPECT_NE(bot, kPlayer1);
         EXPECT_NE(bot, kMessenger);
@@ -1301,6 +1322,7 @@ namespace table_host_tests
 
         b.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
         ASSERT_EQ(b.Take(b.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+        ASSERT_EQ(b.Take(b.client.Until(kRoomMembers, kWait)).msgId, kRoomMembers);
         ASSERT_EQ(a.Take(a.client.Until(kRoomMembers, kWait)).msgId, kRoomMembers);
         run({
             {&c, kJoinRoom, JoinRoomBody(number), "房间已满"},
@@ -1347,6 +1369,7 @@ namespace table_host_tests
             EXPECT_TRUE(members["Members"][1].IsNull());
             c.client.Send(kJoinRoom, JoinRoomBody(number), kGuest);
             ASSERT_EQ(c.Take(c.client.Until(kRoomUpdate, kWait)).msgId, kRoomUpdate);
+            ASSERT_EQ(c.Take(c.client.Until(kRoomMembers, kWait)).msgId, kRoomMembers);
             EXPECT_EQ(Json(LastBody(c, kRoomUpdate))["Members"][1]["UserId"].GetInt(), kGuest);
             // The owner goes: the room ends for the others, and its number is gone.
             a.reset();
