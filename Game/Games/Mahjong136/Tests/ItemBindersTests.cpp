@@ -179,7 +179,7 @@ namespace item_binders_tests
     TEST_F(ItemBindersTest, TheResultRowShowsSeatGainsAndKind)
     {
         Ref<ResultRowBinder> binder = AddScript<ResultRowBinder>("Results");
-        Ref<ResultRow> row = New<ResultRow>();
+        Ref<TileResultRow> row = New<TileResultRow>();
         Ref<UiItem> item = Item("row", row);
         Ref<ResultRowView> view = AddScriptTo<ResultRowView>(item->get_gameObject());
         auto text = [&](const char* name) { return AddScriptTo<Text>(Engine().CreateGameObject(name)); };

@@ -139,7 +139,7 @@ namespace game::mahjong136
     // [SECTION] ResultRowBinder
     bool ResultRowBinder::Bind(Ref<UiItem> item)
     {
-        Ref<ResultRow> row = ElementOf<ResultRow>(item);
+        Ref<TileResultRow> row = ElementOf<TileResultRow>(item);
         if (!row)
             return false;
         Ref<ResultRowView> view = item->GetComponent<ResultRowView>();
@@ -230,7 +230,7 @@ QUORAX_REGISTER(game::mahjong136::TileRecord, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::ResultRow, game::kGameImage)
+QUORAX_REGISTER(game::mahjong136::TileResultRow, game::kGameImage)
 {
     QUORAX_FIELD(seatIndex);
     QUORAX_FIELD(marked);

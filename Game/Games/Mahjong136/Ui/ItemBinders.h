@@ -8,7 +8,7 @@
 //   - TileRecordBinder (TileRecord): the state image shown while the switch state is off; the
 //     tile sprite (codes[0] below -19: the special atlas with codes[1]); per-record amounts
 //     (codes[0] -3, -5 or -8: in black, else through the per-record callback) and flags.
-//   - ResultRowBinder (ResultRow): the seat name (empty past seat 3), the marker, the name
+//   - ResultRowBinder (TileResultRow): the seat name (empty past seat 3), the marker, the name
 //     and the three gains with their signs, styles and the kind icon on the item's row view.
 //   - PhraseItemBinder (a boxed phrase index): the phrase of the current quick-phrase list.
 //   - SwitchItemBinder (SwitchItem): the on or off sprite and colours of its style, while the
@@ -71,12 +71,12 @@ namespace game::mahjong136
         Ref<Array<Ref<TileAmount>>> records;
     };
 
-    class ResultRow final : public System::Object
+    class TileResultRow final : public System::Object
     {
-        QUORAX_CLASS(ResultRow, "", "ResultRow", System::Object)
+        QUORAX_CLASS(TileResultRow, "", "TileResultRow", System::Object)
 
     public:
-        ResultRow() {}
+        TileResultRow() {}
         int32_t seatIndex;
         bool marked;
         Ref<System::String> name;
