@@ -267,7 +267,7 @@ namespace game
             case 2:
                 // Seated back at a table of a sibling entry (game 1's two seats after the hall's
                 // tile of three): the table entry reply names it, and its scene opens.
-                if (Ref<TableConfig> table = api->get_TableConfig(); table.Get() != nullptr)
+                if (Ref<TableConfig> table = api->get_TableConfig(); table.Get() != nullptr && !api->tableAsked)
                     api->FollowTableEntry(table->gameId);
                 api->ChangeScene(4, me->Slots->at(0));
                 break;

@@ -294,6 +294,9 @@ namespace game
         // game 1's two seats); an entry whose room shares the kind shares the scene and is not
         // followed. True when the current entry changed.
         bool FollowTableEntry(int32_t gameId);
+        // A join (5001) was sent since the last game login: a table that follows is the one
+        // asked for; without one, the table is a returning player's own.
+        bool tableAsked = false;
         void ResetEntryState();
         void SaveCredentials(bool save);
         StringRef LoadSavedAccount();

@@ -96,6 +96,7 @@ namespace game
         body->level = level;
         body->mode = mode;
         body->extra = extra;
+        tableAsked = true;
         Connection()->SendMessage(NewHead(get_IdBase() + 5001), body);
     }
 
@@ -154,6 +155,7 @@ namespace game
             Debug::LogError(QUORAX_STR("Game login without a game entry: nothing sent."));
             return;
         }
+        tableAsked = false;
         const int32_t mode = RoomOrderStore::get_Mode();
         if (mode == 0)
         {
