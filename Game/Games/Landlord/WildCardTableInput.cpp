@@ -134,6 +134,13 @@ namespace game::landlord
     }
 
     // [SECTION] Clicks
+    void WildCardTableView::OnHubClick(Ref<UiItem> item, Ref<String> text)
+    {
+        (void)text;
+        if (MorvaEngine::Object::op_Implicit(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
+    }
+
     void WildCardTableView::OnClick(Ref<UiItem> item, Ref<System::Object> extra)
     {
         (void)extra;
