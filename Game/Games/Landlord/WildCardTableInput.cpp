@@ -278,7 +278,10 @@ namespace game::landlord
             return RouterGameBase::Leave();
         Ref<SessionController> session = SessionController::Instance;
         Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
-        if (session.Get() == nullptr || !session->get_IsSeated() || room.Get() == nullptr)
+        // A coin table has no room: it is left as the other card tables are.
+        if (room.Get() == nullptr)
+            return RouterGameBase::Leave();
+        if (session.Get() == nullptr || !session->get_IsSeated())
             return;
         const bool expired = SessionController::IsRoomExpired();
         const int32_t a = room->FinishedRounds, b = room->RoomValueA;
