@@ -337,7 +337,8 @@ QUORAX_REGISTER(game::ClickCardView, game::kGameImage)
     QUORAX_METHOD(Awake);
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(Show);
-    QUORAX_METHOD(OnPointerOver);
-    QUORAX_METHOD(OnPointerExit);
+    // The engine's pointer messages to the object the pointer is over.
+    QUORAX_METHOD_NAMED(OnPointerOver, "OnMouseOver");
+    QUORAX_METHOD_NAMED(OnPointerExit, "OnMouseExit");
     QUORAX_METHOD(ToggleLift);
 }

@@ -27,7 +27,8 @@ namespace game
             get_gameObject()->SetActive(false);
             return -1;
         }
-        player = RequestApi::get_Instance()->FindPlayerById(playerId);
+        // The id is the record's user id (what GetPlayerIdAt answers).
+        player = RequestApi::get_Instance()->FindPlayerByUserId(playerId);
         get_gameObject()->SetActive(true);
         return playerId;
     }

@@ -431,6 +431,7 @@ namespace
         kColor,
         kAsset,      // one build asset by name, of the row's prefix
         kAssetList,  // an array of them
+        kCamera,     // a camera of the scene, "@path" to its object
     };
     struct NativeValueName
     {
@@ -446,6 +447,7 @@ namespace
         std::vector<NativeValueName> names;  // an int field's names
         const char* assetPrefix = nullptr;   // an asset field's kind of asset
         void (*setAssets)(Object& object, const std::vector<InstanceID>& assets) = nullptr;
+        void (*setCamera)(Object& object, Camera& camera) = nullptr;
     };
 
     UI::Canvas& AsCanvas(Object& object) { return static_cast<UI::Canvas&>(object); }
@@ -469,6 +471,9 @@ namespace
             { "Canvas", "overrideSorting", NativeKind::kBool, [](Object& o, double v, const float*) { AsCanvas(o).SetOverrideSorting(v != 0); }, {} },
             { "Canvas", "pixelPerfect", NativeKind::kBool, [](Object& o, double v, const float*) { AsCanvas(o).SetPixelPerfect(v != 0); }, {} },
             { "Canvas", "planeDistance", NativeKind::kFloat, [](Object& o, double v, const float*) { AsCanvas(o).SetPlaneDistance((float)v); }, {} },
+            // A camera canvas draws through this camera, in depth with what the camera draws.
+            { "Canvas", "worldCamera", NativeKind::kCamera, nullptr, {}, nullptr, nullptr,
+              [](Object& o, Camera& camera) { AsCanvas(o).SetCamera(&camera); } },
             { "CanvasGroup", "alpha", NativeKind::kFloat, [](Object& o, double v, const float*) { AsGroup(o).SetAlpha((float)v); }, {} },
             { "CanvasGroup", "interactable", NativeKind::kBool, [](Object& o, double v, const float*) { AsGroup(o).SetInteractable(v != 0); }, {} },
             { "CanvasGroup", "blocksRaycasts", NativeKind::kBool, [](Object& o, double v, const float*) { AsGroup(o).SetBlocksRaycasts(v != 0); }, {} },
@@ -549,6 +554,7 @@ bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fi
         double number = 0.0;
         float color[4] = { 0, 0, 0, 1 };
         std::vector<InstanceID> assets;
+        Camera* camera = nullptr;
         // An asset of the row's kind, by its build name.
         auto readAsset = [&](const ContentNode& node) {
             if (!node.IsString() || node.text.rfind(row->assetPrefix, 0) != 0)
@@ -561,6 +567,18 @@ bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fi
         };
         switch (row->kind)
         {
+            case NativeKind::kCamera:
+            {
+                if (!value.IsString() || value.text.empty() || value.text[0] != kReferenceMark)
+                    return Fail(field, 0, "\"" + Text(field.name) + "\" names a camera's object, \"@path\"", error);
+                GameObject* object = scope.FindObject(value.text.substr(1).c_str());
+                if (object == nullptr)
+                    return Fail(field, 0, "no object \"" + value.text.substr(1) + "\" in this scene", error);
+                camera = object->QueryComponent<Camera>();
+                if (camera == nullptr)
+                    return Fail(field, 0, "\"" + value.text.substr(1) + "\" has no camera (its camera comes before the canvas)", error);
+                break;
+            }
             case NativeKind::kAsset:
                 if (!readAsset(value))
                     return false;
@@ -603,7 +621,9 @@ bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fi
                 break;
             }
         }
-        if (row->setAssets != nullptr)
+        if (row->setCamera != nullptr)
+            row->setCamera(component, *camera);
+        else if (row->setAssets != nullptr)
             row->setAssets(component, assets);
         else
             row->set(component, number, color);

@@ -984,6 +984,10 @@ bool AddNativeComponents(SerializedFileWriter& writer, int file, const core::str
                          const std::vector<DataFolderNativeComponent>& natives, const std::vector<PathedObject>& pathed,
                          const ContentScope& scope, core::string& error)
 {
+    // The objects made so far, for the fields that name one (a canvas's camera).
+    ContentScope withObjects = scope;
+    for (const PathedObject& object : pathed)
+        withObjects.AddObject(object.path, object.gameObject);
     for (const DataFolderNativeComponent& native : natives)
     {
         GameObject* host = FindPathed(pathed, native.gameObject);
@@ -996,7 +1000,7 @@ bool AddNativeComponents(SerializedFileWriter& writer, int file, const core::str
                                      : Format("the build has no component class %s for '%s'", native.className.c_str(), native.gameObject.c_str()));
             return false;
         }
-        if (!ApplyNativeFields(*component, native.fields, scope, error))
+        if (!ApplyNativeFields(*component, native.fields, withObjects, error))
             return false;
     }
     return true;

@@ -220,4 +220,18 @@ namespace
     }
 }
 
+    // The engine sends its pointer messages by these names, looking the method up by its
+    // registered name from the object's class through its bases: a card must answer them.
+    TEST(ClickCardViewMessages, TheEnginesPointerMessagesReachTheCard)
+    {
+        auto answers = [](const QuoraxClass* klass, const char* message) {
+            for (; klass != nullptr; klass = QuoraxClassGetParent(klass))
+                if (QuoraxClassGetMethodFromName(klass, message, 0) != nullptr)
+                    return true;
+            return false;
+        };
+        for (const QuoraxClass* klass : { ClassOf<game::ClickCardView>(), ClassOf<game::CardView>() })
+            for (const char* message : { "OnMouseOver", "OnMouseExit" })
+                EXPECT_TRUE(answers(klass, message)) << message;
+    }
 }  // namespace card_faces_tests

@@ -134,6 +134,13 @@ namespace game::landlord
     }
 
     // [SECTION] Clicks
+    void WildCardTableView::OnHubClick(Ref<UiItem> item, Ref<String> text)
+    {
+        (void)text;
+        if (MorvaEngine::Object::op_Implicit(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
+    }
+
     void WildCardTableView::OnClick(Ref<UiItem> item, Ref<System::Object> extra)
     {
         (void)extra;
@@ -271,7 +278,10 @@ namespace game::landlord
             return RouterGameBase::Leave();
         Ref<SessionController> session = SessionController::Instance;
         Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
-        if (session.Get() == nullptr || !session->get_IsSeated() || room.Get() == nullptr)
+        // A coin table has no room: it is left as the other card tables are.
+        if (room.Get() == nullptr)
+            return RouterGameBase::Leave();
+        if (session.Get() == nullptr || !session->get_IsSeated())
             return;
         const bool expired = SessionController::IsRoomExpired();
         const int32_t a = room->FinishedRounds, b = room->RoomValueA;

@@ -4,6 +4,7 @@
 #include "Game/Common/CardView.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameSound.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -101,8 +102,19 @@ namespace game::landlord
             ShowEntry(kRestartEntry, false);
         if (MorvaEngine::Object::op_Implicit(table->tablePanel))
             table->tablePanel->exitAction = System::Action<>::Bind<&WildCardTableView::OnLeave>(Ref<WildCardTableView>(this));
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the hub.
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&WildCardTableView::OnHubClick>(Ref<WildCardTableView>(this)));
         if (Ref<WildCardRouter> router = WildCardRouter::get_Current(); router.Get() != nullptr)
             router->BindTable();
+    }
+
+    void WildCardTableView::OnDestroy()
+    {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&WildCardTableView::OnHubClick>(Ref<WildCardTableView>(this)));
+        UnbindRouter();
     }
 
     void WildCardTableView::ApplyRoomOptions()
@@ -491,6 +503,7 @@ QUORAX_REGISTER(game::landlord::WildCardTableView, game::kGameImage)
     QUORAX_METHOD(RaiseHint);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(OnPanelClick);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(OnLeave);
     QUORAX_METHOD(AutoPlay);
     QUORAX_METHOD(AutoAction);

@@ -144,7 +144,7 @@ namespace game::landlord
         Ref<MorvaEngine::Component> get_PopupPanel();
         void Awake() { BindRouter(); }
         void Start() { Begin(); }
-        void OnDestroy() { UnbindRouter(); }
+        void OnDestroy();
         void BindRouter();
         void Begin();
         void ApplyRoomOptions();
@@ -205,6 +205,8 @@ namespace game::landlord
         void PlaySelection();
         bool RaiseHint();
         void OnClick(Ref<UiItem> item, Ref<System::Object> extra);
+        // The game's event hub hears every item's click; the table's own items reach OnClick.
+        void OnHubClick(Ref<UiItem> item, Ref<System::String> text);
         void OnPanelClick(Ref<UiItem> item);
         void OnLeave() override;
         Routine AutoPlay();

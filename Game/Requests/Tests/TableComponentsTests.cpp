@@ -196,6 +196,22 @@ namespace
         EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
     }
 
+    // The table's records as the game server sends them name the player by the user id
+    // alone (the record's other id field stays 0): the plate finds its player by that id.
+    TEST_F(SeatStatusViewTest, APlayerNamedOnlyByItsUserIdIsShown)
+    {
+        for (int32_t i : { 0, 2 })
+            api->players->get_Item(i)->PlayerId = 0;
+        api->players->get_Item(0)->PlayerId = 42;  // another record's user id: not this one
+        view->seatIndex = 2;
+        view->Refresh(0);
+        EXPECT_EQ(view->playerId, 42);
+        EXPECT_EQ(Shown(), "Player 2 / 3000");
+        view->seatIndex = 0;
+        view->Refresh(0);
+        EXPECT_EQ(Shown(), "Player 0 / 1000");
+    }
+
     TEST_F(SeatStatusViewTest, TheMarkersFollowTheStateTheFlagAndTheActiveSeat)
     {
         view->seatIndex = 2;

@@ -220,6 +220,12 @@ namespace content_build_tests
           "Scenes/A.json:5: Canvas has no field \"colour\" the build sets" },
         { "native_value", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\", \"fields\": {\"renderMode\": \"Sideways\"}}") } },
           "Scenes/A.json:5: \"renderMode\" is a whole number or a name the build knows" },
+        { "canvas_camera_not_a_path", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\", \"fields\": {\"worldCamera\": \"Root/Child\"}}") } },
+          "Scenes/A.json:5: \"worldCamera\" names a camera's object, \"@path\"" },
+        { "canvas_camera_missing", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\", \"fields\": {\"worldCamera\": \"@Root/Nobody\"}}") } },
+          "Scenes/A.json:5: no object \"Root/Nobody\" in this scene" },
+        { "canvas_camera_of_no_camera", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\", \"fields\": {\"worldCamera\": \"@Root/Child\"}}") } },
+          "Scenes/A.json:5: \"Root/Child\" has no camera" },
         { "graphic_without_rect", { { "Scenes/A.json", "{\"buildIndex\": 0, \"objects\": [\n  {\"path\": \"A\", \"components\": [\n {\"type\": \"Text\"}]}]}" } },
           "Scenes/A.json:3: Text needs a rect transform on 'A'" },
         { "parent_after_child", { { "Scenes/A.json", "{\"buildIndex\": 0, \"objects\": [\n  {\"path\": \"A/B\"},\n  {\"path\": \"A\"}]}" } },
@@ -263,6 +269,19 @@ namespace content_build_tests
 
     INSTANTIATE_TEST_SUITE_P(Faults, ContentFault, ::testing::ValuesIn(kFaults),
                              [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+    // A canvas drawn through a camera of its scene: the camera's object listed before it.
+    TEST_F(ContentBuild, ACanvasTakesACameraOfItsScene)
+    {
+        const std::string scene =
+            "{\"buildIndex\": 0, \"objects\": [\n"
+            "  {\"path\": \"Cam\", \"transform\": {\"position\": [0, 0, -100]}, \"components\": [{\"type\": \"Camera\", \"fields\": {\"orthographic\": true}}]},\n"
+            "  {\"path\": \"Back\", \"rect\": {\"size\": [100, 100]}, \"components\": [{\"type\": \"Canvas\", \"fields\": {\"renderMode\": \"ScreenSpaceCamera\", "
+            "\"worldCamera\": \"@Cam\", \"planeDistance\": 150}}]}]}\n";
+        const fs::path bundle = m_Scratch / "bundle";
+        const ProgramRun run = RunBuilder({ "--content=" + Content({ { "Scenes/A.json", scene } }).string(), bundle.string() }, m_Scratch);
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
 
     TEST_F(ContentBuild, ALaterBuildOfGoodContentReplacesAFailedOnesLeftovers)
     {

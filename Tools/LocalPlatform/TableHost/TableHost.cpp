@@ -666,8 +666,12 @@ namespace tablehost
             FillWithBots(*table);
             Log("\"%s\" sits at table %d seat %d (entry %d, level %d)", account.c_str(), table->id, seatNumber, game->entry, level);
             ToPlayers(server, *table, kSeatListCode, SeatList(*table));
-            StartHand(server, *table);
+            // The seat's reply (its record seated) before the deal: the deal's table messages
+            // then put the client's own record in the table state, in which its table takes
+            // the messages queued while its scene loaded; after them, the seated record would
+            // leave them queued for good.
             server.Send(frame.connection, loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(*table, seatNumber))));
+            StartHand(server, *table);
         }
 
         Table* FirstWaiting(const TableGame& game, int level)
@@ -1324,11 +1328,12 @@ namespace tablehost
             Log("room %s starts at table %d", room.number.c_str(), table->id);
             ToMembers(server, room, kRoomMembersCode, loopback::RoomMembersBody(kMembersWhole, 0, std::string(), Sample(room)));
             ToPlayers(server, *table, kSeatListCode, SeatList(*table));
-            StartHand(server, *table);
+            // Each member's reply before the deal, as at a coin table.
             for (size_t i = 0; i < table->seats.size(); ++i)
                 if (table->seats[i].holder == Holder::kPlayer && table->seats[i].connection != 0)
                     server.Send(table->seats[i].connection,
                                 loopback::FrameSpec(kSignInReplyId, SignInReply(kSignInToTable, PlayerRecord(*table, (int)i + 1))));
+            StartHand(server, *table);
         }
 
         // A finished hand of a room's table: its coins go into the room's rounds, not yet to

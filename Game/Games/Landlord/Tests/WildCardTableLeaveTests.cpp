@@ -58,6 +58,25 @@ namespace wild_card_table_leave_tests
         EXPECT_NE(LastBoxId(), texts::kLeaveBox);
     }
 
+    // A coin table (no room) with its table bound: the leave goes back from the table (the
+    // leave request), or asks first while a player's game runs.
+    TEST_F(WildCardTableLeaveTest, LeavingACoinTableGoesBackFromTheTable)
+    {
+        MakeTable(3, 0);
+        ASSERT_EQ(game::RoomSession::get_Instance()->CurrentRoom.Get(), nullptr);
+        ASSERT_NE(api->get_CurrentTable().Get(), nullptr);
+        {
+            GameLogCapture log;
+            view->OnLeave();
+            EXPECT_TRUE(log.Contains("Back from state"));
+            EXPECT_TRUE(ShownBoxes().empty());
+        }
+        api->players->get_Item(1)->State = 4;
+        GameLogCapture log;
+        view->OnLeave();
+        EXPECT_FALSE(log.Contains("Back from state"));
+    }
+
     TEST_F(WildCardTableLeaveTest, LeavingASeatedRoomAsksBeforeItBeginsAndIsRefusedWhileUnderWay)
     {
         struct Case

@@ -557,6 +557,7 @@ namespace wild_card_table_view_tests
 
 #include "Game/Common/CardAction.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 
 namespace wild_card_table_view_tests
@@ -646,6 +647,33 @@ namespace wild_card_table_view_tests
         view->UnbindRouter();
         WildCardTableView::SendAction(1, 1003, nullptr, 0);
         EXPECT_EQ(connection.FramesOf(kTableMessage, 7, 300).size(), 6u);
+    }
+}
+
+namespace wild_card_table_view_tests
+{
+    // A click as the engine delivers it: the item's channel-1 event reaches the game's event
+    // hub, which the table listens to from its start; only the table's own items act.
+    TEST_F(WildCardTableSendTest, TheTablesButtonsReachItThroughTheEventHubAndOtherItemsDoNot)
+    {
+        MakeTable(3, 1);
+        LoopbackConnection connection(Root());
+        api->gameId = kGameId;
+        ASSERT_TRUE(connection.Connect());
+        Ref<game::GameEventHub> hub = As<game::GameEventHub>(game::UiEventHub::Current);
+        ASSERT_NE(hub.Get(), nullptr);
+        Ref<game::UiItem> own = AddScriptTo<game::UiItem>(Engine().CreateGameObject("score_bid#3", table->get_gameObject()));
+        Ref<game::UiItem> elsewhere = AddScript<game::UiItem>("score_bid#1");
+        hub->OnChannel1(elsewhere, nullptr);
+        hub->OnChannel1(own, nullptr);
+        std::vector<loopback::Frame> frames = connection.FramesOf(kTableMessage, 1, 3000);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].body, "{\"seat\":1,\"code\":1001,\"value\":9}");
+        // A table gone from the scene hears nothing more.
+        view->OnDestroy();
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(connection.FramesOf(kTableMessage, 2, 300).size(), 1u);
+        view = nullptr;
     }
 }
 

@@ -81,10 +81,12 @@ namespace game_test
         {
             if (view.Get() != nullptr)
             {
-                try { view->UnbindRouter(); } catch (const QuoraxExceptionWrapper& e) { ADD_FAILURE() << "unbind: " << Utf8(e.Exception()->ToString()); }
+                try { view->OnDestroy(); } catch (const QuoraxExceptionWrapper& e) { ADD_FAILURE() << "unbind: " << Utf8(e.Exception()->ToString()); }
             }
             game::GameBase::current = nullptr;
             game::GameBase::registrationCount = 0;
+            // A test that made a second table leaves the first one listening: each test its own hub.
+            game::UiEventHub::Current = nullptr;
             fake_engine::CoroutineDriver::StopAll();
             fake_engine::CoroutineHooks::Reset();
             if (seated)

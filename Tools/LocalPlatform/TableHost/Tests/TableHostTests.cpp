@@ -109,12 +109,15 @@ namespace table_host_tests
         {
             client.Send(kJoin, body, userId);
             const size_t before = frames.size();
-            for (double end = host_rig::Now() + kWait; host_rig::Now() < end && mySeat == 0;)
+            const size_t dealsBefore = Count(kTable);
+            for (double end = host_rig::Now() + kWait; host_rig::Now() < end && (mySeat == 0 || Count(kTable) == dealsBefore);)
                 Take(client.Next(end - host_rig::Now()));
             std::vector<int32_t> ids;
             for (size_t i = before; i < frames.size(); ++i)
                 ids.push_back(frames[i].msgId);
-            return ids == std::vector<int32_t>{kSeats, kTable, kSignInReply};
+            // The seated reply comes before the deal: a client that takes its table messages
+            // only while its own record is at the table must not get the seated record after them.
+            return ids == std::vector<int32_t>{kSeats, kSignInReply, kTable};
         }
 
         loopback::Frame Take(const loopback::Frame& f)
@@ -373,7 +376,7 @@ namespace table_host_tests
             EXPECT_EQ(seats["Players"][0]["Coins"].GetInt64(), 50000);
             // The deal: phase 1, my 16 cards face up, the others' face down.
             std::string bytes;
-            ASSERT_TRUE(shedhost::DecodeRecordText(p.frames[n - 2].body, &bytes));
+            ASSERT_TRUE(shedhost::DecodeRecordText(p.frames[n - 1].body, &bytes));
             EXPECT_EQ((int)bytes.size(), shedhost::MessageBytes(variant.second));
             EXPECT_EQ(p.table.phase, 1);
             EXPECT_EQ(p.Held().size(), 16u);
@@ -382,8 +385,8 @@ namespace table_host_tests
             for (const shedhost::CardRecord& c : p.cards.cards)
                 faceDown += c.value == shedhost::kFaceDown;
             EXPECT_EQ(faceDown, 16 * (variant.second - 1));
-            // The sign-in reply: to the table, with my record.
-            const JsonDocument reply = Json(p.frames[n - 1].body);
+            // The sign-in reply: to the table, with my record (seated, the hand not yet dealt).
+            const JsonDocument reply = Json(p.frames[n - 2].body);
             EXPECT_EQ(reply["Type"].GetInt(), 2);
             EXPECT_EQ(reply["Player"]["UserId"].GetInt(), kPlayer1);
             EXPECT_EQ(p.mySeat, 1);
