@@ -44,7 +44,7 @@ timed() {
 
 # The local platform, shared by run.sh and play.sh.
 # start_local_platform PROGRAM RUN_FOLDER [OPTION]...: starts PROGRAM on Tools/LocalPlatform/Data
-# with the run folder RUN_FOLDER and any further options (--seed N, --bot-delay SECONDS, --next-hand SECONDS, --list-hall GAME; its
+# with the run folder RUN_FOLDER and any further options (--seed N, --bot-delay SECONDS, --next-hand SECONDS, --turn-seconds SECONDS, --list-hall GAME; its
 # output in RUN_FOLDER/platform.out and platform.log, its pid in platform.pid) and waits up
 # to 30 s for its ready line. Sets platform_pid, platform_web (host:port) and platform_ca
 # (the authority's PEM file); returns 1 when no ready line came (the platform is stopped).

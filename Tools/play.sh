@@ -21,7 +21,8 @@
 # When NAME.platform sits beside the script, its words are the platform's options for the run:
 # only "--seed N" (the table host's deals), "--bot-delay SECONDS" (the bots' think time) and
 # "--next-hand SECONDS" (the waiting table's time before the next deal), so a script's hands
-# are dealt the same every run, and "--list-hall GAME" (a message game whose hall lists its
+# are dealt the same every run, "--turn-seconds SECONDS" (every turn's clock, so a loaded
+# machine's slow frames do not run a turn out) and "--list-hall GAME" (a message game whose hall lists its
 # table's seats); any other word refuses the run.
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
@@ -54,7 +55,7 @@ if [ -f "$options_file" ]; then
   for ((i = 0; i < ${#words[@]}; i += 2)); do
     case "${words[i]}" in
       --seed) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --seed takes a whole number" >&2; exit 2; } ;;
-      --bot-delay|--next-hand) [[ "${words[i + 1]:-}" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play: $(basename "$options_file"): ${words[i]} takes seconds" >&2; exit 2; } ;;
+      --bot-delay|--next-hand|--turn-seconds) [[ "${words[i + 1]:-}" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play: $(basename "$options_file"): ${words[i]} takes seconds" >&2; exit 2; } ;;
       --list-hall) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --list-hall takes a message game" >&2; exit 2; } ;;
       *) echo "play: $(basename "$options_file"): \"${words[i]}\" is not a platform option a script may ask for" >&2; exit 2 ;;
     esac

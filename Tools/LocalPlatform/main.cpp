@@ -1,9 +1,11 @@
 // morva_local_platform: the local platform as a program.
 //   morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS]
-//                        [--list-hall GAME]...
+//                        [--turn-seconds SECONDS] [--list-hall GAME]...
 // --seed seeds the table host's deals (default: the time at start; logged with every deal),
 // --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs), --next-hand the
 // waiting table's time before the next deal (default 3 s; longer for scripts that leave it),
+// --turn-seconds every turn's clock in place of the games' own (for scripts whose pauses a
+// slow machine stretches),
 // --list-hall a message game of the table host whose hall lists the seats of its table to
 // pick from (TableHost.h); given again for more games.
 // Prints "ready web=127.0.0.1:P game=127.0.0.1:G ca=FILE" once both servers listen, serves
@@ -37,7 +39,7 @@ namespace
 
     int Usage(const char* problem)
     {
-        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS] [--list-hall GAME]\n",
+        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS] [--turn-seconds SECONDS] [--list-hall GAME]\n",
                 problem);
         return 2;
     }
@@ -97,6 +99,11 @@ int main(int argc, char** argv)
         {
             if (!ReadSeconds(argv[++i], &options.table.nextHandSeconds))
                 return Usage("--next-hand takes seconds from 0 to 60");
+        }
+        else if (strcmp(argv[i], "--turn-seconds") == 0 && i + 1 < argc)
+        {
+            if (!ReadSeconds(argv[++i], &options.table.turnSeconds))
+                return Usage("--turn-seconds takes seconds from 0 to 60");
         }
         else if (strcmp(argv[i], "--list-hall") == 0 && i + 1 < argc)
         {

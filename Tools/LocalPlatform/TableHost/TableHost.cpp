@@ -866,7 +866,7 @@ namespace tablehost
             const bool forSeat = seat.holder != Holder::kPlayer || seat.autoPlay || seat.connection == 0;
             const int id = table.id;
             const uint64_t moves = table.moves;
-            table.clockTimer = server.SetTimer(forSeat ? options.botDelay : table.rules->TurnSeconds(table.game->turnSeconds), [this, id, turn, moves, forSeat](loopback::ServerControl& s) {
+            table.clockTimer = server.SetTimer(forSeat ? options.botDelay : options.turnSeconds > 0.0 ? options.turnSeconds : table.rules->TurnSeconds(table.game->turnSeconds), [this, id, turn, moves, forSeat](loopback::ServerControl& s) {
                 Table* t = FindTable(id);
                 if (t != nullptr && t->moves == moves && t->rules->TurnSeat() == turn)
                     PlayForSeat(s, *t, turn, !forSeat);

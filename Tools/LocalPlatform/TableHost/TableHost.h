@@ -106,6 +106,7 @@ namespace tablehost
         double roundEndSeconds = 2.0;  // the last play shown before the settlement
         double settleSeconds = 10.0;   // the settlement's countdown, to the waiting table
         double nextHandSeconds = 3.0;  // the waiting table, to the next deal
+        double turnSeconds = 0.0;      // above 0: every turn's clock (scripted runs on slow machines); else the rules'
         std::vector<int32_t> listHalls;  // message games whose hall lists their table's seats
         std::function<void(const std::string& line)> log;  // empty: standard error
         // After each game login the host accepts (the user's older connections forgotten):

@@ -637,7 +637,7 @@ namespace local_platform_tests
         EXPECT_EQ(Program({"--data", run + "/missing", "--run", run}).Wait(10000), 1);
         for (const char* seed : {"-1", "x", "1.5", "18446744073709551616", ""})
             EXPECT_EQ(Program({"--data", kData, "--run", run, "--seed", seed}).Wait(10000), 2) << seed;
-        for (const char* option : {"--bot-delay", "--next-hand"})
+        for (const char* option : {"--bot-delay", "--next-hand", "--turn-seconds"})
             for (const char* delay : {"-1", "x", "61", "nan"})
                 EXPECT_EQ(Program({"--data", kData, "--run", run, option, delay}).Wait(10000), 2) << option << " " << delay;
         for (const char* game : {"0", "-1", "x", "214749", ""})

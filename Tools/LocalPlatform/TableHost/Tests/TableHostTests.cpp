@@ -739,11 +739,17 @@ namespace table_host_tests
     }
 
     // [SECTION] The clock and automatic play
+    // The clock is the catalogue's, or the host's own turn clock when one is set (a scripted
+    // run's long one; here a short one over a long catalogue clock).
     TEST_F(TableHostTest, TwoTimeOutsInARowPutTheSeatInAutomaticPlayToldToEveryone)
     {
+        for (const std::pair<double, double> clocks : {std::pair<double, double>{0.3, 0.0}, std::pair<double, double>{30.0, 0.3}})
+        {
+        SCOPED_TRACE(clocks.second);
         tablehost::TableHostOptions options = QuickOptions();
         options.botDelay = 0.05;
-        Start(0.3, options, false);
+        options.turnSeconds = clocks.second;
+        Start(clocks.first, options, false);
         Player p(rig->Port(), kPlayer1, 3);
         p.acting = false;
         ASSERT_TRUE(p.LogIn());
@@ -784,6 +790,7 @@ namespace table_host_tests
         // The hand plays out for me and the account pays or takes.
         ASSERT_TRUE(PlayUntil({&p}, [&] { return p.Count(kRoundEnd) == 1; }));
         EXPECT_EQ(CoinsOf(rig->Accounts(), kPlayer1), 50000 + RoundOver(p).scoreDelta[0]);
+        }
     }
 
     TEST_F(TableHostTest, TheClientsOwnAutomaticPlaySwitchIsHonouredBothWays)
