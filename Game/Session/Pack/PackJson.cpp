@@ -627,7 +627,7 @@ namespace game
         if (memchr(utf8, 0, bytes) != nullptr)
             Fail("The text is no JSON", nullptr);
         JsonDocument document;
-        document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(utf8);
+        document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(utf8);
         if (document.HasParseError())
             Fail("The text is no JSON", nullptr);
         return ReadReference(klass, document, nullptr, 0);

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdlib.h>
+#include <string.h>
 
 #include "Game/Common/GrowableList.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -391,6 +393,29 @@ namespace
         Ref<System::Object> flag = Box(true);
         e->Ref1 = flag;
         EXPECT_NE(Json(e).find("\"Ref1\":true"), std::string::npos);
+    }
+
+    // A number reads as the double the C library makes of the same text, so a double written
+    // with its round-trip text reads back bit for bit (a fast, inexact parse drifted by an
+    // ulp at each pass through a server).
+    TEST_F(MessageRecordTest, NumbersReadAsTheirExactDoubles)
+    {
+        const char* const texts[] = {"8.888888888888889E+103", "2.2250738585072014E-308", "1.7976931348623157E+308",
+                                     "0.30000000000000004", "1.0000000000000002", "4.9406564584124654E-324",
+                                     "123456789012345678901234567890"};
+        for (const char* text : texts)
+        {
+            Ref<PackRecordE> e = Read<PackRecordE>(std::string("{\"Ref1\":") + text + "}");
+            ASSERT_NE(e.Get(), nullptr) << text;
+            const double expected = strtod(text, nullptr);
+            const double read = Unbox<double>(e->Ref1);
+            EXPECT_EQ(memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " for " << expected;
+            // And its own text reads back to the same bits.
+            Ref<PackRecordE> again = Read<PackRecordE>(Json(e));
+            ASSERT_NE(again.Get(), nullptr) << Json(e);
+            const double back = Unbox<double>(again->Ref1);
+            EXPECT_EQ(memcmp(&back, &expected, sizeof(double)), 0) << Json(e);
+        }
     }
 
     // [SECTION] Golden JSON, written by hand
