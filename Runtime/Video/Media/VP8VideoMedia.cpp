@@ -982,14 +982,14 @@ bool VP8VideoMedia::SeekToFrame(int64_t frame)
     demux.SuspendAudio();
     demux.currentBlock = entry;
     demux.blockFrameIndex = 0;
+    // A stream's own times say how far to skip; its end or a fault ends the skip however far
+    // they said (a hostile file's times asked for billions of frames past its last block).
     const int64_t skip = GetFrameForTime((double)(target - keyTime) / kVP8NanosPerSecond);
     for (int64_t i = 0; i < skip; ++i)
     {
-        const int result = demux.ReadNextVideoFrame(m_FrameData, m_AlphaData);
-        if (result == kWebMReadError)
+        if (demux.ReadNextVideoFrame(m_FrameData, m_AlphaData) != kWebMFrameRead)
             break;
-        if (result == kWebMFrameRead)
-            DecodeReadFrame(true);
+        DecodeReadFrame(true);
     }
     m_CurrentTime = GetFrameTime(frame);
     m_CurrentFrame = frame;

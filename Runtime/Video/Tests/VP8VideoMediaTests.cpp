@@ -234,6 +234,29 @@ TEST_F(VP8MediaTest, SeekingThroughCuesLandsOnTheSameFrameAsDecodingInOrder)
 
 // Muxers that interleave audio start the video a few milliseconds in (here 32 ms, most of a
 // 40 ms frame): frames still count from the first video block, frame 0 and time 0 included.
+// A hostile file whose times put the seek's target billions of frames past its key block:
+// the seek ends with the stream, as a read of the frames in order does.
+TEST_F(VP8MediaTest, ASeekThatTheStreamsTimesSendPastItsEndEndsWithTheStream)
+{
+    FILE* f = fopen(MORVA_VIDEO_FIXTURES "/seek-past-the-last-block.webm", "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(1 << 16);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+    ASSERT_GT(bytes.size(), 1000u);
+    bool opened = false;
+    for (int pixelFormat : {kVideoPixelOpaque, kVideoPixelSplitAlpha})
+    {
+        if (!OpenBytes(bytes, pixelFormat))
+            continue;
+        opened = true;
+        m_Media.SeekToTime(m_Media.GetDuration() * 0.25);
+        m_Media.SeekToFrame(m_Media.GetFrameCount() / 2);
+        m_Media.Close();
+    }
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(VP8MediaTest, SeekingAFileWhoseVideoStartsLateLandsOnTheFrameDecodedInOrder)
 {
     WebMSpec spec;
