@@ -80,6 +80,7 @@ namespace shed_host_scenario
     constexpr double kFrame = 1.0 / 30.0;
     constexpr int kFrameBudget = 30 * 60;      // one minute of play for any one wait
     constexpr double kRealBudgetSeconds = 60;  // waits on the host's own clock
+    constexpr int32_t kIdleLimitSeconds = 3600;  // longer than any run of the scenario
     // The settlement's countdown runs on the virtual clock and the host's on the real one: it
     // steps in quarter seconds (each second's label still shows), and the client's received
     // messages rest meanwhile, so that on a machine under load, slower than the host's clock,
@@ -651,6 +652,10 @@ namespace
         CHECK(game::GameRoot::screenLoader.Get() != nullptr);
         game::SessionController::Instance = game_scenario::FindPath("Services")->GetComponent<game::SessionController>();
         game::SocketClient::get_Instance()->BinaryFrames = true;
+        // The idle rule (30 s of wall time without a send of the player's, then the hall) is
+        // not this scenario's: a sanitizer build on a loaded machine passes 30 s while the
+        // bots and the host's clocks play, and the hall would take the table away mid-hand.
+        game::SocketClient::get_Instance()->IdleLimit = kIdleLimitSeconds;
         // The launch scene's services routed the messages when they woke.
         CHECK(game::AppServices::get_IsSetUp());
 
