@@ -127,6 +127,13 @@ namespace game::cardgame4
             const bool opens = i == 0 || (card.rank != previousRank && !(jokerBomb && HandsIsJoker(card.rank)));
             if (opens)
             {
+                // A hand of more ranks than the table has columns is no hand of the game (a
+                // server's bad ranks): the groups stop at the last column.
+                if (group + 1 == kGroupColumns)
+                {
+                    LevelLog::Error(System::String::Concat(T(texts::kTooManyGroups), Num(seat)));
+                    break;
+                }
                 closeGroup();
                 ++group;
                 from = at;

@@ -23,6 +23,7 @@ namespace game::cardgame4::texts
     inline constexpr const char* kMissingPlayer = "CardGame4: no player at view position ";
     inline constexpr const char* kBadCardId = "CardGame4: a card id outside the card table: ";
     inline constexpr const char* kTooManyCards = "CardGame4: more cards in hand than a seat holds, seat ";
+    inline constexpr const char* kTooManyGroups = "CardGame4: more ranks in hand than the groups have columns, seat ";
     inline constexpr const char* kLayoutLog = "CardGame4: laying out my hand";
     inline constexpr const char* kShownAgain = "CardGame4: the seat's text is shown again: ";
     inline constexpr const char* kRoomSettlement = "CardGame4: room settlement";

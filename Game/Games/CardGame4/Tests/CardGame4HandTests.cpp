@@ -87,6 +87,23 @@ namespace card_game4_hand_tests
         rules->AnalyseHand(6, true);
     }
 
+    // A server's hand of more ranks than the groups have columns (every card its own rank)
+    // fills the columns and stops there (an error line), writing nothing past them.
+    TEST_F(CardGame4HandTest, AHandOfMoreRanksThanColumnsFillsTheColumnsAndStops)
+    {
+        rules->deck = Deck();
+        nextId = 0;
+        const int32_t columns = game::cardgame4::CardGame4Rules::kGroupColumns;
+        for (int32_t rank = 1; rank <= columns + 6; ++rank)
+            Give(3, rank, 1);
+        rules->AnalyseHand(3, true);
+        for (int32_t c = 0; c < columns; ++c)
+        {
+            EXPECT_EQ(1, Cell(c).count) << c;
+            EXPECT_NE(0, Cell(c).rank) << c;
+        }
+    }
+
     TEST_F(CardGame4HandTest, JokersFormOneBoostedGroupWithTheJokerBombOption)
     {
         struct Case
