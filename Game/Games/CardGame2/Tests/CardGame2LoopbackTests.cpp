@@ -146,6 +146,22 @@ namespace
         EXPECT_EQ(script.expected.size(), 6u);
     }
 
+    // The deal and the lead a server sends with the seat list arrive before the scene loads: they
+    // wait in the request queue and the table's start hands them over in order.
+    TEST_F(CardGame2LoopbackTest, ADealQueuedBeforeTheSceneIsHandedToTheTableAtItsStart)
+    {
+        api->myPlayer = api->players->get_Item(hand::kMySeat - 1);
+        api->myPlayer->State = kTableState;
+        for (const hand::CardGame2FullStateRecord& record : { hand::Deal(), hand::MyLead() })
+            api->pendingMessages->Add(New<game::ReceivedMessage>(nullptr, Str(hand::Wire(record).c_str())));
+        StartTable();
+        EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+        EXPECT_EQ(real->state.phase, CardGame2Rules::kPlayPhase);
+        EXPECT_EQ(real->state.turnSeat, hand::kMySeat);
+        EXPECT_EQ(real->state.cardsLeft->at(0), hand::kHand);
+        EXPECT_NE(MyCard(1).Get(), nullptr);
+    }
+
     TEST_F(CardGame2LoopbackTest, AWholeHandPlayedAgainstTheServersTableScript)
     {
         api->myPlayer = api->players->get_Item(hand::kMySeat - 1);

@@ -10,6 +10,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGameController.h"
 #include "Game/Games/JsonCardGame/JsonCardGameView.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -310,6 +311,23 @@ namespace json_card_game_view_tests
         view->OnDestroy();
         game->OnTableMessage(Str(MyHandState(6).c_str()));
         EXPECT_EQ(ActiveSlots(), 4);
+    }
+
+    // A deal the server sent with the seat list, before the scene loaded, waits in the request
+    // queue; the view's start hands it to the table in order (the later state wins).
+    TEST_F(JsonCardViewTest, StatesQueuedBeforeTheSceneReachTheTableAtItsStart)
+    {
+        view->Awake();
+        game_test::GameLogCapture log;  // the seat group is not served here
+        for (int32_t cards : { 6, 3 })
+            api->pendingMessages->Add(New<game::ReceivedMessage>(nullptr, Str(MyHandState(cards).c_str())));
+        for (int32_t i = 0; i < JsonCardGameView::kSlotCount; ++i)  // the start lays its slots out again
+            fake_engine::Recorder().QueueObjectResult(kJsonViewClone, MakeCard(atlas, "slotClone")->get_gameObject().GetObject());
+        view->Start();
+        EXPECT_EQ(ActiveSlots(), 3);
+        EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+        fake_engine::SettingsFakes::Get().Install();
+        view->OnDestroy();
     }
 
     // [SECTION] Commands, over the loopback game server
