@@ -1309,6 +1309,28 @@ namespace
         Seed("ai_card_table_intake", "tampered", tampered);
     }
 
+    // The JSON card table's intake: a seed byte, then chunks of an op, a seat and a length.
+    void JsonCardTableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const std::string& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bots = chunk(2, 0, "");
+        Bytes game{ 4 };
+        for (int k = 0; k < 160; ++k)
+            game.insert(game.end(), bots.begin(), bots.end());
+        for (const Bytes& b : { chunk(3, 0, ""), chunk(1, 0, std::string("\xff", 1)), bots, bots })
+            game.insert(game.end(), b.begin(), b.end());
+        Seed("json_card_table_intake", "bots-and-a-new-deal", game);
+        Bytes tampered{ 7 };
+        for (const Bytes& b : { chunk(0, 0, "[1,0]"), chunk(0, 1, "[1,99]"), chunk(0, 0, "[3]"), chunk(0, 2, "{\"a\":1}"),
+                                chunk(1, 0, std::string("\x00\x01\x05", 3)), chunk(1, 1, std::string("\x02", 1)), bots, bots, chunk(0, 3, "[1,4.5]") })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("json_card_table_intake", "tampered", tampered);
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3677,6 +3699,7 @@ int main(int argc, char** argv)
     TableHostIntakeSeeds();
     LandlordTableIntakeSeeds();
     AiCardTableIntakeSeeds();
+    JsonCardTableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

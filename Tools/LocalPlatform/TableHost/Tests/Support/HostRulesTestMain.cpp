@@ -1,4 +1,4 @@
-// The test program of the AI card game's host rules.
+// The test program of a table game's host rules: the engine's memory set up as the host has it.
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
