@@ -223,7 +223,12 @@ namespace game
     // [SECTION] Table messages
     void GameBase::SendBytes(Ref<Array<uint8_t>> bytes) { SendText(System::Convert::ToBase64String(bytes)); }
     void GameBase::SendText(Ref<String> text) { Api()->SendTableText(text); }
-    void GameBase::SendRecordTo(int32_t, Ref<Array<uint8_t>>) { Debug::LogError(Ref<String>(QuoraxStringNew(kRecordPathMissing))); }
+    void GameBase::SendRecordTo(int32_t target, Ref<Array<uint8_t>> bytes)
+    {
+        if (target != kTableTarget)
+            return Debug::LogError(Number(kRecordToSeatRefused, target));
+        SendBytes(bytes);
+    }
 
     void GameBase::SendTableQuery()
     {

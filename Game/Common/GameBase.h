@@ -57,9 +57,12 @@ namespace game
         template<class T>
         static void SendStruct(const T& record);
         static void SendBytes(Ref<Array<uint8_t>> bytes);
-        // The record path to one seat (-1: the table): logs kRecordPathMissing, sends nothing.
+        // The record path: to the table (kTableTarget) the bytes go as SendStruct sends a
+        // record (Base64 in a table text); the server offers no path to a single seat, so any
+        // other target is logged (kRecordToSeatRefused and the target) and nothing is sent.
         static void SendRecordTo(int32_t target, Ref<Array<uint8_t>> bytes);
-        static constexpr const char* kRecordPathMissing = "GameBase.SendRecordTo: no record path; the record is not sent.";
+        static constexpr int32_t kTableTarget = -1;
+        static constexpr const char* kRecordToSeatRefused = "GameBase.SendRecordTo: records go to the table only; not sent to ";
         static void SendText(StringRef text);
         static void SendTableQuery();
         static void HandleExitCode(int32_t code);

@@ -15,8 +15,8 @@
 //     anything is stored: every seat 1-5, round/nextSeat/finishing 0-255, winner and target
 //     0-5; a failing record, text that is not Base64 or bytes that do not convert are logged
 //     and dropped with the table unchanged. Nothing raised by peer data leaves HandleMessage.
-//   - The own action records go to GameBase.SendRecordTo(-1, bytes): nothing reaches the
-//     server. Byte-range fields of a sent record pass System.Convert.ToByte.
+//   - The own action records go to the table through GameBase.SendRecordTo(-1, bytes), as
+//     Base64 table texts. Byte-range fields of a sent record pass System.Convert.ToByte.
 //   - ReadRoomOptions reads the digits at kOptionsFirst..kOptionsLast of the current room's
 //     rule text while seated; a shorter text keeps the digits read and leaves optionsLoaded.
 //   - Chips are pooled: at most kChipsMax objects per table, hidden and reused after a reset.

@@ -16,7 +16,8 @@
 //     show kTimerEnd - seconds.
 //   - ReadRoomOptions reads the digits at kOptionsFirst..kOptionsLast of the current room's
 //     rule text while seated; a shorter text keeps the digits read and leaves optionsLoaded.
-//   - The own records go to GameBase.SendRecordTo(-1, bytes): nothing reaches the server.
+//   - The own records go to the table through GameBase.SendRecordTo(-1, bytes), as Base64
+//     table texts.
 //   - Scene steps skip a missing object.
 // The operations are spread over: ChipGameRulesB.cpp (life cycle, seats, options, records,
 // messages, senders, texts) and ChipGameRulesBRound.cpp (phases, timer, dealing, displays,

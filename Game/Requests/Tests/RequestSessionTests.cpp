@@ -231,17 +231,30 @@ namespace
         const loopback::Frame& text = LastFrame(5);
         EXPECT_EQ(text.msgId, 125004);
         EXPECT_EQ(text.body, "play 3");
+        // A record goes to the table as Base64 of its bytes; there is no path to one seat.
+        Ref<Array<uint8_t>> record = Array<uint8_t>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            record->at(i) = (uint8_t)(i + 1);
+        {
+            GameLogCapture seatLog;
+            GameBase::SendRecordTo(2, record);
+            EXPECT_TRUE(seatLog.Contains(GameBase::kRecordToSeatRefused));
+        }
+        GameBase::SendRecordTo(GameBase::kTableTarget, record);
+        const loopback::Frame& recordText = LastFrame(6);
+        EXPECT_EQ(recordText.msgId, 125004);
+        EXPECT_EQ(recordText.body, "AQID");
         api->myPlayer->AutoPlay = false;
         GameBase::HandleExitCode(3);
         GameBase::HandleExitCode(3);
-        LastFrame(7);
-        EXPECT_EQ(frames[5].msgId, 125031);
+        LastFrame(8);
         EXPECT_EQ(frames[6].msgId, 125031);
+        EXPECT_EQ(frames[7].msgId, 125031);
         EXPECT_FALSE(api->myPlayer->AutoPlay);
         game::GameUtil::SendTableRequest(Str("cards"), 9);
-        EXPECT_EQ(LastFrame(8).msgId, 125030);
-        EXPECT_NE(frames[7].body.find(R"("Int1":9)"), std::string::npos) << frames[7].body;
-        EXPECT_NE(frames[7].body.find(R"("cards")"), std::string::npos) << frames[7].body;
+        EXPECT_EQ(LastFrame(9).msgId, 125030);
+        EXPECT_NE(frames[8].body.find(R"("Int1":9)"), std::string::npos) << frames[8].body;
+        EXPECT_NE(frames[8].body.find(R"("cards")"), std::string::npos) << frames[8].body;
         api->gameId = 0;
     }
 

@@ -9,14 +9,16 @@
 //   - three players, the user at seat 1; the client asks for the table (base + 5007) to step
 //     the round, and the server answers with the script's next record;
 //   - variant A: the waiting table, the ante's chips, the deal to three seats, the user's turn
-//     with its look, stake, compare and fold clicks (each only logs), seat 2's stake, seat 2's
+//     with its look, stake, compare and fold clicks (each sent as its record), seat 2's stake, seat 2's
 //     comparison (its scene, the banner at 3, the table again at 0), the settlement won by the
 //     user (its effect for 3 ticks), the shown hand and the waiting table; two chats (one sent,
 //     the second within the cooldown) and a phrase after the cooldown;
 //   - variant B, four-card order from the room's rule text: four cards and the own bid's
 //     panel, the bids and the banker's mark, staking with wait marks, the fifth card and the
 //     open button, the opening with the hand types' effects and card arrangements, the
-//     result lines with the banker's multiple; the own bid and stake send nothing.
+//     result lines with the banker's multiple; the own bid and stake sent as their records;
+//   - every own record reaches the server as the bytes its layout gives (written here field by
+//     field, little-endian), Base64 in a table text (base + 5004).
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 // The animator's internal calls are stand-ins (not bound in the player yet).
 #include <memory>
@@ -38,6 +40,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
+#include "Platform/ClassLibrary/Convert.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -85,13 +88,12 @@ namespace
     constexpr const char* kRuleDigits = "103000";
 
     // The error lines this run makes on purpose: no seat group prefab, sprites, sound clips or
-    // card pictures in the data folder; the own actions' records only log; the landed session
-    // code logs the player's level index and the connection's close at the end.
+    // card pictures in the data folder; the landed session code logs the player's level index
+    // and the connection's close at the end.
     constexpr const char* kChipExpectedErrors[] = { "TableViewBase: no seat group",
                                                     "Seat group: there are no seat views.",
                                                     "AssetLoader: no asset",
                                                     "GameSound: no sound clip",
-                                                    game::GameBase::kRecordPathMissing,
                                                     "The player's level index is not valid: ",
                                                     "Closing the game connection; lost: False",
                                                     "GameRoot: disconnected, state " };
@@ -362,6 +364,28 @@ namespace
         return out;
     }
 
+    // The records the client sent in its table texts, decoded.
+    std::vector<std::vector<uint8_t>> SentRecords(const loopback::LoopbackGameServer& server)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        for (const std::string& body : Bodies(server, round::kTableText))
+        {
+            Ref<Array<uint8_t>> bytes = System::Convert::FromBase64String(game_scenario::Text(body));
+            out.emplace_back(bytes->data(), bytes->data() + bytes->get_Length());
+        }
+        return out;
+    }
+
+    // Little-endian int32 fields, one after another: a record as its layout writes it.
+    std::vector<uint8_t> IntRecord(std::initializer_list<int32_t> values)
+    {
+        std::vector<uint8_t> out;
+        for (int32_t v : values)
+            for (int k = 0; k < 4; ++k)
+                out.push_back((uint8_t)(((uint32_t)v >> (8 * k)) & 0xFF));
+        return out;
+    }
+
     // A click on an item of that action name with its first argument.
     Ref<game::UiItem> ClickItem(const char* name, const char* arg = nullptr)
     {
@@ -481,19 +505,28 @@ namespace
         CHECK(!rules->cardsAtPos4->at(0)->get_gameObject()->get_activeSelf());
         CHECK(!rules->cardsAtPos5->at(0)->get_gameObject()->get_activeSelf());
 
-        // The user's turn, and its clicks: each only logs, nothing goes to the server.
+        // The user's turn, and its clicks: each goes to the server as its record.
         AskTable();
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseStaking; }));
         CHECK(rules->table.state.round == 1 && rules->table.state.turnSeat == round::kMySeat);
         CHECK(!Shown(rules->lookedMarks->at(1)) && !Shown(rules->foldedMarks->at(2)));
         CHECK(ShownPart(rules->lookButton.Get() != nullptr ? rules->lookButton->get_transform() : nullptr) &&
               ShownPart(rules->foldButton.Get() != nullptr ? rules->foldButton->get_transform() : nullptr));
-        const size_t logged = game_scenario::ErrorLines().size();
         view->OnClick(ClickItem(texts::kClickNames[3]), nullptr);        // look
         view->OnClick(ClickItem(texts::kClickNames[7], "2"), nullptr);   // stake 2
         view->OnClick(ClickItem(texts::kClickNames[4]), nullptr);        // compare
         view->OnClick(ClickItem(texts::kClickNames[5]), nullptr);        // fold
-        CHECK(game_scenario::ErrorLines().size() == logged + 4);
+        CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kTableText) == 4; }));
+        {
+            constexpr int32_t me = round::kMySeat, step = 0, none = 0, choosing = 1;
+            const std::vector<std::vector<uint8_t>> own = {
+                IntRecord({ me }),                                                  // look: seat
+                IntRecord({ me, 2, none, none, step, me }),                         // stake: seat, amount, total, round, step, next
+                IntRecord({ me, none, none, none, step, choosing, none, me, none }),  // compare: choosing a target
+                IntRecord({ me, me }),                                              // fold: seat, next
+            };
+            CHECK(SentRecords(*s.server) == own);
+        }
 
         // Two chats: the second falls in the cooldown; a phrase after it.
         Ref<MorvaEngine::UI::InputField> field = view->chatInput->GetComponent<MorvaEngine::UI::InputField>();
@@ -541,7 +574,7 @@ namespace
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRules::kPhaseWaiting && rules->chipCount == 0; }));
         CHECK(!rules->cardsAtPos1->at(0)->get_gameObject()->get_activeSelf());
 
-        CHECK(Sent(*s.server, round::kTableText) == 0);  // the own actions reached no server
+        CHECK(Sent(*s.server, round::kTableText) == 4);  // the own actions, nothing more
         MorvaEngine::Object::Destroy(TheChipScene().root);
         scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == nullptr);
@@ -585,7 +618,7 @@ namespace
         CHECK(!rules->cardsAtPos1->at(4)->get_gameObject()->get_activeSelf());
         CHECK(game_scenario::Until([&] { return Shown(rules->bidPanelB3); }));
         CHECK(rules->bidPending == 1);
-        view->OnClick(ClickItem(texts::kClickNamesB[1], "2"), nullptr);  // the own bid: logged only
+        view->OnClick(ClickItem(texts::kClickNamesB[1], "2"), nullptr);  // the own bid
 
         // The bids, then seat 2 the banker with its bid label.
         AskTable();
@@ -598,7 +631,7 @@ namespace
         CHECK(Shown(rules->bankerMarks->at(1)) && ShownPart(rules->bidLabels->at(1)));
         CHECK(!Shown(rules->timerObject));
 
-        // Staking: the own panel, seat 3 still waited for; the own stake is logged only.
+        // Staking: the own panel, seat 3 still waited for; the own stake goes to the server.
         AskTable();
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourStaking; }));
         CHECK(Shown(rules->stakePanel));
@@ -637,7 +670,8 @@ namespace
         CHECK(scenario::Utf8(rules->seatTexts->at(0)) == line);
         CHECK(scenario::Utf8(view->resultTexts->at(0)->get_text()) == line);
 
-        CHECK(Sent(*s.server, round::kTableText) == 0);  // the own bid and stake reached no server
+        // The own bid {seat, bid, 8 zero bytes} and stake {seat, level 2's amount, 1}, byte for byte.
+        CHECK(SentRecords(*s.server) == std::vector<std::vector<uint8_t>>({ IntRecord({ round::kMySeat, round::kMyBid, 0, 0 }), IntRecord({ round::kMySeat, 2, 1 }) }));
         MorvaEngine::Object::Destroy(TheChipScene().root);
         scenario::Frame(game_scenario::kFrame);
         TheChipScene() = ChipGameScene();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Games/ChipGame/Tests/Support/ChipSentRecords.h"
 #include "Game/Session/SocketClient.h"
 
 namespace chip_game_rules_b_tests
@@ -102,10 +103,26 @@ namespace
         rules->SendShow();
         EXPECT_EQ(rules->showRecord.seat, 3);
         EXPECT_EQ(rules->showRecord.opened, 1);
-        int32_t logged = 0;
-        for (const std::string& m : log.Messages())
-            logged += m.find(game::GameBase::kRecordPathMissing) != std::string::npos;
-        EXPECT_EQ(logged, 4) << "each record only logs: nothing reaches the server";
+    }
+
+    // Each own record reaches the table: stake {seat, amount, 1}, bid {seat, bid, 8 zero
+    // bytes}, show {seat, 1}.
+    TEST_F(ChipGameRulesBTest, TheOwnRecordsReachTheTableAsTheirBytes)
+    {
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        game::GameRoot::SetInstanceForTests(root);
+        chip_sent_records::SentRecords sent(root);
+        ASSERT_TRUE(sent.connected);
+        api->myPlayer = api->players->get_Item(2);  // own seat 3
+        rules->OnStakeButton(2);   // the second of 1, 2, 5, 10, 20
+        rules->optionB2 = 1;
+        rules->OnStakeButton(4);   // the fourth of 1, 2, 3, 4, 5
+        rules->SendBid(3);
+        rules->SendShow();
+        using chip_sent_records::Ints;
+        const std::vector<chip_sent_records::Bytes> expected = { Ints({ 3, 2, 1 }), Ints({ 3, 4, 1 }), Ints({ 3, 3, 0, 0 }), Ints({ 3, 1 }) };
+        EXPECT_EQ(sent.Records(expected.size()), expected);
+        game::GameRoot::SetInstanceForTests(nullptr);
     }
 
     TEST_F(ChipGameRulesBTest, StakeButtonsGrowTheLevelUpToFourAndLevelFiveSendsTheFifthAmount)

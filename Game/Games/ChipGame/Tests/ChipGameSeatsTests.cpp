@@ -9,6 +9,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
+#include "Game/Games/ChipGame/Tests/Support/ChipSentRecords.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -193,25 +194,24 @@ namespace
         EXPECT_TRUE(log.Contains("Exit code 1"));
     }
 
-    TEST_F(ChipGameSeatsTest, AStakeAfterLookingIsDoubledAndOnlyLogged)
+    TEST_F(ChipGameSeatsTest, AStakeAfterLookingIsDoubledAndSentToTheTable)
     {
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        game::GameRoot::SetInstanceForTests(root);
+        chip_sent_records::SentRecords sent(root);
+        ASSERT_TRUE(sent.connected);
         SetMySeat(2);
         rules->table.seats->at(1).looked = 1;
         rules->table.state.step = 77;
         rules->SendStake(3);
-        int32_t logged = 0;
-        for (const std::string& m : log.Messages())
-            logged += m.find(GameBase::kRecordPathMissing) != std::string::npos;
-        EXPECT_EQ(logged, 1);
-        const Ref<Array<uint8_t>> bytes = game::GameUtil::StructToBytes(rules->stakeRecord);
-        ASSERT_EQ(bytes->get_Length(), 24);
-        EXPECT_EQ(bytes->at(4), 6);
-        EXPECT_EQ(rules->stakeRecord.seat, 2);
-        EXPECT_EQ(rules->stakeRecord.step, 77);
-        EXPECT_EQ(rules->stakeRecord.nextSeat, 2);
         rules->table.seats->at(1).looked = 0;
         rules->SendStake(3);
-        EXPECT_EQ(rules->stakeRecord.amount, 3);
+        // seat, amount, total, round, step, next seat
+        const std::vector<chip_sent_records::Bytes> records = sent.Records(2);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0], chip_sent_records::Ints({ 2, 6, 0, 0, 77, 2 }));
+        EXPECT_EQ(records[1], chip_sent_records::Ints({ 2, 3, 0, 0, 77, 2 }));
+        game::GameRoot::SetInstanceForTests(nullptr);
     }
 
     TEST_F(ChipGameSeatsTest, ACompareNamesTheSeatShownAtTheTargetPosition)

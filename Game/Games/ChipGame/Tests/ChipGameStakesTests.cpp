@@ -66,7 +66,6 @@ namespace
         for (int32_t j = 0; j < 5; ++j)
             EXPECT_FLOAT_EQ(view->stakeButtons->at(j)->get_transform()->get_localScale().x, j == 1 ? 1.3f : 1.0f) << j;
         EXPECT_EQ(rules->stakeRecord.amount, 2);
-        EXPECT_TRUE(log.Contains(game::GameBase::kRecordPathMissing));
     }
 
     TEST_F(ChipStakesTest, TheCompareButtonWaitsOnTheOwnTurnForAFirstStake)

@@ -4,10 +4,12 @@
 // and the leave flow's difference.
 #include "Game/Games/ChipGame/Tests/Support/ChipTableFixtureB.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Games/ChipGame/ChipGameTexts.h"
+#include "Game/Games/ChipGame/Tests/Support/ChipSentRecords.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -66,12 +68,19 @@ namespace
             view->BindItem(item);
             return item;
         }
-        int32_t SendTableLogs()
+        // The records the clicks sent to the table, as the server received them.
+        std::unique_ptr<chip_sent_records::SentRecords> Sending()
         {
-            int32_t n = 0;
-            for (const std::string& m : log.Messages())
-                n += m.find(game::GameBase::kRecordPathMissing) != std::string::npos;
-            return n;
+            Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+            game::GameRoot::SetInstanceForTests(root);
+            auto sent = std::make_unique<chip_sent_records::SentRecords>(root);
+            EXPECT_TRUE(sent->connected);
+            return sent;
+        }
+        void TearDown() override
+        {
+            game::GameRoot::SetInstanceForTests(nullptr);
+            ChipTableFixtureB::TearDown();
         }
     };
 
@@ -188,18 +197,21 @@ namespace
     // [SECTION] Clicks and delayed actions
     TEST_F(ChipGameViewBTest, ATableChoiceSendsTheTableOnlyWithAGroupIndex)
     {
+        std::unique_ptr<chip_sent_records::SentRecords> sent = Sending();
         Ref<game::UiItem> item = Click(10);
         item->index = -1;
         view->OnClick(item, nullptr);
-        EXPECT_EQ(SendTableLogs(), 0);
         item = Click(18);
         item->index = 0;
         view->OnClick(item, nullptr);
-        EXPECT_EQ(SendTableLogs(), 1);
+        const std::vector<chip_sent_records::Bytes> records = sent->Records(2);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].size(), 268u);  // the whole table
     }
 
     TEST_F(ChipGameViewBTest, BidStakeAndOpenClicksHideTheirControlsOutsideTheirPhaseAndSend)
     {
+        std::unique_ptr<chip_sent_records::SentRecords> sent = Sending();
         view->bidPanelB3->SetActive(true);
         rules->table.state.phase = ChipGameRulesB::kFiveStaking;
         view->OnClick(Click(1, "3"), nullptr);
@@ -213,7 +225,7 @@ namespace
         EXPECT_EQ(rules->bidRecord.bid, 1);
         view->OnClick(Click(2), nullptr);
         EXPECT_EQ(rules->showRecord.opened, 1);
-        EXPECT_EQ(SendTableLogs(), 4);
+        EXPECT_EQ(sent->Records(5).size(), 4u);
     }
 
     TEST_F(ChipGameViewBTest, TheEffectTestPulsesAfterHidingThePanels)
