@@ -27,6 +27,8 @@ namespace
     {
         for (const tablehost::Outgoing& o : out)
         {
+            if (o.plainId)
+                continue;  // the server's notice of a refusal
             if (o.seat < 1 || o.seat > jsoncardhost::kSeats || o.code != jsoncardhost::kTableMessageCode)
                 fuzz::Fail("a message to no seat or of another code");
             JsonDocument d;
@@ -140,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (j.verdict == tablehost::Verdict::kRefused)
         {
             table.Refuse(seat, j, out);
-            if (out.size() != 1 || out[0].seat != seat)
-                fuzz::Fail("a refusal not to its sender alone");
+            for (const tablehost::Outgoing& o : out)
+                if (o.seat != seat)
+                    fuzz::Fail("a refusal not to its sender alone");
             if (table.StateFor(seat, 0) != before)
                 fuzz::Fail("a refused command changed the table");
         }

@@ -157,6 +157,16 @@ namespace tablehost
         }
     }
 
+    Outgoing ServerNotice(int seat, const std::string& text)
+    {
+        Outgoing notice;
+        notice.seat = seat;
+        notice.code = kServerNoticeId;
+        notice.plainId = true;
+        notice.body = NoticeBody(text);
+        return notice;
+    }
+
     struct TableHost::Impl
     {
         enum class Holder { kEmpty, kBot, kPlayer };
@@ -926,6 +936,10 @@ namespace tablehost
                     seat.timeOuts = 0;
                     ++table->moves;
                     Route(server, *table, out);
+                    // A move a game takes after its hand is over (a hand shown at the
+                    // settlement) is told, and settles nothing again.
+                    if (table->stage != Stage::kPlaying)
+                        return;
                     return AfterMove(server, *table);
                 case Verdict::kAutoPlayOn:
                 case Verdict::kAutoPlayOff:

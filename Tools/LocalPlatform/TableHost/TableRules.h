@@ -34,6 +34,9 @@ namespace tablehost
     };
     using Outbox = std::vector<Outgoing>;
 
+    // The server's notice to one seat (a refusal's reason as the player reads it).
+    Outgoing ServerNotice(int seat, const std::string& text);
+
     // A move as the game reads it: the game's kind of move and its values (cards, tiles).
     struct TableMove
     {

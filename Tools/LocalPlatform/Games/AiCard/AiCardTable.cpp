@@ -38,17 +38,6 @@ namespace aicardhost
             return j;
         }
 
-        std::string NoticeBody(const std::string& text)
-        {
-            JsonStringBuffer buffer;
-            JsonCompactWriter w(buffer);
-            w.StartObject();
-            w.Key(packnames::ServerText::Text);
-            w.String(text.data(), (rapidjson::SizeType)text.size());
-            w.EndObject();
-            return std::string(buffer.GetString(), buffer.GetSize());
-        }
-
         bool CardsOfText(const std::string& packed, std::vector<int32_t>* values) { return SplitCards(UnpackText(packed), values); }
     }
 
@@ -164,12 +153,7 @@ namespace aicardhost
     void AiCardTable::Refuse(int seat, const Judgement& judgement, tablehost::Outbox& out) const
     {
         Snapshot(seat, out);
-        tablehost::Outgoing notice;
-        notice.seat = seat;
-        notice.code = kServerNoticeId;
-        notice.plainId = true;
-        notice.body = NoticeBody(judgement.notice);
-        out.push_back(notice);
+        out.push_back(tablehost::ServerNotice(seat, judgement.notice));
     }
 
     // The player-state messages of the host tell the table about automatic play.

@@ -269,11 +269,12 @@ namespace jsoncardhost
         out.push_back({seat, kTableMessageCode, StateFor(seat, kSnapshotState), false});
     }
 
-    void JsonCardTable::Refuse(int seat, const Judgement&, tablehost::Outbox& out) const
+    void JsonCardTable::Refuse(int seat, const Judgement& judgement, tablehost::Outbox& out) const
     {
         if (seat < 1 || seat > kSeats)
             return;
         out.push_back({seat, kTableMessageCode, StateFor(seat, kRefusedState), false});
+        out.push_back(tablehost::ServerNotice(seat, judgement.notice));
     }
 
     // [SECTION] The state object

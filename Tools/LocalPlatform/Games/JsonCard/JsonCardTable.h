@@ -14,7 +14,7 @@
 //     seatValue is the cards left while playing; at the end 0 for the winner and -(cards
 //     left) for the others. shownCard is the seat's card in the current trick (0 for none).
 //   - A refused command is answered to its sender only: the state as it stands (stateKind
-//     kRefusedState) and the host's notice.
+//     kRefusedState), then the server's notice of the reason.
 //   - Settlement in units of the stake: each loser -1, the winner +1 per loser.
 
 #include <memory>

@@ -69,17 +69,6 @@ namespace shedhost
             return record;
         }
 
-        std::string NoticeBody(const std::string& text)
-        {
-            JsonStringBuffer buffer;
-            JsonCompactWriter w(buffer);
-            w.StartObject();
-            w.Key(packnames::ServerText::Text);
-            w.String(text.data(), (rapidjson::SizeType)text.size());
-            w.EndObject();
-            return std::string(buffer.GetString(), buffer.GetSize());
-        }
-
         tablehost::Outgoing TableMessage(int seat, const std::string& bytes)
         {
             tablehost::Outgoing out;
@@ -357,12 +346,7 @@ namespace shedhost
     void ShedTable::Refuse(int seat, const Judgement& judgement, tablehost::Outbox& out) const
     {
         Snapshot(seat, out);
-        tablehost::Outgoing notice;
-        notice.seat = seat;
-        notice.code = kServerNoticeId;
-        notice.plainId = true;
-        notice.body = NoticeBody(judgement.notice);
-        out.push_back(notice);
+        out.push_back(tablehost::ServerNotice(seat, judgement.notice));
     }
 
     // [SECTION] What each seat sees

@@ -199,9 +199,12 @@ namespace json_card_table_tests
             Sent s = Send(table, c.seat, c.body);
             EXPECT_EQ(s.judgement.verdict, Verdict::kRefused) << c.why;
             EXPECT_FALSE(s.judgement.notice.empty()) << c.why;
-            ASSERT_EQ(s.out.size(), 1u) << c.why;
-            EXPECT_EQ(s.out[0].seat, c.seat) << c.why;
+            ASSERT_EQ(s.out.size(), 2u) << c.why;
+            for (const tablehost::Outgoing& o : s.out)
+                EXPECT_EQ(o.seat, c.seat) << c.why;
             EXPECT_EQ(Parsed(s.out[0].body)["stateKind"].GetInt(), jsoncardhost::kRefusedState) << c.why;
+            EXPECT_TRUE(s.out[1].plainId) << c.why;
+            EXPECT_NE(s.out[1].body.find(s.judgement.notice), std::string::npos) << c.why;
             EXPECT_EQ(table.StateFor(c.seat, 0), before) << c.why;
         }
         EXPECT_EQ(table.Judge(2, 5005, Play(Card(0, 4))).verdict, Verdict::kRefused);  // another code
