@@ -3,6 +3,7 @@
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
+#include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/JsonCard/JsonCardTable.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
@@ -21,6 +22,7 @@ namespace localplatform
             {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits},
             {"aicard", &aicardhost::MakeAiCardTable, &aicardhost::AiCardSuits},
             {"jsoncard", &jsoncardhost::MakeJsonCardTable, &jsoncardhost::JsonCardSuits},
+            {"chip", &chiphost::MakeChipTable, &chiphost::ChipSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

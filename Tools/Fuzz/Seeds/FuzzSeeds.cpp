@@ -1331,6 +1331,28 @@ namespace
         Seed("json_card_table_intake", "tampered", tampered);
     }
 
+    // The chip table's intake: a seat count and seed byte, then chunks of an op, a seat and a length.
+    void ChipTableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bots = chunk(2, 0, {});
+        Bytes hand{ 0x05 };
+        for (int k = 0; k < 60; ++k)
+            hand.insert(hand.end(), bots.begin(), bots.end());
+        for (const Bytes& b : { chunk(3, 0, {}), chunk(1, 0, { 2, 0 }), bots, bots })
+            hand.insert(hand.end(), b.begin(), b.end());
+        Seed("chip_table_intake", "bots-and-a-new-deal", hand);
+        Bytes tampered{ 0x0a };
+        for (const Bytes& b : { chunk(1, 0, { 3, 0, 0, 0, 2 }), chunk(1, 1, { 4, 0, 0, 0, 2, 1 }), chunk(1, 0, { 4, 0, 0, 0, 2, 2 }), chunk(1, 0, { 5 }),
+                                chunk(1, 2, { 3, 1, 1, 9, 7 }), chunk(0, 0, { 'A', 'A', 'A', 'A' }), bots, bots, bots, chunk(1, 0, { 1, 0 }) })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("chip_table_intake", "tampered", tampered);
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3700,6 +3722,7 @@ int main(int argc, char** argv)
     LandlordTableIntakeSeeds();
     AiCardTableIntakeSeeds();
     JsonCardTableIntakeSeeds();
+    ChipTableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();
