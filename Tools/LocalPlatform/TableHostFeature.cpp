@@ -3,6 +3,7 @@
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
+#include "Tools/LocalPlatform/Games/Chip/ChipBTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/JsonCard/JsonCardTable.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
@@ -23,6 +24,7 @@ namespace localplatform
             {"aicard", &aicardhost::MakeAiCardTable, &aicardhost::AiCardSuits},
             {"jsoncard", &jsoncardhost::MakeJsonCardTable, &jsoncardhost::JsonCardSuits},
             {"chip", &chiphost::MakeChipTable, &chiphost::ChipSuits},
+            {"chip-banker", &chiphost::MakeChipBTable, &chiphost::ChipSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

@@ -1351,6 +1351,16 @@ namespace
                                 chunk(1, 2, { 3, 1, 1, 9, 7 }), chunk(0, 0, { 'A', 'A', 'A', 'A' }), bots, bots, bots, chunk(1, 0, { 1, 0 }) })
             tampered.insert(tampered.end(), b.begin(), b.end());
         Seed("chip_table_intake", "tampered", tampered);
+        // The banker table: whole hands of bots in both card orders, then tampered records.
+        for (uint8_t order : { 0x00, 0x04 })
+        {
+            Bytes banker{ (uint8_t)(0x12 | order) };
+            for (int k = 0; k < 20; ++k)
+                banker.insert(banker.end(), bots.begin(), bots.end());
+            for (const Bytes& b : { chunk(3, 0, {}), chunk(1, 0, { 0, 0, 0, 9 }), chunk(1, 1, { 1, 1, 3, 5 }), chunk(1, 0, { 2, 0, 0, 1 }), bots })
+                banker.insert(banker.end(), b.begin(), b.end());
+            Seed("banker_table_intake", order != 0 ? "four-card-order" : "five-card-order", banker);
+        }
     }
 
     void ServerFrameSeeds()

@@ -78,4 +78,89 @@ namespace chiphost
             return ta - tb;
         return HighestCard(a) - HighestCard(b);
     }
+
+    // [SECTION] The banker game
+    namespace
+    {
+        constexpr int kTenPoints = 10;
+        constexpr int kJack = 11;
+
+        int RankOf(int card) { return (card - 1) % kRanks + 1; }  // 1 the ace .. 13 the king
+        int PointsOf(int card) { return std::min(RankOf(card), kTenPoints); }
+
+        int BullOfPoints(const int* points, int n)
+        {
+            int total = 0;
+            for (int i = 0; i < n; ++i)
+                total += points[i];
+            int best = kNoBull;
+            for (int a = 0; a < n; ++a)
+                for (int b = a + 1; b < n; ++b)
+                    for (int c = b + 1; c < n; ++c)
+                        if ((points[a] + points[b] + points[c]) % kTenPoints == 0)
+                        {
+                            const int rest = (total - points[a] - points[b] - points[c]) % kTenPoints;
+                            best = std::max(best, rest == 0 ? (int)kBullBull : rest);
+                        }
+            return best;
+        }
+
+        // Kings high, aces low: the banker game's card order.
+        int BullHighest(const Hand& hand)
+        {
+            int best = -1;
+            for (int card : hand)
+                best = std::max(best, RankOf(card) * 4 + SuitOf(card));
+            return best;
+        }
+    }
+
+    int BullTypeOf(const Hand& hand)
+    {
+        int counts[kRanks + 1] = {};
+        int faces = 0, tens = 0;
+        int points[5];
+        for (size_t i = 0; i < hand.size(); ++i)
+        {
+            const int rank = RankOf(hand[i]);
+            ++counts[rank];
+            faces += rank >= kJack ? 1 : 0;
+            tens += rank == kTenPoints ? 1 : 0;
+            points[i] = PointsOf(hand[i]);
+        }
+        for (int c : counts)
+            if (c == 4)
+                return kBullFour;
+        if (faces == 5)
+            return kFiveFlowers;
+        if (faces == 4 && tens == 1)
+            return kFourFlowers;
+        return BullOfPoints(points, 5);
+    }
+
+    int BullOfFour(const int (&cards)[4])
+    {
+        // The fifth card unknown, counted as a ten (it changes no sum modulo ten).
+        int points[5] = {PointsOf(cards[0]), PointsOf(cards[1]), PointsOf(cards[2]), PointsOf(cards[3]), kTenPoints};
+        return BullOfPoints(points, 5);
+    }
+
+    int BullMultiple(int type)
+    {
+        if (type >= kFourFlowers)
+            return 5;
+        if (type == kBullBull)
+            return 4;
+        if (type == 9)
+            return 3;
+        return type >= 7 ? 2 : 1;
+    }
+
+    int CompareBullHands(const Hand& a, const Hand& b)
+    {
+        const int ta = BullTypeOf(a), tb = BullTypeOf(b);
+        if (ta != tb)
+            return ta - tb;
+        return BullHighest(a) - BullHighest(b);
+    }
 }

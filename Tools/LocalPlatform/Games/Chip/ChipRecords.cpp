@@ -164,4 +164,95 @@ namespace chiphost
         t.step = GetInt(b, at + kStateStep);
         return true;
     }
+
+    // [SECTION] Variant B
+    namespace
+    {
+        constexpr size_t kBSeatBytes = 28;
+        constexpr size_t kBStateAt = kMostSeats * kBSeatBytes;
+        constexpr size_t kBEntryStake = 8, kBEntryScoreChange = 12, kBEntryNoWait = 21, kBEntryBid = 22, kBEntryOpened = 26;
+        constexpr size_t kBStatePhase = 0, kBStateBanker = 1, kBStateOwnCards = 8, kBStateCards = 33, kBStateHandTypes = 122;
+    }
+
+    std::string WriteBTable(const BTableRecord& r)
+    {
+        std::string out(kTableBytes, '\0');
+        for (size_t s = 0; s < (size_t)kMostSeats; ++s)
+        {
+            const BSeatEntry& e = r.seats[s];
+            const size_t at = s * kBSeatBytes;
+            PutInt(out, at + kBEntryStake, e.stake);
+            PutInt(out, at + kBEntryScoreChange, e.scoreChange);
+            out[at + kBEntryNoWait] = (char)e.noWait;
+            out[at + kBEntryBid] = (char)e.bid;
+            out[at + kBEntryOpened] = (char)e.opened;
+        }
+        const BTableState& t = r.state;
+        out[kBStateAt + kBStatePhase] = (char)t.phase;
+        out[kBStateAt + kBStateBanker] = (char)t.bankerSeat;
+        for (size_t i = 0; i < sizeof t.cards; ++i)
+        {
+            out[kBStateAt + kBStateOwnCards + i] = (char)t.ownCards[i];
+            out[kBStateAt + kBStateCards + i] = (char)t.cards[i];
+        }
+        for (size_t s = 0; s < (size_t)kMostSeats; ++s)
+            out[kBStateAt + kBStateHandTypes + s] = (char)t.handTypes[s];
+        return out;
+    }
+
+    bool ReadBTable(const std::string& b, BTableRecord* r)
+    {
+        if (b.size() != kTableBytes)
+            return false;
+        *r = BTableRecord();
+        for (size_t s = 0; s < (size_t)kMostSeats; ++s)
+        {
+            BSeatEntry& e = r->seats[s];
+            const size_t at = s * kBSeatBytes;
+            e.stake = GetInt(b, at + kBEntryStake);
+            e.scoreChange = GetInt(b, at + kBEntryScoreChange);
+            e.noWait = (uint8_t)b[at + kBEntryNoWait];
+            e.bid = (uint8_t)b[at + kBEntryBid];
+            e.opened = (uint8_t)b[at + kBEntryOpened];
+        }
+        BTableState& t = r->state;
+        t.phase = (uint8_t)b[kBStateAt + kBStatePhase];
+        t.bankerSeat = (uint8_t)b[kBStateAt + kBStateBanker];
+        for (size_t i = 0; i < sizeof t.cards; ++i)
+        {
+            t.ownCards[i] = (uint8_t)b[kBStateAt + kBStateOwnCards + i];
+            t.cards[i] = (uint8_t)b[kBStateAt + kBStateCards + i];
+        }
+        for (size_t s = 0; s < (size_t)kMostSeats; ++s)
+            t.handTypes[s] = (uint8_t)b[kBStateAt + kBStateHandTypes + s];
+        return true;
+    }
+
+    std::string WriteBid(const BidRecord& r) { return Ints({r.seat, r.bid, 0, 0}); }
+    std::string WriteBStake(const BStakeRecord& r) { return Ints({r.seat, r.amount, r.count}); }
+    std::string WriteOpen(const OpenRecord& r) { return Ints({r.seat, r.opened}); }
+
+    bool ReadBid(const std::string& b, BidRecord* r)
+    {
+        if (b.size() != kBidBytes)
+            return false;
+        *r = {GetInt(b, 0), GetInt(b, 4)};
+        return true;
+    }
+
+    bool ReadBStake(const std::string& b, BStakeRecord* r)
+    {
+        if (b.size() != kBStakeBytes)
+            return false;
+        *r = {GetInt(b, 0), GetInt(b, 4), GetInt(b, 8)};
+        return true;
+    }
+
+    bool ReadOpen(const std::string& b, OpenRecord* r)
+    {
+        if (b.size() != kOpenBytes)
+            return false;
+        *r = {GetInt(b, 0), GetInt(b, 4)};
+        return true;
+    }
 }

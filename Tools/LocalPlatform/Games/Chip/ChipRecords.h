@@ -73,6 +73,56 @@ namespace chiphost
         TableState state;
     };
 
+    // [SECTION] Variant B (the banker game)
+    //   bid 16: seat, bid, 8 zero bytes | stake 12: seat, amount, 1 | open 8: seat, 1
+    //   table 268: five seat entries of 28 bytes (int reserved, numbers int[4] (1 the stake, 2 the
+    //     score change), marks byte[4] (1 no wait mark, 2 the bid), 2 reserved, opened, padding),
+    //     then the 128-byte state (phase, banker seat, 2 padding, int, own cards 25, cards 25,
+    //     then 2 padding and reserved up to the hand types at 122, one byte reserved).
+    inline constexpr size_t kBidBytes = 16;
+    inline constexpr size_t kBStakeBytes = 12;
+    inline constexpr size_t kOpenBytes = 8;
+
+    struct BSeatEntry
+    {
+        int32_t stake = 0, scoreChange = 0;
+        uint8_t noWait = 0, bid = 0, opened = 0;
+    };
+    struct BTableState
+    {
+        uint8_t phase = 0, bankerSeat = 0;
+        uint8_t ownCards[kMostSeats * kHandCards] = {};
+        uint8_t cards[kMostSeats * kHandCards] = {};
+        uint8_t handTypes[kMostSeats] = {};
+    };
+    struct BTableRecord
+    {
+        BSeatEntry seats[kMostSeats];
+        BTableState state;
+    };
+    struct BidRecord
+    {
+        int32_t seat = 0, bid = 0;
+    };
+    struct BStakeRecord
+    {
+        int32_t seat = 0, amount = 0, count = 0;
+    };
+    struct OpenRecord
+    {
+        int32_t seat = 0, opened = 0;
+    };
+
+    std::string WriteBTable(const BTableRecord& r);
+    bool ReadBTable(const std::string& bytes, BTableRecord* r);
+    std::string WriteBid(const BidRecord& r);
+    std::string WriteBStake(const BStakeRecord& r);
+    std::string WriteOpen(const OpenRecord& r);
+    bool ReadBid(const std::string& bytes, BidRecord* r);
+    bool ReadBStake(const std::string& bytes, BStakeRecord* r);
+    bool ReadOpen(const std::string& bytes, OpenRecord* r);
+
+    // [SECTION] Writers and readers
     std::string WriteLook(const LookRecord& r);
     std::string WriteFold(const FoldRecord& r);
     std::string WriteShow(const ShowRecord& r);

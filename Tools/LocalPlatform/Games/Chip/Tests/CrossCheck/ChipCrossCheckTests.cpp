@@ -10,6 +10,7 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/ChipGameRecords.h"
+#include "Tools/LocalPlatform/Games/Chip/ChipBTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
@@ -189,6 +190,93 @@ namespace chip_cross_check_tests
             t.EndHand(deltas, 10, out);
             for (const tablehost::Outgoing& o : out)
                 SameRecord(o, "the end");
+        }
+    }
+
+    // [SECTION] Variant B
+    void SameBTable(const std::string& text, const std::string& where)
+    {
+        std::string bytes;
+        BTableRecord host;
+        ASSERT_TRUE(shedhost::DecodeRecordText(text, &bytes) && ReadBTable(bytes, &host)) << where;
+        const game::ChipBTableRecord c = GameUtil::BytesToStruct<game::ChipBTableRecord>(ClientBytes(text));
+        for (int s = 0; s < kMostSeats; ++s)
+        {
+            const game::ChipBSeatEntry& e = c.seats->at(s);
+            EXPECT_EQ(e.numbers->at(game::ChipBSeatEntry::kStake), host.seats[s].stake) << where;
+            EXPECT_EQ(e.numbers->at(game::ChipBSeatEntry::kScoreChange), host.seats[s].scoreChange) << where;
+            EXPECT_EQ(e.marks->at(game::ChipBSeatEntry::kNoWait), host.seats[s].noWait) << where;
+            EXPECT_EQ(e.marks->at(game::ChipBSeatEntry::kBid), host.seats[s].bid) << where;
+            EXPECT_EQ(e.opened, host.seats[s].opened) << where;
+            EXPECT_EQ(c.state.handTypes->at(s), host.state.handTypes[s]) << where;
+        }
+        for (int i = 0; i < kMostSeats * kHandCards; ++i)
+        {
+            EXPECT_EQ(c.state.ownCards->at(i), host.state.ownCards[i]) << where;
+            EXPECT_EQ(c.state.cards->at(i), host.state.cards[i]) << where;
+        }
+        EXPECT_EQ(c.state.phase, host.state.phase) << where;
+        EXPECT_EQ(c.state.bankerSeat, host.state.bankerSeat) << where;
+    }
+
+    std::string ClientBRecord(int seat, const tablehost::TableMove& move)
+    {
+        Ref<Array<uint8_t>> bytes;
+        if (move.kind == kBidMove)
+        {
+            game::ChipBBidRecord r{};
+            r.seat = seat;
+            r.bid = move.values[0];
+            bytes = GameUtil::StructToBytes(r);
+        }
+        else if (move.kind == kBStakeMove)
+        {
+            game::ChipBStakeRecord r{};
+            r.seat = seat;
+            r.amount = move.values[0];
+            r.count = 1;
+            bytes = GameUtil::StructToBytes(r);
+        }
+        else
+        {
+            game::ChipBShowRecord r{};
+            r.seat = seat;
+            r.opened = 1;
+            bytes = GameUtil::StructToBytes(r);
+        }
+        return shedhost::EncodeRecordText(HostBytes(bytes));
+    }
+
+    TEST(ChipCrossCheckTest, BankerHandsReadAsTheHostWroteThemAndTheClientsRecordsAreTaken)
+    {
+        for (bool fourCards : {false, true})
+        {
+            BankerVariant v;
+            v.fourCardOrder = fourCards;
+            ChipBTable t(5, v);
+            tablehost::DealRandom random(fourCards ? 4 : 9);
+            tablehost::Outbox out;
+            t.Deal(random, out);
+            while (!t.HandOver())
+            {
+                for (const tablehost::Outgoing& o : out)
+                    SameBTable(o.body, "phase " + std::to_string(t.Phase()));
+                out.clear();
+                const int seat = t.TurnSeat();
+                ASSERT_GE(seat, 1);
+                const tablehost::TableMove bot = t.BotMove(seat);
+                const tablehost::Judgement j = t.Judge(seat, kTableMessageCode, ClientBRecord(seat, bot));
+                ASSERT_EQ(j.verdict, tablehost::Verdict::kMove) << j.reason;
+                EXPECT_EQ(j.move.kind, bot.kind);
+                EXPECT_EQ(j.move.values, bot.values);
+                ASSERT_TRUE(t.Apply(seat, j.move, out));
+            }
+            std::vector<int64_t> deltas;
+            for (int64_t u : t.Settle())
+                deltas.push_back(u * 10);
+            t.EndHand(deltas, 10, out);
+            for (const tablehost::Outgoing& o : out)
+                SameBTable(o.body, "the end");
         }
     }
 }
