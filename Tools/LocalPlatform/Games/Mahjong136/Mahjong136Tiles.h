@@ -1,0 +1,40 @@
+#pragma once
+// [SECTION] The 136 tiles on the host and what makes a winning hand. A tile is its code, one
+// byte: number suits 11-19, 21-29, 31-39 (suit x 10 + number), winds 71-74, dragons 77-79;
+// four of each. Wild tiles stand for any tile in a win, never in a claimed meld.
+//   - A win: four melds (sequences of one number suit, triplets) and a pair, counting the
+//     melds already laid, or seven pairs of a concealed hand.
+//   - The follower of a tile wraps in its group (19 -> 11, 74 -> 71, 79 -> 77).
+#include <stddef.h>
+#include <stdint.h>
+
+#include <array>
+#include <vector>
+
+namespace mj136host
+{
+    inline constexpr int kTileKinds = 34;
+    inline constexpr int kCopies = 4;
+    inline constexpr int kWallTiles = kTileKinds * kCopies;
+    inline constexpr uint8_t kNoTile = 255;
+
+    using Tiles = std::vector<uint8_t>;
+    using Counts = std::array<int, kTileKinds>;
+
+    bool IsTile(int code);
+    int TileIndex(uint8_t code);  // 0..33, -1 for no tile
+    uint8_t TileAt(int index);
+    bool IsNumber(uint8_t code);
+    int SuitOf(uint8_t code);  // 1..3 for number tiles, 0 for honours
+    uint8_t Follower(uint8_t code);
+    // The 136 tiles in code order.
+    Tiles AllTiles();
+    Counts CountOf(const Tiles& tiles);
+
+    // `hand` is the concealed tiles with the winning tile; `laidMelds` the melds already laid;
+    // `wilds` counts the wild tiles among `hand` (already taken out of it).
+    bool IsWin(const Counts& hand, int wilds, int laidMelds);
+    bool IsSevenPairs(const Counts& hand, int wilds, int laidMelds);
+    // True when every tile of the hand and the melds is of one number suit (wilds aside).
+    bool IsOneSuit(const Tiles& tiles);
+}
