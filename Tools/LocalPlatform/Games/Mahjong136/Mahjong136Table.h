@@ -204,5 +204,11 @@ namespace mj136host
     };
 
     std::unique_ptr<tablehost::TableRules> MakeMahjong136Table(const tablehost::TableGame& game, int kind);
+    // The rules kinds' factories, one a variant (its KindNumber).
+    template<int Kind>
+    std::unique_ptr<tablehost::TableRules> MakeMahjong136Kind(const tablehost::TableGame& game)
+    {
+        return MakeMahjong136Table(game, Kind);
+    }
     bool Mahjong136Suits(const tablehost::TableGame& game, std::string* why);
 }
