@@ -264,7 +264,12 @@ namespace mj136host
         if (v[1] != seat - 1)
             return Refused("a command for another seat");
         if (!m_Dealt || m_Over)
-            return Refused("a command while no hand is played");
+        {
+            // The last events' acknowledgements come after the hand's end: dropped unanswered.
+            Judgement j = Refused(v[0] == kAck ? "an acknowledgement after the hand" : "a command while no hand is played");
+            j.move.kind = v[0] == kAck ? kAck : 0;
+            return j;
+        }
         const int32_t code = v[0];
         auto tileAt = [&v](size_t i) -> int { return i < v.size() ? v[i] : -1; };
         const Offer& offer = OfferOf(seat);
@@ -272,8 +277,9 @@ namespace mj136host
         switch (code)
         {
             case kAck:
-                if (v.size() != 3 || v[2] != m_Serial || m_Acked[(size_t)Index(seat)] == m_Serial)
-                    return Refused("an acknowledgement of no standing event");
+                // Each serialled event once, in order; the host moves on without waiting.
+                if (v.size() != 3 || v[2] <= m_Acked[(size_t)Index(seat)] || v[2] > m_Serial)
+                    return Refused("an acknowledgement of no event told");
                 return Move(kAck, {v[2]});
             case kDiscard:
             {
@@ -647,6 +653,8 @@ namespace mj136host
 
     void Mahjong136Table::Refuse(int seat, const Judgement& judgement, Outbox& out) const
     {
+        if (judgement.move.kind == kAck && (m_Over || !m_Dealt))
+            return;
         if (m_Dealt)
         {
             EventOut e = EventFor(seat);

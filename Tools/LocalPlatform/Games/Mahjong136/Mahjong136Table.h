@@ -19,9 +19,10 @@
 //     at the deal, must discard those tiles first and cannot win while holding one.
 //   - Commands (element 1 the seat, 0-3): discard {4, tile, declare}, win {8}, sequence
 //     {5, tile, a, b}, triplet {6, tile}, quad {7, tile, kind}, pass {13}, acknowledgement
-//     {20, serial} (of the seat's latest serialled event, once). Anything else, out of turn, a
+//     {20, serial} (of a serialled event told, each once and in order). Anything else, out of turn, a
 //     tile not held, a claim not offered or a win that is none is refused: the seat gets its
-//     current event again and a server notice.
+//     current event again and a server notice. An acknowledgement after the hand's end is
+//     dropped unanswered (the host does not wait for them).
 //   - Score in units: a win 1, x2 self-drawn (paid by the other three, else by the discarder),
 //     x2 seven pairs, x2 one suit; each exposed quad 1 and each concealed one 2 from every
 //     other seat; the follower tally (Variant::tally): each seat's held tiles that are the
