@@ -61,10 +61,10 @@ namespace mahjong136_host_tests
         int writes = 0;
     };
 
-    loopback::Frame FrameOf(int32_t msgId, const std::string& body)
+    loopback::Frame FrameOf(int32_t msgId, const std::string& body, int connection = kConnection)
     {
         loopback::Frame frame;
-        frame.connection = kConnection;
+        frame.connection = connection;
         frame.msgId = msgId;
         frame.userId = kUser;
         frame.version = wire::kProtocolVersion;
@@ -233,5 +233,45 @@ namespace mahjong136_host_tests
         ASSERT_EQ(4u, run.settled.size());
         EXPECT_EQ(0, run.settled[0] + run.settled[1] + run.settled[2] + run.settled[3]);
         EXPECT_EQ(run.coinChange, run.settled[0]);
+    }
+
+    // A player back mid-hand on a new connection: the table's configuration first, then the
+    // current event as its snapshot, its own hand shown as it stands.
+    TEST(Mahjong136HostTest, SigningInAgainMidHandSendsTheConfigurationAndTheStandingEvent)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue("mahjong136-b"), &catalogue, &error)) << error;
+        OneAccount accounts;
+        tablehost::TableHostOptions options;
+        options.seed = 9;
+        options.log = [](const std::string&) {};
+        tablehost::TableHost host(catalogue, { { "mahjong136-b", &MakeMahjong136Kind<2>, &Mahjong136Suits } }, accounts, options);
+        virtual_server::VirtualServer server(host);
+        server.Open(kConnection);
+        server.Receive(FrameOf(kLogin, "{}"));
+        server.Receive(FrameOf(kJoin, "{\"level\":0,\"mode\":4,\"extra\":-1}"));
+        server.Hangup(kConnection);
+        server.Advance(3.0);  // the bots play on
+        constexpr int kAgain = 2;
+        server.Open(kAgain);
+        const size_t before = server.sent.size();
+        server.Receive(FrameOf(kLogin, "{}", kAgain));
+        std::vector<std::string> records;
+        for (size_t k = before; k < server.sent.size(); ++k)
+        {
+            std::string bytes;
+            if (server.sent[k].connection == kAgain && server.sent[k].frame.msgId == kTable && shedhost::DecodeRecordText(server.sent[k].frame.body, &bytes))
+                records.push_back(bytes);
+        }
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(kRecordConfig, records[0][0]);
+        EXPECT_EQ((char)1, records[0][4 + 158]);  // wild tiles on
+        ASSERT_EQ(kRecordEvent, records[1][0]);
+        const int held = Byte(records[1], 115);
+        EXPECT_GE(held, 13 - 3);
+        for (int k = 0; k < held; ++k)
+            EXPECT_TRUE(IsTile(Byte(records[1], 115 + 1 + (size_t)k))) << k;
+        EXPECT_NE(0, Byte(records[1], 112));  // the wild tile
     }
 }
