@@ -691,16 +691,16 @@ namespace mj136host
         std::vector<int64_t> units(kSeats, 0);
         if (!m_Variant.tally || m_Wild == kNoTile)
             return units;
+        std::array<Tiles, kSeats> tiles;
         for (int seat = 1; seat <= kSeats; ++seat)
         {
-            int64_t n = Held(seat, m_Wild);
+            tiles[(size_t)Index(seat)] = Hand(seat);
             for (const Meld& m : Melds(seat))
-                n += (int64_t)std::count(m.tiles.begin(), m.tiles.end(), m_Wild);
-            for (int other = 1; other <= kSeats; ++other)
-            {
-                units[(size_t)Index(other)] += other == seat ? n * (kSeats - 1) : -n;
-            }
+                tiles[(size_t)Index(seat)].insert(tiles[(size_t)Index(seat)].end(), m.tiles.begin(), m.tiles.end());
         }
+        const mj136host::Tally tally = TallyOf(tiles, m_Wild);
+        for (size_t i = 0; i < units.size(); ++i)
+            units[i] = tally.totals[i];
         return units;
     }
 

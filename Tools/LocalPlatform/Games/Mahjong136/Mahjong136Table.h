@@ -25,9 +25,9 @@
 //     dropped unanswered (the host does not wait for them).
 //   - Score in units: a win 1, x2 self-drawn (paid by the other three, else by the discarder),
 //     x2 seven pairs, x2 one suit; each exposed quad 1 and each concealed one 2 from every
-//     other seat; the follower tally (Variant::tally): each seat's held tiles that are the
-//     marker's follower score 1 from each other seat, zero-sum. The dealer keeps the deal when
-//     it wins or the wall runs out.
+//     other seat; the follower tally (Variant::tally, TallyOf): the tally of the marker's
+//     follower over every seat's hand and melds, its zero-sum totals added. The dealer keeps
+//     the deal when it wins or the wall runs out.
 #include <stdint.h>
 
 #include <array>

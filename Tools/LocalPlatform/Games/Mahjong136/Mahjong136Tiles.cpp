@@ -189,3 +189,45 @@ namespace mj136host
         return suit != 0;
     }
 }
+
+namespace mj136host
+{
+    namespace
+    {
+        constexpr int64_t kTallyWeight = 2, kFollowerWeight = 1, kHeavyCount = 5, kHeavyOffset = 3;
+    }
+
+    Tally TallyOf(const std::array<Tiles, 4>& seats, uint8_t code)
+    {
+        Tally t;
+        const uint8_t follower = Follower(code);
+        int positive = 0;
+        for (size_t i = 0; i < seats.size(); ++i)
+        {
+            int64_t c = 0;
+            for (uint8_t tile : seats[i])
+                c += tile == code ? kTallyWeight : tile == follower ? kFollowerWeight : 0;
+            if (c >= kHeavyCount)
+            {
+                t.excess[i] = c - kHeavyCount + 1;
+                c *= c - kHeavyOffset;
+            }
+            if (c > 0)
+            {
+                ++positive;
+                t.singleHolder = (int)i;
+            }
+            t.counts[i] = c;
+        }
+        if (positive == 1)
+            t.counts[(size_t)t.singleHolder] *= 2;
+        else
+            t.singleHolder = -1;
+        int64_t sum = 0;
+        for (int64_t c : t.counts)
+            sum += c;
+        for (size_t i = 0; i < seats.size(); ++i)
+            t.totals[i] = (int64_t)seats.size() * t.counts[i] - sum;
+        return t;
+    }
+}

@@ -37,4 +37,17 @@ namespace mj136host
     bool IsSevenPairs(const Counts& hand, int wilds, int laidMelds);
     // True when every tile of the hand and the melds is of one number suit (wilds aside).
     bool IsOneSuit(const Tiles& tiles);
+
+    // The tally of a tile code over the four seats' tiles (hand and melds): each tile of the
+    // code weighs 2, each of its follower 1; a seat at 5 or more is heavy (its count c becomes
+    // c x (c - 3)); a seat alone with a positive count doubles it; each seat's total is four
+    // times its count less the sum of the counts, so the totals sum to zero.
+    struct Tally
+    {
+        std::array<int64_t, 4> counts{};
+        std::array<int64_t, 4> excess{};
+        std::array<int64_t, 4> totals{};
+        int singleHolder = -1;  // the seat index 0-3, -1 for none
+    };
+    Tally TallyOf(const std::array<Tiles, 4>& seats, uint8_t code);
 }

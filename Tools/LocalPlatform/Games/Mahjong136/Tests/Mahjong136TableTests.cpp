@@ -314,15 +314,11 @@ namespace mahjong136_table_tests
         if (t.OfferOf(4).Any())
             EXPECT_TRUE(Play(t, 4, { 13, 3 }));
         EXPECT_EQ(3, t.Winner());
-        // The follower tally: seat 2 holds two wild 29s, seat 3 one, everyone pays, zero-sum.
-        const std::vector<int64_t> tally = t.Tally();
-        EXPECT_EQ((std::vector<int64_t>{ -3, 2 * 3 - 1, 3 - 2, -3 }), tally);
-        int64_t sum = 0;
-        for (int64_t v : t.Settle())
-            sum += v;
-        EXPECT_EQ(0, sum);
+        // The tally of the wild 29 (weight 2) and its follower 21 (weight 1): seat 1 holds a
+        // 21 (1), seat 2 two 29s (4), seat 3 a 29 (2), seat 4 a 21 (1); the counts sum to 8.
+        EXPECT_EQ((std::vector<int64_t>{ 4 - 8, 16 - 8, 8 - 8, 4 - 8 }), t.Tally());
         // The win: 1 unit from the discarder, plus the tally.
-        EXPECT_EQ((std::vector<int64_t>{ -1 - 3, 5, 1 + 1, -3 }), t.Settle());
+        EXPECT_EQ((std::vector<int64_t>{ -1 - 4, 8, 1, -4 }), t.Settle());
     }
 
     TEST(Mahjong136Table, ASetAsideSuitIsDiscardedFirstAndBarsAWin)

@@ -108,11 +108,60 @@ namespace mahjong136_tiles_tests
         }
     }
 
+    Tiles Parse6(const std::string& text)
+    {
+        Tiles out;
+        for (size_t at = 0; at < text.size(); at += 3)
+            out.push_back((uint8_t)std::stoi(text.substr(at, 2)));
+        return out;
+    }
+
     TEST(Mahjong136Tiles, OneSuit)
     {
         EXPECT_TRUE(IsOneSuit({ 11, 12, 13, 19, 19 }));
         EXPECT_FALSE(IsOneSuit({ 11, 12, 13, 29 }));
         EXPECT_FALSE(IsOneSuit({ 11, 12, 13, 71 }));
         EXPECT_FALSE(IsOneSuit({}));
+    }
+
+    TEST(Mahjong136Tiles, TalliesOfATileAndItsFollower)
+    {
+        // Tallies of a code (weight 2) and its follower (weight 1), worked out by hand.
+        const struct
+        {
+            const char* name;
+            uint8_t code;
+            std::array<const char*, 4> seats;
+            std::array<int64_t, 4> counts, totals;
+            int single;
+        } cases[] = {
+            { "nobody holds it", 15, { "11", "12", "13", "" }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, -1 },
+            { "one and two followers: 4, not heavy", 15, { "15 16 16", "15", "", "" }, { 4, 2, 0, 0 }, { 10, 2, -6, -6 }, -1 },
+            { "5 is heavy: 5 x 2", 15, { "15 15 16", "16", "", "" }, { 10, 1, 0, 0 }, { 29, -7, -11, -11 }, -1 },
+            { "6 is heavy: 6 x 3", 15, { "15 15 15", "16", "", "" }, { 18, 1, 0, 0 }, { 53, -15, -19, -19 }, -1 },
+            { "a single holder doubles", 15, { "", "", "15 16", "" }, { 0, 0, 6, 0 }, { -6, -6, 18, -6 }, 2 },
+            { "19's follower is 11", 19, { "19 11", "11", "", "" }, { 3, 1, 0, 0 }, { 8, 0, -4, -4 }, -1 },
+        };
+        for (const auto& c : cases)
+        {
+            std::array<Tiles, 4> seats;
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const std::string text = c.seats[i];
+                for (size_t at = 0; at < text.size(); at += 3)
+                    seats[i].push_back((uint8_t)std::stoi(text.substr(at, 2)));
+            }
+            const Tally t = TallyOf(seats, c.code);
+            EXPECT_EQ(c.counts, t.counts) << c.name;
+            EXPECT_EQ(c.totals, t.totals) << c.name;
+            EXPECT_EQ(c.single, t.singleHolder) << c.name;
+            int64_t sum = 0;
+            for (int64_t v : t.totals)
+                sum += v;
+            EXPECT_EQ(0, sum) << c.name;
+        }
+        // Heavy counts past 5 measure their excess.
+        const Tally heavy = TallyOf({ Parse6("15 15 15"), Tiles{}, Tiles{}, Tiles{ 16 } }, 15);
+        EXPECT_EQ(2, heavy.excess[0]);
     }
 }
