@@ -899,6 +899,22 @@ namespace mj136host
         return move;
     }
 
+    TableMove Mahjong136Table::TimeoutMove(int seat) const
+    {
+        if (m_Over || !m_Dealt || seat < 1 || seat > kSeats)
+            return TableMove{};
+        if (m_Claiming)
+            return TableMove{kPass, {}};
+        if (seat != m_Turn)
+            return TableMove{};
+        // The drawn tile, unless the seat must throw its set-aside suit or drew none (a claim).
+        const bool drew = m_LastDrawSeat == seat && m_LastDrawn != kNoTile && Held(seat, m_LastDrawn) > 0;
+        const bool allowed = drew && (!HoldsSetAside(seat) || SuitOf(m_LastDrawn) == m_SetAside[(size_t)Index(seat)]);
+        if (allowed)
+            return TableMove{kDiscard, {m_LastDrawn}};
+        return BotMove(seat);
+    }
+
     // [SECTION] The rules kinds
     std::unique_ptr<tablehost::TableRules> MakeMahjong136Table(const tablehost::TableGame&, int kind)
     {

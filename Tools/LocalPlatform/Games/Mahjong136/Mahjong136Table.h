@@ -17,6 +17,8 @@
 //     follower is wild, stands for any tile in a win and is never claimed with or discarded by
 //     a bot. Set-aside suits (Variant::setAside): each seat sets aside its shortest number suit
 //     at the deal, must discard those tiles first and cannot win while holding one.
+//   - Clocks: 15 s a discard, 8 s a claim; at a player's clock's end a claim is passed and the
+//     discard is the drawn tile (the set-aside suit first; after a claim, the bot's choice).
 //   - Commands (element 1 the seat, 0-3): discard {4, tile, declare}, win {8}, sequence
 //     {5, tile, a, b}, triplet {6, tile}, quad {7, tile, kind}, pass {13}, acknowledgement
 //     {20, serial} (of a serialled event told, each once and in order). Anything else, out of turn, a
@@ -118,6 +120,8 @@ namespace mj136host
         tablehost::Judgement Judge(int seat, int32_t code, const std::string& body) const override;
         bool Apply(int seat, const tablehost::TableMove& move, tablehost::Outbox& out) override;
         tablehost::TableMove BotMove(int seat) const override;
+        // A player's clock at its end: a claim passed, a discard the drawn tile.
+        tablehost::TableMove TimeoutMove(int seat) const override;
         std::vector<int64_t> Settle() const override;
         void EndHand(const std::vector<int64_t>& coinDeltas, int64_t stake, tablehost::Outbox& out) override;
         void ToWaiting(tablehost::Outbox& out) override;

@@ -160,6 +160,11 @@ namespace mahjong136_table_tests
         // Each seat: the configuration, the stage event, the dealer's tile (a draw).
         EXPECT_EQ(12u, out.size());
         EXPECT_EQ(kDraw, LastCode(out, 3));
+        // The dealer's clock at its end throws the tile it drew; a bot would choose its own.
+        const TableMove timedOut = t.TimeoutMove(1);
+        EXPECT_EQ(kDiscard, timedOut.kind);
+        EXPECT_EQ((std::vector<int32_t>{ 25 }), timedOut.values);
+        EXPECT_EQ(0, t.TimeoutMove(2).kind);  // not its turn
         // Another seat's hand is hidden in its record, its own shown.
         std::string mine, theirs;
         ASSERT_TRUE(shedhost::DecodeRecordText(out.back().body, &theirs));
@@ -220,6 +225,7 @@ namespace mahjong136_table_tests
                 continue;
             }
             ASSERT_TRUE(t.Claiming()) << c.name;
+            EXPECT_EQ(kPass, t.TimeoutMove(c.answers.front().first).kind) << c.name;  // a claim's clock passes it
             for (const auto& [seat, command] : c.answers)
                 EXPECT_TRUE(Play(t, seat, command)) << c.name << " seat " << seat;
             EXPECT_FALSE(t.Claiming()) << c.name;
