@@ -23,6 +23,10 @@ namespace mj136host
         constexpr uint8_t kHiddenTile = 0;
         constexpr uint8_t kWallMark = 1;  // a wall position that still holds a tile, face down
         constexpr int kFinalSection = 90, kWinSection = 95, kTallySection = 20, kQuadSection = 0;
+        // A tally block: 20 values from 700, its title at 1, per seat its excess from 6, its
+        // single-holder flag from 10 and its total from 15, the tallied code at 14.
+        constexpr size_t kTallyBlock = 700, kBlockTitle = 1, kBlockExcess = 6, kBlockHolder = 10, kBlockCode = 14, kBlockTotal = 15;
+        constexpr int32_t kFollowerTitle = 1;
         constexpr int64_t kWinUnit = 1, kExposedQuadUnit = 1, kConcealedQuadUnit = 2;
         constexpr int kSelfDrawnTimes = 2, kSevenPairsTimes = 2, kOneSuitTimes = 2;
         constexpr const char* kNoticeRefused = "这一步不能走";
@@ -686,11 +690,8 @@ namespace mj136host
     }
 
     // [SECTION] Settlement
-    std::vector<int64_t> Mahjong136Table::Tally() const
+    std::array<Tiles, kSeats> Mahjong136Table::TallyTiles() const
     {
-        std::vector<int64_t> units(kSeats, 0);
-        if (!m_Variant.tally || m_Wild == kNoTile)
-            return units;
         std::array<Tiles, kSeats> tiles;
         for (int seat = 1; seat <= kSeats; ++seat)
         {
@@ -698,7 +699,15 @@ namespace mj136host
             for (const Meld& m : Melds(seat))
                 tiles[(size_t)Index(seat)].insert(tiles[(size_t)Index(seat)].end(), m.tiles.begin(), m.tiles.end());
         }
-        const mj136host::Tally tally = TallyOf(tiles, m_Wild);
+        return tiles;
+    }
+
+    std::vector<int64_t> Mahjong136Table::Tally() const
+    {
+        std::vector<int64_t> units(kSeats, 0);
+        if (!m_Variant.tally || m_Wild == kNoTile)
+            return units;
+        const mj136host::Tally tally = TallyOf(TallyTiles(), m_Wild);
         for (size_t i = 0; i < units.size(); ++i)
             units[i] = tally.totals[i];
         return units;
@@ -796,6 +805,18 @@ namespace mj136host
                         quads += owner == seat ? each * (kSeats - 1) : -each;
                     }
             r.values[(size_t)kQuadSection + i] = Clamp32(quads * stake);
+        }
+        if (m_Variant.tally && m_Wild != kNoTile)
+        {
+            const mj136host::Tally t = TallyOf(TallyTiles(), m_Wild);
+            r.values[kTallyBlock + kBlockTitle] = kFollowerTitle;
+            r.values[kTallyBlock + kBlockCode] = m_Wild;
+            for (size_t i = 0; i < (size_t)kSeats; ++i)
+            {
+                r.values[kTallyBlock + kBlockExcess + i] = Clamp32(t.excess[i]);
+                r.values[kTallyBlock + kBlockHolder + i] = t.singleHolder == (int)i ? 1 : 0;
+                r.values[kTallyBlock + kBlockTotal + i] = Clamp32(t.totals[i]);
+            }
         }
         for (int seat = 1; seat <= kSeats; ++seat)
             out.push_back(Outgoing{seat, kTableMessageCode, shedhost::EncodeRecordText(WriteResult(r))});

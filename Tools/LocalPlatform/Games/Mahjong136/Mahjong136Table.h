@@ -28,8 +28,8 @@
 //   - Score in units: a win 1, x2 self-drawn (paid by the other three, else by the discarder),
 //     x2 seven pairs, x2 one suit; each exposed quad 1 and each concealed one 2 from every
 //     other seat; the follower tally (Variant::tally, TallyOf): the tally of the marker's
-//     follower over every seat's hand and melds, its zero-sum totals added. The dealer keeps
-//     the deal when it wins or the wall runs out.
+//     follower over every seat's hand and melds, its zero-sum totals added (and written as the
+//     result's first tally block). The dealer keeps the deal when it wins or the wall runs out.
 #include <stdint.h>
 
 #include <array>
@@ -176,6 +176,7 @@ namespace mj136host
         void SendConfig(int seat, tablehost::Outbox& out) const;
         bool SelfDrawnWin(int seat) const;
         std::vector<int32_t> BotDiscard(int seat) const;
+        std::array<Tiles, kSeats> TallyTiles() const;  // each seat's hand and melds
 
         Variant m_Variant;
         Tiles m_Wall;

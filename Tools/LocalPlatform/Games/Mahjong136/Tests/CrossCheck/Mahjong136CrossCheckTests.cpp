@@ -10,10 +10,14 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
+#include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Records.h"
+#include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
+#include "Tools/LocalPlatform/TableHost/DealRandom.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 
 namespace mahjong136_cross_check_tests
@@ -210,5 +214,55 @@ namespace mahjong136_cross_check_tests
         }
         // The host's own packing is the client's, byte for byte.
         EXPECT_EQ(ClientCommand(hand::kSequenceCommand), mj136host::PackCommand({ 5, 0, 15, 13, 14 }, 0));
+    }
+
+    // A whole hand with the follower tally, its result read by the client: the final values are
+    // the deltas the host paid and the tally block reads back, by the client's own FromBlock,
+    // as the host's tally seen from the user's seat.
+    TEST_F(Mahjong136CommandCrossCheck, AHandsResultAndTallyBlockReadAsTheHostsSettlement)
+    {
+        game::SeatUtil::set_playerCount(4);
+        for (uint64_t seed : { 1u, 5u, 9u })
+        {
+            mj136host::Variant variant;
+            ASSERT_TRUE(mj136host::VariantOf(2, &variant));
+            mj136host::Mahjong136Table table(variant);
+            tablehost::DealRandom random(seed);
+            tablehost::Outbox out;
+            table.Deal(random, out);
+            for (int moves = 0; moves < 2000 && !table.HandOver(); ++moves)
+            {
+                const int seat = table.TurnSeat();
+                ASSERT_NE(0, seat);
+                ASSERT_TRUE(table.Apply(seat, table.BotMove(seat), out));
+            }
+            ASSERT_TRUE(table.HandOver());
+            const std::vector<int64_t> units = table.Settle();
+            const std::vector<int64_t> tally = table.Tally();
+            constexpr int64_t kStake = 10;
+            std::vector<int64_t> coins;
+            for (int64_t u : units)
+                coins.push_back(u * kStake);
+            out.clear();
+            table.EndHand(coins, kStake, out);
+            ASSERT_EQ(4u, out.size());
+            std::string bytes;
+            ASSERT_TRUE(shedhost::DecodeRecordText(out[0].body, &bytes));
+            int32_t kind = -1;
+            const client::TableResult r = ClientRead<client::TableResult>(bytes, &kind);
+            ASSERT_EQ(game::MahjongTable::kRecordResult, kind);
+            EXPECT_EQ(table.Winner() == 0 ? -1 : table.Winner() - 1, r.winnerSeat) << seed;
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(coins[(size_t)s], r.detail.values->at(90 + s)) << seed << " seat " << s;
+            ASSERT_NE(0, r.detail.values->at(714)) << seed;  // the block is there
+            Ref<Array<int32_t>> block = Array<int32_t>::New(20);
+            for (int32_t i = 0; i < 20; ++i)
+                block->at(i) = r.detail.values->at(700 + i);
+            constexpr int32_t kMySeat = 0;
+            Ref<game::TileTally> read = game::TileTally::FromBlock(block, kMySeat);
+            EXPECT_EQ(table.WildTile(), read->tileCode) << seed;
+            for (int32_t p = 0; p < 4; ++p)
+                EXPECT_EQ(tally[(size_t)((kMySeat - p + 4) % 4)], read->seats->at(p)->total) << seed << " position " << p;
+        }
     }
 }
