@@ -19,7 +19,6 @@ namespace mj136host
     namespace
     {
         constexpr int kMostKind = 6;
-        constexpr int kSuits = 3;
         constexpr uint8_t kHiddenTile = 0;
         constexpr uint8_t kWallMark = 1;  // a wall position that still holds a tile, face down
         constexpr int kFinalSection = 90, kWinSection = 95, kTallySection = 20, kQuadSection = 0;
@@ -132,12 +131,12 @@ namespace mj136host
         {
             if (m_Variant.setAside)
             {
-                std::array<int, kSuits + 1> bySuit{};
+                std::array<int, kNumberSuits + 1> bySuit{};
                 for (uint8_t t : Hand(seat))
                     if (!IsWild(t))
                         ++bySuit[(size_t)SuitOf(t)];
                 int shortest = 1;
-                for (int s = 2; s <= kSuits; ++s)
+                for (int s = 2; s <= kNumberSuits; ++s)
                     if (bySuit[(size_t)s] < bySuit[(size_t)shortest])
                         shortest = s;
                 m_SetAside[(size_t)Index(seat)] = shortest;
@@ -435,12 +434,12 @@ namespace mj136host
                 o.triplet = held >= 2;
                 if (k == 1 && m_Variant.sequenceClaims && IsNumber(tile))
                 {
-                    const int n = tile % 10;
+                    const int n = NumberOf(tile);
                     const int shapes[3][2] = {{-2, -1}, {-1, 1}, {1, 2}};
                     for (const auto& shape : shapes)
                     {
                         const int a = n + shape[0], b = n + shape[1];
-                        if (a < 1 || b > 9)
+                        if (a < kLowestNumber || b > kHighestNumber)
                             continue;
                         const uint8_t ta = (uint8_t)(tile - n + a), tb = (uint8_t)(tile - n + b);
                         if (Held(seat, ta) > 0 && Held(seat, tb) > 0 && !IsWild(ta) && !IsWild(tb))
@@ -849,11 +848,11 @@ namespace mj136host
             if (IsNumber(t))
                 for (int d : {-2, -1, 1, 2})
                 {
-                    const int n = t % 10 + d;
-                    if (n >= 1 && n <= 9)
+                    const int n = NumberOf(t) + d;
+                    if (n >= kLowestNumber && n <= kHighestNumber)
                         neighbours += Held(seat, (uint8_t)(t + d)) > 0 ? 1 : 0;
                 }
-            const bool terminal = IsNumber(t) && (t % 10 == 1 || t % 10 == 9);
+            const bool terminal = NumberOf(t) == kLowestNumber || NumberOf(t) == kHighestNumber;
             const int score = neighbours * 4 + (IsNumber(t) ? (terminal ? 1 : 2) : 0);
             if (score < bestScore)
             {
@@ -883,7 +882,9 @@ namespace mj136host
                 as({kWin, seat - 1});
             else if (o.quad)
                 as({kQuad, seat - 1, t});
-            else if (o.triplet && !(IsNumber(t) && ((Held(seat, (uint8_t)(t - 1)) > 0 && t % 10 > 1) || (Held(seat, (uint8_t)(t + 1)) > 0 && t % 10 < 9))))
+            // A triplet only when no neighbour of the tile is held (it would break a run).
+            else if (o.triplet && !(IsNumber(t) && ((Held(seat, (uint8_t)(t - 1)) > 0 && NumberOf(t) > kLowestNumber) ||
+                                                     (Held(seat, (uint8_t)(t + 1)) > 0 && NumberOf(t) < kHighestNumber))))
                 as({kTriplet, seat - 1, t});
             else if (!o.sequences.empty())
             {

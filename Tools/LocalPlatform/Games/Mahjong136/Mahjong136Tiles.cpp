@@ -76,9 +76,9 @@ namespace mj136host
 
     bool IsTile(int code)
     {
-        const int suit = code / 10, number = code % 10;
-        if (suit >= 1 && suit <= 3)
-            return number >= 1 && number <= 9;
+        const int suit = code / kSuitFactor, number = code % kSuitFactor;
+        if (suit >= 1 && suit <= kNumberSuits)
+            return number >= kLowestNumber && number <= kHighestNumber;
         return (code >= kWindFirst && code <= kWindLast) || (code >= kDragonFirst && code <= kDragonLast);
     }
 
@@ -87,7 +87,7 @@ namespace mj136host
         if (!IsTile(code))
             return -1;
         if (code < kWindFirst)
-            return (code / 10 - 1) * kSuitTiles + (code % 10 - 1);
+            return (code / kSuitFactor - 1) * kSuitTiles + (code % kSuitFactor - kLowestNumber);
         if (code <= kWindLast)
             return kWindIndex + (code - kWindFirst);
         return kDragonIndex + (code - kDragonFirst);
@@ -98,21 +98,22 @@ namespace mj136host
         if (index < 0 || index >= kTileKinds)
             return kNoTile;
         if (index < kNumberKinds)
-            return (uint8_t)((index / kSuitTiles + 1) * 10 + index % kSuitTiles + 1);
+            return (uint8_t)((index / kSuitTiles + 1) * kSuitFactor + index % kSuitTiles + kLowestNumber);
         if (index < kDragonIndex)
             return (uint8_t)(kWindFirst + index - kWindIndex);
         return (uint8_t)(kDragonFirst + index - kDragonIndex);
     }
 
     bool IsNumber(uint8_t code) { return IsTile(code) && code < kWindFirst; }
-    int SuitOf(uint8_t code) { return IsNumber(code) ? code / 10 : 0; }
+    int SuitOf(uint8_t code) { return IsNumber(code) ? code / kSuitFactor : 0; }
+    int NumberOf(uint8_t code) { return IsNumber(code) ? code % kSuitFactor : 0; }
 
     uint8_t Follower(uint8_t code)
     {
         if (!IsTile(code))
             return kNoTile;
         if (IsNumber(code))
-            return code % 10 == kSuitTiles ? (uint8_t)(code - (kSuitTiles - 1)) : (uint8_t)(code + 1);
+            return code % kSuitFactor == kHighestNumber ? (uint8_t)(code - (kSuitTiles - 1)) : (uint8_t)(code + 1);
         if (code == kWindLast)
             return kWindFirst;
         if (code == kDragonLast)

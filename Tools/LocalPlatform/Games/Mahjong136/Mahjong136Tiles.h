@@ -17,6 +17,9 @@ namespace mj136host
     inline constexpr int kCopies = 4;
     inline constexpr int kWallTiles = kTileKinds * kCopies;
     inline constexpr uint8_t kNoTile = 255;
+    inline constexpr int kSuitFactor = 10;  // a number tile's code: suit x 10 + number
+    inline constexpr int kNumberSuits = 3;
+    inline constexpr int kLowestNumber = 1, kHighestNumber = 9;
 
     using Tiles = std::vector<uint8_t>;
     using Counts = std::array<int, kTileKinds>;
@@ -25,7 +28,8 @@ namespace mj136host
     int TileIndex(uint8_t code);  // 0..33, -1 for no tile
     uint8_t TileAt(int index);
     bool IsNumber(uint8_t code);
-    int SuitOf(uint8_t code);  // 1..3 for number tiles, 0 for honours
+    int SuitOf(uint8_t code);    // 1..3 for number tiles, 0 for honours
+    int NumberOf(uint8_t code);  // 1..9 for number tiles, 0 for honours
     uint8_t Follower(uint8_t code);
     // The 136 tiles in code order.
     Tiles AllTiles();
