@@ -7,6 +7,7 @@
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/JsonCard/JsonCardTable.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
+#include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
 #include "Tools/LocalPlatform/Registry.h"
 #include "Tools/LocalPlatform/TableHost/TableHost.h"
@@ -25,6 +26,13 @@ namespace localplatform
             {"jsoncard", &jsoncardhost::MakeJsonCardTable, &jsoncardhost::JsonCardSuits},
             {"chip", &chiphost::MakeChipTable, &chiphost::ChipSuits},
             {"chip-banker", &chiphost::MakeChipBTable, &chiphost::ChipSuits},
+            {"mahjong136-reveal", &mj136host::MakeMahjong136Kind<0>, &mj136host::Mahjong136Suits},
+            {"mahjong136-a", &mj136host::MakeMahjong136Kind<1>, &mj136host::Mahjong136Suits},
+            {"mahjong136-b", &mj136host::MakeMahjong136Kind<2>, &mj136host::Mahjong136Suits},
+            {"mahjong136-d", &mj136host::MakeMahjong136Kind<3>, &mj136host::Mahjong136Suits},
+            {"mahjong136-f", &mj136host::MakeMahjong136Kind<4>, &mj136host::Mahjong136Suits},
+            {"mahjong136-c", &mj136host::MakeMahjong136Kind<5>, &mj136host::Mahjong136Suits},
+            {"mahjong136-e", &mj136host::MakeMahjong136Kind<6>, &mj136host::Mahjong136Suits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

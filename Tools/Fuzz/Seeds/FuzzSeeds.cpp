@@ -1284,6 +1284,33 @@ namespace
     }
 
     // The AI card table's intake: a seed byte, then chunks of an op, a seat and a length.
+    void Mahjong136TableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bot = chunk(2, 0, {});
+        // Every variant played by bots to two hands' ends.
+        for (uint8_t kind = 0; kind < 7; ++kind)
+        {
+            Bytes hands{ kind };
+            for (int k = 0; k < 400; ++k)
+                hands.insert(hands.end(), bot.begin(), bot.end());
+            Seed("mahjong136_table_intake", "bots-" + std::to_string(kind), hands);
+        }
+        // Tampered commands between the bots' moves: a text without its separator, seat 7,
+        // tile 200, a truncated record, claims not offered, a discard of a held tile.
+        Bytes tampered{ 2 };
+        const std::string noSeparator = "cmd:4,0,11,";
+        for (const Bytes& b : { chunk(0, 0, Bytes(noSeparator.begin(), noSeparator.end())), chunk(0, 0, { 'A', 'A', '=', '=' }),
+                                chunk(1, 0, { 0x80 | 4, 0x87, 3 }), chunk(1, 0, { 0, 0x80 | 72 }), chunk(1, 1, { 3, 0 }), chunk(1, 2, { 5 }),
+                                chunk(1, 0, { 0, 5 }), bot, bot, bot, chunk(1, 3, { 6 }), chunk(1, 1, { 2, 0, 1, 2 }), bot, bot })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("mahjong136_table_intake", "tampered", tampered);
+    }
+
     void AiCardTableIntakeSeeds()
     {
         auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
@@ -3733,6 +3760,7 @@ int main(int argc, char** argv)
     AiCardTableIntakeSeeds();
     JsonCardTableIntakeSeeds();
     ChipTableIntakeSeeds();
+    Mahjong136TableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

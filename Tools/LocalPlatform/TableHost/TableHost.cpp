@@ -889,7 +889,7 @@ namespace tablehost
             table.clockTimer = 0;
             Seat& seat = table.seats[(size_t)seatNumber - 1];
             Outbox out;
-            if (!table.rules->Apply(seatNumber, table.rules->BotMove(seatNumber), out))
+            if (!table.rules->Apply(seatNumber, timedOut ? table.rules->TimeoutMove(seatNumber) : table.rules->BotMove(seatNumber), out))
             {
                 Log("table %d: the bot's move for seat %d was refused by the rules; the table's clock stops", table.id, seatNumber);
                 return;

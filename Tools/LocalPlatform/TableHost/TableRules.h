@@ -81,6 +81,9 @@ namespace tablehost
         // False, with nothing changed, for a move Judge would refuse.
         virtual bool Apply(int seat, const TableMove& move, Outbox& out) = 0;
         virtual TableMove BotMove(int seat) const = 0;
+        // The move the clock makes for a player's seat at its end (a game with a rule of its own
+        // for a timed-out turn answers it; else the bot's move).
+        virtual TableMove TimeoutMove(int seat) const { return BotMove(seat); }
 
         // The finished hand's score per seat in units of the level's stake (summing to 0).
         virtual std::vector<int64_t> Settle() const = 0;

@@ -7,6 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -27,6 +28,7 @@ namespace game
         constexpr const char* kMahjongGamePlayerText = "Player text from ";
         constexpr const char* kMahjongGamePlayerValue = ", value ";
         constexpr const char* kMahjongGameCodeLog = "Tile table code ";
+        constexpr const char* kMahjongGameQueuedUnreadable = "A queued tile table text is not readable; it is dropped.";
         constexpr const char* kMahjongGameSeatedLog = "The tile game's seated state changed.";
 
         // Kinds 0-3, then kind 10.
@@ -98,6 +100,21 @@ namespace game
             throw;
         }
         GameBase::HidePanels(Ref<System::Object>());
+    }
+
+    void MahjongGame::HandleQueuedMessage(Ref<ReceivedMessage> message)
+    {
+        if (message.Get() == nullptr || message->Body.Get() == nullptr)
+            return;
+        // One unreadable text must not keep the ones after it from the table.
+        try
+        {
+            OnTableData(message->Body);
+        }
+        catch (...)
+        {
+            Debug::LogError(MahjongGameText(kMahjongGameQueuedUnreadable));
+        }
     }
 
     void MahjongGame::StoreRecord(Ref<Array<uint8_t>> bytes)

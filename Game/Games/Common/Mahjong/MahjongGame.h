@@ -7,6 +7,8 @@
 //     else a 168-byte GameRecord is stored and its kind logged; a decoded length other than
 //     168 is logged and dropped. Panels are hidden last in every case, also when the text is
 //     not Base64 (the failure goes on after).
+//   - Texts queued before the table installed rawDataHandler are handed over by Bind and
+//     replayed, in arrival order, through HandleQueuedMessage into OnTableData.
 //   - Kind names: 0-3 and 10 are named, others empty; kinds 4 and 5 add an info line.
 //   - Leaving asks the game base for code 2 when the user's attribute 3 is 2, else code 1.
 // Main thread only.
@@ -41,6 +43,7 @@ namespace game
         void InvokeGameOperation();  // the game base's replay reset, on this object
 
         void OnTableData(StringRef text) override;
+        void HandleQueuedMessage(Ref<ReceivedMessage> message) override;  // a text queued before the table bound
         void OnPlayerText(Ref<System::Object> source, int32_t value) override;
         void OnCode(int32_t value) override;
         void OnSeatedChanged() override;

@@ -134,7 +134,10 @@ namespace game
             game->BindTable(game);
         }
         else if (Ref<MahjongGame> variant = get_Current(); variant.Get() != nullptr && !IsResuming())
+        {
             variant->rawDataHandler = System::Action<Bytes>::Bind<&MahjongTable::ReceiveTableRecord>(self);
+            variant->Bind();  // takes the texts that came before the table was ready
+        }
         const bool atTable = GameBase::HasTableValue();
         if (game.Get() != nullptr)
         {
@@ -158,6 +161,8 @@ namespace game
         GetScene()->board->labelText->set_text(TableText(kBoardLabelText));
         if (game.Get() != nullptr)
             game->StartTable();
+        else if (Ref<MahjongGame> variant = get_Current(); variant.Get() != nullptr && variant->rawDataHandler.Get() != nullptr)
+            variant->ReplayQueued();  // in arrival order, once the board is set up
     }
 
     void MahjongTable::ShowBubbleAreas()

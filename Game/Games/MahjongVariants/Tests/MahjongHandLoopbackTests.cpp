@@ -5,7 +5,8 @@
 // and then the win, the hand's result comes back and the result panel shows its row. Every command the client sends is the
 // script's expected record byte for byte, and an error line the run does not expect fails it.
 // The session's router hands the table messages to the variant's game object once the
-// table's Start installed its record handler, which passes them to the table.
+// table's Start installed its record handler, which passes them to the table; texts that came
+// before the table's Start wait in the request API's queue and are handed over, in order, then.
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -270,6 +271,43 @@ namespace mahjong_hand_loopback_tests
         const std::vector<loopback::Frame> sent = connection->FramesOf(hand::kTableText, script.expected.size(), 5000);
         EXPECT_EQ(script.expected.size(), sent.size());
         EXPECT_EQ(std::vector<std::string>{}, loopback::CheckExpected(script, connection->server->Frames()));
+        EXPECT_EQ(std::vector<std::string>{}, UnexpectedErrors());
+    }
+
+    TEST_F(MahjongHandLoopbackTest, TextsThatArriveBeforeTheTableStartsAreHandedToItInOrder)
+    {
+        std::string error;
+        ASSERT_TRUE(loopback::ReadTableScriptFile(FixturePath(), &script, &error)) << error;
+        game::MessageRouter::Install();
+        connection = std::make_unique<LoopbackConnection>(root);
+        ASSERT_TRUE(connection->Connect(script.scripts));
+
+        // The configuration, the dealer's tile and seat 1's discard all come before the scene
+        // is ready: no record handler yet, so they wait.
+        constexpr int32_t kTextsOnConnect = 3;
+        ASSERT_TRUE(game_test::PumpUntil(root, connection->client, 5000, [&] { return api->pendingMessages->get_Count() == kTextsOnConnect; }));
+        EXPECT_NE(game::MahjongTable::kStateDealt, table->tableState);
+        EXPECT_EQ(0, board->dealerTile);
+
+        table->Start();
+        EXPECT_EQ(0, api->pendingMessages->get_Count());
+        // Replayed in order: the configuration first (wild tiles on), the dealer's tile makes the
+        // table a dealt one, and the discard last leaves its tile as the claim tile.
+        EXPECT_EQ(1, table->config.wildOptions->at(0));
+        EXPECT_EQ(hand::kDealerTile, board->dealerTile);
+        EXPECT_EQ(game::MahjongTable::kStateDealt, table->tableState);
+        EXPECT_EQ(hand::kClaimTile, table->get_TileState()->get_ClaimTile());
+        EXPECT_TRUE(FramesUntil([&] { return Shown(ActionPanel::kSequence); }));
+
+        // The hand goes on live from there: the answered sequence brings seat 2's discard.
+        EXPECT_TRUE(Click("action#sequence"));
+        fake_engine::ScriptRunner::Frame(0.02f);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Find(HandText(game::GameUi::kSecondBoxPanel));
+        ASSERT_NE(record.Get(), nullptr);
+        EXPECT_TRUE(panel->OnConfirmAnswer(0, Cast<game::MessageBoxArgs>(record->Payload)));
+        fake_engine::ScriptRunner::Frame(0.02f);
+        EXPECT_EQ(1u, connection->FramesOf(hand::kTableText, 1, 5000).size());
+        ASSERT_TRUE(Deliver([&] { return table->get_TileState()->get_ClaimTile() == hand::kWinTile; }));
         EXPECT_EQ(std::vector<std::string>{}, UnexpectedErrors());
     }
 }
