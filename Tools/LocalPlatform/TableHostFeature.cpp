@@ -3,6 +3,7 @@
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
+#include "Tools/LocalPlatform/Games/Climbing/ClimbingTable.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
 #include "Tools/LocalPlatform/Registry.h"
@@ -19,6 +20,7 @@ namespace localplatform
             {"landlord-wild", &landlordhost::MakeWildLandlordTable, &landlordhost::LandlordSuits},
             {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits},
             {"aicard", &aicardhost::MakeAiCardTable, &aicardhost::AiCardSuits},
+            {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts
