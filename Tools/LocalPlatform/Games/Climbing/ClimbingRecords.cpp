@@ -29,6 +29,7 @@ namespace climbinghost
         constexpr size_t kCardStateOffset = 9;
         constexpr size_t kPlayTextOffset = 12;
         constexpr int kMostIdDigits = 9;
+        constexpr size_t kSingleByteCharacters = 0x80;  // a longer length would take two UTF-8 bytes
 
         void PutInt(std::vector<uint8_t>& out, size_t at, int32_t value)
         {
@@ -205,7 +206,15 @@ namespace climbinghost
         play->seat = GetInt(bytes, 0);
         play->count = GetInt(bytes, 4);
         play->rank = GetInt(bytes, 8);
-        return SplitCards(UnpackCardText(GetText(bytes, kPlayTextOffset, kCardTextBytes)), &play->cards);
+        // The sender always writes the length first (a text of 47 or more characters has a
+        // length mark that looks like a digit, so the mark is read by its position).
+        const std::string field = GetText(bytes, kPlayTextOffset, kCardTextBytes);
+        if (field.empty())
+            return true;
+        const size_t n = (unsigned char)field[0];
+        if (n >= kSingleByteCharacters || field.size() != n + 1)
+            return false;
+        return SplitCards(field.substr(1), &play->cards);
     }
 
     bool ReadSettle(const std::vector<uint8_t>& bytes, Settle* settle)

@@ -108,7 +108,7 @@ namespace climbinghost
     std::vector<uint8_t> WriteSeat(int32_t seat);
 
     // The sender's play of a returned state (its first 112 bytes): false when the bytes are
-    // not a state or the card text does not read.
+    // not a state, or the card text is not its length character and that many characters of ids.
     bool ReadSentPlay(const std::vector<uint8_t>& bytes, Play* play);
     bool ReadSettle(const std::vector<uint8_t>& bytes, Settle* settle);
 

@@ -37,8 +37,13 @@ namespace climbing_table_tests
     std::string PlayBody(const ClimbingTable& table, int seat, std::vector<int32_t> cards, int count = -1, int rank = 0)
     {
         State s = table.StateFor(seat);
-        s.play = Play{seat, count < 0 ? (int32_t)cards.size() : count, rank, std::move(cards)};
-        return EncodeText(WriteState(s));
+        const std::string text = JoinCards(cards);
+        s.play = Play{seat, count < 0 ? (int32_t)cards.size() : count, rank, {}};
+        std::vector<uint8_t> bytes = WriteState(s);
+        // The client writes the text's length first whatever the length.
+        bytes[12] = (uint8_t)text.size();
+        std::copy(text.begin(), text.end(), bytes.begin() + 13);
+        return EncodeText(bytes);
     }
 
     // A deal with these cards at the front of each seat's hand, the rest from the unused ids.
@@ -173,6 +178,12 @@ namespace climbing_table_tests
             {"the whole snapshot back", 2, EncodeText(withDeck)},
             {"no Base64", 2, "%%%%"},
             {"a count without cards", 2, PlayBody(t.table, 2, {}, 2, 10)},
+            {"a length mark that is not the text's", 2, [&] {
+                 std::vector<uint8_t> bytes;
+                 DecodeText(PlayBody(t.table, 2, Cards(10, 2)), &bytes);
+                 bytes[12] = (uint8_t)(bytes[12] + 1);
+                 return EncodeText(bytes);
+             }()},
         };
         for (const Case& c : cases)
         {
