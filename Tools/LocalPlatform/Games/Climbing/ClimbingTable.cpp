@@ -14,7 +14,7 @@ namespace climbinghost
         using tablehost::Verdict;
 
         constexpr size_t kLongestRecordText = 4 * ((kSnapshotBytes + 2) / 3);
-        constexpr int kPlaceFirst = 3, kPlaceMiddle = 2, kPlaceLast = 1;
+        constexpr int kFirstOutPlace = 3, kMiddlePlace = 2, kLastOutPlace = 1;
         constexpr int kFinishCodeBase = kFirstFinishCode + 1;
 
         Judgement Refused(std::string reason, const char* notice)
@@ -366,9 +366,9 @@ namespace climbinghost
         if (!m_Over)
             return places;
         for (size_t i = 0; i < places.size(); ++i)
-            places[i] = m_Finished[i] == 0 ? kPlaceLast : kPlaceMiddle;
+            places[i] = m_Finished[i] == 0 ? kLastOutPlace : kMiddlePlace;
         if (!m_FinishOrder.empty())
-            places[(size_t)m_FinishOrder.front() - 1] = kPlaceFirst;
+            places[(size_t)m_FinishOrder.front() - 1] = kFirstOutPlace;
         return places;
     }
 
