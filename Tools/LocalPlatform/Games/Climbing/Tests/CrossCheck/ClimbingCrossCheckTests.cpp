@@ -3,8 +3,9 @@
 // that seat and answer on their turns with their own automatic play: each record decoded by
 // the client must give the host's values field by field, each play the client sends must be
 // one the host takes with the same ids, and the coin changes the client applies and the lines
-// it shows must equal the host's settlement. This program alone links both sides; the host's
-// library never links the game's.
+// it shows must equal the host's settlement. Then the same over the table host's wire: the
+// client's rules at the seat the host gives a player on a plain socket, a whole round to the
+// account's write. This program alone links both sides; the host's library never links the game's.
 #include "Game/Games/CardGame4/Tests/CardGame4TableRig.h"
 
 #include <numeric>
@@ -13,8 +14,10 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/CardGameRecords.h"
+#include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/Games/Climbing/ClimbingTable.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
+#include "Tools/LocalPlatform/TableHost/Tests/Support/HostRig.h"
 
 namespace climbing_cross_check_tests
 {
@@ -213,5 +216,93 @@ namespace climbing_cross_check_tests
             ASSERT_TRUE(climbinghost::ReadSentPlay(std::vector<uint8_t>(sent->data(), sent->data() + sent->get_Length()), &read)) << n;
             EXPECT_EQ(play.cards, read.cards) << n;
         }
+    }
+
+    TEST_F(ClimbingCrossCheck, TheClientsRulesPlayARoundOverTheHostsWireAndItsLineIsTheAccountsChange)
+    {
+        const std::string data = MORVA_LOCAL_PLATFORM_DATA;
+        constexpr int32_t kPlayer1 = 100001;
+        constexpr int32_t kLogin = 85000, kJoin = 85001, kEntry = 85002, kTable = 85004, kRoundEnd = 85008;
+        constexpr int32_t kSignInReply = 3;
+        constexpr int64_t kStake = 10;
+        constexpr double kWait = 10.0;
+        tablehost::TableHostOptions options;
+        options.seed = 3;
+        options.botDelay = 0.0;
+        options.roundEndSeconds = 0.05;
+        options.settleSeconds = 0.2;
+        options.nextHandSeconds = 60.0;
+        host_rig::Rig rig(data);
+        std::string error;
+        const std::string catalogue =
+            "{\"tables\":[{\"entry\":8,\"messageGame\":8,\"rules\":\"climbing\",\"name\":\"five\",\"seats\":5,\"turnSeconds\":30,"
+            "\"bots\":[\"b1\",\"b2\",\"b3\",\"b4\"],\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000000},"
+            "{\"stake\":100,\"minCoins\":40000,\"maxCoins\":100000000},{\"stake\":1000,\"minCoins\":400000,\"maxCoins\":100000000}]}]}";
+        ASSERT_TRUE(rig.Start(catalogue, options, {{"player1", "secret99"}}, &error)) << error;
+        host_rig::Client client(rig.Port());
+        ASSERT_EQ(wire::kSessionCheckId, client.Next(kWait).msgId);
+        client.Send(wire::kSessionStartId, "", kPlayer1);
+        ASSERT_EQ(wire::kSessionStartId, client.Next(kWait).msgId);
+        client.Send(kLogin, "{}", kPlayer1);
+        ASSERT_EQ(kEntry, client.Until(kEntry, kWait).msgId);
+        auto coins = [&] {
+            std::string account, player;
+            JsonDocument d;
+            if (rig.Accounts().FindSignedIn(kPlayer1, &account, &player))
+                d.Parse(player.c_str(), player.size());
+            return d.IsObject() && d.HasMember("Coins") ? d["Coins"].GetInt64() : -1;
+        };
+        const int64_t before = coins();
+        client.Send(kJoin, "{\"level\":0,\"mode\":8,\"extra\":-1}", kPlayer1);
+        int mySeat = 0;
+        size_t texts = Calls().texts.size();
+        bool ended = false;
+        for (double end = host_rig::Now() + 60.0; host_rig::Now() < end && !ended;)
+        {
+            const loopback::Frame f = client.Next(0.05);
+            if (f.msgId == kSignInReply && mySeat == 0)
+            {
+                JsonDocument reply;
+                reply.Parse(f.body.c_str(), f.body.size());
+                if (reply.IsObject() && reply.HasMember("Player") && reply["Type"].GetInt() == 2)
+                {
+                    mySeat = reply["Player"]["Place"].GetInt() + 1;
+                    rules->mySeatValue = mySeat;
+                    rules->myPlayerId = 100 + mySeat - 1;
+                    game::RequestApi::get_Instance()->set_MyPlayer(game::RequestApi::get_Instance()->players->get_Item(mySeat - 1));
+                }
+            }
+            ended = f.msgId == kRoundEnd;
+            if (f.msgId != kTable || mySeat == 0)
+                continue;
+            rules->OnTableMessage(quorax_test::Str(f.body.c_str()));
+            if (rules->state.currentSeat == mySeat && (rules->state.phase == 1 || rules->state.phase == 2))
+            {
+                Ref<Array<uint8_t>> bytes = ClientBytes(f.body);
+                if (bytes.Get() == nullptr || bytes->get_Length() != (int32_t)climbinghost::kSnapshotBytes)
+                    continue;
+                rules->AutoSelect(mySeat);
+                for (; texts < Calls().texts.size(); ++texts)
+                    client.Send(kTable, Calls().texts[texts], kPlayer1);
+            }
+        }
+        ASSERT_TRUE(ended) << "the round did not end";
+        ASSERT_GE(mySeat, 1);
+        const std::vector<std::string> log = rig.Log();
+        EXPECT_EQ(0, std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("refused") != std::string::npos; }));
+        // My line: the change the client applied for my seat, and the account's.
+        int64_t mine = 0;
+        size_t mineApplied = 0;
+        for (const auto& [index, amount] : Calls().scores)
+            if (index == mySeat - 1)
+            {
+                mine += amount;
+                ++mineApplied;
+            }
+        EXPECT_EQ(1u, mineApplied);
+        for (double end = host_rig::Now() + kWait; host_rig::Now() < end && coins() == before;)
+            usleep(20000);
+        EXPECT_EQ(before + kStake * mine, coins());
+        EXPECT_EQ(kLevelRate * mine, rules->coinResults->at(0)->total);
     }
 }
