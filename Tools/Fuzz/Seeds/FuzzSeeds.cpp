@@ -1390,6 +1390,29 @@ namespace
         }
     }
 
+    // The climbing table's intake: a seed byte, a shape byte, then chunks of an op, a seat and a length.
+    void ClimbingTableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bots = chunk(3, 0, {});
+        for (uint8_t shape : { 0, 1, 2, 7 })
+        {
+            Bytes round{ 6, shape };
+            for (int k = 0; k < 400; ++k)
+                round.insert(round.end(), bots.begin(), bots.end());
+            Seed("climbing_table_intake", "bots-" + std::to_string(shape), round);
+        }
+        Bytes tampered{ 3, 1 };
+        for (const Bytes& b : { chunk(1, 0, { 1, 2, 0, 1 }), chunk(1, 1, { 2, 3, 0, 0x85, 7 }), chunk(2, 0, { 0, 4, 9 }), chunk(0, 0, { 'A', 'A', '=', '=' }),
+                                bots, chunk(1, 1, { 2, 0 }), bots, chunk(2, 1, { 0, 12, 0x31 }) })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("climbing_table_intake", "tampered", tampered);
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3761,6 +3784,7 @@ int main(int argc, char** argv)
     JsonCardTableIntakeSeeds();
     ChipTableIntakeSeeds();
     Mahjong136TableIntakeSeeds();
+    ClimbingTableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();
