@@ -3,6 +3,7 @@
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
+#include "Tools/LocalPlatform/Games/Game5/Game5Table.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
 #include "Tools/LocalPlatform/Registry.h"
@@ -19,6 +20,7 @@ namespace localplatform
             {"landlord-wild", &landlordhost::MakeWildLandlordTable, &landlordhost::LandlordSuits},
             {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits},
             {"aicard", &aicardhost::MakeAiCardTable, &aicardhost::AiCardSuits},
+            {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts
