@@ -9,6 +9,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
+#include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Game5/Tests/Game5TestSupport.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
@@ -119,7 +120,15 @@ namespace game5_cross_check_tests
         }
     }
 
-    TEST(Game5CrossCheck, EveryHostRecordOfWholeRoundsReadsBackInTheClient)
+    // The client's text encoding asks the engine for its platform: the fake engine answers.
+    class Game5CrossCheck : public ::testing::Test
+    {
+    protected:
+        void SetUp() override { fake_engine::FakeEngine::Get().Install(); }
+        void TearDown() override { fake_engine::FakeEngine::Get().Reset(); }
+    };
+
+    TEST_F(Game5CrossCheck, EveryHostRecordOfWholeRoundsReadsBackInTheClient)
     {
         for (uint64_t seed : {5u, 263u})
         {
@@ -151,7 +160,7 @@ namespace game5_cross_check_tests
         }
     }
 
-    TEST(Game5CrossCheck, CardTextsReadTheSameIdsAndTheSeatRecordItsValues)
+    TEST_F(Game5CrossCheck, CardTextsReadTheSameIdsAndTheSeatRecordItsValues)
     {
         for (const std::vector<int32_t>& ids : {std::vector<int32_t>{3, 57, 111}, std::vector<int32_t>{432},
                                                  std::vector<int32_t>{}, std::vector<int32_t>{53, 107, 161, 215, 269, 323, 377, 431}})
