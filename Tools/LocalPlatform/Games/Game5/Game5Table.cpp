@@ -120,7 +120,6 @@ namespace game5host
         m_Cards = CardTable{};
         std::fill(m_Bombs.begin(), m_Bombs.end(), 0);
         std::fill(m_BigBombs.begin(), m_BigBombs.end(), 0);
-        std::fill(m_SeatRecordSeen.begin(), m_SeatRecordSeen.end(), false);
         m_Passes = 0;
         m_Over = false;
         m_FirstPlayer = RankOf(drawn) % m_Seats + 1;
@@ -202,7 +201,17 @@ namespace game5host
             out.push_back(Message(viewer, WriteFullState(m_State, CardsFor(viewer))));
     }
 
-    void Game5Table::Snapshot(int seat, tablehost::Outbox& out) const { out.push_back(Message(seat, WriteFullState(m_State, CardsFor(seat)))); }
+    bool Game5Table::Ready(int seat) const { return seat >= 1 && seat <= m_Seats && m_SeatRecordSeen[(size_t)seat - 1]; }
+
+    void Game5Table::Snapshot(int seat, tablehost::Outbox& out) const
+    {
+        // The result again (a refusal, a return): the client took its score with the first.
+        TableState state = m_State;
+        if (state.phase == kPhaseResult)
+            for (int s = 0; s < m_Seats; ++s)
+                state.settled[(size_t)s] = 1;
+        out.push_back(Message(seat, WriteFullState(state, CardsFor(seat))));
+    }
 
     void Game5Table::Refuse(int seat, const Judgement& judgement, tablehost::Outbox& out) const
     {
@@ -289,7 +298,9 @@ namespace game5host
                 if (record.seat != seat)
                     return Refused("a seat record for another seat", "座位不对");
                 if (m_SeatRecordSeen[(size_t)seat - 1])
-                    return Refused("a second seat record in the hand", "已经收到你的座位信息");
+                    return Refused("a second seat record before the next wait", "已经收到你的座位信息");
+                if (m_Over)
+                    return Refused("a seat record while the round is settled", "本局正在结算");
                 Judgement j;
                 j.verdict = Verdict::kMove;
                 j.move.kind = kSeatRecordMove;
@@ -530,6 +541,7 @@ namespace game5host
         m_Cards = CardTable{};
         m_Over = false;
         m_Passes = 0;
+        std::fill(m_SeatRecordSeen.begin(), m_SeatRecordSeen.end(), false);
         const std::string bytes = WriteState(m_State);
         for (int viewer = 1; viewer <= m_Seats; ++viewer)
             out.push_back(Message(viewer, bytes));

@@ -17,9 +17,10 @@
 //     its bombs of level 8 or more, (n - 1) x P minus the others' P. Every seat's sum is the
 //     round score; the scores sum to zero.
 //   - The host reads from a returned table state only the sender's play (`MyPlay`: its seat
-//     and ids) and checks it against its own deck; a seat record is an acknowledgement, once
-//     a hand, and changes nothing; the automatic-play record switches the seat's automatic
-//     play. A refused record is answered to its sender with its full state (the turn still
+//     and ids) and checks it against its own deck. A seat record tells the seat's client is
+//     ready for the deal (dealt once every player's is, 5 s at most): taken once between
+//     waits, not while the round is settled, it changes no coins. The automatic-play record
+//     switches the seat's automatic play. A refused record is answered to its sender with its full state (the turn still
 //     its own) and a server notice naming the reason.
 //   - Room options: the room's rule text, a digit per place (place 4 the joker rule).
 
@@ -41,6 +42,7 @@ namespace game5host
     inline constexpr int32_t kTableMessageCode = 5004;
     inline constexpr int32_t kServerNoticeId = 1;
     inline constexpr double kTurnSeconds = 15.0;
+    inline constexpr double kReadyWaitSeconds = 5.0;
     inline constexpr int kPacks = 8;
     inline constexpr int kDeckCards = kPacks * kFacesPerPack;
     inline constexpr int kHandCards = 86;
@@ -90,6 +92,9 @@ namespace game5host
         int TurnSeat() const override { return m_Over ? 0 : m_State.turnSeat; }
         double TurnSeconds(double) const override { return kTurnSeconds; }
         bool HandOver() const override { return m_Over; }
+        double ReadyWaitSeconds() const override { return kReadyWaitSeconds; }
+        // The seat's seat record came since the table last waited.
+        bool Ready(int seat) const override;
         tablehost::Judgement Judge(int seat, int32_t code, const std::string& body) const override;
         bool Apply(int seat, const tablehost::TableMove& move, tablehost::Outbox& out) override;
         tablehost::TableMove BotMove(int seat) const override;

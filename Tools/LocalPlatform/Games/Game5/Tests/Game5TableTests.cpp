@@ -173,10 +173,28 @@ namespace game5_table_tests
                 // The last seat keeps its cards; every other has none.
                 for (int i = 0; i < seats; ++i)
                     EXPECT_EQ(s.finishOrder[(size_t)i] == seats, table.State().scoreB[(size_t)i] > 0);
+                // While the round is settled a seat record is refused; a snapshot of the result
+                // tells the client its score was taken with the first.
+                tablehost::Judgement j;
+                const tablehost::Judgement late = table.Judge(1, kTableMessageCode, Body(WriteSeatRecord({1, 0, 0, 0, 0})));
+                EXPECT_EQ(Verdict::kRefused, late.verdict);
+                out.clear();
+                table.Snapshot(1, out);
+                ASSERT_EQ(1u, out.size());
+                std::string bytes;
+                ASSERT_TRUE(shedhost::DecodeRecordText(out[0].body, &bytes));
+                ASSERT_EQ(kFullStateBytes, bytes.size());
+                for (int i = 0; i < seats; ++i)
+                    EXPECT_EQ(1, (uint8_t)bytes[940 + (size_t)i]);
                 out.clear();
                 table.ToWaiting(out);
                 EXPECT_EQ(kPhaseWaiting, table.State().phase);
                 EXPECT_EQ(0, table.TurnSeat());
+                // Ready again once each seat sends its record for the next deal.
+                j = table.Judge(1, kTableMessageCode, Body(WriteSeatRecord({1, 0, 0, 0, 0})));
+                ASSERT_EQ(Verdict::kMove, j.verdict) << j.reason;
+                ASSERT_TRUE(table.Apply(1, j.move, out));
+                EXPECT_TRUE(table.Ready(1));
             }
     }
 
@@ -358,12 +376,16 @@ namespace game5_table_tests
 
     TEST_F(Game5TableRefusals, SeatRecordsAndAutomaticPlay)
     {
+        // A seat record tells the seat is ready for the deal and changes nothing else.
+        EXPECT_FALSE(table.Ready(2));
         tablehost::Judgement j = table.Judge(2, kTableMessageCode, Body(WriteSeatRecord({2, 5, 6, 7, 8})));
         ASSERT_EQ(Verdict::kMove, j.verdict);
         const std::string before = Everything(table);
         ASSERT_TRUE(table.Apply(2, j.move, out));
         EXPECT_TRUE(out.empty());
         EXPECT_EQ(before, Everything(table));
+        EXPECT_TRUE(table.Ready(2));
+        EXPECT_FALSE(table.Ready(3));
         ExpectRefusedUnchanged({"a second seat record", 2, Body(WriteSeatRecord({2, 5, 6, 7, 8}))});
 
         EXPECT_EQ(Verdict::kAutoPlayOn, table.Judge(3, kTableMessageCode, Body(WriteAutoPlay({10, 1, 3, 3}))).verdict);
