@@ -14,7 +14,6 @@ namespace game5host
         constexpr int kFirstDoubledCount = 11, kLastDoubledCount = 20;
         constexpr int kJokersForOneGroup = 3;
         constexpr int kMinMergedSingles = 3;
-        constexpr int kHighestNonBomb = kBombLevel - 1;
 
         // Joker groups of 3..10 cards: the level by the number of small jokers among them.
         const std::vector<int> kJokerLevels[] = {

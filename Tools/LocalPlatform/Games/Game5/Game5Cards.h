@@ -33,6 +33,7 @@ namespace game5host
     inline constexpr int kSmallJokerRank = 18;
     inline constexpr int kBigJokerRank = 19;
     inline constexpr int kBombLevel = 4;
+    inline constexpr int kHighestNonBomb = kBombLevel - 1;
     inline constexpr int kGroupsPerRow = 54;
     inline constexpr int kMostMergedSingles = 20;
     inline constexpr int kLevelWeight = 20;

@@ -6,8 +6,7 @@ namespace game5host
 {
     namespace
     {
-        constexpr size_t kPlayTextOffset = 8;
-        constexpr size_t kMyPlayTextOffset = kPlayTextOffset;
+        constexpr size_t kMyPlayTextOffset = 8;  // `MyPlay` opens the state; its card text at 8
         constexpr int32_t kHighestId = kCardSlots;
         constexpr size_t kStatePadding = 3;
 

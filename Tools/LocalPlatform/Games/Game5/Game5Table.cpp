@@ -19,7 +19,6 @@ namespace game5host
         constexpr int32_t kAutoPlayMode = 10;
         constexpr int kFewCardsLeft = 3;
         constexpr int kGroupsToGoOut = 2;
-        constexpr int kHighestNonBomb = kBombLevel - 1;
         constexpr size_t kRoomTextLength = 13;
         constexpr int kPlaceUnits[] = {2, 1};
         enum OptionPlace : size_t
