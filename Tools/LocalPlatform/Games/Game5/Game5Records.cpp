@@ -9,6 +9,14 @@ namespace game5host
         constexpr size_t kMyPlayTextOffset = 8;  // `MyPlay` opens the state; its card text at 8
         constexpr int32_t kHighestId = kCardSlots;
         constexpr size_t kStatePadding = 3;
+        constexpr size_t kSeatInts = 4 * kRecordSeats, kSeatBytes = kRecordSeats;
+        // Two plays and the five seats' plays, four header bytes, three ints, the automatic-play pairs, four
+        // int columns, four byte columns, three bytes, the pair values, a column and the flags.
+        static_assert(kStateBytes == 7 * kPlayBytes + 4 + 3 * 4 + 2 * kSeatInts + 4 * kSeatInts + 4 * kSeatBytes + 3 + kSeatBytes +
+                                         kSeatInts + kSeatBytes + kStatePadding,
+                      "the table state's layout");
+        static_assert(kPlayBytes == 8 + kCardTextField, "a play's layout");
+        static_assert(kFullStateBytes == 7428 && kCardTableBytes == 6480, "the full state's layout");
 
         class RecordWriter
         {

@@ -21,6 +21,9 @@ namespace game5host
         constexpr int kGroupsToGoOut = 2;
         constexpr size_t kRoomTextLength = 13;
         constexpr int kPlaceUnits[] = {2, 1};
+        // The values of two options that several digits decide.
+        constexpr int kOptionFByFirst = 1, kOptionFBySecond = 2;
+        constexpr int kResultBySecond = 1, kResultByThird = 2, kResultRoomLayout = 3;
         enum OptionPlace : size_t
         {
             kPlaceA = 2,
@@ -78,9 +81,12 @@ namespace game5host
         o.jokerRule = digit(kPlaceJokerRule);
         o.optionD = digit(kPlaceD);
         o.optionE = digit(kPlaceE);
-        o.optionF = digit(kPlaceF1) != 0 ? 1 : digit(kPlaceF2) != 0 ? 2 : 0;
+        o.optionF = digit(kPlaceF1) != 0 ? kOptionFByFirst : digit(kPlaceF2) != 0 ? kOptionFBySecond : 0;
         o.optionG = digit(kPlaceG);
-        o.resultMode = digit(kPlaceResult1) != 0 ? 3 : digit(kPlaceResult2) != 0 ? 1 : digit(kPlaceResult3) != 0 ? 2 : 0;
+        o.resultMode = digit(kPlaceResult1) != 0   ? kResultRoomLayout
+                       : digit(kPlaceResult2) != 0 ? kResultBySecond
+                       : digit(kPlaceResult3) != 0 ? kResultByThird
+                                                   : 0;
         return o;
     }
 
