@@ -952,6 +952,8 @@ namespace tablehost
                 case Verdict::kMove:
                     if (!table->rules->Apply(seatNumber, judgement.move, out))
                         break;
+                    if (!judgement.reason.empty())
+                        Log("table %d seat %d: %s", table->id, seatNumber, judgement.reason.c_str());
                     seat.timeOuts = 0;
                     ++table->moves;
                     Route(server, *table, out);

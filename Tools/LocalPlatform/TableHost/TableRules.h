@@ -53,7 +53,7 @@ namespace tablehost
     {
         Verdict verdict = Verdict::kRefused;
         TableMove move;
-        std::string reason;  // a refusal's reason, for the log (English)
+        std::string reason;  // a refusal's reason, for the log (English); a move's, logged when set
         std::string notice;  // a refusal's reason, for the player
     };
 

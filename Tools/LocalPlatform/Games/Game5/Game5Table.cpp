@@ -309,6 +309,8 @@ namespace game5host
                 Judgement j;
                 j.verdict = Verdict::kMove;
                 j.move.kind = kSeatRecordMove;
+                j.reason = "its seat record (" + std::to_string(record.valueA) + " " + std::to_string(record.valueB) + " " +
+                           std::to_string(record.valueC) + " " + std::to_string(record.valueD) + "), taken as ready; no coins move";
                 return j;
             }
             case kStateBytes:

@@ -196,6 +196,11 @@ namespace game5_host_tests
             rig.server->Receive(FrameOf(kTable, shedhost::EncodeRecordText(WriteSeatRecord({kMySeat, 0, 0, 0, 0}))));
             EXPECT_EQ(2, rig.TakeFrom(&from)) << "the deal and the first turn at the seat record";
             EXPECT_EQ(kPhasePlaying, Phase(rig.seen.state));
+            bool acknowledged = false;
+            for (const std::string& line : rig.log)
+                acknowledged = acknowledged || line.find("seat 1: its seat record (0 0 0 0), taken as ready") != std::string::npos;
+            EXPECT_TRUE(acknowledged) << "the seat record is logged as an acknowledgement";
+            EXPECT_EQ(kCoins, rig.accounts.coins);
         }
         {
             Rig rig(3);
