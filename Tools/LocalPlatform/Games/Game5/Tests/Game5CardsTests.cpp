@@ -93,6 +93,11 @@ namespace game5_cards_tests
         EXPECT_EQ(2, row[1].level);
         EXPECT_TRUE(row[2].Empty());
         EXPECT_EQ(0, row[2].level);
+        // Under the joker rule too an entry without cards has no level (no bomb out of nothing).
+        for (bool descending : {true, false})
+            for (const CardGroup& g : AnalyseHand(Cards({54, 108, 7, 20}), true, descending))
+                if (g.Empty())
+                    EXPECT_EQ(0, g.level);
 
         struct Case
         {
