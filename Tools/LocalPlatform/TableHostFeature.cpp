@@ -7,6 +7,7 @@
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/JsonCard/JsonCardTable.h"
 #include "Tools/LocalPlatform/Games/Climbing/ClimbingTable.h"
+#include "Tools/LocalPlatform/Games/Game5/Game5Table.h"
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
@@ -35,6 +36,7 @@ namespace localplatform
             {"mahjong136-c", &mj136host::MakeMahjong136Kind<5>, &mj136host::Mahjong136Suits},
             {"mahjong136-e", &mj136host::MakeMahjong136Kind<6>, &mj136host::Mahjong136Suits},
             {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits},
+            {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

@@ -1413,6 +1413,28 @@ namespace
         Seed("climbing_table_intake", "tampered", tampered);
     }
 
+    // Card game 5's table intake: a seed byte, a shape byte (seats, joker rule), then chunks of
+    // an op, a seat and a length.
+    void Game5TableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bots = chunk(4, 0, {});
+        Bytes round{ 7, 4 };  // five seats
+        for (int k = 0; k < 400; ++k)
+            round.insert(round.end(), bots.begin(), bots.end());
+        Seed("game5_table_intake", "bots-to-the-end", round);
+        Bytes tampered{ 9, 1 };  // three seats, the joker rule
+        for (const Bytes& b : { chunk(0, 0, { 'A', 'A', '=', '=' }), chunk(1, 0, { 1, 2, 0x81 }), chunk(1, 1, { 3, 3 }), chunk(2, 0, { 0, 8, 99 }),
+                                 chunk(2, 0, { 0, 9, 'x' }), chunk(3, 0, { 0 }), chunk(3, 0, { 0 }), chunk(3, 1, { 1, 1 }), bots, bots,
+                                 chunk(1, 2, { 0, 1, 2, 3 }), bots, bots, bots })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("game5_table_intake", "tampered", tampered);
+    }
+
     void ServerFrameSeeds()
     {
         std::string longBody = "{\"rows\":[";
@@ -3785,6 +3807,7 @@ int main(int argc, char** argv)
     ChipTableIntakeSeeds();
     Mahjong136TableIntakeSeeds();
     ClimbingTableIntakeSeeds();
+    Game5TableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

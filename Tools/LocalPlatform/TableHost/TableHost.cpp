@@ -199,6 +199,7 @@ namespace tablehost
             uint64_t moves = 0;   // a timer set before the latest move does nothing
             std::vector<int64_t> deltas;
             int room = 0;  // the room whose table it is; 0 for the hall's tables
+            bool dealPending = false;  // the next deal waits for the players' clients (stageTimer)
         };
 
         // A room: its catalogue row with the room's option text, a member per seat (the
@@ -830,10 +831,38 @@ namespace tablehost
         }
 
         // [SECTION] Hands, turns and the clock
+        // Every player's client that is connected has told the rules it is ready.
+        bool PlayersReady(const Table& table) const
+        {
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                if (table.seats[i].holder == Holder::kPlayer && table.seats[i].connection != 0 && !table.rules->Ready((int)i + 1))
+                    return false;
+            return true;
+        }
+
+        // The next hand: at once, or once the players' clients are ready (within the rules' wait).
         void StartHand(loopback::ServerControl& server, Table& table)
+        {
+            if (table.dealPending)
+                return;
+            const double wait = table.rules->ReadyWaitSeconds();
+            if (wait <= 0.0 || PlayersReady(table))
+                return DealHand(server, table);
+            server.CancelTimer(table.stageTimer);
+            table.dealPending = true;
+            const int id = table.id;
+            Log("table %d waits up to %.1f s for its players to be ready", table.id, wait);
+            table.stageTimer = server.SetTimer(wait, [this, id](loopback::ServerControl& s) {
+                if (Table* t = FindTable(id); t != nullptr && t->dealPending)
+                    DealHand(s, *t);
+            });
+        }
+
+        void DealHand(loopback::ServerControl& server, Table& table)
         {
             server.CancelTimer(table.stageTimer);
             table.stageTimer = 0;
+            table.dealPending = false;
             table.hand = ++hands;
             for (Seat& seat : table.seats)
             {
@@ -933,9 +962,13 @@ namespace tablehost
                 case Verdict::kMove:
                     if (!table->rules->Apply(seatNumber, judgement.move, out))
                         break;
+                    if (!judgement.reason.empty())
+                        Log("table %d seat %d: %s", table->id, seatNumber, judgement.reason.c_str());
                     seat.timeOuts = 0;
                     ++table->moves;
                     Route(server, *table, out);
+                    if (table->dealPending && PlayersReady(*table))
+                        return DealHand(server, *table);
                     // A move a game takes after its hand is over (a hand shown at the
                     // settlement) is told, and settles nothing again.
                     if (table->stage != Stage::kPlaying)

@@ -33,6 +33,9 @@
 //     each player's record in the sign-in reply of type 2: seated between hands, which the
 //     client's leave needs after table switch 1), and after a pause the next hand is dealt,
 //     led by the last winner.
+//   - A game whose clients tell they are ready (TableRules::ReadyWaitSeconds) deals each hand
+//     once every connected player's client has (a table message the rules take), or when the
+//     wait ends.
 //   - 5003 between hands: the sign-in reply of type 0 (the hall), the seat freed. In a hand it
 //     is refused with a server notice. A connection that closes in a hand leaves its seat to
 //     automatic play (5010 kind 3 to the others); the bot plays it to the end and the

@@ -56,7 +56,7 @@ namespace tablehost
     {
         Verdict verdict = Verdict::kRefused;
         TableMove move;
-        std::string reason;  // a refusal's reason, for the log (English)
+        std::string reason;  // a refusal's reason, for the log (English); a move's, logged when set
         std::string notice;  // a refusal's reason, for the player
     };
 
@@ -76,6 +76,11 @@ namespace tablehost
         // have clocks of their own answers its own).
         virtual double TurnSeconds(double rowSeconds) const { return rowSeconds; }
         virtual bool HandOver() const = 0;
+        // Seconds a new hand waits for every player's client to tell it is ready (a game whose
+        // clients do; Ready); 0: the hand is dealt at once.
+        virtual double ReadyWaitSeconds() const { return 0.0; }
+        // The seat's client has told the rules it is ready for the next deal.
+        virtual bool Ready(int) const { return true; }
 
         virtual Judgement Judge(int seat, int32_t code, const std::string& body) const = 0;
         // False, with nothing changed, for a move Judge would refuse.
