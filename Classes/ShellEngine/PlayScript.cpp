@@ -47,6 +47,8 @@ namespace play
         }
 
         constexpr const char kSecondSignInWord[] = "second-sign-in";
+        constexpr const char kJoinRoomWord[] = "join-room";
+        constexpr size_t kRoomNumberDigits = 6;
         constexpr size_t kLongestPlatformCredential = 32;
 
         // What the platform takes for an account or a password in its control file (the
@@ -213,7 +215,8 @@ namespace play
                 step->kind = PlayStep::Kind::kPlatform;
                 if (!IsPlatformWord(rest))
                     return *why = "platform takes one of drop-game, stall-web, refuse, resume, "
-                                  "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-')", false;
+                                  "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-'), "
+                                  "join-room ACCOUNT PASSWORD NUMBER (six digits)", false;
                 step->text = rest;
                 return true;
             }
@@ -226,6 +229,8 @@ namespace play
         const std::vector<std::string> words = Words(text);
         if (words.size() == 3 && words[0] == kSecondSignInWord)
             return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]);
+        if (words.size() == 4 && words[0] == kJoinRoomWord)
+            return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]) && words[3].size() == kRoomNumberDigits && Digits(words[3]);
         if (words.size() != 1)
             return false;
         for (const char* known : {"drop-game", "stall-web", "refuse", "resume"})
@@ -239,7 +244,9 @@ namespace play
         const std::vector<std::string> words = Words(text);
         if (words.empty())
             return std::string();
-        return words[0] == kSecondSignInWord && words.size() > 1 ? words[0] + " " + words[1] : words[0];
+        if (words[0] == kJoinRoomWord && words.size() > 3)
+            return words[0] + " " + words[1] + " " + words[3];
+        return (words[0] == kSecondSignInWord || words[0] == kJoinRoomWord) && words.size() > 1 ? words[0] + " " + words[1] : words[0];
     }
 
     bool AppendPlatformWord(const std::string& runFolder, const std::string& word, std::string* why)

@@ -20,7 +20,10 @@
 //   platform WORD                  a fault word for the local platform (drop-game, stall-web,
 //                                  refuse, resume, or second-sign-in ACCOUNT PASSWORD: a
 //                                  second client of the account signs in and logs in to the
-//                                  game; Tools/LocalPlatform/
+//                                  game; join-room ACCOUNT PASSWORD NUMBER: a second client
+//                                  signs ACCOUNT in and joins the room of that six-digit
+//                                  number by it, as the room screen's number pad does, and
+//                                  stays in it to the room's end; Tools/LocalPlatform/
 //                                  LocalPlatform.h says what each does), appended to the
 //                                  control file of its run folder, named by the environment's
 //                                  MORVA_PLAY_PLATFORM_RUN (Tools/play.sh sets it); the step
@@ -73,8 +76,8 @@ namespace play
 
     inline constexpr const char kPlatformRunVariable[] = "MORVA_PLAY_PLATFORM_RUN";
 
-    // The words a platform step may say (a second sign-in's account and password: letters,
-    // digits, '_', '.' and '-', as the platform takes them).
+    // The words a platform step may say (a second client's account and password: letters,
+    // digits, '_', '.' and '-', as the platform takes them; a room number: six digits).
     bool IsPlatformWord(const std::string& text);
     // The step's words as a log line shows them: no password.
     std::string ShownPlatformWord(const std::string& text);

@@ -120,6 +120,11 @@ namespace play_script_tests
             {"platform second-sign-in --ca secret99\n", "line 1: platform takes one of"},
             {"platform second-sign-in player1 0123456789012345678901234567890123\n", "line 1: platform takes one of"},
             {"platform refuse second-sign-in\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 12345\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 1234567\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 12a456\n", "line 1: platform takes one of"},
+            {"platform join-room player2 se;cret77 123456\n", "line 1: platform takes one of"},
         };
         for (const Case& c : cases)
         {
@@ -146,9 +151,10 @@ namespace play_script_tests
     TEST(PlayScriptParseTest, PlatformStepsNameTheirWord)
     {
         const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \n"
-                                                  "platform second-sign-in player_1 s.e-cret99 \n");
-        ASSERT_EQ(steps.size(), 5u);
-        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99"};
+                                                  "platform second-sign-in player_1 s.e-cret99 \n"
+                                                  "platform join-room player2 secret77 004215\n");
+        ASSERT_EQ(steps.size(), 6u);
+        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99", "join-room player2 secret77 004215"};
         for (size_t i = 0; i < steps.size(); ++i)
         {
             EXPECT_EQ(steps[i].kind, Kind::kPlatform) << i;
