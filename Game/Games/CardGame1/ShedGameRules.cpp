@@ -1519,6 +1519,9 @@ namespace game
     bool ShedGameRules<S>::StartRoomEnd()
     {
         Ref<SessionController> session = SessionController::Instance;
+        Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        if (room.Get() == nullptr || room->Rules.Get() == nullptr)
+            return false;  // seated at a table of no room: the next hand follows
         Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
         if (!SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour>(session), entry.Get() != nullptr ? entry->GameId : 0))
             return false;
