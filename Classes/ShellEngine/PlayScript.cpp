@@ -47,6 +47,7 @@ namespace play
         }
 
         constexpr const char kSecondSignInWord[] = "second-sign-in";
+        constexpr const char kTappingWord[] = "tapping";
         constexpr const char kJoinRoomWord[] = "join-room";
         constexpr size_t kRoomNumberDigits = 6;
         constexpr size_t kLongestPlatformCredential = 32;
@@ -169,6 +170,17 @@ namespace play
                     step->gone = true;
                     target.erase(target.begin());
                     what = Trim(what.substr(std::string("gone").size()));
+                }
+                // "... tapping X,Y": a tap at that point every kWaitTapFrames frames meanwhile.
+                if (target.size() >= 2 && target[target.size() - 2] == kTappingWord)
+                {
+                    double point[2];
+                    if (!Numbers(target.back(), 2, point))
+                        return *why = "wait's tapping takes a point X,Y", false;
+                    step->tapping = true;
+                    step->x = point[0], step->y = point[1];
+                    what = Trim(what.substr(0, what.rfind(kTappingWord)));
+                    target.resize(target.size() - 2);
                 }
                 if (target.empty())
                     return *why = std::string(step->gone ? "wait gone" : "wait") + " needs an object's path or \"keyboard\"", false;
@@ -381,10 +393,25 @@ namespace play
                 return true;
             case PlayStep::Kind::kWait:
             {
+                // A tap made while waiting is lifted in the next frame, the frame's one event.
+                if (m_Phase == 1)
+                {
+                    m_Driver.Touch(false, step.x, step.y);
+                    m_Phase = 0;
+                    ++m_Waited;
+                    return false;
+                }
                 PlayRect rect;
                 const bool present = step.keyboard ? m_Driver.HasKeyboard() : m_Driver.FindActive(step.text, &rect);
                 if (present != step.gone)
                     return true;
+                if (step.tapping && m_Waited % kWaitTapFrames == kWaitTapFrames - 1)
+                {
+                    m_Driver.ScreenSize(&width, &height);
+                    if (!(step.x < width && step.y < height) || !m_Driver.Touch(true, step.x, step.y))
+                        return Fail(step, "wait: the tap at " + Number(step.x) + "," + Number(step.y) + " reaches no view of the window"), false;
+                    m_Phase = 1;
+                }
                 if (++m_Waited >= step.frames)
                 {
                     const std::string what = step.keyboard ? std::string("the keyboard") : "\"" + step.text + "\"";

@@ -10,6 +10,9 @@
 //                                  at most by default)
 //   wait gone PATH [FRAMES]        until it is not (inactive or missing): a mask or a notice
 //                                  that takes taps is down
+//   wait ... tapping X,Y           either wait, tapping the point every 60 frames meanwhile
+//                                  (a button a person presses again and again, such as the
+//                                  table's automatic play, until the screen awaited comes)
 //   pause FRAMES                   lets that many frames pass (a tween or a fade to its end;
 //                                  1 to the most a wait takes)
 //   wait keyboard [FRAMES]         until a text input has the keyboard
@@ -52,6 +55,7 @@ namespace play
     inline constexpr int kPlayStepFailed = 3;
     inline constexpr int kDefaultWaitFrames = 300;
     inline constexpr int kKeyboardWaitFrames = 30;
+    inline constexpr int kWaitTapFrames = 60;  // a wait's taps ("tapping X,Y"): one in so many frames
 
     struct PlayRect
     {
@@ -71,6 +75,7 @@ namespace play
         int frames = kDefaultWaitFrames;
         bool gone = false;      // a wait for the object (or the keyboard) to be away
         bool keyboard = false;  // a wait on the keyboard instead of an object
+        bool tapping = false;   // a wait that taps x,y every kWaitTapFrames frames meanwhile
         std::vector<PlayRect> masks;
     };
 
