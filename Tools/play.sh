@@ -22,7 +22,8 @@
 # only "--seed N" (the table host's deals), "--bot-delay SECONDS" (the bots' think time) and
 # "--next-hand SECONDS" (the waiting table's time before the next deal), so a script's hands
 # are dealt the same every run, "--turn-seconds SECONDS" (every turn's clock, so a loaded
-# machine's slow frames do not run a turn out) and "--list-hall GAME" (a message game whose hall lists its
+# machine's slow frames do not run a turn out), "--room-rounds N" (every private room's round count, so
+# a script plays a room to its end in a few rounds) and "--list-hall GAME" (a message game whose hall lists its
 # table's seats); any other word refuses the run.
 # When NAME.requests sits beside the script, the ids the platform received (its request log,
 # RUN/requests.log) are compared with it: each of its ids (one a line, "#" starts a comment)
@@ -57,6 +58,7 @@ if [ -f "$options_file" ]; then
       --seed) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --seed takes a whole number" >&2; exit 2; } ;;
       --bot-delay|--next-hand|--turn-seconds) [[ "${words[i + 1]:-}" =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play: $(basename "$options_file"): ${words[i]} takes seconds" >&2; exit 2; } ;;
       --list-hall) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --list-hall takes a message game" >&2; exit 2; } ;;
+      --room-rounds) [[ "${words[i + 1]:-}" =~ ^[0-9]+$ ]] || { echo "play: $(basename "$options_file"): --room-rounds takes a round count" >&2; exit 2; } ;;
       *) echo "play: $(basename "$options_file"): \"${words[i]}\" is not a platform option a script may ask for" >&2; exit 2 ;;
     esac
     platform_options+=("${words[i]}" "${words[i + 1]}")

@@ -47,6 +47,9 @@ namespace play
         }
 
         constexpr const char kSecondSignInWord[] = "second-sign-in";
+        constexpr const char kTappingWord[] = "tapping";
+        constexpr const char kJoinRoomWord[] = "join-room";
+        constexpr size_t kRoomNumberDigits = 6;
         constexpr size_t kLongestPlatformCredential = 32;
 
         // What the platform takes for an account or a password in its control file (the
@@ -168,6 +171,17 @@ namespace play
                     target.erase(target.begin());
                     what = Trim(what.substr(std::string("gone").size()));
                 }
+                // "... tapping X,Y": a tap at that point every kWaitTapFrames frames meanwhile.
+                if (target.size() >= 2 && target[target.size() - 2] == kTappingWord)
+                {
+                    double point[2];
+                    if (!Numbers(target.back(), 2, point))
+                        return *why = "wait's tapping takes a point X,Y", false;
+                    step->tapping = true;
+                    step->x = point[0], step->y = point[1];
+                    what = Trim(what.substr(0, what.rfind(kTappingWord)));
+                    target.resize(target.size() - 2);
+                }
                 if (target.empty())
                     return *why = std::string(step->gone ? "wait gone" : "wait") + " needs an object's path or \"keyboard\"", false;
                 if (target.size() > 1 && Digits(target.back()))
@@ -213,7 +227,8 @@ namespace play
                 step->kind = PlayStep::Kind::kPlatform;
                 if (!IsPlatformWord(rest))
                     return *why = "platform takes one of drop-game, stall-web, refuse, resume, "
-                                  "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-')", false;
+                                  "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-'), "
+                                  "join-room ACCOUNT PASSWORD NUMBER (six digits)", false;
                 step->text = rest;
                 return true;
             }
@@ -226,6 +241,8 @@ namespace play
         const std::vector<std::string> words = Words(text);
         if (words.size() == 3 && words[0] == kSecondSignInWord)
             return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]);
+        if (words.size() == 4 && words[0] == kJoinRoomWord)
+            return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]) && words[3].size() == kRoomNumberDigits && Digits(words[3]);
         if (words.size() != 1)
             return false;
         for (const char* known : {"drop-game", "stall-web", "refuse", "resume"})
@@ -239,7 +256,9 @@ namespace play
         const std::vector<std::string> words = Words(text);
         if (words.empty())
             return std::string();
-        return words[0] == kSecondSignInWord && words.size() > 1 ? words[0] + " " + words[1] : words[0];
+        if (words[0] == kJoinRoomWord && words.size() > 3)
+            return words[0] + " " + words[1] + " " + words[3];
+        return (words[0] == kSecondSignInWord || words[0] == kJoinRoomWord) && words.size() > 1 ? words[0] + " " + words[1] : words[0];
     }
 
     bool AppendPlatformWord(const std::string& runFolder, const std::string& word, std::string* why)
@@ -374,10 +393,25 @@ namespace play
                 return true;
             case PlayStep::Kind::kWait:
             {
+                // A tap made while waiting is lifted in the next frame, the frame's one event.
+                if (m_Phase == 1)
+                {
+                    m_Driver.Touch(false, step.x, step.y);
+                    m_Phase = 0;
+                    ++m_Waited;
+                    return false;
+                }
                 PlayRect rect;
                 const bool present = step.keyboard ? m_Driver.HasKeyboard() : m_Driver.FindActive(step.text, &rect);
                 if (present != step.gone)
                     return true;
+                if (step.tapping && m_Waited % kWaitTapFrames == kWaitTapFrames - 1)
+                {
+                    m_Driver.ScreenSize(&width, &height);
+                    if (!(step.x < width && step.y < height) || !m_Driver.Touch(true, step.x, step.y))
+                        return Fail(step, "wait: the tap at " + Number(step.x) + "," + Number(step.y) + " reaches no view of the window"), false;
+                    m_Phase = 1;
+                }
                 if (++m_Waited >= step.frames)
                 {
                     const std::string what = step.keyboard ? std::string("the keyboard") : "\"" + step.text + "\"";

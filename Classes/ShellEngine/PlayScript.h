@@ -10,6 +10,9 @@
 //                                  at most by default)
 //   wait gone PATH [FRAMES]        until it is not (inactive or missing): a mask or a notice
 //                                  that takes taps is down
+//   wait ... tapping X,Y           either wait, tapping the point every 60 frames meanwhile
+//                                  (a button a person presses again and again, such as the
+//                                  table's automatic play, until the screen awaited comes)
 //   pause FRAMES                   lets that many frames pass (a tween or a fade to its end;
 //                                  1 to the most a wait takes)
 //   wait keyboard [FRAMES]         until a text input has the keyboard
@@ -20,7 +23,10 @@
 //   platform WORD                  a fault word for the local platform (drop-game, stall-web,
 //                                  refuse, resume, or second-sign-in ACCOUNT PASSWORD: a
 //                                  second client of the account signs in and logs in to the
-//                                  game; Tools/LocalPlatform/
+//                                  game; join-room ACCOUNT PASSWORD NUMBER: a second client
+//                                  signs ACCOUNT in and joins the room of that six-digit
+//                                  number by it, as the room screen's number pad does, and
+//                                  stays in it to the room's end; Tools/LocalPlatform/
 //                                  LocalPlatform.h says what each does), appended to the
 //                                  control file of its run folder, named by the environment's
 //                                  MORVA_PLAY_PLATFORM_RUN (Tools/play.sh sets it); the step
@@ -49,6 +55,7 @@ namespace play
     inline constexpr int kPlayStepFailed = 3;
     inline constexpr int kDefaultWaitFrames = 300;
     inline constexpr int kKeyboardWaitFrames = 30;
+    inline constexpr int kWaitTapFrames = 60;  // a wait's taps ("tapping X,Y"): one in so many frames
 
     struct PlayRect
     {
@@ -68,13 +75,14 @@ namespace play
         int frames = kDefaultWaitFrames;
         bool gone = false;      // a wait for the object (or the keyboard) to be away
         bool keyboard = false;  // a wait on the keyboard instead of an object
+        bool tapping = false;   // a wait that taps x,y every kWaitTapFrames frames meanwhile
         std::vector<PlayRect> masks;
     };
 
     inline constexpr const char kPlatformRunVariable[] = "MORVA_PLAY_PLATFORM_RUN";
 
-    // The words a platform step may say (a second sign-in's account and password: letters,
-    // digits, '_', '.' and '-', as the platform takes them).
+    // The words a platform step may say (a second client's account and password: letters,
+    // digits, '_', '.' and '-', as the platform takes them; a room number: six digits).
     bool IsPlatformWord(const std::string& text);
     // The step's words as a log line shows them: no password.
     std::string ShownPlatformWord(const std::string& text);

@@ -39,6 +39,8 @@ namespace localplatform
         constexpr const char kRefuse[] = "refuse";
         constexpr const char kResume[] = "resume";
         constexpr const char kSecondSignIn[] = "second-sign-in";
+        constexpr const char kJoinRoom[] = "join-room";
+        constexpr size_t kRoomNumberDigits = 6;
         constexpr const char kSecondClientProgram[] = "morva_second_sign_in";
         constexpr size_t kLongestCredential = 32;
         constexpr int kFirstUnsharedFd = 3;  // the second client keeps standard input, output and error only
@@ -72,13 +74,22 @@ namespace localplatform
             return true;
         }
 
-        // A control line as the log shows it: a second sign-in's password left out.
+        bool IsRoomNumber(const std::string& text)
+        {
+            return text.size() == kRoomNumberDigits && text.find_first_not_of("0123456789") == std::string::npos;
+        }
+
+        // A control line as the log shows it: a second client's password left out.
         std::string Shown(const std::string& line)
         {
             const std::vector<std::string> words = Words(line);
             if (words.empty())
                 return std::string();
-            return words[0] == kSecondSignIn && words.size() == 3 ? words[0] + " " + words[1] : words[0];
+            if (words[0] == kSecondSignIn && words.size() == 3)
+                return words[0] + " " + words[1];
+            if (words[0] == kJoinRoom && words.size() == 4)
+                return words[0] + " " + words[1] + " " + (IsRoomNumber(words[3]) ? words[3] : std::string("?"));
+            return words[0];
         }
 
         // The second client's program: beside this one, never a path from outside.
@@ -240,7 +251,16 @@ namespace localplatform
                 *error = std::string("\"") + kSecondSignIn + "\" takes an account and its password (letters, digits, '_', '.', '-')";
                 return false;
             }
-            return StartSecondClient(words[1], words[2], error);
+            return StartSecondClient(words[1], words[2], std::string(), error);
+        }
+        else if (!words.empty() && words[0] == kJoinRoom)
+        {
+            if (words.size() != 4 || !IsCredential(words[1]) || !IsCredential(words[2]) || !IsRoomNumber(words[3]))
+            {
+                *error = std::string("\"") + kJoinRoom + "\" takes an account, its password and a six-digit room number";
+                return false;
+            }
+            return StartSecondClient(words[1], words[2], words[3], error);
         }
         else
         {
@@ -252,7 +272,7 @@ namespace localplatform
         return done;
     }
 
-    bool LocalPlatform::StartSecondClient(const std::string& account, const std::string& password, std::string* error)
+    bool LocalPlatform::StartSecondClient(const std::string& account, const std::string& password, const std::string& roomNumber, std::string* error)
     {
         Impl& p = *m_Impl;
         const std::string program = SecondClientProgram();
@@ -268,7 +288,8 @@ namespace localplatform
             return false;
         }
         const std::string web = WebHost(), game = GameHost(), ca = CaFile();
-        const char* argv[] = {program.c_str(), "--web", web.c_str(), "--game", game.c_str(), "--ca", ca.c_str(), "--account", account.c_str(), nullptr};
+        const char* argv[] = {program.c_str(), "--web", web.c_str(), "--game", game.c_str(), "--ca", ca.c_str(), "--account", account.c_str(),
+                              roomNumber.empty() ? nullptr : "--join-room", roomNumber.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
@@ -288,7 +309,10 @@ namespace localplatform
         const bool written = write(input[1], line.data(), line.size()) == (ssize_t)line.size();
         close(input[1]);
         p.secondClients.push_back(pid);
-        Log("second client %d signs \"%s\" in again", (int)pid, account.c_str());
+        if (roomNumber.empty())
+            Log("second client %d signs \"%s\" in again", (int)pid, account.c_str());
+        else
+            Log("second client %d signs \"%s\" in and joins room %s", (int)pid, account.c_str(), roomNumber.c_str());
         if (!written)
             *error = std::string("the second client's password was not written: ") + strerror(errno);
         return written;

@@ -30,6 +30,11 @@
 //                      game connection with server message 8 (Registry::NoteGameLogin).
 //                      Account and password are letters, digits, '_', '.' and '-'; the log
 //                      shows no password.
+//   join-room ACCOUNT PASSWORD NUMBER
+//                      the same second client signs ACCOUNT in, logs in to message game 1
+//                      and joins the room of that six-digit number by it (5013), as another
+//                      person told the number would; it stays in the room (its seat moves
+//                      only by the turn clock and automatic play) until the room ends.
 
 #include <memory>
 #include <string>
@@ -75,7 +80,7 @@ namespace localplatform
         const AccountStore& Accounts() const;
 
     private:
-        bool StartSecondClient(const std::string& account, const std::string& password, std::string* error);
+        bool StartSecondClient(const std::string& account, const std::string& password, const std::string& roomNumber, std::string* error);
         // Ends noted (stop: each is stopped first and waited for).
         void ReapSecondClients(bool stop);
 

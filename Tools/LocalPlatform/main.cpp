@@ -1,11 +1,12 @@
 // morva_local_platform: the local platform as a program.
 //   morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS]
-//                        [--turn-seconds SECONDS] [--list-hall GAME]...
+//                        [--turn-seconds SECONDS] [--room-rounds N] [--list-hall GAME]...
 // --seed seeds the table host's deals (default: the time at start; logged with every deal),
 // --bot-delay is the bots' think time (default 0.6 s; 0 for scripted runs), --next-hand the
 // waiting table's time before the next deal (default 3 s; longer for scripts that leave it),
 // --turn-seconds every turn's clock in place of the games' own (for scripts whose pauses a
-// slow machine stretches),
+// slow machine stretches), --room-rounds every private room's round count in place of the one
+// its owner chose (for scripts that play a room to its end in a few rounds),
 // --list-hall a message game of the table host whose hall lists the seats of its table to
 // pick from (TableHost.h); given again for more games.
 // Prints "ready web=127.0.0.1:P game=127.0.0.1:G ca=FILE" once both servers listen, serves
@@ -39,7 +40,7 @@ namespace
 
     int Usage(const char* problem)
     {
-        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS] [--turn-seconds SECONDS] [--list-hall GAME]\n",
+        fprintf(stderr, "morva_local_platform: %s\nusage: morva_local_platform --data DIR --run DIR [--seed N] [--bot-delay SECONDS] [--next-hand SECONDS] [--turn-seconds SECONDS] [--room-rounds N] [--list-hall GAME]\n",
                 problem);
         return 2;
     }
@@ -104,6 +105,13 @@ int main(int argc, char** argv)
         {
             if (!ReadSeconds(argv[++i], &options.table.turnSeconds))
                 return Usage("--turn-seconds takes seconds from 0 to 60");
+        }
+        else if (strcmp(argv[i], "--room-rounds") == 0 && i + 1 < argc)
+        {
+            uint64_t rounds = 0;
+            if (!ReadSeed(argv[++i], &rounds) || rounds < 1 || rounds > tablehost::kMostRoomRounds)
+                return Usage("--room-rounds takes a round count from 1 to 99");
+            options.table.roomRounds = (int32_t)rounds;
         }
         else if (strcmp(argv[i], "--list-hall") == 0 && i + 1 < argc)
         {

@@ -120,6 +120,14 @@ namespace play_script_tests
             {"platform second-sign-in --ca secret99\n", "line 1: platform takes one of"},
             {"platform second-sign-in player1 0123456789012345678901234567890123\n", "line 1: platform takes one of"},
             {"platform refuse second-sign-in\n", "line 1: platform takes one of"},
+            {"wait Panel tapping 1\n", "line 1: wait's tapping takes a point X,Y"},
+            {"wait Panel 40 tapping 1,2,3\n", "line 1: wait's tapping takes a point X,Y"},
+            {"wait tapping 1,2\n", "line 1: wait needs an object's path or \"keyboard\""},
+            {"platform join-room player2 secret77\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 12345\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 1234567\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 12a456\n", "line 1: platform takes one of"},
+            {"platform join-room player2 se;cret77 123456\n", "line 1: platform takes one of"},
         };
         for (const Case& c : cases)
         {
@@ -138,6 +146,9 @@ namespace play_script_tests
         EXPECT_EQ(Parse("tap -1,20\n")[0].kind, Kind::kTapObject);
         EXPECT_EQ(Parse("tap Panel/Item 3\n")[0].text, "Panel/Item 3");
         EXPECT_EQ(Parse("wait Panel/Item 3 7\n")[0].text, "Panel/Item 3");
+        const PlayStep tapping = Parse("wait Panel/Item 3 70 tapping 1230,50\n")[0];
+        EXPECT_TRUE(tapping.tapping && tapping.text == "Panel/Item 3" && tapping.frames == 70 && tapping.x == 1230 && tapping.y == 50);
+        EXPECT_FALSE(Parse("wait Panel/Item 3 7\n")[0].tapping);
         const PlayStep gone = Parse("wait gone Panel/Item 3 7\n")[0];
         EXPECT_TRUE(gone.gone && !gone.keyboard && gone.text == "Panel/Item 3" && gone.frames == 7);
         EXPECT_TRUE(Parse("wait keyboard\n")[0].keyboard);
@@ -146,9 +157,10 @@ namespace play_script_tests
     TEST(PlayScriptParseTest, PlatformStepsNameTheirWord)
     {
         const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \n"
-                                                  "platform second-sign-in player_1 s.e-cret99 \n");
-        ASSERT_EQ(steps.size(), 5u);
-        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99"};
+                                                  "platform second-sign-in player_1 s.e-cret99 \n"
+                                                  "platform join-room player2 secret77 004215\n");
+        ASSERT_EQ(steps.size(), 6u);
+        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99", "join-room player2 secret77 004215"};
         for (size_t i = 0; i < steps.size(); ++i)
         {
             EXPECT_EQ(steps[i].kind, Kind::kPlatform) << i;
@@ -353,6 +365,35 @@ namespace play_script_tests
             EXPECT_EQ(runner->ExitCode(), play::kPlayStepFailed) << c.script;
             EXPECT_EQ(runner->Failure(), c.failure) << c.script;
             EXPECT_EQ(failing.calls.back(), std::to_string(c.lastFrame) + ": finish 3") << c.script;
+        }
+    }
+
+    TEST(PlayRunnerTest, AWaitTappingAPointTapsItEverySixtyFramesUntilTheObjectComes)
+    {
+        RecordingDriver driver;
+        driver.objects.push_back({"Panel/Done", {0, 0, 10, 10}, 150});
+        RunScript("wait Panel/Done 1000 tapping 30,40\ntap 1,1\n", driver);
+        const std::vector<std::string> expected = {"60: down 30,40", "61: up 30,40", "120: down 30,40", "121: up 30,40",
+                                                   "150: down 1,1",  "151: up 1,1",  "152: finish 0"};
+        EXPECT_EQ(driver.calls, expected);
+
+        struct Case
+        {
+            std::string script;
+            std::string failure;
+        } const cases[] = {
+            {"wait Panel/Done 100 tapping 30,40\n", "line 1: wait: \"Panel/Done\" is not active after 100 frames"},
+            {"wait Panel/Done 1000 tapping 7,7\n", "line 1: wait: the tap at 7,7 reaches no view of the window"},
+        };
+        for (const Case& c : cases)
+        {
+            RecordingDriver failing;
+            failing.objects.push_back({"Panel/Done", {0, 0, 10, 10}, 5000});
+            play::PlayRunner* runner = nullptr;
+            RunScript(c.script, failing, &runner);
+            ASSERT_TRUE(runner->Finished()) << c.script;
+            EXPECT_EQ(runner->ExitCode(), play::kPlayStepFailed) << c.script;
+            EXPECT_EQ(runner->Failure(), c.failure) << c.script;
         }
     }
 

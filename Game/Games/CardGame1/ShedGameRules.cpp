@@ -47,6 +47,7 @@ namespace game
         constexpr const char* kSettlementLog = "Shed: settlement shown ";
         constexpr const char* kTableClearedLog = "Shed: settlement hidden with the table";
         constexpr const char* kRoomStateLog = "Shed: room state ";
+        constexpr const char* kRoomEndLog = "Shed: the room's last round; its result follows the room query";
         constexpr const char* kAllowedLog = "Shed: the raised cards may be played";
         constexpr const char* kControlName = "btn_play_state";
         constexpr const char* kCountdownUnit = "s";
@@ -1508,8 +1509,25 @@ namespace game
             view->SetSeatPanelsState(0);
         ShowSettlement(false);
         ResetRound();
-        if (SessionController::Instance.Get() != nullptr && SessionController::Instance->get_IsSeated())
+        if (SessionController::Instance.Get() != nullptr && SessionController::Instance->get_IsSeated() && !StartRoomEnd())
             Show(readyButton, true);
+    }
+
+    // After a room's last round no hand follows: the room-end timer queries the room, and its
+    // reply opens the room's result (opened as a record) with each member's total.
+    template<int32_t S>
+    bool ShedGameRules<S>::StartRoomEnd()
+    {
+        Ref<SessionController> session = SessionController::Instance;
+        Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        if (room.Get() == nullptr || room->Rules.Get() == nullptr)
+            return false;  // seated at a table of no room: the next hand follows
+        Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
+        if (!SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour>(session), entry.Get() != nullptr ? entry->GameId : 0))
+            return false;
+        LevelLog::Info(Text(kRoomEndLog));
+        session->SetOpenedFromRecord(true);
+        return true;
     }
 
     template<int32_t S>

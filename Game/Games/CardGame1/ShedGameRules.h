@@ -260,6 +260,7 @@ namespace game
         void HandleQueuedMessage(Ref<ReceivedMessage> message) override;
         void ApplyPhase();
         void ResetRound();
+        bool StartRoomEnd();
         void ClearTable();
         void ShowDealtHands();
         void ShowPlayingState();

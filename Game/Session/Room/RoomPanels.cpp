@@ -135,8 +135,10 @@ namespace game
         if (!show)
             return;
         RoundList->itemBinder = SessionController::Instance->get_ItemBinder();
+        // A room whose rules carry no multiplier entry (a game without that option) counts 1.
         float multiplier = 1.0f;
-        if (!System::TryParse<float>(RoomSession::get_Instance()->QueriedRoom->Rules->Settings->at(1), multiplier))
+        Ref<Array<Ref<String>>> settings = RoomSession::get_Instance()->QueriedRoom->Rules->Settings;
+        if (settings.Get() == nullptr || settings->get_Length() < 2 || !System::TryParse<float>(settings->at(1), multiplier))
             multiplier = 1.0f;
         for (int32_t i = 0; i < Rows->get_Length(); ++i)
             Rows->at(i)->Fill(scores->at(i), multiplier);

@@ -23,12 +23,13 @@ namespace room_host_tests
     constexpr int32_t kHostBase = 1 * wire::kGameIdFactor;  // the host's ids: message game 1
     constexpr int32_t kLogin = kHostBase + 5000, kEntry = kHostBase + 5002, kOpenRoom = kHostBase + 5011,
                       kJoinRoom = kHostBase + 5013, kRoomFlag = kHostBase + 5015, kRoomUpdate = kHostBase + 5016,
-                      kRoomMembers = kHostBase + 5017, kRounds = kHostBase + 5018, kRoomQuery = kHostBase + 5020;
+                      kRoomMembers = kHostBase + 5017, kRoundResults = kHostBase + 5018, kRoomQuery = kHostBase + 5020;
     constexpr int32_t kBase = kGame * wire::kGameIdFactor;  // the client's ids (the fixture's game)
     constexpr double kWait = 10.0;
+    constexpr int32_t kRounds = 3;
     constexpr double kWholeRoom = 90.0;
 
-    // One three-seat game whose turn clock is short: the host plays every seat, a room of two
+    // One three-seat game whose turn clock is short: the host plays every seat, a room of three
     // rounds ends by itself.
     const char kCatalogue[] = R"({"tables":[{"entry":1,"messageGame":1,"rules":"shed","name":"three","seats":3,"turnSeconds":0.05,)"
                               R"("bots":["b1","b2","b3"],"levels":[{"stake":10,"minCoins":0,"maxCoins":100000000},)"
@@ -118,7 +119,7 @@ namespace room_host_tests
         Ref<game::ReqG5011> open = New<game::ReqG5011>();
         open->Room = New<RoomInfo>();
         open->Room->Rules = New<game::RoomRule>();
-        open->Room->Rules->TotalRounds = 2;
+        open->Room->Rules->TotalRounds = kRounds;
         open->Room->Rules->GameId = 1;
         open->Room->Rules->OptionText = Str("1000");
         owner.Send(kOpenRoom, Body(open), kOwner);
@@ -132,7 +133,7 @@ namespace room_host_tests
         EXPECT_EQ(Utf8(room->RoomNumber), number);
         EXPECT_EQ(room->OwnerId, kOwner);
         EXPECT_EQ(room->State, 5);
-        EXPECT_EQ(room->Rules->TotalRounds, 2);
+        EXPECT_EQ(room->Rules->TotalRounds, kRounds);
         EXPECT_EQ(room->Rules->GameId, 1);
         EXPECT_EQ(Utf8(room->Rules->OptionText), "1000");
         EXPECT_TRUE(room->IsNotBegun());
@@ -173,10 +174,10 @@ namespace room_host_tests
         {
             const loopback::Frame f = owner.Next(end - host_rig::Now());
             guest.Next(0.001);  // the guest's frames are taken, not read
-            if (f.msgId == kRoomUpdate || f.msgId == kRoomMembers || f.msgId == kRounds)
+            if (f.msgId == kRoomUpdate || f.msgId == kRoomMembers || f.msgId == kRoundResults)
                 Deliver(f);
             const JsonDocument raw = Json(f.body);
-            if (f.msgId == kRounds)
+            if (f.msgId == kRoundResults)
             {
                 ++roundMessages;
                 const JsonValue& scores = raw["Rounds"][0]["Scores"];
@@ -186,14 +187,14 @@ namespace room_host_tests
             ended = f.msgId == kRoomUpdate && raw.HasMember("EndTime");
         }
         ASSERT_TRUE(ended);
-        EXPECT_EQ(roundMessages, 2);
+        EXPECT_EQ(roundMessages, kRounds);
         room = session->CurrentRoom;
-        EXPECT_EQ(room->FinishedRounds, 2);
+        EXPECT_EQ(room->FinishedRounds, kRounds);
         EXPECT_EQ(room->CurrentRound, 0);
         EXPECT_EQ(room->State, 0);
-        ASSERT_EQ(room->Rounds->get_Count(), 2);
-        EXPECT_EQ(room->Rounds->get_Item(0)->RoundNumber, 1);
-        EXPECT_EQ(room->Rounds->get_Item(1)->RoundNumber, 2);
+        ASSERT_EQ(room->Rounds->get_Count(), kRounds);
+        for (int32_t r = 0; r < kRounds; ++r)
+            EXPECT_EQ(room->Rounds->get_Item(r)->RoundNumber, r + 1);
         EXPECT_NE(room->StartTime.get_Ticks(), 0);
         EXPECT_NE(room->EndTime.get_Ticks(), 0);
         const int32_t bot = room->Members->at(2)->UserId;
@@ -210,7 +211,12 @@ namespace room_host_tests
         EXPECT_EQ(controller->CurrentScores->at(0)->Total, totals[0]);
         EXPECT_EQ(controller->CurrentScores->at(1)->Total, totals[1]);
 
-        // The room-end query, as the client's timer writes it: the ended room comes back.
+        // The room-end query, as the client's timer writes it after the last round (the table
+        // has marked the room's result to open as a record): the ended room comes back and the
+        // room screen's result shows each member's total, the accounts' change.
+        RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(controller);
+        controller->SetOpenedFromRecord(true);
+        controller->RequestedRoomView = 1;  // as the query's sender marks it
         Ref<game::ReqG5020> query = New<game::ReqG5020>();
         query->Kind = 1;
         query->GameId = 1;
@@ -220,8 +226,26 @@ namespace room_host_tests
         Deliver(reply);
         ASSERT_NE(session->QueriedRoom.Get(), nullptr);
         EXPECT_EQ(Utf8(session->QueriedRoom->RoomNumber), number);
-        EXPECT_EQ(session->QueriedRoom->FinishedRounds, 2);
+        EXPECT_EQ(session->QueriedRoom->FinishedRounds, kRounds);
         EXPECT_EQ(session->LastQuery->Kind, 1);
+        Ref<game::ResultPanel> result = controller->EndResultPanel;
+        ASSERT_TRUE(result->get_gameObject()->get_activeSelf());
+        Ref<game::ResultLayout> threeMembers = result->Layouts->at(1);
+        EXPECT_FALSE(result->Layouts->at(0)->get_gameObject()->get_activeSelf());
+        ASSERT_TRUE(threeMembers->get_gameObject()->get_activeSelf());
+        // The members' accounts' change; the bot has no account: the host's own round scores.
+        const int64_t changes[] = {CoinsOf(rig->Accounts(), kOwner) - ownerBefore, CoinsOf(rig->Accounts(), kMessenger) - guestBefore, rawTotals[2]};
+        const int32_t ids[] = {kOwner, kMessenger, bot};
+        for (int i = 0; i < 3; ++i)
+        {
+            Ref<game::ResultRow> row = threeMembers->Rows->at(i);
+            // Shown as the result row writes a total of multiplier 1: a plus sign above zero.
+            const std::string shown = (changes[i] > 0 ? "+" : "") + std::to_string(changes[i]);
+            EXPECT_EQ(Utf8(row->FinalLabel->tag), shown) << "row " << i;
+            EXPECT_EQ(Utf8(row->ScoreText->get_text()), std::to_string(changes[i]) + " x 1") << "row " << i;
+            EXPECT_EQ(Utf8(row->IdText->get_text()), Utf8(game::session_texts::ResultIdPrefix()) + std::to_string(ids[i])) << "row " << i;
+        }
+        EXPECT_EQ(threeMembers->RoundList->items->get_Count(), kRounds);
         EXPECT_EQ(rig->Host().Refusals(), 0);
     }
 }

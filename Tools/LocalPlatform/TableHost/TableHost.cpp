@@ -72,7 +72,6 @@ namespace tablehost
         constexpr int32_t kRoundOne = 1;         // 5018's mode: one round, added or replaced
         constexpr int32_t kRoomAwaitsStart = 5;  // the room's state until its owner starts it
         constexpr int32_t kRoomRunning = 0;
-        constexpr int32_t kMostRounds = 99;
         constexpr uint32_t kRoomNumberFirst = 100000;  // six digits
         constexpr uint32_t kRoomNumberCount = 900000;
         constexpr int kRoomNumberTries = 64;
@@ -1251,7 +1250,7 @@ namespace tablehost
             loopback::CreateRoomRequest request;
             if (!loopback::ReadCreateRoom(frame.body, &request))
                 return RoomRefused(server, frame, "a room opening that does not read", notices::kRoomUnreadable);
-            if (request.totalRounds < 1 || request.totalRounds > kMostRounds)
+            if (request.totalRounds < 1 || request.totalRounds > kMostRoomRounds)
                 return RoomRefused(server, frame, "a room opening for a round count out of range", notices::kBadRoundCount);
             // The rules name the hall entry the room plays; none: the message game's first row.
             const std::vector<const TableGame*> rows = catalogue.OfMessageGame(messageGame);
@@ -1260,6 +1259,11 @@ namespace tablehost
                 return RoomRefused(server, frame, "a room opening of a game the catalogue does not have", notices::kNoSuchGame);
             if (!MayEnterRoom(server, frame, link))
                 return;
+            if (options.roomRounds > 0)
+            {
+                Log("room rounds %d in place of the owner's %d", options.roomRounds, request.totalRounds);
+                request.totalRounds = options.roomRounds;
+            }
             std::string number;
             if (!DrawRoomNumber(&number))
             {

@@ -102,6 +102,8 @@ namespace tablehost
         virtual bool ApplyCoins(std::vector<CoinChange>* changes) = 0;
     };
 
+    inline constexpr int32_t kMostRoomRounds = 99;  // the most rounds a room may be opened for
+
     struct TableHostOptions
     {
         uint64_t seed = 0;
@@ -110,6 +112,7 @@ namespace tablehost
         double settleSeconds = 10.0;   // the settlement's countdown, to the waiting table
         double nextHandSeconds = 3.0;  // the waiting table, to the next deal
         double turnSeconds = 0.0;      // above 0: every turn's clock (scripted runs on slow machines); else the rules'
+        int32_t roomRounds = 0;        // above 0: every room's round count (scripted rooms to their end); else the owner's
         std::vector<int32_t> listHalls;  // message games whose hall lists their table's seats
         std::function<void(const std::string& line)> log;  // empty: standard error
         // After each game login the host accepts (the user's older connections forgotten):

@@ -181,6 +181,64 @@ namespace fault_word_tests
         }
     }
 
+    // A second person joins the user's room by its number: the platform's helper program
+    // signs player2 in and sends the room screen's 5013 with the number; the owner's
+    // connection hears of the new member (5017, mode 1) and the room's record names two.
+    TEST_F(FaultWordTest, JoinRoomSeatsASecondClientInTheOwnersRoomByItsNumber)
+    {
+        const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001, "{\"account\":\"player1\",\"password\":\"secret99\",\"platform\":2}", "");
+        JsonDocument player;
+        player.Parse(signIn.frame.body.c_str());
+        ASSERT_TRUE(signIn.isFrame && player.IsObject() && player.HasMember("Player"));
+        const int owner = player["Player"]["UserId"].GetInt();
+        const std::string header = ",\"UserId\":" + std::to_string(owner);
+        GameConnection game(m_GamePort);
+        ASSERT_EQ(game.Next(kFrameWaitMs).msgId, kGameGreeting);
+        ASSERT_TRUE(game.Send(30001, "", header));
+        ASSERT_EQ(game.Next(kFrameWaitMs).msgId, 30001);
+        ASSERT_TRUE(game.Send(15000, "{}", header));
+        ASSERT_EQ(game.Next(kFrameWaitMs).msgId, 15002);
+        ASSERT_TRUE(game.Send(15011, "{\"Room\":{\"Rules\":{\"RuleKey\":\"\",\"LimitValue\":0,\"TotalRounds\":1,\"GameId\":1,\"ModeFlag\":0,\"OptionText\":\"1000\"}}}", header));
+        // The first frame of `id` whose body is an object with `member` (of `value` when it is
+        // not -1), within the wait.
+        auto until = [&](int id, const char* member, int waitMs, int value = -1) {
+            JsonDocument body;
+            for (loopback::Frame f = game.Next(waitMs); f.msgId != 0; f = game.Next(waitMs))
+            {
+                body.Parse(f.body.c_str());
+                if (f.msgId == id && !body.HasParseError() && body.IsObject() && body.HasMember(member) &&
+                    (value == -1 || (body[member].IsInt() && body[member].GetInt() == value)))
+                    return body;
+            }
+            body.SetNull();
+            return body;
+        };
+        const JsonDocument opened = until(15016, "RoomNumber", kFrameWaitMs);
+        ASSERT_TRUE(opened.IsObject());
+        const std::string number = opened["RoomNumber"].GetString();
+        ASSERT_EQ(number.size(), 6u);
+
+        Say("join-room player2 secret77 " + number + "\n");
+        const JsonDocument members = until(15017, "Mode", kSecondClientWaitMs, 1);
+        ASSERT_TRUE(members.IsObject());
+        const int joined = members.HasMember("Value") ? members["Value"].GetInt() : 0;
+        EXPECT_GT(joined, 0);
+        EXPECT_NE(joined, owner);
+    }
+
+    TEST_F(FaultWordTest, JoinRoomTakesPlainCredentialsAndASixDigitNumberOnly)
+    {
+        for (const char* word : {"join-room", "join-room player2 secret77", "join-room player2 secret77 12345", "join-room player2 secret77 1234567",
+                                 "join-room player2 secret77 12345a", "join-room player2 secret77 123456 more", "join-room ../x secret77 123456",
+                                 "join-room player2 $(secret77) 123456", "join-room player2 secret77 -12345"})
+        {
+            std::string error;
+            EXPECT_FALSE(m_Platform->ApplyFault(word, &error)) << word;
+            EXPECT_NE(error.find("join-room"), std::string::npos) << error;
+            EXPECT_EQ(error.find("secret77"), std::string::npos) << error;
+        }
+    }
+
     TEST_F(FaultWordTest, AnUnknownWordIsSkippedAndTheWordsAfterItAreDone)
     {
         std::string error;

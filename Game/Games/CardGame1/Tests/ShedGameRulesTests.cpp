@@ -18,6 +18,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
@@ -804,6 +805,45 @@ namespace
         EXPECT_FALSE(rules->settlementShown);
         EXPECT_EQ(rules->countdownActive, 0);
         EXPECT_TRUE(Shown(rules->readyButton));
+        game::SessionController::Instance = nullptr;
+    }
+
+    // At a room's table the settlement's end offers the next hand until the room's last
+    // round; after it the room-end timer starts and the query's reply is to open the room's
+    // result as a record.
+    TEST_F(ShedRules3Test, AfterARoomsLastRoundTheSettlementsEndStartsTheRoomEndInsteadOfTheReadyButton)
+    {
+        struct Case
+        {
+            int32_t finished;
+            int32_t total;
+            bool ready;
+            bool roomEnd;
+        } const cases[] = {{1, 3, true, false}, {2, 3, true, false}, {3, 3, false, true}};
+        api->tableConfig = New<game::TableConfig>();
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+        api->tableConfig->levelRecords->at(0) = New<game::LevelRecord>();
+        for (const Case& c : cases)
+        {
+            Ref<game::SessionController> session = AddScript<game::SessionController>("Session");
+            game::SessionController::Instance = session;
+            session->set_IsSeated(true);
+            session->SetOpenedFromRecord(false);
+            Ref<game::RoomInfo> room = New<game::RoomInfo>();
+            room->Rules = New<game::RoomRule>();
+            room->Rules->TotalRounds = c.total;
+            room->FinishedRounds = c.finished;
+            game::RoomSession::get_Instance()->CurrentRoom = room;
+            rules->state.phase = (uint8_t)ShedPhase::RoundOver;
+            rules->ApplyPhase();
+            for (int32_t tick = 0; tick < 10; ++tick)
+                rules->OnSecondTick();
+            EXPECT_FALSE(rules->settlementShown) << c.finished;
+            EXPECT_EQ(Shown(rules->readyButton), c.ready) << c.finished;
+            EXPECT_EQ(session->get_OpenedFromRecord(), c.roomEnd) << c.finished;
+            rules->readyButton->SetActive(false);
+        }
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
         game::SessionController::Instance = nullptr;
     }
 

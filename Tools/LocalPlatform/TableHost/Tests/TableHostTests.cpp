@@ -1270,6 +1270,27 @@ namespace table_host_tests
         EXPECT_EQ(rig->Host().Refusals(), 0);
     }
 
+    // A scripted run's round count stands in for the one the owner chose, whatever it was.
+    TEST_F(TableHostTest, TheRoomRoundsOptionSetsEveryRoomsRoundCount)
+    {
+        tablehost::TableHostOptions options = QuickOptions();
+        options.roomRounds = 3;
+        Start(30, options);
+        ASSERT_NO_FATAL_FAILURE(SignInMessenger());
+        struct Case
+        {
+            int32_t account;
+            int chosen;
+        } const cases[] = {{kPlayer1, 8}, {kMessenger, 1}};
+        for (const Case& c : cases)
+        {
+            Player owner(rig->Port(), c.account, 3);
+            ASSERT_TRUE(owner.LogIn());
+            ASSERT_EQ(OpenRoom(owner, c.chosen, 1, "1000").size(), 6u) << c.chosen;
+            EXPECT_EQ(Json(LastBody(owner, kRoomUpdate))["Rules"]["TotalRounds"].GetInt(), 3) << c.chosen;
+        }
+    }
+
     TEST_F(TableHostTest, BadRoomRequestsAreRefusedWithANoticeAndChangeNothing)
     {
         Start(30, QuickOptions());
