@@ -91,7 +91,17 @@ after joker-down; press 448 545
 after ace-down; press 1040 625
 after pair 825 460
 after played
-for turn in $(seq 1 12); do after "turn$turn" 1200 660; done
+# Each own turn after it: the automatic play button, once the last move reached the platform
+# and the bots (who answer at once) gave the turn back; twelve with this deal.
+sent() { grep -c '^35004' "$work/platform/requests.log" 2>/dev/null; }
+more_sent() { [ "$(sent)" -gt "$1" ]; }
+poll 120 more_sent 2 || fail "the pair did not reach the platform"
+for turn in $(seq 1 12); do
+  count="$(sent)"
+  sleep 2
+  xdotool mousemove --window "$window" 1200 660 click 1
+  poll 120 more_sent "$count" || fail "automatic play of own turn $turn sent nothing"
+done
 after settlement
 poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
 wait "$client_pid"; status=$?; client_pid=""
