@@ -197,9 +197,13 @@ namespace game
     void ClickCardView::Awake()
     {
         cardMesh = GetComponent<CardMesh>();
+        // The material's tint when it has one, else white: a shader without the tint reads it as
+        // clear, and the card given back that colour when the pointer leaves would vanish.
+        startColour = Color::get_white();
         Ref<MorvaEngine::Renderer> renderer = GetComponent<MorvaEngine::Renderer>();
-        if (FaceRefLive(renderer))
-            startColour = renderer->get_material()->GetColor(Text(card_face_texts::kColorProperty));
+        Ref<MorvaEngine::Material> material = FaceRefLive(renderer) ? renderer->get_material() : Ref<MorvaEngine::Material>();
+        if (FaceRefLive(material) && material->HasProperty(Text(card_face_texts::kColorProperty)))
+            startColour = material->GetColor(Text(card_face_texts::kColorProperty));
         hoverColour = Color(0.757f, 0.757f, 0.757f, 0.0f);
         highlightColour = Color(1.0f, 0.929f, 0.0f, 1.0f);
     }
@@ -223,8 +227,10 @@ namespace game
         Ref<MorvaEngine::EventSystems::EventSystem> events = MorvaEngine::EventSystems::EventSystem::get_current();
         if (FaceRefLive(events) && events->IsPointerOverGameObject())
             return;
+        // The tint's alpha is the card's own: the face material blends by vertex alpha, and the
+        // hover colour's 0 would hide the card under the pointer.
         if (!lifted && !IsSpecial())
-            cardMesh->SetColor(false, hoverColour);
+            cardMesh->SetColor(false, Color(hoverColour.r, hoverColour.g, hoverColour.b, startColour.a));
         if (!pressed && MorvaEngine::Input::GetMouseButton(ClickCardView::kPrimaryButton))
         {
             pressed = true;

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Objects/Serialize/JsonReadTransfer.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
@@ -429,6 +430,7 @@ namespace
         kBool,
         kFloat,
         kColor,
+        kVector3,    // [x, y, z]
         kAsset,      // one build asset by name, of the row's prefix
         kAssetList,  // an array of them
         kCamera,     // a camera of the scene, "@path" to its object
@@ -454,6 +456,7 @@ namespace
     UI::CanvasGroup& AsGroup(Object& object) { return static_cast<UI::CanvasGroup&>(object); }
     Camera& AsCamera(Object& object) { return static_cast<Camera&>(object); }
     Renderer& AsRenderer(Object& object) { return static_cast<Renderer&>(object); }
+    BoxCollider& AsBox(Object& object) { return static_cast<BoxCollider&>(object); }
 
     void SetMaterials(Object& object, const std::vector<InstanceID>& materials)
     {
@@ -496,6 +499,11 @@ namespace
                   renderer.SetSortingFields((int32_t)renderer.GetSortingLayerID(), (int16_t)renderer.GetSortingLayerValue(), (int16_t)v);
               },
               {} },
+            // A box sized to its object's mesh lets the pointer pick the object.
+            { "BoxCollider", "size", NativeKind::kVector3,
+              [](Object& o, double, const float* v) { AsBox(o).SetSize(Vector3f(v[0], v[1], v[2])); }, {} },
+            { "BoxCollider", "center", NativeKind::kVector3,
+              [](Object& o, double, const float* v) { AsBox(o).SetCenter(Vector3f(v[0], v[1], v[2])); }, {} },
         };
         return fields;
     }
@@ -601,6 +609,13 @@ bool ApplyNativeFields(Object& component, const std::vector<DataFolderField>& fi
                 if (!value.IsNumber())
                     return Fail(field, 0, "\"" + Text(field.name) + "\" is a number", error);
                 number = value.number;
+                break;
+            case NativeKind::kVector3:
+                if (!value.IsArray() || value.items.size() != 3 ||
+                    !std::all_of(value.items.begin(), value.items.end(), [](const ContentNode& item) { return item.IsNumber(); }))
+                    return Fail(field, 0, "\"" + Text(field.name) + "\" is three numbers [x, y, z]", error);
+                for (size_t i = 0; i < value.items.size(); ++i)
+                    color[i] = (float)value.items[i].number;
                 break;
             case NativeKind::kColor:
                 if (!value.IsString() || !ParseColor(value.text, color))

@@ -142,12 +142,29 @@ namespace
 
         plain->OnPointerOver();
         special->OnPointerOver();
-        EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color(0.757f, 0.757f, 0.757f, 0.0f));
+        // Tinted grey, still opaque: a card under the pointer stays in sight.
+        EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color(0.757f, 0.757f, 0.757f, 1.0f));
         EXPECT_TRUE(ColoursOf(MeshOf(special->cardMesh))[0] == Color(1.0f, 0.929f, 0.0f, 1.0f));
         special->OnPointerExit();
         EXPECT_TRUE(ColoursOf(MeshOf(special->cardMesh))[0] == Color(1.0f, 0.929f, 0.0f, 1.0f));
         plain->OnPointerExit();
         EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color::get_white());
+    }
+
+    // A card whose material has no tint starts white; the pointer over it and away again
+    // leaves it opaque (a clear start colour or the hover colour's own alpha hid it).
+    TEST_F(CardFacesTest, AClickCardUnderThePointerAndAwayStaysOpaque)
+    {
+        for (Ref<game::ClickCardView> view : { Face<game::ClickCardView>(), Ref<game::ClickCardView>(Face<game::CardView>()) })
+        {
+            view->card = New<game::ClickCardRecord>();
+            view->card->value = 3;
+            EXPECT_TRUE(view->startColour == Color::get_white());
+            view->OnPointerOver();
+            EXPECT_FLOAT_EQ(1.0f, ColoursOf(MeshOf(view->cardMesh))[0].a);
+            view->OnPointerExit();
+            EXPECT_TRUE(ColoursOf(MeshOf(view->cardMesh))[0] == Color::get_white());
+        }
     }
 
     TEST_F(CardFacesTest, APressUnderThePointerLiftsOnceUntilReleased)
@@ -198,7 +215,7 @@ namespace
         wild->OnPointerOver();
         EXPECT_TRUE(ColoursOf(MeshOf(wild->cardMesh))[0] == Color(1.0f, 0.929f, 0.0f, 1.0f));
         plain->OnPointerOver();
-        EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color(0.757f, 0.757f, 0.757f, 0.0f));
+        EXPECT_TRUE(ColoursOf(MeshOf(plain->cardMesh))[0] == Color(0.757f, 0.757f, 0.757f, 1.0f));
     }
 
     TEST_F(CardFacesTest, ALandlordCardRaisesFiveUnitsOncePerPress)

@@ -19,10 +19,10 @@ namespace game::landlord::texts
 namespace game::landlord::texts
 {
     // The result panel: the six detail prefixes and the two result clips.
-    inline constexpr const char* kMultiplierPrefix = "底牌 x";
+    inline constexpr const char* kMultiplierPrefix = "加倍 x";  // part 0: the doubles, shown as their factor
     inline constexpr const char* kBidPrefix = "叫分：";
     inline constexpr const char* kBombPrefix = "炸弹 x";
-    inline constexpr const char* kAmountPartPrefix = "底分：";
+    inline constexpr const char* kAmountPartPrefix = "每家：";  // part 3: what each farmer pays or takes
     inline constexpr const char* kSpringPrefix = "春天：";
     inline constexpr const char* kAmountPrefix = "合计：";
     inline constexpr const char* kWinSound = "landlord_win";

@@ -24,6 +24,7 @@
 #include "Game/UI/EffectSequencer.h"
 #include "Game/UI/TablePanel.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Physics/Physics.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -400,8 +401,14 @@ namespace game::landlord
     {
         const float step = count == kBottomCards4 ? kBottomStep8 : kBottomStep3;
         for (int32_t i = 0; i < count; ++i)
+        {
             CreateCard(get_Table()->cardRoot, bottomCards, i, New<Card>(kBackRank, (int16_t)0), false, kBottomX, kBottomY, step, kBottomScaleX,
                        kBottomScaleY);
+            // Clones of the hand's prefab: the bottom cards are shown, never picked.
+            Ref<CardView> made = bottomCards->get_Item(bottomCards->get_Count() - 1);
+            if (Ref<MorvaEngine::Collider> collider = made->GetComponent<MorvaEngine::Collider>(); MorvaEngine::Object::op_Implicit(collider))
+                collider->set_enabled(false);
+        }
     }
 
     void WildCardTableView::StepWildSpin()

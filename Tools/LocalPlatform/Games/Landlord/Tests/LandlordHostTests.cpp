@@ -227,13 +227,29 @@ namespace landlord_host_tests
             }
     }
 
+    // The player bids, answers the doubling and makes the first move of the play, then its
+    // connection goes: the seat plays on in automatic play and the hand is settled once.
     TEST(LandlordHostTest, APlayerLeavingMidHandIsPlayedToTheEndAndSettled)
     {
-        const HostRun run = PlayHand("landlord", 3, 3, 5);
-        EXPECT_EQ(run.moves, 3);
-        EXPECT_FALSE(run.roundEnd.ok);  // it had gone
-        EXPECT_EQ(Sum(run.settled), 0);
-        ASSERT_FALSE(run.settled.empty());
-        EXPECT_NE(run.settled[0], 0);
+        struct Case
+        {
+            const char* rules;
+            int seats;
+            uint64_t seed;
+        };
+        for (const Case& c : {Case{"landlord", 3, 5}, Case{"landlord", 4, 5}, Case{"landlord-wild", 3, 7}, Case{"landlord-noshuffle", 3, 9}})
+        {
+            const std::string where = std::string(c.rules) + ", " + std::to_string(c.seats) + " seats";
+            const HostRun run = PlayHand(c.rules, c.seats, 3, c.seed);
+            EXPECT_EQ(run.moves, 3) << where;
+            EXPECT_FALSE(run.roundEnd.ok) << where;  // it had gone
+            EXPECT_EQ(Sum(run.settled), 0) << where;
+            ASSERT_FALSE(run.settled.empty()) << where;
+            EXPECT_NE(run.settled[0], 0) << where;
+            bool playedOn = false;
+            for (const std::string& line : run.log)
+                playedOn = playedOn || line.find("is gone: the seat plays on in automatic play") != std::string::npos;
+            EXPECT_TRUE(playedOn) << where;
+        }
     }
 }

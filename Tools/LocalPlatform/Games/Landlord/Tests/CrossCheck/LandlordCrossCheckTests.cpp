@@ -3,16 +3,20 @@
 // passes, refusals, a returning seat's table and the round's end), each message decoded as the
 // client's router does (TableMessage, then the seats' records from the players value) must
 // give the host's values member by member, and every move sent as the client's CardAction
-// must be taken. This program alone links both sides; the host's library never links the game's.
+// must be taken; the round's result text under the client's result panel's labels, each line
+// what the host scored. This program alone links both sides; the host's library never links
+// the game's.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
 #include <vector>
 
 #include "Game/Common/CardAction.h"
+#include "Game/Games/Landlord/LandlordResultPanel.h"
 #include "Game/Games/Landlord/LandlordRules.h"
 #include "Game/Games/Landlord/TableMessage.h"
 #include "Game/Session/Pack/PackUtil.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/LocalPlatform/Games/Landlord/Tests/LandlordTestSupport.h"
 
@@ -127,5 +131,88 @@ namespace landlord_cross_check_tests
                 for (size_t k = 0; k < out.size(); ++k)
                     SameMessage(out[k].body, variant + " message " + std::to_string(k));
             }
+    }
+
+    // Whole three-seat hands of the bots to the end: the end's text, split at its dashes as the
+    // table view splits it, on the client's result panel reads as the host scored the hand (the
+    // labels written here as a player reads them, not taken from the client's texts).
+    class LandlordResultCrossCheck : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            panel = AddScript<game::landlord::LandlordResultPanel>("result");
+            for (Ref<MorvaEngine::UI::Text>* text : { &panel->amountText, &panel->detailText0, &panel->detailText1, &panel->detailText2,
+                                                       &panel->detailText3, &panel->detailText4 })
+                *text = AddScript<MorvaEngine::UI::Text>("detail");
+        }
+        void TearDown() override
+        {
+            panel = nullptr;
+            GameTest::TearDown();
+        }
+        Ref<game::landlord::LandlordResultPanel> panel;
+    };
+
+    TEST_F(LandlordResultCrossCheck, TheResultTextReadsUnderTheRightLabels)
+    {
+        constexpr int64_t kStake = 10;
+        bool sawDouble = false, sawBomb = false;
+        for (uint64_t seed = 1; seed <= 40; ++seed)
+        {
+            const std::string where = "seed " + std::to_string(seed);
+            LandlordTable t(landlordhost::VariantOfOptions(""));
+            tablehost::DealRandom random(seed);
+            tablehost::Outbox out;
+            t.Deal(random, out);
+            for (int step = 0; step < 2000 && !t.HandOver(); ++step)
+            {
+                const int seat = t.TurnSeat();
+                const tablehost::Judgement j = t.Judge(seat, landlordhost::kTableMessageCode, ClientAction(t, seat, t.BotMove(seat)));
+                ASSERT_EQ(j.verdict, tablehost::Verdict::kMove) << where;
+                ASSERT_TRUE(t.Apply(seat, j.move, out)) << where;
+            }
+            ASSERT_TRUE(t.HandOver()) << where;
+            const landlordhost::HandOutcome o = t.Outcome();
+            std::vector<int64_t> deltas;
+            for (int64_t units : t.Settle())
+                deltas.push_back(units * kStake);
+            out.clear();
+            t.EndHand(deltas, kStake, out);
+            ASSERT_FALSE(out.empty()) << where;
+            sawDouble = sawDouble || o.doubles > 0;
+            sawBomb = sawBomb || o.bombs > 0;
+            const int64_t farmer = deltas[(size_t)(o.landlord == 0 ? 1 : 0)];
+            for (const tablehost::Outgoing& message : out)
+            {
+                const landlord_test::Read host = landlord_test::ReadMessage(message.body);
+                ASSERT_TRUE(host.ok) << where;
+                std::vector<Ref<System::String>> parts;
+                for (size_t from = 0;;)
+                {
+                    const size_t dash = host.text.find('-', from);
+                    parts.push_back(Text(host.text.substr(from, dash == std::string::npos ? std::string::npos : dash - from)));
+                    if (dash == std::string::npos)
+                        break;
+                    from = dash + 1;
+                }
+                ASSERT_EQ(parts.size(), 5u) << where << ": " << host.text;
+                panel->SetDetails(parts[0], parts[1], parts[2], parts[3], parts[4], host.level);
+                const std::string own = std::to_string(deltas[(size_t)message.seat - 1]);
+                EXPECT_EQ(Utf8(panel->detailText0->get_text()), "加倍 x" + std::to_string(1 << o.doubles)) << where;
+                EXPECT_EQ(Utf8(panel->detailText1->get_text()), "叫分：" + std::to_string(o.bid)) << where;
+                EXPECT_EQ(Utf8(panel->detailText2->get_text()), "炸弹 x" + std::to_string(1 << o.bombs)) << where;
+                // What each farmer pays or takes: the bid times every factor shown, at the stake.
+                const int64_t each = (int64_t)o.bid * (1 << o.doubles) * (1 << o.bombs) * (o.spring ? 2 : 1) * kStake;
+                EXPECT_EQ(each, farmer < 0 ? -farmer : farmer) << where;
+                EXPECT_EQ(Utf8(panel->detailText3->get_text()), "每家：" + std::to_string(each)) << where;
+                EXPECT_EQ(Utf8(panel->detailText4->get_text()), std::string("春天：") + (o.spring ? "1" : "0")) << where;
+                EXPECT_EQ(Utf8(panel->amountText->get_text()), "合计：" + own) << where;
+            }
+        }
+        // The seeds reach hands with a double and with a bomb, so both factors were read.
+        EXPECT_TRUE(sawDouble);
+        EXPECT_TRUE(sawBomb);
     }
 }

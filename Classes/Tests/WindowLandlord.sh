@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The landlord's three-seat coin table tried through the client's window by X pointer events
+# alone (xdotool), against the local platform with a fixed deal (--seed 7) and bots that do not
+# think: player1 signs in, opens the games panel, game 3, its first level row and the
+# three-seat variant, bids 3 and answers the doubling, then on the hand's cards themselves
+# presses the three of clubs up and down again, the raised small joker and ace down and the
+# three of clubs up, and plays the pair of threes; each later own turn by the automatic play
+# button, to the settlement. The client's play script WindowLandlord.play only marks, with a
+# picture, when each click may come; the hand must be settled at the platform with no turn
+# run out and no play refused.
+#   WindowLandlord.sh BUILDER PLAYER PLATFORM  (run under Tools/with-xvfb.sh; 77: skipped)
+set -uo pipefail
+builder="$1"; player="$2"; platform="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+top="$(cd "$here/../.." && pwd)"
+if ! command -v xdotool >/dev/null 2>&1; then
+  echo "skipped: xdotool is not installed (Debian package xdotool, listed in Tools/packages.txt)"
+  exit 77
+fi
+
+work="$(mktemp -d)"
+platform_pid=""; client_pid=""
+finish() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
+  [ -n "$platform_pid" ] && kill "$platform_pid" 2>/dev/null && wait "$platform_pid" 2>/dev/null
+  [ "${keep_work:-0}" = 1 ] || rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "$*"; [ -f "$work/client.log" ] && grep -a -m10 '^play: \|rror' "$work/client.log"; echo "(the run is kept in $work)"; keep_work=1; exit 1; }
+
+poll() {
+  local seconds="$1"; shift
+  local deadline=$((SECONDS + seconds))
+  while ! "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    [ -z "$client_pid" ] || kill -0 "$client_pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+}
+picture_taken() { grep -a -q "^play: picture $work/pictures/$1.png" "$work/client.log" 2>/dev/null; }
+# after PICTURE X Y: once the client marked PICTURE, the left button at that point of the window.
+after() {
+  poll 600 picture_taken "$1" || fail "no \"$1\" picture: the client did not get there"
+  [ $# -lt 3 ] || xdotool mousemove --window "$window" "$2" "$3" click 1
+}
+
+"$builder" "$work/bundle" > "$work/build.log" 2>&1 || fail "the data-folder builder failed"
+"$platform" --data "$top/Tools/LocalPlatform/Data" --run "$work/platform" --seed 7 --bot-delay 0 --next-hand 30 --turn-seconds 60 \
+  > "$work/platform.out" 2> "$work/platform.log" &
+platform_pid=$!
+platform_ready() { grep -q '^ready ' "$work/platform.out" 2>/dev/null || ! kill -0 "$platform_pid" 2>/dev/null; }
+poll 120 platform_ready && grep -q '^ready ' "$work/platform.out" || fail "the local platform did not start"
+ready="$(grep -m1 '^ready ' "$work/platform.out")"
+field() { printf '%s\n' "$ready" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+printf '{ "platformHost": "%s", "trustedCaFile": "%s", "audioOutput": "none" }\n' "$(field web)" "$(field ca)" > "$work/bundle/ShellSettings.json"
+
+mkdir -p "$work/home"
+HOME="$work/home" "$player" -window 1280x720 -play "$here/WindowLandlord.play" -play-pictures "$work/pictures" "$work/bundle" \
+  > "$work/client.log" 2>&1 &
+client_pid=$!
+
+poll 300 picture_taken start || fail "the Start screen did not show"
+window="$(xdotool search --onlyvisible --name '^Orlavo$' 2>/dev/null | head -n1)"
+[ -n "$window" ] || fail "no window of the client on the display"
+# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
+# moment (the card takes the press in a frame where the button is down).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
+# The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
+# game 3's entry and the panel's close, the first level row, the three-seat variant, the bid
+# of 3, the doubling's "no", the hand's cards (the three of clubs, the last and uncovered, at
+# 1040; the raised small joker and ace on the strips their neighbours leave), play and the
+# automatic play button.
+after start 640 360
+after account-keyboard
+xdotool type --delay 20 "player1"; xdotool key Return
+xdotool mousemove --window "$window" 640 440 click 1
+after password-keyboard
+xdotool type --delay 20 "secret99"; xdotool key Return
+after typed 640 580
+after hall 775 673
+after games 630 295
+after game-entered 1165 135
+after levels 630 300
+after variants 500 392
+after table 895 460
+after doubling 550 460
+after lead; press 1040 625
+after picked; press 1040 625
+after unpicked; press 232 545
+after joker-down; press 448 545
+after ace-down; press 1040 625
+after pair 825 460
+after played
+# Each own turn after it: the automatic play button, once the last move reached the platform
+# and the bots (who answer at once) gave the turn back; twelve with this deal.
+sent() { grep -c '^35004' "$work/platform/requests.log" 2>/dev/null; }
+more_sent() { [ "$(sent)" -gt "$1" ]; }
+poll 120 more_sent 2 || fail "the pair did not reach the platform"
+for turn in $(seq 1 12); do
+  count="$(sent)"
+  sleep 2
+  xdotool mousemove --window "$window" 1200 660 click 1
+  poll 120 more_sent "$count" || fail "automatic play of own turn $turn sent nothing"
+done
+after settlement
+poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
+wait "$client_pid"; status=$?; client_pid=""
+[ "$status" -eq 0 ] || fail "the client ended with $status"
+! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no hand"
+! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"
+! grep -q "refused" "$work/platform.log" || fail "the platform refused a play: $(grep -m1 refused "$work/platform.log")"
+echo "the landlord hand was played by pointer events to the settlement: $(grep -m1 'settled' "$work/platform.log")"
