@@ -3694,7 +3694,11 @@ namespace
     {
         SeedKitAllocator allocator;
         SeedKitErrors errors;
-        physicskit::Foundation* foundation = physicskit::CreateFoundation(physicskit::kVersion, allocator, errors);
+        // The engine's physics module may have made the process's one foundation already.
+        physicskit::Foundation* foundation = physicskit::GetFoundation();
+        const bool ownFoundation = foundation == nullptr;
+        if (ownFoundation)
+            foundation = physicskit::CreateFoundation(physicskit::kVersion, allocator, errors);
         Check(foundation != nullptr, "cooked mesh seeds: kit foundation");
         if (foundation == nullptr)
             return;
@@ -3724,7 +3728,8 @@ namespace
             Seed("cooked_mesh", flags & physicskit::kConvexInflateConvex ? "hull-inflated" : "hull", out.bytes);
         }
         cooking->release();
-        foundation->release();
+        if (ownFoundation)
+            foundation->release();
     }
 }
 
