@@ -26,6 +26,9 @@
 //     table for the next deal (GameBase.SendTableQuery, code 5007); a second call asks nothing.
 //   - ShowSeatTimer and PlayVoiceVariant are displays a subclass supplies (empty here), as
 //     are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
+//   - The table's own hand view: Awake makes the picker under the view current and binds the
+//     scene's objects into the rules (BindRules), so Start finds them bound; the scene's
+//     items click through the game's event hub from Start to OnDestroy.
 //   - The router's table records (5004) and coded texts (5030) go to the current rules: Start
 //     replays the records queued before the table was bound and makes the view the request
 //     API's table view; OnDestroy ends that.
@@ -214,6 +217,7 @@ namespace game::aicard
         // [SECTION] Clicks (AiCardViewInput.cpp)
         using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
         void OnClick(Ref<UiItem> item, StringRef clickText);
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
         bool RunClickAction(AiCardClick action, Ref<UiItem> item);  // false: the click ends here
         void ToggleHandCard(Ref<UiItem> item);
         void CloseQuickPanel();
