@@ -265,9 +265,12 @@ namespace game::aicard
         }
         if (seatGroup.Get() == nullptr)
             return;
-        if (GetMyPlayer().Get() == nullptr)
+        Ref<PlayerInfo> me = GetMyPlayer();
+        if (me.Get() == nullptr)
             LevelLog::Info(game::Text(vt::kNoPlayer));
-        const int32_t mySeat = GameBase::GetMySeatValue();
+        // My seat is my record's place, as the server numbers the players' records (the
+        // seat value is a score, no seat).
+        const int32_t mySeat = me.Get() != nullptr ? me->Place : -1;
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
             seatGroup->ShowPlayer(mySeat, i);
     }

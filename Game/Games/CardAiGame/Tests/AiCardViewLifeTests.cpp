@@ -4,6 +4,8 @@
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
+#include "Game/Common/SeatView.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Text/TextGenerator.h"
@@ -142,6 +144,35 @@ namespace ai_card_view_life_tests
             rules->autoPlay = true;
             hub->OnChannel1(c.item, nullptr);
             EXPECT_EQ(c.autoPlayAfter, rules->autoPlay) << c.step;
+        }
+    }
+
+    TEST_F(AiCardLifeTest, TheSeatViewsShowThePlayersAroundMyPlace)
+    {
+        AiCardGameRules::SetCurrent(rules);
+        Bind();
+        view->standbyMark = Part("standby")->get_transform();
+        Ref<game::SeatViewGroup> group = New<game::SeatViewGroup>();
+        group->Views = Array<Ref<game::SeatView>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            group->Views->at(i) = AddScript<game::SeatView>("SeatView");
+        view->seatGroup = group;
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        for (int32_t i = 0; i < 3; ++i)
+            api->players->get_Item(i)->Place = i;
+        // Slot 0 is mine; the others follow in seat order: slot = (place - mine) mod 3.
+        const struct
+        {
+            int32_t myPlace;
+            int32_t placeInSlot[3];
+        } cases[] = { { 0, { 0, 1, 2 } }, { 1, { 1, 2, 0 } }, { 2, { 2, 0, 1 } } };
+        for (const auto& c : cases)
+        {
+            api->myPlayer = api->players->get_Item(c.myPlace);
+            view->RefreshSeatUi();
+            for (int32_t slot = 0; slot < 3; ++slot)
+                EXPECT_EQ(api->players->get_Item(c.placeInSlot[slot]).Get(), group->Views->at(slot)->shownRecord.Get())
+                    << "my place " << c.myPlace << ", slot " << slot;
         }
     }
 }
