@@ -18,8 +18,9 @@
 //     position 2 or 3; false for another position or a slot past the row's homes.
 //   - The deal end (AiCardViewEffects.cpp): StartCountdown, the match end's countdown display,
 //     is ShowDealEnd (the ready panel, the won or lost display, the close countdown of 14
-//     ticks on the rules' tick). ContinueGame, at the countdown's end (or a click after the
-//     match), closes that display (won and lost objects and the deal-end landlord marks
+//     ticks on the rules' tick). A next deal's record that comes before the countdown's end
+//     closes that display at once (CloseDealEndDisplay) and asks nothing. ContinueGame, at
+//     the countdown's end (or a click after the match), closes that display (won and lost objects and the deal-end landlord marks
 //     hidden, the seat list shown again, the close label back to the starting one, the seat
 //     animations reset), resets the deal (ResetDeal: phase 0, the rules' waiting visuals with
 //     the ready panel hidden, the match no longer over) and, when a match had ended, asks the
@@ -188,6 +189,7 @@ namespace game::aicard
         virtual void ShowSeatTimer(int32_t position, int32_t kind, int32_t turnOrVariant) {}  // is-turn as 1 or 0, or a pass's seat variant
         virtual void StartCountdown();
         virtual void ContinueGame();
+        void CloseDealEndDisplay();  // ContinueGame's closing of the deal-end display alone
         virtual void ShowTip(StringRef text);  // a short notice
         virtual void PlayVoiceVariant(int32_t, int32_t) {}
         bool GetResultLayout(int32_t position, int32_t slot, MorvaEngine::Vector3& localPosition, MorvaEngine::Vector3& localEuler);
