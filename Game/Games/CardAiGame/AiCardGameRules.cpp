@@ -215,14 +215,24 @@ namespace game::aicard
         item->Value = GameUtil::ParseIntOr(text, 0);
         item->Rank = 0;
         item->SetDisplayFlags(true, true, true);
+        ShowItemFace(item);
+    }
+
+    void AiCardGameRules::ShowItemFace(Ref<CardItem> item)
+    {
+        if (MorvaEngine::Object::op_Implicit(item) && MorvaEngine::Object::op_Implicit(item->Mesh))
+            item->Mesh->SetCard(CardImageIndex(item->Value));
     }
 
     void AiCardGameRules::ShowCardValueOn(StringRef text, Ref<CardItem> item)
     {
         SetObjectActive(ComponentRef(item), true);
+        if (!MorvaEngine::Object::op_Implicit(item))
+            return;
         item->Value = GameUtil::ParseIntOr(text, 0);
         item->Rank = 0;
         item->SetDisplayFlags(true, true, true);
+        ShowItemFace(item);
     }
 
     MorvaEngine::Vector3 AiCardGameRules::SpreadPosition(MorvaEngine::Vector3 origin, MorvaEngine::Vector3 step, int32_t index, int32_t count)

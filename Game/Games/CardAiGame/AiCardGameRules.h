@@ -13,6 +13,8 @@
 //     unknown seat converts to 0. The same refresh takes the room's rate (levelRate, which the
 //     deal's scores are multiplied by) from the user's level record when there is one. With own seat 1 a seat outside 1..3 stays as it is (so
 //     indexing with it fails the step); with own seat 2 or 3 it gives 0.
+//   - A hand or bottom card item given a value shows it on its card mesh at once: nothing else
+//     in the scene draws a card item's value.
 //   - Card values 1..54, 10000 face down. Image index: 54 for face down, else (v mod 54) - 1
 //     with 0 giving 53; sprite number: 55 for face down, else v mod 54 with 0 giving 54.
 //     Counter index of c = image index + 1: 14 for 54, 13 for 53, (c mod 13) - 1 with 0
@@ -25,6 +27,9 @@
 //     kPhaseErrorHead, the phase, kPhaseErrorMiddle, the error's text, and the step ends.
 //   - Sends copy state, change the named fields and go out through SendRecord (GameBase.
 //     SendStruct, 5004); the acting seat is always state's turnSeat.
+//   - Hints (FillHints, at the user's turn in play): none while following, where the hint and
+//     the automatic action pass; leading, where a pass is refused, the lowest single card of
+//     the hand. The card-AI library is never asked.
 //   - Quick phrases from other players name a sound: the first part must be digits and the
 //     number 0..99, else the phrase is dropped with a log line.
 //   - Tick pacing: a result shows on the second tick after it arrived and ends the match three
@@ -153,6 +158,7 @@ namespace game::aicard
         static void SetMaterial(int32_t index, ComponentRef item);
         static bool IsMissing(Ref<MorvaEngine::Object> object);
         static void ShowCardValue(StringRef text, Ref<CardItem> item);
+        static void ShowItemFace(Ref<CardItem> item);  // the item's value on its card mesh
         void ShowCardValueOn(StringRef text, Ref<CardItem> item);
         static MorvaEngine::Vector3 SpreadPosition(MorvaEngine::Vector3 origin, MorvaEngine::Vector3 step, int32_t index, int32_t count);
         void ClearTable() { ResetVisuals(); }
@@ -182,6 +188,7 @@ namespace game::aicard
 
         // [SECTION] The playing phase (AiCardPlay.cpp)
         void OnPlay();
+        void FillHints();  // the user's turn in play: the hint candidates (see the header)
         void LayoutHand(bool visible, bool keepRaised);
         bool CountCardsLeft(int32_t seat);
         int32_t StrengthOf(int32_t value);

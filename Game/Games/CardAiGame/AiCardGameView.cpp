@@ -6,6 +6,7 @@
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SeatState.h"
 #include "Game/Common/SettingsMenu.h"
@@ -86,6 +87,11 @@ namespace game::aicard
         LoadSeatGroup(get_PlayerCount());
         LoadSeatList(1);
         OnViewStarted();
+        // The table's own hand view: its scene's picker takes the input, and the scene's
+        // objects go to the rules before Start marks them bound.
+        if (Ref<CardPicker> picker = get_gameObject()->GetComponentInChildren<CardPicker>(true); parts::Live(picker))
+            picker->MakeCurrent();
+        BindRules();
         LevelLog::Info(game::Text(vt::kAwakeLog));
     }
 
@@ -130,6 +136,10 @@ namespace game::aicard
         // router's table traffic from now on.
         rules->OnQueuedMessages();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the hub.
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&AiCardGameView::OnHubClick>(Ref<AiCardGameView>(this)));
     }
 
     void AiCardGameView::BindRules()
@@ -160,7 +170,12 @@ namespace game::aicard
         rules->handItems = Array<Ref<CardItem>>::New(hand);
         for (int32_t k = 0; k < hand; ++k)
         {
+            // A slot the scene leaves empty stays an empty hand item.
+            if (!parts::Live(handCardObjects->at(k)))
+                continue;
             Ref<CardItem> item = handCardObjects->at(k)->GetComponent<CardItem>();
+            if (!parts::Live(item))
+                continue;
             rules->handItems->at(k) = item;
             item->Index = k;
             if (Ref<CardPicker> picker = CardPicker::Current; parts::Live(picker))
@@ -181,7 +196,8 @@ namespace game::aicard
         const int32_t throws = throwAnimObjects.Get() != nullptr ? throwAnimObjects->get_Length() : 0;
         throwAnimators = Array<Ref<MorvaEngine::Animator>>::New(throws);
         for (int32_t i = 0; i < throws; ++i)
-            throwAnimators->at(i) = throwAnimObjects->at(i)->GetComponent<MorvaEngine::Animator>();
+            if (parts::Live(throwAnimObjects->at(i)))
+                throwAnimators->at(i) = throwAnimObjects->at(i)->GetComponent<MorvaEngine::Animator>();
     }
 
     StringRef AiCardGameView::ChatText(StringRef nickname, StringRef typed)
@@ -249,9 +265,12 @@ namespace game::aicard
         }
         if (seatGroup.Get() == nullptr)
             return;
-        if (GetMyPlayer().Get() == nullptr)
+        Ref<PlayerInfo> me = GetMyPlayer();
+        if (me.Get() == nullptr)
             LevelLog::Info(game::Text(vt::kNoPlayer));
-        const int32_t mySeat = GameBase::GetMySeatValue();
+        // My seat is my record's place, as the server numbers the players' records (the
+        // seat value is a score, no seat).
+        const int32_t mySeat = me.Get() != nullptr ? me->Place : -1;
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
             seatGroup->ShowPlayer(mySeat, i);
     }
@@ -276,6 +295,8 @@ namespace game::aicard
 
     void AiCardGameView::OnDestroy()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&AiCardGameView::OnHubClick>(Ref<AiCardGameView>(this)));
         if (m_SeatedHandler.Get() != nullptr)
             GameBase::remove_SeatedStateChanged(m_SeatedHandler);
         m_SeatedHandler = nullptr;
@@ -475,6 +496,7 @@ QUORAX_REGISTER(game::aicard::AiCardGameView, game::kGameImage)
     QUORAX_METHOD(Awake);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(Update);
     QUORAX_METHOD(RefreshSeatUi);
     QUORAX_METHOD(Tick);

@@ -18,14 +18,18 @@
 //     position 2 or 3; false for another position or a slot past the row's homes.
 //   - The deal end (AiCardViewEffects.cpp): StartCountdown, the match end's countdown display,
 //     is ShowDealEnd (the ready panel, the won or lost display, the close countdown of 14
-//     ticks on the rules' tick). ContinueGame, at the countdown's end (or a click after the
-//     match), closes that display (won and lost objects and the deal-end landlord marks
+//     ticks on the rules' tick). A next deal's record that comes before the countdown's end
+//     closes that display at once (CloseDealEndDisplay) and asks nothing. ContinueGame, at
+//     the countdown's end (or a click after the match), closes that display (won and lost objects and the deal-end landlord marks
 //     hidden, the seat list shown again, the close label back to the starting one, the seat
 //     animations reset), resets the deal (ResetDeal: phase 0, the rules' waiting visuals with
 //     the ready panel hidden, the match no longer over) and, when a match had ended, asks the
 //     table for the next deal (GameBase.SendTableQuery, code 5007); a second call asks nothing.
 //   - ShowSeatTimer and PlayVoiceVariant are displays a subclass supplies (empty here), as
 //     are ShowSeatStates and PlayQuickText. ShowTip shows a notice.
+//   - The table's own hand view: Awake makes the picker under the view current and binds the
+//     scene's objects into the rules (BindRules), so Start finds them bound; the scene's
+//     items click through the game's event hub from Start to OnDestroy.
 //   - The router's table records (5004) and coded texts (5030) go to the current rules: Start
 //     replays the records queued before the table was bound and makes the view the request
 //     API's table view; OnDestroy ends that.
@@ -185,6 +189,7 @@ namespace game::aicard
         virtual void ShowSeatTimer(int32_t position, int32_t kind, int32_t turnOrVariant) {}  // is-turn as 1 or 0, or a pass's seat variant
         virtual void StartCountdown();
         virtual void ContinueGame();
+        void CloseDealEndDisplay();  // ContinueGame's closing of the deal-end display alone
         virtual void ShowTip(StringRef text);  // a short notice
         virtual void PlayVoiceVariant(int32_t, int32_t) {}
         bool GetResultLayout(int32_t position, int32_t slot, MorvaEngine::Vector3& localPosition, MorvaEngine::Vector3& localEuler);
@@ -214,6 +219,7 @@ namespace game::aicard
         // [SECTION] Clicks (AiCardViewInput.cpp)
         using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
         void OnClick(Ref<UiItem> item, StringRef clickText);
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
         bool RunClickAction(AiCardClick action, Ref<UiItem> item);  // false: the click ends here
         void ToggleHandCard(Ref<UiItem> item);
         void CloseQuickPanel();

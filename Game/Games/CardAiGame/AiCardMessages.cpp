@@ -73,6 +73,15 @@ namespace game::aicard
         if (bytes.Get() == nullptr)
             return;
         const AiCardRecord record = GameUtil::BytesToStruct<AiCardRecord>(bytes);
+        // The table dealt again before the deal-end countdown ran out: the countdown would
+        // never close its display (the new deal clears the match's end), so it closes now;
+        // the table needs no query for the deal it has already started.
+        if (matchOver && record.header.phase != kResult)
+        {
+            if (Ref<AiCardGameView> view = get_View(); view.Get() != nullptr)
+                view->CloseDealEndDisplay();
+            matchOver = false;
+        }
         state.header = record.header;
         state.cardTable = record.cardTable;
         DispatchPhase();

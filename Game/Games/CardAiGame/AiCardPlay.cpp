@@ -95,6 +95,7 @@ namespace game::aicard
             SetObjectActive(playButton, true);
             SetObjectActive(actionItemHint, false);
             SetObjectActive(passButton, !System::String::IsNullOrEmpty(h.lead.cards));
+            FillHints();
         }
         if (v >= 1 && v <= kSeats)
         {
@@ -165,6 +166,21 @@ namespace game::aicard
         return work;
     }
 
+    void AiCardGameRules::FillHints()
+    {
+        for (int32_t i = 0; hintTexts.Get() != nullptr && i < hintTexts->get_Length(); ++i)
+            hintTexts->at(i) = System::String::Empty();
+        hintIndex = 0;
+        // Following, a pass is always allowed; leading, it is refused, so the lead is the
+        // lowest single card, which always is.
+        if (hintTexts.Get() == nullptr || hintTexts->get_Length() == 0 || !System::String::IsNullOrEmpty(Header().lead.cards))
+            return;
+        Ref<System::Collections::Generic::List<int32_t>> work = SortedHand(MySeat());
+        if (work->get_Count() == 0)
+            return;
+        hintTexts->at(0) = Num(state.cardTable.cards->at(work->get_Item(work->get_Count() - 1)).value);
+    }
+
     void AiCardGameRules::LayoutHand(bool visible, bool keepRaised)
     {
         Ref<System::Collections::Generic::List<int32_t>> work = SortedHand(MySeat());
@@ -198,6 +214,7 @@ namespace game::aicard
             item->DisplayC = false;
             item->DisplayB = visible;
             item->DisplayA = true;
+            ShowItemFace(item);
             if (visible)
                 SetObjectActive(ComponentRef(item), true);
         }

@@ -193,18 +193,24 @@ namespace game::aicard
 
     void AiCardGameView::StartCountdown() { ShowDealEnd(); }
 
-    void AiCardGameView::ContinueGame()
+    void AiCardGameView::CloseDealEndDisplay()
     {
-        Ref<AiCardGameRules> rules = Rules();
-        const bool ended = rules->matchOver;
         parts::SetActiveIfLive(wonObject, false);
         parts::SetActiveIfLive(lostObject, false);
         for (int32_t i = 0; dealEndLandlordMarks.Get() != nullptr && i < dealEndLandlordMarks->get_Length(); ++i)
             parts::SetActiveIfLive(dealEndLandlordMarks->at(i), false);
         if (seatItemList.Get() != nullptr)
             seatItemList->ShowAll(true);
-        rules->closeCountdownLabel = closeLabelStart;
+        if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
+            rules->closeCountdownLabel = closeLabelStart;
         ResetSeatAnimations();
+    }
+
+    void AiCardGameView::ContinueGame()
+    {
+        Ref<AiCardGameRules> rules = Rules();
+        const bool ended = rules->matchOver;
+        CloseDealEndDisplay();
         ResetDeal();
         if (ended)
             GameBase::SendTableQuery();

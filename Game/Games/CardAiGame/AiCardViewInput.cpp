@@ -64,6 +64,13 @@ namespace game::aicard
         return clickKeys = table;
     }
 
+    void AiCardGameView::OnHubClick(Ref<UiItem> item, StringRef text)
+    {
+        (void)text;
+        if (parts::Live(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
+    }
+
     void AiCardGameView::OnClick(Ref<UiItem> item, StringRef clickText)
     {
         TableViewBase::OnClick(item, clickText);

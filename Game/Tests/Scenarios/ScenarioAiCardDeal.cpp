@@ -2,16 +2,18 @@
 // clock) against the loopback game server playing the kept table script
 // (Game/Games/CardAiGame/Tests/Fixtures/deal.tablescript, its generator
 // Game/Games/CardAiGame/Tests/Support/AiCardDealScript.h):
-//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
-//     root, stored inactive, with its AiCardGameView;
+//   - the table is the client's own content: its scene "10007" (the hall's entry 7 + 10000)
+//     is loaded next to level 0; as it wakes the view makes the rules, makes the scene's card
+//     picker current and binds the scene's objects (the 20 hand cards with their colliders,
+//     the played rows, the buttons, marks, labels and banners), and Start replays the
+//     records queued before it was there and makes the view the table view;
 //   - three players, the user at seat 1: the client connects before the table is there, so the
-//     waiting record and the bidding's start wait in the request API's queue; the run then
-//     wires the view's scene from code (hand cards and played rows with card meshes on one
-//     atlas) and wakes it: Awake makes the rules, BindRules binds them (as the table set-up will;
-//     it has not landed), and Start replays the two records and makes the view the table view;
-//   - the user bids 3, says yes to the choice, plays the card 1 (the card's click marks it, the
-//     picker's press and release raise it, the play button sends it) and passes; the server's
-//     quick phrase with a voice part that is no number is dropped;
+//     waiting record and the bidding's start wait in the request API's queue;
+//   - the user bids 3, says yes to the choice, plays the card 1 (a ray at its uncovered edge
+//     hits its collider, the picker's press and release raise it, the play button sends it)
+//     and passes; the server's quick phrase with a voice part that is no number is dropped;
+//     every click is the scene's own item under its path, raised as its button raises it and
+//     handed to the view by the game's event hub;
 //   - the result: the landlord (the user) lost; the scores by the room's rate, the lose banner,
 //     the match's end and the deal-end display (the ready panel, the lost display, the close
 //     countdown on the view's own tick, 14 down to 0);
@@ -20,8 +22,10 @@
 //   - every 5004 the client sends is the script's expected record byte for byte.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
 // The engine's random numbers are seeded.
-// The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
-// carry no collider: the run picks them as a touch would hand them over.
+// The animator's internal calls are stand-ins (not bound in the player yet); the scene shows
+// the top view, whose plays are laid out at once.
+#include <math.h>
+
 #include <string>
 #include <vector>
 
@@ -29,7 +33,6 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
@@ -44,12 +47,13 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
-#include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -76,26 +80,22 @@ namespace
     using Components = AiCardGameView::Components;
 
     constexpr int32_t kDealTableState = 4;  // the router hands table texts over in this player state
-    constexpr int32_t kDealRowSlots = 20;
-    constexpr int32_t kDealBidButtons = 4;
-    constexpr int32_t kDealAtlasColumns = 13, kDealAtlasRows = 5, kDealCellPixels = 10;
-    constexpr const char* kDealTableRoot = "AiCardTable";  // in "level0", with the view
-    constexpr int kDealViewScript = 9;                     // its index in the data folder's scripts
-    constexpr uint32_t kDealSeed = 205;                    // the engine's random numbers (the cards' jitter, the voice draw)
+    constexpr const char* kDealScene = "10007";  // hall entry 7 + 10000
+    constexpr const char* kDealCameraPath = "TableCamera";
+    constexpr int32_t kDealPickLayer = 0;      // the hand cards' colliders, as the scene's picker casts
+    constexpr float kDealHandHalfWidth = 40.0f;  // a hand card's half width in world units
+    constexpr float kDealPickInset = 6.0f;     // a point this far inside a hand card's left edge shows that card
+    constexpr uint32_t kDealSeed = 205;        // the engine's random numbers (the cards' jitter, the voice draw)
 
-    // The error lines this run makes on purpose: the data folder has no seat group, seat list,
-    // sprites, label sprites or sound clips; the rules log the table's start and the bid's
-    // check at error level;
-    // the landed session code logs as errors the player's level index and the connection's
-    // close at the end.
+    // The error lines this run makes on purpose: the content has no seat group, no seat list
+    // prefab and no sound clips; the rules log the table's start and the bid's check at error
+    // level; the landed session code logs the connection's close at the end as errors.
     constexpr const char* kDealExpectedErrors[] = { "TableViewBase: no seat group",
-                                                    "AssetLoader: no asset",
+                                                    "AssetLoader: no asset aicard_seatlist_1",
                                                     "GameSound: no sound clip",
-                                                    "TextLabel: no character sprites",
                                                     texts::kTableStartError,
                                                     texts::kTableStarted,
                                                     texts::kBidCheck[0],
-                                                    "The player's level index is not valid: ",
                                                     "Closing the game connection; lost: False",
                                                     "GameRoot: disconnected, state " };
 
@@ -108,157 +108,72 @@ namespace
     DataFolderOptions DealOptions()
     {
         DataFolderOptions options = game_scenario::TableFolder({
-            { "", game::kGameImage, { "SessionController", "UiItem", "CardItem", "CardPicker", "TextLabel", "CardMesh", "MeshUVGrid" } },
-            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Selectable" } },
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardItem", "CardPicker", "TextLabel", "TextLabelSprites", "CardMesh", "MeshUVGrid" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable" } },
             { "AiCard", game::kGameImage, { "AiCardGameView" } }
         });
-        static_assert(kDealViewScript == 9, "the view's script follows the root's, the seven shared ones and the selectable");
-        game_scenario::AddInactiveTable(options, kDealTableRoot, kDealViewScript);
+        // The build makes the view, whose constructor asks for hashes.
+        game_scenario::InstallAnimatorStandIns();
+        // The client's content: the table is its scene "10007", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
     // [SECTION] The table scene
+    // The content's table scene, loaded next to level 0 as the screen loader loads it; its
+    // root once it is there (null past the frame budget). As it wakes, the view makes the
+    // rules, makes the scene's picker current and binds the scene's objects; it starts on the
+    // next frame.
+    GameObjectRef LoadDealScene()
+    {
+        MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(kDealScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+        GameObjectRef root;
+        game_scenario::Until([&] {
+            root = game_scenario::FindPath(kDealScene);
+            return root.Get() != nullptr;
+        });
+        return root;
+    }
+
+    // The scene's objects the run keeps: static storage is a root for the collector.
     struct DealScene
     {
         GameObjectRef root;
         Ref<AiCardGameView> view;
-        Ref<game::CardPicker> picker;
-        Ref<game::MeshUVGrid> atlas;
-
-        GameObjectRef Object(const std::string& name, bool active = false) { return game_scenario::NamedObject(name, root, active); }
-        ComponentRef Part(const std::string& name) { return Object(name)->get_transform(); }
-        Components Parts(const std::string& name, int32_t n)
-        {
-            Components row = Array<ComponentRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i) = Part(name + std::to_string(i));
-            return row;
-        }
-        // A card object: a quad mesh drawn from the atlas.
-        Ref<game::CardMesh> Card(const std::string& name)
-        {
-            GameObjectRef go = Object(name);
-            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
-            filter->set_mesh(game_scenario::QuadMesh(false));
-            Ref<game::CardMesh> card = go->AddComponent<game::CardMesh>();
-            card->atlas = atlas;
-            return card;
-        }
-        // A played row: card slots side by side (their places are the row's homes).
-        Components Row(const std::string& name, float z)
-        {
-            Components row = Array<ComponentRef>::New(kDealRowSlots);
-            for (int32_t i = 0; i < kDealRowSlots; ++i)
-            {
-                Ref<game::CardMesh> card = Card(name + std::to_string(i));
-                card->get_transform()->set_localPosition(Vector3((float)i, 0.0f, z));
-                row->at(i) = card->get_transform();
-            }
-            return row;
-        }
-        Ref<game::CardItem> CardItem(const std::string& name)
-        {
-            Ref<game::CardMesh> mesh = Card(name);
-            Ref<game::CardItem> item = mesh->get_gameObject()->AddComponent<game::CardItem>();
-            item->Mesh = mesh;
-            item->SelectionIndex = -1;
-            return item;
-        }
-        Ref<game::TextLabel> Label(const std::string& name) { return Object(name)->AddComponent<game::TextLabel>(); }
-        Ref<game::UiItem> Item(const std::string& name) { return Object(name)->AddComponent<game::UiItem>(); }
-        // A clicked item: its action name and state.
-        Ref<game::UiItem> Clicked(AiCardClick action, const char* state = "0")
-        {
-            const char* name = view_texts::kClickNames[(int32_t)action];
-            Ref<game::UiItem> item = Item(name);
-            item->actionName = game_scenario::Text(name);
-            item->stateText = game_scenario::Text(state);
-            return item;
-        }
-
-        static DealScene Build(const GameObjectRef& root)
-        {
-            DealScene s;
-            s.root = root;
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kDealAtlasColumns * kDealCellPixels;
-            settings->textureHeight = kDealAtlasRows * kDealCellPixels;
-            settings->cellWidth = kDealCellPixels;
-            settings->cellHeight = kDealCellPixels;
-            settings->mesh = game_scenario::QuadMesh(true);
-            s.atlas = game_scenario::NamedObject("Atlas", nullptr, true)->AddComponent<game::MeshUVGrid>();
-            s.atlas->settings = settings;
-            s.atlas->mode = game::CardMesh::kThirteenColumns;
-            s.atlas->Init();
-            s.picker = game_scenario::NamedObject("Picker", nullptr, true)->AddComponent<game::CardPicker>();
-            s.picker->MakeCurrent();
-
-            Ref<AiCardGameView> v = s.view = root->GetComponent<AiCardGameView>();
-            if (v.Get() == nullptr)
-                return s;
-            for (int32_t i = 0; i < AiCardGameView::kHandCards; ++i)
-            {
-                Ref<game::CardItem> card = s.CardItem("Hand" + std::to_string(i));
-                card->get_transform()->set_localPosition(Vector3((float)i, -1.0f, 0.0f));
-                v->handCardObjects->at(i) = card->get_gameObject();
-            }
-            v->bottomCardItems = Array<Ref<game::CardItem>>::New(3);
-            for (int32_t i = 0; i < 3; ++i)
-                v->bottomCardItems->at(i) = s.CardItem("Bottom" + std::to_string(i));
-            v->playedRowSelf = s.Row("Self", 0.0f);
-            v->playedRowNext = s.Row("Next", 1.0f);
-            v->playedRowPrev = s.Row("Prev", 2.0f);
-            v->throwAnimObjects = Array<GameObjectRef>::New(AiCardGameView::kSeats);
-            for (int32_t i = 0; i < AiCardGameView::kSeats; ++i)
-            {
-                v->throwAnimObjects->at(i) = s.Object("Throw" + std::to_string(i));
-                v->throwAnimObjects->at(i)->AddComponent(quorax::TypeOf<MorvaEngine::Animator>());
-            }
-            v->winPanel = s.Object("WinPanel");
-            v->losePanel = s.Object("LosePanel");
-            v->specialResultPanel = s.Object("SpecialPanel");
-            v->winPanelImage = s.Item("WinImage");
-            v->losePanelImage = s.Item("LoseImage");
-            v->specialResultImageA = s.Item("SpecialA");
-            v->specialResultImageB = s.Item("SpecialB");
-            v->autoPlayOverlay = s.Object("AutoPlay");
-            v->redealNotice = s.Object("Redeal");
-            v->closeLabelStart = s.Label("CloseLabel");
-            v->choiceButtonYes = s.Part("Yes");
-            v->choiceButtonNo = s.Part("No");
-            v->passButton = s.Part("Pass");
-            v->playButton = s.Part("Play");
-            v->actionItemHint = s.Part("Hint");
-            v->landlordMarks = s.Parts("Landlord", AiCardGameView::kSeats);
-            v->roleIcons = s.Parts("RoleIcon", AiCardGameView::kSeats);
-            v->seatLabels = Array<Ref<game::TextLabel>>::New(AiCardGameView::kSeats);
-            for (int32_t i = 0; i < AiCardGameView::kSeats; ++i)
-                v->seatLabels->at(i) = s.Label("SeatLabel" + std::to_string(i));
-            v->bidButtons = Array<ComponentRef>::New(kDealBidButtons);
-            for (int32_t i = 0; i < kDealBidButtons; ++i)
-                v->bidButtons->at(i) = s.Object("Bid" + std::to_string(i))->AddComponent<MorvaEngine::UI::Selectable>();
-            v->readyPanel = s.Object("Ready");
-            v->playPhaseObjects = s.Parts("PlayPhase", 2);
-            v->handEffectObjects = Array<GameObjectRef>::New(AiCardGameView::kSeats);
-            v->seatStatusItems = Array<GameObjectRef>::New(AiCardGameView::kSeats);
-            for (int32_t i = 0; i < AiCardGameView::kSeats; ++i)
-            {
-                v->handEffectObjects->at(i) = s.Object("HandEffect" + std::to_string(i));
-                v->seatStatusItems->at(i) = s.Item("SeatStatus" + std::to_string(i))->get_gameObject();
-            }
-            v->bannerEffect = s.Object("Banner");
-            v->handEffect4 = s.Object("HandEffect4");
-            v->handEffect5 = s.Object("HandEffect5");
-            v->myStateMark = s.Part("MyState");
-            v->standbyMark = s.Part("Standby");
-            v->standHint = s.Part("StandHint");
-            v->wonObject = s.Object("Won");
-            v->lostObject = s.Object("Lost");
-            v->closeLabelWon = s.Label("CloseLabelWon");
-            v->closeLabelLost = s.Label("CloseLabelLost");
-            return s;
-        }
     };
+
+    GameObjectRef DealObject(const std::string& path) { return game_scenario::FindPath(std::string(kDealScene) + "/" + path); }
+
+    // A click on the scene's item at that path below the root, as its button raises it (a
+    // programmatic click: the hub hands it to the view); false when the scene has no such item.
+    bool DealClick(const std::string& path)
+    {
+        GameObjectRef go = DealObject(path);
+        Ref<game::UiItem> item = go.Get() != nullptr ? go->GetComponent<game::UiItem>() : Ref<game::UiItem>();
+        if (item.Get() == nullptr)
+        {
+            scenario::Print("no clickable item", { path });
+            return false;
+        }
+        item->OnChannel1(nullptr);
+        return true;
+    }
+
+    // The card a ray from the table camera through the world point (x, y) hits first, as the
+    // picker casts it for a pointer there (an orthographic camera's ray runs along its
+    // forward axis); null when it hits no card.
+    Ref<game::CardItem> DealCardAt(float x, float y)
+    {
+        GameObjectRef cameraObject = DealObject(kDealCameraPath);
+        if (cameraObject.Get() == nullptr)
+            return nullptr;
+        const Vector3 from = cameraObject->get_transform()->get_position();
+        MorvaEngine::RaycastHit hit {};
+        if (!MorvaEngine::Physics::Raycast(Vector3(x, y, from.z), Vector3(0.0f, 0.0f, 1.0f), hit, INFINITY, 1 << kDealPickLayer))
+            return nullptr;
+        return hit.get_collider()->get_gameObject()->GetComponent<game::CardItem>();
+    }
 
     DealScene& TheDealScene()
     {
@@ -300,6 +215,8 @@ namespace
     {
         game_scenario::InstallAnimatorStandIns();  // before "level0" makes the view
         scenario::StartPlayer(bundle, argc, argv);
+        // Sprites by name come from the build's resources, as the launch scene sets it.
+        game_scenario::UseResourcesMode();
         GetGlobalRandomGenerator().SetSeed(kDealSeed);
         game_scenario::CaptureErrorLines();
         // The game's levelled log goes to the engine's log (the player has no resource service
@@ -346,25 +263,28 @@ namespace
         CHECK(client->get_IsConnected());
         CHECK(game_scenario::Until([&] { return api->pendingMessages->get_Count() == 2; }));
 
-        // The table scene, wired, woken, bound as the table set-up will, started by the engine.
-        GameObject* tableRoot = scenario::FindGameObject(kDealTableRoot);
-        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
-        if (tableRoot == nullptr)
-            return;
+        // The table scene, loaded: woken (the rules made, the scene's picker current, its
+        // objects bound), then started by the engine.
         DealScene& scene = TheDealScene();
-        scene = DealScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        scene.root = LoadDealScene();
+        CHECK(scene.root.Get() != nullptr);
+        if (scene.root.Get() == nullptr)
+            return;
+        scene.view = scene.root->GetComponent<AiCardGameView>();
         CHECK(scene.view.Get() != nullptr);
         if (scene.view.Get() == nullptr)
             return;
         Ref<AiCardGameView> view = scene.view;
-        scene.root->SetActive(true);
         Ref<AiCardGameRules> rules = AiCardGameRules::get_Current();
         CHECK(rules.Get() != nullptr);
         if (rules.Get() == nullptr)
             return;
-        view->BindRules();
         CHECK(rules->handItems.Get() != nullptr && rules->handItems->get_Length() == AiCardGameView::kHandCards);
-        CHECK(scene.picker->All->get_Count() == AiCardGameView::kHandCards);
+        Ref<game::CardPicker> picker = game::CardPicker::Current;
+        CHECK(picker.Get() != nullptr && picker->get_gameObject()->get_transform()->IsChildOf(scene.root->get_transform()));
+        if (picker.Get() == nullptr)
+            return;
+        CHECK(picker->All->get_Count() == AiCardGameView::kHandCards);
         scenario::Frame(game_scenario::kFrame);
 
         // Started: the two queued records replayed, the bidding on my turn.
@@ -374,11 +294,11 @@ namespace
         CHECK(rules->state.header.turnSeat == deal::kMySeat);
         CHECK(DealShown(rules->bidButtons->at(deal::kBid)));
 
-        view->OnClick(scene.Clicked(AiCardClick::Bid, "3"), nullptr);
+        CHECK(DealClick("Buttons/Bid/ai_bid#3"));
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kChoice; }));
         CHECK(DealShown(rules->choiceButtonYes));
 
-        view->OnClick(scene.Clicked(AiCardClick::ChoiceYes), nullptr);
+        CHECK(DealClick("Buttons/ai_yes"));
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kPlaying; }));
         CHECK(game_scenario::Until([&] { return DealInfos(texts::kPhraseDropped) == 1; }));
         CHECK(DealShown(rules->playButton));
@@ -399,17 +319,18 @@ namespace
         if (one.Get() == nullptr)
             return;
 
-        // A touch on my 1: the card's click marks it, the picker's press and release raise it.
-        Ref<game::UiItem> face = one->get_gameObject()->AddComponent<game::UiItem>();
-        face->actionName = game_scenario::Text("card");
-        face->parameters = Array<Ref<System::String>>::New(1);
-        face->parameters->at(0) = game_scenario::Text(view_texts::kHandCardTag);
-        view->OnClick(face, nullptr);
-        CHECK(one->Touched == 1);
-        scene.picker->BeginAt(false, one->Index);
-        scene.picker->EndAt(false, one->Index);
+        // A touch on my 1: a ray at its uncovered edge picks it (the card after it stands
+        // nearer and covers the rest), the picker's press and release raise it.
+        const Vector3 onePlace = one->get_transform()->get_position();
+        Ref<game::CardItem> picked = DealCardAt(onePlace.x - kDealHandHalfWidth + kDealPickInset, onePlace.y);
+        CHECK(picked.Get() == one.Get());
+        // The middle of a covered card shows the next one.
+        if (one->Index + 1 < shown)
+            CHECK(DealCardAt(onePlace.x + kDealHandHalfWidth - kDealPickInset, onePlace.y).Get() == rules->handItems->at(one->Index + 1).Get());
+        picker->BeginAt(false, one->Index);
+        picker->EndAt(false, one->Index);
         CHECK(one->get_IsRaised());
-        view->OnClick(scene.Clicked(AiCardClick::Play), nullptr);
+        CHECK(DealClick("Buttons/ai_play"));
 
         // My 1 lies on my row; seat 2's 17 on the next seat's; seat 3 passes.
         CHECK(game_scenario::Until([&] { return rules->state.header.play.seat == 3 && rules->state.header.turnSeat == deal::kMySeat; }));
@@ -422,7 +343,7 @@ namespace
         CHECK(seventeen->get_Row() == cell / game::CardMesh::kSuitColumns && seventeen->get_Column() == cell % game::CardMesh::kSuitColumns);
         CHECK(DealShown(rules->passButton));
 
-        view->OnClick(scene.Clicked(AiCardClick::Pass), nullptr);
+        CHECK(DealClick("Buttons/ai_pass"));
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kResult; }));
         CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableText) == (size_t)deal::kPassSent; }));
         // The scores by the room's rate, by view position.
@@ -465,7 +386,7 @@ namespace
         CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableQuery) == 1; }));
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kBidding && rules->state.header.turnSeat == deal::kMySeat; }));
         CHECK(DealShown(rules->bidButtons->at(deal::kBid)));
-        view->OnClick(scene.Clicked(AiCardClick::Bid, "3"), nullptr);
+        CHECK(DealClick("Buttons/Bid/ai_bid#3"));
         CHECK(game_scenario::Until([&] { return DealSent(server, deal::kTableText) == script.expected.size(); }));
         CHECK(DealSent(server, deal::kTableQuery) == 1);
 

@@ -179,4 +179,38 @@ namespace ai_card_play_tests
         Feed(r);
         EXPECT_EQ((std::vector<std::string>{ "snd_aicard,0,single_2", "snd_aicard,0,16_joker" }), Calls().sounds);
     }
+
+    TEST_F(AiCardPlayTest, TheUsersLeadHintsTheLowestSingleAndAFollowHintsNothing)
+    {
+        // Seat 1 holds values 1..17: strength 3 + value mod 13 is lowest (3) for value 13.
+        const struct
+        {
+            const char* step;
+            int32_t player, turnSeat;
+            const char* lead;
+            const char* hint;  // the first hint; empty: the automatic action passes
+        } cases[] = {
+            { "the user leads", 3, 1, "", "13" },
+            { "the user follows a single", 2, 1, "5", "" },
+            { "another seat's turn", 1, 2, "", "" },
+        };
+        for (const auto& c : cases)
+        {
+            Calls().sent.clear();
+            AiCardRecord r = Play(c.player, "", c.turnSeat, 0);
+            r.header.lead.cards = Packed(c.lead);
+            Feed(r);
+            const Ref<System::String> first = rules->hintTexts->at(0);
+            EXPECT_EQ(c.hint, first.Get() != nullptr ? Utf8(first) : std::string()) << c.step;
+            EXPECT_TRUE(rules->hintTexts->at(1).Get() == nullptr || rules->hintTexts->at(1)->get_Length() == 0) << c.step;
+            rules->AutoAct(3);
+            if (c.turnSeat != 1)
+            {
+                EXPECT_TRUE(Calls().sent.empty()) << c.step;
+                continue;
+            }
+            ASSERT_EQ(1u, Calls().sent.size()) << c.step;
+            EXPECT_EQ(c.hint, Utf8(game::GameUtil::UnpackText(Calls().sent[0].header.play.cards))) << c.step;
+        }
+    }
 }

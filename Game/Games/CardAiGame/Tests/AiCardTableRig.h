@@ -13,6 +13,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/Tests/Support/CardRig.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
@@ -189,6 +190,7 @@ namespace ai_card_rig
             game::SessionController::Instance = nullptr;
             game::LevelLog::sink = nullptr;
             game::CardPicker::Current = nullptr;
+            game::UiEventHub::Current = nullptr;  // a started view's click handler goes with the hub
             game::GameBase::current = nullptr;
             game::GameBase::registrationCount = 0;
             Engine().transformClass = nullptr;

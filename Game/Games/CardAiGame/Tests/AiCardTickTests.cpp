@@ -292,6 +292,48 @@ namespace ai_card_tick_tests
         EXPECT_EQ("0", Utf8(rules->closeCountdownLabel->get_Tag()));
     }
 
+    TEST_F(AiCardTickTest, ANextDealBeforeTheCountdownsEndClosesTheDealEndDisplayAndAsksNothing)
+    {
+        // The table's next record while the deal-end display counts down: a result again
+        // keeps the display; a waiting record or a new deal's bidding closes it at once.
+        const struct
+        {
+            int32_t phase;
+            bool displayAfter;
+        } cases[] = { { 5, true }, { 0, false }, { 1, false } };
+        AiCardGameRules::SetCurrent(rules);  // the view reaches the rules as the current ones
+        view->closeLabelStart = AddScriptTo<game::TextLabel>(Part("closeStart"));
+        for (const auto& c : cases)
+        {
+            rules->levelRate = 1;
+            Feed(Record(0));
+            AiCardRecord result = Record(5);
+            Deal(result, Hands(17, 17, 17));
+            result.header.landlordSeat = 1;
+            result.header.seatScores->at(0) = -2;
+            result.header.seatScores->at(1) = result.header.seatScores->at(2) = 1;
+            Feed(result);
+            for (int32_t tick = 0; tick < 5; ++tick)
+                rules->Tick();
+            ASSERT_TRUE(rules->matchOver) << c.phase;
+            view->lostObject = Part("lost", true);
+            view->closeLabelLost = rules->closeCountdownLabel;
+            Calls().view.clear();
+            rules->Tick();  // the countdown runs: 13 left
+
+            AiCardRecord next = Record(c.phase);
+            Deal(next, Hands(17, 17, 17));
+            next.header.firstBidSeat = 2;
+            Feed(next);
+            EXPECT_EQ(c.displayAfter, view->lostObject->get_activeSelf()) << c.phase;
+            EXPECT_EQ(c.displayAfter, rules->matchOver) << c.phase;
+            EXPECT_EQ(0, CallCount("ContinueGame()")) << c.phase;  // no query for a deal the table started
+            if (!c.displayAfter)
+                EXPECT_EQ(view->closeLabelStart.Get(), rules->closeCountdownLabel.Get()) << c.phase;
+        }
+        AiCardGameRules::SetCurrent(nullptr);
+    }
+
     // [SECTION] The deal result
     TEST_F(AiCardTickTest, ScoresGoToEachSeatsOwnPlayerAndShowByPosition)
     {
