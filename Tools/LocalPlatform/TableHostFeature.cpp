@@ -21,9 +21,9 @@ namespace localplatform
         // The table games the host can run: a catalogue row names one by its rules.
         const tablehost::RulesKind kTableRulesKinds[] = {
             {"shed", &shedhost::MakeShedTable, &shedhost::ShedSuits},
-            {"landlord", &landlordhost::MakeLandlordTable, &landlordhost::LandlordSuits},
-            {"landlord-wild", &landlordhost::MakeWildLandlordTable, &landlordhost::LandlordSuits},
-            {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits},
+            {"landlord", &landlordhost::MakeLandlordTable, &landlordhost::LandlordSuits, &landlordhost::LandlordRoomSeats},
+            {"landlord-wild", &landlordhost::MakeWildLandlordTable, &landlordhost::LandlordSuits, &landlordhost::LandlordRoomSeats},
+            {"landlord-noshuffle", &landlordhost::MakeNoShuffleLandlordTable, &landlordhost::LandlordSuits, &landlordhost::LandlordRoomSeats},
             {"aicard", &aicardhost::MakeAiCardTable, &aicardhost::AiCardSuits},
             {"jsoncard", &jsoncardhost::MakeJsonCardTable, &jsoncardhost::JsonCardSuits},
             {"chip", &chiphost::MakeChipTable, &chiphost::ChipSuits},

@@ -239,6 +239,9 @@ namespace game::landlord
         handCards->Clear();
         for (int32_t i = 0; table->seatAreas.Get() != nullptr && i < playerCount && i < table->seatAreas->get_Length(); ++i)
             SetAllActive(table->seatAreas->at(i)->cards, false);
+        // The round's last play stays in the middle (the round ended before its move to the
+        // seat): the next deal starts on a clear table.
+        SetAllActive(table->centreRow, false);
         SetAllActive(bottomCards, false);
         for (int32_t i = 0; i < bottomCards->get_Count(); ++i)
             bottomCards->get_Item(i)->ShowFace(kBackRank, 0);

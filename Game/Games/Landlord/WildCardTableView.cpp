@@ -89,6 +89,12 @@ namespace game::landlord
         Ref<WildCardController> table = get_Table();
         if (table.Get() == nullptr)
             return;
+        // The room screen learns whether this is a room's table (seated: its room view over the
+        // table) before the room's options are read; at any other table it closes. A controller
+        // without its screen (no Root: not made from the room screen's prefab) has no view to show.
+        if (Ref<SessionController> session = SessionController::Instance;
+            MorvaEngine::Object::op_Implicit(session) && MorvaEngine::Object::op_Implicit(session->Root))
+            session->PrepareForTable();
         Ref<EffectSequencer> sequencer = table->sequencer;
         if (MorvaEngine::Object::op_Implicit(sequencer))
         {
@@ -124,7 +130,7 @@ namespace game::landlord
         Ref<SessionController> session = SessionController::Instance;
         Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
         if (session.Get() != nullptr && session->get_IsSeated() && room.Get() != nullptr && room->Rules.Get() != nullptr)
-            options = room->Rules->RuleKey;
+            options = room->Rules->OptionText;
         if (OptionSet(options, 2))
         {
             rules = New<FourPlayerLandlordRules>(false);

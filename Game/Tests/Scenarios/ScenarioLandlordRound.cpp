@@ -105,11 +105,11 @@ namespace
     constexpr int32_t kLandlordEffects = 7;
     constexpr int32_t kLandlordCallPictures = 8;
     constexpr int32_t kLandlordFaces = 54;
-    constexpr const char* kLandlordRuleKey = "0001";  // character 3: the wild variant, three players
+    constexpr const char* kLandlordOptions = "0001";  // character 3: the wild variant, three players
     constexpr int32_t kLandlordRounds = 8;            // the room goes on: no room-end timer
     constexpr const char* kLandlordFixture = "round.tablescript";
     constexpr const char* kLandlordFourFixture = "deal4.tablescript";
-    constexpr const char* kLandlordFourRuleKey = "0011";  // character 2: four players; 3: wild
+    constexpr const char* kLandlordFourOptions = "0011";  // character 2: four players; 3: wild
     constexpr int32_t kLandlordFourHand = 2;
     constexpr int32_t kLandlordChosenRow = 1;   // three nines and a six
     constexpr int32_t kLandlordFourWeight = 3;
@@ -349,7 +349,7 @@ namespace
 
     // [SECTION] The round
     // n players at the table, I am seat 0, in a seated room of that option text.
-    void SeatLandlordPlayers(int32_t n, const char* ruleKey)
+    void SeatLandlordPlayers(int32_t n, const char* options)
     {
         if (game::SessionController::Instance.Get() == nullptr)
         {
@@ -374,7 +374,7 @@ namespace
         api->myPlayer->Experience = 1;  // table messages are handled for a player record with experience
         Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
         room->Rules = quorax::New<game::RoomRule>();
-        room->Rules->RuleKey = LandlordText(ruleKey);
+        room->Rules->OptionText = LandlordText(options);
         room->Rules->TotalRounds = kLandlordRounds;
         room->Members = Array<Ref<game::RoomMember>>::New(n);
         room->MemberSeats = Array<int32_t>::New(n);
@@ -403,7 +403,7 @@ namespace
         server.AddScripts(script.scripts);
         CHECK(server.Start());
         game_scenario::UseLoopbackGameServer(server.Port(), kLandlordGameId);
-        SeatLandlordPlayers(kLandlordMostSeats, kLandlordFourRuleKey);
+        SeatLandlordPlayers(kLandlordMostSeats, kLandlordFourOptions);
 
         LandlordScene& scene = TheLandlordScene();
         scene.root = LoadLandlordScene();
@@ -477,7 +477,7 @@ namespace
         game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
 
         // Three players, I am seat 0, at the table of a seated room of the wild variant.
-        SeatLandlordPlayers(kLandlordSeats, kLandlordRuleKey);
+        SeatLandlordPlayers(kLandlordSeats, kLandlordOptions);
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
 
         // The table: built, woken (the view attached, its router current), started (bound).

@@ -1245,6 +1245,26 @@ namespace tablehost
             return false;
         }
 
+        // The seats a room's options choose, when its rules kind reads them; false when the
+        // kind has no table of that many seats.
+        bool RoomSeats(TableGame* game)
+        {
+            for (const RulesKind& kind : kinds)
+                if (game->rules == kind.name && kind.roomSeats != nullptr)
+                {
+                    TableGame asked = *game;
+                    asked.seats = kind.roomSeats(*game);
+                    std::string why;
+                    if (!kind.suits(asked, &why))
+                    {
+                        Log("room options \"%s\" refused: %s", game->optionText.c_str(), why.c_str());
+                        return false;
+                    }
+                    game->seats = asked.seats;
+                }
+            return true;
+        }
+
         void OpenRoom(loopback::ServerControl& server, const loopback::Frame& frame, int32_t messageGame, Link& link)
         {
             loopback::CreateRoomRequest request;
@@ -1257,6 +1277,10 @@ namespace tablehost
             const TableGame* row = request.gameId == 0 ? rows.front() : catalogue.Find(messageGame, request.gameId);
             if (row == nullptr)
                 return RoomRefused(server, frame, "a room opening of a game the catalogue does not have", notices::kNoSuchGame);
+            TableGame game = *row;
+            game.optionText = request.optionText;
+            if (!RoomSeats(&game))
+                return RoomRefused(server, frame, "a room opening whose options ask for seats the game has no table for", notices::kNoSuchGame);
             if (!MayEnterRoom(server, frame, link))
                 return;
             if (options.roomRounds > 0)
@@ -1273,11 +1297,10 @@ namespace tablehost
             auto room = std::make_unique<Room>();
             room->id = nextRoom++;
             room->number = number;
-            room->game = *row;
-            room->game.optionText = request.optionText;
+            room->game = game;
             room->rules = request;
             room->ownerId = link.userId;
-            room->members.resize((size_t)row->seats);
+            room->members.resize((size_t)room->game.seats);
             room->members[0] = MemberOf(link);
             link.room = room->id;
             lastRoomOf[link.userId] = room->id;

@@ -112,11 +112,14 @@ namespace tablehost
     // A rules kind: its name in the catalogue and how a table's rules are made; false with the
     // fault when the catalogue row does not suit the kind (a seat count it has no variant for).
     // A room's table is made from its catalogue row with the room's option text in
-    // `TableGame::optionText`; a kind with no room options ignores it.
+    // `TableGame::optionText` (and the seats it chooses); a kind with no room options ignores it.
     struct RulesKind
     {
         const char* name;
         std::unique_ptr<TableRules> (*make)(const TableGame& game);
         bool (*suits)(const TableGame& game, std::string* why);
+        // The seats a room's table has when its option text chooses them (the game's options
+        // in `TableGame::optionText`); null: the catalogue row's.
+        int (*roomSeats)(const TableGame& game) = nullptr;
     };
 }

@@ -726,6 +726,7 @@ namespace wild_card_table_view_tests
         view->OnDeal(Message("{\"type\":1006,\"players\":[" + SeatJson(0, HandJson(3)) + "," + SeatJson(1, HandJson(3)) + "," + SeatJson(2, HandJson(3)) + "]}"));
         table->seatPanels->at(1)->landlordMark->SetActive(true);
         table->seatAreas->at(2)->cards->get_Item(0)->get_gameObject()->SetActive(true);
+        table->centreRow->get_Item(0)->get_gameObject()->SetActive(true);  // the round's last play
         table->actionButtons->at(3)->SetActive(true);
         Ref<game::UiItem> restart = AddScript<game::UiItem>("restart");
         view->OnClick(restart, nullptr);
@@ -735,6 +736,7 @@ namespace wild_card_table_view_tests
         EXPECT_EQ(Utf8(table->seatPanels->at(1)->countLabel->get_text()), texts::kCountLabelReset);
         EXPECT_EQ(view->handCards->get_Count(), 0);
         EXPECT_FALSE(Active(table->seatAreas->at(2)->cards->get_Item(0)->get_gameObject()));
+        EXPECT_FALSE(Active(table->centreRow->get_Item(0)->get_gameObject())) << "the last round's play stays on the next deal";
         EXPECT_FALSE(Active(view->bottomCards->get_Item(0)->get_gameObject()));
         EXPECT_EQ(view->rules->Players.Get(), nullptr);
         view->RefreshSeatPanels();  // no players: the panels refresh without count labels

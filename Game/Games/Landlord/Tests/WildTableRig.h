@@ -102,8 +102,8 @@ namespace game_test
             CardRigTest::TearDown();
         }
 
-        // The table for count players with the user at seat mine; options as the room's rule
-        // key are not read (an unseated table): a plain three- or four-player table.
+        // The table for count players with the user at seat mine; options as the room's option
+        // text (none: an unseated table, a plain three- or four-player table).
         void MakeTable(int32_t count, int32_t mine, const char* options = nullptr)
         {
             if (options != nullptr)
@@ -111,7 +111,7 @@ namespace game_test
                 game::SessionController::Instance->set_IsSeated(true);
                 Ref<game::RoomInfo> room = New<game::RoomInfo>();
                 room->Rules = New<game::RoomRule>();
-                room->Rules->RuleKey = S(options);
+                room->Rules->OptionText = S(options);
                 keptRoom = game::RoomSession::get_Instance()->CurrentRoom;
                 game::RoomSession::get_Instance()->CurrentRoom = room;
                 seated = true;

@@ -790,7 +790,7 @@ namespace landlordhost
     namespace
     {
         // A room's option text chooses the variant; the seat count stays the table's own
-        // (the host seats as many as the catalogue row has).
+        // (a room's table has the seats its options chose, LandlordRoomSeats).
         LandlordVariant RowVariant(const tablehost::TableGame& game)
         {
             LandlordVariant v = game.optionText.empty() ? LandlordVariant{} : VariantOfOptions(game.optionText);
@@ -824,5 +824,10 @@ namespace landlordhost
             return true;
         *why = "the landlord game is played by three or four seats";
         return false;
+    }
+
+    int LandlordRoomSeats(const tablehost::TableGame& game)
+    {
+        return game.optionText.empty() ? game.seats : VariantOfOptions(game.optionText).seats;
     }
 }

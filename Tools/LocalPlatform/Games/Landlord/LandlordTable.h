@@ -177,4 +177,6 @@ namespace landlordhost
     std::unique_ptr<tablehost::TableRules> MakeWildLandlordTable(const tablehost::TableGame& game);
     std::unique_ptr<tablehost::TableRules> MakeNoShuffleLandlordTable(const tablehost::TableGame& game);
     bool LandlordSuits(const tablehost::TableGame& game, std::string* why);
+    // A room's seats: four when its option text asks for four, else three; no text: the row's.
+    int LandlordRoomSeats(const tablehost::TableGame& game);
 }

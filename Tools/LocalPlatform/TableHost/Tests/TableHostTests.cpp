@@ -1491,6 +1491,69 @@ namespace table_host_tests
         server.Stop();
         (void)!system(("rm -rf '" + run + "'").c_str());
     }
+
+    // A kind whose room options choose the seats: the option text's first digit.
+    int SeatsOfFirstDigit(const tablehost::TableGame& game) { return game.optionText.empty() ? game.seats : game.optionText[0] - '0'; }
+
+    // A room's seats: the row's, unless the kind reads them from the options (a count the
+    // kind has no table for is refused with the notice, and no room opens).
+    TEST(TableHostRoomTest, ARoomsOptionTextChoosesItsSeatsOnlyWhenItsKindReadsThem)
+    {
+        struct Case
+        {
+            bool kindReadsSeats;
+            const char* options;
+            int members;  // -1: refused
+        };
+        const Case cases[] = {
+            {true, "2000", 2}, {true, "3000", 3}, {true, "9000", -1}, {true, "", 3}, {false, "2000", 3},
+        };
+        const std::string run = host_rig::MakeFolder();
+        localplatform::AccountStore store;
+        std::string error, player;
+        ASSERT_TRUE(store.Load(kData + "/accounts.json", run + "/accounts.json", &error)) << error;
+        ASSERT_TRUE(store.SignIn("player1", "secret99", &player));
+        CountingAccounts accounts(store);
+        tablehost::TableCatalogue catalogue;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue(30), &catalogue, &error)) << error;
+        tablehost::TableHostOptions options = QuickOptions(9);
+        options.log = [](const std::string&) {};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.options) + (c.kindReadsSeats ? " (the kind reads seats)" : " (the row's seats)"));
+            std::vector<tablehost::RulesKind> kinds = {{"shed", &shedhost::MakeShedTable, &shedhost::ShedSuits}};
+            if (c.kindReadsSeats)
+                kinds[0].roomSeats = &SeatsOfFirstDigit;
+            auto host = std::make_shared<tablehost::TableHost>(catalogue, kinds, accounts, options);
+            localplatform::Registry registry;
+            localplatform::RegisterSession(registry, localplatform::PlatformContext());
+            localplatform::AttachTableHost(registry, host);
+            loopback::ServerOptions serverOptions;
+            serverOptions.playMode = true;
+            loopback::LoopbackGameServer server(serverOptions);
+            server.SetFrameHandler(&registry.GameHandler());
+            ASSERT_TRUE(server.Start());
+            Player p(server.Port(), kPlayer1, 3);
+            ASSERT_TRUE(p.LogIn());
+            p.client.Send(kOpenRoom, OpenRoomBody(2, 1, c.options), kPlayer1);
+            const loopback::Frame answer = p.Take(p.client.Next(kWait));
+            if (c.members < 0)
+            {
+                ASSERT_EQ(answer.msgId, kNotice);
+                EXPECT_STREQ(Json(answer.body)["Text"].GetString(), "没有这个游戏");
+                EXPECT_EQ(p.client.Next(kQuiet).msgId, 0) << "no room record after the refusal";
+            }
+            else
+            {
+                ASSERT_EQ(answer.msgId, kRoomUpdate);
+                const JsonDocument room = Json(answer.body);
+                ASSERT_TRUE(room.IsObject() && room["Members"].IsArray());
+                EXPECT_EQ((int)room["Members"].Size(), c.members);
+            }
+            server.Stop();
+        }
+        (void)!system(("rm -rf '" + run + "'").c_str());
+    }
 }
 
 int main(int argc, char** argv)

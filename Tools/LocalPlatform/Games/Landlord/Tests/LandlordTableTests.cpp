@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/LocalPlatform/Games/Landlord/LandlordBot.h"
@@ -503,6 +504,28 @@ namespace landlord_table_tests
         EXPECT_EQ(room->SeatCount(), 3);
         game.optionText.clear();
         EXPECT_FALSE(static_cast<const LandlordTable&>(*landlordhost::MakeLandlordTable(game)).Variant().wild);
+    }
+
+    // A room's seats follow its options' four-seat character, whatever the row has (no
+    // options: the row's); the table made from the room's game then has them.
+    TEST(LandlordTableTest, ARoomsSeatsFollowTheOptionTextsFourSeatCharacter)
+    {
+        for (int row : {3, 4})
+        {
+            tablehost::TableGame game;
+            game.seats = row;
+            EXPECT_EQ(landlordhost::LandlordRoomSeats(game), row) << "no options";
+        }
+        const std::pair<const char*, int> cases[] = {{"0000000", 3}, {"0011000", 4}, {"0110000", 4}, {"0001000", 3}, {"00", 3}};
+        for (const auto& [options, seats] : cases)
+        {
+            tablehost::TableGame game;
+            game.seats = 4 - (seats - 3);  // the row has the other count
+            game.optionText = options;
+            EXPECT_EQ(landlordhost::LandlordRoomSeats(game), seats) << options;
+            game.seats = landlordhost::LandlordRoomSeats(game);
+            EXPECT_EQ(landlordhost::MakeLandlordTable(game)->SeatCount(), seats) << options;
+        }
     }
 
     TEST(LandlordTableTest, BidsAndDoublesHaveTheShorterClock)
