@@ -615,6 +615,61 @@ namespace game
         return writer.Result();
     }
 
+    namespace
+    {
+        bool IsJsonDigit(char c) { return c >= '0' && c <= '9'; }
+
+        // The JSON reader's full-precision path reads a number whose digits are all zero but
+        // whose exponent is large (0e308) as some value far from zero, of either sign. Such a
+        // number is zero whatever its exponent: its exponent digits become "0" and spaces
+        // before the parse, so it still reads as the double zero of its sign. Strings are left
+        // as they are.
+        void ZeroMantissaExponents(char* text, size_t bytes)
+        {
+            bool inString = false;
+            for (size_t i = 0; i < bytes; ++i)
+            {
+                const char c = text[i];
+                if (inString)
+                {
+                    if (c == '\\')
+                        ++i;
+                    else if (c == '"')
+                        inString = false;
+                    continue;
+                }
+                if (c == '"')
+                {
+                    inString = true;
+                    continue;
+                }
+                if (c != '-' && !IsJsonDigit(c))
+                    continue;
+                // Outside strings a digit or minus starts a number: its mantissa, then an
+                // exponent if one follows.
+                size_t j = c == '-' ? i + 1 : i;
+                bool zero = true;
+                for (; j < bytes && (IsJsonDigit(text[j]) || text[j] == '.'); ++j)
+                    zero = zero && (text[j] == '0' || text[j] == '.');
+                if (j < bytes && (text[j] == 'e' || text[j] == 'E'))
+                {
+                    size_t k = j + 1;
+                    if (k < bytes && (text[k] == '+' || text[k] == '-'))
+                        ++k;
+                    const size_t digits = k;
+                    for (; k < bytes && IsJsonDigit(text[k]); ++k) {}
+                    if (zero && k > digits)
+                    {
+                        text[digits] = '0';
+                        memset(text + digits + 1, ' ', k - digits - 1);
+                    }
+                    j = k;
+                }
+                i = j - 1;
+            }
+        }
+    }
+
     QuoraxObject* packjson::Read(Ref<System::String> text, const QuoraxClass* klass)
     {
         if (text.Get() == nullptr)
@@ -626,6 +681,7 @@ namespace game
         // place a zero byte ends the text; anywhere else it is no JSON.
         if (memchr(utf8, 0, bytes) != nullptr)
             Fail("The text is no JSON", nullptr);
+        ZeroMantissaExponents(utf8, bytes);
         JsonDocument document;
         document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(utf8);
         if (document.HasParseError())

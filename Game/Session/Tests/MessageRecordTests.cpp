@@ -416,6 +416,20 @@ namespace
             const double back = Unbox<double>(again->Ref1);
             EXPECT_EQ(memcmp(&back, &expected, sizeof(double)), 0) << Json(e);
         }
+        // Zero digits under any exponent are zero of their sign (written back as integers, so
+        // only the read is compared).
+        for (const char* text : { "0e308", "-0e308", "0.000E+309", "0e-400", "-0.0e300", "0e22", "0E0" })
+        {
+            Ref<PackRecordE> e = Read<PackRecordE>(std::string("{\"Ref1\":") + text + "}");
+            ASSERT_NE(e.Get(), nullptr) << text;
+            const double expected = strtod(text, nullptr);
+            const double read = Unbox<double>(e->Ref1);
+            EXPECT_EQ(memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " for " << expected;
+        }
+        // The same text inside a string stays the text.
+        Ref<PackRecordE> text = Read<PackRecordE>("{\"Ref1\":\"0e308 \\\" -0e400\"}");
+        ASSERT_NE(text.Get(), nullptr);
+        EXPECT_EQ("0e308 \" -0e400", Utf8(As<System::String>(text->Ref1)));
     }
 
     // [SECTION] Golden JSON, written by hand
