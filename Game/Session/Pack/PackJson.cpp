@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -617,57 +619,99 @@ namespace game
 
     namespace
     {
-        bool IsJsonDigit(char c) { return c >= '0' && c <= '9'; }
-
-        // The JSON reader's full-precision path reads a number whose digits are all zero but
-        // whose exponent is large (0e308) as some value far from zero, of either sign. Such a
-        // number is zero whatever its exponent: its exponent digits become "0" and spaces
-        // before the parse, so it still reads as the double zero of its sign. Strings are left
-        // as they are.
-        void ZeroMantissaExponents(char* text, size_t bytes)
+        // Out of the double range: past the largest (refused, as the reader refuses 1e309) or
+        // below the smallest (zero of its sign), told apart by where the first significant
+        // digit stands. The text is a number the reader has already checked.
+        bool PastTheLargestDouble(const char* text, const char* end)
         {
-            bool inString = false;
-            for (size_t i = 0; i < bytes; ++i)
+            constexpr int64_t kExponentCap = 1000000;  // far past either end of the range
+            int64_t position = 0;  // the first significant digit's power of ten, plus one
+            bool significant = false, fraction = false;
+            const char* p = text < end && *text == '-' ? text + 1 : text;
+            for (; p < end && *p != 'e' && *p != 'E'; ++p)
             {
-                const char c = text[i];
-                if (inString)
+                if (*p == '.')
+                    fraction = true;
+                else if (!significant && *p == '0')
+                    position -= fraction ? 1 : 0;
+                else
                 {
-                    if (c == '\\')
-                        ++i;
-                    else if (c == '"')
-                        inString = false;
-                    continue;
+                    significant = true;
+                    position += fraction ? 0 : 1;
                 }
-                if (c == '"')
-                {
-                    inString = true;
-                    continue;
-                }
-                if (c != '-' && !IsJsonDigit(c))
-                    continue;
-                // Outside strings a digit or minus starts a number: its mantissa, then an
-                // exponent if one follows.
-                size_t j = c == '-' ? i + 1 : i;
-                bool zero = true;
-                for (; j < bytes && (IsJsonDigit(text[j]) || text[j] == '.'); ++j)
-                    zero = zero && (text[j] == '0' || text[j] == '.');
-                if (j < bytes && (text[j] == 'e' || text[j] == 'E'))
-                {
-                    size_t k = j + 1;
-                    if (k < bytes && (text[k] == '+' || text[k] == '-'))
-                        ++k;
-                    const size_t digits = k;
-                    for (; k < bytes && IsJsonDigit(text[k]); ++k) {}
-                    if (zero && k > digits)
-                    {
-                        text[digits] = '0';
-                        memset(text + digits + 1, ' ', k - digits - 1);
-                    }
-                    j = k;
-                }
-                i = j - 1;
             }
+            int64_t exponent = 0;
+            bool negativeExponent = false;
+            if (p < end)
+                ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                negativeExponent = *p++ == '-';
+            for (; p < end; ++p)
+                exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), kExponentCap);
+            return position + (negativeExponent ? -exponent : exponent) > 0;
         }
+
+        // The reader's own conversion of decimals goes wrong at the ends of the double range
+        // (0e308 and 9e308 read as values far from theirs, 2e-324 as the smallest double, some
+        // stop on its assertion): it hands numbers over as their text, integers are typed as
+        // it types them, decimals are converted exactly by the standard library.
+        class ExactNumberHandler
+        {
+        public:
+            explicit ExactNumberHandler(JsonDocument& document) : m_Document(document) {}
+            bool Null() { return m_Document.Null(); }
+            bool Bool(bool b) { return m_Document.Bool(b); }
+            bool Int(int i) { return m_Document.Int(i); }
+            bool Uint(unsigned i) { return m_Document.Uint(i); }
+            bool Int64(int64_t i) { return m_Document.Int64(i); }
+            bool Uint64(uint64_t i) { return m_Document.Uint64(i); }
+            bool Double(double d) { return m_Document.Double(d); }
+            bool String(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.String(text, length, copy); }
+            bool Key(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.Key(text, length, copy); }
+            bool StartObject() { return m_Document.StartObject(); }
+            bool EndObject(rapidjson::SizeType members) { return m_Document.EndObject(members); }
+            bool StartArray() { return m_Document.StartArray(); }
+            bool EndArray(rapidjson::SizeType elements) { return m_Document.EndArray(elements); }
+
+            bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+            {
+                const char* end = text + length;
+                const bool negative = length > 0 && text[0] == '-';
+                if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+                {
+                    constexpr uint64_t kInt32Magnitude = uint64_t(1) << 31, kInt64Magnitude = uint64_t(1) << 63;
+                    uint64_t magnitude = 0;
+                    const std::from_chars_result r = std::from_chars(text + (negative ? 1 : 0), end, magnitude);
+                    if (r.ec == std::errc() && r.ptr == end)
+                    {
+                        if (!negative)
+                            return magnitude <= std::numeric_limits<uint32_t>::max() ? m_Document.Uint((uint32_t)magnitude)
+                                                                                     : m_Document.Uint64(magnitude);
+                        if (magnitude <= kInt32Magnitude)
+                            return m_Document.Int((int32_t)(~(uint32_t)magnitude + 1u));
+                        if (magnitude <= kInt64Magnitude)
+                            return m_Document.Int64((int64_t)(~magnitude + 1u));
+                    }
+                    // Past 64 bits an integer reads as a double, as the reader has it.
+                }
+                double value = 0.0;
+                const std::from_chars_result r = std::from_chars(text, end, value);
+                if (r.ptr != end)
+                    return false;
+                if (r.ec == std::errc::result_out_of_range)
+                {
+                    if (PastTheLargestDouble(text, end))
+                        return false;
+                    value = negative ? -0.0 : 0.0;
+                }
+                else if (r.ec != std::errc())
+                    return false;
+                return m_Document.Double(value);
+            }
+
+        private:
+            JsonDocument& m_Document;
+        };
     }
 
     QuoraxObject* packjson::Read(Ref<System::String> text, const QuoraxClass* klass)
@@ -681,10 +725,19 @@ namespace game
         // place a zero byte ends the text; anywhere else it is no JSON.
         if (memchr(utf8, 0, bytes) != nullptr)
             Fail("The text is no JSON", nullptr);
-        ZeroMantissaExponents(utf8, bytes);
         JsonDocument document;
-        document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(utf8);
-        if (document.HasParseError())
+        bool parsed = false;
+        auto parse = [&](JsonDocument& into) {
+            constexpr unsigned kFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
+                                        rapidjson::kParseNumbersAsStringsFlag;
+            rapidjson::GenericReader<rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonTempLabelAllocator> reader;
+            rapidjson::GenericInsituStringStream<rapidjson::UTF8<char>> stream(utf8);
+            ExactNumberHandler handler(into);
+            parsed = !reader.Parse<kFlags>(stream, handler).IsError();
+            return parsed;
+        };
+        document.Populate(parse);
+        if (!parsed)
             Fail("The text is no JSON", nullptr);
         return ReadReference(klass, document, nullptr, 0);
     }
