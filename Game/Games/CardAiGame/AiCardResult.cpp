@@ -66,8 +66,14 @@ namespace game::aicard
         HideActionItems();
         const RecordHeader& h = Header();
         const int32_t mine = MySeat();
-        // No landlord yet: neither flag holds, and the hands are still shown.
-        const int32_t landlord = h.landlordSeat;
+        // No landlord yet: neither flag holds, and the hands are still shown. A seat past the
+        // table (a bad record) counts as none.
+        int32_t landlord = h.landlordSeat;
+        if (landlord > kSeats)
+        {
+            LevelLog::Error(System::String::Concat(Text(texts::kBadLandlordSeat), Num(landlord)));
+            landlord = 0;
+        }
         const bool userIsLandlord = landlord != 0 && mine == landlord;
         const bool landlordWon = landlord != 0 && h.seatScores->at(landlord - 1) > 0;
         if (Ref<AiCardGameView> view = get_View(); view.Get() != nullptr)

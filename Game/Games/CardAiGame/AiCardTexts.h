@@ -56,6 +56,7 @@ namespace game::aicard::texts
     inline constexpr const char* kPhaseErrorMiddle = " failed: ";
     inline constexpr const char* kRecordDropped = "AiCardGameRules: table record dropped: ";
     inline constexpr const char* kNoSeatError = "AiCardGameRules: waiting without a seat";
+    inline constexpr const char* kBadLandlordSeat = "AiCardGameRules: result without a landlord, the record names seat ";
     inline constexpr const char* kTextMessageInfo = "AiCardGameRules: text ";
     inline constexpr const char* kPhraseDropped = "AiCardGameRules: quick phrase dropped: ";
     inline constexpr const char* kAutoPlayNotice = "AiCardGameRules: auto-play notice";

@@ -195,7 +195,8 @@ namespace game::chipgame
         FlyChips(challengerPos, r.amount);
         HideStakeButtons();
         StyleButton(compareButton, MessageText(texts::kDisabledButtonAnimation), true);
-        if (own >= 1 && own != r.seat && own != r.target)
+        // A player placed past the seats watches: no entry of their own to read.
+        if (IsSeat(own) && own != r.seat && own != r.target)
         {
             const ChipSeatEntry& mine = SeatEntry(own);
             if (mine.folded != 0 || mine.compareResult == kCompareLost)

@@ -289,7 +289,8 @@ namespace game::chipgame
     {
         const int32_t own = OwnSeat();
         const bool four = optionB3 == kFourCardOrder;
-        if (SeatEntry(own).marks->at(ChipBSeatEntry::kBid) != 0)
+        // A player placed past the seats watches: no bid of their own is due.
+        if (own < 1 || own > kSeats || SeatEntry(own).marks->at(ChipBSeatEntry::kBid) != 0)
             bidPending = 0;
         else if (four)
         {
@@ -489,7 +490,8 @@ namespace game::chipgame
     void ChipGameRulesB::ShowOpening()
     {
         const int32_t own = OwnSeat();
-        if (SeatEntry(own).opened != 0)
+        // A watcher (placed past the seats) has no hand of their own to open.
+        if (own < 1 || own > kSeats || SeatEntry(own).opened != 0)
         {
             showPending = 0;
             ShowObject(showButton, false);

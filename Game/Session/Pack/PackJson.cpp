@@ -9,6 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -615,6 +617,103 @@ namespace game
         return writer.Result();
     }
 
+    namespace
+    {
+        // Out of the double range: past the largest (refused, as the reader refuses 1e309) or
+        // below the smallest (zero of its sign), told apart by where the first significant
+        // digit stands. The text is a number the reader has already checked.
+        bool PastTheLargestDouble(const char* text, const char* end)
+        {
+            constexpr int64_t kExponentCap = 1000000;  // far past either end of the range
+            int64_t position = 0;  // the first significant digit's power of ten, plus one
+            bool significant = false, fraction = false;
+            const char* p = text < end && *text == '-' ? text + 1 : text;
+            for (; p < end && *p != 'e' && *p != 'E'; ++p)
+            {
+                if (*p == '.')
+                    fraction = true;
+                else if (!significant && *p == '0')
+                    position -= fraction ? 1 : 0;
+                else
+                {
+                    significant = true;
+                    position += fraction ? 0 : 1;
+                }
+            }
+            int64_t exponent = 0;
+            bool negativeExponent = false;
+            if (p < end)
+                ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                negativeExponent = *p++ == '-';
+            for (; p < end; ++p)
+                exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), kExponentCap);
+            return position + (negativeExponent ? -exponent : exponent) > 0;
+        }
+
+        // The reader's own conversion of decimals goes wrong at the ends of the double range
+        // (0e308 and 9e308 read as values far from theirs, 2e-324 as the smallest double, some
+        // stop on its assertion): it hands numbers over as their text, integers are typed as
+        // it types them, decimals are converted exactly by the standard library.
+        class ExactNumberHandler
+        {
+        public:
+            explicit ExactNumberHandler(JsonDocument& document) : m_Document(document) {}
+            bool Null() { return m_Document.Null(); }
+            bool Bool(bool b) { return m_Document.Bool(b); }
+            bool Int(int i) { return m_Document.Int(i); }
+            bool Uint(unsigned i) { return m_Document.Uint(i); }
+            bool Int64(int64_t i) { return m_Document.Int64(i); }
+            bool Uint64(uint64_t i) { return m_Document.Uint64(i); }
+            bool Double(double d) { return m_Document.Double(d); }
+            bool String(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.String(text, length, copy); }
+            bool Key(const char* text, rapidjson::SizeType length, bool copy) { return m_Document.Key(text, length, copy); }
+            bool StartObject() { return m_Document.StartObject(); }
+            bool EndObject(rapidjson::SizeType members) { return m_Document.EndObject(members); }
+            bool StartArray() { return m_Document.StartArray(); }
+            bool EndArray(rapidjson::SizeType elements) { return m_Document.EndArray(elements); }
+
+            bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+            {
+                const char* end = text + length;
+                const bool negative = length > 0 && text[0] == '-';
+                if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+                {
+                    constexpr uint64_t kInt32Magnitude = uint64_t(1) << 31, kInt64Magnitude = uint64_t(1) << 63;
+                    uint64_t magnitude = 0;
+                    const std::from_chars_result r = std::from_chars(text + (negative ? 1 : 0), end, magnitude);
+                    if (r.ec == std::errc() && r.ptr == end)
+                    {
+                        if (!negative)
+                            return magnitude <= std::numeric_limits<uint32_t>::max() ? m_Document.Uint((uint32_t)magnitude)
+                                                                                     : m_Document.Uint64(magnitude);
+                        if (magnitude <= kInt32Magnitude)
+                            return m_Document.Int((int32_t)(~(uint32_t)magnitude + 1u));
+                        if (magnitude <= kInt64Magnitude)
+                            return m_Document.Int64((int64_t)(~magnitude + 1u));
+                    }
+                    // Past 64 bits an integer reads as a double, as the reader has it.
+                }
+                double value = 0.0;
+                const std::from_chars_result r = std::from_chars(text, end, value);
+                if (r.ptr != end)
+                    return false;
+                if (r.ec == std::errc::result_out_of_range)
+                {
+                    if (PastTheLargestDouble(text, end))
+                        return false;
+                    value = negative ? -0.0 : 0.0;
+                }
+                else if (r.ec != std::errc())
+                    return false;
+                return m_Document.Double(value);
+            }
+
+        private:
+            JsonDocument& m_Document;
+        };
+    }
+
     QuoraxObject* packjson::Read(Ref<System::String> text, const QuoraxClass* klass)
     {
         if (text.Get() == nullptr)
@@ -627,8 +726,18 @@ namespace game
         if (memchr(utf8, 0, bytes) != nullptr)
             Fail("The text is no JSON", nullptr);
         JsonDocument document;
-        document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(utf8);
-        if (document.HasParseError())
+        bool parsed = false;
+        auto parse = [&](JsonDocument& into) {
+            constexpr unsigned kFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag |
+                                        rapidjson::kParseNumbersAsStringsFlag;
+            rapidjson::GenericReader<rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonTempLabelAllocator> reader;
+            rapidjson::GenericInsituStringStream<rapidjson::UTF8<char>> stream(utf8);
+            ExactNumberHandler handler(into);
+            parsed = !reader.Parse<kFlags>(stream, handler).IsError();
+            return parsed;
+        };
+        document.Populate(parse);
+        if (!parsed)
             Fail("The text is no JSON", nullptr);
         return ReadReference(klass, document, nullptr, 0);
     }

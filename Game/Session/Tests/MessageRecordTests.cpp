@@ -402,7 +402,9 @@ namespace
     {
         const char* const texts[] = {"8.888888888888889E+103", "2.2250738585072014E-308", "1.7976931348623157E+308",
                                      "0.30000000000000004", "1.0000000000000002", "4.9406564584124654E-324",
-                                     "123456789012345678901234567890"};
+                                     "123456789012345678901234567890",
+                                     // The ends of the range, rounded by the C library.
+                                     "3e-324", "1.7976931348623158e308", "0.1e309", "-2.4703282292062328e-324"};
         for (const char* text : texts)
         {
             Ref<PackRecordE> e = Read<PackRecordE>(std::string("{\"Ref1\":") + text + "}");
@@ -415,6 +417,60 @@ namespace
             ASSERT_NE(again.Get(), nullptr) << Json(e);
             const double back = Unbox<double>(again->Ref1);
             EXPECT_EQ(memcmp(&back, &expected, sizeof(double)), 0) << Json(e);
+        }
+        // Zero digits under any exponent, and values below the smallest double, are zero of
+        // their sign (written back as integers, so only the read is compared).
+        const std::string tiny = "0." + std::string(400, '0') + "1e10";
+        for (const char* text : { "0e308", "-0e308", "0.000E+309", "0e-400", "-0.0e300", "0e22", "0E0", "2e-324", "-2e-324",
+                                  "1e-400", "0.0000001e-317", tiny.c_str() })
+        {
+            Ref<PackRecordE> e = Read<PackRecordE>(std::string("{\"Ref1\":") + text + "}");
+            ASSERT_NE(e.Get(), nullptr) << text;
+            const double expected = strtod(text, nullptr);
+            const double read = Unbox<double>(e->Ref1);
+            EXPECT_EQ(memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " for " << expected;
+        }
+        // Past the largest double a number is refused, as 1e309 is.
+        const std::string huge = "1" + std::string(400, '0') + "e-10";
+        for (const char* text : { "1e309", "1.8e308", "9e308", "-12.5e308", "900719529470.1e308", huge.c_str() })
+            EXPECT_EQ(Read<PackRecordE>(std::string("{\"Ref1\":") + text + "}").Get(), nullptr) << text;
+        // The same text inside a string stays the text.
+        Ref<PackRecordE> text = Read<PackRecordE>("{\"Ref1\":\"0e308 \\\" -0e400\"}");
+        ASSERT_NE(text.Get(), nullptr);
+        EXPECT_EQ("0e308 \" -0e400", Utf8(As<System::String>(text->Ref1)));
+    }
+
+    // An object member boxes an integer as the smallest of int, long and double that holds it.
+    TEST_F(MessageRecordTest, IntegersBoxAsTheSmallestTypeThatHoldsThem)
+    {
+        struct Case
+        {
+            const char* text;
+            int kind;  // 0 int, 1 long, 2 double
+            double value;
+        };
+        const Case cases[] = { { "0", 0, 0 },
+                               { "-0", 0, 0 },
+                               { "2147483647", 0, 2147483647.0 },
+                               { "-2147483648", 0, -2147483648.0 },
+                               { "2147483648", 1, 2147483648.0 },
+                               { "-2147483649", 1, -2147483649.0 },
+                               { "4294967296", 1, 4294967296.0 },
+                               { "9223372036854775807", 1, 9223372036854775807.0 },
+                               { "-9223372036854775808", 1, -9223372036854775808.0 },
+                               { "9223372036854775808", 2, 9223372036854775808.0 },
+                               { "-9223372036854775809", 2, -9223372036854775809.0 },
+                               { "18446744073709551616", 2, 18446744073709551616.0 } };
+        for (const Case& c : cases)
+        {
+            Ref<PackRecordE> e = Read<PackRecordE>(std::string("{\"Ref1\":") + c.text + "}");
+            ASSERT_NE(e.Get(), nullptr) << c.text;
+            if (c.kind == 0)
+                EXPECT_EQ(Unbox<int32_t>(e->Ref1), (int32_t)c.value) << c.text;
+            else if (c.kind == 1)
+                EXPECT_EQ(std::to_string(Unbox<int64_t>(e->Ref1)), c.text) << c.text;
+            else
+                EXPECT_EQ(Unbox<double>(e->Ref1), c.value) << c.text;
         }
     }
 

@@ -409,4 +409,25 @@ namespace ai_card_tick_tests
         EXPECT_EQ(15, ActiveCount(rules->playedRowPrev));
         EXPECT_TRUE(Calls().errors.empty());
     }
+
+    TEST_F(AiCardTickTest, ALandlordSeatPastTheTableShowsTheResultAsWithoutALandlordAndSaysSo)
+    {
+        for (const int32_t seat : { 4, 200, 255 })
+        {
+            Calls().view.clear();
+            Calls().errors.clear();
+            AiCardRecord r = Record(5);
+            Deal(r, Hands(17, 17, 17));
+            r.header.landlordSeat = (uint8_t)seat;
+            r.header.seatScores->at(0) = 4;
+            rules->state = r;
+            rules->ShowResult();
+            EXPECT_EQ(1, CallCount("ShowResultBanner(false, false, false)")) << seat;
+            EXPECT_EQ(15, ActiveCount(rules->playedRowNext)) << seat;
+            EXPECT_EQ(15, ActiveCount(rules->playedRowPrev)) << seat;
+            EXPECT_EQ((std::vector<std::string>{ "AiCardGameRules: result without a landlord, the record names seat " + std::to_string(seat) }),
+                      Calls().errors)
+                << seat;
+        }
+    }
 }

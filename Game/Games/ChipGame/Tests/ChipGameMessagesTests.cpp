@@ -123,6 +123,29 @@ namespace
         EXPECT_EQ(rules->tickCounter, 0) << "the table was applied: phase 0 resets it";
     }
 
+    TEST_F(ChipMessagesTest, AComparisonResultSeenFromAPlacePastTheSeatsIsShownWithoutAnOwnEntry)
+    {
+        for (const int32_t place : { kSeats, kSeats + 3 })
+        {
+            Ref<game::PlayerInfo> watcher = New<game::PlayerInfo>();
+            watcher->Place = place;  // seat place + 1: past the table's entries
+            api->myPlayer = watcher;
+            rules->table.seats = Table().seats;
+            view->compareScene->SetActive(false);
+            ChipCompareRecord result{};
+            result.seat = 1;
+            result.target = 2;
+            result.amount = 4;
+            result.winner = 1;
+            result.nextSeat = 3;
+            rules->HandleMessage(Message(result));
+            EXPECT_EQ(Seat(1).compareResult, ChipGameRules::kCompareWon) << place;
+            EXPECT_EQ(Seat(2).compareResult, ChipGameRules::kCompareLost) << place;
+            EXPECT_EQ(rules->table.state.turnSeat, 3) << place;
+            EXPECT_TRUE(Shown(view->compareScene)) << place;
+        }
+    }
+
     TEST_F(ChipMessagesTest, ATableRecordReplacesSeatsAndStateAndAnUnknownLengthOnlyRefreshes)
     {
         game::ChipTableRecord t = Table();

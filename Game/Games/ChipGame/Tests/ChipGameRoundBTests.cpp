@@ -212,6 +212,37 @@ namespace
         EXPECT_EQ(rules->bidPending, 0) << "the own bid is seen";
     }
 
+    TEST_F(ChipGameRoundBTest, BiddingAndOpeningSeenFromAPlacePastTheSeatsAskTheWatcherForNothing)
+    {
+        struct Case
+        {
+            int32_t optionB3, phase;
+        };
+        const Case phases[] = { { ChipGameRulesB::kFourCardOrder, ChipGameRulesB::kFourBidding },
+                                { 0, ChipGameRulesB::kFiveBidding },
+                                { ChipGameRulesB::kFourCardOrder, ChipGameRulesB::kFourOpening },
+                                { 0, ChipGameRulesB::kFiveOpening } };
+        for (const int32_t place : { ChipGameRulesB::kSeats, ChipGameRulesB::kSeats + 2 })
+            for (const Case& c : phases)
+            {
+                Ref<game::PlayerInfo> watcher = New<game::PlayerInfo>();
+                watcher->Place = place;  // seat place + 1: past the table's entries
+                api->myPlayer = watcher;
+                rules->bidPending = 1;
+                rules->showPending = 1;
+                view->bidPanel->get_gameObject()->SetActive(false);
+                view->bidPanelB3->SetActive(false);
+                view->showButton->get_gameObject()->SetActive(false);
+                Apply(c.optionB3, c.phase);
+                const bool bidding = c.phase == ChipGameRulesB::kFourBidding || c.phase == ChipGameRulesB::kFiveBidding;
+                EXPECT_EQ(bidding ? 0 : 1, rules->bidPending) << place << " " << c.phase;
+                EXPECT_EQ(bidding ? 1 : 0, rules->showPending) << place << " " << c.phase;
+                EXPECT_FALSE(Shown(view->bidPanel)) << place << " " << c.phase;
+                EXPECT_FALSE(Shown(view->bidPanelB3)) << place << " " << c.phase;
+                EXPECT_FALSE(Shown(view->showButton)) << place << " " << c.phase;
+            }
+    }
+
     TEST_F(ChipGameRoundBTest, TheBankerChosenShowsTheMarkAndOnlyTheBankersBid)
     {
         SetBid(2, 3);
