@@ -9,57 +9,8 @@
 #   WindowShed3.sh BUILDER PLAYER PLATFORM  (run under Tools/with-xvfb.sh; 77: skipped)
 set -uo pipefail
 builder="$1"; player="$2"; platform="$3"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-top="$(cd "$here/../.." && pwd)"
-if ! command -v xdotool >/dev/null 2>&1; then
-  echo "skipped: xdotool is not installed (Debian package xdotool, listed in Tools/packages.txt)"
-  exit 77
-fi
-
-work="$(mktemp -d)"
-platform_pid=""; client_pid=""
-finish() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
-  [ -n "$platform_pid" ] && kill "$platform_pid" 2>/dev/null && wait "$platform_pid" 2>/dev/null
-  [ "${keep_work:-0}" = 1 ] || rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "$*"; [ -f "$work/client.log" ] && grep -a -m10 '^play: \|rror' "$work/client.log"; echo "(the run is kept in $work)"; keep_work=1; exit 1; }
-
-poll() {
-  local seconds="$1"; shift
-  local deadline=$((SECONDS + seconds))
-  while ! "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    [ -z "$client_pid" ] || kill -0 "$client_pid" 2>/dev/null || return 1
-    sleep 0.2
-  done
-}
-picture_taken() { grep -a -q "^play: picture $work/pictures/$1.png" "$work/client.log" 2>/dev/null; }
-# after PICTURE X Y: once the client marked PICTURE, the left button at that point of the window.
-after() {
-  poll 600 picture_taken "$1" || fail "no \"$1\" picture: the client did not get there"
-  [ $# -lt 3 ] || xdotool mousemove --window "$window" "$2" "$3" click 1
-}
-
-"$builder" "$work/bundle" > "$work/build.log" 2>&1 || fail "the data-folder builder failed"
-"$platform" --data "$top/Tools/LocalPlatform/Data" --run "$work/platform" --seed 7 --bot-delay 0 --next-hand 30 \
-  > "$work/platform.out" 2> "$work/platform.log" &
-platform_pid=$!
-platform_ready() { grep -q '^ready ' "$work/platform.out" 2>/dev/null || ! kill -0 "$platform_pid" 2>/dev/null; }
-poll 120 platform_ready && grep -q '^ready ' "$work/platform.out" || fail "the local platform did not start"
-ready="$(grep -m1 '^ready ' "$work/platform.out")"
-field() { printf '%s\n' "$ready" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-printf '{ "platformHost": "%s", "trustedCaFile": "%s", "audioOutput": "none" }\n' "$(field web)" "$(field ca)" > "$work/bundle/ShellSettings.json"
-
-mkdir -p "$work/home"
-HOME="$work/home" "$player" -window 1280x720 -play "$here/WindowShed3.play" -play-pictures "$work/pictures" "$work/bundle" \
-  > "$work/client.log" 2>&1 &
-client_pid=$!
-
-poll 300 picture_taken start || fail "the Start screen did not show"
-window="$(xdotool search --onlyvisible --name '^Orlavo$' 2>/dev/null | head -n1)"
-[ -n "$window" ] || fail "no window of the client on the display"
+source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
+window_start "$here/WindowShed3.play" --seed 7 --bot-delay 0 --next-hand 30
 # The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
 # game 1's entry and the panel's close, the first level row, the three-seat variant, the
 # hand's last two cards (the three of spades over the three of clubs), play, automatic play
