@@ -242,7 +242,9 @@ namespace mahjong136_table_tests
                 EXPECT_EQ(c.meld, t.Melds(c.melder)[0].code) << c.name;
                 EXPECT_EQ(c.melder, t.TurnSeat()) << c.name;
                 if (c.meld == kQuad)  // its draw from the wall's end
+                {
                     EXPECT_EQ(28, t.Hand(c.melder).back()) << c.name;
+                }
             }
         }
     }
@@ -318,7 +320,9 @@ namespace mahjong136_table_tests
         EXPECT_TRUE(Play(t, 2, { 13, 1 }));
         EXPECT_TRUE(Play(t, 3, { 8, 2 }));
         if (t.OfferOf(4).Any())
+        {
             EXPECT_TRUE(Play(t, 4, { 13, 3 }));
+        }
         EXPECT_EQ(3, t.Winner());
         // The tally of the wild 29 (weight 2) and its follower 21 (weight 1): seat 1 holds a
         // 21 (1), seat 2 two 29s (4), seat 3 a 29 (2), seat 4 a 21 (1); the counts sum to 8.
