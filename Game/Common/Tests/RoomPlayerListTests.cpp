@@ -80,7 +80,8 @@ namespace room_player_list_tests
             return list;
         }
 
-        Ref<game::RequestApi::PlayerList> savedPlayers;
+        // Static storage is a root for the collector; a test object on the C++ heap is not.
+        static inline Ref<game::RequestApi::PlayerList> savedPlayers;
         Ref<game::RequestApi::PlayerList> players;
     };
 

@@ -133,7 +133,8 @@ namespace hall_server_tests
         }
 
         std::unique_ptr<loopback::LoopbackGameServer> server;
-        Ref<game::RequestApi::RoomEntryList> savedRooms;
+        // Static storage is a root for the collector; a test object on the C++ heap is not.
+        static inline Ref<game::RequestApi::RoomEntryList> savedRooms;
         bool roomsSaved = false;
         static inline Ref<game::GameRoot> root;
         static inline Ref<SocketClient> client;
