@@ -4,6 +4,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
@@ -15,11 +16,14 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -84,6 +88,8 @@ namespace game::jsoncard
         Ref<JsonCardGame> game = JsonCardGame::get_Current();
         game->Bind();
         game->StartTable();
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&JsonCardGameView::OnHubClick>(Ref<JsonCardGameView>(this)));
     }
 
     void JsonCardGameView::Update()
@@ -100,6 +106,9 @@ namespace game::jsoncard
             JsonViewShow(c->idleObject, myState == kIdleState);
             JsonViewShow(c->waitObject, myState == kWaitingState);
         }
+        if (MorvaEngine::Input::GetMouseButtonDown(kJsonViewReleaseButton) && !PanelRegistry::IsPointerOverUi())
+            if (Ref<CardMesh> slot = SlotUnderPointer(); MorvaEngine::Object::op_Implicit(slot))
+                CardSelection::ToggleSelected(slot);
         releasePending = MorvaEngine::Input::GetMouseButtonUp(kJsonViewReleaseButton);
         if (releasePending)
         {
@@ -112,6 +121,8 @@ namespace game::jsoncard
 
     void JsonCardGameView::OnDestroy()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&JsonCardGameView::OnHubClick>(Ref<JsonCardGameView>(this)));
         if (Ref<JsonCardGame> game = JsonCardGame::get_Current(); game.Get() != nullptr && stateHandler.Get() != nullptr)
             game->remove_stateChanged(stateHandler);
         GameBase::ReleaseTable();
@@ -196,6 +207,26 @@ namespace game::jsoncard
             slot->SetActive(true);
             cardSlots->Add(slot->GetComponent<CardMesh>());
         }
+    }
+
+    Ref<CardMesh> JsonCardGameView::SlotUnderPointer()
+    {
+        if (cardSlots.Get() == nullptr)
+            return nullptr;
+        Ref<MorvaEngine::Camera> camera = MorvaEngine::Camera::get_main();
+        if (!MorvaEngine::Object::op_Implicit(camera))
+            camera = get_gameObject()->GetComponentInChildren<MorvaEngine::Camera>();
+        if (!MorvaEngine::Object::op_Implicit(camera))
+            return nullptr;
+        const MorvaEngine::Ray ray = camera->ScreenPointToRay(MorvaEngine::Input::get_mousePosition());
+        MorvaEngine::RaycastHit hit {};
+        if (!MorvaEngine::Physics::Raycast(ray, hit))
+            return nullptr;
+        Ref<CardMesh> card = hit.get_collider()->get_gameObject()->GetComponent<CardMesh>();
+        for (int32_t i = 0; i < cardSlots->get_Count(); ++i)
+            if (MorvaEngine::Object::op_Equality(Ref<MorvaEngine::Object>(cardSlots->get_Item(i)), Ref<MorvaEngine::Object>(card)))
+                return card;
+        return nullptr;  // a card of the table, not of the hand
     }
 
     float JsonCardGameView::SpreadX(float from, float to, int32_t i, int32_t n)
@@ -286,6 +317,12 @@ namespace game::jsoncard
     }
 
     // [SECTION] Clicks and commands
+    void JsonCardGameView::OnHubClick(Ref<UiItem> item, StringRef)
+    {
+        if (MorvaEngine::Object::op_Implicit(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
+    }
+
     void JsonCardGameView::OnClick(Ref<UiItem> item, StringRef)
     {
         Debug::Log(String::Concat(JsonViewText(texts::kClickLog), item.Get() != nullptr ? item->get_name() : String::Empty()));
@@ -364,6 +401,7 @@ QUORAX_REGISTER(game::jsoncard::JsonCardGameView, game::kGameImage)
     QUORAX_METHOD(Awake);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(Update);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(ShowSeatCardCount);

@@ -83,6 +83,9 @@ namespace game::jsoncard
 
         // [SECTION] Handlers the screen base calls
         void OnClick(Ref<UiItem> item, StringRef argument);
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the game's event hub, those of items under the table only.
+        void OnHubClick(Ref<UiItem> item, StringRef text);
         void ShowSeatCardCount(Ref<UiItem> item);
         void OnItem(Ref<UiItem> item) override { ScreenBase::OnItem(item); }
         void OnOpen() override;
@@ -93,6 +96,10 @@ namespace game::jsoncard
         void RefreshSeats();
         void LoadSeatGroup(int32_t seatCount);
         void CreateCardSlots();
+        // The hand slot under the pointer by a ray through the table's camera (the main one,
+        // else the first under the table), or null; a press on one toggles the shared card
+        // selection, and the release that follows redraws it raised.
+        Ref<CardMesh> SlotUnderPointer();
         static void SendCommand(Ref<Array<int32_t>> command);
         static float SpreadX(float from, float to, int32_t i, int32_t n);
 

@@ -1,16 +1,17 @@
 // The JSON card table, one whole game in the headless player (one frame = 1/30 s on the
 // virtual clock) against the loopback game server playing the kept table script
 // (Game/Games/JsonCardGame/Tests/Fixtures/game.tablescript):
-//   - the table's scene is built from code under an inactive root (the controller with the
-//     scene references; the card slot template and the face-up cards are card meshes over a
-//     13-column atlas) and woken: the controller attaches the view at its Start, the view's
-//     Awake registers the game object and its Start binds it as the table;
+//   - the table is the client's own content: its scene "10014" (the hall's entry 14 + 10000),
+//     loaded beside level 0 as the screen loader loads it: the controller attaches the view at
+//     its Start, the view's Awake registers the game object and its Start binds it as the
+//     table and clones the hand's 25 card slots;
 //   - the client connects; with no table view the router hands every table text to the bound
 //     game object;
-//   - the running state with the own turn and 16 cards (spread to handEnd); a touch on a card
-//     (the shared selection takes it, the release redraws it raised by 20), the play click
-//     sends [1,4]; the answer with the client as the last seat clears the selection and shows
-//     15 cards 46.62 apart; the pass sends [1,0], the command button [2];
+//   - the running state with the own turn and 16 cards (spread to handEnd); a finger on a card
+//     (the view's ray through the table camera picks its slot for the shared selection, the
+//     release redraws it raised by 20), the play button's click sends [1,4]; the answer with
+//     the client as the last seat clears the selection and shows 15 cards 46.62 apart; the
+//     pass sends [1,0], the command button [2];
 //   - the finished state ends the game: the hand is empty, the labels show the seat values and
 //     the settlement takes 10 from each loser through the request API's seat score setter;
 //   - every 5004 the client sends is the script's expected frame byte for byte, and none is
@@ -37,9 +38,12 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Mesh.h"
+#include "Managed/Api/Scenes/SceneManager.h"
+#include "Managed/UI/UICommon.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Scripting/Tests/Scenarios/TouchScenarioShared.h"
@@ -69,15 +73,17 @@ namespace
     constexpr int32_t kJsonMySeat = 0;
     constexpr int32_t kJsonCoins = 1000;
     constexpr int32_t kJsonTouchedSlot = 3;  // card 4 of the hand 1 .. 16
-    constexpr int32_t kJsonAtlasColumns = 13, kJsonAtlasRows = 5, kJsonCellPixels = 10;
-    constexpr int32_t kJsonViewWidth = 640, kJsonViewHeight = 480, kJsonFinger = 1;
-    constexpr float kJsonStartX = -350.0f, kJsonEndX = 350.0f, kJsonStartY = -200.0f, kJsonStartZ = 2.0f;
+    // The scene's table camera shows 720 units across the screen's height, centred on the
+    // origin: on a 1280 x 720 screen a world unit is a pixel.
+    constexpr int32_t kJsonViewWidth = 1280, kJsonViewHeight = 720, kJsonFinger = 1;
+    constexpr float kJsonPixelsPerUnit = 1.0f;
+    constexpr const char* kJsonScene = "10014";  // hall entry 14 + 10000
     constexpr const char* kJsonFixture = "game.tablescript";
 
     // The error lines this run makes on purpose: the landed session code logs the connection's
-    // close as errors, the scene has no seat-group prefab and the labels no character sprites.
-    constexpr const char* kJsonExpectedErrors[] = { "Closing the game connection; lost: False", "GameRoot: disconnected, state ",
-                                                    jtexts::kNoSeatGroupLog, game::TextLabel::kNoSpritesLog };
+    // close as errors, and the run's data folder holds the scenes but not the resource prefabs
+    // the asset loader reads (no seat group).
+    constexpr const char* kJsonExpectedErrors[] = { "Closing the game connection; lost: False", "GameRoot: disconnected, state ", jtexts::kNoSeatGroupLog };
 
     std::vector<std::string>& JsonErrorLines()
     {
@@ -90,8 +96,13 @@ namespace
     DataFolderOptions JsonOptions()
     {
         DataFolderOptions options = game_scenario::TableFolder({
-            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "TextLabel", "ControllerBase", "JsonCardGameController", "ScreenBase", "JsonCardGameView" } }
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "TextLabel", "TextLabelSprites", "SettingsMenu", "PlayerSeatView",
+                                       "ControllerBase", "JsonCardGameController", "ScreenBase", "JsonCardGameView" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable" } }
         });
+        // The client's content: the table is its scene "10014", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -119,57 +130,19 @@ namespace
     {
         GameObjectRef root;
         Ref<JsonCardGameController> table;
-        Ref<game::MeshUVGrid> atlas;
 
-        Ref<CardMesh> Card(const std::string& name, const GameObjectRef& parent, bool active)
-        {
-            GameObjectRef go = JsonObject(name, parent, true);
-            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
-            filter->set_mesh(game_scenario::QuadMesh(false));
-            Ref<CardMesh> card = go->AddComponent<CardMesh>();
-            card->atlas = atlas;
-            go->SetActive(active);
-            return card;
-        }
-
-        static JsonScene Build()
+        // The content's table scene, loaded next to level 0 as the screen loader loads it;
+        // empty past the frame budget.
+        static JsonScene Load()
         {
             JsonScene scene;
-            scene.root = JsonObject("JsonCardTable");
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kJsonAtlasColumns * kJsonCellPixels;
-            settings->textureHeight = kJsonAtlasRows * kJsonCellPixels;
-            settings->cellWidth = kJsonCellPixels;
-            settings->cellHeight = kJsonCellPixels;
-            settings->mesh = game_scenario::QuadMesh(true);
-            scene.atlas = JsonObject("Atlas", GameObjectRef(), true)->AddComponent<game::MeshUVGrid>();
-            scene.atlas->settings = settings;
-            scene.atlas->mode = CardMesh::kThirteenColumns;
-            scene.atlas->Init();
-
-            Ref<JsonCardGameController> t = scene.table = scene.root->AddComponent<JsonCardGameController>();
-            t->seatParent = JsonObject("Seats", scene.root, true)->get_transform();
-            t->seatedObject = JsonObject("Seated", scene.root);
-            t->idleObject = JsonObject("Idle", scene.root);
-            t->waitObject = JsonObject("Wait", scene.root);
-            t->seatLabels = Array<Ref<game::TextLabel>>::New(kJsonSeats);
-            t->seatMarkers = Array<GameObjectRef>::New(kJsonSeats);
-            t->shownCards = Array<Ref<CardMesh>>::New(kJsonSeats);
-            for (int32_t i = 0; i < kJsonSeats; ++i)
-            {
-                const std::string n = std::to_string(i);
-                t->seatLabels->at(i) = game_scenario::RectObject(("Label" + n).c_str(), scene.root->get_transform(), MorvaEngine::Vector2(60, 20))
-                                           ->AddComponent<game::TextLabel>();
-                t->seatMarkers->at(i) = JsonObject("Marker" + n, scene.root);
-                t->shownCards->at(i) = scene.Card("Shown" + n, scene.root, false);
-            }
-            t->slotParent = JsonObject("Hand", scene.root, true)->get_transform();
-            t->slotTemplate = scene.Card("SlotTemplate", GameObjectRef(), false)->get_gameObject();
-            t->handStart = Vector3(kJsonStartX, kJsonStartY, kJsonStartZ);
-            t->handEnd = Vector3(kJsonEndX, 0.0f, 0.0f);
-            t->turnButton1 = JsonObject("Play", scene.root, true)->get_transform();
-            t->turnButton2 = JsonObject("Pass", scene.root, true)->get_transform();
-            t->doneMarker = JsonObject("Done", scene.root, true);
+            MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(kJsonScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+            JsonUntil([&] {
+                scene.root = game_scenario::FindPath(kJsonScene);
+                return scene.root.Get() != nullptr;
+            });
+            if (scene.root.Get() != nullptr)
+                scene.table = scene.root->GetComponent<JsonCardGameController>();
             return scene;
         }
     };
@@ -199,10 +172,11 @@ namespace
     // The hand's slots at handStart.x + step i, handStart.z - 0.1 i.
     bool JsonSpacedBy(const Ref<JsonCardGameView>& view, int32_t n, float step)
     {
+        const Vector3 start = view->get_Controller()->handStart;
         for (int32_t i = 0; i < n; ++i)
         {
             const Vector3 p = JsonSlotAt(view, i);
-            if (!JsonNear(p.x, kJsonStartX + step * (float)i) || !JsonNear(p.z, kJsonStartZ - 0.1f * (float)i))
+            if (!JsonNear(p.x, start.x + step * (float)i) || !JsonNear(p.z, start.z - 0.1f * (float)i))
                 return false;
         }
         return true;
@@ -213,19 +187,37 @@ namespace
         view->OnClick(JsonObject(name)->AddComponent<game::UiItem>(), nullptr);
     }
 
-    // A finger's press and release: the emulated mouse's button 0 goes up on the release.
-    void JsonTouch(host::View* screen)
+    // A shown button of the scene pressed as its button does: its item's channel 1, which the
+    // game's event hub hands to the view.
+    bool JsonPress(const char* name)
     {
-        touchscenario::Finger(screen, kJsonFinger, host::kTouchPhaseBegan, host::kTouchesBegan, kJsonViewWidth / 2, kJsonViewHeight / 2);
+        GameObjectRef button = game_scenario::FindPath(std::string(kJsonScene) + "/Buttons/" + name);
+        if (button.Get() == nullptr || !button->get_activeInHierarchy())
+            return false;
+        button->GetComponent<game::UiItem>()->OnChannel1(nullptr);
+        return true;
+    }
+
+    // A finger's press and release over a slot's face, a little inside its left edge (the part
+    // the next card leaves uncovered): the emulated mouse's button 0 goes down on the press, up
+    // on the release. The view's points count from the top left, the world's y upward.
+    void JsonTouchSlot(host::View* screen, const Ref<CardMesh>& slot)
+    {
+        constexpr float kInsideLeftEdge = 10.0f;
+        const Vector3 at = slot->get_transform()->get_position();
+        const Vector3 size = slot->get_transform()->get_localScale();  // the hand and the table stand unscaled
+        const double x = kJsonViewWidth / 2.0 + (at.x - size.x / 2.0f + kInsideLeftEdge) * kJsonPixelsPerUnit;
+        const double y = kJsonViewHeight / 2.0 - at.y * kJsonPixelsPerUnit;
+        touchscenario::Finger(screen, kJsonFinger, host::kTouchPhaseBegan, host::kTouchesBegan, x, y);
         scenario::Frame(kJsonFrame);
-        touchscenario::Finger(screen, kJsonFinger, host::kTouchPhaseEnded, host::kTouchesEnded, kJsonViewWidth / 2, kJsonViewHeight / 2);
+        touchscenario::Finger(screen, kJsonFinger, host::kTouchPhaseEnded, host::kTouchesEnded, x, y);
         scenario::Frame(kJsonFrame);
     }
 
     // [SECTION] The game
     void PlayJsonCardGame(const std::string& bundle, int argc, char** argv)
     {
-        scenario::StartPlayer(bundle, argc, argv);
+        scenario::StartPlayerOnScreen(bundle, argc, argv, kJsonViewWidth, kJsonViewHeight);
         touchscenario::MainView screen(host::MakeRect(0, 0, kJsonViewWidth, kJsonViewHeight));
         SetTouchMainView(&screen);
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
@@ -278,8 +270,10 @@ namespace
 
         // The table: built, woken (the view attached and its game registered), started (bound).
         JsonScene& scene = TheJsonScene();
-        scene = JsonScene::Build();
-        scene.root->SetActive(true);
+        scene = JsonScene::Load();
+        CHECK(scene.table.Get() != nullptr);
+        if (scene.table.Get() == nullptr)
+            return;
         for (int i = 0; i < 3; ++i)
             scenario::Frame(kJsonFrame);
         Ref<JsonCardGameView> view = quorax::As<JsonCardGameView>(scene.table->screen);
@@ -301,22 +295,23 @@ namespace
 
         // The running state: my turn, 16 cards spread to handEnd, the turn buttons.
         CHECK(JsonUntil([&] { return game->state.Get() != nullptr && JsonActiveSlots(view) == 16; }));
-        CHECK(JsonSpacedBy(view, 16, (kJsonEndX - kJsonStartX) / 16.0f));
+        CHECK(JsonSpacedBy(view, 16, (table->handEnd.x - table->handStart.x) / 16.0f));
         CHECK(JsonShown(table->turnButton1) && JsonShown(table->turnButton2));
         CHECK(api->players->get_Item(kJsonMySeat)->IsCurrentSeat && api->players->get_Item(kJsonMySeat)->Countdown == JsonCardGameView::kTurnCountdown);
-        // A touch on a card: selected, raised 20 at the release; the play sends it.
+        // A finger on a card: the view's ray picks its slot, raised 20 at the release; the play
+        // button sends it.
         Ref<CardMesh> touched = view->cardSlots->get_Item(kJsonTouchedSlot);
-        game::CardSelection::ToggleSelected(touched);
-        JsonTouch(&screen);
-        CHECK(JsonNear(JsonSlotAt(view, kJsonTouchedSlot).y, kJsonStartY + JsonCardGameView::kSelectedRise));
-        CHECK(JsonNear(JsonSlotAt(view, kJsonTouchedSlot + 1).y, kJsonStartY));
-        JsonClick(view, jtexts::kPlayAction);
+        JsonTouchSlot(&screen, touched);
+        CHECK(game::CardSelection::Selected.Get() == static_cast<MorvaEngine::Object*>(touched.Get()));
+        CHECK(JsonNear(JsonSlotAt(view, kJsonTouchedSlot).y, table->handStart.y + JsonCardGameView::kSelectedRise));
+        CHECK(JsonNear(JsonSlotAt(view, kJsonTouchedSlot + 1).y, table->handStart.y));
+        CHECK(JsonPress(jtexts::kPlayAction));
 
         // The answer: I am the last seat, the selection is cleared, 15 cards 46.62 apart.
         CHECK(JsonUntil([&] { return JsonActiveSlots(view) == 15; }));
         CHECK(game::CardSelection::Selected.Get() == nullptr);
         CHECK(JsonSpacedBy(view, 15, JsonCardGameView::kCardSpacing));
-        CHECK(JsonNear(JsonSlotAt(view, kJsonTouchedSlot).y, kJsonStartY));
+        CHECK(JsonNear(JsonSlotAt(view, kJsonTouchedSlot).y, table->handStart.y));
         CHECK(!JsonShown(table->turnButton1));
         CHECK(JsonShown(table->shownCards->at(0)->get_gameObject()));
         JsonClick(view, jtexts::kPassAction);
