@@ -173,7 +173,7 @@ namespace card_game2_cross_check_tests
             }
         }
         EXPECT_GT(clientPlays, 0);
-        (void)partnerPlays;
+        EXPECT_GT(partnerPlays, 0) << "no hand of the partner was played through the client's partner senders";
     }
 
     TEST_F(CardGame2CrossCheckTest, TheClientsActionCallAndAutoPlayRecordsAreTakenAndTheRelayedOnesReadBack)
