@@ -10,6 +10,7 @@
 #include "Tools/LocalPlatform/Games/CardGame2/CardGame2Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
+#include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
 
 namespace card_game2_table_tests
 {
@@ -207,6 +208,29 @@ namespace card_game2_table_tests
                 EXPECT_EQ(result[s], c.result[s]) << "seat " << s + 1 << " with " << c.points[0] + c.points[2] << " to "
                                                   << c.points[1] + c.points[3];
         }
+    }
+
+    TEST(CardGame2TableTest, ARoomsFirstOptionDigitDealsEveryCardAndOnlyFourSeatsSuit)
+    {
+        struct Case
+        {
+            const char* optionText;
+            bool optionA;
+        };
+        const Case cases[] = {{"", false}, {"0000", false}, {"1000", true}, {"9", true}, {"0100", false}, {"x000", false}};
+        for (const Case& c : cases)
+        {
+            tablehost::TableGame game;
+            game.seats = 4;
+            game.optionText = c.optionText;
+            const auto rules = MakeCardGame2Table(game);
+            EXPECT_EQ(c.optionA, static_cast<const CardGame2Table&>(*rules).OptionA()) << c.optionText;
+        }
+        tablehost::TableGame three;
+        three.seats = 3;
+        std::string why;
+        EXPECT_FALSE(CardGame2Suits(three, &why));
+        EXPECT_FALSE(why.empty());
     }
 
     // [SECTION] The deal
