@@ -1358,6 +1358,36 @@ namespace
         Seed("json_card_table_intake", "tampered", tampered);
     }
 
+    // Card game 2's table intake: a seed byte, then chunks of an op, a seat and a length.
+    void CardGame2TableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bots = chunk(2, 0, {});
+        for (uint8_t variant : { 4, 5 })
+        {
+            Bytes round{ variant };
+            for (int k = 0; k < 400; ++k)
+                round.insert(round.end(), bots.begin(), bots.end());
+            for (const Bytes& b : { chunk(3, 0, {}), bots, chunk(1, 0, { 1, 1, 0 }), bots })
+                round.insert(round.end(), b.begin(), b.end());
+            Seed("card_game2_table_intake", variant == 4 ? "bots-and-a-new-deal" : "all-cards-and-a-new-deal", round);
+        }
+        // Plays of every hand and count, codes of no one's, passes on the lead, records of every
+        // short length, texts of no record.
+        Bytes tampered{ 6 };
+        for (const Bytes& b : { chunk(1, 0, { 0, 1, 0 }), chunk(1, 1, { 1, 2, 0, 1 }), chunk(1, 2, { 3, 1, 5 }), chunk(1, 3, { 1, 0 }),
+                                chunk(1, 0, { 1, 130, 161, 162 }), chunk(1, 0, { 4, 4, 0, 1, 2, 3 }), chunk(4, 0, { 0, 0, 1, 3 }),
+                                chunk(4, 1, { 0, 2, 7, 1 }), chunk(4, 2, { 1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0 }),
+                                chunk(4, 3, { 2, 0, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 18 }), chunk(0, 0, { 'A', 'A', 'A', 'A' }), bots, bots,
+                                chunk(0, 1, { '*' }), bots, chunk(1, 1, { 2, 1, 9 }) })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("card_game2_table_intake", "tampered", tampered);
+    }
+
     // The chip table's intake: a seat count and seed byte, then chunks of an op, a seat and a length.
     void ChipTableIntakeSeeds()
     {
@@ -3810,6 +3840,7 @@ int main(int argc, char** argv)
     AiCardTableIntakeSeeds();
     JsonCardTableIntakeSeeds();
     ChipTableIntakeSeeds();
+    CardGame2TableIntakeSeeds();
     Mahjong136TableIntakeSeeds();
     ClimbingTableIntakeSeeds();
     Game5TableIntakeSeeds();
