@@ -3,6 +3,7 @@
 #include "Tools/LocalPlatform/Accounts.h"
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
+#include "Tools/LocalPlatform/Games/Bull/BullTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipBTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/JsonCard/JsonCardTable.h"
@@ -37,6 +38,7 @@ namespace localplatform
             {"mahjong136-e", &mj136host::MakeMahjong136Kind<6>, &mj136host::Mahjong136Suits},
             {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits},
             {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
+            {"bull", &bullhost::MakeBullTable, &bullhost::BullSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts
