@@ -9,6 +9,7 @@ namespace bullhost
     {
         constexpr size_t kEntryBytes = 40, kSeatSnapshotBytes = 36, kWinnerEntryBytes = 40;
         constexpr size_t kStateAt = kWireSeats * kSeatSnapshotBytes;
+        constexpr size_t kSeatAutoFlagAt = 32;
         // Offsets within the table state.
         constexpr size_t kPhaseAt = 0, kBankerSeatAt = 1, kBankerIdAt = 4, kShownAt = 8, kValuedAt = 33, kAreaWinAt = 58,
                          kBetRoomAt = 68, kTotalsAt = 84, kTotals2At = 100, kRoundCountAt = 120, kTrendAAt = 121, kTrendBAt = 409,
@@ -241,6 +242,7 @@ namespace bullhost
             const size_t at = (size_t)i * kSeatSnapshotBytes;
             b.Ints(at, r.seats[i].areaBets, kAreas);
             b.Ints(at + 16, r.seats[i].counters, 3);
+            b.Byte(at + kSeatAutoFlagAt, r.seats[i].autoFlag);
         }
         const TableState& s = r.state;
         const size_t at = kStateAt;
@@ -274,6 +276,7 @@ namespace bullhost
             const size_t at = (size_t)i * kSeatSnapshotBytes;
             GetInts(in, at, r->seats[i].areaBets, kAreas);
             GetInts(in, at + 16, r->seats[i].counters, 3);
+            r->seats[i].autoFlag = GetByte(in, at + kSeatAutoFlagAt);
         }
         TableState& s = r->state;
         const size_t at = kStateAt;

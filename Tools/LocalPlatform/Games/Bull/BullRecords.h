@@ -103,6 +103,7 @@ namespace bullhost
     {
         int32_t areaBets[kAreas] = {};
         int32_t counters[3] = {};  // the round's bets, the settlement's score, -
+        uint8_t autoFlag = 0;      // flags[4]: 2 while the seat bets automatically
     };
     struct TableState
     {

@@ -78,7 +78,7 @@ namespace bullhost
     BullTable::BullTable(int seats, std::vector<std::string> names)
         : m_Seats(seats), m_Bets((size_t)(seats + kHouseBettors)), m_AreaNet((size_t)(seats + kHouseBettors)),
           m_Net((size_t)(seats + kHouseBettors), 0), m_Coins((size_t)seats, 0), m_Score((size_t)(seats + kHouseBettors), 0),
-          m_Plans((size_t)(seats + kHouseBettors)), m_LastAreaNet((size_t)(seats + kHouseBettors))
+          m_AutoBet((size_t)seats, false), m_Plans((size_t)(seats + kHouseBettors)), m_LastAreaNet((size_t)(seats + kHouseBettors))
     {
         m_Names.assign((size_t)WireSeats(), std::string());
         for (int i = 0; i < kHouseBettors && !names.empty(); ++i)
@@ -196,6 +196,12 @@ namespace bullhost
     tablehost::Judgement BullTable::Judge(int seat, int32_t code, const std::string& body) const
     {
         std::string bytes;
+        if (code == kAutoBetCode && seat >= 1 && seat <= m_Seats)
+        {
+            Judgement j;
+            j.verdict = m_AutoBet[(size_t)seat - 1] ? Verdict::kAutoPlayOff : Verdict::kAutoPlayOn;
+            return j;
+        }
         if (code != kTableMessageCode || seat < 1 || seat > m_Seats || body.size() > kLongestText || !shedhost::DecodeRecordText(body, &bytes))
             return Refused(kUnreadable);
         Judgement j;
@@ -554,6 +560,15 @@ namespace bullhost
         memset(m_PlayerTotals, 0, sizeof m_PlayerTotals);
     }
 
+    void BullTable::SetAutoPlay(int seat, bool on, tablehost::Outbox& out)
+    {
+        if (seat < 1 || seat > m_Seats || m_AutoBet[(size_t)seat - 1] == on)
+            return;
+        m_AutoBet[(size_t)seat - 1] = on;
+        if (m_Phase != kBetweenRounds)
+            ToAll(WriteSnapshot(SnapshotFor(-1)), out);
+    }
+
     void BullTable::Snapshot(int seat, tablehost::Outbox& out) const
     {
         if (seat >= 1 && seat <= m_Seats)
@@ -586,6 +601,7 @@ namespace bullhost
                 r.seats[s].areaBets[a] = m_Bets[(size_t)s][(size_t)a];
             r.seats[s].counters[0] = SeatTotal(s + 1);
             r.seats[s].counters[1] = m_Score[(size_t)s];
+            r.seats[s].autoFlag = s < m_Seats && m_AutoBet[(size_t)s] ? kAutoBetFlag : 0;
         }
         TableState& t = r.state;
         t.phase = m_Phase;

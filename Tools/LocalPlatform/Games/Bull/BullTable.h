@@ -19,6 +19,8 @@
 //     takes what the bettors lose and pays what they win. The level's stake must be 1: the
 //     score is in coins.
 //   - A player who leaves mid-round keeps its bets; the round is settled with them.
+//   - The automatic-bet switch (5031) flips the seat's flag, told to every seat in a snapshot;
+//     the client's automatic bets are its own multi-bets.
 //   - A refused record changes nothing; its sender is answered with the totals as they stand
 //     and a server notice.
 
@@ -35,6 +37,8 @@
 namespace bullhost
 {
     inline constexpr int32_t kTableMessageCode = 5004;
+    inline constexpr int32_t kAutoBetCode = 5031;  // the client's automatic-bet switch, no body
+    inline constexpr uint8_t kAutoBetFlag = 2;     // a seat's flag while it bets automatically
     inline constexpr int kHouseBettors = 20;
     inline constexpr int kBetSteps = 3;
     inline constexpr double kBetStepSeconds = 5.0;
@@ -73,7 +77,7 @@ namespace bullhost
         BullTable(int seats, std::vector<std::string> names);
 
         int SeatCount() const override { return m_Seats; }
-        std::vector<int32_t> Codes() const override { return {kTableMessageCode}; }
+        std::vector<int32_t> Codes() const override { return {kTableMessageCode, kAutoBetCode}; }
         void Deal(tablehost::DealRandom& random, tablehost::Outbox& out) override;
         int TurnSeat() const override { return TableClock() ? 1 : 0; }
         bool TableClock() const override { return !m_Over && (m_Phase == kBetting || m_Phase == kDealing); }
@@ -86,7 +90,7 @@ namespace bullhost
         std::vector<int64_t> Settle() const override;
         void EndHand(const std::vector<int64_t>& coinDeltas, int64_t stake, tablehost::Outbox& out) override;
         void ToWaiting(tablehost::Outbox& out) override;
-        void SetAutoPlay(int, bool, tablehost::Outbox&) override {}
+        void SetAutoPlay(int seat, bool on, tablehost::Outbox& out) override;
         void Snapshot(int seat, tablehost::Outbox& out) const override;
         void Refuse(int seat, const tablehost::Judgement& judgement, tablehost::Outbox& out) const override;
         std::string DealSummary() const override;
@@ -137,6 +141,7 @@ namespace bullhost
         std::vector<std::array<int64_t, kAreas>> m_AreaNet;
         std::vector<int64_t> m_Net, m_Coins;
         std::vector<int32_t> m_Score;
+        std::vector<bool> m_AutoBet;
         std::vector<Plan> m_Plans;
         int32_t m_Totals[kAreas] = {}, m_PlayerTotals[kAreas] = {};
         uint8_t m_RoundCount = 0;

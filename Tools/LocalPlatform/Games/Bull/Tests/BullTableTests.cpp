@@ -309,6 +309,30 @@ namespace bull_table_tests
         EXPECT_EQ(t.rules.BetOf(1, 4), 0);
     }
 
+    TEST(BullTableTest, TheAutomaticBetSwitchFlipsTheSeatsFlagToldToEverySeat)
+    {
+        Table t;
+        t.rules.DealHands(kFixedHands, 1, 2, 8, t.out);
+        tablehost::Judgement j = t.rules.Judge(2, kAutoBetCode, "");
+        ASSERT_EQ(j.verdict, Verdict::kAutoPlayOn);
+        t.out.clear();
+        t.rules.SetAutoPlay(2, true, t.out);
+        ASSERT_EQ(t.out.size(), 2u);
+        std::string bytes;
+        Snapshot s;
+        ASSERT_TRUE(shedhost::DecodeRecordText(t.out[0].body, &bytes) && ReadSnapshot(bytes, &s));
+        EXPECT_EQ(s.seats[1].autoFlag, kAutoBetFlag);
+        EXPECT_EQ(s.seats[0].autoFlag, 0);
+        EXPECT_EQ(s.state.phase, kBetting);
+        EXPECT_EQ(t.rules.Judge(2, kAutoBetCode, "").verdict, Verdict::kAutoPlayOff);
+        EXPECT_EQ(t.rules.Judge(1, kAutoBetCode, "").verdict, Verdict::kAutoPlayOn);
+        t.out.clear();
+        t.rules.SetAutoPlay(2, false, t.out);
+        ASSERT_TRUE(shedhost::DecodeRecordText(t.out[1].body, &bytes) && ReadSnapshot(bytes, &s));
+        EXPECT_EQ(s.seats[1].autoFlag, 0);
+        EXPECT_EQ(t.rules.Judge(2, kAutoBetCode, "").verdict, Verdict::kAutoPlayOn);
+    }
+
     TEST(BullTableTest, TheReviewAnswersTheLastRoundToItsAsker)
     {
         Table t;

@@ -36,6 +36,7 @@ namespace bull_cross_check_tests
                 EXPECT_EQ(c.seats->at(s).areaBets->at(a), h.seats[s].areaBets[a]) << where;
             EXPECT_EQ(c.seats->at(s).counters->at(0), h.seats[s].counters[0]) << where;
             EXPECT_EQ(c.seats->at(s).counters->at(1), h.seats[s].counters[1]) << where;
+            EXPECT_EQ(c.seats->at(s).flags->at(4), h.seats[s].autoFlag) << where;
         }
         const c3::TableState& t = c.state;
         EXPECT_EQ(t.phase, h.state.phase) << where;
