@@ -158,14 +158,14 @@ namespace bullhost
         m_Over = false;
         m_Valued = false;
         ++m_Rounds;
+        // Addressed to each seat: its client takes it over as the round's start; the names after.
+        for (int seat = 1; seat <= m_Seats; ++seat)
+            out.push_back(RecordTo(seat, WriteSnapshot(SnapshotFor(seat - 1))));
         NameList names;
         for (int s = 0; s < WireSeats(); ++s)
             PutName(m_Names[(size_t)s], names.names[s]);
         names.count = WireSeats();
         ToAll(WriteNameList(names), out);
-        // Addressed to each seat: its client takes it over as the round's start.
-        for (int seat = 1; seat <= m_Seats; ++seat)
-            out.push_back(RecordTo(seat, WriteSnapshot(SnapshotFor(seat - 1))));
     }
 
     std::string BullTable::DealSummary() const

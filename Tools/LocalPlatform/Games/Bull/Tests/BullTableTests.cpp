@@ -118,12 +118,12 @@ namespace bull_table_tests
         EXPECT_EQ(t.rules.Phase(), kBetting);
         EXPECT_TRUE(t.rules.TableClock());
         EXPECT_EQ(t.rules.TurnSeconds(0.0), kBetStepSeconds);
-        // The round's start: the names, then a snapshot addressed to each seat, cards hidden.
+        // The round's start: a snapshot addressed to each seat, cards hidden, then the names.
         std::string bytes;
         Snapshot s;
         ASSERT_EQ(t.out.size(), 4u);
-        ASSERT_TRUE(shedhost::DecodeRecordText(t.out[3].body, &bytes) && ReadSnapshot(bytes, &s));
-        EXPECT_EQ(t.out[3].seat, 2);
+        ASSERT_TRUE(shedhost::DecodeRecordText(t.out[1].body, &bytes) && ReadSnapshot(bytes, &s));
+        EXPECT_EQ(t.out[1].seat, 2);
         EXPECT_EQ(s.state.addressee, 1);
         EXPECT_EQ(s.state.phase, kBetting);
         EXPECT_EQ(s.state.cardsShown[0], 0);
