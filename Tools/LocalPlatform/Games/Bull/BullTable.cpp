@@ -15,7 +15,7 @@ namespace bullhost
 
         constexpr int kPackCards = 52;
         constexpr int kBanker = kHands;  // the banker's hand is the fifth
-        constexpr size_t kLongestText = 12000;  // the Base64 of the longest record, with room
+        constexpr size_t kLongestText = 512;  // the Base64 of the longest record a client sends (88 bytes), with room
         constexpr int kFewestDiceStart = 6;  // a dice sum below it names the first hand itself
         constexpr int kDieFaces = 6;
         constexpr uint32_t kMostBotAreas = 2;
