@@ -13,17 +13,21 @@ namespace bullhost
         constexpr int kSmallUnder = 5;   // a five-small card has fewer points
         constexpr int kSmallMost = 10;   // and the five at most this many
         constexpr int kFourSame = 4;
+        constexpr int kBullBase = 10;  // a bull's triple and its number count in tens
+        constexpr int kSuits = 4;
+        constexpr int kHandSize = 5;
+        constexpr int kTripleChoices = 10;  // three cards out of five
         constexpr int kHighMultipleCode = kFourOfAKind, kFlowersMultipleCode = kFourFlowers, kBullSevenCode = 7;
         constexpr int kTopMultiple = 5, kFlowersMultiple = 4, kBullBullMultiple = 3, kHighBullMultiple = 2;
         // The three-card choices out of five, in the order the host looks for a triple.
-        constexpr int kTriples[10][3] = {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {0, 2, 3}, {0, 2, 4},
+        constexpr int kTriples[kTripleChoices][3] = {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {0, 2, 3}, {0, 2, 4},
                                          {0, 3, 4}, {1, 2, 3}, {1, 2, 4}, {1, 3, 4}, {2, 3, 4}};
 
         // The first ten-sum triple's index in kTriples, -1 for none.
         int TripleOf(const BullHand& hand)
         {
-            for (int t = 0; t < 10; ++t)
-                if ((PointsOf(hand[kTriples[t][0]]) + PointsOf(hand[kTriples[t][1]]) + PointsOf(hand[kTriples[t][2]])) % 10 == 0)
+            for (int t = 0; t < kTripleChoices; ++t)
+                if ((PointsOf(hand[kTriples[t][0]]) + PointsOf(hand[kTriples[t][1]]) + PointsOf(hand[kTriples[t][2]])) % kBullBase == 0)
                     return t;
             return -1;
         }
@@ -34,7 +38,7 @@ namespace bullhost
             int top = 0;
             for (int card : hand)
             {
-                const int key = RankOf(card) * 4 + SuitOf(card);
+                const int key = RankOf(card) * kSuits + SuitOf(card);
                 top = key > top ? key : top;
             }
             return top;
@@ -71,13 +75,13 @@ namespace bullhost
             return kFiveSmall;
         if (sameMost >= kFourSame)
             return kFourOfAKind;
-        if (faces == 5)
+        if (faces == kHandSize)
             return kFiveFlowers;
-        if (faces == 4 && tens == 1)
+        if (faces == kHandSize - 1 && tens == 1)
             return kFourFlowers;
         if (TripleOf(hand) < 0)
             return kNoBull;
-        const int rest = (points % 10);  // the triple's points are a multiple of ten
+        const int rest = points % kBullBase;  // the triple's points are a multiple of ten
         return rest == 0 ? kBullBull : (BullCode)(kNoBull - rest);
     }
 
@@ -87,14 +91,14 @@ namespace bullhost
         if (t < 0)
             return hand;
         BullHand ordered{};
-        bool used[5] = {};
+        bool used[kHandSize] = {};
         int at = 0;
         for (int k : kTriples[t])
         {
             ordered[(size_t)at++] = hand[(size_t)k];
             used[k] = true;
         }
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < kHandSize; ++k)
             if (!used[k])
                 ordered[(size_t)at++] = hand[(size_t)k];
         return ordered;
