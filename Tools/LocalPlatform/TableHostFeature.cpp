@@ -4,6 +4,7 @@
 #include "Tools/LocalPlatform/Features.h"
 #include "Tools/LocalPlatform/Games/AiCard/AiCardTable.h"
 #include "Tools/LocalPlatform/Games/CardGame2/CardGame2Table.h"
+#include "Tools/LocalPlatform/Games/Bull/BullTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipBTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
 #include "Tools/LocalPlatform/Games/JsonCard/JsonCardTable.h"
@@ -39,6 +40,7 @@ namespace localplatform
             {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits},
             {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
             {"cardgame2", &cardgame2host::MakeCardGame2Table, &cardgame2host::CardGame2Suits},
+            {"bull", &bullhost::MakeBullTable, &bullhost::BullSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

@@ -1418,6 +1418,19 @@ namespace
                 banker.insert(banker.end(), b.begin(), b.end());
             Seed("banker_table_intake", order != 0 ? "four-card-order" : "five-card-order", banker);
         }
+        // The bull table: bets of the seat, then the clock to the round's end and the next deal;
+        // then tampered bets (over the coins, another seat, no area, a multi-bet past the room).
+        Bytes bull{ 0x11, 0x40 };
+        for (const Bytes& b : { chunk(1, 0, { 0, 0, 1, 0xe8, 0x03, 0, 0 }), chunk(2, 0, { 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0 }) })
+            bull.insert(bull.end(), b.begin(), b.end());
+        for (int k = 0; k < 6; ++k)
+            bull.insert(bull.end(), { 3, 0, 0 });
+        Seed("bull_table_intake", "a-round-and-a-new-deal", bull);
+        Bytes bullTampered{ 0x02, 0x01 };
+        for (const Bytes& b : { chunk(1, 0, { 0, 0, 1, 0x10, 0x27, 0, 0 }), chunk(1, 0, { 1, 2, 1, 100, 0, 0, 0 }), chunk(1, 0, { 0, 0, 0, 100, 0, 0, 0 }),
+                                chunk(2, 0, { 0, 0, 0, 0, 0, 0x7f, 0, 0, 0, 0, 0, 0, 0, 0 }), chunk(0, 0, { 1, 2, 3, 4 }), chunk(4, 0, { 'A', 'A', '=' }) })
+            bullTampered.insert(bullTampered.end(), b.begin(), b.end());
+        Seed("bull_table_intake", "tampered", bullTampered);
     }
 
     // The climbing table's intake: a seed byte, a shape byte, then chunks of an op, a seat and a length.

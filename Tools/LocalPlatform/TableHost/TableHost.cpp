@@ -548,7 +548,7 @@ namespace tablehost
                 table.rules->SetAutoPlay(seatNumber, false, autoOff);
                 Route(server, table, autoOff);
                 ToPlayers(server, table, kPlayerStateCode, PlayerState(seat.userId, kPlayerBack), seatNumber);
-                if (table.rules->TurnSeat() == seatNumber)
+                if (table.rules->TurnSeat() == seatNumber && !table.rules->TableClock())
                     ScheduleTurn(server, table);
             }
         }
@@ -825,7 +825,7 @@ namespace tablehost
                 table->rules->SetAutoPlay(link.seat, true, out);
                 Route(server, *table, out);
             }
-            if (table->rules->TurnSeat() == link.seat)
+            if (table->rules->TurnSeat() == link.seat && !table->rules->TableClock())
                 ScheduleTurn(server, *table);
         }
 
@@ -873,6 +873,8 @@ namespace tablehost
                 room->currentRound = (int)room->roundScores.size() + 1;
                 ToMembers(server, *room, kRoomUpdateCode, loopback::RoomInfoBody(Sample(*room)));
             }
+            for (size_t i = 0; i < table.seats.size(); ++i)
+                table.rules->SeatCoins((int)i + 1, table.seats[i].coins);
             DealRandom random(HandSeed(options.seed, table.hand));
             Outbox out;
             table.rules->Deal(random, out);
@@ -901,7 +903,7 @@ namespace tablehost
             if (table.stage != Stage::kPlaying || turn < 1 || turn > (int)table.seats.size())
                 return;
             const Seat& seat = table.seats[(size_t)turn - 1];
-            const bool forSeat = seat.holder != Holder::kPlayer || seat.autoPlay || seat.connection == 0;
+            const bool forSeat = !table.rules->TableClock() && (seat.holder != Holder::kPlayer || seat.autoPlay || seat.connection == 0);
             const int id = table.id;
             const uint64_t moves = table.moves;
             table.clockTimer = server.SetTimer(forSeat ? options.botDelay : options.turnSeconds > 0.0 ? options.turnSeconds : table.rules->TurnSeconds(table.game->turnSeconds), [this, id, turn, moves, forSeat](loopback::ServerControl& s) {
@@ -916,6 +918,7 @@ namespace tablehost
         {
             table.clockTimer = 0;
             Seat& seat = table.seats[(size_t)seatNumber - 1];
+            const bool tableClock = table.rules->TableClock();
             Outbox out;
             if (!table.rules->Apply(seatNumber, timedOut ? table.rules->TimeoutMove(seatNumber) : table.rules->BotMove(seatNumber), out))
             {
@@ -924,7 +927,7 @@ namespace tablehost
             }
             ++table.moves;
             Route(server, table, out);
-            if (timedOut)
+            if (timedOut && !tableClock)
             {
                 ++seat.timeOuts;
                 Log("table %d seat %d ran out of time (%d in a row)", table.id, seatNumber, seat.timeOuts);
@@ -955,6 +958,7 @@ namespace tablehost
             const int seatNumber = link.seat;
             Seat& seat = table->seats[(size_t)seatNumber - 1];
             const Judgement judgement = table->rules->Judge(seatNumber, code, frame.body);
+            const bool clockRuns = table->rules->TableClock();
             Outbox out;
             switch (judgement.verdict)
             {
@@ -963,6 +967,9 @@ namespace tablehost
                         break;
                     if (!judgement.reason.empty())
                         Log("table %d seat %d: %s", table->id, seatNumber, judgement.reason.c_str());
+                    // A move within the table's clock (a bet) leaves that clock running.
+                    if (clockRuns && table->rules->TableClock())
+                        return Route(server, *table, out);
                     seat.timeOuts = 0;
                     ++table->moves;
                     Route(server, *table, out);
@@ -979,7 +986,7 @@ namespace tablehost
                     seat.timeOuts = 0;
                     table->rules->SetAutoPlay(seatNumber, seat.autoPlay, out);
                     Route(server, *table, out);
-                    if (table->rules->TurnSeat() == seatNumber)
+                    if (table->rules->TurnSeat() == seatNumber && !table->rules->TableClock())
                         ScheduleTurn(server, *table);
                     return;
                 case Verdict::kRefused: break;

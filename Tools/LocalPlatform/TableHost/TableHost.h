@@ -27,6 +27,9 @@
 //   - The turn clock runs for a seat a player holds; at its end the host plays the bot's move
 //     for the seat, and after two time-outs in a row puts it in automatic play (told to every
 //     seat). Bots and seats in automatic play move after the think time (--bot-delay).
+//   - A game's own clock (TableRules::TableClock, a betting time): its full time whoever holds
+//     the turn's seat, every seat's moves within it leave it running, and its end (the rules'
+//     time-out move) is no seat's time-out. The rules are told each seat's coins before a deal.
 //   - A hand's end: the score times the level's stake goes to the accounts in one write, then
 //     (after a pause for the last play) the round's end as the rules write it, 5008, and the
 //     seat list with the new coins; after the settlement's time the table waits (5009, then

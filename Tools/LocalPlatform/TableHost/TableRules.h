@@ -76,6 +76,13 @@ namespace tablehost
         // have clocks of their own answers its own).
         virtual double TurnSeconds(double rowSeconds) const { return rowSeconds; }
         virtual bool HandOver() const = 0;
+        // True while the turn that stands is the table's own clock (a betting time in which
+        // every seat may act), not a seat's: moves leave it running, its end is no seat's
+        // time-out, and it runs its full time whoever holds the turn's seat.
+        virtual bool TableClock() const { return false; }
+        // A seat's coins as the host holds them, told before every deal (a game whose seats may
+        // risk no more than they hold).
+        virtual void SeatCoins(int, int64_t) {}
         // Seconds a new hand waits for every player's client to tell it is ready (a game whose
         // clients do; Ready); 0: the hand is dealt at once.
         virtual double ReadyWaitSeconds() const { return 0.0; }
