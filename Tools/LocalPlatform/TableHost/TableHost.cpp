@@ -959,10 +959,12 @@ namespace tablehost
             Seat& seat = table->seats[(size_t)seatNumber - 1];
             const Judgement judgement = table->rules->Judge(seatNumber, code, frame.body);
             const bool clockRuns = table->rules->TableClock();
+            const int turnBefore = table->rules->TurnSeat();
             Outbox out;
             switch (judgement.verdict)
             {
                 case Verdict::kMove:
+                {
                     if (!table->rules->Apply(seatNumber, judgement.move, out))
                         break;
                     if (!judgement.reason.empty())
@@ -970,8 +972,13 @@ namespace tablehost
                     // A move within the table's clock (a bet) leaves that clock running.
                     if (clockRuns && table->rules->TableClock())
                         return Route(server, *table, out);
+                    // So does a move of another seat that leaves the turn where it was (a call,
+                    // a look, an acknowledgement): starting the clock again would let one
+                    // player hold another's turn open for as long as they keep sending.
+                    const bool turnKept = seatNumber != turnBefore && table->rules->TurnSeat() == turnBefore;
                     seat.timeOuts = 0;
-                    ++table->moves;
+                    if (!turnKept)
+                        ++table->moves;
                     Route(server, *table, out);
                     if (table->dealPending && PlayersReady(*table))
                         return DealHand(server, *table);
@@ -979,7 +986,10 @@ namespace tablehost
                     // settlement) is told, and settles nothing again.
                     if (table->stage != Stage::kPlaying)
                         return;
+                    if (turnKept && !table->rules->HandOver())
+                        return;
                     return AfterMove(server, *table);
+                }
                 case Verdict::kAutoPlayOn:
                 case Verdict::kAutoPlayOff:
                     seat.autoPlay = judgement.verdict == Verdict::kAutoPlayOn;

@@ -1,0 +1,155 @@
+// The table host's turn clock against a seat that keeps sending moves which leave the turn
+// where it is (a call or a look at another seat's turn): the clock of the seat to act runs on,
+// on the host's virtual clock, with rules of the test's own.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
+#include "Tools/LocalPlatform/TableHost/TableHost.h"
+#include "Tools/LocalPlatform/TableHost/Tests/Support/VirtualServer.h"
+
+namespace turn_clock_tests
+{
+    constexpr int32_t kUser = 100001;
+    constexpr int32_t kLogin = 15000, kJoin = 15001, kTable = 15004;
+    constexpr int32_t kTableCode = 5004;
+    constexpr int kConnection = 1;
+    constexpr int kPlayerSeat = 1, kBotSeat = 2;
+    constexpr double kBotDelay = 1.0;
+    constexpr double kNoteEvery = 0.4;  // shorter than the bot's think time
+    constexpr double kStep = 0.05;
+    constexpr int32_t kNote = 1, kBotPlay = 2;
+
+    const char* const kCatalogue =
+        "{\"tables\":[{\"entry\":1,\"messageGame\":1,\"rules\":\"turns\",\"name\":\"t\",\"seats\":2,\"turnSeconds\":15,"
+        "\"bots\":[\"a\",\"b\"],\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},"
+        "{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000}]}]}";
+
+    // Two seats: the bot's turn first; the player may send notes at any time (they change no
+    // turn); the bot's one play ends the hand.
+    class TurnRules final : public tablehost::TableRules
+    {
+    public:
+        int SeatCount() const override { return 2; }
+        std::vector<int32_t> Codes() const override { return {kTableCode}; }
+        void Deal(tablehost::DealRandom&, tablehost::Outbox& out) override
+        {
+            dealt = true;
+            out.push_back({kPlayerSeat, kTableCode, "dealt", false});
+        }
+        int TurnSeat() const override { return botPlayed ? 0 : kBotSeat; }
+        bool HandOver() const override { return botPlayed; }
+        tablehost::Judgement Judge(int, int32_t, const std::string& body) const override
+        {
+            tablehost::Judgement j;
+            if (body == "note")
+            {
+                j.verdict = tablehost::Verdict::kMove;
+                j.move.kind = kNote;
+            }
+            return j;
+        }
+        bool Apply(int, const tablehost::TableMove& move, tablehost::Outbox&) override
+        {
+            notes += move.kind == kNote ? 1 : 0;
+            botPlayed = botPlayed || move.kind == kBotPlay;
+            return true;
+        }
+        tablehost::TableMove BotMove(int) const override { return {kBotPlay, {}}; }
+        std::vector<int64_t> Settle() const override { return {0, 0}; }
+        void EndHand(const std::vector<int64_t>&, int64_t, tablehost::Outbox&) override {}
+        void ToWaiting(tablehost::Outbox&) override {}
+        void SetAutoPlay(int, bool, tablehost::Outbox&) override {}
+        void Snapshot(int, tablehost::Outbox&) const override {}
+        void Refuse(int, const tablehost::Judgement&, tablehost::Outbox&) const override {}
+        std::string DealSummary() const override { return ""; }
+
+        bool dealt = false;
+        bool botPlayed = false;
+        int notes = 0;
+    };
+
+    TurnRules* g_Rules = nullptr;  // the table's rules, once the host made them
+
+    std::unique_ptr<tablehost::TableRules> MakeTurnRules(const tablehost::TableGame&)
+    {
+        auto rules = std::make_unique<TurnRules>();
+        g_Rules = rules.get();
+        return rules;
+    }
+    bool TurnRulesSuit(const tablehost::TableGame&, std::string*) { return true; }
+
+    class OneAccount final : public tablehost::TableAccounts
+    {
+    public:
+        bool FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const override
+        {
+            if (userId != kUser)
+                return false;
+            *account = "player";
+            *playerJson = "{\"UserId\":" + std::to_string(kUser) + ",\"Nickname\":\"p\",\"Coins\":50000}";
+            return true;
+        }
+        bool ApplyCoins(std::vector<CoinChange>* changes) override
+        {
+            for (CoinChange& c : *changes)
+                c.after = 50000 + c.delta;
+            return true;
+        }
+    };
+
+    loopback::Frame FrameOf(int32_t msgId, const std::string& body)
+    {
+        loopback::Frame frame;
+        frame.connection = kConnection;
+        frame.msgId = msgId;
+        frame.userId = kUser;
+        frame.version = wire::kProtocolVersion;
+        frame.body = body;
+        frame.checksumValid = true;
+        return frame;
+    }
+
+    TEST(TableHostTurnClockTest, AnotherSeatsMovesThatKeepTheTurnLeaveItsClockRunning)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(kCatalogue, &catalogue, &error)) << error;
+        const std::vector<tablehost::RulesKind> kinds = {{"turns", &MakeTurnRules, &TurnRulesSuit}};
+        OneAccount accounts;
+        tablehost::TableHostOptions options;
+        options.botDelay = kBotDelay;
+        options.log = [](const std::string&) {};
+        g_Rules = nullptr;
+        tablehost::TableHost host(catalogue, kinds, accounts, options);
+        virtual_server::VirtualServer server(host);
+        server.Open(kConnection);
+        server.Receive(FrameOf(kLogin, "{}"));
+        server.Receive(FrameOf(kJoin, "{\"level\":0,\"mode\":1,\"extra\":-1}"));
+        for (double waited = 0.0; waited < 30.0 && (g_Rules == nullptr || !g_Rules->dealt); waited += kStep)
+            server.Advance(kStep);
+        ASSERT_TRUE(g_Rules != nullptr && g_Rules->dealt);
+
+        // Notes every 0.4 s for three times the bot's think time: the bot still plays once its
+        // think time from the deal has passed.
+        const double dealtAt = server.Now();
+        double playedAt = -1.0;
+        for (double next = dealtAt; server.Now() < dealtAt + 3.0 * kBotDelay;)
+        {
+            if (server.Now() >= next && !g_Rules->botPlayed)
+            {
+                server.Receive(FrameOf(kTable, "note"));
+                next += kNoteEvery;
+            }
+            server.Advance(kStep);
+            if (playedAt < 0.0 && g_Rules->botPlayed)
+                playedAt = server.Now();
+        }
+        EXPECT_GT(g_Rules->notes, 1) << "the notes reached the rules";
+        ASSERT_GE(playedAt, 0.0) << "the notes held the bot's turn open";
+        EXPECT_LE(playedAt - dealtAt, kBotDelay + kStep + 1e-9);
+    }
+}
