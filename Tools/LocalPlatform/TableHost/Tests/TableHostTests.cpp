@@ -743,7 +743,7 @@ namespace table_host_tests
     // run's long one; here a short one over a long catalogue clock).
     TEST_F(TableHostTest, TwoTimeOutsInARowPutTheSeatInAutomaticPlayToldToEveryone)
     {
-        for (const std::pair<double, double> clocks : {std::pair<double, double>{0.3, 0.0}, std::pair<double, double>{30.0, 0.3}})
+        for (const std::pair<double, double>& clocks : {std::pair<double, double>{0.3, 0.0}, std::pair<double, double>{30.0, 0.3}})
         {
         SCOPED_TRACE(clocks.second);
         tablehost::TableHostOptions options = QuickOptions();
@@ -1326,7 +1326,9 @@ namespace table_host_tests
                 ASSERT_EQ(notice.msgId, kNotice) << k.msgId << " " << k.body;
                 EXPECT_STREQ(Json(notice.body)["Text"].GetString(), k.notice) << k.msgId << " " << k.body;
                 if (!atTable)
+                {
                     EXPECT_EQ(k.sender->client.Next(kQuiet).msgId, 0) << k.body;
+                }
                 EXPECT_EQ(rig->Host().Refusals(), refused + 1) << k.body;
                 EXPECT_EQ(record(), before) << k.msgId << " " << k.body;
             }
