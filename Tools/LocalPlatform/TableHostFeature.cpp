@@ -11,6 +11,7 @@
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
+#include "Tools/LocalPlatform/Games/TwoDeck/TwoDeckTable.h"
 #include "Tools/LocalPlatform/Registry.h"
 #include "Tools/LocalPlatform/TableHost/TableHost.h"
 
@@ -37,6 +38,7 @@ namespace localplatform
             {"mahjong136-e", &mj136host::MakeMahjong136Kind<6>, &mj136host::Mahjong136Suits},
             {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits},
             {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
+            {"twodeck", &twodeckhost::MakeTwoDeckTable, &twodeckhost::TwoDeckSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts
