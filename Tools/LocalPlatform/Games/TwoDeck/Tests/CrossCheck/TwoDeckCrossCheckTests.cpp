@@ -8,6 +8,8 @@
 // sides; the host's library never links the game's.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/SharedConfig.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
@@ -28,6 +33,7 @@ namespace two_deck_cross_check_tests
     using game::twodeck::TwoDeckRules;
     using game::twodeck::TwoDeckTableView;
     using quorax::Array;
+    using quorax::New;
     using quorax::Ref;
     namespace host = twodeckhost;
     using ClientRecord = game::twodeck::TableRecord;
@@ -139,9 +145,28 @@ namespace two_deck_cross_check_tests
             rules = New<CrossCheckRules>();
             rules->set_View(view);
             TwoDeckRules::SetCurrent(rules);
+            // The four players by their places; scores apply at rate 1.
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            for (int32_t i = 0; i < host::kSeats; ++i)
+            {
+                Ref<game::PlayerInfo> player = New<game::PlayerInfo>();
+                player->Place = i;
+                player->UserId = 100 + i;
+                api->players->Add(player);
+            }
+            Ref<game::TableConfig> config = New<game::TableConfig>();
+            config->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+            config->levelRecords->at(0) = New<game::LevelRecord>();
+            config->levelRecords->at(0)->rate = 1;
+            api->tableConfig = config;
         }
         void TearDown() override
         {
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            api->myPlayer = nullptr;
+            api->tableConfig = nullptr;
             TwoDeckRules::SetCurrent(nullptr);
             rules = nullptr;
             view = nullptr;
@@ -227,6 +252,7 @@ namespace two_deck_cross_check_tests
             ASSERT_NE(own, nullptr) << where;
             rules->record = ClientOf(own->body);
             rules->mySeatValue = seat;
+            game::RequestApi::get_Instance()->myPlayer = game::RequestApi::get_Instance()->players->get_Item(seat - 1);
             s_Outcome = 0;
             rules->OnHandResult();
             EXPECT_EQ(s_Outcome, (int32_t)table.OutcomeOf()) << where;
@@ -242,6 +268,7 @@ namespace two_deck_cross_check_tests
 
     TEST_F(TwoDeckCrossCheckTest, WholeHandsReadAsTheHostWroteThemAndTheClientsRecordsAreTaken)
     {
+        constexpr int32_t kOpeningBids[] = {100, 80, 60, 40};
         for (uint64_t seed = 1; seed <= 6; ++seed)
         {
             const std::string hand = "seed " + std::to_string(seed);
@@ -253,7 +280,10 @@ namespace two_deck_cross_check_tests
             for (int step = 0; !table.HandOver() && step < 2000; ++step)
             {
                 const int seat = table.TurnSeat();
-                const tablehost::TableMove move = table.BotMove(seat);
+                tablehost::TableMove move = table.BotMove(seat);
+                // The hand's opening call at bids of each multiplier (1, 2 and 4) and on either side of its marks; the bots pass under it.
+                if (move.kind == host::kBidMove && table.Bid() == 0)
+                    move.values = {kOpeningBids[seed % std::size(kOpeningBids)]};
                 const std::string where = hand + " step " + std::to_string(step);
                 SendAsTheClient(seat, move, where);
                 out.clear();
