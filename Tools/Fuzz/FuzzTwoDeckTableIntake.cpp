@@ -45,8 +45,10 @@ namespace
         for (int s = 1; s <= kSeats; ++s)
             for (int k : t.HandOf(s))
                 ++held[(size_t)k];
-        for (int k : t.Kitty())
-            ++held[(size_t)k];
+        // While the declarer buries, the kitty is in its hand.
+        if (t.PhaseNow() != kBurialPhase)
+            for (int k : t.Kitty())
+                ++held[(size_t)k];
         for (int n : held)
             if (n > kPackCards / kKinds)
                 fuzz::Fail("a card held more often than the packs hold it");

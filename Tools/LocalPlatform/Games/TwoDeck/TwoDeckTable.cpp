@@ -456,6 +456,9 @@ namespace twodeckhost
             }
             case kConcedeMove:
             {
+                // Conceded while burying: the kitty goes back out of the declarer's hand.
+                if (m_Phase == kBurialPhase)
+                    m_Hands[seat - 1] = Without(HandOf(seat), m_Kitty);
                 m_Conceded = true;
                 m_Phase = kOverPhase;
                 m_Turn = 0;

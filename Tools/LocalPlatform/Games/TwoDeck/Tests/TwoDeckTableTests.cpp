@@ -420,6 +420,27 @@ namespace two_deck_table_tests
         }
     }
 
+    TEST_F(TwoDeckTableTest, AConcessionWhileBuryingPutsTheKittyBackOutOfTheDeclarersHand)
+    {
+        std::vector<int> pack;
+        for (int k = 0; k < kPackCards; ++k)
+            pack.push_back(k % kKinds);
+        table.DealCards(pack, 1, out);
+        const Kinds hand = table.HandOf(1);
+        ASSERT_TRUE(Call(1, 90));
+        for (int seat = 2; seat <= kSeats; ++seat)
+            ASSERT_TRUE(Call(seat, kPass));
+        ASSERT_TRUE(table.Apply(1, {kTrumpMove, {2}}, out));
+        ASSERT_EQ(table.PhaseNow(), kBurialPhase);
+        ASSERT_TRUE(table.Apply(1, {kConcedeMove, {}}, out));
+        EXPECT_EQ(table.HandOf(1), hand);
+        EXPECT_EQ(table.Kitty().size(), (size_t)kKittyCards);
+        EXPECT_EQ(table.Settle(), (std::vector<int64_t>{-3, 1, 1, 1}));
+        // Nothing more is taken once the hand is over.
+        EXPECT_FALSE(table.Apply(1, {kConcedeMove, {}}, out));
+        EXPECT_FALSE(Call(2, 60));
+    }
+
     TEST_F(TwoDeckTableTest, RefusedRecordsChangeNothingAndAnswerTheSenderAlone)
     {
         const std::vector<Kinds> hands = {{C(2, 5), C(2, 9), C(3, 3)}, {C(2, 3), C(3, 4), C(3, 5)}, {C(3, 6), C(3, 7), C(3, 8)}, {C(4, 3), C(4, 4), C(4, 5)}};

@@ -28,6 +28,7 @@ namespace two_deck_host_table_tests
     constexpr double kWait = 10.0;
     constexpr int64_t kStake = 10;
     constexpr int kTurnsTaken = 3;
+    constexpr int32_t kPassBid = 255;  // a pass leaves the auction
 
     std::string Catalogue()
     {
@@ -68,7 +69,7 @@ namespace two_deck_host_table_tests
         const int64_t before = CoinsOf(rig.Accounts(), kPlayer1);
         client->Send(kJoin, "{\"level\":0,\"mode\":6,\"extra\":-1}", kPlayer1);
 
-        int mySeat = 0, turns = 0, notices = 0, deals = 0;
+        int mySeat = 0, turns = 0, accepted = 0, plays = 0, notices = 0, deals = 0;
         bool refusalSent = false;
         for (double end = host_rig::Now() + 30.0; host_rig::Now() < end && turns < kTurnsTaken;)
         {
@@ -108,7 +109,7 @@ namespace two_deck_host_table_tests
                         client->Send(kTable, Text(r), kPlayer1);
                         continue;
                     }
-                    r.bids[mySeat - 1] = kPass;
+                    r.bids[mySeat - 1] = kPassBid;
                     break;
                 case kTrumpRecord: r.trumpSuit = 1; break;
                 case kBurialRecord: r.kitty.assign(hand.end() - 8, hand.end()); break;
@@ -125,14 +126,18 @@ namespace two_deck_host_table_tests
                             card = c;
                     r.actorSeat = mySeat;
                     r.actorCards = {card};
+                    ++plays;
                     break;
                 }
                 default: continue;
             }
             client->Send(kTable, Text(r), kPlayer1);
             ++turns;
+            ++accepted;
         }
         ASSERT_EQ(turns, kTurnsTaken) << "the player's turns did not come";
+        EXPECT_GE(plays, 1) << "no card of the player's was played";
+        EXPECT_GE(accepted, 2);
         ASSERT_GE(deals, 1);
         ASSERT_TRUE(refusalSent) << "the player's bidding turn did not come";
         EXPECT_EQ(1, notices);
