@@ -183,7 +183,7 @@ namespace hall_feature_tests
             {"\"MessageGameId\": 4", "\"MessageGameId\": 7", "MessageGameId is not the room's gameId"},
             {"\"stake\": 200,", "\"stake\": -200,", "\"stake\""},
             {"\"maxCoins\": 100000", "\"maxCoins\": 0", "\"maxCoins\""},
-            {"\"seats\": 4", "\"seats\": \"4\"", "\"seats\""},
+            {"\"seats\": 5", "\"seats\": \"5\"", "\"seats\""},
             {"\"100001\": 2", "\"100001\": 7", "not one the hall knows"},
             {"\"perDay\": 3", "\"perDay\": 0", "\"perDay\""},
             {"\"id\": \"m2\"", "\"id\": \"m1\"", "listed twice"},
