@@ -38,6 +38,7 @@ namespace two_deck_cross_check_tests
     namespace host = twodeckhost;
     using ClientRecord = game::twodeck::TableRecord;
 
+    constexpr int32_t kStake = 10;  // the level's coins a unit
     std::vector<std::string> s_Sent;  // the client's sent records, as Base64 texts
     int32_t s_Outcome = 0;
 
@@ -145,7 +146,7 @@ namespace two_deck_cross_check_tests
             rules = New<CrossCheckRules>();
             rules->set_View(view);
             TwoDeckRules::SetCurrent(rules);
-            // The four players by their places; scores apply at rate 1.
+            // The four players by their places; scores apply at the level's stake.
             Ref<game::RequestApi> api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             for (int32_t i = 0; i < host::kSeats; ++i)
@@ -158,7 +159,7 @@ namespace two_deck_cross_check_tests
             Ref<game::TableConfig> config = New<game::TableConfig>();
             config->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
             config->levelRecords->at(0) = New<game::LevelRecord>();
-            config->levelRecords->at(0)->rate = 1;
+            config->levelRecords->at(0)->rate = kStake;
             api->tableConfig = config;
         }
         void TearDown() override
@@ -254,11 +255,19 @@ namespace two_deck_cross_check_tests
             rules->mySeatValue = seat;
             game::RequestApi::get_Instance()->myPlayer = game::RequestApi::get_Instance()->players->get_Item(seat - 1);
             s_Outcome = 0;
+            Ref<game::RequestApi::PlayerList> players = game::RequestApi::get_Instance()->players;
+            std::vector<int64_t> coins;
+            for (int32_t i = 0; i < host::kSeats; ++i)
+                coins.push_back(players->get_Item(i)->Coins);
             rules->OnHandResult();
             EXPECT_EQ(s_Outcome, (int32_t)table.OutcomeOf()) << where;
+            // Each seat's score and the coins the client shows it win or lose: the host's settlement.
             const std::vector<int64_t> units = table.Settle();
             for (int s = 1; s <= host::kSeats; ++s)
+            {
                 EXPECT_EQ(rules->dealTotals->at(rules->SeatToView(s) - 1), units[(size_t)s - 1]) << where << " seat " << s;
+                EXPECT_EQ(players->get_Item(s - 1)->Coins - coins[(size_t)s - 1], units[(size_t)s - 1] * kStake) << where << " seat " << s;
+            }
         }
 
         host::TwoDeckTable table;
