@@ -724,11 +724,8 @@ namespace twodeckhost
     }
 
     // [SECTION] Automatic play, returning seats and refusals
-    void TwoDeckTable::SetAutoPlay(int seat, bool on, tablehost::Outbox&)
-    {
-        if (seat >= 1 && seat <= kSeats)
-            m_AutoPlay[seat - 1] = on;
-    }
+    // The bot plays a seat in automatic play as it plays any other; the record has no mark of it.
+    void TwoDeckTable::SetAutoPlay(int, bool, tablehost::Outbox&) {}
 
     void TwoDeckTable::Snapshot(int seat, tablehost::Outbox& out) const
     {

@@ -154,7 +154,6 @@ namespace twodeckhost
         std::vector<int> m_ActorCards;
         std::vector<int> m_LastWinnerCards;
         int m_Bids[kSeats] = {};
-        bool m_AutoPlay[kSeats] = {};
         Phase m_Phase = kWaitingPhase;
         uint8_t m_LastType = kSeatSyncRecord;
         int m_Turn = 0;

@@ -198,6 +198,15 @@ namespace two_deck_table_tests
                 r.trumpSuit = (uint8_t)value;
             return shedhost::EncodeRecordText(WriteTable(r));
         }
+        // The record's played cards counted past the 108 its list holds.
+        static std::string CountPast(const std::string& text)
+        {
+            std::string bytes;
+            shedhost::DecodeRecordText(text, &bytes);
+            constexpr size_t kActorCountAt = 8 + kListCapacity * 4;
+            bytes[kActorCountAt] = (char)(kListCapacity + 1);
+            return shedhost::EncodeRecordText(bytes);
+        }
         std::string State() const
         {
             std::string all;
@@ -464,6 +473,7 @@ namespace two_deck_table_tests
             {"a record type no seat sends", 2, Sent(2, kRevealRecord)},
             {"not Base64", 2, "not a record!"},
             {"a record of another length", 2, shedhost::EncodeRecordText(std::string(100, '\0'))},
+            {"a card count past the list's capacity", 2, CountPast(Sent(2, kPlayRecord, {C(2, 3)}))},
         };
         for (const Case& c : cases)
         {
