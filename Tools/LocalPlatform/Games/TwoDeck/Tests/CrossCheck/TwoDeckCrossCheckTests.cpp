@@ -339,6 +339,54 @@ namespace two_deck_cross_check_tests
         EXPECT_EQ(table.Settle(), (std::vector<int64_t>{1, 1, -3, 1}));
     }
 
+    // Follows of every kind drawn from the hand: what the host takes the client's play check takes.
+    TEST_F(TwoDeckCrossCheckTest, EveryFollowTheHostTakesTheClientsPlayCheckTakes)
+    {
+        int compared = 0, refusedByBoth = 0;
+        for (uint64_t seed = 1; seed <= 8; ++seed)
+        {
+            tablehost::DealRandom random(seed), draws(seed * 977);
+            tablehost::Outbox out;
+            table.Deal(random, out);
+            for (int step = 0; !table.HandOver() && step < 2000; ++step)
+            {
+                const int seat = table.TurnSeat();
+                const tablehost::TableMove move = table.BotMove(seat);
+                if (move.kind == host::kPlayMove && table.TrickOf(seat).empty() && !table.Lead().empty() && table.Lead().size() < 6)
+                {
+                    Hold(seat);
+                    std::vector<int> hand = table.HandOf(seat);
+                    for (int t = 0; t < 12 && hand.size() >= table.Lead().size(); ++t)
+                    {
+                        std::vector<int> pool = hand, chosen;
+                        while (chosen.size() < table.Lead().size())
+                        {
+                            const size_t at = draws.Below((uint32_t)pool.size());
+                            chosen.push_back(pool[at]);
+                            pool.erase(pool.begin() + (long)at);
+                        }
+                        const std::vector<int32_t> values(chosen.begin(), chosen.end());
+                        tablehost::TableMove play{host::kPlayMove, values};
+                        tablehost::Outbox scratch;
+                        host::TwoDeckTable copy = table;
+                        const bool hostTakes = copy.Apply(seat, play, scratch);
+                        const bool clientTakes = rules->CanPlay(seat - 1, ClientCards(values));
+                        ++compared;
+                        refusedByBoth += !hostTakes && !clientTakes ? 1 : 0;
+                        if (hostTakes)
+                            EXPECT_TRUE(clientTakes) << "seed " << seed << " step " << step;
+                        else
+                            EXPECT_FALSE(clientTakes) << "seed " << seed << " step " << step << " the client takes what the host refuses";
+                    }
+                }
+                out.clear();
+                ASSERT_TRUE(table.Apply(seat, move, out));
+            }
+        }
+        EXPECT_GT(refusedByBoth, 0);
+        EXPECT_GT(compared, refusedByBoth);
+    }
+
     // A follow that skips the led suit is refused by both sides.
     TEST_F(TwoDeckCrossCheckTest, AFollowThatSkipsTheLedSuitIsRefusedByBothSides)
     {
