@@ -19,6 +19,11 @@ namespace twodeckhost
         constexpr int kFirstPointStep = 40;
         constexpr int kSecondPointStep = 80;
         constexpr int kConcessionLoss = 1;
+        // The bid's multiplier: below kDoubleMark, below kConcedeMark, from it.
+        constexpr int kLowBidTimes = 4, kMiddleBidTimes = 2, kHighBidTimes = 1;
+        // A result's units against the multiplier: the opponents at none or past the bid by 80,
+        // under 40 or past it by 40, else.
+        constexpr int kCleanTimes = 4, kNearTimes = 2;
         constexpr int kKittyTimes = 2;
         constexpr int kKittyTimesAfterPair = 4;
         constexpr int kBotBid = 100;
@@ -179,7 +184,7 @@ namespace twodeckhost
         }
     }
 
-    int TwoDeckTable::Multiplier(int bid) { return bid < kDoubleMark ? 4 : bid < kConcedeMark ? 2 : 1; }
+    int TwoDeckTable::Multiplier(int bid) { return bid < kDoubleMark ? kLowBidTimes : bid < kConcedeMark ? kMiddleBidTimes : kHighBidTimes; }
 
     // [SECTION] The deal and the auction
     void TwoDeckTable::Deal(tablehost::DealRandom& random, tablehost::Outbox& out)
@@ -589,7 +594,8 @@ namespace twodeckhost
             for (int k : hand)
                 if (GroupOf(k, m_Trump) != kTrumpGroup)
                     side.push_back(k);
-            const Part pairForm{0, 1, 2};
+            constexpr int kPairSize = 2;
+            const Part pairForm{0, 1, kPairSize};
             const std::vector<int> pair = TakeForm(side, {pairForm}, m_Trump, true);
             if (!pair.empty())
                 chosen = pair;
@@ -696,11 +702,11 @@ namespace twodeckhost
         switch (OutcomeOf())
         {
             case kConceded: won = -kConcessionLoss; break;
-            case kMadeClean: won = 4 * o; break;
-            case kMadeUnder40: won = 2 * o; break;
+            case kMadeClean: won = kCleanTimes * o; break;
+            case kMadeUnder40: won = kNearTimes * o; break;
             case kMadeFrom40: won = o; break;
-            case kBrokenBy80: won = -4 * o; break;
-            case kBrokenBy40: won = -2 * o; break;
+            case kBrokenBy80: won = -kCleanTimes * o; break;
+            case kBrokenBy40: won = -kNearTimes * o; break;
             case kBrokenUnder40: won = -o; break;
         }
         for (int s = 1; s <= kSeats; ++s)

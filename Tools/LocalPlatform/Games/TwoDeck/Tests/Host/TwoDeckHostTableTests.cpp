@@ -94,9 +94,14 @@ namespace two_deck_host_table_tests
             const std::vector<WireCard>& hand = r.seats[mySeat - 1].hand;
             ASSERT_FALSE(hand.empty());
             for (size_t s = 0; s < (size_t)kRecordSeats; ++s)
-                if ((int)s + 1 != mySeat)
-                    for (const WireCard& c : r.seats[s].hand)
-                        EXPECT_EQ(c.suit, 0) << "another seat's card shown";
+            {
+                if ((int)s + 1 == mySeat)
+                    continue;
+                for (const WireCard& c : r.seats[s].hand)
+                {
+                    EXPECT_EQ(c.suit, 0) << "another seat's card shown";
+                }
+            }
             switch (r.recordType)
             {
                 case kDealRecord:
