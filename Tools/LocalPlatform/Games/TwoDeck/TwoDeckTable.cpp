@@ -764,7 +764,8 @@ namespace twodeckhost
         r.trumpSuit = (uint8_t)m_Trump;
         r.declarerSeat = (uint8_t)m_Declarer;
         r.recordType = type;
-        r.turnSeat = (uint8_t)TurnSeat();
+        // The last trick's record names its winner still, as every finished trick's does.
+        r.turnSeat = (uint8_t)m_Turn;
         r.firstBidSeat = (uint8_t)m_FirstBidder;
         r.attackerPoints = m_Points;
         const bool over = m_Phase == kOverPhase || m_Phase == kWaitingPhase;

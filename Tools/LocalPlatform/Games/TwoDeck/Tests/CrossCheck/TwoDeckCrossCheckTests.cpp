@@ -4,8 +4,9 @@
 // sent by the client's own senders (bid, trump, kitty, play, concession) from the host's record
 // of that seat and judged by the host as the same move; the client's play check takes every
 // play the host took; and the client's hand result over the host's last record shows the
-// host's outcome and scores every seat as the host settles it. This program alone links both
-// sides; the host's library never links the game's.
+// host's outcome and scores every seat as the host settles it; every record passes the
+// client's intake checks. This program alone links both sides; the host's library never links
+// the game's.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <algorithm>
@@ -98,6 +99,9 @@ namespace two_deck_cross_check_tests
         ASSERT_TRUE(shedhost::DecodeRecordText(o.body, &bytes) && host::ReadTable(bytes, &h)) << where;
         ASSERT_EQ(bytes.size(), (size_t)game::records::LayoutOf<ClientRecord>::kSize) << where;
         const ClientRecord c = ClientOf(o.body);
+        // The client's intake takes it (it drops a record it finds out of its bounds).
+        const Ref<System::String> fault = TwoDeckRules::CheckRecord(c);
+        EXPECT_EQ(fault.Get(), nullptr) << where << ": " << (fault.Get() != nullptr ? quorax_test::Utf8(fault) : std::string());
         EXPECT_EQ(c.recordType, h.recordType) << where;
         EXPECT_EQ(c.playerCount, h.playerCount) << where;
         EXPECT_EQ(c.ruleFlag, h.ruleFlag) << where;
