@@ -19,11 +19,12 @@ namespace twodeckhost
         constexpr int kFirstPointStep = 40;
         constexpr int kSecondPointStep = 80;
         constexpr int kConcessionLoss = 1;
+        constexpr int kRoomConcessionLoss = 2;
         // The bid's multiplier: below kDoubleMark, below kConcedeMark, from it.
         constexpr int kLowBidTimes = 4, kMiddleBidTimes = 2, kHighBidTimes = 1;
         // A result's units against the multiplier: the opponents at none or past the bid by 80,
         // under 40 or past it by 40, else.
-        constexpr int kCleanTimes = 4, kNearTimes = 2;
+        constexpr int kCleanTimes = 4, kNearTimes = 2, kFarTimes = 1;
         constexpr int kKittyTimes = 2;
         constexpr int kKittyTimesAfterPair = 4;
         constexpr int kBotBid = 100;
@@ -167,7 +168,33 @@ namespace twodeckhost
         }
     }
 
-    TwoDeckTable::TwoDeckTable() = default;
+    TwoDeckTable::TwoDeckTable(bool roomSteps) : m_RoomSteps(roomSteps) {}
+
+    bool TwoDeckTable::RoomSteps(const std::string& optionText)
+    {
+        constexpr size_t kFirstDigit = 1, kDigits = 4;
+        if (optionText.size() < kFirstDigit + kDigits)
+            return false;
+        for (size_t i = kFirstDigit; i < kFirstDigit + kDigits; ++i)
+            if (optionText[i] < '0' || optionText[i] > '9')
+                return false;
+        return optionText[kFirstDigit] != '0';
+    }
+
+    int TwoDeckTable::ScoreSteps(int points, int bid)
+    {
+        constexpr int kRoundTens = 10;
+        if (bid <= 0)
+            return 0;
+        const int past = points - bid;
+        if (past < bid / 2)
+            return 0;
+        const int whole = past / bid, rest = past - whole * bid;
+        if (rest < 1)
+            return 2 * whole;
+        const int half = bid % kRoundTens == 0 ? bid / 2 : (bid + kBidStep) / 2;
+        return 2 * whole + rest / half;
+    }
 
     int TwoDeckTable::TurnSeat() const
     {
@@ -687,6 +714,8 @@ namespace twodeckhost
         if (m_Conceded)
             return kConceded;
         const int g = m_Points, h = m_Bid;
+        if (m_RoomSteps)
+            return g < h ? kMadeFrom40 : kBrokenUnder40;
         if (g < h)
             return g == 0 ? kMadeClean : g < kFirstPointStep ? kMadeUnder40 : kMadeFrom40;
         return g >= h + kSecondPointStep ? kBrokenBy80 : g >= h + kFirstPointStep ? kBrokenBy40 : kBrokenUnder40;
@@ -699,16 +728,27 @@ namespace twodeckhost
             return units;
         const int o = Multiplier(m_Bid);
         int won = 0;  // what the declarer wins from each other seat, negative when it loses
-        switch (OutcomeOf())
+        const int g = m_Points;
+        if (m_RoomSteps)
         {
-            case kConceded: won = -kConcessionLoss; break;
-            case kMadeClean: won = kCleanTimes * o; break;
-            case kMadeUnder40: won = kNearTimes * o; break;
-            case kMadeFrom40: won = o; break;
-            case kBrokenBy80: won = -kCleanTimes * o; break;
-            case kBrokenBy40: won = -kNearTimes * o; break;
-            case kBrokenUnder40: won = -o; break;
+            if (m_Conceded)
+                won = -kRoomConcessionLoss;
+            else if (g < m_Bid)
+                won = (g == 0 ? kCleanTimes : g < kFirstPointStep ? kNearTimes : kFarTimes) * o;
+            else
+                won = -o * (1 + ScoreSteps(g, m_Bid));
         }
+        else
+            switch (OutcomeOf())
+            {
+                case kConceded: won = -kConcessionLoss; break;
+                case kMadeClean: won = kCleanTimes * o; break;
+                case kMadeUnder40: won = kNearTimes * o; break;
+                case kMadeFrom40: won = o; break;
+                case kBrokenBy80: won = -kCleanTimes * o; break;
+                case kBrokenBy40: won = -kNearTimes * o; break;
+                case kBrokenUnder40: won = -o; break;
+            }
         for (int s = 1; s <= kSeats; ++s)
             units[(size_t)s - 1] = s == m_Declarer ? (int64_t)won * (kSeats - 1) : -won;
         return units;
@@ -803,7 +843,10 @@ namespace twodeckhost
     }
 
     // [SECTION] The kind
-    std::unique_ptr<tablehost::TableRules> MakeTwoDeckTable(const tablehost::TableGame&) { return std::make_unique<TwoDeckTable>(); }
+    std::unique_ptr<tablehost::TableRules> MakeTwoDeckTable(const tablehost::TableGame& game)
+    {
+        return std::make_unique<TwoDeckTable>(TwoDeckTable::RoomSteps(game.optionText));
+    }
 
     bool TwoDeckSuits(const tablehost::TableGame& game, std::string* why)
     {

@@ -19,6 +19,9 @@
 //     4o, 2o or o from each other seat for g = 0, below 40, from 40; broken it loses o, 2o
 //     from h + 40, 4o from h + 80; a concession loses 1. The record's rule flag is 1 (the
 //     four-seat table's lower mark) and no bonus counts are dealt.
+//   - A room whose option text has digits at characters 1-4, the first not 0, scores by the
+//     room's steps: a made contract as above, a broken one loses o for each step
+//     (1 + ScoreSteps), a concession 2; the client reads the same digits of the room's text.
 //   - Each seat sees its own hand; another seat's cards travel face down, marked as trumps
 //     where they are (the client shows each seat's trump count); the kitty face down but to
 //     the declarer, and to all once the hand is over. Tricks in play are open.
@@ -87,7 +90,8 @@ namespace twodeckhost
     class TwoDeckTable final : public tablehost::TableRules
     {
     public:
-        TwoDeckTable();
+        // `roomSteps`: a room's table scoring by the room's steps.
+        explicit TwoDeckTable(bool roomSteps = false);
 
         int SeatCount() const override { return kSeats; }
         std::vector<int32_t> Codes() const override { return {kTableMessageCode}; }
@@ -133,6 +137,11 @@ namespace twodeckhost
         int Deals() const { return m_Deals; }
         Outcome OutcomeOf() const;
         static int Multiplier(int bid);
+        // Whole steps of the opponents' points past the bid: 0 under half a bid past it, then two
+        // a bid and one for each (rounded up) half bid more.
+        static int ScoreSteps(int points, int bid);
+        // A room's option text asks for the room's steps.
+        static bool RoomSteps(const std::string& optionText);
 
     private:
         // The move's refusal index, or -1 when the seat may make it.
@@ -170,6 +179,7 @@ namespace twodeckhost
         int m_Tricks = 0;
         int m_Deals = 0;
         bool m_Conceded = false;
+        bool m_RoomSteps = false;
         tablehost::DealRandom m_Redeal{0};
     };
 

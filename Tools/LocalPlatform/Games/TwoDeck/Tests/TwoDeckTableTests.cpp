@@ -429,6 +429,68 @@ namespace two_deck_table_tests
         }
     }
 
+    TEST(TwoDeckRoomStepsTest, ARoomsStepsCountWholeBidsAndHalfBidsPastTheBid)
+    {
+        struct Case
+        {
+            int points, bid, steps;
+        };
+        const Case cases[] = {
+            {100, 60, 1}, {120, 60, 2}, {85, 60, 0}, {95, 55, 1}, {125, 80, 1}, {80, 80, 0}, {160, 80, 2}, {200, 80, 3}, {119, 80, 0},
+            {129, 65, 1},  // half of an odd bid rounds up: 64 past it is one half step of 35, not two of 32
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(TwoDeckTable::ScoreSteps(c.points, c.bid), c.steps) << c.points << " over " << c.bid;
+        struct Text
+        {
+            const char* text;
+            bool steps;
+        };
+        const Text texts[] = {{"01000", true}, {"00000", false}, {"0900", false}, {"", false}, {"0a000", false}, {"01x00", false}, {"12345", true}};
+        for (const Text& t : texts)
+            EXPECT_EQ(TwoDeckTable::RoomSteps(t.text), t.steps) << t.text;
+    }
+
+    TEST(TwoDeckRoomStepsTest, ARoomsTableScoresABrokenContractByItsSteps)
+    {
+        struct Case
+        {
+            int bid, points;
+            Outcome outcome;
+            int64_t declarer, other;
+        };
+        // A bid of 80 carries the multiplier 1 at this table (its lower mark, 75), 60 and 65 carry 2.
+        const Case cases[] = {
+            {80, 125, kBrokenUnder40, -6, 2}, {80, 80, kBrokenUnder40, -3, 1}, {80, 200, kBrokenUnder40, -12, 4},
+            {60, 120, kBrokenUnder40, -18, 6}, {80, 0, kMadeFrom40, 12, -4},    {80, 50, kMadeFrom40, 3, -1},
+        };
+        for (const Case& c : cases)
+        {
+            TwoDeckTable table(true);
+            tablehost::Outbox out;
+            table.StartPlay({{kBig}, {C(2, 3)}, {C(3, 3)}, {C(4, 4)}}, {C(4, 3), C(4, 3), C(4, 4), C(4, 4), C(4, 6), C(4, 6), C(4, 7), C(4, 7)}, 1, kHearts,
+                            c.bid, c.points, out);
+            ASSERT_TRUE(table.Apply(1, {kPlayMove, {kBig}}, out));
+            for (int seat = 2; seat <= kSeats; ++seat)
+                ASSERT_TRUE(table.Apply(seat, {kPlayMove, std::vector<int32_t>(table.HandOf(seat).begin(), table.HandOf(seat).end())}, out));
+            ASSERT_TRUE(table.HandOver());
+            EXPECT_EQ(table.OutcomeOf(), c.outcome) << c.bid << " " << c.points;
+            EXPECT_EQ(table.Settle(), (std::vector<int64_t>{c.declarer, c.other, c.other, c.other})) << c.bid << " " << c.points;
+        }
+        // A concession in a room loses two a seat.
+        TwoDeckTable table(true);
+        tablehost::Outbox out;
+        std::vector<int> pack;
+        for (int k = 0; k < kPackCards; ++k)
+            pack.push_back(k % kKinds);
+        table.DealCards(pack, 1, out);
+        ASSERT_TRUE(table.Apply(1, {kBidMove, {80}}, out));
+        for (int seat = 2; seat <= kSeats; ++seat)
+            ASSERT_TRUE(table.Apply(seat, {kBidMove, {kPass}}, out));
+        ASSERT_TRUE(table.Apply(1, {kConcedeMove, {}}, out));
+        EXPECT_EQ(table.Settle(), (std::vector<int64_t>{-6, 2, 2, 2}));
+    }
+
     TEST_F(TwoDeckTableTest, AConcessionWhileBuryingPutsTheKittyBackOutOfTheDeclarersHand)
     {
         std::vector<int> pack;

@@ -21,6 +21,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SharedConfig.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
@@ -147,6 +148,9 @@ namespace two_deck_cross_check_tests
             s_Outcome = 0;
             view = AddScript<CrossCheckView>("Table");
             view->seatGroup = New<game::SeatViewGroup>();
+            view->seatResultObjects = Array<Ref<MorvaEngine::GameObject>>::New(host::kSeats);
+            for (int32_t i = 0; i < host::kSeats; ++i)
+                view->seatResultObjects->at(i) = Engine().CreateGameObject("result");
             rules = New<CrossCheckRules>();
             rules->set_View(view);
             TwoDeckRules::SetCurrent(rules);
@@ -172,6 +176,7 @@ namespace two_deck_cross_check_tests
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
             api->tableConfig = nullptr;
+            game::SessionController::Instance = nullptr;
             TwoDeckRules::SetCurrent(nullptr);
             rules = nullptr;
             view = nullptr;
@@ -274,6 +279,59 @@ namespace two_deck_cross_check_tests
             }
         }
 
+        // The same at a room's table (seated), by the room's steps when its first digit says so:
+        // each position's result record holds the host's score as its contract score.
+        void SameSeatedResult(int seat, const tablehost::Outbox& end, bool steps, const std::string& where)
+        {
+            const tablehost::Outgoing* own = nullptr;
+            for (const tablehost::Outgoing& o : end)
+                if (o.seat == seat && !o.plainId)
+                    own = &o;
+            ASSERT_NE(own, nullptr) << where;
+            game::SessionController::Instance = New<game::SessionController>();
+            game::SessionController::Instance->set_IsSeated(true);
+            rules->record = ClientOf(own->body);
+            rules->mySeatValue = seat;
+            game::RequestApi::get_Instance()->myPlayer = game::RequestApi::get_Instance()->players->get_Item(seat - 1);
+            rules->ruleDigits = {(uint8_t)(steps ? 1 : 0), 0, 0, 0};
+            for (int32_t k = 0; k < host::kSeats; ++k)
+                rules->roomTotals->at(k) = 0;
+            s_Outcome = 0;
+            rules->OnHandResult();
+            EXPECT_EQ(s_Outcome, 0) << where;  // a room shows no outcome
+            const std::vector<int64_t> units = table.Settle();
+            for (int s = 1; s <= host::kSeats; ++s)
+            {
+                const int32_t k = rules->SeatToView(s) - 1;
+                const Ref<game::twodeck::SeatResult> result = rules->seatResults->at(k);
+                ASSERT_NE(result.Get(), nullptr) << where;
+                EXPECT_EQ(result->contractScore, units[(size_t)s - 1]) << where << " seat " << s;
+                EXPECT_EQ(result->total, units[(size_t)s - 1]) << where << " seat " << s;
+            }
+            game::SessionController::Instance = nullptr;
+        }
+        // A hand of bots to its end, the opening call at `openingBid`, every record read back.
+        void PlayHand(uint64_t seed, int32_t openingBid, tablehost::Outbox* end)
+        {
+            tablehost::DealRandom random(seed);
+            tablehost::Outbox out;
+            table.Deal(random, out);
+            for (int step = 0; !table.HandOver() && step < 2000; ++step)
+            {
+                const int seat = table.TurnSeat();
+                tablehost::TableMove move = table.BotMove(seat);
+                if (move.kind == host::kBidMove && table.Bid() == 0)
+                    move.values = {openingBid};
+                out.clear();
+                ASSERT_TRUE(table.Apply(seat, move, out));
+                for (const tablehost::Outgoing& o : out)
+                    SameRecord(o, "seed " + std::to_string(seed));
+            }
+            ASSERT_TRUE(table.HandOver());
+            end->clear();
+            table.EndHand({}, 10, *end);
+        }
+
         host::TwoDeckTable table;
         static inline Ref<CrossCheckRules> rules;
         static inline Ref<CrossCheckView> view;
@@ -316,6 +374,22 @@ namespace two_deck_cross_check_tests
             out.clear();
             table.ToWaiting(out);
         }
+    }
+
+    TEST_F(TwoDeckCrossCheckTest, ARoomsHandsScoreTheSameOnBothSidesWithAndWithoutTheRoomsSteps)
+    {
+        constexpr int32_t kOpeningBids[] = {80, 65, 40, 95};
+        for (bool steps : {false, true})
+            for (uint64_t seed = 1; seed <= 4; ++seed)
+            {
+                table = host::TwoDeckTable(steps);
+                tablehost::Outbox end;
+                PlayHand(seed, kOpeningBids[seed - 1], &end);
+                if (HasFatalFailure())
+                    return;
+                for (int seat = 1; seat <= host::kSeats; ++seat)
+                    SameSeatedResult(seat, end, steps, std::string(steps ? "steps" : "plain") + " seed " + std::to_string(seed) + " seat " + std::to_string(seat));
+            }
     }
 
     TEST_F(TwoDeckCrossCheckTest, TheClientsConcessionIsTheHostsAndItsResultTheHostsScore)
