@@ -13,6 +13,7 @@
 #include "Tools/LocalPlatform/Games/Landlord/LandlordTable.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTable.h"
+#include "Tools/LocalPlatform/Games/TwoDeck/TwoDeckTable.h"
 #include "Tools/LocalPlatform/Registry.h"
 #include "Tools/LocalPlatform/TableHost/TableHost.h"
 
@@ -41,6 +42,7 @@ namespace localplatform
             {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
             {"cardgame2", &cardgame2host::MakeCardGame2Table, &cardgame2host::CardGame2Suits},
             {"bull", &bullhost::MakeBullTable, &bullhost::BullSuits},
+            {"twodeck", &twodeckhost::MakeTwoDeckTable, &twodeckhost::TwoDeckSuits},
         };
 
         class TableAccountsOfStore final : public tablehost::TableAccounts

@@ -139,7 +139,7 @@ namespace hall_platform_replies_tests
 
     TEST_F(HallPlatformRepliesTest, AnotherGamesLevelsDecodeAsTheHallsTableConfiguration)
     {
-        // The game server's answer to message game 6's login, through its registry.
+        // The game server's answer to message game 5's login, through its registry.
         struct Control final : loopback::ServerControl
         {
             std::vector<loopback::FrameSpec> sent;
@@ -155,18 +155,18 @@ namespace hall_platform_replies_tests
         } control;
         loopback::Frame login;
         login.connection = 1;
-        login.msgId = 65000;
+        login.msgId = 55000;
         login.userId = kPlayer;
         registry.GameHandler().OnFrame(control, login);
         ASSERT_EQ(control.sent.size(), 1u);
-        EXPECT_EQ(control.sent[0].msgId, 65002);
+        EXPECT_EQ(control.sent[0].msgId, 55002);
         Ref<game::TableConfig> config = game::PackUtil::FromJson<game::TableConfig>(S(control.sent[0].body));
         ASSERT_TRUE(config.Get() != nullptr) << control.sent[0].body;
         ASSERT_EQ(config->levelRecords->get_Length(), 3);
         EXPECT_EQ(config->levelRecords->at(2)->baseAmount, 200);
         EXPECT_EQ(config->levelRecords->at(1)->minCoins, 5000);
         ASSERT_EQ(config->levelRecords->at(0)->variantIds->get_Length(), 1);
-        EXPECT_EQ(Utf8(config->variants->at(config->levelRecords->at(0)->variantIds->at(0))->name), "四人");
-        EXPECT_EQ(config->gameId, 6);
+        EXPECT_EQ(Utf8(config->variants->at(config->levelRecords->at(0)->variantIds->at(0))->name), "五人");
+        EXPECT_EQ(config->gameId, 5);
     }
 }

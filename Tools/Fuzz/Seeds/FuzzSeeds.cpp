@@ -1456,6 +1456,35 @@ namespace
         Seed("climbing_table_intake", "tampered", tampered);
     }
 
+    // The two-deck table's intake: a seed byte, then chunks of an op, a seat and a length.
+    void TwoDeckTableIntakeSeeds()
+    {
+        auto chunk = [](uint8_t op, uint8_t seat, const Bytes& bytes) {
+            Bytes out{ op, seat, (uint8_t)bytes.size() };
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return out;
+        };
+        const Bytes bots = chunk(2, 0, {});
+        for (uint8_t seed : { 1, 2, 9 })
+        {
+            Bytes hand{ seed };
+            for (int k = 0; k < 160; ++k)
+                hand.insert(hand.end(), bots.begin(), bots.end());
+            for (const Bytes& b : { chunk(3, 0, {}), bots, bots })
+                hand.insert(hand.end(), b.begin(), b.end());
+            Seed("two_deck_table_intake", "bots-" + std::to_string(seed), hand);
+        }
+        // Bids out of turn and off the step, a kitty and plays of the seat's own cards and of
+        // made-up ones, a concession, a record rewritten, between bots' moves.
+        Bytes tampered{ 4 };
+        for (const Bytes& b : { chunk(1, 1, { 0, 100 }), chunk(1, 0, { 0, 97 }), chunk(1, 0, { 0, 100 }), bots, bots, bots, bots,
+                                chunk(1, 0, { 1, 3 }), chunk(1, 0, { 4 }), bots, chunk(1, 0, { 2, 8, 1, 2, 3, 4, 5, 6, 7, 8 }), bots,
+                                chunk(1, 0, { 3, 2, 0x81, 0xc5 }), chunk(1, 1, { 3, 1, 0 }), bots, chunk(1, 2, { 3, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x09, 0xc4, 0x33 }),
+                                chunk(0, 3, { 'A', 'A', 'A', 'A' }), bots, bots })
+            tampered.insert(tampered.end(), b.begin(), b.end());
+        Seed("two_deck_table_intake", "tampered", tampered);
+    }
+
     // Card game 5's table intake: a seed byte, a shape byte (seats, joker rule), then chunks of
     // an op, a seat and a length.
     void Game5TableIntakeSeeds()
@@ -3857,6 +3886,7 @@ int main(int argc, char** argv)
     Mahjong136TableIntakeSeeds();
     ClimbingTableIntakeSeeds();
     Game5TableIntakeSeeds();
+    TwoDeckTableIntakeSeeds();
     FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();

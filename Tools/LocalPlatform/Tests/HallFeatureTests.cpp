@@ -177,13 +177,13 @@ namespace hall_feature_tests
             std::string from, to, why;
         };
         const Case cases[] = {
-            {"\"messageGame\": 6", "\"messageGame\": 3", "the table host seats it"},
+            {"\"messageGame\": 5", "\"messageGame\": 3", "the table host seats it"},
             {"\"Id\": 3,", "\"Id\": 3, \"colour\": 1,", "no member \"colour\""},
             {"\"GameId\": 3,", "\"GameId\": 33,", "room 3 has no game entry"},
             {"\"MessageGameId\": 4", "\"MessageGameId\": 7", "MessageGameId is not the room's gameId"},
             {"\"stake\": 200,", "\"stake\": -200,", "\"stake\""},
             {"\"maxCoins\": 100000", "\"maxCoins\": 0", "\"maxCoins\""},
-            {"\"seats\": 4", "\"seats\": \"4\"", "\"seats\""},
+            {"\"seats\": 5", "\"seats\": \"5\"", "\"seats\""},
             {"\"100001\": 2", "\"100001\": 7", "not one the hall knows"},
             {"\"perDay\": 3", "\"perDay\": 0", "\"perDay\""},
             {"\"id\": \"m2\"", "\"id\": \"m1\"", "listed twice"},
@@ -598,7 +598,7 @@ namespace hall_feature_tests
             // Not signed in: refused and closed.
             GameConnection refused(GamePort());
             EXPECT_EQ(refused.Next(5000).msgId, 30007);
-            ASSERT_TRUE(refused.Send(65000, "{}", ",\"UserId\":100001"));
+            ASSERT_TRUE(refused.Send(55000, "{}", ",\"UserId\":100001"));
             const loopback::Frame answer = refused.Next(5000);
             EXPECT_EQ(answer.msgId, 30001);
             EXPECT_EQ(answer.body, "{\"Type\":-1}");
@@ -610,11 +610,11 @@ namespace hall_feature_tests
         GameConnection game(GamePort());
         EXPECT_EQ(game.Next(5000).msgId, 30007);
         // A join before the game login is dropped.
-        ASSERT_TRUE(game.Send(65001, "{\"level\":0,\"mode\":1,\"extra\":-1}", ",\"UserId\":100001"));
+        ASSERT_TRUE(game.Send(55001, "{\"level\":0,\"mode\":1,\"extra\":-1}", ",\"UserId\":100001"));
         EXPECT_EQ(game.Next(300).msgId, 0);
-        ASSERT_TRUE(game.Send(65000, "{}", ",\"UserId\":100001"));
+        ASSERT_TRUE(game.Send(55000, "{}", ",\"UserId\":100001"));
         const loopback::Frame levels = game.Next(5000);
-        ASSERT_EQ(levels.msgId, 65002);
+        ASSERT_EQ(levels.msgId, 55002);
         JsonDocument d;
         d.Parse(levels.body.c_str());
         ASSERT_TRUE(d.IsObject()) << levels.body;
@@ -627,9 +627,9 @@ namespace hall_feature_tests
             ASSERT_EQ(d["levelRecords"][i]["variantIds"].Size(), 1u);
             EXPECT_EQ(d["levelRecords"][i]["variantIds"][0].GetInt(), 1);
         }
-        EXPECT_EQ(d["gameId"].GetInt(), 6);
-        EXPECT_STREQ(d["variants"][1]["name"].GetString(), "四人");
-        ASSERT_TRUE(game.Send(65001, "{\"level\":1,\"mode\":1,\"extra\":-1}", ",\"UserId\":100001"));
+        EXPECT_EQ(d["gameId"].GetInt(), 5);
+        EXPECT_STREQ(d["variants"][1]["name"].GetString(), "五人");
+        ASSERT_TRUE(game.Send(55001, "{\"level\":1,\"mode\":1,\"extra\":-1}", ",\"UserId\":100001"));
         const loopback::Frame notice = game.Next(5000);
         EXPECT_EQ(notice.msgId, 1);
         EXPECT_NE(notice.body.find("暂未开放"), std::string::npos) << notice.body;
@@ -649,7 +649,7 @@ namespace hall_feature_tests
         std::istringstream log(ReadWholeFile(m_Run + "/requests.log"));
         for (std::string line; std::getline(log, line);)
             lines.push_back(line);
-        const std::vector<std::string> expected = {"65000 game", "50001 http", "65001 game", "65000 game", "65001 game", "30012 game", "15000 game"};
+        const std::vector<std::string> expected = {"55000 game", "50001 http", "55001 game", "55000 game", "55001 game", "30012 game", "15000 game"};
         size_t at = 0;
         for (const std::string& line : lines)
             if (at < expected.size() && line == expected[at])
