@@ -6,6 +6,8 @@
 #include "Game/Lobby/Tests/Support/LobbyFixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -18,6 +20,7 @@
 #include "Tools/LocalPlatform/PlatformData.h"
 #include "Tools/LocalPlatform/Registry.h"
 #include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
+#include "Tools/LocalPlatform/Tests/Support/UnseatedGame.h"
 
 namespace hall_platform_replies_tests
 {
@@ -31,14 +34,21 @@ namespace hall_platform_replies_tests
     class HallPlatformRepliesTest : public LobbyTest
     {
     protected:
+        static std::string ReadText(const std::string& path)
+        {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+
         void SetUp() override
         {
             LobbyTest::SetUp();
             std::string error;
             ASSERT_TRUE(localplatform::LoadPlatformData(kData, &data, &error)) << error;
             ASSERT_TRUE(accounts.Load(kData + "/accounts.json", folder + "/run-accounts.json", &error)) << error;
-            ASSERT_TRUE(tablehost::LoadTableCatalogue(kData + "/tables.json", &tables, &error)) << error;
-            ASSERT_TRUE(localplatform::LoadHallGames(kData + "/games.json", tables, &games, &error)) << error;
+            // Message game 5 with hall levels, off the table host: the hall answers its login.
+            ASSERT_TRUE(tablehost::ReadTableCatalogue(unseated_game::TablesText(ReadText(kData + "/tables.json")), &tables, &error)) << error;
+            ASSERT_TRUE(localplatform::ReadHallGames(unseated_game::GamesText(ReadText(kData + "/games.json")), tables, &games, &error)) << error;
             std::string player;
             ASSERT_TRUE(accounts.SignIn("player1", "secret99", &player));
             localplatform::PlatformContext context;

@@ -18,6 +18,7 @@
 #include "Tools/LocalPlatform/LocalPlatform.h"
 #include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
 #include "Tools/LocalPlatform/Tests/PlatformTestClient.h"
+#include "Tools/LocalPlatform/Tests/Support/UnseatedGame.h"
 
 namespace hall_feature_tests
 {
@@ -166,10 +167,11 @@ namespace hall_feature_tests
 
     TEST(HallDataTest, RefusesGamesFilesOutsideTheirRules)
     {
+        // The levels' cases on message game 5, given hall levels and taken off the table host.
         tablehost::TableCatalogue tables;
         std::string error;
-        ASSERT_TRUE(tablehost::LoadTableCatalogue(kData + "/tables.json", &tables, &error)) << error;
-        const std::string good = ReadWholeFile(kData + "/games.json");
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(unseated_game::TablesText(ReadWholeFile(kData + "/tables.json")), &tables, &error)) << error;
+        const std::string good = unseated_game::GamesText(ReadWholeFile(kData + "/games.json"));
         localplatform::HallGames games;
         ASSERT_TRUE(localplatform::ReadHallGames(good, tables, &games, &error)) << error;
         struct Case
@@ -593,6 +595,12 @@ namespace hall_feature_tests
     // [SECTION] The game server
     TEST_F(HallTest, OtherGamesAnswerTheirLevelsAndRecordTheirJoins)
     {
+        // Message game 5 with hall levels, off the table host.
+        const std::string games = unseated_game::GamesText(ReadWholeFile(kData + "/games.json"));
+        const std::string tables = unseated_game::TablesText(ReadWholeFile(kData + "/tables.json"));
+        ASSERT_FALSE(games.empty() || tables.empty());
+        WriteData("games.json", games);
+        WriteData("tables.json", tables);
         Start();
         {
             // Not signed in: refused and closed.
