@@ -230,7 +230,9 @@ namespace fault_word_tests
     {
         for (const char* word : {"join-room", "join-room player2 secret77", "join-room player2 secret77 12345", "join-room player2 secret77 1234567",
                                  "join-room player2 secret77 12345a", "join-room player2 secret77 123456 more", "join-room ../x secret77 123456",
-                                 "join-room player2 $(secret77) 123456", "join-room player2 secret77 -12345"})
+                                 "join-room player2 $(secret77) 123456", "join-room player2 secret77 -12345",
+                                 "join-room player2 secret77 123456 0", "join-room player2 secret77 123456 07", "join-room player2 secret77 123456 100",
+                                 "join-room player2 secret77 123456 --ca", "join-room player2 secret77 123456 3 more"})
         {
             std::string error;
             EXPECT_FALSE(m_Platform->ApplyFault(word, &error)) << word;
