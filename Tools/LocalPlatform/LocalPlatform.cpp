@@ -267,7 +267,8 @@ namespace localplatform
             if ((words.size() != 4 && words.size() != 5) || !IsCredential(words[1]) || !IsCredential(words[2]) || !IsRoomNumber(words[3]) ||
                 (words.size() == 5 && !IsMessageGame(words[4])))
             {
-                *error = std::string("\"") + kJoinRoom + "\" takes an account, its password, a six-digit room number and the room's message game (1 to 99, game 1 when left out)";
+                *error = std::string("\"") + kJoinRoom +
+                         "\" takes an account, its password, a six-digit room number and the room's message game (1 to 99, game 1 when left out)";
                 return false;
             }
             return StartSecondClient(words[1], words[2], words[3], words.size() == 5 ? words[4] : std::string(), error);
@@ -299,7 +300,8 @@ namespace localplatform
             return false;
         }
         const std::string web = WebHost(), game = GameHost(), ca = CaFile();
-        std::vector<const char*> argv = {program.c_str(), "--web", web.c_str(), "--game", game.c_str(), "--ca", ca.c_str(), "--account", account.c_str()};
+        std::vector<const char*> argv = {program.c_str(), "--web", web.c_str(), "--game",   game.c_str(),
+                                         "--ca",          ca.c_str(), "--account", account.c_str()};
         if (!roomNumber.empty())
             argv.insert(argv.end(), {"--join-room", roomNumber.c_str()});
         if (!messageGame.empty())

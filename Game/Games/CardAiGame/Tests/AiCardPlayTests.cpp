@@ -102,8 +102,12 @@ namespace ai_card_play_tests
             return shown;
         };
 
-        EXPECT_EQ(shownAfter(Play(2, "54", 3)), (std::vector<std::string>{"ShowItemVisual(" + digit + "0, -)", "ShowItemVisual(" + digit + "4, -)"}));
-        EXPECT_EQ(shownAfter(Play(3, "14,27", 1, 2)), (std::vector<std::string>{"ShowItemVisual(" + digit + "0, -)", "ShowItemVisual(" + digit + "2, -)"}));
+        // The big joker's item, then the aces' (under a hidden panel).
+        auto shows = [&](const char* first, const char* second) {
+            return std::vector<std::string>{"ShowItemVisual(" + digit + first + ", -)", "ShowItemVisual(" + digit + second + ", -)"};
+        };
+        EXPECT_EQ(shownAfter(Play(2, "54", 3)), shows("0", "4"));
+        EXPECT_EQ(shownAfter(Play(3, "14,27", 1, 2)), shows("0", "2"));
         AiCardGameRules::SetCurrent(nullptr);
     }
 
