@@ -50,6 +50,7 @@ namespace play
         constexpr const char kTappingWord[] = "tapping";
         constexpr const char kJoinRoomWord[] = "join-room";
         constexpr size_t kRoomNumberDigits = 6;
+        constexpr size_t kMessageGameDigits = 2;  // a room's message game, 1 to 99
         constexpr size_t kLongestPlatformCredential = 32;
 
         // What the platform takes for an account or a password in its control file (the
@@ -228,7 +229,7 @@ namespace play
                 if (!IsPlatformWord(rest))
                     return *why = "platform takes one of drop-game, stall-web, refuse, resume, "
                                   "second-sign-in ACCOUNT PASSWORD (letters, digits, '_', '.', '-'), "
-                                  "join-room ACCOUNT PASSWORD NUMBER (six digits)", false;
+                                  "join-room ACCOUNT PASSWORD NUMBER (six digits) [GAME] (the room's message game, 1 to 99)", false;
                 step->text = rest;
                 return true;
             }
@@ -241,8 +242,9 @@ namespace play
         const std::vector<std::string> words = Words(text);
         if (words.size() == 3 && words[0] == kSecondSignInWord)
             return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]);
-        if (words.size() == 4 && words[0] == kJoinRoomWord)
-            return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]) && words[3].size() == kRoomNumberDigits && Digits(words[3]);
+        if ((words.size() == 4 || words.size() == 5) && words[0] == kJoinRoomWord)
+            return IsPlatformCredential(words[1]) && IsPlatformCredential(words[2]) && words[3].size() == kRoomNumberDigits && Digits(words[3]) &&
+                   (words.size() == 4 || (words[4].size() <= kMessageGameDigits && words[4][0] != '0' && Digits(words[4])));
         if (words.size() != 1)
             return false;
         for (const char* known : {"drop-game", "stall-web", "refuse", "resume"})
@@ -257,7 +259,7 @@ namespace play
         if (words.empty())
             return std::string();
         if (words[0] == kJoinRoomWord && words.size() > 3)
-            return words[0] + " " + words[1] + " " + words[3];
+            return words[0] + " " + words[1] + " " + words[3] + (words.size() > 4 ? " " + words[4] : std::string());
         return (words[0] == kSecondSignInWord || words[0] == kJoinRoomWord) && words.size() > 1 ? words[0] + " " + words[1] : words[0];
     }
 

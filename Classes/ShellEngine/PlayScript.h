@@ -23,9 +23,10 @@
 //   platform WORD                  a fault word for the local platform (drop-game, stall-web,
 //                                  refuse, resume, or second-sign-in ACCOUNT PASSWORD: a
 //                                  second client of the account signs in and logs in to the
-//                                  game; join-room ACCOUNT PASSWORD NUMBER: a second client
-//                                  signs ACCOUNT in and joins the room of that six-digit
-//                                  number by it, as the room screen's number pad does, and
+//                                  game; join-room ACCOUNT PASSWORD NUMBER [GAME]: a second
+//                                  client signs ACCOUNT in and joins the room of that six-digit
+//                                  number (of message game GAME, 1 when left out) by it, as
+//                                  the room screen's number pad does, and
 //                                  stays in it to the room's end; Tools/LocalPlatform/
 //                                  LocalPlatform.h says what each does), appended to the
 //                                  control file of its run folder, named by the environment's

@@ -41,6 +41,7 @@ namespace localplatform
         constexpr const char kSecondSignIn[] = "second-sign-in";
         constexpr const char kJoinRoom[] = "join-room";
         constexpr size_t kRoomNumberDigits = 6;
+        constexpr size_t kMessageGameDigits = 2;  // message games 1 to 99
         constexpr const char kSecondClientProgram[] = "morva_second_sign_in";
         constexpr size_t kLongestCredential = 32;
         constexpr int kFirstUnsharedFd = 3;  // the second client keeps standard input, output and error only
@@ -79,6 +80,13 @@ namespace localplatform
             return text.size() == kRoomNumberDigits && text.find_first_not_of("0123456789") == std::string::npos;
         }
 
+        // A room's message game as a join names it: 1 to 99 in plain digits, no leading zero.
+        bool IsMessageGame(const std::string& text)
+        {
+            return !text.empty() && text.size() <= kMessageGameDigits && text[0] != '0' &&
+                   text.find_first_not_of("0123456789") == std::string::npos;
+        }
+
         // A control line as the log shows it: a second client's password left out.
         std::string Shown(const std::string& line)
         {
@@ -87,8 +95,9 @@ namespace localplatform
                 return std::string();
             if (words[0] == kSecondSignIn && words.size() == 3)
                 return words[0] + " " + words[1];
-            if (words[0] == kJoinRoom && words.size() == 4)
-                return words[0] + " " + words[1] + " " + (IsRoomNumber(words[3]) ? words[3] : std::string("?"));
+            if (words[0] == kJoinRoom && (words.size() == 4 || words.size() == 5))
+                return words[0] + " " + words[1] + " " + (IsRoomNumber(words[3]) ? words[3] : std::string("?")) +
+                       (words.size() == 5 ? " " + (IsMessageGame(words[4]) ? words[4] : std::string("?")) : std::string());
             return words[0];
         }
 
@@ -251,16 +260,18 @@ namespace localplatform
                 *error = std::string("\"") + kSecondSignIn + "\" takes an account and its password (letters, digits, '_', '.', '-')";
                 return false;
             }
-            return StartSecondClient(words[1], words[2], std::string(), error);
+            return StartSecondClient(words[1], words[2], std::string(), std::string(), error);
         }
         else if (!words.empty() && words[0] == kJoinRoom)
         {
-            if (words.size() != 4 || !IsCredential(words[1]) || !IsCredential(words[2]) || !IsRoomNumber(words[3]))
+            if ((words.size() != 4 && words.size() != 5) || !IsCredential(words[1]) || !IsCredential(words[2]) || !IsRoomNumber(words[3]) ||
+                (words.size() == 5 && !IsMessageGame(words[4])))
             {
-                *error = std::string("\"") + kJoinRoom + "\" takes an account, its password and a six-digit room number";
+                *error = std::string("\"") + kJoinRoom +
+                         "\" takes an account, its password, a six-digit room number and the room's message game (1 to 99, game 1 when left out)";
                 return false;
             }
-            return StartSecondClient(words[1], words[2], words[3], error);
+            return StartSecondClient(words[1], words[2], words[3], words.size() == 5 ? words[4] : std::string(), error);
         }
         else
         {
@@ -272,7 +283,8 @@ namespace localplatform
         return done;
     }
 
-    bool LocalPlatform::StartSecondClient(const std::string& account, const std::string& password, const std::string& roomNumber, std::string* error)
+    bool LocalPlatform::StartSecondClient(const std::string& account, const std::string& password, const std::string& roomNumber,
+                                          const std::string& messageGame, std::string* error)
     {
         Impl& p = *m_Impl;
         const std::string program = SecondClientProgram();
@@ -288,14 +300,19 @@ namespace localplatform
             return false;
         }
         const std::string web = WebHost(), game = GameHost(), ca = CaFile();
-        const char* argv[] = {program.c_str(), "--web", web.c_str(), "--game", game.c_str(), "--ca", ca.c_str(), "--account", account.c_str(),
-                              roomNumber.empty() ? nullptr : "--join-room", roomNumber.c_str(), nullptr};
+        std::vector<const char*> argv = {program.c_str(), "--web", web.c_str(), "--game",   game.c_str(),
+                                         "--ca",          ca.c_str(), "--account", account.c_str()};
+        if (!roomNumber.empty())
+            argv.insert(argv.end(), {"--join-room", roomNumber.c_str()});
+        if (!messageGame.empty())
+            argv.insert(argv.end(), {"--message-game", messageGame.c_str()});
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_addclosefrom_np(&actions, kFirstUnsharedFd);
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(input[0]);
         if (spawned != 0)

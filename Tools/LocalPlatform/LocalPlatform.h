@@ -30,9 +30,10 @@
 //                      game connection with server message 8 (Registry::NoteGameLogin).
 //                      Account and password are letters, digits, '_', '.' and '-'; the log
 //                      shows no password.
-//   join-room ACCOUNT PASSWORD NUMBER
-//                      the same second client signs ACCOUNT in, logs in to message game 1
-//                      and joins the room of that six-digit number by it (5013), as another
+//   join-room ACCOUNT PASSWORD NUMBER [GAME]
+//                      the same second client signs ACCOUNT in, logs in to message game GAME
+//                      (1 to 99; 1 when left out, card game 1's rooms) and joins the room of
+//                      that six-digit number by it (5013), as another
 //                      person told the number would; it stays in the room (its seat moves
 //                      only by the turn clock and automatic play) until the room ends.
 
@@ -80,7 +81,8 @@ namespace localplatform
         const AccountStore& Accounts() const;
 
     private:
-        bool StartSecondClient(const std::string& account, const std::string& password, const std::string& roomNumber, std::string* error);
+        bool StartSecondClient(const std::string& account, const std::string& password, const std::string& roomNumber,
+                               const std::string& messageGame, std::string* error);
         // Ends noted (stop: each is stopped first and waited for).
         void ReapSecondClients(bool stop);
 

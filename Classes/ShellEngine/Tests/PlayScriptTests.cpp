@@ -128,6 +128,11 @@ namespace play_script_tests
             {"platform join-room player2 secret77 1234567\n", "line 1: platform takes one of"},
             {"platform join-room player2 secret77 12a456\n", "line 1: platform takes one of"},
             {"platform join-room player2 se;cret77 123456\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 123456 0\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 123456 03\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 123456 100\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 123456 3x\n", "line 1: platform takes one of"},
+            {"platform join-room player2 secret77 123456 3 4\n", "line 1: platform takes one of"},
         };
         for (const Case& c : cases)
         {
@@ -158,9 +163,11 @@ namespace play_script_tests
     {
         const std::vector<PlayStep> steps = Parse("platform drop-game\nplatform stall-web\nplatform refuse\n platform resume \n"
                                                   "platform second-sign-in player_1 s.e-cret99 \n"
-                                                  "platform join-room player2 secret77 004215\n");
-        ASSERT_EQ(steps.size(), 6u);
-        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99", "join-room player2 secret77 004215"};
+                                                  "platform join-room player2 secret77 004215\n"
+                                                  "platform join-room player2 secret77 004215 37\n");
+        ASSERT_EQ(steps.size(), 7u);
+        const char* words[] = {"drop-game", "stall-web", "refuse", "resume", "second-sign-in player_1 s.e-cret99", "join-room player2 secret77 004215",
+                               "join-room player2 secret77 004215 37"};
         for (size_t i = 0; i < steps.size(); ++i)
         {
             EXPECT_EQ(steps[i].kind, Kind::kPlatform) << i;

@@ -135,6 +135,7 @@ namespace game::aicard
         // Bound and started: the records that came before the table was bound, then the
         // router's table traffic from now on.
         rules->OnQueuedMessages();
+        RefreshBoundItems();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
         // The scene's buttons have no panel whose screen is this view: their clicks come
         // through the hub.
@@ -284,7 +285,10 @@ namespace game::aicard
     void AiCardGameView::OnTableMessage(StringRef text)
     {
         if (Ref<AiCardGameRules> rules = Rules(); rules.Get() != nullptr)
+        {
             rules->OnTableMessage(text);
+            RefreshBoundItems();
+        }
     }
 
     void AiCardGameView::OnCodedText(StringRef text, int32_t kind)
@@ -550,6 +554,7 @@ QUORAX_REGISTER(game::aicard::AiCardGameView, game::kGameImage)
     QUORAX_METHOD(ContinueGame);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(RefreshItem);
+    QUORAX_METHOD(RefreshBoundItems);
     QUORAX_METHOD(OnViewModeButton);
     QUORAX_METHOD(ToggleViewMode);
     QUORAX_METHOD(SlideMenu);

@@ -34,7 +34,9 @@
 //     replays the records queued before the table was bound and makes the view the request
 //     API's table view; OnDestroy ends that.
 //   - Bound items (AiCardViewItems.cpp): the item's action name is its key, kItemKeyPrefix
-//     and the row number 0..54; its first parameter is the index of keys 42 to 44.
+//     and the row number 0..54; its first parameter is the index of keys 42 to 44. The view
+//     refreshes them all after every table record it hands the rules (the card counter's
+//     digits, key 44, follow each play).
 //   - Clicks (AiCardViewInput.cpp): the name up to the first '/' through a 23-name table;
 //     after the match every click only continues. Auto-play before the bidding ends the click
 //     there; otherwise the hand-card toggle runs after every click.
@@ -239,6 +241,9 @@ namespace game::aicard
         // [SECTION] Bound items (AiCardViewItems.cpp)
         static constexpr int32_t kItemKeys = 55;
         void RefreshItem(Ref<UiItem> item);
+        // Every item under the view whose action name is one of the keys, shown or not (so a
+        // panel shows its values as it opens): after each table record and once at Start.
+        void RefreshBoundItems();
         virtual void ShowItemVisual(Ref<UiItem> item, StringRef sprite, StringRef text);  // GameUtil.SetItemVisual
         static Ref<KeyTable> ItemKeys();
         static inline Ref<KeyTable> itemKeys;

@@ -44,6 +44,18 @@ namespace game::aicard
 
     void AiCardGameView::ShowItemVisual(Ref<UiItem> item, StringRef sprite, StringRef text) { GameUtil::SetItemVisual(item, sprite, text, true, nullptr); }
 
+    void AiCardGameView::RefreshBoundItems()
+    {
+        Items items = get_gameObject()->GetComponentsInChildren<UiItem>(true);
+        Ref<KeyTable> keys = ItemKeys();
+        for (int32_t i = 0; items.Get() != nullptr && i < items->get_Length(); ++i)
+        {
+            Ref<UiItem> item = items->at(i);
+            if (MorvaEngine::Object::op_Implicit(item) && !String::IsNullOrEmpty(item->actionName) && keys->ContainsKey(item->actionName))
+                RefreshItem(item);
+        }
+    }
+
     void AiCardGameView::RefreshItem(Ref<UiItem> item)
     {
         UpdateItem(item);

@@ -3,6 +3,8 @@
 // at the host over its wire, and the host's room records (5016 to 5020) go through the client's
 // router and dispatcher. What the room session then holds is checked against what the test
 // asked for, the host's raw bodies read with a plain JSON reader, and the accounts' change.
+// Two rooms go the same way to their end: card game 1's and the landlord's with wild cards
+// (whose every round must be dealt with a wild rank: the room's option text reached the rules).
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
 #include "Game/Session/MessageRouter.h"
@@ -20,10 +22,11 @@ namespace room_host_tests
     const std::string kData = MORVA_LOCAL_PLATFORM_DATA;
     constexpr int32_t kOwner = 100001;      // player1
     constexpr int32_t kMessenger = 100003;  // the messaging account, 30,000 coins
-    constexpr int32_t kHostBase = 1 * wire::kGameIdFactor;  // the host's ids: message game 1
-    constexpr int32_t kLogin = kHostBase + 5000, kEntry = kHostBase + 5002, kOpenRoom = kHostBase + 5011,
-                      kJoinRoom = kHostBase + 5013, kRoomFlag = kHostBase + 5015, kRoomUpdate = kHostBase + 5016,
-                      kRoomMembers = kHostBase + 5017, kRoundResults = kHostBase + 5018, kRoomQuery = kHostBase + 5020;
+    // The host's ids: codes under a message game (1 card game 1, 3 the landlord).
+    constexpr int32_t kLogin = 5000, kEntry = 5002, kOpenRoom = 5011, kJoinRoom = 5013, kRoomFlag = 5015, kRoomUpdate = 5016,
+                      kRoomMembers = 5017, kRoundResults = 5018, kRoomQuery = 5020;
+    constexpr int32_t kShedGame = 1, kLandlordGame = 3;
+    constexpr int32_t HostId(int32_t messageGame, int32_t code) { return messageGame * wire::kGameIdFactor + code; }
     constexpr int32_t kBase = kGame * wire::kGameIdFactor;  // the client's ids (the fixture's game)
     constexpr double kWait = 10.0;
     constexpr int32_t kRounds = 3;
@@ -31,9 +34,15 @@ namespace room_host_tests
 
     // One three-seat game whose turn clock is short: the host plays every seat, a room of three
     // rounds ends by itself.
+    // The landlord's three-seat row beside it (its room's options choose the variant).
     const char kCatalogue[] = R"({"tables":[{"entry":1,"messageGame":1,"rules":"shed","name":"three","seats":3,"turnSeconds":0.05,)"
                               R"("bots":["b1","b2","b3"],"levels":[{"stake":10,"minCoins":0,"maxCoins":100000000},)"
+                              R"({"stake":100,"minCoins":0,"maxCoins":100000000},{"stake":1000,"minCoins":0,"maxCoins":100000000}]},)"
+                              R"({"entry":3,"messageGame":3,"rules":"landlord","name":"three","seats":3,"turnSeconds":0.05,)"
+                              R"("bots":["b1","b2","b3"],"levels":[{"stake":10,"minCoins":0,"maxCoins":100000000},)"
                               R"({"stake":100,"minCoins":0,"maxCoins":100000000},{"stake":1000,"minCoins":0,"maxCoins":100000000}]}]})";
+    // The landlord's options: character 3 set, wild cards.
+    constexpr const char kWildOptions[] = "0001000";
 
     JsonDocument Json(const std::string& text)
     {
@@ -51,15 +60,15 @@ namespace room_host_tests
         return d.IsObject() && d.HasMember("Coins") ? d["Coins"].GetInt64() : -1;
     }
 
-    bool LogIn(host_rig::Client& client, int32_t userId)
+    bool LogIn(host_rig::Client& client, int32_t userId, int32_t messageGame)
     {
         if (client.Next(kWait).msgId != wire::kSessionCheckId)
             return false;
         client.Send(wire::kSessionStartId, "", userId);
         if (client.Next(kWait).msgId != wire::kSessionStartId)
             return false;
-        client.Send(kLogin, "{}", userId);
-        return client.Until(kEntry, kWait).msgId == kEntry;
+        client.Send(HostId(messageGame, kLogin), "{}", userId);
+        return client.Until(HostId(messageGame, kEntry), kWait).msgId == HostId(messageGame, kEntry);
     }
 
     // A host frame as the client's socket hands it to the router (under the client's game).
@@ -91,6 +100,7 @@ namespace room_host_tests
             options.roundEndSeconds = 0.05;
             options.settleSeconds = 0.05;
             options.nextHandSeconds = 0.05;
+            options.turnSeconds = 0.05;  // the landlord's bids too (their own clock is ten seconds)
             rig = std::make_unique<host_rig::Rig>(kData);
             std::string error, loginState, record;
             ASSERT_TRUE(rig->Start(kCatalogue, options, {{"player1", "secret99"}}, &error)) << error;
@@ -104,14 +114,18 @@ namespace room_host_tests
             rig.reset();
             RoomTest::TearDown();
         }
+        void PlayRoomToItsEnd(int32_t messageGame, const char* options, std::vector<bool>& dealtWild);
         std::unique_ptr<host_rig::Rig> rig;
     };
 
-    TEST_F(RoomHostTest, TheHostsRoomRecordsReadByTheClientGiveTheHostsValuesAndTheTotalsTheAccountsChange)
+    // A room of the message game (its row's entry the same number) opened by the owner with the
+    // options, joined by the messaging account, started and played by the host to its end;
+    // whether each round was dealt with a wild rank in dealtWild.
+    void RoomHostTest::PlayRoomToItsEnd(int32_t messageGame, const char* options, std::vector<bool>& dealtWild)
     {
         host_rig::Client owner(rig->Port()), guest(rig->Port());
-        ASSERT_TRUE(LogIn(owner, kOwner));
-        ASSERT_TRUE(LogIn(guest, kMessenger));
+        ASSERT_TRUE(LogIn(owner, kOwner, messageGame));
+        ASSERT_TRUE(LogIn(guest, kMessenger, messageGame));
         const int64_t ownerBefore = CoinsOf(rig->Accounts(), kOwner), guestBefore = CoinsOf(rig->Accounts(), kMessenger);
         Ref<RoomSession> session = RoomSession::get_Instance();
 
@@ -120,11 +134,11 @@ namespace room_host_tests
         open->Room = New<RoomInfo>();
         open->Room->Rules = New<game::RoomRule>();
         open->Room->Rules->TotalRounds = kRounds;
-        open->Room->Rules->GameId = 1;
-        open->Room->Rules->OptionText = Str("1000");
-        owner.Send(kOpenRoom, Body(open), kOwner);
-        const loopback::Frame opened = owner.Until(kRoomUpdate, kWait);
-        ASSERT_EQ(opened.msgId, kRoomUpdate);
+        open->Room->Rules->GameId = messageGame;  // the game's row: its entry number
+        open->Room->Rules->OptionText = Str(options);
+        owner.Send(HostId(messageGame, kOpenRoom), Body(open), kOwner);
+        const loopback::Frame opened = owner.Until(HostId(messageGame, kRoomUpdate), kWait);
+        ASSERT_EQ(opened.msgId, HostId(messageGame, kRoomUpdate));
         const std::string number = Json(opened.body)["RoomNumber"].GetString();
         ASSERT_EQ(number.size(), 6u);
         Deliver(opened);
@@ -134,8 +148,8 @@ namespace room_host_tests
         EXPECT_EQ(room->OwnerId, kOwner);
         EXPECT_EQ(room->State, 5);
         EXPECT_EQ(room->Rules->TotalRounds, kRounds);
-        EXPECT_EQ(room->Rules->GameId, 1);
-        EXPECT_EQ(Utf8(room->Rules->OptionText), "1000");
+        EXPECT_EQ(room->Rules->GameId, messageGame);
+        EXPECT_EQ(Utf8(room->Rules->OptionText), options);
         EXPECT_TRUE(room->IsNotBegun());
         EXPECT_EQ(room->CountMembers(), 1);
         ASSERT_EQ(room->Members->get_Length(), 3);
@@ -143,8 +157,8 @@ namespace room_host_tests
         EXPECT_EQ(Utf8(room->Members->at(0)->Name), "玩家一");
         EXPECT_TRUE(SessionController::IsUserInRoom(room));
         // The opener's whole membership (mode 0) follows: one member, the owner.
-        const loopback::Frame membership = owner.Until(kRoomMembers, kWait);
-        ASSERT_EQ(membership.msgId, kRoomMembers);
+        const loopback::Frame membership = owner.Until(HostId(messageGame, kRoomMembers), kWait);
+        ASSERT_EQ(membership.msgId, HostId(messageGame, kRoomMembers));
         EXPECT_EQ(Json(membership.body)["Mode"].GetInt(), 0);
         Deliver(membership);
         EXPECT_EQ(session->CurrentRoom->CountMembers(), 1);
@@ -153,9 +167,9 @@ namespace room_host_tests
         Ref<game::ReqG5013> join = New<game::ReqG5013>();
         join->Text1 = Str(number.c_str());
         join->Text2 = Str("");
-        guest.Send(kJoinRoom, Body(join), kMessenger);
-        const loopback::Frame joined = owner.Until(kRoomMembers, kWait);
-        ASSERT_EQ(joined.msgId, kRoomMembers);
+        guest.Send(HostId(messageGame, kJoinRoom), Body(join), kMessenger);
+        const loopback::Frame joined = owner.Until(HostId(messageGame, kRoomMembers), kWait);
+        ASSERT_EQ(joined.msgId, HostId(messageGame, kRoomMembers));
         Deliver(joined);
         room = session->CurrentRoom;
         EXPECT_EQ(room->CountMembers(), 2);
@@ -166,25 +180,32 @@ namespace room_host_tests
         EXPECT_NE(notices.back().find("信使"), std::string::npos) << notices.back();
 
         // Started by the owner (the client's boxed flag): every room record to the room's end.
-        owner.Send(kRoomFlag, Body(quorax::Box(true)), kOwner);
+        owner.Send(HostId(messageGame, kRoomFlag), Body(quorax::Box(true)), kOwner);
         std::vector<int64_t> rawTotals(3, 0);
         int roundMessages = 0;
+        bool wildSeen = false;
         bool ended = false;
         for (const double end = host_rig::Now() + kWholeRoom; !ended && host_rig::Now() < end;)
         {
             const loopback::Frame f = owner.Next(end - host_rig::Now());
             guest.Next(0.001);  // the guest's frames are taken, not read
-            if (f.msgId == kRoomUpdate || f.msgId == kRoomMembers || f.msgId == kRoundResults)
+            const int32_t code = f.msgId - HostId(messageGame, 0);
+            if (code == kRoomUpdate || code == kRoomMembers || code == kRoundResults)
                 Deliver(f);
             const JsonDocument raw = Json(f.body);
-            if (f.msgId == kRoundResults)
+            if (code == kRoundResults)
             {
                 ++roundMessages;
                 const JsonValue& scores = raw["Rounds"][0]["Scores"];
                 for (rapidjson::SizeType i = 0; i < scores.Size() && i < 3; ++i)
                     rawTotals[i] += scores[i].GetInt();
+                dealtWild.push_back(wildSeen);
+                wildSeen = false;
             }
-            ended = f.msgId == kRoomUpdate && raw.HasMember("EndTime");
+            // A table message's wild weight (the landlord's; card game 1's have none).
+            if (raw.IsObject() && raw.HasMember("wild") && raw["wild"].IsInt() && raw["wild"].GetInt() > 0)
+                wildSeen = true;
+            ended = code == kRoomUpdate && raw.HasMember("EndTime");
         }
         ASSERT_TRUE(ended);
         EXPECT_EQ(roundMessages, kRounds);
@@ -219,10 +240,10 @@ namespace room_host_tests
         controller->RequestedRoomView = 1;  // as the query's sender marks it
         Ref<game::ReqG5020> query = New<game::ReqG5020>();
         query->Kind = 1;
-        query->GameId = 1;
-        owner.Send(kRoomQuery, Body(query), kOwner);
-        const loopback::Frame reply = owner.Until(kRoomQuery, kWait);
-        ASSERT_EQ(reply.msgId, kRoomQuery);
+        query->GameId = messageGame;
+        owner.Send(HostId(messageGame, kRoomQuery), Body(query), kOwner);
+        const loopback::Frame reply = owner.Until(HostId(messageGame, kRoomQuery), kWait);
+        ASSERT_EQ(reply.msgId, HostId(messageGame, kRoomQuery));
         Deliver(reply);
         ASSERT_NE(session->QueriedRoom.Get(), nullptr);
         EXPECT_EQ(Utf8(session->QueriedRoom->RoomNumber), number);
@@ -247,5 +268,21 @@ namespace room_host_tests
         }
         EXPECT_EQ(threeMembers->RoundList->items->get_Count(), kRounds);
         EXPECT_EQ(rig->Host().Refusals(), 0);
+    }
+
+    TEST_F(RoomHostTest, TheHostsRoomRecordsReadByTheClientGiveTheHostsValuesAndTheTotalsTheAccountsChange)
+    {
+        std::vector<bool> dealtWild;
+        PlayRoomToItsEnd(kShedGame, "1000", dealtWild);
+        EXPECT_EQ(dealtWild, std::vector<bool>(kRounds, false));
+    }
+
+    // The landlord's room with the wild-card option: the same records and totals, every round
+    // dealt with a wild rank.
+    TEST_F(RoomHostTest, AWildLandlordRoomEndsWithTheTotalsTheAccountsChangeAndAWildRankEveryRound)
+    {
+        std::vector<bool> dealtWild;
+        PlayRoomToItsEnd(kLandlordGame, kWildOptions, dealtWild);
+        EXPECT_EQ(dealtWild, std::vector<bool>(kRounds, true));
     }
 }

@@ -13,7 +13,8 @@
 //     hits its collider, the picker's press and release raise it, the play button sends it)
 //     and passes; the server's quick phrase with a voice part that is no number is dropped;
 //     every click is the scene's own item under its path, raised as its button raises it and
-//     handed to the view by the game's event hub;
+//     handed to the view by the game's event hub; after the two plays the scene's card counter
+//     is shown and its bound digits give 3 for the two faces played, 4 for another;
 //   - the result: the landlord (the user) lost; the scores by the room's rate, the lose banner,
 //     the match's end and the deal-end display (the ready panel, the lost display, the close
 //     countdown on the view's own tick, 14 down to 0);
@@ -82,6 +83,7 @@ namespace
     constexpr int32_t kDealTableState = 4;  // the router hands table texts over in this player state
     constexpr const char* kDealScene = "10007";  // hall entry 7 + 10000
     constexpr const char* kDealCameraPath = "TableCamera";
+    constexpr int32_t kDealUnplayedCard = 13;  // a face neither play holds (the kings)
     constexpr int32_t kDealPickLayer = 0;      // the hand cards' colliders, as the scene's picker casts
     constexpr float kDealHandHalfWidth = 40.0f;  // a hand card's half width in world units
     constexpr float kDealPickInset = 6.0f;     // a point this far inside a hand card's left edge shows that card
@@ -342,6 +344,18 @@ namespace
         const int32_t cell = AiCardGameRules::CardImageIndex(deal::kSeat2Card);
         CHECK(seventeen->get_Row() == cell / game::CardMesh::kSuitColumns && seventeen->get_Column() == cell % game::CardMesh::kSuitColumns);
         CHECK(DealShown(rules->passButton));
+        // The scene's card counter, shown in the play, its digits bound to the counter: one
+        // card off each of the two faces played, none off a face no one played.
+        CHECK(DealShown(DealObject("Counter/Panel")));
+        auto counterShows = [&](int32_t card) {
+            const int32_t index = AiCardGameRules::CounterIndex(AiCardGameRules::CardImageIndex(card) + 1);
+            Ref<game::UiItem> item = DealObject("Counter/Panel/Count" + std::to_string(index))->GetComponent<game::UiItem>();
+            return item.Get() != nullptr && item->spriteName.Get() != nullptr ? Utf8(item->spriteName) : std::string();
+        };
+        const std::string digit = game::aicard::view_texts::kDigitPrefix;
+        CHECK(counterShows(deal::kMyCard) == digit + "3");
+        CHECK(counterShows(deal::kSeat2Card) == digit + "3");
+        CHECK(counterShows(kDealUnplayedCard) == digit + "4");
 
         CHECK(DealClick("Buttons/ai_pass"));
         CHECK(game_scenario::Until([&] { return rules->state.header.phase == deal::kResult; }));

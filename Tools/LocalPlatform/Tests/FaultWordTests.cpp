@@ -182,10 +182,17 @@ namespace fault_word_tests
     }
 
     // A second person joins the user's room by its number: the platform's helper program
-    // signs player2 in and sends the room screen's 5013 with the number; the owner's
-    // connection hears of the new member (5017, mode 1) and the room's record names two.
-    TEST_F(FaultWordTest, JoinRoomSeatsASecondClientInTheOwnersRoomByItsNumber)
+    // signs player2 in and sends the room screen's 5013 with the number, on the room's message
+    // game (card game 1's when the word names none, the landlord's 3 when it names it); the
+    // owner's connection hears of the new member (5017, mode 1).
+    class JoinRoomTest : public FaultWordTest, public ::testing::WithParamInterface<int>
     {
+    };
+
+    TEST_P(JoinRoomTest, SeatsASecondClientInTheOwnersRoomByItsNumber)
+    {
+        const int messageGame = GetParam();
+        const int base = messageGame * 10000;
         const Reply signIn = PostFrame(m_Web, m_Platform->CaFile(), 50001, "{\"account\":\"player1\",\"password\":\"secret99\",\"platform\":2}", "");
         JsonDocument player;
         player.Parse(signIn.frame.body.c_str());
@@ -196,9 +203,11 @@ namespace fault_word_tests
         ASSERT_EQ(game.Next(kFrameWaitMs).msgId, kGameGreeting);
         ASSERT_TRUE(game.Send(30001, "", header));
         ASSERT_EQ(game.Next(kFrameWaitMs).msgId, 30001);
-        ASSERT_TRUE(game.Send(15000, "{}", header));
-        ASSERT_EQ(game.Next(kFrameWaitMs).msgId, 15002);
-        ASSERT_TRUE(game.Send(15011, "{\"Room\":{\"Rules\":{\"RuleKey\":\"\",\"LimitValue\":0,\"TotalRounds\":1,\"GameId\":1,\"ModeFlag\":0,\"OptionText\":\"1000\"}}}", header));
+        ASSERT_TRUE(game.Send(base + 5000, "{}", header));
+        ASSERT_EQ(game.Next(kFrameWaitMs).msgId, base + 5002);
+        // The game's first row (GameId 0); the landlord's options: wild cards.
+        const std::string options = messageGame == 1 ? "1000" : "0001000";
+        ASSERT_TRUE(game.Send(base + 5011, "{\"Room\":{\"Rules\":{\"RuleKey\":\"\",\"LimitValue\":0,\"TotalRounds\":1,\"GameId\":0,\"ModeFlag\":0,\"OptionText\":\"" + options + "\"}}}", header));
         // The first frame of `id` whose body is an object with `member` (of `value` when it is
         // not -1), within the wait.
         auto until = [&](int id, const char* member, int waitMs, int value = -1) {
@@ -213,24 +222,28 @@ namespace fault_word_tests
             body.SetNull();
             return body;
         };
-        const JsonDocument opened = until(15016, "RoomNumber", kFrameWaitMs);
+        const JsonDocument opened = until(base + 5016, "RoomNumber", kFrameWaitMs);
         ASSERT_TRUE(opened.IsObject());
         const std::string number = opened["RoomNumber"].GetString();
         ASSERT_EQ(number.size(), 6u);
 
-        Say("join-room player2 secret77 " + number + "\n");
-        const JsonDocument members = until(15017, "Mode", kSecondClientWaitMs, 1);
+        Say("join-room player2 secret77 " + number + (messageGame == 1 ? std::string() : " " + std::to_string(messageGame)) + "\n");
+        const JsonDocument members = until(base + 5017, "Mode", kSecondClientWaitMs, 1);
         ASSERT_TRUE(members.IsObject());
         const int joined = members.HasMember("Value") ? members["Value"].GetInt() : 0;
         EXPECT_GT(joined, 0);
         EXPECT_NE(joined, owner);
     }
 
+    INSTANTIATE_TEST_SUITE_P(CardGameAndLandlordRooms, JoinRoomTest, ::testing::Values(1, 3));
+
     TEST_F(FaultWordTest, JoinRoomTakesPlainCredentialsAndASixDigitNumberOnly)
     {
         for (const char* word : {"join-room", "join-room player2 secret77", "join-room player2 secret77 12345", "join-room player2 secret77 1234567",
                                  "join-room player2 secret77 12345a", "join-room player2 secret77 123456 more", "join-room ../x secret77 123456",
-                                 "join-room player2 $(secret77) 123456", "join-room player2 secret77 -12345"})
+                                 "join-room player2 $(secret77) 123456", "join-room player2 secret77 -12345",
+                                 "join-room player2 secret77 123456 0", "join-room player2 secret77 123456 07", "join-room player2 secret77 123456 100",
+                                 "join-room player2 secret77 123456 --ca", "join-room player2 secret77 123456 3 more"})
         {
             std::string error;
             EXPECT_FALSE(m_Platform->ApplyFault(word, &error)) << word;

@@ -66,6 +66,51 @@ namespace ai_card_play_tests
         EXPECT_EQ(1, CallCount("ShowSeatTimer(3, 4, 30)"));
     }
 
+    // The counter's digits are bound items of the view: every one under the view, a hidden
+    // one too, shows its face's count after each record the view hands the rules; a button
+    // (no key) and a counter item elsewhere in the scene are left alone.
+    TEST_F(AiCardPlayTest, TheCountersBoundItemsUnderTheViewShowEachPlaysCounts)
+    {
+        AiCardGameRules::SetCurrent(rules);
+        rules->ResetState();
+        auto counterItem = [&](const char* name, const char* index, Ref<MorvaEngine::GameObject> parent) {
+            Ref<game::UiItem> item = AddScriptTo<game::UiItem>(Part(name, true));
+            item->actionName = S((std::string(game::aicard::view_texts::kItemKeyPrefix) + "44").c_str());
+            item->parameters = Array<Ref<System::String>>::New(1);
+            item->parameters->at(0) = S(index);
+            if (parent.Get() != nullptr)
+                Engine().SetParent(item->get_gameObject(), parent);
+            return item;
+        };
+        counterItem("bigJoker", "14", view->get_gameObject());
+        Ref<MorvaEngine::GameObject> hidden = Part("hiddenPanel", false);
+        Engine().SetParent(hidden, view->get_gameObject());
+        counterItem("aces", "0", hidden);
+        Ref<game::UiItem> button = AddScriptTo<game::UiItem>(Part("button", true));
+        button->actionName = S("ai_play");
+        Engine().SetParent(button->get_gameObject(), view->get_gameObject());
+        counterItem("elsewhere", "13", nullptr);
+        const std::string digit = game::aicard::view_texts::kDigitPrefix;
+        // The item visuals one record gives, in the scene's order.
+        auto shownAfter = [&](const AiCardRecord& record) {
+            Calls().view.clear();
+            view->OnTableMessage(Base64(record));
+            std::vector<std::string> shown;
+            for (const std::string& call : ViewCalls())
+                if (call.rfind("ShowItemVisual(", 0) == 0)
+                    shown.push_back(call);
+            return shown;
+        };
+
+        // The big joker's item, then the aces' (under a hidden panel).
+        auto shows = [&](const char* first, const char* second) {
+            return std::vector<std::string>{"ShowItemVisual(" + digit + first + ", -)", "ShowItemVisual(" + digit + second + ", -)"};
+        };
+        EXPECT_EQ(shownAfter(Play(2, "54", 3)), shows("0", "4"));
+        EXPECT_EQ(shownAfter(Play(3, "14,27", 1, 2)), shows("0", "2"));
+        AiCardGameRules::SetCurrent(nullptr);
+    }
+
     TEST_F(AiCardPlayTest, TheHandIsLaidOutStrongestFirstAroundTheMiddle)
     {
         struct Case

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The AI card table tried through the client's window by X pointer events alone (xdotool),
+# against the local platform with a fixed deal (--seed 7) and bots that do not think:
+# player1 signs in, opens the hall's AI card tile and its first level row, bids 3, says no to
+# the double, presses the lowest card of the hand up and plays it, then switches on automatic
+# play, to the deal's settlement. The client's play script WindowAiCard.play only marks, with a
+# picture, when each click may come; the deal must be settled at the platform with no turn run
+# out and no play refused.
+#   WindowAiCard.sh BUILDER PLAYER PLATFORM  (run under Tools/with-xvfb.sh; 77: skipped)
+set -uo pipefail
+builder="$1"; player="$2"; platform="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
+window_start "$here/WindowAiCard.play" --seed 7 --bot-delay 0 --next-hand 30 --turn-seconds 60
+# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
+# moment (the card takes the press in a frame where the button is down).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
+# The points are the content's 1280 x 720 screen: the sign-in form, the hall's AI card tile,
+# its first level row, the bid of 3, the choice's "no", the hand's lowest card (the last and
+# uncovered), the play button and the automatic play button.
+after start 640 360
+after account-keyboard
+xdotool type --delay 20 "player1"; xdotool key Return
+xdotool mousemove --window "$window" 640 440 click 1
+after password-keyboard
+xdotool type --delay 20 "secret99"; xdotool key Return
+after typed 640 580
+after hall 1160 400
+after levels 630 300
+after bid 895 470
+after choice 550 470
+after lead; press 973 622
+after picked 830 470
+# Automatic play once the own lead reached the platform (its third table record, after the bid
+# and the choice): the bots answer at once, so the turn is soon the player's again.
+sent() { grep -c '^75004' "$work/platform/requests.log" 2>/dev/null; }
+more_sent() { [ "$(sent)" -gt "$1" ]; }
+poll 120 more_sent 2 || fail "the lead did not reach the platform"
+click 1200 660
+after settlement
+poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
+wait "$client_pid"; status=$?; client_pid=""
+[ "$status" -eq 0 ] || fail "the client ended with $status"
+! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no hand"
+! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"
+! grep -q "refused" "$work/platform.log" || fail "the platform refused a play: $(grep -m1 refused "$work/platform.log")"
+echo "the AI card deal was played by pointer events to the settlement: $(grep -m1 'settled' "$work/platform.log")"

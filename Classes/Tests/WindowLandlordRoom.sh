@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The landlord's private room with wild cards tried through the client's window by X pointer
+# events alone (xdotool), against the local platform with a fixed deal (--seed 7) and bots
+# that do not think: player1 signs in, opens the games panel and game 3, its hall's
+# private-room button, the room screen's opening page, ticks the wild-card option, opens the
+# room, starts it (two bots take the free seats), bids 3 and answers the doubling; each own
+# turn after it by the automatic play button, to the first round's settlement. The client's
+# play script WindowLandlordRoom.play only marks, with a picture, when each click may come; the
+# room must have been opened with the wild option and its first round settled at the platform
+# with no turn run out and no play refused.
+#   WindowLandlordRoom.sh BUILDER PLAYER PLATFORM  (run under Tools/with-xvfb.sh; 77: skipped)
+set -uo pipefail
+builder="$1"; player="$2"; platform="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
+window_start "$here/WindowLandlordRoom.play" --seed 7 --bot-delay 0 --next-hand 30 --turn-seconds 60
+# The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
+# game 3's entry and the panel's close, the game hall's private-room button, the opening
+# page's landlord options, the wild-card option, the room's opening, its start and the
+# start's confirmation, the bid of 3 and the doubling's "no".
+after start 640 360
+after account-keyboard
+xdotool type --delay 20 "player1"; xdotool key Return
+xdotool mousemove --window "$window" 640 440 click 1
+after password-keyboard
+xdotool type --delay 20 "secret99"; xdotool key Return
+after typed 640 580
+after hall 775 673
+after games 630 295
+after game-entered 1165 135
+after game-hall 300 170
+after room-screen 900 400
+after options 655 407
+after wild-chosen 770 610
+after room 970 610
+after start-helper 520 430
+after table 895 460
+after doubling 550 460
+after lead
+# Each own turn from the lead on: the automatic play button, once the last own move reached
+# the platform and the bots (who answer at once) gave the turn back; a click while a bot is
+# to move does nothing, so the button is pressed again until the round is settled.
+sent() { grep -c '^35004' "$work/platform/requests.log" 2>/dev/null; }
+more_sent() { [ "$(sent)" -gt "$1" ]; }
+settled() { picture_taken settlement; }
+sent_or_settled() { more_sent "$1" || settled; }
+for try in $(seq 1 60); do
+  settled && break
+  count="$(sent)"
+  sleep 2
+  xdotool mousemove --window "$window" 1200 660 click 1
+  poll 8 sent_or_settled "$count"
+done
+poll 120 settled || fail "the round was not settled on screen"
+poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
+wait "$client_pid"; status=$?; client_pid=""
+[ "$status" -eq 0 ] || fail "the client ended with $status"
+! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+grep -q 'opens room [0-9]* (entry 3, [0-9]* rounds, options "0001000")' "$work/platform.log" || fail "no room was opened with the wild option: $(grep -m1 'opens room' "$work/platform.log")"
+grep -q "wild cards" "$work/platform.log" || fail "the room's table dealt no wild cards"
+grep -q "round 1 of" "$work/platform.log" || fail "the room's first round was not settled"
+! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"
+! grep -q "refused" "$work/platform.log" || fail "the platform refused a play: $(grep -m1 refused "$work/platform.log")"
+echo "the wild landlord room's round was played by pointer events to the settlement: $(grep -m1 'round 1 of' "$work/platform.log")"
