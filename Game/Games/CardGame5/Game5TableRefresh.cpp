@@ -392,6 +392,13 @@ namespace game::cardgame5
         PhaseZeroTicks = 0;
         ShowObject(ActionBar, false);
         ShowObject(get_StateObject(), false);
+        // The rate stays 0 until known (the table's reset clears it): every result line would
+        // score 0 and show a win, so it is loaded from my level before the lines are made.
+        if (levelRate <= 0)
+        {
+            RefreshMySeat();
+            LoadLevelRate();
+        }
         CountdownValue = 0;
         LayOutHand();
         Ref<RequestApi> api = RequestApi::get_Instance();
