@@ -427,7 +427,13 @@ namespace game::cardgame5
                 ShowObject(HandCards->at(i)->get_gameObject(), false);
             GameUtil::HideAllPanels();
             if (Ref<Game5TableView> view = get_TypedView(); view.Get() != nullptr)
+            {
+                // The result was shown at the round's end, before these lines: its banner
+                // follows my line now.
+                if (GameResultShown && ResultLines->at(0).Get() != nullptr)
+                    view->ShowResultBanner(ResultLines->at(0)->Score < 0);
                 view->StartCountdownLater();
+            }
             OnRoundOver();
             return;
         }

@@ -448,6 +448,7 @@ QUORAX_REGISTER(game::cardgame5::Game5TableView, game::kGameImage)
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(GoBack);
     QUORAX_METHOD(ShowGameResult);
+    QUORAX_METHOD(ShowResultBanner);
     QUORAX_METHOD(ResetForNextDeal);
     QUORAX_METHOD(FirstPlayerDraw);
     QUORAX_METHOD(EndFirstPlayerDraw);

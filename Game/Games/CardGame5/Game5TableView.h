@@ -190,6 +190,9 @@ namespace game::cardgame5
 
         // [SECTION] Result and timed work (Game5ViewResult.cpp)
         void ShowGameResult();
+        // The won or lost banner, once the round's result has made the user's line (the
+        // round's end, which shows the result, comes before it).
+        virtual void ShowResultBanner(bool lost);
         void SetFirstSeatAnim(int32_t value);  // the user's seat view
         void ResetForNextDeal();
         IteratorRef FirstPlayerDraw(int32_t seat);

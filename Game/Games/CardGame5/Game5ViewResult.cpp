@@ -161,6 +161,12 @@ namespace game::cardgame5
         }
     }
 
+    void Game5TableView::ShowResultBanner(bool lost)
+    {
+        SetActive(loseBanner, lost);
+        SetActive(winBanner, !lost);
+    }
+
     void Game5TableView::ResetForNextDeal()
     {
         if (seatGroup.Get() != nullptr)
