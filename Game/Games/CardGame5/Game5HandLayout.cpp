@@ -76,6 +76,8 @@ namespace game::cardgame5
                 card->selected = 0;
                 card->groupIndex = e;
                 card->level = group.Level;
+                if (Ref<CardMesh> face = card->GetComponent<CardMesh>(); MorvaEngine::Object::op_Implicit(face))
+                    face->SetCard(CardSpriteIndex(card->cardId));
                 Ref<MorvaEngine::Transform> t = card->get_transform();
                 const float z = t->get_localPosition().z;
                 t->set_localPosition(Vector3((float)(start + kCardStep * placed + e * CardSpacing), 0.0f, z));

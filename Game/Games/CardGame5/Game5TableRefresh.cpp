@@ -392,6 +392,13 @@ namespace game::cardgame5
         PhaseZeroTicks = 0;
         ShowObject(ActionBar, false);
         ShowObject(get_StateObject(), false);
+        // The rate stays 0 until known (the table's reset clears it): every result line would
+        // score 0 and show a win, so it is loaded from my level before the lines are made.
+        if (levelRate <= 0)
+        {
+            RefreshMySeat();
+            LoadLevelRate();
+        }
         CountdownValue = 0;
         LayOutHand();
         Ref<RequestApi> api = RequestApi::get_Instance();
@@ -420,7 +427,13 @@ namespace game::cardgame5
                 ShowObject(HandCards->at(i)->get_gameObject(), false);
             GameUtil::HideAllPanels();
             if (Ref<Game5TableView> view = get_TypedView(); view.Get() != nullptr)
+            {
+                // The result was shown at the round's end, before these lines: its banner
+                // follows my line now.
+                if (GameResultShown && ResultLines->at(0).Get() != nullptr)
+                    view->ShowResultBanner(ResultLines->at(0)->Score < 0);
                 view->StartCountdownLater();
+            }
             OnRoundOver();
             return;
         }

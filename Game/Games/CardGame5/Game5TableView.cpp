@@ -4,6 +4,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableHelpers.h"
@@ -20,6 +21,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -85,6 +87,7 @@ namespace game::cardgame5
         }
         if (Game5Rules::get_Current().Get() == nullptr)
             Game5Rules::SetCurrent(New<Game5Rules>());
+        CutSceneRows();
         StartTable();
         InvokeRepeating(ViewText(texts::kTickMethod), N::kFirstTick, N::kTickRate);
     }
@@ -102,6 +105,43 @@ namespace game::cardgame5
         tableItems = item->GetComponent<ItemList>();
         if (tableItems.Get() == nullptr)
             MorvaEngine::Debug::LogError(ViewText(texts::kNoTableItemLog));
+    }
+
+    void Game5TableView::CutSceneRows()
+    {
+        auto cut = [](const MeshRow& cells, Ref<Array<MeshRow>>& rows) {
+            if (rows.Get() != nullptr || cells.Get() == nullptr || cells->get_Length() % N::kSeats != 0)
+                return;
+            const int32_t columns = cells->get_Length() / N::kSeats;
+            rows = Array<MeshRow>::New(N::kSeats);
+            for (int32_t s = 0; s < N::kSeats; ++s)
+            {
+                rows->at(s) = Array<Ref<CardMesh>>::New(columns);
+                for (int32_t i = 0; i < columns; ++i)
+                    rows->at(s)->at(i) = cells->at(s * columns + i);
+            }
+        };
+        cut(playedSlotCells, playedSlotRows);
+        cut(seatCardCells, seatCardRows);
+    }
+
+    void Game5TableView::OnHubClick(Ref<UiItem> item, StringRef text)
+    {
+        (void)text;
+        if (ViewLive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
+    }
+
+    void Game5TableView::RefreshInfoItems()
+    {
+        for (int32_t r = 0; infoItemRoots.Get() != nullptr && r < infoItemRoots->get_Length(); ++r)
+        {
+            if (!ViewLive(infoItemRoots->at(r)) || !infoItemRoots->at(r)->get_activeInHierarchy())
+                continue;
+            Ref<Array<Ref<UiItem>>> items = infoItemRoots->at(r)->GetComponentsInChildren<UiItem>(false);
+            for (int32_t i = 0; items.Get() != nullptr && i < items->get_Length(); ++i)
+                OnInfoItemRefresh(items->at(i));
+        }
     }
 
     void Game5TableView::StartTable()
@@ -151,6 +191,11 @@ namespace game::cardgame5
             settingsMenu->SetLabelText(rules->GetModeText());
         // Bound and started: the router's table messages come here from now on.
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall(); hub.Get() != nullptr && !m_HubBound)
+        {
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&Game5TableView::OnHubClick>(Ref<Game5TableView>(this)));
+            m_HubBound = true;
+        }
     }
 
     void Game5TableView::OnTableMessage(StringRef text)
@@ -181,6 +226,14 @@ namespace game::cardgame5
         rules->SeatedStateObject = ViewLive(seatedStateObject) ? seatedStateObject->get_gameObject() : ObjectRef();
         rules->TableNumberText = tableNumberText;
         rules->SeatMarkers = seatMarkerObjects;
+        if (finishPictures.Get() != nullptr)
+            rules->FinishPictures = finishPictures;
+        if (seatLabels.Get() != nullptr)
+            rules->SeatLabels = seatLabels;
+        if (ViewLive(countdownLabel))
+            rules->CountdownLabel = countdownLabel;
+        if (ViewLive(tableCamera))
+            rules->TableCamera = tableCamera;
         const int32_t handCount = handCards.Get() != nullptr ? handCards->get_Length() : 0;
         rules->HandCards = Array<Ref<HandCard>>::New(handCount);
         for (int32_t i = 0; i < handCount; ++i)
@@ -249,6 +302,9 @@ namespace game::cardgame5
         if (Ref<SessionController> session = SessionController::Instance; ViewLive(session) && m_SessionHandler.Get() != nullptr)
             session->remove_Closed(m_SessionHandler);
         m_SessionHandler = nullptr;
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current); m_HubBound && hub.Get() != nullptr)
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&Game5TableView::OnHubClick>(Ref<Game5TableView>(this)));
+        m_HubBound = false;
         CancelInvoke(ViewText(texts::kTickMethod));
         if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
             api->tableView = nullptr;
@@ -260,6 +316,7 @@ namespace game::cardgame5
     {
         if (Ref<Game5Rules> rules = Rules(); rules.Get() != nullptr)
             rules->Tick();
+        RefreshInfoItems();
     }
 
     // [SECTION] What the rules call
@@ -319,12 +376,57 @@ QUORAX_REGISTER(game::cardgame5::Game5TableView, game::kGameImage)
     QUORAX_FIELD(playText);
     QUORAX_FIELD(handCards);
     QUORAX_FIELD(stageCode);
+    // The scene's references.
+    QUORAX_FIELD(chatLogPanel);
+    QUORAX_FIELD(delayHideObject);
+    QUORAX_FIELD(readyStateObject);
+    QUORAX_FIELD(extraPanel);
+    QUORAX_FIELD(chatInput);
+    QUORAX_FIELD(phrasePanel);
+    QUORAX_FIELD(autoPlayOverlay);
+    QUORAX_FIELD(drawCard);
+    QUORAX_FIELD(winBanner);
+    QUORAX_FIELD(loseBanner);
+    QUORAX_FIELD(resultHideObjects);
+    QUORAX_FIELD(seatAnchors);
+    QUORAX_FIELD(rulesObjects);
+    QUORAX_FIELD(handCardParent);
+    QUORAX_FIELD(tableCamera);
+    QUORAX_FIELD(playAnimObjects);
+    QUORAX_FIELD(resultPanel);
+    QUORAX_FIELD(resultLabel);
+    QUORAX_FIELD(handCardPrefab);
+    QUORAX_FIELD(seatMarkerObjects);
+    QUORAX_FIELD(gradeEffects1);
+    QUORAX_FIELD(gradeEffects2);
+    QUORAX_FIELD(gradeEffects3);
+    QUORAX_FIELD(gradeEffects4);
+    QUORAX_FIELD(chatToggleItem);
+    QUORAX_FIELD(phraseToggleItem);
+    QUORAX_FIELD(extraToggleItem);
+    QUORAX_FIELD(extraToggleTarget);
+    QUORAX_FIELD(seatFlags);
+    QUORAX_FIELD(seatAnchorsTop);
+    QUORAX_FIELD(seatAnchorsTilt);
+    QUORAX_FIELD(seatInfoAnchors);
+    QUORAX_FIELD(seatInfoTop);
+    QUORAX_FIELD(seatInfoTilt);
+    QUORAX_FIELD(seatTextStacks);
+    QUORAX_FIELD(confirmButton);
+    QUORAX_FIELD(tableItemParent);
+    QUORAX_FIELD(playedSlotCells);
+    QUORAX_FIELD(seatCardCells);
+    QUORAX_FIELD(finishPictures);
+    QUORAX_FIELD(seatLabels);
+    QUORAX_FIELD(countdownLabel);
+    QUORAX_FIELD(infoItemRoots);
     QUORAX_METHOD(Awake);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(Update);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(OnTick);
     QUORAX_METHOD(OnSessionClosed);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(LoadTableItems);
     QUORAX_METHOD(BindRules);
     QUORAX_METHOD(RefreshSeats);
@@ -346,6 +448,7 @@ QUORAX_REGISTER(game::cardgame5::Game5TableView, game::kGameImage)
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(GoBack);
     QUORAX_METHOD(ShowGameResult);
+    QUORAX_METHOD(ShowResultBanner);
     QUORAX_METHOD(ResetForNextDeal);
     QUORAX_METHOD(FirstPlayerDraw);
     QUORAX_METHOD(EndFirstPlayerDraw);
@@ -365,4 +468,5 @@ QUORAX_REGISTER(game::cardgame5::HandCard, game::kGameImage)
     QUORAX_FIELD(groupIndex);
     QUORAX_FIELD(level);
     QUORAX_FIELD(homePosition);
+    QUORAX_FIELD(label);
 }

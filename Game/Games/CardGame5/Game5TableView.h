@@ -21,7 +21,13 @@
 //   - The result, the first-player draw, the delayed actions and the information items
 //     (Game5ViewResult.cpp).
 // From the end of Start until OnDestroy the view is the request API's table view, so the
-// router's table messages reach the rules.
+// router's table messages reach the rules, and the scene's items click through the game's
+// event hub (they sit in no panel whose screen is the view).
+// A scene file cannot hold arrays of arrays: it gives the played slots and the face-up rows
+// flat, seat by seat (playedSlotCells, seatCardCells), and Awake cuts them into the rows when
+// the rows are unset. It also gives the rules' own scene objects (finishPictures, seatLabels,
+// countdownLabel; the table camera), bound with the rest; the information items under
+// infoItemRoots are filled on every tick and when the result shows.
 // The engine calls Awake, Start, Update, OnDestroy, OnTick, EndFirstPlayerDraw and the slide
 // completions by name through the class's registered methods.
 // Main thread only.
@@ -116,6 +122,9 @@ namespace game::cardgame5
         void OnTick();
         void LoadTableItems(int32_t n);
         void OnSessionClosed() {}
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
+        void CutSceneRows();
+        void RefreshInfoItems();
         // The table start: the pool, then the binding (before the rules start).
         void StartTable();
         void BindRules();
@@ -181,6 +190,9 @@ namespace game::cardgame5
 
         // [SECTION] Result and timed work (Game5ViewResult.cpp)
         void ShowGameResult();
+        // The won or lost banner, once the round's result has made the user's line (the
+        // round's end, which shows the result, comes before it).
+        virtual void ShowResultBanner(bool lost);
         void SetFirstSeatAnim(int32_t value);  // the user's seat view
         void ResetForNextDeal();
         IteratorRef FirstPlayerDraw(int32_t seat);
@@ -247,6 +259,12 @@ namespace game::cardgame5
         bool earlyStepDone, layoutStepDone;
         int32_t playAnimHash;
         int32_t seatMarkerHash;
+        // What a scene file gives in place of the rows above and the rules' own objects.
+        MeshRow playedSlotCells, seatCardCells;  // seat by seat, the same count to each seat
+        ObjectRow finishPictures;                // by view position - 1
+        Ref<Array<Ref<UiItem>>> seatLabels;      // by view position - 1: cards left or a pass
+        Ref<UiItem> countdownLabel;
+        ObjectRow infoItemRoots;
 
         static Ref<KeyTable> ClickKeys();
         static Ref<KeyTable> InfoKeys();
@@ -257,5 +275,6 @@ namespace game::cardgame5
         Ref<Game5Rules> Rules();
         Ref<Array<ObjectRow>> GradeRows();
         Ref<System::Action<>> m_SessionHandler;
+        bool m_HubBound = false;
     };
 }

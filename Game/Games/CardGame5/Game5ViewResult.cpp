@@ -141,6 +141,7 @@ namespace game::cardgame5
                                             GameSound::kEffectsChannel, 1.0f);
             step();
             SetActive(resultPanel, true);
+            RefreshInfoItems();
             rules->ResultPanel = Live(resultPanel) ? resultPanel->get_transform() : Ref<MorvaEngine::Transform>();
             rules->ResultLabel = resultLabel;
             step();
@@ -160,6 +161,12 @@ namespace game::cardgame5
         }
     }
 
+    void Game5TableView::ShowResultBanner(bool lost)
+    {
+        SetActive(loseBanner, lost);
+        SetActive(winBanner, !lost);
+    }
+
     void Game5TableView::ResetForNextDeal()
     {
         if (seatGroup.Get() != nullptr)
@@ -171,6 +178,11 @@ namespace game::cardgame5
         rules->GameResultShown = false;
         rules->ResetRound();
         get_SeatGrid()->at(kGridRow)->at(kGridColumn) = 0;
+        // The result closes with it: nothing else takes the panel and the banners down, and the
+        // next deal would be played under them.
+        SetActive(resultPanel, false);
+        SetActive(winBanner, false);
+        SetActive(loseBanner, false);
     }
 
     // [SECTION] The first-player draw and the delayed steps

@@ -2,7 +2,8 @@
 // [SECTION] HandCard: one card object of game 5's hand. The rules' hand layout fills it when a
 // hand is laid out (Game5Rules::LayOutHand) and reads it when the user plays; the view's
 // click raises or lowers whole groups (cards of one groupIndex). cardId 0 is an empty place.
-// The hand-card prefab carries a box collider, so the left-button ray finds the card.
+// The hand-card prefab carries a box collider, so the left-button ray finds the card, and its
+// face: the hand layout shows the card's picture on the object's CardMesh when it has one.
 // Main thread only.
 
 #include "Game/GameImages.h"

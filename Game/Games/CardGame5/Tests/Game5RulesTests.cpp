@@ -60,6 +60,7 @@ namespace game5_rules_tests
         void OnRoundEnd() override { Add("OnRoundEnd()"); }
         void SendStateLater() override { Add("SendStateLater()"); }
         void ShowSeatRecordText(StringRef text) override { Add("ShowSeatRecordText(" + quorax_test::Utf8(text) + ")"); }
+        void ShowResultBanner(bool lost) override { Add(std::string("ShowResultBanner(") + (lost ? "lost" : "won") + ")"); }
 
     private:
         static void Add(const std::string& call) { game_test::CallLog::Add(quorax_test::Str(("Game5TableView." + call).c_str())); }
@@ -523,4 +524,45 @@ namespace game5_rules_tests
         EXPECT_EQ(6, rules->ResultLines->at(0)->Column1);
         EXPECT_EQ(0, rules->ResultLines->at(2)->Score);  // seat 5 is not in the round
     }
+
+    // The rate is 0 until a round's result loads it from my level: its lines are scaled by it,
+    // and the result shown at the round's end (before the lines) gets its banner from my line.
+    TEST_F(Game5RulesTest, ARoundsResultTakesTheRateFromMyLevelAndTheBannerFromMyLine)
+    {
+        constexpr int32_t kRate = 10;
+        api->tableConfig = New<game::TableConfig>();
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+        api->tableConfig->levelRecords->at(0) = New<game::LevelRecord>();
+        api->tableConfig->levelRecords->at(0)->rate = kRate;
+        api->myPlayer->LevelIndex = 0;
+        const struct
+        {
+            int32_t myUnits;
+            bool resultShown;
+            const char* banner;  // the call, or none
+        } cases[] = {
+            { -4, true, "Game5TableView.ShowResultBanner(lost)" },
+            { 0, true, "Game5TableView.ShowResultBanner(won)" },
+            { 5, false, nullptr },
+        };
+        for (const auto& c : cases)
+        {
+            rules->levelRate = 0;
+            rules->MySeat = 3;
+            rules->GameResultShown = c.resultShown;
+            rules->State.Phase = 4;
+            rules->State.PlayerCount = 3;
+            for (int32_t s : { 1, 2, 3 })
+                rules->State.InRound->at(s - 1) = 1;
+            rules->State.RoundScore->at(2) = c.myUnits;
+            rules->State.RoundScore->at(0) = -c.myUnits;
+            game_test::CallLog::Clear();
+            rules->ShowRoundResult();
+            EXPECT_EQ(kRate, rules->levelRate) << c.myUnits;
+            EXPECT_EQ(c.myUnits * kRate, rules->ResultLines->at(0)->Score) << c.myUnits;
+            EXPECT_EQ(-c.myUnits * kRate, rules->ResultLines->at(rules->SeatToView(1) - 1)->Score) << c.myUnits;
+            EXPECT_EQ(c.banner != nullptr ? 1 : 0, CountCalls(c.banner != nullptr ? c.banner : "Game5TableView.ShowResultBanner")) << c.myUnits;
+        }
+    }
 }
+

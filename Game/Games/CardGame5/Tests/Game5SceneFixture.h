@@ -11,6 +11,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/TableItem.h"
 #include "Game/Common/UiItem.h"
@@ -111,6 +112,7 @@ namespace game5_scene_fixture
             prefab = nullptr;
             game_test::CallLog::Clear();
             atlas = nullptr;
+            game::UiEventHub::Current = nullptr;  // a started view's click handler goes with the hub
             CardRigTest::TearDown();
         }
 

@@ -2,6 +2,8 @@
 // cards and their clicks, the hand layout and the play of the raised cards, the played cards
 // and their grades, clicks and chat, the camera set-ups, the result, the first-player draw,
 // the delayed actions and the information items.
+#include <algorithm>
+
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
 #include "Game/Common/SeatView.h"
@@ -493,7 +495,136 @@ namespace game5_table_view_tests
             EXPECT_TRUE(view->resultPanel->get_activeSelf());
             view->ResetForNextDeal();
             EXPECT_FALSE(rules->GameResultShown);
+            // The result closes with the reset: the next deal is not played under it.
+            EXPECT_FALSE(view->resultPanel->get_activeSelf()) << score;
+            EXPECT_FALSE(view->winBanner->get_activeSelf() || view->loseBanner->get_activeSelf()) << score;
         }
+        // The round's result, coming after the round's end, sets the banner by my line.
+        view->ShowGameResult();
+        view->ShowResultBanner(true);
+        EXPECT_TRUE(view->loseBanner->get_activeSelf() && !view->winBanner->get_activeSelf());
+    }
+
+    TEST_F(Game5ViewTest, ASceneFileGivesTheRowsFlatAndTheViewCutsThemBySeat)
+    {
+        using MeshRow = Game5TableView::MeshRow;
+        const struct
+        {
+            const char* what;
+            int32_t cells;
+            bool rowsSet;  // rows the scene wired already
+            int32_t columns;  // of the rows after: 0 none
+        } cases[] = {
+            { "five seats of three", 15, false, 3 },
+            { "a count that is no multiple of five", 7, false, 0 },
+            { "rows already there", 15, true, kRowSlots },
+        };
+        for (const auto& c : cases)
+        {
+            MeshRow cells = Meshes("Cell", c.cells);
+            view->playedSlotRows = c.rowsSet ? view->playedSlotRows : nullptr;
+            view->seatCardRows = nullptr;
+            if (c.rowsSet)
+            {
+                view->playedSlotRows = Array<MeshRow>::New(N::kSeats);
+                for (int32_t s = 0; s < N::kSeats; ++s)
+                    view->playedSlotRows->at(s) = Meshes("Slot", kRowSlots);
+            }
+            view->playedSlotCells = cells;
+            view->seatCardCells = cells;
+            view->CutSceneRows();
+            if (c.columns == 0)
+            {
+                EXPECT_EQ(view->playedSlotRows.Get(), nullptr) << c.what;
+                EXPECT_EQ(view->seatCardRows.Get(), nullptr) << c.what;
+                continue;
+            }
+            ASSERT_NE(view->playedSlotRows.Get(), nullptr) << c.what;
+            ASSERT_EQ(view->playedSlotRows->get_Length(), N::kSeats) << c.what;
+            for (int32_t s = 0; s < N::kSeats; ++s)
+            {
+                ASSERT_EQ(view->playedSlotRows->at(s)->get_Length(), c.columns) << c.what;
+                for (int32_t i = 0; i < c.columns && !c.rowsSet; ++i)
+                {
+                    EXPECT_EQ(view->playedSlotRows->at(s)->at(i).Get(), cells->at(s * c.columns + i).Get()) << c.what << " seat " << s;
+                    EXPECT_EQ(view->seatCardRows->at(s)->at(i).Get(), cells->at(s * c.columns + i).Get()) << c.what << " seat " << s;
+                }
+            }
+        }
+    }
+
+    TEST_F(Game5ViewTest, HandCardsShowTheirFacesWhenTheyHaveACardMesh)
+    {
+        for (int32_t i = 0; i < N::kHandCards; ++i)
+        {
+            Ref<game::CardMesh> face = MakeCard(atlas, "HandCard");
+            Engine().AddComponent(face->get_gameObject(), ClassOf<HandCard>());
+            fake_engine::Recorder().QueueObjectResult(kClone, face->get_gameObject().GetObject());
+        }
+        view->StartTable();
+        // Pack 2's three of the first suit (face 57 - 54 = 3) and pack 2's big joker.
+        Deal({ { 57, 3 }, { 108, 18 } });
+        std::vector<int32_t> images;
+        for (int32_t i = 0; i < N::kHandCards; ++i)
+            if (Ref<HandCard> card = rules->HandCards->at(i); card->cardId != 0)
+                images.push_back(ImageOf(card->GetComponent<game::CardMesh>()));
+        std::sort(images.begin(), images.end());
+        EXPECT_EQ(images, (std::vector<int32_t>{ 2, 53 }));
+    }
+
+    TEST_F(Game5ViewTest, TheScenesItemsClickThroughTheHubFromStartToDestroy)
+    {
+        StartTable();
+        Ref<game::UiItem> inScene = Item("g5_chat_log");
+        Engine().SetParent(inScene->get_gameObject(), view->get_gameObject());
+        Ref<game::UiItem> elsewhere = Item("g5_chat_log");
+        Ref<game::GameEventHub> hub = game::GameEventHub::GetOrInstall();
+        const struct
+        {
+            const char* step;
+            bool started, destroyed;
+            Ref<game::UiItem> item;
+            bool shown;  // the chat log the key opens
+        } cases[] = {
+            { "before Start", false, false, inScene, false },
+            { "an item outside the table", true, false, elsewhere, false },
+            { "the table's item", true, false, inScene, true },
+            { "after OnDestroy", true, true, inScene, false },
+        };
+        bool started = false, destroyed = false;
+        for (const auto& c : cases)
+        {
+            if (c.started && !started)
+                view->Start(), started = true;
+            if (c.destroyed && !destroyed)
+                view->OnDestroy(), destroyed = true;
+            view->chatLogPanel->SetActive(false);
+            for (const Ref<game::UiItem>& item : { inScene, elsewhere })
+                item->stateText = Str(game::TableViewBase::kStateText0);
+            hub->OnChannel1(c.item, nullptr);
+            EXPECT_EQ(c.shown, view->chatLogPanel->get_activeSelf()) << c.step;
+        }
+    }
+
+    TEST_F(Game5ViewTest, TheTickFillsTheInformationItemsUnderItsShownRoots)
+    {
+        StartTable();
+        rules->State.InfoValueA = 31;
+        rules->State.InfoValueB = 47;
+        GameObjectRef shown = Engine().CreateGameObject("InfoBar");
+        GameObjectRef hidden = Hidden("ResultPanel");
+        Ref<game::UiItem> a = Item("g5i_value_a"), b = Item("g5i_value_b"), later = Item("g5i_value_a");
+        Engine().SetParent(a->get_gameObject(), shown);
+        Engine().SetParent(b->get_gameObject(), shown);
+        Engine().SetParent(later->get_gameObject(), hidden);
+        later->GetComponent<MorvaEngine::UI::Text>()->set_text(Str("old"));
+        view->infoItemRoots = Array<GameObjectRef>::New(2);
+        view->infoItemRoots->at(0) = shown;
+        view->infoItemRoots->at(1) = hidden;
+        view->OnTick();
+        EXPECT_EQ(TextOf(a), "31");
+        EXPECT_EQ(TextOf(b), "47");
+        EXPECT_EQ(TextOf(later), "old");  // its root is not shown
     }
 
     TEST_F(Game5ViewTest, TheDrawFlickersTwentyFacesThenShowsTheDealtCard)

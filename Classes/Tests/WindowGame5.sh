@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Card game 5's five-seat coin table tried through the client's window by X pointer events
+# alone (xdotool), against the local platform with a fixed deal (--seed 7) and bots that do not
+# think: player1 signs in, opens the games panel, game 12 (its seventh entry), its first level
+# row; on the player's turn a press on a card of the group of fours (the root camera's ray
+# meets the card's collider) raises the group and the play key sends it; then automatic play
+# to the settlement. The client's play script WindowGame5.play only marks, with a picture,
+# when each click may come; the play must reach the platform unrefused and the hand be settled.
+#   WindowGame5.sh BUILDER PLAYER PLATFORM  (run under Tools/with-xvfb.sh; 77: skipped)
+set -uo pipefail
+builder="$1"; player="$2"; platform="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
+window_start "$here/WindowGame5.play" --seed 7 --bot-delay 0 --next-hand 30 --turn-seconds 60
+# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
+# moment (the view reads the button's going down in a frame of its own).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
+# The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
+# game 12's entry and the panel's close, the first level row, the second card of the group of
+# fours, the play key and the automatic play button.
+after start 640 360
+after account-keyboard
+xdotool type --delay 20 "player1"; xdotool key Return
+xdotool mousemove --window "$window" 640 440 click 1
+after password-keyboard
+xdotool type --delay 20 "secret99"; xdotool key Return
+after typed 640 580
+after hall 775 673
+after games 430 480
+after game-entered 1165 135
+after levels 630 300
+after lead; press 330 650
+after picked 1160 560
+sent() { grep -c '^125004' "$work/platform/requests.log" 2>/dev/null; }
+more_sent() { [ "$(sent)" -gt "$1" ]; }
+poll 120 more_sent 0 || fail "the raised cards' play did not reach the platform"
+after played 1160 632
+after settlement
+poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
+wait "$client_pid"; status=$?; client_pid=""
+[ "$status" -eq 0 ] || fail "the client ended with $status"
+! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no hand"
+! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"
+! grep -q "refused" "$work/platform.log" || fail "the platform refused a play: $(grep -m1 refused "$work/platform.log")"
+echo "the game 5 hand was played by pointer events to the settlement: $(grep -m1 'settled' "$work/platform.log")"
