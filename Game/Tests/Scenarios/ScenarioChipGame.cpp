@@ -13,7 +13,7 @@
 //     comparison (its scene, the banner at 3, the table again at 0), the settlement won by the
 //     user (its effect for 3 ticks), the shown hand and the waiting table; two chats (one sent,
 //     the second within the cooldown) and a phrase after the cooldown;
-//   - variant B, four-card order from the room's rule text: four cards and the own bid's
+//   - variant B, four-card order from the room's option text: four cards and the own bid's
 //     panel, the bids and the banker's mark, staking with wait marks, the fifth card and the
 //     open button, the opening with the hand types' effects and card arrangements, the
 //     result lines with the banker's multiple; the own bid and stake sent as their records;
@@ -84,7 +84,7 @@ namespace
     constexpr const char* kTableB = "ChipTableB";
     constexpr int kViewScriptA = 6, kViewScriptB = 7;  // their indexes in the data folder's scripts
     constexpr int32_t kAtlasColumns = 13, kAtlasRows = 5, kCellPixels = 10;
-    // The rule text of the four-card order: mode 1, optionB2 0, optionB3 3 at 51-53.
+    // The option text of the four-card order: mode 1, optionB2 0, optionB3 3 at 51-53.
     constexpr const char* kRuleDigits = "103000";
 
     // The error lines this run makes on purpose: no seat group prefab, sprites, sound clips or
@@ -590,12 +590,12 @@ namespace
         Session s;
         CHECK(StartServer(s, round::kFileB));
         SeatPlayers();  // the first table's end left the user's record
-        // A seated room whose rule text chooses the four-card order.
+        // A seated room whose option text chooses the four-card order.
         Ref<game::SessionController> session = game::SessionController::Instance;
         session->IsSeated = true;
         Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
         room->Rules = quorax::New<game::RoomRule>();
-        room->Rules->RuleKey = game_scenario::Text(std::string(51, '0') + kRuleDigits);
+        room->Rules->OptionText = game_scenario::Text(std::string(51, '0') + kRuleDigits);
         game::RoomSession::get_Instance()->CurrentRoom = room;
 
         Ref<ChipGameViewB> view = Wake<ChipGameViewB>(kTableB, &ChipGameScene::BuildB);
