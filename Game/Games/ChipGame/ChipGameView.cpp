@@ -115,7 +115,8 @@ namespace game::chipgame
     void ChipGameView::OnHubClick(Ref<UiItem> item, StringRef text)
     {
         (void)text;
-        if (ViewLive(item) && item->get_transform()->IsChildOf(get_transform()))
+        // A view destroyed without its teardown may still be listed by the hub.
+        if (ViewLive(Ref<ChipGameView>(this)) && ViewLive(item) && item->get_transform()->IsChildOf(get_transform()))
             OnClick(item, nullptr);
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
@@ -188,7 +189,32 @@ namespace
             else
                 EXPECT_EQ(rules->table.state.phase, ChipGameRules::kPhaseWaiting) << "a waiting player's table waits";
             EXPECT_EQ(api->pendingMessages->get_Count(), 0) << state;
+            view->TearDown();
+            ChipGameRules::Register(rules);
         }
+    }
+
+    // A scene's button as the engine delivers its click: the item's channel-1 event reaches
+    // the game's event hub, which the view listens to from its start; only the view's own
+    // items act, and a torn-down view hears nothing more.
+    TEST_F(ChipGameViewTest, TheScenesButtonsReachTheViewThroughTheEventHubAndOtherItemsDoNot)
+    {
+        SetMySeat(2);
+        view->InitPanels();
+        Ref<game::GameEventHub> hub = As<game::GameEventHub>(game::UiEventHub::Current);
+        ASSERT_NE(hub.Get(), nullptr);
+        Ref<game::UiItem> elsewhere = Item(3);
+        hub->OnChannel1(elsewhere, nullptr);
+        EXPECT_EQ(rules->lookRecord.seat, 0) << "an item outside the view";
+        Ref<game::UiItem> own = AddScriptTo<game::UiItem>(Engine().CreateGameObject("Look", view->get_gameObject()));
+        own->actionName = Str(texts::kClickNames[3]);
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(rules->lookRecord.seat, 2);
+        rules->lookRecord.seat = 0;
+        view->TearDown();
+        ChipGameRules::Register(rules);  // the teardown let the rules go; the hub must not reach them
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(rules->lookRecord.seat, 0);
     }
 
     TEST_F(ChipGameViewTest, AOneElementRowStopsTheSetUpWithTheIndexError)
