@@ -30,7 +30,7 @@ after table 460 675
 after looked 540 420
 # The next own turn: the stake reached the platform and the bots (who answer at once) gave
 # the turn back.
-sent() { grep -c '^95004' "$work/platform/requests.log" 2>/dev/null; }
+sent() { grep -c '^105004' "$work/platform/requests.log" 2>/dev/null; }
 more_sent() { [ "$(sent)" -gt "$1" ]; }
 poll 120 more_sent 1 || fail "the stake did not reach the platform"
 sleep 3

@@ -2,7 +2,7 @@
 // on the virtual clock) against the loopback game server playing the kept table scripts
 // (Game/Games/ChipGame/Tests/Fixtures/round-a.tablescript and round-b.tablescript, their
 // generator Game/Games/ChipGame/Tests/Support/ChipRoundScripts.h):
-//   - the tables are the client's own content: the scenes "10009" (variant A) and "10091"
+//   - the tables are the client's own content: the scenes "10010" (variant A) and "10101"
 //     (variant B), each loaded next to level 0 as the screen loader loads it; as it wakes the
 //     view makes its rules and hands them the scene's objects; the scene's flights stand
 //     still, so the run lands each started flight's card on its slot (the scene's motion);
@@ -77,8 +77,8 @@ namespace
     using Objects = Ref<Array<GameObjectRef>>;
 
     constexpr int32_t kChipTableState = 4;  // the router hands table texts over in this player state
-    constexpr const char* kSceneA = "10009";  // hall entry 9 + 10000
-    constexpr const char* kSceneB = "10091";  // hall entry 91 + 10000
+    constexpr const char* kSceneA = "10010";  // hall entry 10 + 10000
+    constexpr const char* kSceneB = "10101";  // hall entry 101 + 10000
     // The option text of the four-card order: mode 1, optionB2 0, optionB3 3 at 51-53.
     constexpr const char* kRuleDigits = "103000";
 
