@@ -233,7 +233,10 @@ namespace game::chipgame
         if (SessionController::Instance.Get() == nullptr || !SessionController::Instance->get_IsSeated())
             return;
         roomOptions = GameUtil::BytesToStruct<ChipRoomOptions>(Array<uint8_t>::New(records::LayoutOf<ChipRoomOptions>::kSize));
-        const Ref<System::String> text = RoomSession::get_Instance()->CurrentRoom->Rules->RuleKey;
+        // The room's options travel in its option text (the host reads the same digits there);
+        // the rule key is never filled for a room.
+        const Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        const Ref<System::String> text = room.Get() != nullptr && room->Rules.Get() != nullptr ? room->Rules->OptionText : Ref<System::String>();
         uint8_t* const targets[] = { &roomOptions.mode,
                                      &roomOptions.optionB2,
                                      &roomOptions.optionB3,
@@ -244,7 +247,7 @@ namespace game::chipgame
                                      &roomOptions.optionB1 };
         for (int32_t i = kOptionsFirst; i <= kOptionsLast; ++i)
         {
-            if (i >= text->get_Length())
+            if (text.Get() == nullptr || i >= text->get_Length())
                 return;  // a short text: the digits read stay, the options are not loaded
             *targets[i - kOptionsFirst] = System::Convert::ToByte(DigitValue(text->get_Chars(i)));
         }

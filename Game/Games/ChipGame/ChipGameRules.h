@@ -18,7 +18,8 @@
 //   - The own action records go to the table through GameBase.SendRecordTo(-1, bytes), as
 //     Base64 table texts. Byte-range fields of a sent record pass System.Convert.ToByte.
 //   - ReadRoomOptions reads the digits at kOptionsFirst..kOptionsLast of the current room's
-//     rule text while seated; a shorter text keeps the digits read and leaves optionsLoaded.
+//     option text while seated (no room or text: nothing); a shorter text keeps the digits
+//     read and leaves optionsLoaded.
 //   - Chips are pooled: at most kChipsMax objects per table, hidden and reused after a reset.
 //   - Scene steps skip a missing object (the operation goes on with the next one).
 // The operations are spread over: ChipGameRules.cpp (life cycle, seats, options, senders),

@@ -215,7 +215,9 @@ namespace game::chipgame
         if (SessionController::Instance.Get() == nullptr || !SessionController::Instance->get_IsSeated())
             return;
         roomOptions = ZeroRecord<ChipBRoomOptions>();
-        const Ref<String> text = RoomSession::get_Instance()->CurrentRoom->Rules->RuleKey;
+        // The room's options travel in its option text (the host reads the same digits there).
+        const Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+        const Ref<String> text = room.Get() != nullptr && room->Rules.Get() != nullptr ? room->Rules->OptionText : Ref<String>();
         uint8_t* const targets[] = { &roomOptions.mode,           &roomOptions.optionB2,         &roomOptions.optionB3,
                                      &roomOptions.pickedBytes->at(0), &roomOptions.pickedBytes->at(1), &roomOptions.pickedBytes->at(2) };
         for (int32_t i = kOptionsFirst; i <= kOptionsLast; ++i)

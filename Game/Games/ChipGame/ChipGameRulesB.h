@@ -15,7 +15,8 @@
 //   - One table timer (turnTimer) counts seconds up to kTimerEnd; the view's two digit items
 //     show kTimerEnd - seconds.
 //   - ReadRoomOptions reads the digits at kOptionsFirst..kOptionsLast of the current room's
-//     rule text while seated; a shorter text keeps the digits read and leaves optionsLoaded.
+//     option text while seated (no room or text: nothing); a shorter text keeps the digits
+//     read and leaves optionsLoaded.
 //   - The own records go to the table through GameBase.SendRecordTo(-1, bytes), as Base64
 //     table texts.
 //   - Scene steps skip a missing object.

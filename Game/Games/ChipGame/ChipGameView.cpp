@@ -2,6 +2,7 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
@@ -68,8 +69,11 @@ namespace game::chipgame
     void ChipGameView::SetUp()
     {
         LoadSeatGroup(SeatCount());
-        seatItemGrid = scene::BuildGrid(seatItemRows, kSeats, kGridColumns);
-        seatCountdownDigits = scene::BuildGrid(countdownDigitRows, kSeats, kGridColumns);
+        // A scene file gives the flat grids (it holds no arrays of arrays); code gives the rows.
+        if (seatItemRows.Get() != nullptr || seatItemGrid.Get() == nullptr)
+            seatItemGrid = scene::BuildGrid(seatItemRows, kSeats, kGridColumns);
+        if (countdownDigitRows.Get() != nullptr || seatCountdownDigits.Get() == nullptr)
+            seatCountdownDigits = scene::BuildGrid(countdownDigitRows, kSeats, kGridColumns);
         if (Rules().Get() == nullptr)
         {
             Ref<ChipGameRules> rules = New<ChipGameRules>();
@@ -97,12 +101,29 @@ namespace game::chipgame
         FillPhrases(phraseList);
         ViewShow(phrasePanel, false);
         Rules()->Enter();
+        // The table's records that came while the scene loaded were queued by the binding,
+        // after the set-up's first seat refresh: they play now.
+        Rules()->ReplayQueuedIfPlaying();
         InitView();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the hub.
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&ChipGameView::OnHubClick>(Ref<ChipGameView>(this)));
+    }
+
+    void ChipGameView::OnHubClick(Ref<UiItem> item, StringRef text)
+    {
+        (void)text;
+        // A view destroyed without its teardown may still be listed by the hub.
+        if (ViewLive(Ref<ChipGameView>(this)) && ViewLive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
     }
 
     void ChipGameView::TearDown()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&ChipGameView::OnHubClick>(Ref<ChipGameView>(this)));
         CancelInvoke(ViewText(kTickMethod));
         CancelInvoke(ViewText(kDealMethod));
         if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
@@ -364,7 +385,53 @@ QUORAX_REGISTER(game::chipgame::ChipGameView, game::kGameImage)
     QUORAX_METHOD(MakeDelayedAction);
     QUORAX_METHOD(OnBack);
     QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(BindItem);
     QUORAX_FIELD(pendingPage);
     QUORAX_FIELD(pendingPageIndex);
+    // The scene's objects the view hands to the rules, set by a scene file.
+    QUORAX_FIELD(cardsAtPos1);
+    QUORAX_FIELD(cardsAtPos2);
+    QUORAX_FIELD(cardsAtPos3);
+    QUORAX_FIELD(cardsAtPos4);
+    QUORAX_FIELD(cardsAtPos5);
+    QUORAX_FIELD(seatPlayerPanels);
+    QUORAX_FIELD(roundOverPanel);
+    QUORAX_FIELD(seatReadyMarks);
+    QUORAX_FIELD(seatStakeLabels);
+    QUORAX_FIELD(hintItem);
+    QUORAX_FIELD(chipPrefab);
+    QUORAX_FIELD(chipParent);
+    QUORAX_FIELD(flyingCards);
+    QUORAX_FIELD(deckPoint);
+    QUORAX_FIELD(stakeButtons);
+    QUORAX_FIELD(seatAutoMarks);
+    QUORAX_FIELD(showcaseCards);
+    QUORAX_FIELD(seatCardCovers);
+    QUORAX_FIELD(seatSettleMarks);
+    QUORAX_FIELD(seatAvatarImages);
+    QUORAX_FIELD(lookedMarks);
+    QUORAX_FIELD(lostMarks);
+    QUORAX_FIELD(foldedMarks);
+    QUORAX_FIELD(handTypeMarks);
+    QUORAX_FIELD(settleEffect);
+    QUORAX_FIELD(showcasePanel);
+    QUORAX_FIELD(handTypeAnimators);
+    QUORAX_FIELD(compareButton);
+    QUORAX_FIELD(lookButton);
+    QUORAX_FIELD(foldButton);
+    QUORAX_FIELD(settleBanner);
+    QUORAX_FIELD(compareChoosePanel);
+    QUORAX_FIELD(compareScene);
+    QUORAX_FIELD(compareTargetButtons);
+    QUORAX_FIELD(compareBanners);
+    QUORAX_FIELD(showcaseHandType);
+    QUORAX_FIELD(stakeLabel);
+    QUORAX_FIELD(limitLabel);
+    QUORAX_FIELD(roundLabel);
+    QUORAX_FIELD(chatPanel);
+    QUORAX_FIELD(chatInput);
+    QUORAX_FIELD(phrasePanel);
+    QUORAX_FIELD(phraseButton);
+    QUORAX_FIELD(chatButton);
 }

@@ -5,15 +5,18 @@
 //     (OnEnable), InitPanels (Start), Update every frame, TearDown (OnDestroy). Set-up makes
 //     and registers a rules object (needsRestore set) only when none is current.
 //   - seatItemGrid and seatCountdownDigits are [5, 2] grids kept flat, built at set-up from
-//     the row arrays: row r, column c at r * 2 + c; the countdown's column 0 is the units
-//     digit, 1 the tens digit. A row shorter than 2 raises the index error.
+//     the row arrays (a scene file, which holds no arrays of arrays, gives the flat grid
+//     instead, without rows): row r, column c at r * 2 + c; the countdown's column 0 is the
+//     units digit, 1 the tens digit. A row shorter than 2 raises the index error; neither
+//     rows nor a grid, the null-reference error.
 //   - Two repeating calls from set-up to teardown: TickSecond (0.1 s, then every 1 s) and
 //     TickDeal (0.01 s, then every 0.2 s; the rules restart it through RestartRepeating).
 //   - The hand-over references (the rules object's scene references, same names) are copied
 //     into the rules object when the view binds; chipPool is the rules' own.
 //   - From the start to teardown the router's table messages and coded texts go to the rules
 //     object (HandleMessage, OnTextMessage).
-//   - Clicks: the first '/'-part of the item's action name in the class-wide 23-name table;
+//   - Clicks: the first '/'-part of the item's action name in the class-wide 23-name table
+//     (the scene's own items reach OnClick through the game's event hub from the start on);
 //     bindings: the item's bind key (its action name) in the class-wide 40-key table. Both are
 //     built on first use. Toggles read any value text but the false text as on.
 //   - Chat (the Enter keys or the send click): the own name, kChatSeparator, the typed text
@@ -175,6 +178,7 @@ namespace game::chipgame
         void SendChat();  // the chat text of the input field, without the key test
         void SendPhrase(Ref<UiItem> item);
         void OnClick(Ref<UiItem> item, StringRef argument);
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
         void BindItem(Ref<UiItem> item);
         static Ref<KeyTable> ClickTable();
         static Ref<KeyTable> BindTable();

@@ -12,7 +12,8 @@
 //     a chat text or phrase refused by the cooldown adds the wait text instead.
 //   - Life cycle as variant A's view (ChipGameView), without the table-view base's start and
 //     end: SetUp, BindRules, InitPanels, Update, TearDown; the deal timer runs at 0.4 s.
-//   - Clicks: the first '/'-part of the item's action name in the class-wide 31-name table;
+//   - Clicks: the first '/'-part of the item's action name in the class-wide 31-name table
+//     (the scene's own items reach OnClick through the game's event hub from the start on);
 //     bindings: the item's bind key in the class-wide 37-key table.
 // Main thread only.
 
@@ -141,6 +142,7 @@ namespace game::chipgame
         void SendChat();  // the chat text of the input field, without the key test
         void SendPhrase(Ref<UiItem> item);
         void OnClick(Ref<UiItem> item, StringRef argument);
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
         void BindItem(Ref<UiItem> item);
         using KeyTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
         static Ref<KeyTable> ClickTable();

@@ -5,6 +5,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/ToggleItem.h"
@@ -92,7 +93,9 @@ namespace game::chipgame
         if (seatAnimators.Get() == nullptr || seatAnimators->get_Length() != kSeatAnimators)
             seatAnimators = Array<AnimatorRef>::New(kSeatAnimators);
         LoadSeatGroup(SeatCount());
-        seatItemGrid = BuildGrid(seatItemRows, kSeats, kGridColumns);
+        // A scene file gives the flat grid (it holds no arrays of arrays); code gives the rows.
+        if (seatItemRows.Get() != nullptr || seatItemGrid.Get() == nullptr)
+            seatItemGrid = BuildGrid(seatItemRows, kSeats, kGridColumns);
         if (Rules().Get() == nullptr)
         {
             Ref<ChipGameRulesB> rules = New<ChipGameRulesB>();
@@ -123,10 +126,24 @@ namespace game::chipgame
             seatEffects = Array<ObjectRef>::New(kSeats);
         Rules()->Enter();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);  // the table messages come to this view
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the hub.
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&ChipGameViewB::OnHubClick>(Ref<ChipGameViewB>(this)));
+    }
+
+    void ChipGameViewB::OnHubClick(Ref<UiItem> item, StringRef text)
+    {
+        (void)text;
+        // A view destroyed without its teardown may still be listed by the hub.
+        if (Alive(Ref<ChipGameViewB>(this)) && Alive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
     }
 
     void ChipGameViewB::TearDown()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&ChipGameViewB::OnHubClick>(Ref<ChipGameViewB>(this)));
         CancelInvoke(scene::Text(kTickMethod));
         CancelInvoke(scene::Text(kDealMethod));
         if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))

@@ -2,21 +2,24 @@
 // on the virtual clock) against the loopback game server playing the kept table scripts
 // (Game/Games/ChipGame/Tests/Fixtures/round-a.tablescript and round-b.tablescript, their
 // generator Game/Games/ChipGame/Tests/Support/ChipRoundScripts.h):
-//   - the data folder holds the game's root and both tables' roots, stored inactive, with
-//     their views; ChipGameScene wires each view's scene references from code (cards on one
-//     atlas, the card flights, the chip prefab, marks, panels, seat cameras, effect prefabs)
-//     and wakes it; a flight the deal starts lands on the next frame (the scene's motion);
+//   - the tables are the client's own content: the scenes "10010" (variant A) and "10101"
+//     (variant B), each loaded next to level 0 as the screen loader loads it; as it wakes the
+//     view makes its rules and hands them the scene's objects; the scene's flights stand
+//     still, so the run lands each started flight's card on its slot (the scene's motion);
 //   - three players, the user at seat 1; the client asks for the table (base + 5007) to step
 //     the round, and the server answers with the script's next record;
 //   - variant A: the waiting table, the ante's chips, the deal to three seats, the user's turn
-//     with its look, stake, compare and fold clicks (each sent as its record), seat 2's stake, seat 2's
-//     comparison (its scene, the banner at 3, the table again at 0), the settlement won by the
-//     user (its effect for 3 ticks), the shown hand and the waiting table; two chats (one sent,
-//     the second within the cooldown) and a phrase after the cooldown;
-//   - variant B, four-card order from the room's rule text: four cards and the own bid's
+//     with its look, stake, compare and fold clicks on the scene's own buttons (each raised as
+//     its button raises it, handed to the view by the game's event hub, sent as its record),
+//     seat 2's stake, seat 2's comparison (its scene, the banner at 3, the table again at 0),
+//     the settlement won by the user (its effect for 3 ticks), the shown hand and the waiting
+//     table; two chats (one sent, the second within the cooldown; the scene has no chat
+//     field, the run gives the view one) and a phrase after the cooldown;
+//   - variant B, four-card order from the room's option text: four cards and the own bid's
 //     panel, the bids and the banker's mark, staking with wait marks, the fifth card and the
-//     open button, the opening with the hand types' effects and card arrangements, the
-//     result lines with the banker's multiple; the own bid and stake sent as their records;
+//     open button, the opening with the hand types' effects and the cards on the scene's
+//     grouped or plain places, the result lines with the banker's multiple; the own bid and
+//     stake by the scene's buttons, sent as their records;
 //   - every own record reaches the server as the bytes its layout gives (written here field by
 //     field, little-endian), Base64 in a table text (base + 5004).
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
@@ -27,7 +30,6 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameRulesB.h"
@@ -47,18 +49,13 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Rendering/Camera.h"
-#include "Managed/Api/Rendering/Mesh.h"
-#include "Managed/Api/Text/TextGenerator.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Button.h"
-#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
-#include "Runtime/Objects/BaseObjects/GameObject.h"
-#include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
@@ -80,16 +77,14 @@ namespace
     using Objects = Ref<Array<GameObjectRef>>;
 
     constexpr int32_t kChipTableState = 4;  // the router hands table texts over in this player state
-    constexpr const char* kTableA = "ChipTableA";
-    constexpr const char* kTableB = "ChipTableB";
-    constexpr int kViewScriptA = 6, kViewScriptB = 7;  // their indexes in the data folder's scripts
-    constexpr int32_t kAtlasColumns = 13, kAtlasRows = 5, kCellPixels = 10;
-    // The rule text of the four-card order: mode 1, optionB2 0, optionB3 3 at 51-53.
+    constexpr const char* kSceneA = "10010";  // hall entry 10 + 10000
+    constexpr const char* kSceneB = "10101";  // hall entry 101 + 10000
+    // The option text of the four-card order: mode 1, optionB2 0, optionB3 3 at 51-53.
     constexpr const char* kRuleDigits = "103000";
 
-    // The error lines this run makes on purpose: no seat group prefab, sprites, sound clips or
-    // card pictures in the data folder; the landed session code logs the player's level index
-    // and the connection's close at the end.
+    // The error lines this run makes on purpose: no sprites, sound clips or card pictures of
+    // the game's own names in the content; the landed session code logs the player's level
+    // index and the connection's close at the end.
     constexpr const char* kChipExpectedErrors[] = { "TableViewBase: no seat group",
                                                     "Seat group: there are no seat views.",
                                                     "AssetLoader: no asset",
@@ -101,12 +96,14 @@ namespace
     DataFolderOptions ChipOptions()
     {
         DataFolderOptions options = game_scenario::TableFolder({
-            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ChipCardFlight", "ChipGameView", "ChipGameViewB", "ChipToken" } },
-            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+            { "", game::kGameImage, { "SessionController", "UiItem", "CardMesh", "MeshUVGrid", "ChipCardFlight", "ChipGameView", "ChipGameViewB", "ChipToken", "PlayerSeatView" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable", "InputField" } }
         });
-        static_assert(kViewScriptA == 6 && kViewScriptB == 7, "the views follow the root's and the five shared ones");
-        game_scenario::AddInactiveTable(options, kTableA, kViewScriptA);
-        game_scenario::AddInactiveTable(options, kTableB, kViewScriptB);
+        // The build makes the views, whose constructors ask for hashes.
+        game_scenario::InstallAnimatorStandIns();
+        // The client's content: the tables are its scenes, loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -114,196 +111,7 @@ namespace
     struct ChipGameScene
     {
         GameObjectRef root;
-        Ref<game::MeshUVGrid> atlas;
         Objects flights;
-
-        GameObjectRef Obj(const std::string& name, bool active = false) { return game_scenario::NamedObject(name, root, active); }
-        Objects Objs(const std::string& name, int32_t n)
-        {
-            Objects row = Array<GameObjectRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i) = Obj(name + std::to_string(i));
-            return row;
-        }
-        Objects Places(const std::string& name, float x)
-        {
-            Objects row = Objs(name, ChipGameRules::kCardsPerHand);
-            for (int32_t i = 0; i < row->get_Length(); ++i)
-                row->at(i)->get_transform()->set_localPosition(MorvaEngine::Vector3(x + (float)i, 0.0f, 0.0f));
-            return row;
-        }
-        Ref<CardMesh> Card(const std::string& name)
-        {
-            GameObjectRef go = Obj(name);
-            go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>());
-            quorax::Cast<MorvaEngine::MeshFilter>(go->GetComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()))->set_mesh(game_scenario::QuadMesh(false));
-            Ref<CardMesh> mesh = go->AddComponent<CardMesh>();
-            mesh->atlas = atlas;
-            return mesh;
-        }
-        MeshRow Cards(const std::string& name)
-        {
-            MeshRow row = Array<Ref<CardMesh>>::New(ChipGameRules::kCardsPerHand);
-            for (int32_t i = 0; i < row->get_Length(); ++i)
-                row->at(i) = Card(name + std::to_string(i));
-            return row;
-        }
-        Ref<MorvaEngine::UI::Text> Label(const std::string& name)
-        {
-            GameObjectRef go = game_scenario::RectObject(name.c_str(), root->get_transform(), MorvaEngine::Vector2(100.0f, 20.0f));
-            return go->AddComponent<MorvaEngine::UI::Text>();
-        }
-        Ref<game::UiItem> Item(const std::string& name)
-        {
-            Ref<game::UiItem> item = Obj(name)->AddComponent<game::UiItem>();
-            item->stateText = game_scenario::Text(game::TableViewBase::kStateText0);
-            return item;
-        }
-        Objects Flights()
-        {
-            flights = Objs("Flight", ChipGameRules::kSeats);
-            for (int32_t i = 0; i < flights->get_Length(); ++i)
-                flights->at(i)->AddComponent<game::chipgame::ChipCardFlight>();
-            return flights;
-        }
-        GameObjectRef ChipPrefab()
-        {
-            GameObjectRef chip = game_scenario::NamedObject("Chip", nullptr);
-            chip->AddComponent<game::chipgame::ChipToken>();
-            return chip;
-        }
-        void MakeAtlas()
-        {
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kAtlasColumns * kCellPixels;
-            settings->textureHeight = kAtlasRows * kCellPixels;
-            settings->cellWidth = kCellPixels;
-            settings->cellHeight = kCellPixels;
-            settings->mesh = game_scenario::QuadMesh(true);
-            atlas = Obj("Atlas")->AddComponent<game::MeshUVGrid>();
-            atlas->settings = settings;
-            atlas->mode = CardMesh::kThirteenColumns;
-            atlas->Init();
-        }
-        template<class View>
-        void CommonParts(const Ref<View>& v)
-        {
-            MakeAtlas();
-            v->cardsAtPos1 = Cards("A");
-            v->cardsAtPos2 = Cards("B");
-            v->cardsAtPos3 = Cards("C");
-            v->cardsAtPos4 = Cards("D");
-            v->cardsAtPos5 = Cards("E");
-            v->readyButtonRef = Obj("Ready")->get_transform();
-            v->seatPlayerPanels = Objs("Panel", ChipGameRules::kSeats);
-            v->roundOverPanel = Obj("RoundOver");
-            v->seatReadyMarks = Objs("ReadyMark", ChipGameRules::kSeats);
-            v->chipPrefab = ChipPrefab();
-            v->chipParent = Obj("Chips", true)->get_transform();
-            v->flyingCards = Flights();
-            v->deckPoint = Obj("Deck", true)->get_transform();
-            v->seatAutoMarks = Objs("AutoMark", ChipGameRules::kSeats);
-            v->seatAvatarImages = Array<Ref<MorvaEngine::UI::Image>>::New(ChipGameRules::kSeats);
-            v->seatItemRows = Array<Objects>::New(ChipGameRules::kSeats);
-            for (int32_t p = 0; p < ChipGameRules::kSeats; ++p)
-                v->seatItemRows->at(p) = Objs("Tag" + std::to_string(p) + "_", 2);
-            v->seatGroup = quorax::New<game::SeatViewGroup>();
-            v->seatCameras = Array<Ref<MorvaEngine::Camera>>::New(ChipGameRules::kSeats);
-            for (int32_t p = 0; p < ChipGameRules::kSeats; ++p)
-                v->seatCameras->at(p) = quorax::Cast<MorvaEngine::Camera>(Obj("Camera" + std::to_string(p), true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
-            v->chatInput = Obj("ChatInput", true);
-            v->chatInput->template AddComponent<MorvaEngine::UI::InputField>();
-            v->chatPanel = Obj("ChatPanel");
-            v->phrasePanel = Obj("Phrases");
-        }
-
-        static ChipGameScene BuildA(const GameObjectRef& root)
-        {
-            ChipGameScene s;
-            s.root = root;
-            Ref<ChipGameView> v = root->GetComponent<ChipGameView>();
-            if (v.Get() == nullptr)
-                return s;
-            s.CommonParts(v);
-            v->countdownDigitRows = Array<ChipGameView::ImageArray>::New(ChipGameRules::kSeats);
-            for (int32_t p = 0; p < ChipGameRules::kSeats; ++p)
-                v->countdownDigitRows->at(p) = Array<Ref<MorvaEngine::UI::Image>>::New(2);
-            v->seatStakeLabels = Array<Ref<game::UiItem>>::New(ChipGameRules::kSeats);
-            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
-                v->seatStakeLabels->at(i) = s.Item("StakeLabel" + std::to_string(i));
-            v->hintItem = s.Obj("Hint");
-            v->stakeButtons = s.Objs("StakeButton", 10);
-            v->seatCardCovers = s.Objs("Cover", ChipGameRules::kSeats);
-            v->seatSettleMarks = s.Objs("SettleMark", ChipGameRules::kSeats);
-            v->lookedMarks = s.Objs("Looked", ChipGameRules::kSeats);
-            v->lostMarks = s.Objs("Lost", ChipGameRules::kSeats);
-            v->foldedMarks = s.Objs("Folded", ChipGameRules::kSeats);
-            v->handTypeMarks = s.Objs("HandType", ChipGameRules::kSeats);
-            v->settleEffect = s.Obj("SettleEffect");
-            v->showcasePanel = s.Obj("Showcase");
-            v->compareChoosePanel = s.Obj("Choose");
-            v->compareScene = s.Obj("CompareScene");
-            v->compareTargetButtons = s.Objs("Target", 4);
-            v->compareBanners = s.Objs("Banner", 2);
-            v->settleBanner = s.Obj("SettleBanner")->get_transform();
-            for (auto* label : { &v->stakeLabel, &v->limitLabel, &v->roundLabel })
-                *label = quorax::Cast<MorvaEngine::TextMesh>(s.Obj("Label", true)->AddComponent(quorax::TypeOf<MorvaEngine::TextMesh>()));
-            for (auto* button : { &v->compareButton, &v->lookButton, &v->foldButton })
-                *button = game_scenario::RectObject("ActionButton", root->get_transform(), MorvaEngine::Vector2(40.0f, 20.0f))
-                              ->AddComponent<MorvaEngine::UI::Button>();
-            return s;
-        }
-
-        static ChipGameScene BuildB(const GameObjectRef& root)
-        {
-            ChipGameScene s;
-            s.root = root;
-            Ref<ChipGameViewB> v = root->GetComponent<ChipGameViewB>();
-            if (v.Get() == nullptr)
-                return s;
-            s.CommonParts(v);
-            v->seatStakeMarks = s.Objs("StakeMark", ChipGameRules::kSeats + 1);
-            v->tableText = s.Label("TableText");
-            v->stakeButtons = s.Objs("StakeButton", ChipGameRulesB::kStakeButtons);
-            v->stakePanel = s.Obj("StakePanel");
-            v->stakePanelB2 = s.Obj("StakePanelB2");
-            v->bidPanel = s.Obj("BidPanel")->get_transform();
-            v->showButton = s.Obj("ShowButton")->get_transform();
-            v->bankerMarks = s.Objs("Banker", ChipGameRules::kSeats);
-            v->bidPanelB3 = s.Obj("BidPanelB3");
-            v->bidLabels = Array<Ref<MorvaEngine::Component>>::New(ChipGameRules::kSeats);
-            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
-                v->bidLabels->at(i) = s.Obj("BidLabel" + std::to_string(i))->get_transform();
-            v->timerObject = s.Obj("Timer");
-            v->timerDigits = Array<Ref<game::UiItem>>::New(2);
-            v->timerDigits->at(0) = s.Item("Units");
-            v->timerDigits->at(1) = s.Item("Tens");
-            v->seatWaitMarks = s.Objs("Wait", ChipGameRules::kSeats);
-            v->seatResultMarks = s.Objs("Result", ChipGameRules::kSeats);
-            Objects* grouped[5] = { &v->groupedSlots1, &v->groupedSlots2, &v->groupedSlots3, &v->groupedSlots4, &v->groupedSlots5 };
-            Objects* plain[5] = { &v->plainSlots1, &v->plainSlots2, &v->plainSlots3, &v->plainSlots4, &v->plainSlots5 };
-            for (int32_t p = 0; p < 5; ++p)
-            {
-                *grouped[p] = s.Places("Grouped" + std::to_string(p) + "_", 100.0f);
-                *plain[p] = s.Places("Plain" + std::to_string(p) + "_", 200.0f);
-            }
-            v->optionObjects = s.Objs("Option", 2);
-            v->resultTexts = Array<Ref<MorvaEngine::UI::Text>>::New(ChipGameRules::kSeats);
-            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
-                v->resultTexts->at(i) = s.Label("ResultText" + std::to_string(i));
-            v->effectAnchors = Array<Ref<MorvaEngine::Transform>>::New(ChipGameRules::kSeats);
-            for (int32_t i = 0; i < ChipGameRules::kSeats; ++i)
-                v->effectAnchors->at(i) = s.Obj("Anchor" + std::to_string(i), true)->get_transform();
-            v->effectPrefabs = Array<GameObjectRef>::New(ChipGameViewB::kEffectPrefabs);
-            for (int32_t i = 0; i < ChipGameViewB::kEffectPrefabs; ++i)
-            {
-                GameObjectRef prefab = game_scenario::NamedObject("EffectPrefab" + std::to_string(i), nullptr);
-                prefab->AddComponent(quorax::TypeOf<MorvaEngine::Animator>());
-                game_scenario::NamedObject(ChipGameViewB::kEffectChildPath, prefab, true);
-                v->effectPrefabs->at(i) = prefab;
-            }
-            return s;
-        }
 
         // The scene's motion: every started flight lands its card on its slot.
         void LandFlights()
@@ -338,6 +146,12 @@ namespace
     // False for an object destroyed with its scene (a wait then fails instead of throwing).
     bool Shown(const GameObjectRef& go) { return MorvaEngine::Object::op_Implicit(go) && go->get_activeSelf(); }
     bool ShownPart(const Ref<MorvaEngine::Component>& c) { return MorvaEngine::Object::op_Implicit(c) && c->get_gameObject()->get_activeSelf(); }
+    // A card on the place a scene object marks (both under the table's card root).
+    bool SamePlace(const Ref<CardMesh>& card, const GameObjectRef& place)
+    {
+        const MorvaEngine::Vector3 a = card->get_transform()->get_localPosition(), b = place->get_transform()->get_localPosition();
+        return a.x == b.x && a.y == b.y;
+    }
     bool CardsShown(const MeshRow& row, int32_t n)
     {
         for (int32_t i = 0; i < n; ++i)
@@ -386,10 +200,12 @@ namespace
         return out;
     }
 
-    // A click on an item of that action name with its first argument.
+    // A click on an item of that action name with its first argument, handed to the view
+    // directly (the scene has no chat items).
     Ref<game::UiItem> ClickItem(const char* name, const char* arg = nullptr)
     {
-        Ref<game::UiItem> item = TheChipScene().Item(name);
+        Ref<game::UiItem> item = game_scenario::NamedObject(name, nullptr, true)->AddComponent<game::UiItem>();
+        item->stateText = game_scenario::Text(game::TableViewBase::kStateText0);
         item->actionName = game_scenario::Text(name);
         if (arg != nullptr)
         {
@@ -397,6 +213,21 @@ namespace
             item->parameters->at(0) = game_scenario::Text(arg);
         }
         return item;
+    }
+
+    // A click on the scene's item at that path below its buttons, as its button raises it (the
+    // game's event hub hands it to the view); false when the scene has no such item.
+    bool SceneClick(const std::string& path)
+    {
+        GameObjectRef go = TheChipScene().root.Get() != nullptr ? game_scenario::FindPath(scenario::Utf8(TheChipScene().root->get_name()) + "/Buttons/" + path) : GameObjectRef();
+        Ref<game::UiItem> item = go.Get() != nullptr ? go->GetComponent<game::UiItem>() : Ref<game::UiItem>();
+        if (item.Get() == nullptr)
+        {
+            scenario::Print("no clickable item", { path });
+            return false;
+        }
+        item->OnChannel1(nullptr);
+        return true;
     }
 
     // Three players, the user at seat 1 (Place 0) in the table state.
@@ -443,22 +274,25 @@ namespace
         return true;
     }
 
-    // Wakes the stored table root with its scene wired.
+    // Loads the content's table scene next to level 0, as the screen loader loads it, and
+    // gives it a frame to start; its view (null past the frame budget).
     template<class View>
-    Ref<View> Wake(const char* rootName, ChipGameScene (*build)(const GameObjectRef&))
+    Ref<View> LoadTable(const char* sceneName)
     {
-        GameObject* native = scenario::FindGameObject(rootName);
-        CHECK(native != nullptr && !native->IsSelfActive());
-        if (native == nullptr)
+        MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(sceneName), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+        GameObjectRef root;
+        CHECK(game_scenario::Until([&] {
+            root = game_scenario::FindPath(sceneName);
+            return root.Get() != nullptr;
+        }));
+        if (root.Get() == nullptr)
             return nullptr;
-        ChipGameScene& scene = TheChipScene();
-        scene = build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(native))));
-        Ref<View> view = scene.root->GetComponent<View>();
-        CHECK(view.Get() != nullptr);
-        if (view.Get() == nullptr)
-            return nullptr;
-        scene.root->SetActive(true);
         scenario::Frame(game_scenario::kFrame);
+        Ref<View> view = root->GetComponent<View>();
+        CHECK(view.Get() != nullptr);
+        ChipGameScene& scene = TheChipScene();
+        scene.root = root;
+        scene.flights = view.Get() != nullptr ? view->flyingCards : Objects();
         return view;
     }
 
@@ -479,7 +313,7 @@ namespace
     {
         Session s;
         CHECK(StartServer(s, round::kFileA));
-        Ref<ChipGameView> view = Wake<ChipGameView>(kTableA, &ChipGameScene::BuildA);
+        Ref<ChipGameView> view = LoadTable<ChipGameView>(kSceneA);
         Ref<ChipGameRules> rules = ChipGameRules::get_Instance();
         CHECK(rules.Get() != nullptr && view.Get() != nullptr);
         if (rules.Get() == nullptr || view.Get() == nullptr)
@@ -512,10 +346,10 @@ namespace
         CHECK(!Shown(rules->lookedMarks->at(1)) && !Shown(rules->foldedMarks->at(2)));
         CHECK(ShownPart(rules->lookButton.Get() != nullptr ? rules->lookButton->get_transform() : nullptr) &&
               ShownPart(rules->foldButton.Get() != nullptr ? rules->foldButton->get_transform() : nullptr));
-        view->OnClick(ClickItem(texts::kClickNames[3]), nullptr);        // look
-        view->OnClick(ClickItem(texts::kClickNames[7], "2"), nullptr);   // stake 2
-        view->OnClick(ClickItem(texts::kClickNames[4]), nullptr);        // compare
-        view->OnClick(ClickItem(texts::kClickNames[5]), nullptr);        // fold
+        CHECK(SceneClick(texts::kClickNames[3]));                                  // look
+        CHECK(SceneClick(std::string("Stakes/") + texts::kClickNames[7] + "#2"));  // stake 2
+        CHECK(SceneClick(texts::kClickNames[4]));                                  // compare
+        CHECK(SceneClick(texts::kClickNames[5]));                                  // fold
         CHECK(game_scenario::Until([&] { return Sent(*s.server, round::kTableText) == 4; }));
         {
             constexpr int32_t me = round::kMySeat, step = 0, none = 0, choosing = 1;
@@ -528,7 +362,10 @@ namespace
             CHECK(SentRecords(*s.server) == own);
         }
 
-        // Two chats: the second falls in the cooldown; a phrase after it.
+        // Two chats: the second falls in the cooldown; a phrase after it. The scene has no chat
+        // field: the run gives the view one.
+        view->chatInput = game_scenario::NamedObject("ChatInput", nullptr, true);
+        view->chatInput->AddComponent<MorvaEngine::UI::InputField>();
         Ref<MorvaEngine::UI::InputField> field = view->chatInput->GetComponent<MorvaEngine::UI::InputField>();
         field->set_text(game_scenario::Text("hello"));
         view->OnClick(ClickItem(texts::kClickNames[8]), nullptr);
@@ -590,15 +427,15 @@ namespace
         Session s;
         CHECK(StartServer(s, round::kFileB));
         SeatPlayers();  // the first table's end left the user's record
-        // A seated room whose rule text chooses the four-card order.
+        // A seated room whose option text chooses the four-card order.
         Ref<game::SessionController> session = game::SessionController::Instance;
         session->IsSeated = true;
         Ref<game::RoomInfo> room = quorax::New<game::RoomInfo>();
         room->Rules = quorax::New<game::RoomRule>();
-        room->Rules->RuleKey = game_scenario::Text(std::string(51, '0') + kRuleDigits);
+        room->Rules->OptionText = game_scenario::Text(std::string(51, '0') + kRuleDigits);
         game::RoomSession::get_Instance()->CurrentRoom = room;
 
-        Ref<ChipGameViewB> view = Wake<ChipGameViewB>(kTableB, &ChipGameScene::BuildB);
+        Ref<ChipGameViewB> view = LoadTable<ChipGameViewB>(kSceneB);
         Ref<ChipGameRulesB> rules = ChipGameRulesB::get_Current();
         CHECK(rules.Get() != nullptr && view.Get() != nullptr);
         if (rules.Get() == nullptr || view.Get() == nullptr)
@@ -618,7 +455,7 @@ namespace
         CHECK(!rules->cardsAtPos1->at(4)->get_gameObject()->get_activeSelf());
         CHECK(game_scenario::Until([&] { return Shown(rules->bidPanelB3); }));
         CHECK(rules->bidPending == 1);
-        view->OnClick(ClickItem(texts::kClickNamesB[1], "2"), nullptr);  // the own bid
+        CHECK(SceneClick(std::string("BidPanelB3/") + texts::kClickNamesB[1] + "#2"));  // the own bid
 
         // The bids, then seat 2 the banker with its bid label.
         AskTable();
@@ -636,7 +473,7 @@ namespace
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourStaking; }));
         CHECK(Shown(rules->stakePanel));
         CHECK(!Shown(rules->seatWaitMarks->at(0)) && !Shown(rules->seatWaitMarks->at(1)) && Shown(rules->seatWaitMarks->at(2)));
-        view->OnClick(ClickItem(texts::kClickNamesB[4], "2"), nullptr);
+        CHECK(SceneClick(std::string("StakePanel/") + texts::kClickNamesB[4] + "#2"));
         CHECK(rules->stakeRecord.amount == rules->chipThresholds->at(1));
         AskTable();
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourStakingOver; }));
@@ -652,12 +489,13 @@ namespace
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourOpening; }));
         CHECK(!ShownPart(rules->showButton));
         CHECK(rules->seatResultShown->at(0) == 1);
-        CHECK(rules->cardsAtPos1->at(0)->get_transform()->get_localPosition().x == 100.0f);
+        CHECK(SamePlace(rules->cardsAtPos1->at(0), rules->groupedSlots1->at(0)));
         CHECK(view->seatEffects.Get() != nullptr && Shown(view->seatEffects->at(0)));
         AskTable();
         CHECK(game_scenario::Until([&] { return rules->table.state.phase == ChipGameRulesB::kFourRevealed; }));
-        CHECK(rules->cardsAtPos2->at(0)->get_transform()->get_localPosition().x == 200.0f);  // type 0: plain
-        CHECK(rules->cardsAtPos3->at(0)->get_transform()->get_localPosition().x == 100.0f);
+        CHECK(SamePlace(rules->cardsAtPos2->at(0), rules->plainSlots2->at(0)));  // type 0: plain
+        CHECK(SamePlace(rules->cardsAtPos3->at(4), rules->groupedSlots3->at(4)));
+        CHECK(!SamePlace(rules->cardsAtPos3->at(4), rules->plainSlots3->at(4)));
         CHECK(!Shown(rules->seatWaitMarks->at(2)));
 
         // The settlement's result lines with the banker's multiple.

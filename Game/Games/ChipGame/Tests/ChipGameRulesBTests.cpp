@@ -24,7 +24,7 @@ namespace
 
     TEST_F(ChipGameRulesBTest, TheSixOptionDigitsFillTheRoomOptionsAndChooseTheOptionObject)
     {
-        SeatWithRuleText(std::string(51, 'x') + "103245");  // 57 characters: read whole
+        SeatWithOptionText(std::string(51, 'x') + "103245");  // 57 characters: read whole
         rules->ReadRoomOptions();
         EXPECT_TRUE(rules->optionsLoaded);
         EXPECT_EQ(rules->roomOptions.mode, 1);
@@ -39,15 +39,31 @@ namespace
         EXPECT_TRUE(Shown(view->optionObjects->at(0)));
         EXPECT_FALSE(Shown(view->optionObjects->at(1)));
 
-        SeatWithRuleText(std::string(51, 'x') + "110245");
+        SeatWithOptionText(std::string(51, 'x') + "110245");
         rules->ReadRoomOptions();
         EXPECT_FALSE(Shown(view->optionObjects->at(0)));
         EXPECT_TRUE(Shown(view->optionObjects->at(1)));
     }
 
-    TEST_F(ChipGameRulesBTest, ARuleTextOf56CharactersKeepsTheDigitsReadWithoutRaising)
+    // The four-card order comes from the room's option text, where the host reads it; a rule
+    // key with the same digits and an empty option text leave the five-card order.
+    TEST_F(ChipGameRulesBTest, TheCardOrderIsTheOptionTextsNotTheRuleKeys)
     {
-        SeatWithRuleText(std::string(51, 'x') + "21324");
+        const std::string fourCards = std::string(51, 'x') + "103245";
+        SeatWithOptionText("", fourCards.c_str());
+        rules->ReadRoomOptions();
+        EXPECT_FALSE(rules->optionsLoaded);
+        EXPECT_NE(rules->optionB3, ChipGameRulesB::kFourCardOrder);
+        game::RoomSession::get_Instance()->CurrentRoom->Rules = nullptr;
+        EXPECT_NO_THROW(rules->ReadRoomOptions());
+        SeatWithOptionText(fourCards);
+        rules->ReadRoomOptions();
+        EXPECT_EQ(rules->optionB3, ChipGameRulesB::kFourCardOrder);
+    }
+
+    TEST_F(ChipGameRulesBTest, AnOptionTextOf56CharactersKeepsTheDigitsReadWithoutRaising)
+    {
+        SeatWithOptionText(std::string(51, 'x') + "21324");
         EXPECT_NO_THROW(rules->ReadRoomOptions());
         EXPECT_FALSE(rules->optionsLoaded);
         EXPECT_EQ(rules->roomOptions.mode, 2);

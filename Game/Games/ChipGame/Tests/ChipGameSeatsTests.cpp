@@ -70,14 +70,17 @@ namespace
             api->myPlayer = seat >= 1 ? api->players->get_Item(seat - 1) : New<PlayerInfo>();
             api->myPlayer->Place = seat - 1;
         }
-        void SeatWithRuleText(const std::string& text)
+        // A room whose option text is `text` (its rule key `ruleKey`), the own player seated.
+        void SeatWithOptionText(const std::string& text, const char* ruleKey = nullptr)
         {
             Ref<game::SessionController> controller = AddScript<game::SessionController>("Session");
             game::SessionController::Instance = controller;
             controller->IsSeated = true;
             Ref<game::RoomInfo> room = New<game::RoomInfo>();
             room->Rules = New<game::RoomRule>();
-            room->Rules->RuleKey = Str(text.c_str());
+            room->Rules->OptionText = Str(text.c_str());
+            if (ruleKey != nullptr)
+                room->Rules->RuleKey = Str(ruleKey);
             game::RoomSession::get_Instance()->CurrentRoom = room;
         }
         int32_t NoSeatLines()
@@ -140,9 +143,9 @@ namespace
         EXPECT_EQ(rules->GetSeatPlayerNumber(3, ChipGameRules::kKindPlayState), -1);
     }
 
-    TEST_F(ChipGameSeatsTest, TheRuleTextDigitsFillTheRoomOptions)
+    TEST_F(ChipGameSeatsTest, TheOptionTextDigitsFillTheRoomOptions)
     {
-        SeatWithRuleText(std::string(51, 'x') + "12300000");
+        SeatWithOptionText(std::string(51, 'x') + "12300000");
         rules->ReadRoomOptions();
         EXPECT_TRUE(rules->optionsLoaded);
         EXPECT_EQ(rules->roomOptions.mode, 1);
@@ -156,9 +159,9 @@ namespace
         EXPECT_EQ(rules->optionB3, 3);
     }
 
-    TEST_F(ChipGameSeatsTest, AShortRuleTextKeepsTheDigitsReadAndLeavesTheOptionsUnloaded)
+    TEST_F(ChipGameSeatsTest, AShortOptionTextKeepsTheDigitsReadAndLeavesTheOptionsUnloaded)
     {
-        SeatWithRuleText(std::string(51, 'x') + "4567");  // 55 characters
+        SeatWithOptionText(std::string(51, 'x') + "4567");  // 55 characters
         rules->ReadRoomOptions();
         EXPECT_FALSE(rules->optionsLoaded);
         EXPECT_EQ(rules->roomOptions.mode, 4);
@@ -169,9 +172,29 @@ namespace
         EXPECT_EQ(rules->optionB3, 0) << "the int copies come with a whole reading only";
     }
 
+    // The options are the room's option text (as the host reads them), never its rule key; a
+    // room without rules or text loads nothing and raises nothing.
+    TEST_F(ChipGameSeatsTest, TheRoomsRuleKeyIsNotReadForOptions)
+    {
+        const std::string digits = std::string(51, 'x') + "12300000";
+        SeatWithOptionText("", digits.c_str());
+        rules->ReadRoomOptions();
+        EXPECT_FALSE(rules->optionsLoaded);
+        EXPECT_EQ(rules->roomOptions.optionB3, 0);
+        EXPECT_EQ(rules->optionB3, 0);
+        game::RoomSession::get_Instance()->CurrentRoom->Rules->OptionText = nullptr;
+        EXPECT_NO_THROW(rules->ReadRoomOptions());
+        EXPECT_FALSE(rules->optionsLoaded);
+        game::RoomSession::get_Instance()->CurrentRoom->Rules = nullptr;
+        EXPECT_NO_THROW(rules->ReadRoomOptions());
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+        EXPECT_NO_THROW(rules->ReadRoomOptions());
+        EXPECT_FALSE(rules->optionsLoaded);
+    }
+
     TEST_F(ChipGameSeatsTest, NothingIsReadWhileNotSeated)
     {
-        SeatWithRuleText(std::string(51, 'x') + "12300000");
+        SeatWithOptionText(std::string(51, 'x') + "12300000");
         game::SessionController::Instance->IsSeated = false;
         rules->roomOptions.mode = 9;
         rules->ReadRoomOptions();

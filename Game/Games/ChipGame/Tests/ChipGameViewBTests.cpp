@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/Tests/Support/ChipSentRecords.h"
 #include "Game/Lobby/TextLabel.h"
@@ -207,6 +208,35 @@ namespace
         const std::vector<chip_sent_records::Bytes> records = sent->Records(2);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].size(), 268u);  // the whole table
+    }
+
+    // The scene's own buttons reach the view through the game's event hub from its start;
+    // an item outside it does not, and a torn-down view hears nothing more. A scene file's
+    // flat item grid stands without rows.
+    TEST_F(ChipGameViewBTest, TheScenesButtonsReachTheViewThroughTheEventHubAndAFlatGridStands)
+    {
+        rules->table.state.phase = ChipGameRulesB::kFiveStaking;
+        view->InitPanels();
+        Ref<game::GameEventHub> hub = As<game::GameEventHub>(game::UiEventHub::Current);
+        ASSERT_NE(hub.Get(), nullptr);
+        hub->OnChannel1(Click(1, "3"), nullptr);
+        EXPECT_EQ(rules->bidRecord.bid, 0) << "an item outside the view";
+        Ref<game::UiItem> own = AddScriptTo<game::UiItem>(Engine().CreateGameObject("Bid", view->get_gameObject()));
+        own->actionName = Str(texts::kClickNamesB[1]);
+        own->parameters = Array<Ref<System::String>>::New(1);
+        own->parameters->at(0) = Str("3");
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(rules->bidRecord.bid, 3);
+        rules->bidRecord.bid = 0;
+        view->TearDown();
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(rules->bidRecord.bid, 0);
+
+        Ref<ChipGameViewB> scened = AddScript<ChipGameViewB>("SceneTable");
+        const ObjectArray items = Objects("Item", ChipGameRulesB::kSeats * 2);
+        scened->seatItemGrid = items;
+        scened->SetUp();
+        EXPECT_EQ(scened->seatItemGrid.Get(), items.Get());
     }
 
     TEST_F(ChipGameViewBTest, BidStakeAndOpenClicksHideTheirControlsOutsideTheirPhaseAndSend)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
@@ -17,6 +18,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -142,6 +144,77 @@ namespace
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0].args, R"(<ChipGameView>, "TickSecond", 0.100000001, 1)");
         EXPECT_EQ(calls[1].args, R"(<ChipGameView>, "TickDeal", 0.00999999978, 0.200000003)");
+    }
+
+    // A scene file gives the flat grids without rows: set-up keeps them; neither rows nor
+    // grids is the null-reference error.
+    TEST_F(ChipGameViewTest, SetUpKeepsTheFlatGridsASceneGivesWithoutRows)
+    {
+        Ref<ChipGameView> v = AddScript<ChipGameView>("SceneTable");
+        const ObjectArray items = Objects("Item", kSeats * 2);
+        Ref<Array<Ref<MorvaEngine::UI::Image>>> digits = Array<Ref<MorvaEngine::UI::Image>>::New(kSeats * 2);
+        for (int32_t i = 0; i < kSeats * 2; ++i)
+            digits->at(i) = AddScript<MorvaEngine::UI::Image>("Digit");
+        v->seatItemGrid = items;
+        v->seatCountdownDigits = digits;
+        v->SetUp();
+        EXPECT_EQ(v->seatItemGrid.Get(), items.Get());
+        EXPECT_EQ(v->seatCountdownDigits.Get(), digits.Get());
+
+        Ref<ChipGameView> bare = AddScript<ChipGameView>("BareTable");
+        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { bare->SetUp(); }));
+    }
+
+    // The table's records that came while the scene loaded wait in the binding's queue (the
+    // set-up's first seat refresh came before it): the start plays them to a player at the
+    // table, and leaves them to one still waiting.
+    TEST_F(ChipGameViewTest, TheStartPlaysTheTableRecordsQueuedWhileTheSceneLoaded)
+    {
+        for (const int32_t state : { 4, 1 })
+        {
+            SetMySeat(1);
+            SetState(1, state);
+            rules->table.state.phase = ChipGameRules::kPhaseWaiting;
+            game::ChipTableRecord t = Table();
+            t.state.phase = ChipGameRules::kPhaseStaking;
+            t.state.turnSeat = 2;
+            api->pendingMessages->Clear();
+            api->pendingMessages->Add(New<game::ReceivedMessage>(nullptr, Message(t)));
+            view->InitPanels();
+            if (state == 4)
+            {
+                EXPECT_EQ(rules->table.state.phase, ChipGameRules::kPhaseStaking);
+                EXPECT_EQ(rules->table.state.turnSeat, 2);
+            }
+            else
+                EXPECT_EQ(rules->table.state.phase, ChipGameRules::kPhaseWaiting) << "a waiting player's table waits";
+            EXPECT_EQ(api->pendingMessages->get_Count(), 0) << state;
+            view->TearDown();
+            ChipGameRules::Register(rules);
+        }
+    }
+
+    // A scene's button as the engine delivers its click: the item's channel-1 event reaches
+    // the game's event hub, which the view listens to from its start; only the view's own
+    // items act, and a torn-down view hears nothing more.
+    TEST_F(ChipGameViewTest, TheScenesButtonsReachTheViewThroughTheEventHubAndOtherItemsDoNot)
+    {
+        SetMySeat(2);
+        view->InitPanels();
+        Ref<game::GameEventHub> hub = As<game::GameEventHub>(game::UiEventHub::Current);
+        ASSERT_NE(hub.Get(), nullptr);
+        Ref<game::UiItem> elsewhere = Item(3);
+        hub->OnChannel1(elsewhere, nullptr);
+        EXPECT_EQ(rules->lookRecord.seat, 0) << "an item outside the view";
+        Ref<game::UiItem> own = AddScriptTo<game::UiItem>(Engine().CreateGameObject("Look", view->get_gameObject()));
+        own->actionName = Str(texts::kClickNames[3]);
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(rules->lookRecord.seat, 2);
+        rules->lookRecord.seat = 0;
+        view->TearDown();
+        ChipGameRules::Register(rules);  // the teardown let the rules go; the hub must not reach them
+        hub->OnChannel1(own, nullptr);
+        EXPECT_EQ(rules->lookRecord.seat, 0);
     }
 
     TEST_F(ChipGameViewTest, AOneElementRowStopsTheSetUpWithTheIndexError)

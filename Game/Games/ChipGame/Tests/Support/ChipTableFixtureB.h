@@ -206,13 +206,15 @@ namespace chip_table_fixture_b
         static bool Shown(const Ref<MorvaEngine::Component>& component) { return component->get_gameObject()->get_activeSelf(); }
         static float SlotX(const Ref<CardMesh>& slot) { return slot->get_transform()->get_localPosition().x; }
 
-        // A room whose rule text is `text`, the own player seated.
-        void SeatWithRuleText(const std::string& text)
+        // A room whose option text is `text` (its rule key `ruleKey`), the own player seated.
+        void SeatWithOptionText(const std::string& text, const char* ruleKey = nullptr)
         {
             session->IsSeated = true;
             Ref<game::RoomInfo> room = New<game::RoomInfo>();
             room->Rules = New<game::RoomRule>();
-            room->Rules->RuleKey = Str(text.c_str());
+            room->Rules->OptionText = Str(text.c_str());
+            if (ruleKey != nullptr)
+                room->Rules->RuleKey = Str(ruleKey);
             game::RoomSession::get_Instance()->CurrentRoom = room;
         }
 
