@@ -88,6 +88,7 @@ namespace
     constexpr int32_t kClimbTableState = 4;  // the router hands table texts over in this player state
     constexpr int32_t kClimbSlots = 15;
     constexpr int64_t kClimbCoins = 5000;
+    constexpr int32_t kClimbDeckFaces = 54;  // a pack's faces: a card's face is its id mod 54
     constexpr const char* kClimbScene = "10008";  // the climbing rooms' kind 8 + 10000
     constexpr const char* kClimbCameraPath = "TableCamera";
     constexpr const char* kClimbPlayKey = "Buttons/Turn/climb_play";
@@ -320,6 +321,17 @@ namespace
         for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
             inHand += ClimbShown(rules->handCards->at(i)->get_gameObject()) ? 1 : 0;
         CHECK(inHand == 3);
+        // Each shown card's face mesh is on its face's cell (face = id mod 54, its index face - 1).
+        for (int32_t i = 0; i < inHand; ++i)
+        {
+            Ref<CardGame4HandCard> card = rules->handCards->at(i);
+            Ref<game::CardMesh> mesh = card->get_gameObject()->GetComponentInChildren<game::CardMesh>(true);
+            CHECK(mesh.Get() != nullptr);
+            if (mesh.Get() == nullptr)
+                continue;
+            const int32_t face = (card->cardId - 1) % kClimbDeckFaces + 1;
+            CHECK(mesh->get_Row() * game::CardMesh::kGridColumns + mesh->get_Column() == game::CardIndex::ToGrid16(face - 1));
+        }
         game_scenario::Frames(3.2f);
         // The flight's end (a tween completion in the scene; no tween runs the flight here).
         view->DealerDrawDone(round::kMySeat);
