@@ -96,13 +96,12 @@ namespace
     constexpr const char* kClimbLevelError = "The player's level index is not valid: ";  // one per coin change
 
     // The error lines this run makes on purpose: the view logs the seated flag and the hand's
-    // layout and the dealer draw at error level; the content has no seat group, seat list or
-    // sound clips; the landed session code logs the player's level index and the connection's
-    // close.
+    // layout and the dealer draw at error level; the player has no panel prefix for the seat
+    // group's prefab and the content no sound clips; the landed session code logs the player's
+    // level index and the connection's close.
     constexpr const char* kClimbExpectedErrors[] = { vt::kSeatedLog,
                                                      vt::kDrawLog,
                                                      "CardGame4: laying out my hand",
-                                                     vt::kNoSeatList,
                                                      "TableViewBase: no seat group",
                                                      "AssetLoader: no asset",
                                                      "GameSound: no sound clip",
@@ -156,18 +155,10 @@ namespace
             return row;
         }
 
-        // The seat list and seat group the view loads from prefabs the content lacks: the
-        // result items and the dealer draw's seats.
-        void AddSeatPrefabs()
+        // The seat group the view loads from its prefab by the platform's panel prefix, which
+        // this player lacks: the dealer draw flies to its seats.
+        void AddSeatGroup()
         {
-            Ref<game::ItemList> list = Object("SeatList", true)->AddComponent<game::ItemList>();
-            list->items = Array<Ref<game::SeatView>>::New(5);
-            for (int32_t i = 0; i < 5; ++i)
-            {
-                list->items->at(i) = Object("SeatListItem" + std::to_string(i), true)->AddComponent<game::SeatView>();
-                list->items->at(i)->objects = Objects("SeatListChild" + std::to_string(i) + "_", 1);
-            }
-            view->seatList = list;
             view->seatGroup = quorax::New<game::SeatViewGroup>();
             view->seatGroup->Views = Array<Ref<game::SeatView>>::New(5);
             for (int32_t r = 0; r < 5; ++r)
@@ -293,7 +284,9 @@ namespace
         if (scene.view.Get() == nullptr)
             return;
         Ref<CardGame4View> view = scene.view;
-        scene.AddSeatPrefabs();
+        scene.AddSeatGroup();
+        // The seat list is the content's prefab, under the result canvas.
+        CHECK(view->seatList.Get() != nullptr && view->seatList->get_Count() == CardGame4View::kSeats);
         Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
         CHECK(rules.Get() != nullptr && rules->get_View().Get() == view.Get());
         if (rules.Get() == nullptr)
