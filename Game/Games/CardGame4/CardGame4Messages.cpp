@@ -47,6 +47,18 @@ namespace game::cardgame4
         }
     }
 
+    void CardGame4Rules::EndResultBeforeDeal(int32_t nextPhase)
+    {
+        // A deal that comes before the result's countdown ends closes the result at once:
+        // the countdown's later end would otherwise reset the new deal's table.
+        if (nextPhase != kDealing || (!settlementShown && !countdownRunning))
+            return;
+        countdownRunning = false;
+        countdownTicks = 0;
+        if (Ref<CardGame4View> v = get_View(); v.Get() != nullptr)
+            v->CountdownEnd();
+    }
+
     void CardGame4Rules::HandleQueuedMessage(Ref<ReceivedMessage> message)
     {
         if (message.Get() != nullptr)
@@ -105,7 +117,9 @@ namespace game::cardgame4
         }
         if (length == kStateBytes)
         {
-            state = GameUtil::BytesToStruct<CardGame4State>(bytes);
+            const CardGame4State next = GameUtil::BytesToStruct<CardGame4State>(bytes);
+            EndResultBeforeDeal(next.phase);
+            state = next;
             CleanPlay(state.play);
             CleanPlay(state.lead);
         }
@@ -114,6 +128,7 @@ namespace game::cardgame4
         else if (length == kSnapshotBytes)
         {
             const CardGame4Snapshot snapshot = GameUtil::BytesToStruct<CardGame4Snapshot>(bytes);
+            EndResultBeforeDeal(snapshot.state.phase);
             state = snapshot.state;
             deck = snapshot.deck;
             CleanPlay(state.play);

@@ -297,6 +297,9 @@ namespace game::cardgame4
                 const float z = t->get_localPosition().z;
                 t->set_localPosition(MorvaEngine::Vector3((float)(x0 + kHandCardStep * h + groupSpacing * j), 0.0f, z));
                 card->SetDisplayFlags(true, true, false, false);
+                // A pooled card that carries a card mesh shows its face on it.
+                if (Ref<CardMesh> face = card->GetComponentInChildren<CardMesh>(true); Live(face))
+                    ShowMeshCardById(Num(card->cardId), face);
                 ++h;
             }
         }

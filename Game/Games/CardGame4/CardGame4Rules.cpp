@@ -348,6 +348,7 @@ QUORAX_REGISTER(game::cardgame4::CardGame4Rules, game::kGameImage)
     QUORAX_METHOD(OnEnter);
     QUORAX_METHOD(ResetRound);
     QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(EndResultBeforeDeal);
     QUORAX_METHOD(ApplyPhase);
     QUORAX_METHOD(SendPlay);
     QUORAX_METHOD(SendSettle);

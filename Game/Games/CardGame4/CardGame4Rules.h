@@ -16,7 +16,9 @@
 //   - Messages (5004): Base64 of one record told by its length (Records/CardGameRecords.h):
 //     4 the dealer seat, 16 a seat's settlement (neither runs the phase step), 808 the state,
 //     3900 the card table, 4708 both; any other length only runs the phase step. Text that is
-//     not Base64 is logged and dropped. A failing phase step is logged in four parts
+//     not Base64 is logged and dropped. A dealing state that comes while the last result
+//     shows (or its countdown runs) ends that result first (the view's CountdownEnd), so the
+//     countdown's end cannot reset the new deal. A failing phase step is logged in four parts
 //     (kPhaseFailed, the phase, kPhaseFailedReason, the failure) and the next message runs.
 //   - Play texts: the first character's code is the text's length, then the ids joined by "/".
 //     CleanText reads a text with a character below "/" as length-prefixed, and also a plain
@@ -182,6 +184,7 @@ namespace game::cardgame4
         void HandleQueuedMessage(Ref<ReceivedMessage> message) override;
         void OnTableData(StringRef text) override { OnTableMessage(text); }
         void OnTableMessage(StringRef text);
+        void EndResultBeforeDeal(int32_t nextPhase);  // a new deal closes a result still shown
         void ApplyPhase();
         void SendPlay(bool isPlay);
         void SendSettle();

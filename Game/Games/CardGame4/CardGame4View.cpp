@@ -4,6 +4,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ItemList.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
@@ -99,6 +100,15 @@ namespace game::cardgame4
         InvokeRepeating(ViewText(vt::kTickMethod), kFirstTick, kTickRate);
         if (CardGame4Rules::get_Current().Get() == nullptr)
             LevelLog::Error(ViewText(vt::kNoRules));
+        // A table scene that brings its card prefab and pool parent is set up here, so Start
+        // finds the pool made and the scene's objects bound (a loaded scene's empty pool
+        // array counts as none).
+        if ((cardPool.Get() == nullptr || cardPool->get_Length() == 0) && ViewLive(cardPrefab) && ViewLive(cardPoolParent))
+        {
+            AllocCardPool();
+            CreateCardPool();
+            BindRules();
+        }
     }
 
     void CardGame4View::Start()
@@ -142,6 +152,17 @@ namespace game::cardgame4
         rules->StartTable();
         // Bound and started: the router's table traffic comes to this view from now on.
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        // The scene's items have no panel whose screen is this view: their clicks come
+        // through the hub.
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&CardGame4View::OnHubClick>(Ref<CardGame4View>(this)));
+    }
+
+    void CardGame4View::OnHubClick(Ref<UiItem> item, StringRef text)
+    {
+        (void)text;
+        if (ViewLive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
     }
 
     void CardGame4View::OnTableMessage(StringRef text)
@@ -199,8 +220,9 @@ namespace game::cardgame4
             rules->PlaySelected();
         if (!MorvaEngine::Input::GetMouseButtonDown(kTouchButton))
             return;
+        // The hand is drawn by the table's camera when the scene has one.
         Ref<GameRoot> root = GameRoot::get_Instance();
-        Ref<MorvaEngine::Camera> camera = ViewLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
+        Ref<MorvaEngine::Camera> camera = ViewLive(tableCamera) ? tableCamera : ViewLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
         if (!ViewLive(camera))
             return;
         MorvaEngine::RaycastHit hit{};
@@ -255,6 +277,8 @@ namespace game::cardgame4
 
     void CardGame4View::OnDestroy()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&CardGame4View::OnHubClick>(Ref<CardGame4View>(this)));
         if (m_SeatedHandler.Get() != nullptr)
             GameBase::remove_SeatedStateChanged(m_SeatedHandler);
         m_SeatedHandler = nullptr;
@@ -468,7 +492,12 @@ namespace game::cardgame4
             seatGroup->SetStateAt(viewIndex, shown ? kHighlightSeatState : kIdleSeatState);
     }
 
-    void CardGame4View::ShowResultObject(int32_t viewIndex, bool shown) { seatList->SetItemActive(viewIndex, shown); }
+    void CardGame4View::ShowResultObject(int32_t viewIndex, bool shown)
+    {
+        // A table scene without the seat list prefab shows its result without the seat items.
+        if (ViewLive(seatList))
+            seatList->SetItemActive(viewIndex, shown);
+    }
 
     void CardGame4View::HideResultObjects()
     {
@@ -574,6 +603,7 @@ QUORAX_REGISTER(game::cardgame4::CardGame4View, game::kGameImage)
     QUORAX_METHOD(get_SeatCount);
     QUORAX_METHOD(get_PlayerCount);
     QUORAX_METHOD(BindRules);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(AllocCardPool);
     QUORAX_METHOD(CreateCardPool);
     QUORAX_METHOD(get_CardDepthStart);

@@ -28,6 +28,10 @@
 // group and the seat list; a settle highlight is seat state 1 of the seat group; a result object
 // is the seat list item's first object; the reset hides the marks, the draw card, the settle
 // button and the face-up rows.
+// A table scene with its card prefab and pool parent is set up by Awake (the pool made, the
+// scene bound into the rules); its items click through the game's event hub from Start to
+// OnDestroy, and a touch picks a hand card by a ray from the table camera (the game root's
+// camera when the scene has none).
 // The engine and the tween completions reach the life cycle and the by-name operations through
 // the class's registered methods.
 // Main thread only.
@@ -249,6 +253,7 @@ namespace game::cardgame4
         };
         static Ref<NameTable> ClickNames();
         void OnClick(Ref<UiItem> item, StringRef clickText);
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
         void RunClick(Click action, Ref<UiItem> item);
         void SendQuickPhrase(Ref<UiItem> item);
         // Refused with the prompt while a table player is playing (state 4), else back.

@@ -32,6 +32,12 @@ namespace game::cardgame4
     {
         Ref<String> ClickText(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         bool ClickLive(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
+        // A client whose launch made no session controller is at a coin table, never seated.
+        bool ClickSeated()
+        {
+            Ref<SessionController> session = SessionController::Instance;
+            return session.Get() != nullptr && session->get_IsSeated();
+        }
         bool IsOff(const Ref<String>& state) { return String::op_Equality(state, ClickText(vt::kStateOff)); }
         // Switches an item's state text to the other value; true when it is now on.
         bool Toggle(const Ref<UiItem>& item)
@@ -83,7 +89,7 @@ namespace game::cardgame4
         {
             // Any click ends the result display early.
             CountdownEnd();
-            if (!SessionController::Instance->get_IsSeated())
+            if (!ClickSeated() && seatGroup.Get() != nullptr)
                 seatGroup->ForEachSetState(kNotSeatedState);
             return;
         }
@@ -140,7 +146,7 @@ namespace game::cardgame4
                 autoPlayOverlay->SetActive(false);
                 break;
             case kClickAutoOn:
-                if (!SessionController::Instance->get_IsSeated() && rules->state.phase >= CardGame4Rules::kPlaying)
+                if (!ClickSeated() && rules->state.phase >= CardGame4Rules::kPlaying)
                 {
                     autoPlayOverlay->SetActive(true);
                     rules->autoPlaying = true;
@@ -250,7 +256,7 @@ namespace game::cardgame4
 
     void CardGame4View::OnToggleLayout(Ref<UiItem> item)
     {
-        if (SessionController::Instance->get_IsSeated())
+        if (ClickSeated())
             return;
         ToggleCameraLayout();
         SetStateSprite(item);

@@ -2,25 +2,29 @@
 // virtual clock) against the loopback game server playing the kept table script
 // (Game/Games/CardGame4/Tests/Fixtures/round.tablescript, its generator
 // Game/Games/CardGame4/Tests/Support/ClimbingRoundScript.h):
-//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
-//     root, stored inactive, with its CardGame4View; the round wires the view's scene references
-//     from code and wakes it: Awake makes the rules and starts the tick; the table set-up's
-//     by-name steps make the card pool and bind the rules; Start makes the view the table view;
+//   - the table is the client's own content: its scene "10008" (the climbing rooms' kind 8 +
+//     10000) is loaded next to level 0; as it wakes the view makes the rules and its card pool
+//     (80 clones of the scene's card prefab, each with a box collider) and binds the scene's
+//     objects; Start makes the view the table view;
 //   - four players, I am seat 1, at a coin table (the default run) or seated in a room with the
 //     options "100000011" (MORVA_CLIMBING_ROOM=1, the second test): the dealing snapshot with
 //     the dealer draw (20 faces, the chosen card, then the flight, whose tween completion the
-//     driver calls); my fives touched and played by the play key; seat 2's bomb and seat 3's
+//     driver calls); my fives picked by a ray from the table camera at a five (the picked card
+//     raises its group) and played by the scene's play key; seat 2's bomb and seat 3's
 //     fifteen eights drawn in their rows (the fifteen on columns 0-14) and my pass a second
-//     later; my free lead filled by auto-play at the coin table, by a touch and the play key in
-//     the room (where auto-play refuses); the settlement with seat 4's joker pair in its row: the
-//     coin lines, each seat's coin
-//     change applied once, the win mark and the 14-tick countdown into the next deal's reset;
-//     in the room the room lines over the baseline 125 and a click that ends the result;
+//     later; my free lead filled by auto-play at the coin table, by a picked card and the play
+//     key in the room (where auto-play refuses); the settlement with seat 4's joker pair in its
+//     row: the coin lines, each seat's coin change applied once, the win mark and the 14-tick
+//     countdown into the next deal's reset; in the room the room lines over the baseline 125
+//     and a click that ends the result;
+//   - every click is the scene's own item under its path, raised as its button raises it and
+//     handed to the view by the game's event hub;
 //   - every 5004 the client sends is the script's expected record byte for byte and none is off
 //     the script.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
-// The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
-// carry no collider (the box collider has not landed): the driver touches them directly.
+// The animator's internal calls are stand-ins (not bound in the player yet); the scene shows
+// the top view, whose plays are laid out at once.
+#include <math.h>
 #include <stdlib.h>
 
 #include <string>
@@ -49,10 +53,13 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -80,21 +87,21 @@ namespace
 
     constexpr int32_t kClimbTableState = 4;  // the router hands table texts over in this player state
     constexpr int32_t kClimbSlots = 15;
-    constexpr int32_t kClimbAtlasColumns = 13, kClimbAtlasRows = 5, kClimbCellPixels = 10;
     constexpr int64_t kClimbCoins = 5000;
-    constexpr const char* kClimbTableRoot = "ClimbingTable";  // in "level0", with the view
-    constexpr int kClimbViewScript = 8;                       // its index in the data folder's scripts
+    constexpr int32_t kClimbDeckFaces = 54;  // a pack's faces: a card's face is its id mod 54
+    constexpr const char* kClimbScene = "10008";  // the climbing rooms' kind 8 + 10000
+    constexpr const char* kClimbCameraPath = "TableCamera";
+    constexpr const char* kClimbPlayKey = "Buttons/Turn/climb_play";
+    constexpr const char* kClimbAutoOnKey = "Buttons/climb_auto_on";
     constexpr const char* kClimbLevelError = "The player's level index is not valid: ";  // one per coin change
 
     // The error lines this run makes on purpose: the view logs the seated flag and the hand's
-    // layout and the dealer draw at error level; the data folder has no seat group, seat list,
-// sound clips or label sprites; the
-    // landed session code logs the player's level index and the connection's close.
+    // layout and the dealer draw at error level; the player has no panel prefix for the seat
+    // group's prefab and the content no sound clips; the landed session code logs the player's
+    // level index and the connection's close.
     constexpr const char* kClimbExpectedErrors[] = { vt::kSeatedLog,
-                                                     "TextLabel: no character sprites",
                                                      vt::kDrawLog,
                                                      "CardGame4: laying out my hand",
-                                                     vt::kNoSeatList,
                                                      "TableViewBase: no seat group",
                                                      "AssetLoader: no asset",
                                                      "GameSound: no sound clip",
@@ -105,42 +112,41 @@ namespace
     DataFolderOptions ClimbOptions()
     {
         DataFolderOptions options = game_scenario::TableFolder({
-            { "", game::kGameImage, { "SessionController", "UiItem", "ItemList", "SeatView", "TextLabel", "CardMesh", "MeshUVGrid" } },
+            { "", game::kGameImage, { "SessionController", "UiItem", "ItemList", "SeatView", "TextLabel", "TextLabelSprites", "CardMesh", "MeshUVGrid" } },
             { "CardGame4", game::kGameImage, { "CardGame4View", "CardGame4HandCard" } },
-            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable", "InputField" } }
         });
-        static_assert(kClimbViewScript == 8, "the view's script follows the root's and the seven shared ones");
-        game_scenario::AddInactiveTable(options, kClimbTableRoot, kClimbViewScript);
+        // The build makes the view, whose constructor asks for hashes.
+        game_scenario::InstallAnimatorStandIns();
+        // The client's content: the table is its scene "10008", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
     // [SECTION] The table scene
+    // The content's table scene, loaded next to level 0 as the screen loader loads it; its
+    // root once it is there (null past the frame budget). As it wakes, the view makes the
+    // rules and its card pool and binds the scene's objects; it starts on the next frame.
+    GameObjectRef LoadClimbScene()
+    {
+        MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(kClimbScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+        GameObjectRef root;
+        game_scenario::Until([&] {
+            root = game_scenario::FindPath(kClimbScene);
+            return root.Get() != nullptr;
+        });
+        return root;
+    }
+
+    GameObjectRef ClimbObject(const std::string& path) { return game_scenario::FindPath(std::string(kClimbScene) + "/" + path); }
+
     struct ClimbScene
     {
         GameObjectRef root;
         Ref<CardGame4View> view;
-        Ref<game::MeshUVGrid> atlas;
 
         GameObjectRef Object(const std::string& name, bool active = false) { return game_scenario::NamedObject(name, root, active); }
-        Ref<game::CardMesh> Card(const std::string& name)
-        {
-            GameObjectRef go = Object(name);
-            Ref<MorvaEngine::MeshFilter> filter = quorax::Cast<MorvaEngine::MeshFilter>(go->AddComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()));
-            filter->set_mesh(game_scenario::QuadMesh(false));
-            Ref<game::CardMesh> card = go->AddComponent<game::CardMesh>();
-            card->atlas = atlas;
-            return card;
-        }
-        CardGame4View::MeshRow Cards(const std::string& name)
-        {
-            CardGame4View::MeshRow row = Array<Ref<game::CardMesh>>::New(kClimbSlots);
-            for (int32_t i = 0; i < kClimbSlots; ++i)
-            {
-                row->at(i) = Card(name + std::to_string(i));
-                row->at(i)->get_transform()->set_localPosition(Vector3((float)i, 1.0f, 0.5f));
-            }
-            return row;
-        }
         CardGame4View::Objects Objects(const std::string& name, int32_t n = 5)
         {
             CardGame4View::Objects row = Array<GameObjectRef>::New(n);
@@ -148,102 +154,18 @@ namespace
                 row->at(i) = Object(name + std::to_string(i));
             return row;
         }
-        CardGame4View::Objects Labels(const std::string& name)
-        {
-            CardGame4View::Objects row = Objects(name);
-            for (int32_t i = 0; i < row->get_Length(); ++i)
-                row->at(i)->AddComponent<game::TextLabel>();
-            return row;
-        }
-        Ref<MorvaEngine::Animator> Animated(const std::string& name)
-        {
-            return quorax::Cast<MorvaEngine::Animator>(Object(name)->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
-        }
-        // A clickable item of that action name.
-        Ref<game::UiItem> Item(const char* name, const char* state = "0")
-        {
-            Ref<game::UiItem> item = Object(name)->AddComponent<game::UiItem>();
-            item->actionName = game_scenario::Text(name);
-            item->stateText = game_scenario::Text(state);
-            return item;
-        }
 
-        // The references of the view that "level0" holds on root.
-        static ClimbScene Build(const GameObjectRef& root)
+        // The seat group the view loads from its prefab by the platform's panel prefix, which
+        // this player lacks: the dealer draw flies to its seats.
+        void AddSeatGroup()
         {
-            ClimbScene scene;
-            scene.root = root;
-            scene.atlas = game_scenario::CardAtlas(kClimbAtlasColumns, kClimbAtlasRows, kClimbCellPixels);
-
-            Ref<CardGame4View> v = scene.view = root->GetComponent<CardGame4View>();
-            if (v.Get() == nullptr)
-                return scene;
-            // The pooled card (without its collider: the box collider has not landed).
-            GameObjectRef prefab = game_scenario::NamedObject("HandCard", nullptr);
-            prefab->AddComponent<CardGame4HandCard>();
-            v->cardPrefab = prefab;
-            v->cardPoolParent = scene.Object("Pool", true)->get_transform();
-            v->drawCard = scene.Card("DrawCard");
-            CardGame4View::MeshRow* shown[] = { &v->shownCardsSeat0, &v->shownCardsSeat1, &v->shownCardsSeat2, &v->shownCardsSeat3, &v->shownCardsSeat4 };
-            CardGame4View::MeshRow* slots[] = { &v->playSlotsSeat0, &v->playSlotsSeat1, &v->playSlotsSeat2, &v->playSlotsSeat3, &v->playSlotsSeat4 };
-            v->throwAnimators = Array<Ref<MorvaEngine::Animator>>::New(5);
+            view->seatGroup = quorax::New<game::SeatViewGroup>();
+            view->seatGroup->Views = Array<Ref<game::SeatView>>::New(5);
             for (int32_t r = 0; r < 5; ++r)
             {
-                *shown[r] = scene.Cards("FaceUp" + std::to_string(r) + "_");
-                *slots[r] = scene.Cards("Slot" + std::to_string(r) + "_");
-                v->throwAnimators->at(r) = scene.Animated("Throw" + std::to_string(r));
+                view->seatGroup->Views->at(r) = Object("Seat" + std::to_string(r), true)->AddComponent<game::SeatView>();
+                view->seatGroup->Views->at(r)->get_transform()->set_position(Vector3(100.0f * (float)r, 0.0f, 0.0f));
             }
-            v->seatEffectObjects = scene.Objects("SeatEffect");
-            for (int32_t r = 0; r < 5; ++r)
-                v->seatEffectObjects->at(r)->AddComponent(quorax::TypeOf<MorvaEngine::Animator>());
-            v->winMark = scene.Object("Win");
-            v->loseMark = scene.Object("Lose");
-            v->cardsLeftLabels = scene.Labels("CardsLeft");
-            v->cardsLeftAlerts = scene.Objects("Alert");
-            v->readyMarks = scene.Objects("Ready");
-            v->playButtons = scene.Object("PlayButtons")->get_transform();
-            v->passMarks = scene.Objects("Pass");
-            v->readyPanel = scene.Object("ReadyPanel");
-            v->rankBadges = scene.Labels("Rank");
-            v->seatFrames = Array<Ref<MorvaEngine::Component>>::New(5);
-            for (int32_t r = 0; r < 5; ++r)
-                v->seatFrames->at(r) = scene.Object("Frame" + std::to_string(r))->get_transform();
-            v->effectIcons = scene.Objects("EffectIcon");
-            v->handEffects1 = scene.Objects("Kind1_");
-            v->handEffects2 = scene.Objects("Kind2_");
-            v->handEffects3 = scene.Objects("Kind3_");
-            v->handEffects4 = scene.Objects("Kind4_");
-            v->seatStateMarks = scene.Objects("StateMark");
-            v->settlePanel = scene.Object("SettlePanel");
-            v->countdownLabel = scene.Object("Countdown")->AddComponent<game::TextLabel>();
-            v->resultPanel = scene.Object("ResultPanel");
-            game_scenario::NamedObject("ResultText", v->resultPanel, true)->AddComponent<game::TextLabel>();
-            v->settleButton = scene.Object("Settle")->get_transform();
-            v->autoPlayOverlay = scene.Object("AutoPlay");
-            v->chatInput = scene.Object("ChatInput")->AddComponent<MorvaEngine::UI::InputField>();
-            // The seat group the base loads from its prefab (which this data folder lacks): the
-            // dealer draw flies to its seats.
-            v->seatGroup = quorax::New<game::SeatViewGroup>();
-            v->seatGroup->Views = Array<Ref<game::SeatView>>::New(5);
-            for (int32_t r = 0; r < 5; ++r)
-            {
-                v->seatGroup->Views->at(r) = scene.Object("Seat" + std::to_string(r), true)->AddComponent<game::SeatView>();
-                v->seatGroup->Views->at(r)->get_transform()->set_position(Vector3(100.0f * (float)r, 0.0f, 0.0f));
-            }
-            return scene;
-        }
-
-        // The seat list the view loads from its prefab (which this data folder lacks).
-        Ref<game::ItemList> SeatList()
-        {
-            Ref<game::ItemList> list = Object("SeatList", true)->AddComponent<game::ItemList>();
-            list->items = Array<Ref<game::SeatView>>::New(5);
-            for (int32_t i = 0; i < 5; ++i)
-            {
-                list->items->at(i) = Object("SeatListItem" + std::to_string(i), true)->AddComponent<game::SeatView>();
-                list->items->at(i)->objects = Objects("SeatListChild" + std::to_string(i) + "_", 1);
-            }
-            return list;
         }
     };
 
@@ -254,6 +176,50 @@ namespace
         return scene;
     }
 
+    // A click on the item at that path below the root, as its button raises it (the hub hands
+    // it to the view); false when there is no such item.
+    bool ClimbClick(const std::string& path)
+    {
+        GameObjectRef go = ClimbObject(path);
+        Ref<game::UiItem> item = go.Get() != nullptr ? go->GetComponent<game::UiItem>() : Ref<game::UiItem>();
+        if (item.Get() == nullptr)
+        {
+            scenario::Print("no clickable item", { path });
+            return false;
+        }
+        item->OnChannel1(nullptr);
+        return true;
+    }
+
+    // The hand card a ray from the table camera through the world point (x, y) hits first (an
+    // orthographic camera's ray runs along its forward axis); null when it hits no hand card.
+    Ref<CardGame4HandCard> ClimbCardAt(float x, float y)
+    {
+        GameObjectRef cameraObject = ClimbObject(kClimbCameraPath);
+        if (cameraObject.Get() == nullptr)
+            return nullptr;
+        const Vector3 from = cameraObject->get_transform()->get_position();
+        MorvaEngine::RaycastHit hit {};
+        if (!MorvaEngine::Physics::Raycast(Vector3(x, y, from.z), Vector3(0.0f, 0.0f, 1.0f), hit, INFINITY, MorvaEngine::Physics::DefaultRaycastLayers))
+            return nullptr;
+        return hit.get_collider()->get_gameObject()->GetComponent<CardGame4HandCard>();
+    }
+
+    // A touch on the card: the ray through its middle picks the card there (the card or a later
+    // one of its group, which stands nearer) and the view takes it as a touch.
+    Ref<CardGame4HandCard> ClimbTouch(const Ref<CardGame4HandCard>& card)
+    {
+        const Vector3 at = card->get_transform()->get_position();
+        Ref<CardGame4HandCard> picked = ClimbCardAt(at.x, at.y);
+        if (picked.Get() == nullptr)
+        {
+            scenario::Print("no hand card under the touch", { std::to_string(at.x), std::to_string(at.y) });
+            return nullptr;
+        }
+        TheClimbScene().view->OnCardTouched(picked);
+        return picked;
+    }
+
     size_t ClimbSent(const loopback::LoopbackGameServer& server) { return game_scenario::SentCount(server, round::kTableText); }
 
     bool ClimbShown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
@@ -261,8 +227,12 @@ namespace
     // [SECTION] The round
     void PlayClimbingRound(const std::string& bundle, int argc, char** argv)
     {
-        game_scenario::InstallAnimatorStandIns();  // before "level0" makes the view
-        scenario::StartPlayer(bundle, argc, argv);
+        game_scenario::InstallAnimatorStandIns();  // before the scene makes the view
+        // A screen of the layout's size: the scene's chat input reads it.
+        constexpr int kClimbScreenWidth = 1280, kClimbScreenHeight = 720;
+        scenario::StartPlayerOnScreen(bundle, argc, argv, kClimbScreenWidth, kClimbScreenHeight);
+        // Sprites by name come from the build's resources, as the launch scene sets it.
+        game_scenario::UseResourcesMode();
         game_scenario::CaptureErrorLines();
         scenario::Frame(game_scenario::kFrame);
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
@@ -302,29 +272,35 @@ namespace
             game::SessionController::Instance->RoomStatusItem = status;
         }
 
-        // The table scene: the data folder's root and view, its references wired, woken; the
-        // table set-up's steps; the first frame starts it.
-        GameObject* tableRoot = scenario::FindGameObject(kClimbTableRoot);
-        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
-        if (tableRoot == nullptr)
-            return;
+        // The table scene, loaded: woken (the rules made, the card pool made, the scene's
+        // objects bound), then started by the engine.
         ClimbScene& scene = TheClimbScene();
-        scene = ClimbScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        scene.root = LoadClimbScene();
+        CHECK(scene.root.Get() != nullptr);
+        if (scene.root.Get() == nullptr)
+            return;
+        scene.view = scene.root->GetComponent<CardGame4View>();
         CHECK(scene.view.Get() != nullptr);
         if (scene.view.Get() == nullptr)
             return;
         Ref<CardGame4View> view = scene.view;
-        scene.root->SetActive(true);
-        view->seatList = scene.SeatList();
-        CHECK(view->AllocCardPool()->get_Length() == CardGame4View::kPoolCards);
-        view->CreateCardPool();
-        Ref<CardGame4Rules> rules = view->BindRules();
-        CHECK(rules.Get() != nullptr && rules.Get() == CardGame4Rules::get_Current().Get());
+        scene.AddSeatGroup();
+        // The seat list is the content's prefab, under the result canvas.
+        CHECK(view->seatList.Get() != nullptr && view->seatList->get_Count() == CardGame4View::kSeats);
+        Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
+        CHECK(rules.Get() != nullptr && rules->get_View().Get() == view.Get());
         if (rules.Get() == nullptr)
             return;
+        CHECK(view->cardPool.Get() != nullptr && view->cardPool->get_Length() == CardGame4View::kPoolCards);
+        CHECK(rules->handCards->get_Length() == CardGame4View::kPoolCards);
+        // Every pooled card can be picked: its collider came with the prefab.
+        int32_t colliders = 0;
+        for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+            colliders += rules->handCards->at(i)->get_gameObject()->GetComponent<MorvaEngine::Collider>().Get() != nullptr ? 1 : 0;
+        CHECK(colliders == CardGame4View::kPoolCards);
+        CHECK(rules->playedCardSlots.Get() != nullptr && rules->playedCardSlots->at(0)->get_Length() == kClimbSlots);
         scenario::Frame(game_scenario::kFrame);
         CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
-        CHECK(rules->handCards->get_Length() == CardGame4View::kPoolCards);
 
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
@@ -338,6 +314,17 @@ namespace
         for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
             inHand += ClimbShown(rules->handCards->at(i)->get_gameObject()) ? 1 : 0;
         CHECK(inHand == 3);
+        // Each shown card's face mesh is on its face's cell (face = id mod 54, its index face - 1).
+        for (int32_t i = 0; i < inHand; ++i)
+        {
+            Ref<CardGame4HandCard> card = rules->handCards->at(i);
+            Ref<game::CardMesh> mesh = card->get_gameObject()->GetComponentInChildren<game::CardMesh>(true);
+            CHECK(mesh.Get() != nullptr);
+            if (mesh.Get() == nullptr)
+                continue;
+            const int32_t face = (card->cardId - 1) % kClimbDeckFaces + 1;
+            CHECK(mesh->get_Row() * game::CardMesh::kGridColumns + mesh->get_Column() == game::CardIndex::ToGrid16(face - 1));
+        }
         game_scenario::Frames(3.2f);
         // The flight's end (a tween completion in the scene; no tween runs the flight here).
         view->DealerDrawDone(round::kMySeat);
@@ -352,12 +339,14 @@ namespace
         CHECK(five.Get() != nullptr);
         if (five.Get() == nullptr)
             return;
-        view->OnCardTouched(five);
+        Ref<CardGame4HandCard> picked = ClimbTouch(five);
+        CHECK(picked.Get() != nullptr && picked->groupRank == round::kFive);
         int32_t raised = 0;
         for (int32_t i = 0; i < 3; ++i)
             raised += rules->handCards->at(i)->selected == 1 ? 1 : 0;
         CHECK(raised == 2);
-        view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickPlay]), nullptr);
+        CHECK(ClimbShown(ClimbObject(kClimbPlayKey)));
+        CHECK(ClimbClick(kClimbPlayKey));
         CHECK(game_scenario::Until([&] { return ClimbSent(server) == 1; }));
 
         // Seat 2's bomb and seat 3's fifteen eights land in their rows; my nine cannot beat them:
@@ -377,15 +366,15 @@ namespace
         // My free lead: auto-play on plays the nine at the next tick; seated it refuses, and the
         // nine is touched and played.
         CHECK(game_scenario::Until([&] { return rules->state.lead.count == 0 && rules->state.play.seat == round::kPassSeat; }));
-        view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickAutoOn]), nullptr);
+        CHECK(ClimbClick(kClimbAutoOnKey));
         CHECK(rules->autoPlaying == !room);
         if (room)
         {
             Ref<CardGame4HandCard> nine = rules->handCards->at(0);
             CHECK(nine->cardId == round::kNineId);
-            view->OnCardTouched(nine);
+            CHECK(ClimbTouch(nine).Get() == nine.Get());
             CHECK(nine->selected == 1);
-            view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickPlay]), nullptr);
+            CHECK(ClimbClick(kClimbPlayKey));
         }
         CHECK(game_scenario::Until([&] { return ClimbSent(server) == 3; }));
 
@@ -394,15 +383,17 @@ namespace
         CHECK(ClimbShown(view->winMark) && !ClimbShown(view->loseMark));
         CHECK(ClimbShown(view->settlePanel));
         CHECK(!rules->autoPlaying);  // I have no cards left
-        // Seat 4's joker pair in its row from column 8, the big joker's face read as 54.
+        // Seat 4's joker pair in its row from column 8, on the jokers' cells of the card faces
+        // (the small joker's and the big one's, the 14th and 15th of the first row).
         for (int32_t k : { 8, 9 })
             CHECK(ClimbShown(view->playSlotsSeat3->at(k)->get_gameObject()));
+        constexpr int32_t kSmallJokerCell = 13, kBigJokerCell = 14;
         auto face = [&](int32_t k) {
             Ref<game::CardMesh> slot = view->playSlotsSeat3->at(k);
-            return slot->get_Row() * game::CardMesh::kSuitColumns + slot->get_Column() + 1;
+            return slot->get_Row() * game::CardMesh::kGridColumns + slot->get_Column();
         };
-        CHECK(face(8) == 53 && face(9) == 54);
-        if (face(8) != 53 || face(9) != 54)
+        CHECK(face(8) == kSmallJokerCell && face(9) == kBigJokerCell);
+        if (face(8) != kSmallJokerCell || face(9) != kBigJokerCell)
             scenario::Print("joker faces", { std::to_string(face(8)), std::to_string(face(9)) });
         if (room)
         {
@@ -411,8 +402,8 @@ namespace
             CHECK(rules->roomResults->at(0)->total == 60 + 90 - round::kRoomBaseline);
             CHECK(rules->roomResults->at(1)->total == 20 - 30 - round::kRoomBaseline);
             CHECK(rules->state.phase == CardGame4Rules::kWaiting);
-            // Any click ends the result.
-            view->OnClick(scene.Item(vt::kClickNames[CardGame4View::kClickNothing]), nullptr);
+            // Any click ends the result: the automatic-play key's.
+            CHECK(ClimbClick(kClimbAutoOnKey));
             CHECK(!rules->settlementShown);
         }
         else

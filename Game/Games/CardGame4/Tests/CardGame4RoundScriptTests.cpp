@@ -72,4 +72,32 @@ namespace card_game4_round_script_tests
         EXPECT_EQ(CardGame4Rules::kSettlement, rules->state.phase);
         EXPECT_EQ(1, CallCount("CardGame4View.StartCountdownLater()"));
     }
+
+    // The next deal's dealing snapshot comes while the result shows, its countdown running: the
+    // result ends at once and the deal is laid out; a snapshot of play during the result, or a
+    // deal once the result is gone, ends nothing.
+    TEST_F(CardGame4RoundScriptTest, ANewDealEndsTheResultStillShown)
+    {
+        const loopback::TableScript script = round::Script();
+        Bind();
+        rules->mySeatValue = round::kMySeat;
+        rules->myPlayerId = 100;
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->myPlayer = api->players->get_Item(0);
+        rules->OnTableMessage(S(Body(script.scripts[3]).c_str()));
+        rules->settlementShown = rules->countdownRunning = true;
+        rules->countdownTicks = 5;
+        rules->OnTableMessage(S(Body(script.scripts[2]).c_str()));  // play, not a deal
+        EXPECT_EQ(0, CallCount("CardGame4View.CountdownEnd()"));
+        EXPECT_TRUE(rules->countdownRunning);
+        rules->OnTableMessage(S(Body(script.scripts[0]).c_str()));
+        EXPECT_EQ(1, CallCount("CardGame4View.CountdownEnd()"));
+        EXPECT_FALSE(rules->countdownRunning);
+        EXPECT_EQ(0, rules->countdownTicks);
+        EXPECT_EQ(round::kDealing, rules->state.phase);
+        EXPECT_EQ(1, CallCount("CardGame4View.StartDealerDraw(1)"));
+        rules->settlementShown = rules->countdownRunning = false;
+        rules->OnTableMessage(S(Body(script.scripts[0]).c_str()));
+        EXPECT_EQ(1, CallCount("CardGame4View.CountdownEnd()"));
+    }
 }

@@ -117,6 +117,22 @@ namespace card_game4_view_click_tests
         EXPECT_FALSE(Active(clicks->autoPlayOverlay));
     }
 
+    // A client whose launch scene makes no session controller (the session's services are stored
+    // disabled) is at a coin table: auto-play goes on in play, and a click on the result ends it.
+    TEST_F(CardGame4ViewClickTest, WithoutASessionControllerTheTableCountsAsNotSeated)
+    {
+        game::SessionController::Instance = nullptr;
+        rules->state.phase = CardGame4Rules::kPlaying;
+        Click(Item(CardGame4View::kClickAutoOn));
+        EXPECT_TRUE(rules->autoPlaying);
+        EXPECT_TRUE(Active(clicks->autoPlayOverlay));
+        rules->settlementShown = true;
+        Click(Item(CardGame4View::kClickAutoOff));
+        EXPECT_EQ(1, clicks->countdownEnds);
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(1, clicks->seatGroup->Views->at(i)->state) << i;  // not seated
+    }
+
     TEST_F(CardGame4ViewClickTest, TheQuickChatToggleOpensThenClosesAndAPhraseClosesItToo)
     {
         Ref<game::UiItem> toggle = Item(CardGame4View::kClickQuickToggle);
