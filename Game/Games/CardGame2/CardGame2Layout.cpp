@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/CardMesh.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
@@ -104,6 +105,9 @@ namespace game::cardgame2
                 if (!LayoutAlive(card))
                     continue;
                 card->cardId = GameUtil::ParseIntOr(count == 1 ? column.ids : parts->at(l), 0);
+                // A slot drawn by a card mesh shows its card's face; the others draw theirs alone.
+                if (Ref<CardMesh> face = card->GetComponent<CardMesh>(); MorvaEngine::Object::op_Implicit(face))
+                    face->SetCard(CardFaceIndex(card->cardId));
                 card->rank = column.rank;
                 card->selected = 0;
                 card->column = j;

@@ -270,7 +270,10 @@ namespace game::cardgame2
         if (!MorvaEngine::Object::op_Implicit(mesh))
             return;
         mesh->get_gameObject()->SetActive(true);
-        mesh->SetCard(GameUtil::ParseIntOr(faceText, 1) - 1);
+        // Face 0 is the back (the deck cards before their reveal): the cards' back cell, not
+        // the cell before the first face.
+        const int32_t face = GameUtil::ParseIntOr(faceText, 1);
+        mesh->SetCard(face == 0 ? CardIndex::kBackIndex : face - 1);
         const float grey = bright ? kBrightGrey : kDimGrey;
         mesh->SetColor(false, MorvaEngine::Color(grey, grey, grey, 1.0f));
         Ref<MorvaEngine::SpriteRenderer> badge = mesh->get_gameObject()->GetComponentInChildren<MorvaEngine::SpriteRenderer>(true);

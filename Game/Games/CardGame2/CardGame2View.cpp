@@ -6,6 +6,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableHelpers.h"
@@ -25,6 +26,7 @@
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/UI/Widgets/Button.h"
@@ -123,7 +125,9 @@ namespace game::cardgame2
             session->add_Code5025Callback(roomTimerHandler);
         }
         Ref<PlayerInfo> me = MyPlayer();
-        noTable = me.Get() == nullptr || me->TableValue < 1;
+        // A room's seat carries its room in TableValue; a table seated from the hall's level
+        // rows carries none, but the record's state says the player sits (ready or playing).
+        noTable = me.Get() == nullptr || (me->TableValue < 1 && me->State != kReadyStateCode && me->State != kPlayingStateCode);
         if (!noTable && CardGame2Rules::get_Current().Get() == nullptr)
             CardGame2Rules::SetCurrent(New<CardGame2Rules>());
         AllocateCardRows();
@@ -278,6 +282,8 @@ namespace game::cardgame2
             sharedMenu->SetLabelText(rules->get_MenuLabel());
         rules->StartTable();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&CardGame2View::OnHubClick>(Ref<CardGame2View>(this)));
     }
 
     void CardGame2View::FillPhrases()
@@ -328,6 +334,8 @@ namespace game::cardgame2
 
     void CardGame2View::TearDown()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&CardGame2View::OnHubClick>(Ref<CardGame2View>(this)));
         if (Ref<SessionController> session = SessionController::Instance; Alive(session) && roomTimerHandler.Get() != nullptr)
             session->remove_Code5025Callback(roomTimerHandler);
         roomTimerHandler = nullptr;
@@ -476,6 +484,7 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     // The scene references: stored with the table scene.
+    QUORAX_FIELD(tableCamera);
     QUORAX_FIELD(colourPanel);
     QUORAX_FIELD(clothRenderer);
     QUORAX_FIELD(animTargetHolder);
@@ -607,5 +616,6 @@ QUORAX_REGISTER(game::cardgame2::CardGame2View, game::kGameImage)
     QUORAX_METHOD(OnCardMovedA);
     QUORAX_METHOD(OnCardMovedB);
     QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(BindItem);
 }

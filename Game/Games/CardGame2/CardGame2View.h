@@ -5,8 +5,9 @@
 // The rules object reads the hand-over references and the panels below.
 //   - Life cycle, reached by the engine's messages in this order: SetUp (Awake), BindRules
 //     (OnEnable), InitPanels (Start), Update every frame, TearDown (OnDestroy). Set-up makes the rules
-//     object when my player record has a table and none is current; without a table
-//     (noTable) the timers and the start do no rules work.
+//     object when my player record has a table (a room's, TableValue above 0, or a seat whose
+//     state is ready or playing) and none is current; without a table (noTable) the timers
+//     and the start do no rules work.
 //   - Card objects: 4 hand rows of 40 (spaced 50 mine and my partner's, 25 the side seats')
 //     and 4 bonus rows of 39 (spaced 25), each made hidden at scale (38, 33.5, 1); their
 //     depth steps down by 0.1 from 5.5 and starts again below -2.
@@ -37,6 +38,7 @@ namespace System::Collections
 namespace MorvaEngine
 {
     class Animator;
+    class Camera;
     class Component;
     class Renderer;
     class TextMesh;
@@ -85,6 +87,7 @@ namespace game::cardgame2
         static constexpr float kSlotLift = 0.014f;  // per played-card slot, so later cards lie on top
         static constexpr int32_t kAssetKindPrefab = 3;
         static constexpr int32_t kReadyStateCode = 2;
+        static constexpr int32_t kPlayingStateCode = 4;  // the player's state while a hand is on
         static constexpr int32_t kMarkStateCode = 1;
         static constexpr int32_t kBoxMode = 2;
         static constexpr const char* kTickMethod = "TickSecond";
@@ -217,6 +220,9 @@ namespace game::cardgame2
         void OnClick(Ref<UiItem> item, StringRef argument);
         static Ref<KeyTable> ClickTable();
         static inline Ref<KeyTable> clickTable;
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the game's event hub, from the start to teardown (items under this view only).
+        void OnHubClick(Ref<UiItem> item, StringRef text);
 
         // [SECTION] Bindings (CardGame2ViewBinds.cpp): the item's bind key (its action name)
         // looked up in the class-wide 20-key table, built on first use.
@@ -228,6 +234,9 @@ namespace game::cardgame2
         static constexpr int32_t kSeatCount = 4;
 
         // [SECTION] Table-view references this game reads
+        // The camera the card objects are drawn by, which a press's picking ray goes through;
+        // unset, the root's UI camera.
+        Ref<MorvaEngine::Camera> tableCamera;
         ObjectRef colourPanel;
         Ref<MorvaEngine::Renderer> clothRenderer;
         ComponentRef animTargetHolder;

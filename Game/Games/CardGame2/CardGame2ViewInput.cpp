@@ -129,7 +129,7 @@ namespace game::cardgame2
         if (MorvaEngine::Input::GetMouseButtonDown(kPrimaryButton) && m != 0)
         {
             Ref<GameRoot> root = GameRoot::get_Instance();
-            Ref<MorvaEngine::Camera> camera = InputLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
+            Ref<MorvaEngine::Camera> camera = InputLive(tableCamera) ? tableCamera : InputLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
             MorvaEngine::RaycastHit hit{};
             if (InputLive(camera) && MorvaEngine::Physics::Raycast(camera->ScreenPointToRay(MorvaEngine::Input::get_mousePosition()), hit))
             {
@@ -346,6 +346,12 @@ namespace game::cardgame2
         for (int32_t i = 0; i < kClickCount; ++i)
             table->Add(InputText(texts::kClickNames[i]), i);
         return clickTable = table;
+    }
+
+    void CardGame2View::OnHubClick(Ref<UiItem> item, StringRef)
+    {
+        if (InputLive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
     }
 
     void CardGame2View::OnClick(Ref<UiItem> item, StringRef argument)

@@ -2,16 +2,12 @@
 // clock) against the loopback game server playing the kept table script
 // (Game/Games/CardGame2/Tests/Fixtures/hand.tablescript, written by its generator
 // Tests/Support/CardGame2HandScript.h):
-//   - the data folder (Tools/DataFolderBuilder; "--build <folder>" writes it alone, for a manual
-//     run): "level0" holds the game's root and the whole table scene under the table's root,
-//     stored inactive: the row parents, 4 x 12 play slots, the reveal rows, the deck cards, the
-//     seat animators, panels, badges, buttons, the chat input and the card prefab with its
-//     HandCard, every one of them stored in the view's fields; "resources.assets" the table
-//     prefab with its item list and the four-seat group of seat views. The hand checks that the
-//     loaded view holds every reference, gives the card meshes their art (a quad each and an
-//     atlas: the folder has no mesh asset) and activates the root: Awake loads both prefabs,
-//     makes the rules and clones the 316 card objects, OnEnable binds the rules, Start makes the
-//     view the table view;
+//   - the table is the client's own content: its scene "10009" (the hall's entry 9 + 10000)
+//     with its card art, the table prefab with its item list and the four-seat group of seat
+//     views, loaded beside level 0 once the players and the session are set up (on the
+//     client's platform folder, whose panel prefix names the seat group): Awake loads both
+//     prefabs, makes the rules and clones the 316 card objects, OnEnable binds the rules,
+//     Start makes the view the table view; the run checks the seat group and the rows;
 //   - the client connects, the table entry's scripts answer, the server deals and opens the
 //     play; the router hands the table texts to the rules through the view;
 //   - the driver plays by picks and clicks: a lead, a beat, a pass, a call, two chats (the second
@@ -20,21 +16,17 @@
 //   - every 5004 the client sends is the script's expected record byte for byte; the chat and
 //     the phrase read back as the table requests 5030.
 // The run fails on an error log line it does not expect; any wait fails past its frame budget.
-// The animator's internal calls are stand-ins (not bound in the player yet), and the hand cards
-// carry no collider: the driver picks them as the touch would hand them over.
-#include <deque>
-#include <map>
+// The animator's internal calls are stand-ins (not bound in the player yet; the scene shows
+// plays at once); the driver picks the hand cards as the touch would hand them over.
 #include <string>
 #include <vector>
 
-#include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/HandCard.h"
-#include "Game/Common/ItemList.h"
-#include "Game/Common/MeshUVGrid.h"
-#include "Game/Common/SeatView.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/AssetNames.h"
+#include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
@@ -49,13 +41,14 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Time.h"
-#include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Assets/Resources.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/InputField.h"
@@ -86,17 +79,7 @@ namespace
     constexpr int kHandFrameBudget = 30 * 30;  // thirty seconds of play for any one wait
     constexpr int32_t kHandTableState = 4;    // the router hands table texts over in this player state
     constexpr int32_t kHandTableRequest = hand::kGameId * 10000 + 5030;
-    constexpr int32_t kHandSlots = 12;
-    constexpr int32_t kHandAtlasColumns = 13, kHandAtlasRows = 5, kHandCellPixels = 10;
-    constexpr const char* kHandTableRoot = "CardGame2Table";  // in "level0", with the view
-    // Indexes in the data folder's scripts.
-    constexpr int kHandUiItemScript = 2, kHandItemListScript = 3, kHandSeatViewScript = 4, kHandCardMeshScript = 5;
-    constexpr int kHandHandCardScript = 7, kHandViewScript = 8;
-    constexpr int kHandTextScript = 9, kHandInputFieldScript = 10, kHandButtonScript = 11;
-    constexpr int32_t kHandPrefabKind = 3;  // the asset kind the view and its base load prefabs as
-    // The seat group the table view's base loads for four seats.
-    const std::string kHandSeatGroup = std::string(game::TableViewBase::kSeatGroupFirst) + "4" + game::TableViewBase::kSeatGroupLast;
-
+    constexpr const char* kHandScene = "10009";  // hall entry 9 + 10000
     // The error lines this run makes on purpose: the data folder has no sound clips
     // or assets but the two prefabs; the view logs its set-up as an error line; the landed
     // session code logs as errors the player's level index and the connection's close.
@@ -126,237 +109,19 @@ namespace
         QuoraxAddInternalCall("MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<const void*>(&HandPlayState));
     }
 
-    // The table prefab the view loads: its root with the item list.
-    DataFolderResource HandTablePrefab()
-    {
-        DataFolderResource prefab;
-        prefab.path = texts::kTablePrefab;
-        prefab.m_RectObjects.push_back({ "cg2_table", 0, 0, 100, 100 });
-        prefab.m_ScriptComponents.push_back(scenario::ScriptComponent("cg2_table", kHandItemListScript));
-        return prefab;
-    }
-
-    // The seat group the table view's base loads for four seats: four seat views under its root.
-    DataFolderResource HandSeatGroupPrefab()
-    {
-        DataFolderResource prefab;
-        Ref<System::String> path = HandText(kHandSeatGroup);
-        game::AssetLoader::ResolveName(path, kHandPrefabKind);  // the name the base asks the loader for
-        prefab.path = Utf8(path).c_str();
-        prefab.m_RectObjects.push_back({ kHandSeatGroup.c_str(), 0, 0, 100, 100 });
-        for (int32_t i = 0; i < CardGame2View::kSeatCount; ++i)
-        {
-            const std::string seat = kHandSeatGroup + "/Seat" + std::to_string(i);
-            prefab.m_RectObjects.push_back({ seat.c_str(), 0, 0, 10, 10 });
-            prefab.m_ScriptComponents.push_back(scenario::ScriptComponent(seat.c_str(), kHandSeatViewScript));
-        }
-        return prefab;
-    }
-
-    // [SECTION] The table scene of "level0": every object under the table's root, stored inactive
-    // (a run sets up its server and resources first, then wakes it); the view's setter wires its
-    // scene references to them, so the folder alone holds the whole scene.
-    std::map<std::string, GameObject*>& HandMade()
-    {
-        static std::map<std::string, GameObject*> made;
-        return made;
-    }
-    std::deque<std::string>& HandNames()  // the setters' user data: stable addresses
-    {
-        static std::deque<std::string> names;
-        return names;
-    }
-    void HandKeepShown(GameObject& go, void* name) { HandMade()[*static_cast<std::string*>(name)] = &go; }
-    void HandKeepHidden(GameObject& go, void* name)
-    {
-        HandKeepShown(go, name);
-        go.SetActive(false);
-    }
-
-    struct HandSceneWriter
-    {
-        DataFolderOptions& options;
-
-        // A game object under the table's root ("" the root itself) with native components.
-        void Node(const std::string& path, bool active, std::vector<core::string> natives = {}, Vector3 at = Vector3(0.0f, 0.0f, 0.0f))
-        {
-            DataFolderNativeObject node;
-            node.path = Full(path).c_str();
-            node.x = at.x, node.y = at.y, node.z = at.z;
-            node.components = std::move(natives);
-            node.setFields = active ? &HandKeepShown : &HandKeepHidden;
-            HandNames().push_back(Full(path));
-            node.userData = &HandNames().back();
-            options.m_NativeObjects.push_back(node);
-        }
-        void Script(const std::string& path, int script) { options.m_ScriptComponents.push_back(scenario::ScriptComponent(Full(path).c_str(), script)); }
-        // name0 .. name(n - 1), hidden.
-        void Row(const std::string& name, int32_t n, bool active = false)
-        {
-            for (int32_t i = 0; i < n; ++i)
-                Node(name + std::to_string(i), active);
-        }
-        // A card row: slot i at (i, 1, 0.5), each a mesh filter with its card mesh.
-        void Cards(const std::string& name, int32_t n)
-        {
-            for (int32_t i = 0; i < n; ++i)
-            {
-                Node(name + std::to_string(i), false, { "MeshFilter" }, Vector3((float)i, 1.0f, 0.5f));
-                Script(name + std::to_string(i), kHandCardMeshScript);
-            }
-        }
-        // A holder with its text item on a hidden child (the seat badges, the badge panel).
-        void Badge(const std::string& name)
-        {
-            Node(name, true);
-            Node(name + "/" + name + "Text", false);  // a text wakes without a canvas
-            Script(name + "/" + name + "Text", kHandUiItemScript);
-            Script(name + "/" + name + "Text", kHandTextScript);
-        }
-        static std::string Full(const std::string& path) { return path.empty() ? kHandTableRoot : std::string(kHandTableRoot) + "/" + path; }
-    };
-
-    void WriteHandScene(DataFolderOptions& options)
-    {
-        HandSceneWriter w{ options };
-        w.Node("", false);
-        for (const char* name : { "PrefabParent", texts::kMyCardParent, texts::kPartnerCardParent, "PrevSeatCards", "NextSeatCards", "Bonus1", "Bonus2",
-                                  "Bonus3", "Bonus4", "DeckRoot", "TeamA", "TeamB", "TeamC", "PanelA", "PanelB", "PanelC", "PanelD", "PlayHolder",
-                                  "PassHolder", "StateTwoMark", "ColourPanel" })
-            w.Node(name, true);
-        for (int32_t r = 1; r <= CardGame2View::kSeatCount; ++r)
-        {
-            w.Cards("Slot" + std::to_string(r) + "_", kHandSlots);
-            w.Cards("Reveal" + std::to_string(r) + "_", kHandSlots);
-        }
-        w.Cards("Deck", CardGame2View::kSeatCount);
-        w.Node("DeckBadge", false);
-        w.Node("DeckBadge/DeckBadgeText", true);
-        w.Script("DeckBadge/DeckBadgeText", kHandUiItemScript);
-        for (int32_t i = 0; i < CardGame2View::kSeatCount; ++i)
-        {
-            const std::string n = std::to_string(i);
-            w.Node("SeatAnim" + n, false, { "Animator" });
-            w.Node("BonusPanel" + n, false);
-            w.Node("BonusPanel" + n + "/BonusText", false);
-            w.Script("BonusPanel" + n + "/BonusText", kHandTextScript);
-            w.Badge("SeatBadge" + n);
-        }
-        w.Row("Anchor", CardGame2View::kSeatCount, true);
-        for (const char* row : { "Combo1_", "Combo2_", "Combo34_", "Timer", "OpenMark" })
-            w.Row(row, CardGame2View::kSeatCount);
-        w.Badge("BadgePanel");
-        for (const char* name : { "PlayButton", "ResultA", "ResultB", "ChatPanel", "Phrases", "ChatInput", "HandCard" })
-            w.Node(name, false);
-        w.Script("PlayButton", kHandButtonScript);
-        // Hidden: the input field wakes with no text component of its own.
-        w.Script("ChatInput", kHandInputFieldScript);
-        w.Script("HandCard", kHandHandCardScript);
-    }
-
-    GameObjectRef HandObject(const std::string& path)
-    {
-        GameObject* go = HandMade()[HandSceneWriter::Full(path)];
-        return go != nullptr ? GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(go))) : GameObjectRef();
-    }
-    Ref<MorvaEngine::Transform> HandTransform(const std::string& path) { return HandObject(path)->get_transform(); }
-    Ref<MorvaEngine::Component> HandHolder(const std::string& path) { return HandTransform(path); }
-    Ref<Array<GameObjectRef>> HandObjects(const std::string& name, int32_t n)
-    {
-        Ref<Array<GameObjectRef>> row = Array<GameObjectRef>::New(n);
-        for (int32_t i = 0; i < n; ++i)
-            row->at(i) = HandObject(name + std::to_string(i));
-        return row;
-    }
-    Ref<Array<Ref<game::CardMesh>>> HandCards(const std::string& name, int32_t n)
-    {
-        Ref<Array<Ref<game::CardMesh>>> row = Array<Ref<game::CardMesh>>::New(n);
-        for (int32_t i = 0; i < n; ++i)
-            row->at(i) = HandObject(name + std::to_string(i))->GetComponent<game::CardMesh>();
-        return row;
-    }
-
-    // The view's scene references, as the folder stores them.
-    void SetHandViewFields(ScriptingObjectPtr instance, void*)
-    {
-        Ref<CardGame2View> v = Ref<CardGame2View>::FromObject(reinterpret_cast<QuoraxObject*>(instance));
-        v->cardPrefab = HandObject("HandCard");
-        v->prefabParent = HandObject("PrefabParent");
-        v->myHandParent = HandTransform(texts::kMyCardParent);
-        v->partnerHandParent = HandTransform(texts::kPartnerCardParent);
-        v->prevSeatHandParent = HandTransform("PrevSeatCards");
-        v->nextSeatHandParent = HandTransform("NextSeatCards");
-        v->bonusCardParent1 = HandTransform("Bonus1");
-        v->bonusCardParent2 = HandTransform("Bonus2");
-        v->bonusCardParent3 = HandTransform("Bonus3");
-        v->bonusCardParent4 = HandTransform("Bonus4");
-        v->playSlots1 = HandCards("Slot1_", kHandSlots);
-        v->playSlots2 = HandCards("Slot2_", kHandSlots);
-        v->playSlots3 = HandCards("Slot3_", kHandSlots);
-        v->playSlots4 = HandCards("Slot4_", kHandSlots);
-        v->revealRow1 = HandCards("Reveal1_", kHandSlots);
-        v->revealRow2 = HandCards("Reveal2_", kHandSlots);
-        v->revealRow3 = HandCards("Reveal3_", kHandSlots);
-        v->revealRow4 = HandCards("Reveal4_", kHandSlots);
-        v->deckCards = HandCards("Deck", CardGame2View::kSeatCount);
-        v->deckRoot = HandTransform("DeckRoot");
-        v->deckCountBadge = HandObject("DeckBadge");
-        v->seatAnimators = Array<Ref<MorvaEngine::Animator>>::New(CardGame2View::kSeatCount);
-        v->seatBadges = Array<Ref<MorvaEngine::Component>>::New(CardGame2View::kSeatCount);
-        for (int32_t i = 0; i < CardGame2View::kSeatCount; ++i)
-        {
-            v->seatAnimators->at(i) = quorax::Cast<MorvaEngine::Animator>(
-                HandObject("SeatAnim" + std::to_string(i))->GetComponent(quorax::TypeOf<MorvaEngine::Animator>()));
-            v->seatBadges->at(i) = HandHolder("SeatBadge" + std::to_string(i));
-        }
-        v->bonusPanels = HandObjects("BonusPanel", CardGame2View::kSeatCount);
-        v->seatDealAnchors = HandObjects("Anchor", CardGame2View::kSeatCount);
-        v->comboEffects1 = HandObjects("Combo1_", CardGame2View::kSeatCount);
-        v->comboEffects2 = HandObjects("Combo2_", CardGame2View::kSeatCount);
-        v->comboEffects34 = HandObjects("Combo34_", CardGame2View::kSeatCount);
-        v->seatTimers = HandObjects("Timer", CardGame2View::kSeatCount);
-        v->openHandMarks = HandObjects("OpenMark", CardGame2View::kSeatCount);
-        v->teamButtonA = HandHolder("TeamA");
-        v->teamButtonB = HandHolder("TeamB");
-        v->teamButtonC = HandHolder("TeamC");
-        v->panelA = HandHolder("PanelA");
-        v->panelB = HandHolder("PanelB");
-        v->panelC = HandHolder("PanelC");
-        v->panelD = HandHolder("PanelD");
-        v->badgePanel = HandHolder("BadgePanel");
-        v->playButtonRef = HandHolder("PlayHolder");
-        v->passButton = HandHolder("PassHolder");
-        v->playButton = HandObject("PlayButton")->GetComponent<MorvaEngine::UI::Button>();
-        v->stateTwoMark = HandObject("StateTwoMark");
-        v->colourPanel = HandObject("ColourPanel");
-        v->resultObjectA = HandObject("ResultA");
-        v->resultObjectB = HandObject("ResultB");
-        v->chatInput = HandObject("ChatInput");
-        v->chatPanel = HandObject("ChatPanel");
-        v->phrasePanel = HandObject("Phrases");
-    }
-
     DataFolderOptions HandOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        for (const char* name : { "SessionController", "UiItem", "ItemList", "SeatView", "CardMesh", "MeshUVGrid", "HandCard" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        static_assert(kHandUiItemScript == 2 && kHandItemListScript == 3 && kHandSeatViewScript == 4 && kHandCardMeshScript == 5 &&
-                          kHandHandCardScript == 7 && kHandViewScript == 8,
-                      "the shared scripts in this order, the view after them");
-        options.m_Scripts.push_back(DataFolderScript{ "CardGame2View", "CardGame2", game::kGameImage, 0 });
-        static_assert(kHandTextScript == 9 && kHandInputFieldScript == 10 && kHandButtonScript == 11, "the UI scripts last");
-        for (const char* name : { "Text", "InputField", "Button" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        WriteHandScene(options);
-        // The view last: its setter refers to the components before it. The build makes the
-        // view's instance (its constructor asks for the animator hash).
+        DataFolderOptions options = game_scenario::TableFolder({
+            { "", game::kGameImage, { "SessionController", "UiItem", "ItemList", "SeatView", "PlayerSeatView", "CardMesh", "MeshUVGrid", "HandCard",
+                                       "SettingsMenu", "ScreenBase", "TableViewBase" } },
+            { "CardGame2", game::kGameImage, { "CardGame2View" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable", "Button", "InputField" } }
+        });
+        // The client's content: the table is its scene, loaded by the run once it is set up.
+        // The build makes the view's instance (its constructor asks for the animator hash).
         InstallHandAnimator();
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent(kHandTableRoot, kHandViewScript, &SetHandViewFields));
-        options.m_Resources.push_back(HandTablePrefab());
-        options.m_Resources.push_back(HandSeatGroupPrefab());
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -403,49 +168,18 @@ namespace
             return item;
         }
 
-        // The references "level0" stored on the view; false when one is missing.
-        bool Stored() const
+        // The content's table scene, loaded next to level 0 as the screen loader loads it;
+        // false past the frame budget.
+        bool Load()
         {
-            const CardGame2View& v = *view.Get();
-            bool ok = v.cardPrefab.Get() != nullptr && v.cardPrefab->GetComponent<HandCard>().Get() != nullptr && v.prefabParent.Get() != nullptr;
-            for (const auto& parent : { v.myHandParent, v.partnerHandParent, v.prevSeatHandParent, v.nextSeatHandParent, v.bonusCardParent1,
-                                        v.bonusCardParent2, v.bonusCardParent3, v.bonusCardParent4, v.deckRoot })
-                ok = ok && parent.Get() != nullptr;
-            for (const auto& row : { v.playSlots1, v.playSlots2, v.playSlots3, v.playSlots4, v.revealRow1, v.revealRow2, v.revealRow3, v.revealRow4 })
-                ok = ok && row.Get() != nullptr && row->get_Length() == kHandSlots && row->at(kHandSlots - 1).Get() != nullptr;
-            ok = ok && v.deckCards.Get() != nullptr && v.deckCards->get_Length() == CardGame2View::kSeatCount;
-            ok = ok && v.seatAnimators.Get() != nullptr && v.seatAnimators->at(CardGame2View::kSeatCount - 1).Get() != nullptr;
-            ok = ok && v.seatBadges.Get() != nullptr && v.seatBadges->at(0).Get() != nullptr;
-            for (const auto& row : { v.bonusPanels, v.seatDealAnchors, v.comboEffects1, v.comboEffects2, v.comboEffects34, v.seatTimers, v.openHandMarks })
-                ok = ok && row.Get() != nullptr && row->get_Length() == CardGame2View::kSeatCount && row->at(0).Get() != nullptr;
-            for (const auto& holder : { v.teamButtonA, v.teamButtonB, v.teamButtonC, v.panelA, v.panelB, v.panelC, v.panelD, v.badgePanel, v.playButtonRef,
-                                        v.passButton })
-                ok = ok && holder.Get() != nullptr;
-            for (const auto& object : { v.deckCountBadge, v.stateTwoMark, v.colourPanel, v.resultObjectA, v.resultObjectB, v.chatInput, v.chatPanel, v.phrasePanel })
-                ok = ok && object.Get() != nullptr;
-            return ok && v.playButton.Get() != nullptr && v.chatInput->GetComponent<MorvaEngine::UI::InputField>().Get() != nullptr;
-        }
-
-        // The card art: a quad on every card mesh of the view's rows, over one atlas.
-        void AddArt()
-        {
-            Ref<game::MeshUVGridSettings> settings = quorax::New<game::MeshUVGridSettings>();
-            settings->textureWidth = kHandAtlasColumns * kHandCellPixels;
-            settings->textureHeight = kHandAtlasRows * kHandCellPixels;
-            settings->cellWidth = kHandCellPixels;
-            settings->cellHeight = kHandCellPixels;
-            settings->mesh = game_scenario::QuadMesh(true);
-            atlas = HandChild("Atlas", nullptr)->AddComponent<game::MeshUVGrid>();
-            atlas->settings = settings;
-            atlas->mode = game::CardMesh::kThirteenColumns;
-            atlas->Init();
-            for (const auto& row : { view->playSlots1, view->playSlots2, view->playSlots3, view->playSlots4, view->revealRow1, view->revealRow2,
-                                     view->revealRow3, view->revealRow4, view->deckCards })
-                for (int32_t i = 0; i < row->get_Length(); ++i)
-                {
-                    quorax::Cast<MorvaEngine::MeshFilter>(row->at(i)->GetComponent(quorax::TypeOf<MorvaEngine::MeshFilter>()))->set_mesh(game_scenario::QuadMesh(false));
-                    row->at(i)->atlas = atlas;
-                }
+            MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(HandText(kHandScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+            HandUntil([&] {
+                root = game_scenario::FindPath(kHandScene);
+                return root.Get() != nullptr;
+            });
+            if (root.Get() != nullptr)
+                view = root->GetComponent<CardGame2View>();
+            return view.Get() != nullptr;
         }
     };
 
@@ -530,23 +264,14 @@ namespace
                 return MorvaEngine::Resources::Load(name, quorax::TypeOf<MorvaEngine::Object>());
             });
 
-        // The table scene as the data folder stores it, given its card art, woken by the engine.
-        GameObject* tableRoot = scenario::FindGameObject(kHandTableRoot);
-        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
-        if (tableRoot == nullptr)
-            return;
+        // The table scene of the client's content, woken as it loads; on the client's platform
+        // folder, whose panel prefix names the content's seat groups.
+        game::BaseFun::platformTag = HandText(game::asset_names::kThirdPlatform);
         HandScene& scene = TheHandScene();
-        scene.root = GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot)));
-        scene.view = scene.root->GetComponent<CardGame2View>();
-        CHECK(scene.view.Get() != nullptr);
+        CHECK(scene.Load());
         if (scene.view.Get() == nullptr)
             return;
-        CHECK(scene.Stored());
-        if (!scene.Stored())
-            return;
-        scene.AddArt();
         Ref<CardGame2View> view = scene.view;
-        scene.root->SetActive(true);
         CHECK(view->seatGroup.Get() != nullptr && view->seatGroup->get_Count() == CardGame2View::kSeatCount);
         scenario::Frame(kHandFrame);
         Ref<CardGame2Rules> rules = CardGame2Rules::get_Current();

@@ -2,7 +2,11 @@
 // rest), the seat badges and countdowns, and the card locations.
 #include "Game/Games/CardGame2/Tests/Support/CardGame2Fixture.h"
 
+#include "Game/Common/CardMesh.h"
+#include "Game/Common/MeshUVGrid.h"
+#include "Game/Common/Tests/Support/CardRig.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
 namespace card_game2_layout_tests
@@ -84,6 +88,96 @@ namespace card_game2_layout_tests
         EXPECT_NEAR(prev.y, before.y, 1e-5f);
         EXPECT_NEAR(next.x, after.x, 1e-5f);
         EXPECT_NEAR(next.w, after.w, 1e-5f);
+    }
+
+    // Slots drawn by card meshes over a 16-column atlas of 10-pixel cells, each filter with a
+    // mesh of its own.
+    class CardGame2FaceLayoutTest : public CardGame2LayoutTest
+    {
+    protected:
+        using UVList = game::MeshUVGrid::UVList;
+        void SetUp() override
+        {
+            CardGame2LayoutTest::SetUp();
+            game_test::FilterMeshes::Install();
+        }
+        void TearDown() override
+        {
+            game_test::FilterMeshes::Uninstall();
+            CardGame2LayoutTest::TearDown();
+        }
+        static Ref<MorvaEngine::Mesh> Quad()
+        {
+            Ref<MorvaEngine::Mesh> mesh = New<MorvaEngine::Mesh>();
+            Ref<System::Collections::Generic::List<Vector3>> vertices = New<System::Collections::Generic::List<Vector3>>();
+            Ref<UVList> uvs = New<UVList>();
+            const float corners[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+            for (const auto& c : corners)
+            {
+                vertices->Add(Vector3(c[0], c[1], 0));
+                uvs->Add(MorvaEngine::Vector2(c[0], c[1]));
+            }
+            mesh->SetVertices(vertices);
+            mesh->SetUVs(0, uvs);
+            return mesh;
+        }
+        Ref<game::MeshUVGrid> Atlas()
+        {
+            Ref<game::MeshUVGridSettings> settings = New<game::MeshUVGridSettings>();
+            settings->textureWidth = 16 * 10;
+            settings->textureHeight = 4 * 10;
+            settings->cellWidth = 10;
+            settings->cellHeight = 10;
+            settings->mesh = Quad();
+            Ref<game::MeshUVGrid> atlas = AddScript<game::MeshUVGrid>("atlas");
+            atlas->settings = settings;
+            atlas->mode = game::CardMesh::kSixteenColumns;
+            atlas->Init();
+            return atlas;
+        }
+        Ref<HandCard> FaceSlot(const Ref<game::MeshUVGrid>& atlas)
+        {
+            ObjectRef go = Engine().CreateGameObject("FaceSlot");
+            Cast<MorvaEngine::MeshFilter>(Engine().AddComponent(go, ClassOf<MorvaEngine::MeshFilter>()))->set_mesh(Quad());
+            AddScriptTo<game::CardMesh>(go)->atlas = atlas;
+            return AddScriptTo<HandCard>(go);
+        }
+    };
+
+    TEST_F(CardGame2FaceLayoutTest, ALaidOutSlotWithACardMeshShowsTheFaceOfItsCode)
+    {
+        // Host codes and the cell of card game 1's faces each shows: the five of diamonds, the
+        // ace of clubs of the second pack, the small joker, the big joker of the second pack
+        // (code % 54 = 0).
+        struct Face
+        {
+            int32_t code, rank, column, row;
+        };
+        const Face faces[] = { { 5, 5, 4, 0 }, { 68, 14, 0, 1 }, { 53, 18, 13, 0 }, { 108, 19, 14, 0 } };
+        Ref<game::MeshUVGrid> atlas = Atlas();
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            rules->myHandCards->at(i) = FaceSlot(atlas);
+            CardGame2CardEntry& card = rules->cards->at(i);
+            card.cardCode = faces[i].code;
+            card.rank = (uint8_t)faces[i].rank;
+            card.ownerSeat = (uint8_t)rules->MySeat();
+        }
+        rules->LayoutMyHand();
+        int32_t checked = 0;
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const Ref<HandCard>& slot = rules->myHandCards->at(i);
+            for (const Face& f : faces)
+                if (slot->cardId == f.code)
+                {
+                    Ref<game::CardMesh> mesh = slot->GetComponent<game::CardMesh>();
+                    EXPECT_EQ(mesh->get_Column(), f.column) << f.code;
+                    EXPECT_EQ(mesh->get_Row(), f.row) << f.code;
+                    ++checked;
+                }
+        }
+        EXPECT_EQ(checked, 4) << "every dealt card is in one of the face slots";
     }
 
     TEST_F(CardGame2LayoutTest, AColumnOfThreeStacksOnItsLastCard)

@@ -312,6 +312,20 @@ namespace card_game2_rules_tests
         }
     }
 
+    TEST_F(CardGame2FaceTest, AFaceShowsItsCellAndFaceZeroTheBack)
+    {
+        // Card game 1's faces: row 0 the diamonds, then the jokers and the back in cells 13-15.
+        Ref<game::MeshUVGrid> atlas = MakeAtlas(game::CardMesh::kSixteenColumns, 16, 4);
+        using Cell = std::pair<int32_t, int32_t>;
+        const std::pair<const char*, Cell> cases[] = { { "5", { 4, 0 } }, { "14", { 0, 1 } }, { "53", { 13, 0 } }, { "0", { 15, 0 } } };
+        for (const auto& [face, cell] : cases)
+        {
+            Ref<game::CardMesh> mesh = MakeCard(atlas);
+            CardGame2Rules::ShowCardFace(Str(face), mesh, 0, 1, true);
+            EXPECT_EQ(CellOf(mesh, atlas), cell) << face;
+        }
+    }
+
     TEST_F(CardGame2RulesTest, SmallTextsOfRanksAndGroups)
     {
         EXPECT_EQ(Utf8(CardGame2Rules::BonusGroupText(15, 8)), "x8 ");

@@ -52,6 +52,7 @@ namespace
     {
         NoCurrentRules();
         api->myPlayer->TableValue = 0;
+        api->myPlayer->State = 0;  // not seated either
         view->SetUp();
         EXPECT_TRUE(view->noTable);
         EXPECT_EQ(CardGame2Rules::get_Current().Get(), nullptr);
@@ -69,6 +70,29 @@ namespace
         counting->state.cardsLeft->at(0) = 5;
         view->OnTableMessage(Str("AAAAAA=="));  // a 4-byte record would restart the round
         EXPECT_EQ(counting->state.cardsLeft->at(0), 5);
+    }
+
+    TEST_F(CardGame2ViewTest, ASeatFromTheHallHasATableByItsStateAndARoomSeatByItsRoom)
+    {
+        struct Case
+        {
+            int32_t tableValue, state;
+            bool table;
+        };
+        for (const Case& c : { Case{ 0, 0, false }, Case{ 0, 1, false }, Case{ 0, 3, false }, Case{ 0, 2, true }, Case{ 0, 4, true },
+                               Case{ 1, 0, true } })
+        {
+            NoCurrentRules();
+            api->myPlayer->TableValue = c.tableValue;
+            api->myPlayer->State = c.state;
+            Ref<CardGame2View> v = AddScript<CardGame2View>("Case");
+            v->cardPrefab = view->cardPrefab;
+            v->prefabParent = view->prefabParent;
+            QueueClones();
+            v->SetUp();
+            EXPECT_EQ(v->noTable, !c.table) << c.tableValue << "/" << c.state;
+            EXPECT_EQ(CardGame2Rules::get_Current().Get() != nullptr, c.table) << c.tableValue << "/" << c.state;
+        }
     }
 
     TEST_F(CardGame2ViewTest, SetUpMakesRulesWhenNoneIsCurrentAndKeepsACurrentOne)

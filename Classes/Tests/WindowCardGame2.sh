@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Card game 2's four-seat table tried through the client's window by X pointer events alone
+# (xdotool), against the local platform with a fixed deal (--seed 3) and bots that do not
+# think: player1 signs in, opens the games panel and its 四人三副 tile, the first level row
+# seats it; on the hand's cards themselves it presses the first column's top card (the four
+# queens rise), plays them, and turns automatic play on for the rest of the hand. The client's
+# play script WindowCardGame2.play only marks, with a picture, when each click may come; the
+# hand must be settled at the platform with no turn run out and no play refused.
+#   WindowCardGame2.sh BUILDER PLAYER PLATFORM  (run under Tools/with-xvfb.sh; 77: skipped)
+set -uo pipefail
+builder="$1"; player="$2"; platform="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
+window_start "$here/WindowCardGame2.play" --seed 3 --bot-delay 0 --next-hand 30 --turn-seconds 60
+# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
+# moment (the card takes the press in a frame where the button is down).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
+# The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
+# the 四人三副 tile and the panel's close, the first level row, the first column's top card
+# (on the strip the next column leaves), play and the automatic play button.
+after start 640 360
+after account-keyboard
+xdotool type --delay 20 "player1"; xdotool key Return
+xdotool mousemove --window "$window" 640 440 click 1
+after password-keyboard
+xdotool type --delay 20 "secret99"; xdotool key Return
+after typed 640 580
+after hall 775 673
+after games 1030 485
+after game-entered 1165 135
+after levels 630 300
+after lead; press 280 660
+after picked 780 530
+sent() { grep -c '^95004' "$work/platform/requests.log" 2>/dev/null; }
+more_sent() { [ "$(sent)" -gt "$1" ]; }
+poll 120 more_sent 0 || fail "the queens did not reach the platform"
+after played 1200 660
+poll 120 more_sent 1 || fail "the automatic play's switch did not reach the platform"
+after settlement
+poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
+wait "$client_pid"; status=$?; client_pid=""
+[ "$status" -eq 0 ] || fail "the client ended with $status"
+! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no hand"
+! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"
+! grep -q "refused" "$work/platform.log" || fail "the platform refused a play: $(grep -m1 refused "$work/platform.log")"
+echo "the card game 2 hand was played by pointer events to the settlement: $(grep -m1 'settled' "$work/platform.log")"
