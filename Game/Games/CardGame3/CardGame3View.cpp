@@ -229,6 +229,10 @@ namespace game
     {
         if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
             rules->TimerTick();
+        // The scene's bound items follow the table once a tick.
+        for (int32_t i = 0; boundItems.Get() != nullptr && i < boundItems->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(boundItems->at(i)))
+                BindItemText(boundItems->at(i));
     }
 
     void CardGame3View::OnDealTick()
@@ -431,6 +435,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(resetObjectA);
     QUORAX_FIELD(areaMarkers);
     QUORAX_FIELD(areaTotalLabels);
+    QUORAX_FIELD(boundItems);
     QUORAX_FIELD(viewRefB);
     QUORAX_FIELD(areaChipMarksA);
     QUORAX_FIELD(resultObjects);

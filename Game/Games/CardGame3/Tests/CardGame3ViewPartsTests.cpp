@@ -656,6 +656,23 @@ namespace card_game3_view_parts_tests
         EXPECT_EQ("700", LabelOf(Bound(20, { "3" })));
     }
 
+    TEST_F(CardGame3BinderTest, TheTableTimerBindsTheScenesBoundItemsEveryTick)
+    {
+        Ref<UiItem> total = Bound(18, { "0" });
+        Ref<UiItem> mine = Bound(20, { "0" });
+        view->boundItems = Array<Ref<UiItem>>::New(3);  // an empty entry is passed over
+        view->boundItems->at(0) = total;
+        view->boundItems->at(2) = mine;
+        rules->State().areaTotals->at(0) = 2500;
+        rules->MySeatRecord()->areaBets->at(0) = 1000;
+        view->OnTimer();
+        EXPECT_EQ("2500", LabelOf(total));
+        EXPECT_EQ("1000", LabelOf(mine));
+        rules->State().areaTotals->at(0) = 7300;
+        view->OnTimer();
+        EXPECT_EQ("7300", LabelOf(total));
+    }
+
     TEST_F(CardGame3BinderTest, BankerSeatValuesWaitForABankerSeatAndUnknownKeysDoNothing)
     {
         rules->lastSnapshot.seats->at(2).counters->at(1) = 55;
