@@ -747,6 +747,8 @@ namespace game::cardgame3
         {
             mover->target = card;
             mover->targetTransform = card->get_transform();
+            // The mover only carries the card's data: the card lies at its place at once.
+            ShowCardOnMesh(mover->cardText, card);
         }
         PlayEffectClip(Text(texts::kDealSound));
         if (dealStep < kDealPasses)

@@ -335,6 +335,10 @@ namespace game::cardgame3
     {
         if (!MorvaEngine::Object::op_Implicit(card))
             return;
+        // A face card that is a card mesh takes the face through its mesh's UVs; the cell
+        // material is for the others.
+        if (MorvaEngine::Object::op_Implicit(card->GetComponent<CardMesh>()))
+            return ShowCardOnMesh(text, card);
         Ref<MorvaEngine::Renderer> renderer = card->GetComponent<MorvaEngine::Renderer>();
         Ref<CardGame3View> view = get_View();
         Ref<MorvaEngine::Material> cardMaterial = view.Get() != nullptr ? view->cardMaterial : Ref<MorvaEngine::Material>();

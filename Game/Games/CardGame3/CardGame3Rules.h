@@ -220,7 +220,8 @@ namespace game::cardgame3
         // the view's card material takes that material (its render queue by the object's name,
         // CellRenderQueue); then the value's face index as the atlas cell (CardIndex.ToGrid16)
         // goes into the material's cell float, and the object is shown. Without a renderer or
-        // a card material only the object is shown.
+        // a card material only the object is shown. An object with a CardMesh shows the face
+        // on its mesh instead (ShowCardOnMesh).
         void ShowCardCell(StringRef text, Ref<MorvaEngine::GameObject> card);
         static int32_t CellRenderQueue(StringRef rendererName);
         void SetRendererTexture(Ref<MorvaEngine::GameObject> target, StringRef name, bool visible);

@@ -5,6 +5,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/UiItem.h"
@@ -87,10 +88,14 @@ namespace game
         if (seatGroup.Get() != nullptr)
             seatGroup->SetHideAvatars(true);
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&CardGame3View::OnHubClick>(Ref<CardGame3View>(this)));
     }
 
     void CardGame3View::OnDestroy()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&CardGame3View::OnHubClick>(Ref<CardGame3View>(this)));
         CancelInvoke(game::Text(kTimerMethod));
         CancelInvoke(game::Text(kDealTickMethod));
         if (instance.Get() == this)
@@ -224,6 +229,10 @@ namespace game
     {
         if (Ref<CardGame3Rules> rules = CardGame3Rules::get_Current(); rules.Get() != nullptr)
             rules->TimerTick();
+        // The scene's bound items follow the table once a tick.
+        for (int32_t i = 0; boundItems.Get() != nullptr && i < boundItems->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(boundItems->at(i)))
+                BindItemText(boundItems->at(i));
     }
 
     void CardGame3View::OnDealTick()
@@ -426,6 +435,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_FIELD(resetObjectA);
     QUORAX_FIELD(areaMarkers);
     QUORAX_FIELD(areaTotalLabels);
+    QUORAX_FIELD(boundItems);
     QUORAX_FIELD(viewRefB);
     QUORAX_FIELD(areaChipMarksA);
     QUORAX_FIELD(resultObjects);
@@ -597,6 +607,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_METHOD(EndOfRound);
     QUORAX_METHOD(ShowDealerMarker);
     QUORAX_METHOD(ShowBankerObject);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(StartDiceAnimation);
     QUORAX_METHOD(AfterFourthPass);
     QUORAX_METHOD(RevealNextHand);

@@ -26,8 +26,11 @@
 //     state of one. Announcements are plain lines of the slide panel's list (Announce), chat lines to
 //     chatEntries and chatList (AddChatEntry), names to the player list.
 //   - Clicks (OnClick): the name before the first "/" through the 51-name table to actions
-//     0 to 50 (CardGame3ViewInput.cpp). Items (BindItemText): the 30-key table (same file).
-//   - Reveal, value signs and dice stages: CardGame3ViewReveal.cpp. A poll reads the
+//     0 to 50 (CardGame3ViewInput.cpp); from its start the view takes the clicks of the items
+//     under its own object from the game's event hub (OnHubClick), until its destruction.
+//     Items (BindItemText): the 30-key table (same file); OnTimer binds the boundItems.
+//   - Reveal, value signs and dice stages: CardGame3ViewReveal.cpp. A hand 1..4 whose peek
+//     has no animator shows its five faces and the turned fifth card at once. A poll reads the
 //     normalized time of the watched animator's layer 0 times a frame count, truncated; an
 //     animation restarts by deactivating and reactivating its object, after its animator
 //     became animatorHolder.
@@ -150,6 +153,7 @@ namespace game
 
         // [SECTION] Clicks and the item binder (CardGame3ViewInput.cpp)
         void OnClick(Ref<UiItem> item, Ref<System::String> data);
+        void OnHubClick(Ref<UiItem> item, Ref<System::String> text);  // the scene's items, through the game's event hub
         void BindItemText(Ref<UiItem> item);
         static void OnPickAction(int32_t number);  // the table's area pick objects, 1 to 4
         static Ref<KeyTable> ClickNames();
@@ -291,6 +295,9 @@ namespace game
         int32_t diceParamHash;           // the dice stages' parameter
         int32_t signParamHash;           // the result signs' parameter
         Ref<System::String> lastBoundText;
+
+        // The items the table timer binds every tick (BindItemText), after the rules' tick.
+        Ref<Array<Ref<UiItem>>> boundItems;
 
         // Panels and lists.
         Ref<MorvaEngine::Transform> markerSpotA, markerSpotB;

@@ -132,6 +132,13 @@ namespace game
             instance->BetOnArea(number);
     }
 
+    void CardGame3View::OnHubClick(Ref<UiItem> item, Ref<System::String> text)
+    {
+        (void)text;
+        if (InputLive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
+    }
+
     void CardGame3View::OnClick(Ref<UiItem> item, Ref<System::String> data)
     {
         TableViewBase::OnClick(item, data);

@@ -105,13 +105,25 @@ namespace game
         }
         else
         {
+            Ref<MorvaEngine::GameObject> peek = RevealAt(styleB ? peekObjectsB : peekObjectsA, h - 1);
             Ref<MorvaEngine::Animator> animator = RevealAt(styleB ? peekAnimsB : peekAnimsA, h - 1);
-            Restart(*this, RevealAt(styleB ? peekObjectsB : peekObjectsA, h - 1), animator);
+            const bool animated = RevealLive(animator) || (RevealLive(peek) && RevealLive(peek->GetComponent<MorvaEngine::Animator>()));
+            Restart(*this, peek, animator);
             if (RevealLive(animator))
                 animator->set_speed(1.0f);
             rules->ShowHandCards(h, false);
-            ShowHandFaces(h, kPeekCards, styleB);
-            ShowFifthCard(h, false, styleB);
+            if (animated)
+            {
+                ShowHandFaces(h, kPeekCards, styleB);
+                ShowFifthCard(h, false, styleB);
+            }
+            else
+            {
+                // No peek animation to turn the fifth card later: the whole hand shows now.
+                ShowHandFaces(h, kAllCards, styleB);
+                ShowFifthCard(h, true, styleB);
+                rules->handFlags->at(h - 1) = kFifthTurned;
+            }
         }
         if (resultSigns.Get() == nullptr)
             resultSigns = Array<Ref<MorvaEngine::GameObject>>::New(kPositionCount);

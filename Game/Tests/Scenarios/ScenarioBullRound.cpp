@@ -2,13 +2,14 @@
 // virtual clock) against the loopback game server playing the kept table script
 // (Game/Games/CardGame3/Tests/Fixtures/round.tablescript, its generator
 // Game/Games/CardGame3/Tests/Support/BullRoundScript.h):
-//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
-//     root, stored inactive, with its CardGame3View;
-//   - three players, the user at seat 3: the run wires the view's scene from code and wakes
-//     it; its start makes the rules, binds them and becomes the table view; then the client
+//   - the table is the client's own content: its scene "10005" (the hall's entry 5 + 10000),
+//     loaded beside level 0 as the screen loader loads it; the view's start makes the rules,
+//     binds them and becomes the table view; three players, the user at seat 3; then the client
 //     connects and the first snapshot opens the betting;
-//   - the user picks a chip, bets on area 1 through the area's pick object and on area 2
-//     through its button, and turns the automatic bet on once (with the auto-play switch);
+//   - the user picks a chip by the chip bar's button, bets on area 1 through the area's pick
+//     action and on area 2 by its area's button (both buttons pressed as a finger does: their
+//     item's channel 1, which the game's event hub hands to the view), and turns the automatic
+//     bet on once with the scene's amount field and switches;
 //   - the dealing snapshot: the dice start at hand 2, 25 cards on the view's 0.3 s dealing
 //     call, the five reveals on its tick; the user sends a quick text;
 //   - the settlement: areas 1 and 3 win, my coins move by the script's score; then the end;
@@ -34,10 +35,12 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/ChipVisual.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -60,24 +63,19 @@ namespace
     namespace round = bull_round_script;
     using game::CardGame3View;
     using game::cardgame3::CardGame3Rules;
-    using MorvaEngine::Vector3;
-    using Objects = CardGame3View::Objects;
-    using Transforms = CardGame3View::Transforms;
 
     constexpr int32_t kBullTableState = 4;  // the router hands table texts over in this player state
-    constexpr const char* kBullTableRoot = "BullTable";  // in "level0", with the view
-    constexpr int kBullViewScript = 13;                  // its index in the data folder's scripts
+    constexpr const char* kBullScene = "10005";  // hall entry 5 + 10000
     constexpr uint32_t kBullSeed = 209;
 
-    // The error lines this run makes on purpose: the data folder has no sprites, textures,
-    // seat prefab or sound clips, and the player's level index and the connection's close are
-    // logged as errors by the session code.
+    // The error lines this run makes on purpose: the run's data folder holds the scenes but not
+    // the resource prefabs and sound clips the asset loader reads (no seat prefab), and the
+    // player's level index and the connection's close are logged as errors by the session code.
     // The result panel is still up when the round's end follows the settlement: the table
     // timer logs it and hides it.
     constexpr const char* kBullExpectedErrors[] = { "AssetLoader: no asset",
                                                     "CardGame3Rules.TimerTick: result panel shown outside settlement",
                                                     "GameSound: no sound clip",
-                                                    "TextLabel: no character sprites",
                                                     "The player's level index is not valid: ",
                                                     "Closing the game connection; lost: False",
                                                     "GameRoot: disconnected, state " };
@@ -85,13 +83,14 @@ namespace
     DataFolderOptions BullOptions()
     {
         DataFolderOptions options = game_scenario::TableFolder({
-            { "", game::kGameImage, { "SessionController", "UiItem", "TextLabel", "ListComponent", "ChipVisual" } },
+            { "", game::kGameImage, { "SessionController", "UiItem", "TextLabel", "TextLabelSprites", "ListComponent", "CardMesh", "MeshUVGrid" } },
             { "CardGame3", game::kGameImage, { "BetChip", "DealCardMover" } },
-            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField", "Toggle", "Selectable", "Graphic" } },
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "InputField", "Toggle", "Selectable", "Graphic" } },
             { "", game::kGameImage, { "CardGame3View" } }
         });
-        static_assert(kBullViewScript == 13, "the view's script follows the root's, seven of the game's and five UI ones");
-        game_scenario::AddInactiveTable(options, kBullTableRoot, kBullViewScript);
+        // The client's content: the table is its scene "10005", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -102,135 +101,30 @@ namespace
         Ref<CardGame3View> view;
 
         GameObjectRef Object(const std::string& name, bool active = false) { return game_scenario::NamedObject(name, root, active); }
-        Objects Row(const std::string& name, int32_t n, bool active = false)
-        {
-            Objects row = Array<GameObjectRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i) = Object(name + std::to_string(i), active);
-            return row;
-        }
-        Objects Animated(const std::string& name, int32_t n)
-        {
-            Objects row = Row(name, n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i)->AddComponent(quorax::TypeOf<MorvaEngine::Animator>());
-            return row;
-        }
-        Transforms Places(const std::string& name, int32_t n)
-        {
-            Transforms row = Array<Ref<MorvaEngine::Transform>>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                row->at(i) = Object(name + std::to_string(i), true)->get_transform();
-                row->at(i)->set_localPosition(Vector3((float)i, 1.0f, 0.0f));
-            }
-            return row;
-        }
-        Ref<Array<Ref<game::TextLabel>>> Labels(const std::string& name, int32_t n)
-        {
-            Ref<Array<Ref<game::TextLabel>>> row = Array<Ref<game::TextLabel>>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i) = Object(name + std::to_string(i))->AddComponent<game::TextLabel>();
-            return row;
-        }
-        template<class T> Ref<T> Ui(const std::string& name) { return Object(name, true)->AddComponent<T>(); }
 
-        static BullScene Build(const GameObjectRef& root)
+        // The content's table scene, loaded next to level 0 as the screen loader loads it;
+        // empty past the frame budget.
+        static BullScene Load()
         {
             BullScene s;
-            s.root = root;
-            Ref<CardGame3View> v = s.view = root->GetComponent<CardGame3View>();
-            if (v.Get() == nullptr)
-                return s;
-            v->handCards1 = s.Row("HandA", 5), v->handCards2 = s.Row("HandB", 5), v->handCards3 = s.Row("HandC", 5);
-            v->handCards4 = s.Row("HandD", 5), v->handCards5 = s.Row("HandE", 5);
-            Transforms* closed[5] = { &v->cardAnchorsClosed1, &v->cardAnchorsClosed2, &v->cardAnchorsClosed3, &v->cardAnchorsClosed4, &v->cardAnchorsClosed5 };
-            Transforms* open[5] = { &v->cardAnchorsOpen1, &v->cardAnchorsOpen2, &v->cardAnchorsOpen3, &v->cardAnchorsOpen4, &v->cardAnchorsOpen5 };
-            for (int32_t h = 0; h < 5; ++h)
-            {
-                *closed[h] = s.Places("Closed" + std::to_string(h), 5);
-                *open[h] = s.Places("Open" + std::to_string(h), 5);
-            }
-            Objects* faces[10] = { &v->faceCards1, &v->faceCards2, &v->faceCards3, &v->faceCards4, &v->faceCards5,
-                                   &v->peekCards1, &v->peekCards2, &v->peekCards3, &v->peekCards4, &v->peekCards5 };
-            for (int32_t i = 0; i < 10; ++i)
-                *faces[i] = s.Row("Face" + std::to_string(i) + "_", 7);
-            v->handPanels = s.Animated("HandPanel", 5);
-            v->resultObjects = s.Row("Result", 5);
-            v->diceObjects = s.Row("Die", 4);
-            v->dealFlyCard = s.Object("FlyCard");
-            v->dealFlyCard->AddComponent<game::cardgame3::DealCardMover>();
-            v->viewRefL = s.Object("DiceSpot", true)->get_transform();
-            v->viewRefN = s.Places("DealerSpot", 2);
-            v->viewRefO = s.Object("Dealer", true);
-            v->countdownViews = s.Row("Countdown", 2);
-            v->countdownViews->at(1)->AddComponent<game::TextLabel>();
-            v->countdownPanelB = s.Object("CountdownB");
-            v->countdownDigitsB = s.Labels("Digit", 2);
-            v->chipPrefab = s.Object("Chip");
-            v->chipPrefab->AddComponent<game::cardgame3::BetChip>();
-            v->chipPrefab->AddComponent<game::ChipVisual>();
-            v->chipParent = s.Object("Chips", true)->get_transform();
-            v->chipButtonParent = s.Object("ChipButtons", true)->get_transform();
-            v->chipButtons = s.Row("ChipButton", CardGame3Rules::kChipButtons);
-            v->chipBar = s.Object("ChipBar");
-            v->areaMarkers = s.Row("AreaMarker", 5);
-            v->areaTotalLabels = s.Labels("AreaTotal", 4);
-            v->betAreaObjects = s.Row("BetArea", 4, true);
-            v->areaChipMarksA = s.Row("MarkA", 4);
-            v->areaChipMarksB = s.Row("MarkB", 4);
-            v->areaChipSlots = s.Row("SlotA", 4);
-            v->areaChipSlots2 = s.Row("SlotB", 4);
-            v->betErrorBanners = s.Row("BetError", 3);
-            v->tabMarks = s.Row("TabMark", 4);
-            v->autoBetAmountField = s.Ui<MorvaEngine::UI::InputField>("AutoBetAmount");
-            v->autoBetToggle = s.Ui<MorvaEngine::UI::Toggle>("AutoBetToggle");
-            v->autoPlayToggle = s.Ui<MorvaEngine::UI::Toggle>("AutoPlayToggle");
-            v->noticeLabel = s.Ui<MorvaEngine::UI::Text>("Notice");
-            v->viewRefE = s.Object("Review");
-            v->viewRefF = s.Object("Trend");
-            v->viewRefG = s.Object("AutoBetPanel");
-            v->viewRefH = s.Row("AutoBetArea", 4, true);
-            v->viewRefT = s.Row("ReviewPart", 2);
-            v->viewRefU = s.Row("ReviewType", 5);
-            v->viewRefA = s.Row("Shown", 2);
-            v->viewRefC = s.Object("TakeAll");
-            v->viewRefD = s.Object("BankerPanel");
-            v->viewRefW = s.Object("BankerPanel2");
-            v->offerPanel = s.Object("Offer");
-            v->resultPanel = s.Object("ResultPanel");
-            v->resultImages = s.Animated("ResultImage", 6);
-            v->resetObjectA = s.Object("ResetA");
-            v->resetObjectC = s.Object("ResetC");
-            v->resetObjectD = s.Object("ResetD");
-            v->resetObjectE = s.Object("Waiting");
-            v->resetObjectList = s.Row("ResetList", 2);
-            v->timedObjectA = s.Object("TimedA");
-            v->timedObjectB = s.Object("TimedB");
-            v->cardGridRow1 = s.Row("GridA", 5), v->cardGridRow2 = s.Row("GridB", 5), v->cardGridRow3 = s.Row("GridC", 5);
-            v->cardGridRow4 = s.Row("GridD", 5), v->cardGridRow5 = s.Row("GridE", 5);
-            v->diceStage1 = s.Animated("DiceStage", 1)->at(0);
-            v->diceStage2 = s.Animated("DiceStageB", 1)->at(0);
-            v->diceStage3 = s.Animated("DiceStageC", 1)->at(0);
-            v->peekObjectsA = s.Animated("PeekA", 4);
-            v->peekObjectsB = s.Animated("PeekB", 4);
-            v->peekObjectA5 = s.Animated("PeekA5_", 1)->at(0);
-            v->peekObjectB5 = s.Animated("PeekB5_", 1)->at(0);
-            v->resultSignPrefabs = s.Animated("SignPrefab", 3);
-            v->resultSignAnchors = s.Places("SignSpot", 5);
-            v->markerObject = s.Object("Marker");
-            v->markerSpotA = s.Object("MarkerSpotA", true)->get_transform();
-            v->markerSpotB = s.Object("MarkerSpotB", true)->get_transform();
-            v->viewMarker = s.Object("BetHint");
-            v->slidePanel = s.Object("Slide");
-            v->slidePanel->AddComponent<game::ListComponent>();
-            v->playerListPanel = s.Object("Players");
-            v->autoPlaySign = s.Object("AutoPlaySign");
-            v->autoPlayMarks = s.Places("AutoPlayMark", 2);
-            v->dropPanel = s.Object("Drop");
-            v->infoPanel = s.Object("Info");
-            v->sidePanel = s.Object("Side");
+            MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(kBullScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+            game_scenario::Until([&] {
+                s.root = game_scenario::FindPath(kBullScene);
+                return s.root.Get() != nullptr;
+            });
+            if (s.root.Get() != nullptr)
+                s.view = s.root->GetComponent<CardGame3View>();
             return s;
+        }
+
+        // A shown button of the scene pressed as its button does: its item's channel 1.
+        bool Press(const std::string& path)
+        {
+            GameObjectRef button = game_scenario::FindPath(std::string(kBullScene) + "/" + path);
+            if (button.Get() == nullptr || !button->get_activeInHierarchy())
+                return false;
+            button->GetComponent<game::UiItem>()->OnChannel1(nullptr);
+            return true;
         }
 
         Ref<game::UiItem> Clicked(const char* name, const char* state = "0")
@@ -301,19 +195,14 @@ namespace
         api->tableView = nullptr;
         api->pendingMessages->Clear();
 
-        // The table scene, wired, woken and started by the engine: the view makes and binds the
-        // rules and becomes the table view.
-        GameObject* tableRoot = scenario::FindGameObject(kBullTableRoot);
-        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
-        if (tableRoot == nullptr)
-            return;
+        // The table scene, loaded and started by the engine: the view makes and binds the rules
+        // and becomes the table view.
         BullScene& scene = TheBullScene();
-        scene = BullScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
+        scene = BullScene::Load();
         CHECK(scene.view.Get() != nullptr);
         if (scene.view.Get() == nullptr)
             return;
         Ref<CardGame3View> view = scene.view;
-        scene.root->SetActive(true);
         scenario::Frame(game_scenario::kFrame);
         Ref<CardGame3Rules> rules = CardGame3Rules::get_Current();
         CHECK(rules.Get() != nullptr);
@@ -332,11 +221,12 @@ namespace
         CHECK(rules->MyIndex() == round::kMySeat);
         CHECK(rules->roundFlag == 2);
 
-        // A chip, a bet through the pick object and one through the area's button.
-        view->SelectChip(round::kChipKind);
+        // A chip by its button, a bet through the pick action and one by the area's button.
+        CHECK(scene.Press("Table/Chip" + std::to_string(round::kChipKind)));
+        CHECK(rules->selectedChipKind == round::kChipKind);
         CardGame3View::OnPickAction(1);
         CHECK(game_scenario::Until([&] { return BullSent(server, round::kTableText) == 1; }));
-        view->OnClick(scene.Clicked("btn_bet_2"), nullptr);
+        CHECK(scene.Press("Table/Area2"));
         CHECK(game_scenario::Until([&] { return rules->State().areaTotals->at(0) == round::kChipAmount + 500; }));
 
         // The automatic bet on area 3, once, with the auto-play switch on.

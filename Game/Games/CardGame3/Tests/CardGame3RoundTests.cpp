@@ -299,6 +299,9 @@ namespace card_game3_round_tests
         rules->handCards3 = Objects("h3_", 5);
         rules->handCards4 = Objects("h4_", 5);
         rules->handCards5 = Objects("h5_", 5);
+        for (Ref<Array<Ref<MorvaEngine::GameObject>>> hand : { rules->handCards1, rules->handCards2, rules->handCards3, rules->handCards4, rules->handCards5 })
+            for (int32_t card = 0; card < 5; ++card)
+                hand->at(card)->SetActive(false);
         for (int32_t i = 0; i < 25; ++i)
             rules->State().cardsShown->at(i) = (uint8_t)(i + 1);
         rules->dealFlyCard = Object("fly");
@@ -321,6 +324,9 @@ namespace card_game3_round_tests
         EXPECT_EQ(2, rules->dealDoneTicks);
         ASSERT_EQ(25u, dealt.size());
         EXPECT_EQ(25, Sounds("snd_deal"));
+        for (Ref<Array<Ref<MorvaEngine::GameObject>>> hand : { rules->handCards1, rules->handCards2, rules->handCards3, rules->handCards4, rules->handCards5 })
+            for (int32_t card = 0; card < 5; ++card)
+                EXPECT_TRUE(Active(hand->at(card))) << "a dealt card lies at its place: " << Utf8(hand->at(card)->get_name());
         for (int32_t hand = 1; hand <= 5; ++hand)
         {
             for (int32_t card = 0; card < 4; ++card)

@@ -507,6 +507,34 @@ namespace card_game3_view_parts_tests
         EXPECT_EQ(clones, fake_engine::Recorder().Count(kCloneAt));
     }
 
+    TEST_F(CardGame3RevealTest, AHandWithoutAPeekAnimationShowsAllFiveCardsAtOnce)
+    {
+        // peek animated: the first four faces now, the fifth face down until the peek turns it;
+        // none: the five faces and the turned fifth card now, the hand's step done.
+        struct Case { bool animated; bool fifthFaceDown; bool turnedShown; int32_t step; };
+        const Case cases[] = { { true, true, false, 0 }, { false, false, true, 2 } };
+        for (const Case& c : cases)
+        {
+            view->peekObjectsA = Objects("peekA", 4);
+            view->peekAnimsA = Array<Ref<MorvaEngine::Animator>>::New(4);
+            if (c.animated)
+                view->peekObjectsA->at(0)->AddComponent<MorvaEngine::Animator>();
+            view->faceCards1 = Objects("face1_", 7);
+            for (int32_t i = 0; i < 7; ++i)
+                view->faceCards1->at(i)->SetActive(false);
+            rules->handFlags->at(0) = 0;
+            SetHand(1, { 1, 1, 1, 1, 2 }, false);  // no bull: style A
+            view->activeHand = 1;
+            view->RevealActiveHand();
+            for (int32_t i = 0; i < 4; ++i)
+                EXPECT_TRUE(Active(view->faceCards1->at(i))) << c.animated << " " << i;
+            EXPECT_EQ(c.fifthFaceDown, Active(view->faceCards1->at(4))) << c.animated;
+            EXPECT_EQ(c.turnedShown, Active(view->faceCards1->at(5))) << c.animated;
+            EXPECT_FALSE(Active(view->faceCards1->at(6))) << c.animated;
+            EXPECT_EQ(c.step, rules->handFlags->at(0)) << c.animated;
+        }
+    }
+
     TEST_F(CardGame3RevealTest, PollingPastTheTurnFrameTurnsTheFifthCardOnce)
     {
         SetHand(1, { 13, 13, 13, 4, 4 }, false);
@@ -626,6 +654,23 @@ namespace card_game3_view_parts_tests
         EXPECT_EQ("0", LabelOf(Bound(20, { "3" })));  // no bet of mine there
         rules->MySeatRecord()->areaBets->at(3) = 700;
         EXPECT_EQ("700", LabelOf(Bound(20, { "3" })));
+    }
+
+    TEST_F(CardGame3BinderTest, TheTableTimerBindsTheScenesBoundItemsEveryTick)
+    {
+        Ref<UiItem> total = Bound(18, { "0" });
+        Ref<UiItem> mine = Bound(20, { "0" });
+        view->boundItems = Array<Ref<UiItem>>::New(3);  // an empty entry is passed over
+        view->boundItems->at(0) = total;
+        view->boundItems->at(2) = mine;
+        rules->State().areaTotals->at(0) = 2500;
+        rules->MySeatRecord()->areaBets->at(0) = 1000;
+        view->OnTimer();
+        EXPECT_EQ("2500", LabelOf(total));
+        EXPECT_EQ("1000", LabelOf(mine));
+        rules->State().areaTotals->at(0) = 7300;
+        view->OnTimer();
+        EXPECT_EQ("7300", LabelOf(total));
     }
 
     TEST_F(CardGame3BinderTest, BankerSeatValuesWaitForABankerSeatAndUnknownKeysDoNothing)
