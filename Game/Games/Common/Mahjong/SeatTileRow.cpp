@@ -51,9 +51,23 @@ namespace game
         switch (slot)
         {
             case kHandSlot:
-                for (int32_t k = 0; tiles->hand.Get() != nullptr && k < tiles->hand->get_Count() && k < count; ++k)
-                    codes->at(k) = tiles->hand->get_Item(k) < 0 ? PieceView::kNone : faced(tiles->hand->get_Item(k));
+            {
+                const int32_t held = tiles->hand.Get() != nullptr ? tiles->hand->get_Count() : 0;
+                // A hand that still counts the drawn tile (one over a whole number of melds and
+                // a pair) leaves it to the drawn tile's own row.
+                bool drawnLeft = tiles->drawnTile == kNoTile || held % kMeldTiles != kWithDrawn;
+                for (int32_t k = 0, at = 0; k < held && at < count; ++k)
+                {
+                    const int8_t code = tiles->hand->get_Item(k);
+                    if (!drawnLeft && (uint8_t)code == tiles->drawnTile)
+                    {
+                        drawnLeft = true;
+                        continue;
+                    }
+                    codes->at(at++) = code < 0 ? PieceView::kNone : faced(code);
+                }
                 break;
+            }
             case kWallSlot:
                 for (int32_t k = 0; tiles->wallSegment.Get() != nullptr && k < tiles->wallSegment->get_Length() && k < count; ++k)
                     codes->at(k) = (uint8_t)tiles->wallSegment->at(k) == kNoTile ? PieceView::kNone : PieceView::kBlank;

@@ -6,7 +6,8 @@
 // in the scene as its rest pose (the board's resets bring the pieces back to it); the user's
 // own hand and drawn tile rows (seat 0) go on the board's own tile layer, where the table
 // picks tiles.
-//   - Slots as the board's groups: 0 the hand, 1 the wall side (a tile still there shows its
+//   - Slots as the board's groups: 0 the hand (a hand that still counts the drawn tile, 3n + 2
+//     tiles, leaves one of the drawn tile's code to the drawn row), 1 the wall side (a tile still there shows its
 //     back; 255 is taken), 2 the discards, 4 the melds (meld k on pieces 4k .. 4k + 3, the
 //     fourth only for a quad), 5 the set-aside tiles, 6 the drawn tile (255: none).
 //   - SetPieces (the board's binding) shows the record; Refresh shows it only for its own
@@ -36,6 +37,8 @@ namespace game
         static constexpr int32_t kDrawnSlot = 6;
         static constexpr int32_t kPiecesPerMeld = 4;
         static constexpr int32_t kQuadTiles = 4;
+        static constexpr int32_t kMeldTiles = 3;
+        static constexpr int32_t kWithDrawn = 2;  // a hand's count mod 3 while it holds the drawn tile
         static constexpr uint8_t kNoTile = 255;
         static constexpr int8_t kHiddenTile = 11;  // the table's code of a tile the user cannot see
 

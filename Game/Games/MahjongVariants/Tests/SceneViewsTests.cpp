@@ -117,6 +117,21 @@ namespace scene_views_tests
         EXPECT_EQ(Shown(melds), (Codes{ 13, 14, 15, -1, 77, 77, 77, 77, -1, -1, -1, -1 }));
     }
 
+    TEST_F(SeatTileRowTest, AHandThatStillCountsTheDrawnTileLeavesOneOfItToTheDrawnRow)
+    {
+        // Five tiles (3n + 2) with the drawn 14 among them: one 14 goes, the other stays.
+        for (int8_t code : { 12, 14, 14, 39, 71 })
+            tiles->hand->Add(code);
+        tiles->drawnTile = 14;
+        Ref<SeatTileRow> hand = Row(SeatTileRow::kHandSlot, 5);
+        hand->SetPieces(tiles);
+        EXPECT_EQ(Shown(hand), (Codes{ 12, 14, 39, 71, -1 }));
+        // Four tiles (3n + 1): the drawn tile is not among them, every tile shows.
+        tiles->hand->RemoveAt(0);
+        hand->SetPieces(tiles);
+        EXPECT_EQ(Shown(hand), (Codes{ 14, 14, 39, 71, -1 }));
+    }
+
     TEST_F(SeatTileRowTest, AnotherSeatsDrawnTileIsABackAndNoDrawnTileHidesThePiece)
     {
         tiles->drawnTile = (uint8_t)SeatTileRow::kHiddenTile;
