@@ -91,7 +91,7 @@ namespace game
         SetCell(newColumn, newRow, forceCell);
     }
 
-    void CardMesh::SetTileCode(int32_t code) { SetCell(code % 10 - 1, code / 20, false); }
+    void CardMesh::SetTileCode(int32_t code) { SetCell(code % kTileCodeBase - 1, code / kTileCodeBase - 1, false); }
 
     void CardMesh::SetSevenColumnIndex(int32_t n) { SetCell((n - 1) % 7, (n - 1) / 7, false); }
 

@@ -53,6 +53,9 @@ namespace game
         void SetCell(int32_t column, int32_t row, bool force);
         void SetColor(bool force, MorvaEngine::Color colour);
         void SetCellAndColor(int32_t column, int32_t row, bool forceCell, bool forceColor, MorvaEngine::Color colour);
+        // A tile code's cell: the code's tens digit less one the row, its units digit less one
+        // the column (11 at 0, 0; 79 at 8, 6), so every group has a row of its own.
+        static constexpr int32_t kTileCodeBase = 10;
         void SetTileCode(int32_t code);
         void SetSevenColumnIndex(int32_t n);
         // The chip atlas's cell of a chip kind (index = kind - 1): column index mod 7, row index / 6.

@@ -141,6 +141,9 @@ namespace game
 
     void MahjongRoundState::MarkDealtSlots()
     {
+        // No dice thrown yet (the server sent none): no wall start, nothing dealt to mark.
+        if (m_DiceValues.Get() == nullptr)
+            return;
         const int32_t start = GetWallStart();
         const int32_t end = start + m_ExtraDealtCount + SeatUtil::get_playerCount() * kDealtPerPlayer;
         for (int32_t p = start; p < end; ++p)

@@ -94,8 +94,9 @@ namespace
 
     TEST_F(CardMeshTest, TileCodesAndSevenColumnIndexes)
     {
-        Ref<game::MeshUVGrid> atlas = MakeAtlas(CardMesh::kThirteenColumns, 13, 5);
-        const std::pair<int32_t, Cell> tiles[] = { { 25, { 4, 1 } }, { 11, { 0, 0 } }, { 39, { 8, 1 } } };
+        Ref<game::MeshUVGrid> atlas = MakeAtlas(CardMesh::kThirteenColumns, 13, 7);
+        // Every group its own row: the second and third number suits do not share faces.
+        const std::pair<int32_t, Cell> tiles[] = { { 25, { 4, 1 } }, { 11, { 0, 0 } }, { 39, { 8, 2 } }, { 31, { 0, 2 } }, { 71, { 0, 6 } }, { 79, { 8, 6 } } };
         for (const auto& [code, cell] : tiles)
         {
             Ref<CardMesh> card = MakeCard(atlas);

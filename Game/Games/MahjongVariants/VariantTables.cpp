@@ -90,6 +90,13 @@ namespace game
     {                                                                                         \
         MahjongTable::Awake();                                                                \
         MahjongGame::SetCurrent(New<Game>());                                                 \
+    }                                                                                         \
+    void Table::Start()                                                                       \
+    {                                                                                         \
+        /* A table start makes the seat set a scene does not bring (the hand's end reads it). */ \
+        if (seatPanels.Get() == nullptr)                                                      \
+            InitSeatPanels(false);                                                            \
+        MahjongTable::Start();                                                                \
     }
     MORVA_VARIANT_TABLE_COMMON(VariantTableA, VariantGameA)
     MORVA_VARIANT_TABLE_COMMON(VariantTableB, VariantGameB)
@@ -119,6 +126,13 @@ namespace game
         folders->at(0) = VariantText(kVariantFolderName);
         SeatUtil::set_variantTexts(folders);
         MahjongGame::SetCurrent(New<VariantGameD>());
+    }
+
+    void VariantTableD::Start()
+    {
+        if (seatPanels.Get() == nullptr)
+            InitSeatPanels(false);
+        MahjongTable::Start();
     }
 
     Ref<MorvaEngine::Sprite> VariantTableD::LoadKindAsset(int32_t index)

@@ -55,7 +55,7 @@ public:                                                                  \
     int32_t PhraseCount() override { return kPhraseCount; }              \
     Ref<VariantViewController> get_View();                               \
     void Awake() override;                                               \
-    void Start() override { MahjongTable::Start(); }                     \
+    void Start() override;                                               \
     void Update() override { MahjongTable::Update(); }                   \
     void OnDestroy() override { MahjongTable::OnDestroy(); }             \
     Ref<VariantViewController> variantView;

@@ -57,7 +57,7 @@ namespace game
 
     namespace
     {
-        using Self = Ref<HallScreen>;
+        using HallSelf = Ref<HallScreen>;
 
         void Log(const char* text, const StringRef& value) { MorvaEngine::Debug::Log(String::Concat(game::Text(text), value)); }
 
@@ -79,7 +79,7 @@ namespace game
     // [SECTION] Subscriptions: each made once, each removed by Unsubscribe.
     void HallScreen::Subscribe()
     {
-        Self self(this);
+        HallSelf self(this);
         Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
         cityHandler = System::Action<StringRef, StringRef>::Create([self](StringRef p, StringRef c) { self->OnCityChanged(p, c); });
         bridge->add_CityChanged(cityHandler);
@@ -98,7 +98,7 @@ namespace game
     // [SECTION] Awake, Start and the hall's entry
     void HallScreen::Awake()
     {
-        Self self(this);
+        HallSelf self(this);
         PlatformBridge::get_Instance()->locationEnabled = true;
         Subscribe();
         HallScreenBase::EnsureStarted();
@@ -123,7 +123,7 @@ namespace game
 
     void HallScreen::Start()
     {
-        Self self(this);
+        HallSelf self(this);
         Ref<HallController> controller = get_Controller();
         // The game list's entries show their names, icons and banners through the hall.
         BindList(controller->gameListView, true);
@@ -150,7 +150,7 @@ namespace game
 
     void HallScreen::OnEnterHall()
     {
-        Self self(this);
+        HallSelf self(this);
         Ref<RequestApi> api = RequestApi::get_Instance();
         Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
         if (bridge->entryCallback.Get() != nullptr)
@@ -300,7 +300,7 @@ namespace game
     }
 
     // [SECTION] Coroutines and the stored sign-in
-    Routine HallScreen::NewLoadAvatar() { return LobbyRoutines::OwnAvatarRoutine(Self(this)); }
+    Routine HallScreen::NewLoadAvatar() { return LobbyRoutines::OwnAvatarRoutine(HallSelf(this)); }
 
     Routine HallScreen::NewWatchIdle() { return LobbyRoutines::PresenceLoop(); }
 

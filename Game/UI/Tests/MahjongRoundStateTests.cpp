@@ -212,6 +212,16 @@ namespace
         EXPECT_EQ(Marked(), expected);
     }
 
+    TEST_F(RoundStateTest, WithoutDiceValuesNothingIsMarkedDealt)
+    {
+        // A table rebuilt before any throw (no dice values) marks no wall slot and raises nothing.
+        m_State->set_DealerSeat(0);
+        m_State->set_TailDrawCount(2);
+        m_State->set_DiceValues(nullptr);
+        m_State->MarkDealtSlots();
+        EXPECT_EQ(Marked(), std::vector<int32_t>{});
+    }
+
     TEST_F(RoundStateTest, NegativeDiceMarkSlotsOfTheWall)
     {
         // Pairs (-4, 1) and (-4, 2) from negative values and a negative third hint: the start

@@ -2,6 +2,8 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/ItemPanelBase.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/SeatTiles.h"
@@ -94,10 +96,13 @@ namespace game
     void MahjongTable::Awake()
     {
         Ref<MahjongTable> self(this);
-        Ref<SessionController> session = SessionController::Instance;
-        session->add_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
-        session->add_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
-        session->add_Code5042Received(System::Action<>::Bind<&MahjongTable::OnMembersUpdated>(self));
+        // A hall table has no room session: no room events to hear.
+        if (Ref<SessionController> session = SessionController::Instance; session.Get() != nullptr)
+        {
+            session->add_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
+            session->add_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
+            session->add_Code5042Received(System::Action<>::Bind<&MahjongTable::OnMembersUpdated>(self));
+        }
         MorvaEngine::Debug::Log(TableText(kAwakeLog));
         DataTables::Load(TableText(GameRoot::kTableFolder), kDataTableA, true);
         DataTables::Load(TableText(GameRoot::kTableFolder), kDataTableB, true);
@@ -106,7 +111,8 @@ namespace game
         s_WaitingHandler = System::Action<bool>::Bind<&MahjongTable::SetWaiting>(self);
         Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->ActionsA;
         slots->at(kAppSlot) = Cast<LaunchHandler>(System::Delegate::Combine(slots->at(kAppSlot), LaunchHandler::Bind<&MahjongTable::OnLaunchEvent>(self)));
-        session->ExitCallback = System::Action<>::Bind<&MahjongTable::OnRoomExit>(self);
+        if (Ref<SessionController> session = SessionController::Instance; session.Get() != nullptr)
+            session->ExitCallback = System::Action<>::Bind<&MahjongTable::OnRoomExit>(self);
         SeatUtil::set_tableObject(System::Action<>::Bind<&MahjongTable::OnSeatCall>(self));
         ApplyViewRect(GetViewRect());
     }
@@ -122,7 +128,10 @@ namespace game
         Ref<SessionController> session = SessionController::Instance;
         Ref<TileGameBase> game = TileGameBase::get_Current();
         if (IsResuming())
-            session->BuildCurrentBoard(false);
+        {
+            if (session.Get() != nullptr)
+                session->BuildCurrentBoard(false);
+        }
         else if (game.Get() != nullptr)
         {
             using DataHandler = TileGameBase::DataHandler;
@@ -141,7 +150,7 @@ namespace game
         const bool atTable = GameBase::HasTableValue();
         if (game.Get() != nullptr)
         {
-            if (atTable)
+            if (atTable && session.Get() != nullptr)
                 session->FlagChangedToTrue = System::Action<>::Bind<&MahjongTable::OnSeated>(self);
             OnTableStart();
             ShowBubbleAreas();
@@ -152,6 +161,8 @@ namespace game
         if (atTable)
             WireVoice();
         ApplyViewStyleButton();
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&MahjongTable::OnHubClick>(self));
         if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
             menu->set_InputEnabled(atTable);
         if (IsResuming())
@@ -191,7 +202,9 @@ namespace game
 
     void MahjongTable::ShowBoardLabel()
     {
-        GetScene()->board->label->SetActive(!SessionController::Instance->get_IsSeated() && !IsResuming());
+        // Watching: not seated in the room; a hall table (no room session) seats its player.
+        Ref<SessionController> session = SessionController::Instance;
+        GetScene()->board->label->SetActive(session.Get() != nullptr && !session->get_IsSeated() && !IsResuming());
     }
 
     void MahjongTable::Update()
@@ -207,11 +220,15 @@ namespace game
     {
         Ref<MahjongTable> self(this);
         Ref<SessionController> session = SessionController::Instance;
-        session->remove_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
+        if (session.Get() != nullptr)
+            session->remove_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
         Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->ActionsA;
         slots->at(kAppSlot) = Cast<LaunchHandler>(System::Delegate::Remove(slots->at(kAppSlot), LaunchHandler::Bind<&MahjongTable::OnLaunchEvent>(self)));
-        session->remove_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
-        session->remove_Code5042Received(System::Action<>::Bind<&MahjongTable::OnMembersUpdated>(self));
+        if (session.Get() != nullptr)
+        {
+            session->remove_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
+            session->remove_Code5042Received(System::Action<>::Bind<&MahjongTable::OnMembersUpdated>(self));
+        }
         // Stopping the tweens may meet one whose object is gone; that one is dropped, any
         // other failure goes on once the table is unwired.
         Ref<System::Exception> pending;
@@ -226,13 +243,16 @@ namespace game
                 pending = raised;
         }
         VoiceManager::get_Instance()->remove_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&MahjongTable::OnHubClick>(self));
         s_RequestKind2Handler = nullptr;
         s_RequestKind0Handler = nullptr;
         s_WaitingHandler = nullptr;
         onRestartPhase = nullptr;
         onRestorePhase = nullptr;
         onHandEndPhase = nullptr;
-        session->ExitCallback = nullptr;
+        if (session.Get() != nullptr)
+            session->ExitCallback = nullptr;
         GameBase::SetCurrent(nullptr);
         GameBase::ReleaseTable();
         s_ReleasedGame = nullptr;
@@ -241,6 +261,12 @@ namespace game
     }
 
     // [SECTION] Overridable operations
+    bool MahjongTable::RoomSeated()
+    {
+        Ref<SessionController> session = SessionController::Instance;
+        return session.Get() != nullptr && session->get_IsSeated();
+    }
+
     Ref<TableUiHub> MahjongTable::GetHud() { return GetComponent<TableUiHub>(); }
 
     Ref<TableScene> MahjongTable::GetScene() { return Object::FindObjectOfType<TableScene>(); }
@@ -465,6 +491,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(set_SeatPanels);
     QUORAX_METHOD(InitViews);
     QUORAX_METHOD(ForwardUiEvent1);
+    QUORAX_METHOD(OnSceneClick);
+    QUORAX_METHOD(RoomSeated);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(ForwardUiEvent2);
     QUORAX_METHOD(ForwardUiEvent3);
     QUORAX_METHOD(ForwardUiEvent4);

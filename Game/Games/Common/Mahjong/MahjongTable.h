@@ -14,7 +14,8 @@
 //     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction; appended after them the
 //     follow-ups, AddChatLine, the two menu operations, GetTileCount and GetHandSize. Awake, Start, Update
 //     and OnDestroy are overridable too; a variant calls the base first.
-//   - Awake: the three room events of the session controller (5029, 5041, 5042) get a
+//   - Awake: the three room events of the session controller (5029, 5041, 5042; a hall table
+//     has no session controller, so none) get a
 //     handler each; a log line and data tables 200 and 201 (forced); the three statics; a
 //     handler combined into the application behaviour's slot kAppSlot (checked: fewer slots
 //     raise IndexOutOfRangeException and Awake ends there); the session controller's exit
@@ -124,6 +125,7 @@ namespace game
     class TileBoard;
     class TileSeatBoard;
     class TileTally;
+    class UiItem;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class MahjongTable : public ScreenBase
@@ -332,6 +334,8 @@ namespace game
         int32_t get_MySeat() { return mySeat; }
         void set_MySeat(int32_t value) { mySeat = value; }
         static int32_t GetMyPlayerId();
+        // Seated in a private room (the room session's seat); a hall table has no room session.
+        static bool RoomSeated();
         void RestartFromRoom();
         // A recorded event applied on a table made ready for it: ResetTable, then PlayEvent.
         virtual void ApplyRecord(TableEvent& record);
@@ -508,6 +512,12 @@ namespace game
         // toggle, value, text, number) with the hooks' arguments; an item that is not a UiItem
         // goes on as null. Each answers whether a plug-in handled it.
         bool ForwardUiEvent1(Ref<System::Object> item);
+        // A click on an item of the table's own scene (its buttons belong to no panel, so their
+        // clicks come through the game's event hub, which the table hears from its start to
+        // its end): the action panel's command first, then the hub's plug-ins. An item outside
+        // the table's object is not the table's.
+        bool OnSceneClick(Ref<UiItem> item);
+        void OnHubClick(Ref<UiItem> item, Ref<System::String> text);
         bool ForwardUiEvent2(Ref<System::Object> item, bool on);
         bool ForwardUiEvent3(Ref<System::Object> item, float value);
         bool ForwardUiEvent4(Ref<System::Object> item, Ref<System::String> text);

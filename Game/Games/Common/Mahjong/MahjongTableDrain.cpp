@@ -83,7 +83,7 @@ namespace game
             {
                 LevelLog::Error(TableText(kScoresLog));
                 GuardedStep([&] {
-                    if (SessionController::Instance->get_IsSeated())
+                    if (RoomSeated())
                         return;
                     scoreTracking = true;
                     OnScoreTrackingOn();

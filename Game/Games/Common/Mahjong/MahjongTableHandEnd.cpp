@@ -198,7 +198,7 @@ namespace game
         board->ResetLights();
         if (Ref<SeatInfoList> views = GetSeatViews(); views.Get() != nullptr)
             views->MarkTurnView(kNoTurnMark);
-        if (!HandEndResuming() && !SessionController::Instance->get_IsSeated())
+        if (!HandEndResuming() && !RoomSeated())
             StartNamedRoutine(self, kAfterHandRoutine);
         resultShown = true;
         MorvaEngine::Resources::UnloadUnusedAssets();
@@ -235,7 +235,7 @@ namespace game
         OnScoresShown();
         StartNamedRoutine(self, kScoreCountRoutine);
         co_yield New<MorvaEngine::WaitForSeconds>(kWinStep);
-        if (HandEndResuming() || SessionController::Instance->get_IsSeated())
+        if (HandEndResuming() || RoomSeated())
             co_return;
         for (int32_t slot = 0; slot < 4 && slot < scores->get_Length(); ++slot)
         {

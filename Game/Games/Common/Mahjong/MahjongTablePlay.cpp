@@ -126,7 +126,7 @@ namespace game
     Ref<IEnumerator> MahjongTable::AwaitDiceThrow(int32_t position)
     {
         Ref<MahjongTable> self(this);
-        if (!SessionController::Instance->get_IsSeated() || PlayResuming())
+        if (!RoomSeated() || PlayResuming())
             co_return;
         awaitingThrow = position == 0;
         // The action panel's throw prompt is the variants' view; the throw action clears the flag.

@@ -84,7 +84,7 @@ namespace game
         Ref<ActionPanel> panel = GetHud()->actionPanel;
         float left = (float)countdownSeconds;
         panel->countdown->SetActive(true);
-        if (SessionController::Instance->get_IsSeated())
+        if (RoomSeated())
             panel->countdownB->SetActive(true);
         while (true)
         {

@@ -14,6 +14,7 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/TableSupport.h"
 #include "Game/Common/Services/NoticeService.h"
+#include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
@@ -40,6 +41,22 @@ namespace game
     }
 
     bool MahjongTable::ForwardUiEvent1(Ref<System::Object> item) { return GetHud()->OnItemClick(As<UiItem>(item)); }
+
+    bool MahjongTable::OnSceneClick(Ref<UiItem> item)
+    {
+        if (!Object::op_Implicit(item) || !item->get_transform()->IsChildOf(get_transform()))
+            return false;
+        Ref<TableUiHub> hud = GetHud();
+        if (Object::op_Implicit(hud) && Object::op_Implicit(hud->actionPanel) && hud->actionPanel->OnClick(item))
+            return true;
+        return Object::op_Implicit(hud) && ForwardUiEvent1(item);
+    }
+
+    void MahjongTable::OnHubClick(Ref<UiItem> item, Ref<String> text)
+    {
+        (void)text;
+        OnSceneClick(item);
+    }
 
     bool MahjongTable::ForwardUiEvent2(Ref<System::Object> item, bool on) { return GetHud()->OnItemToggled(As<UiItem>(item), on); }
 

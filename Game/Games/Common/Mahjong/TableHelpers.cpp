@@ -87,7 +87,18 @@ namespace game
     // [SECTION] VariantViewController
     Ref<System::Type> VariantViewController::GetViewType() { return TypeOf<MahjongTable>(); }
 
-    void VariantViewController::Awake() { AttachView(GetViewType()); }
+    void VariantViewController::Awake()
+    {
+        // A table scene carries the table beside its controller: that one is the view.
+        if (Ref<MahjongTable> carried = GetComponent<MahjongTable>(); Object::op_Implicit(carried))
+        {
+            screen = carried;
+            carried->view = Ref<ControllerBase>(this);
+        }
+        else
+            AttachView(GetViewType());
+        sound->table = As<MahjongTable>(screen);
+    }
 }
 
 QUORAX_REGISTER(game::WildTileDisplay, game::kGameImage)

@@ -8,8 +8,9 @@
 //   - PlayerStatePanel: reflects the user's account state code (kStateLocked: the action
 //     button is not interactable; kStateNotice and kStatePlain: the state text); SetActiveGuarded
 //     leaves an object alone while s_Guarded is on and it holds a state event button.
-//   - VariantViewController: the table controller companion of a variant: Awake attaches the
-//     variant's view type (GetViewType; the 136-tile table in the base).
+//   - VariantViewController: the table controller companion of a variant: Awake takes the
+//     table its object carries (a table scene's) as its view, else attaches the variant's view
+//     type (GetViewType; the 136-tile table in the base); its sound player plays for it.
 // Main thread only.
 
 #include "Game/Common/Records/StateButtons.h"

@@ -14,7 +14,8 @@
 //   - The groups are cloned from one prefab per slot and style at run time
 //     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
 //     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
-//     only reset; the own hand and drawn tiles live on their own layer.
+//     only reset; the own hand and drawn tiles live on their own layer. A board whose scene
+//     lays the groups out itself (SeatTileRow) starts built and preloads no prefabs.
 // The tints, the centre displays, the tile effect pool, the deal and draw flows, the dice and
 // the animated hand have files of their own.
 // Main thread only.
@@ -306,7 +307,8 @@ namespace game
         // unless quiet, and the warning fires once per countdown (a start with new seconds or
         // a LightSeat arms it). Digits are textures set on
         // the digit materials under textureProperty; a clock value a digit set cannot show is
-        // logged and left undrawn. The counter shows its value modulo 1000; reaching
+        // logged and left undrawn; a board without a clock or counter digit set draws no digits
+        // (its value is kept). The counter shows its value modulo 1000; reaching
         // kTensionCount switches the music to the tension track.
         static constexpr int32_t kKeepClockSeconds = -1;  // StartClock: restart the second only
         static constexpr int32_t kTensionCount = 20;

@@ -97,7 +97,8 @@ namespace game
     TileBoard::Routine TileBoard::PreloadSlots(int32_t style)
     {
         Ref<TileBoard> self(this);
-        for (int32_t slot = 0; slot < SeatUtil::get_groupsPerSeat(); ++slot)
+        // A board whose scene lays its groups out (built from the start) loads no prefabs.
+        for (int32_t slot = 0; slot < SeatUtil::get_groupsPerSeat() && !self->built; ++slot)
         {
             if (!Object::op_Implicit(self->slotPrefabs->at(slot)))
                 self->slotPrefabs->at(slot) = self->LoadSlotPrefab(style, slot);

@@ -65,6 +65,8 @@ namespace game
 
     void TileBoard::ResetClockTextures()
     {
+        if (clockDigits.Get() == nullptr)
+            return;
         for (int32_t i = 0; i < clockMaterials->get_Length(); ++i)
             SetDigit(clockMaterials->at(i), clockDigits, textureProperty, 0);
     }
@@ -102,6 +104,8 @@ namespace game
 
     void TileBoard::DrawClock(bool quiet)
     {
+        if (clockDigits.Get() == nullptr)
+            return;
         const int32_t count = clockDigits->digits->get_Length();
         if (clockSeconds < 0 || clockSeconds / kUnits >= count || clockSeconds % kUnits >= count)
         {
@@ -156,6 +160,8 @@ namespace game
     {
         // Shown modulo 1000: the remaining-tile counts the table passes stay below.
         const int32_t shown = ((value % 1000) + 1000) % 1000;
+        if (counterDigits.Get() == nullptr)
+            return;
         SetDigit(counterMaterials->at(0), counterDigits, textureProperty, shown / kTens);
         SetDigit(counterMaterials->at(1), counterDigits, textureProperty, (shown % kTens) / kUnits);
         SetDigit(counterMaterials->at(2), counterDigits, textureProperty, shown % kUnits);

@@ -147,9 +147,9 @@ namespace
         struct Step
         {
             int32_t value;
-            std::pair<int32_t, int32_t> cell;  // column units - 1, row code div 20
+            std::pair<int32_t, int32_t> cell;  // column units - 1, row tens - 1
         };
-        const Step steps[] = { { 25, { 4, 1 } }, { 0, { 4, 1 } }, { -1, { 4, 1 } }, { 11, { 0, 0 } }, { 47, { 6, 2 } } };
+        const Step steps[] = { { 25, { 4, 1 } }, { 0, { 4, 1 } }, { -1, { 4, 1 } }, { 11, { 0, 0 } }, { 47, { 6, 3 } }, { 35, { 4, 2 } } };
         for (const Step& step : steps)
         {
             piece->SetValue(step.value);

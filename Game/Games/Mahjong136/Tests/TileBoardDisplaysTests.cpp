@@ -174,6 +174,23 @@ namespace tile_board_displays_tests
         EXPECT_NE(log.lines.back().find("2 " + std::string(game::board_texts::kClockRangeLog) + "120"), std::string::npos) << log.lines.back();
     }
 
+    TEST_F(TileBoardDisplaysTest, ABoardWithoutDigitSetsKeepsItsClockAndCounterAndDrawsNothing)
+    {
+        // A scene that shows no 3D clock or counter: the values run, nothing is drawn or logged.
+        board->clockDigits = nullptr;
+        board->counterDigits = nullptr;
+        board->clockMaterials = Array<Ref<Material>>::New(0);
+        board->counterMaterials = Array<Ref<Material>>::New(0);
+        board->ResetClockTextures();
+        board->StartClock(4000, true);
+        EXPECT_EQ(4, board->clockSeconds);
+        Frame(1.0f);
+        EXPECT_EQ(3, board->clockSeconds);
+        board->SetCounter(35);
+        EXPECT_EQ(35, board->get_Counter());
+        EXPECT_EQ(0, log.Count(game::board_texts::kClockRangeLog));
+    }
+
     TEST_F(TileBoardDisplaysTest, TheCounterSwitchesTheMusicWhenItReachesTwenty)
     {
         const std::string track = "music_tension";

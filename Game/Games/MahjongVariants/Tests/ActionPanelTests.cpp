@@ -280,6 +280,29 @@ namespace action_panel_tests
         EXPECT_EQ(Strings{ "6,1,25" }, table->sent);
     }
 
+    TEST_F(ActionPanelTest, TheTablesOwnSceneItemsReachTheActionPanelAndOthersDoNot)
+    {
+        // The scene's claim buttons belong to no panel: the table hears them through the hub
+        // and hands an item under its own object to the action panel.
+        table->hud = AddScript<game::TableUiHub>("Hub");
+        table->hud->actionPanel = panel;
+        Round()->set_ActTile(25);
+        table->passValue = 4;
+        Ref<game::UiItem> win = AddScript<game::UiItem>("action#win");
+        win->get_transform()->SetParent(table->get_transform());
+        EXPECT_TRUE(table->OnSceneClick(win));
+        EXPECT_EQ(table->sent, (Strings{ "8,3" }));
+        // Another scene's item of the same name is not the table's; nor is an item the panel
+        // does not know (with no plug-in to take it).
+        table->sent.clear();
+        EXPECT_FALSE(table->OnSceneClick(AddScript<game::UiItem>("action#win")));
+        Ref<game::UiItem> other = AddScript<game::UiItem>("menu#open");
+        other->get_transform()->SetParent(table->get_transform());
+        EXPECT_FALSE(table->OnSceneClick(other));
+        EXPECT_FALSE(table->OnSceneClick(nullptr));
+        EXPECT_TRUE(table->sent.empty());
+    }
+
     TEST_F(ActionPanelTest, ActionButtonsSendTheirArraysAndHideTheButtons)
     {
         Round()->set_ActTile(25);

@@ -205,6 +205,15 @@ namespace mahjong_hand_loopback_tests
         EXPECT_EQ(kept.str(), generated) << "hand.tablescript is out of date";
     }
 
+    TEST_F(MahjongHandLoopbackTest, AStartMakesTheSeatSetATableHasNot)
+    {
+        // The hand's end reads the seat set: a table whose scene brings none makes its own.
+        table->seatPanels = nullptr;
+        table->Start();
+        ASSERT_NE(table->seatPanels.Get(), nullptr);
+        EXPECT_NE(table->seatPanels->seats.Get(), nullptr);
+    }
+
     TEST_F(MahjongHandLoopbackTest, AHandFromTheOfferToTheResultAgainstTheServersTableScript)
     {
         std::string error;

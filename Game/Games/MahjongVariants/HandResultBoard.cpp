@@ -1,0 +1,101 @@
+#include "Game/Games/MahjongVariants/HandResultBoard.h"
+
+#include "Game/Common/GameText.h"
+#include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
+#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Managed/UI/Widgets/Text.h"
+
+namespace game
+{
+    using System::String;
+
+    namespace
+    {
+        // The labels of the rows the panel builds, by row code; a tally block's row has its
+        // tile code.
+        struct RowName
+        {
+            int32_t code;
+            const char* label;
+        };
+        constexpr RowName kRowNames[] = { { mahjong136::ResultPanel::kRowSeatBytes, "座位" }, { mahjong136::ResultPanel::kRowBase, "底分" },
+                                          { mahjong136::ResultPanel::kRowRoom, "加倍" },      { mahjong136::ResultPanel::kRowA, "奖励" },
+                                          { mahjong136::ResultPanel::kRowB, "罚分" },         { mahjong136::ResultPanel::kRowC, "胡牌" },
+                                          { mahjong136::ResultPanel::kRowD, "跟牌" },         { mahjong136::ResultPanel::kRowE, "杠牌" },
+                                          { mahjong136::ResultPanel::kRowExtra, "计分" } };
+        constexpr const char* kBlockRowLabel = "跟牌";
+
+        void SetText(const Ref<Array<Ref<MorvaEngine::UI::Text>>>& texts, int32_t at, Ref<String> text)
+        {
+            if (texts.Get() != nullptr && at < texts->get_Length() && MorvaEngine::Object::op_Implicit(texts->at(at)))
+                texts->at(at)->set_text(text);
+        }
+    }
+
+    Ref<String> HandResultBoard::RowLabel(int32_t code)
+    {
+        for (const RowName& row : kRowNames)
+            if (row.code == code)
+                return Text(row.label);
+        return Text(kBlockRowLabel);
+    }
+
+    Ref<String> HandResultBoard::Signed(int32_t value)
+    {
+        return value > 0 ? String::Concat(Text(kPlus), System::ToString(value)) : System::ToString(value);
+    }
+
+    void HandResultBoard::Display(Ref<TileSeatBoard> players, Ref<MahjongRoundState>, Ref<SeatTiles>, int8_t, int32_t, int32_t viewSeat,
+                                  bool noWinner, Ref<Array<int32_t>>, mahjong136::TableResult& result)
+    {
+        if (!MorvaEngine::Object::op_Implicit(panel) || players.Get() == nullptr)
+            return;
+        panel->Show(players, nullptr, viewSeat, viewSeat, result.plainResult == mahjong136::ResultPanel::kBrief, nullptr, result);
+        for (int32_t p = 0; p < kPositions; ++p)
+        {
+            const int32_t seat = SeatAt(viewSeat, p);
+            const bool seated = players->HasPlayerAt(seat);
+            Ref<mahjong136::SeatHeaderCell> cell = seated && seat < panel->headerCells->get_Length() ? panel->headerCells->at(seat) : nullptr;
+            SetText(names, p, cell.Get() != nullptr ? cell->name : String::Empty());
+            SetText(amounts, p, cell.Get() != nullptr ? Signed(cell->value) : String::Empty());
+        }
+        if (MorvaEngine::Object::op_Implicit(title))
+        {
+            const bool winner = !noWinner && result.winnerSeat >= 0 && players->HasPlayerAt(result.winnerSeat);
+            title->set_text(!winner ? Text(kNoWinnerTitle)
+                                    : String::Concat(players->seats->at(result.winnerSeat)->get_nickname(),
+                                                     Text(result.winSource < 0 ? kSelfDrawnSuffix : kDiscardWinSuffix)));
+        }
+        const int32_t shown = panel->rows.Get() != nullptr ? panel->rows->get_Length() : 0;
+        for (int32_t k = 0; rowLabels.Get() != nullptr && k < rowLabels->get_Length(); ++k)
+        {
+            Ref<mahjong136::TileRecord> row = k < shown ? panel->rows->at(k) : nullptr;
+            SetText(rowLabels, k, row.Get() != nullptr ? RowLabel(row->codes->at(0)) : String::Empty());
+            for (int32_t p = 0; p < kPositions; ++p)
+            {
+                const int32_t seat = SeatAt(viewSeat, p);
+                Ref<mahjong136::TileAmount> amount = row.Get() != nullptr && row->records.Get() != nullptr && seat < row->records->get_Length()
+                                                         ? row->records->at(seat)
+                                                         : nullptr;
+                SetText(rowCells, k * kPositions + p, amount.Get() != nullptr ? Signed(amount->amount) : String::Empty());
+            }
+        }
+    }
+}
+
+QUORAX_REGISTER(game::HandResultBoard, game::kGameImage)
+{
+    QUORAX_FIELD(panel);
+    QUORAX_FIELD(title);
+    QUORAX_FIELD(names);
+    QUORAX_FIELD(amounts);
+    QUORAX_FIELD(rowLabels);
+    QUORAX_FIELD(rowCells);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Display);
+    QUORAX_METHOD(RowLabel);
+    QUORAX_METHOD(Signed);
+}

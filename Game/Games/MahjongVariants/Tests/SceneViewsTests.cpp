@@ -1,0 +1,271 @@
+// The 136-tile table scene's own views: a seat's tile row by its slot (hand, wall, discards,
+// melds, set-aside and drawn tiles; backs for what the user cannot see; the board's refresh by
+// slot) and its place in the board's seat set; the result board's texts by screen position
+// from the result panel's headers and rows.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/CardMesh.h"
+#include "Game/Common/PieceGroupSet.h"
+#include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/Common/SeatTiles.h"
+#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Common/Mahjong/SeatPlayer.h"
+#include "Game/Games/Common/Mahjong/SeatTileRow.h"
+#include "Game/Games/Common/Mahjong/TableController.h"
+#include "Game/Games/Common/Mahjong/TileBoard.h"
+#include "Game/Games/MahjongVariants/HandResultBoard.h"
+#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace scene_views_tests
+{
+    using namespace game_test;
+    using game::PieceView;
+    using game::SeatTileRow;
+    using Codes = std::vector<int32_t>;
+
+    class SeatTileRowTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            tiles = New<game::SeatTiles>();
+            tiles->hand = New<System::Collections::Generic::List<int8_t>>();
+            tiles->tableTiles = New<System::Collections::Generic::List<uint8_t>>();
+            tiles->extra = New<System::Collections::Generic::List<uint8_t>>();
+            tiles->melds = New<System::Collections::Generic::List<Ref<game::MeldView>>>();
+            tiles->drawnTile = SeatTileRow::kNoTile;
+        }
+        Ref<SeatTileRow> Row(int32_t slot, int32_t pieces, bool faceDown = false)
+        {
+            Ref<SeatTileRow> row = AddScript<SeatTileRow>("Row");
+            row->slot = slot;
+            row->faceDown = faceDown;
+            for (int32_t k = 0; k < pieces; ++k)
+            {
+                Ref<PieceView> piece = AddScript<PieceView>("Tile");
+                piece->value = 99;  // anything the row must overwrite
+                row->pieces->Add(piece);
+            }
+            return row;
+        }
+        static Codes Shown(const Ref<SeatTileRow>& row)
+        {
+            Codes out;
+            for (int32_t k = 0; k < row->pieces->get_Count(); ++k)
+                out.push_back(row->pieces->get_Item(k)->GetValue());
+            return out;
+        }
+        static Ref<game::MeldView> Meld(std::vector<uint8_t> codes)
+        {
+            Ref<game::MeldView> meld = New<game::MeldView>();
+            meld->tiles = Array<uint8_t>::New((int32_t)codes.size());
+            for (size_t k = 0; k < codes.size(); ++k)
+                meld->tiles->at((int32_t)k) = codes[k];
+            return meld;
+        }
+        Ref<game::SeatTiles> tiles;
+    };
+
+    TEST_F(SeatTileRowTest, EachSlotShowsItsPartOfTheSeatsTilesAndHidesThePiecesPastThem)
+    {
+        for (int8_t code : { 12, 11, 39, -1 })
+            tiles->hand->Add(code);
+        tiles->wallSegment = Array<int8_t>::New(4);
+        for (int32_t k = 0; k < 4; ++k)
+            tiles->wallSegment->at(k) = k == 1 ? (int8_t)SeatTileRow::kNoTile : (int8_t)(21 + k);
+        for (uint8_t code : { 71, 33 })
+            tiles->tableTiles->Add(code);
+        tiles->extra->Add(29);
+        tiles->melds->Add(Meld({ 13, 14, 15 }));
+        tiles->melds->Add(Meld({ 77, 77, 77, 77 }));
+        tiles->drawnTile = 18;
+
+        struct Case
+        {
+            int32_t slot;
+            bool faceDown;
+            Codes shown;
+        };
+        const Case cases[] = {
+            // The own hand shows every code, a real 11 too; a negative byte is no tile.
+            { SeatTileRow::kHandSlot, false, { 12, 11, 39, -1, -1 } },
+            // Another seat's hand: the hidden code is a back (0).
+            { SeatTileRow::kHandSlot, true, { 12, 0, 39, -1, -1 } },
+            // Every wall tile still there is a back; a taken one is gone.
+            { SeatTileRow::kWallSlot, false, { 0, -1, 0, 0, -1 } },
+            { SeatTileRow::kDiscardSlot, false, { 71, 33, -1, -1, -1 } },
+            { SeatTileRow::kSetAsideSlot, false, { 29, -1, -1, -1, -1 } },
+            { SeatTileRow::kDrawnSlot, false, { 18, -1, -1, -1, -1 } },
+        };
+        for (const Case& c : cases)
+        {
+            Ref<SeatTileRow> row = Row(c.slot, 5, c.faceDown);
+            row->SetPieces(tiles);
+            EXPECT_EQ(Shown(row), c.shown) << "slot " << c.slot << (c.faceDown ? " face down" : "");
+        }
+        // Meld k on pieces 4k .. 4k + 3: a triplet's fourth piece hidden, a quad's shown.
+        Ref<SeatTileRow> melds = Row(SeatTileRow::kMeldSlot, 12);
+        melds->SetPieces(tiles);
+        EXPECT_EQ(Shown(melds), (Codes{ 13, 14, 15, -1, 77, 77, 77, 77, -1, -1, -1, -1 }));
+    }
+
+    TEST_F(SeatTileRowTest, AHandThatStillCountsTheDrawnTileLeavesOneOfItToTheDrawnRow)
+    {
+        // Five tiles (3n + 2) with the drawn 14 among them: one 14 goes, the other stays.
+        for (int8_t code : { 12, 14, 14, 39, 71 })
+            tiles->hand->Add(code);
+        tiles->drawnTile = 14;
+        Ref<SeatTileRow> hand = Row(SeatTileRow::kHandSlot, 5);
+        hand->SetPieces(tiles);
+        EXPECT_EQ(Shown(hand), (Codes{ 12, 14, 39, 71, -1 }));
+        // Four tiles (3n + 1): the drawn tile is not among them, every tile shows.
+        tiles->hand->RemoveAt(0);
+        hand->SetPieces(tiles);
+        EXPECT_EQ(Shown(hand), (Codes{ 14, 14, 39, 71, -1 }));
+    }
+
+    TEST_F(SeatTileRowTest, AnotherSeatsDrawnTileIsABackAndNoDrawnTileHidesThePiece)
+    {
+        tiles->drawnTile = (uint8_t)SeatTileRow::kHiddenTile;
+        Ref<SeatTileRow> row = Row(SeatTileRow::kDrawnSlot, 1, true);
+        row->SetPieces(tiles);
+        EXPECT_EQ(Shown(row), (Codes{ 0 }));
+        tiles->drawnTile = SeatTileRow::kNoTile;
+        row->SetPieces(tiles);
+        EXPECT_EQ(Shown(row), (Codes{ -1 }));
+    }
+
+    TEST_F(SeatTileRowTest, TheBoardsRefreshRedrawsOnlyTheRowOfItsSlotAndOtherRecordsChangeNothing)
+    {
+        tiles->tableTiles->Add(45);
+        Ref<SeatTileRow> discards = Row(SeatTileRow::kDiscardSlot, 2);
+        discards->Refresh(tiles, SeatTileRow::kHandSlot);
+        EXPECT_EQ(Shown(discards), (Codes{ 99, 99 }));
+        discards->Refresh(tiles, SeatTileRow::kDiscardSlot);
+        EXPECT_EQ(Shown(discards), (Codes{ 45, -1 }));
+        discards->SetPieces(New<game::PieceRecord>());
+        EXPECT_EQ(Shown(discards), (Codes{ 45, -1 }));
+    }
+
+    TEST_F(SeatTileRowTest, AwakeTakesItsPlaceInTheBoardsSeatSetAndARowOutsideTheSeatsTakesNone)
+    {
+        Ref<game::TileBoard> board = AddScript<game::TileBoard>("Board");
+        Ref<SeatTileRow> row = Row(SeatTileRow::kDiscardSlot, 1);
+        row->board = board;
+        row->seat = 2;
+        row->Awake();
+        EXPECT_EQ(board->get_Seats()->at(2)->groups->at(SeatTileRow::kDiscardSlot).Get(), row.Get());
+        EXPECT_EQ(board->get_Seats()->at(1)->groups->at(SeatTileRow::kDiscardSlot).Get(), nullptr);
+        Ref<SeatTileRow> outside = Row(SeatTileRow::kHandSlot, 1);
+        outside->board = board;
+        outside->seat = game::TileBoard::kSeatCount;
+        outside->Awake();
+        for (int32_t seat = 0; seat < game::TileBoard::kSeatCount; ++seat)
+            EXPECT_EQ(board->get_Seats()->at(seat)->groups->at(SeatTileRow::kHandSlot).Get(), nullptr) << seat;
+    }
+
+    // [SECTION] The result board
+    class HandResultBoardTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            game::SeatUtil::set_playerCount(4);
+            table = AddScript<game::MahjongTable>("Table");
+            Ref<game::TableController> view = AddScript<game::TableController>("View");
+            view->screen = table;
+            board = AddScript<game::HandResultBoard>("Board");
+            board->panel = AddScript<game::mahjong136::ResultPanel>("Panel");
+            board->panel->ownerView = view;
+            board->title = AddScript<MorvaEngine::UI::Text>("Title");
+            board->names = Texts("Name", 4);
+            board->amounts = Texts("Amount", 4);
+            board->rowLabels = Texts("Label", 2);
+            board->rowCells = Texts("Cell", 8);
+            seats = New<game::TileSeatBoard>();
+            seats->seats = Array<Ref<game::SeatPlayer>>::New(4);
+            const char* nicknames[] = { "东家", "南家", "西家", "北家" };
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                seats->seats->at(i) = New<game::SeatPlayer>();
+                seats->seats->at(i)->playerId = 100 + i;
+                seats->seats->at(i)->nickname = Str(nicknames[i]);
+            }
+            seats->frozen = true;
+            seats->frozenRate = 1;
+            game::mahjong136::TableResultDetail::Init(result.detail);
+        }
+        Ref<Array<Ref<MorvaEngine::UI::Text>>> Texts(const char* name, int32_t n)
+        {
+            Ref<Array<Ref<MorvaEngine::UI::Text>>> texts = Array<Ref<MorvaEngine::UI::Text>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                texts->at(i) = AddScript<MorvaEngine::UI::Text>(name);
+                texts->at(i)->set_text(Str("stale"));
+            }
+            return texts;
+        }
+        static std::vector<std::string> Of(const Ref<Array<Ref<MorvaEngine::UI::Text>>>& texts)
+        {
+            std::vector<std::string> out;
+            for (int32_t i = 0; i < texts->get_Length(); ++i)
+                out.push_back(Utf8(texts->at(i)->get_text()));
+            return out;
+        }
+        int32_t& V(int32_t index) { return result.detail.values->at(index); }
+        void Display(int32_t viewSeat, bool noWinner)
+        {
+            board->Display(seats, nullptr, nullptr, 0, 0, viewSeat, noWinner, nullptr, result);
+        }
+
+        Ref<game::MahjongTable> table;
+        Ref<game::HandResultBoard> board;
+        Ref<game::TileSeatBoard> seats;
+        game::mahjong136::TableResult result {};
+    };
+
+    TEST_F(HandResultBoardTest, TheSeatsAmountsAndRowsStandByScreenPositionFromTheViewSeat)
+    {
+        // Seat 2 wins off seat 3's discard: 30 from seat 3. Seen from seat 1 the positions are
+        // seats 1, 2, 3, 0. The values are by the panel's columns: seat i seen from seat v is
+        // column (v - i + 4) mod 4.
+        result.winnerSeat = 2;
+        result.winSource = 3;
+        auto column = [](int32_t seat, int32_t view) { return (view - seat + 4) % 4; };
+        V(90 + column(2, 1)) = 30;
+        V(90 + column(3, 1)) = -30;
+        V(95 + column(2, 1)) = 3;
+        V(95 + column(3, 1)) = -3;
+        Display(1, false);
+        EXPECT_EQ(Utf8(board->title->get_text()), "西家 胡牌");
+        EXPECT_EQ(Of(board->names), (std::vector<std::string>{ "南家", "西家", "北家", "东家" }));
+        EXPECT_EQ(Of(board->amounts), (std::vector<std::string>{ "0", "+30", "-30", "0" }));
+        // One row kept (the win row), the second line emptied.
+        EXPECT_EQ(Of(board->rowLabels), (std::vector<std::string>{ "胡牌", "" }));
+        EXPECT_EQ(Of(board->rowCells), (std::vector<std::string>{ "0", "+3", "-3", "0", "", "", "", "" }));
+    }
+
+    TEST_F(HandResultBoardTest, ASelfDrawnWinAnExhaustedWallAndAnEmptySeat)
+    {
+        result.winnerSeat = 0;
+        result.winSource = -1;
+        Display(0, false);
+        EXPECT_EQ(Utf8(board->title->get_text()), "东家 自摸");
+
+        seats->seats->at(3)->playerId = game::SeatPlayer::kNoPlayer;  // nobody at seat 3
+        result.winnerSeat = -1;
+        Display(0, true);
+        EXPECT_EQ(Utf8(board->title->get_text()), game::HandResultBoard::kNoWinnerTitle);
+        EXPECT_EQ(Of(board->names), (std::vector<std::string>{ "东家", "南家", "西家", "" }));
+        EXPECT_EQ(Of(board->amounts)[3], "");
+    }
+}
