@@ -3,7 +3,6 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -69,18 +68,17 @@ namespace game
                                     : String::Concat(players->seats->at(result.winnerSeat)->get_nickname(),
                                                      Text(result.winSource < 0 ? kSelfDrawnSuffix : kDiscardWinSuffix)));
         }
-        const int32_t shown = panel->rows.Get() != nullptr ? panel->rows->get_Length() : 0;
+        const int32_t shown = panel->RowCount();
         for (int32_t k = 0; rowLabels.Get() != nullptr && k < rowLabels->get_Length(); ++k)
         {
-            Ref<mahjong136::TileRecord> row = k < shown ? panel->rows->at(k) : nullptr;
-            SetText(rowLabels, k, row.Get() != nullptr ? RowLabel(row->codes->at(0)) : String::Empty());
+            int32_t code = 0;
+            const bool coded = k < shown && panel->RowCode(k, code);
+            SetText(rowLabels, k, coded ? RowLabel(code) : String::Empty());
             for (int32_t p = 0; p < kPositions; ++p)
             {
-                const int32_t seat = SeatAt(viewSeat, p);
-                Ref<mahjong136::TileAmount> amount = row.Get() != nullptr && row->records.Get() != nullptr && seat < row->records->get_Length()
-                                                         ? row->records->at(seat)
-                                                         : nullptr;
-                SetText(rowCells, k * kPositions + p, amount.Get() != nullptr ? Signed(amount->amount) : String::Empty());
+                int32_t amount = 0;
+                const bool has = k < shown && panel->RowAmount(k, SeatAt(viewSeat, p), amount);
+                SetText(rowCells, k * kPositions + p, has ? Signed(amount) : String::Empty());
             }
         }
     }

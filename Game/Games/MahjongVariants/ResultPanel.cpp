@@ -246,6 +246,31 @@ namespace game::mahjong136
         }
         return true;
     }
+
+    int32_t ResultPanel::RowCount() { return rows.Get() != nullptr ? rows->get_Length() : 0; }
+
+    bool ResultPanel::RowCode(int32_t row, int32_t& code)
+    {
+        if (row < 0 || row >= RowCount())
+            return false;
+        Ref<TileRecord> r = rows->at(row);
+        if (r.Get() == nullptr || r->codes.Get() == nullptr || r->codes->get_Length() == 0)
+            return false;
+        code = r->codes->at(0);
+        return true;
+    }
+
+    bool ResultPanel::RowAmount(int32_t row, int32_t seat, int32_t& amount)
+    {
+        if (row < 0 || row >= RowCount())
+            return false;
+        Ref<TileRecord> r = rows->at(row);
+        if (r.Get() == nullptr || r->records.Get() == nullptr || seat < 0 || seat >= r->records->get_Length() || r->records->at(seat).Get() == nullptr)
+            return false;
+        amount = r->records->at(seat)->amount;
+        return true;
+    }
+
 }
 
 QUORAX_REGISTER(game::mahjong136::SeatMarker, game::kGameImage)

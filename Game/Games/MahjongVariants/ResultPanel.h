@@ -118,6 +118,11 @@ namespace game::mahjong136
         }
         static int32_t Column(int32_t seat, int32_t viewpoint);
         static int32_t Position(int32_t seat, int32_t viewpoint);  // (viewpoint - seat + 4) mod 4
+        // The last complete show's rows for readers outside the panel: a row's first code and a
+        // seat's amount in it (false past the rows, or when the row has no such entry).
+        int32_t RowCount();
+        bool RowCode(int32_t row, int32_t& code);
+        bool RowAmount(int32_t row, int32_t seat, int32_t& amount);
 
         Ref<TextLabel> scoreLabel;
         Ref<TextLabel> titleLabel;
