@@ -495,6 +495,25 @@ def configure(stage):
     return build_dir, BuildGraph.read(build_dir)
 
 
+def property_values(test, name):
+    """A CTest entry's values of one property, as a list."""
+    for prop in test.get("properties") or []:
+        if prop.get("name") == name:
+            return prop["value"] if isinstance(prop["value"], list) else [prop["value"]]
+    return []
+
+
+def fixture_setup_targets(graph, tests):
+    """Per fixture, the targets of the entries that set it up: CTest runs those before any
+    entry that requires the fixture, in whichever group that entry falls, so their programs
+    must stay as long as such an entry is still to run."""
+    setups = {}
+    for test in tests:
+        for fixture in property_values(test, "FIXTURES_SETUP"):
+            setups.setdefault(fixture, set()).update(graph.targets_of_test(test))
+    return setups
+
+
 def stage_entries(stage, build_dir, graph, changes):
     """(wanted entries, number of entries of the stage)."""
     if stage.kind == "fuzz":
@@ -502,6 +521,8 @@ def stage_entries(stage, build_dir, graph, changes):
         total = len(changed_areas.fuzz_target_tiers(changes))
         return [Entry(stage.key, "fuzz_" + name, t, ["fuzz_" + name]) for t, name in found], total
     entries, total = [], 0
+    listing = changed_areas.test_listing(build_dir)["tests"]
+    setups = fixture_setup_targets(graph, listing)
     for t, name, test in changed_areas.test_tiers(build_dir, changes):
         if VARIANT.search(name) and stage.variants == "skip":
             continue
@@ -509,8 +530,10 @@ def stage_entries(stage, build_dir, graph, changes):
         targets = graph.targets_of_test(test)
         if not targets:
             continue  # runs no program of this build: nothing for a sanitizer to see
+        for fixture in property_values(test, "FIXTURES_REQUIRED"):
+            targets = sorted(set(targets) | setups.get(fixture, set()))
         entries.append(Entry(stage.key, name, t, targets, variant))
-    total = len(changed_areas.test_listing(build_dir)["tests"])
+    total = len(listing)
     return entries, total
 
 

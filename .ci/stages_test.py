@@ -288,6 +288,22 @@ class PlanTest(unittest.TestCase):
         self.assertEqual(g.targets_of_test({"command": ["/usr/bin/python3", "/src/x.py"]}), [])
 
 
+    def test_an_entry_needs_the_programs_of_the_fixtures_it_requires(self):
+        g = graph()
+        tests = [
+            {"name": "writer", "command": ["/b/core_tests", "--write"], "properties": [{"name": "FIXTURES_SETUP", "value": ["folder"]}]},
+            {"name": "reader", "command": ["/b/audio_tests"], "properties": [{"name": "FIXTURES_REQUIRED", "value": ["folder"]}]},
+        ]
+        self.assertEqual(stages.fixture_setup_targets(g, tests), {"folder": {"core_tests"}})
+        self.assertEqual(stages.property_values(tests[1], "FIXTURES_REQUIRED"), ["folder"])
+        self.assertEqual(stages.property_values(tests[1], "FIXTURES_SETUP"), [])
+        # The writer's program stays while the reader is still to run in a later group.
+        E = stages.Entry
+        first = [E("tsan", "writer", TIER_CORE, ["core_tests"])]
+        later = [[E("tsan", "reader", TIER_CORE, ["audio_tests", "core_tests"])]]
+        self.assertEqual(stages.programs_done(g, first, later), [])
+
+
 class GroupTest(unittest.TestCase):
     def test_a_group_lets_go_of_the_programs_no_later_group_needs(self):
         E = stages.Entry
