@@ -241,3 +241,15 @@ function(morva_not_under_asan)
     endforeach()
   endif()
 endfunction()
+
+# morva_not_under_tsan(<test>...): the same for the thread-sanitizer preset, until the race the
+# caller's comment names is mended; their default and address-sanitizer runs keep them.
+function(morva_not_under_tsan)
+  if("thread" IN_LIST MORVA_SANITIZE)
+    foreach(_test IN LISTS ARGN)
+      if(TEST ${_test})
+        set_tests_properties(${_test} PROPERTIES DISABLED TRUE)
+      endif()
+    endforeach()
+  endif()
+endfunction()
