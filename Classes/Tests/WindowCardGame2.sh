@@ -11,19 +11,10 @@ set -uo pipefail
 builder="$1"; player="$2"; platform="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
 window_start "$here/WindowCardGame2.play" --seed 3 --bot-delay 0 --next-hand 30 --turn-seconds 60
-# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
-# moment (the card takes the press in a frame where the button is down).
-press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
 # The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
 # the 四人三副 tile and the panel's close, the first level row, the first column's top card
 # (on the strip the next column leaves), play and the automatic play button.
-after start 640 360
-after account-keyboard
-xdotool type --delay 20 "player1"; xdotool key Return
-xdotool mousemove --window "$window" 640 440 click 1
-after password-keyboard
-xdotool type --delay 20 "secret99"; xdotool key Return
-after typed 640 580
+window_sign_in
 after hall 775 673
 after games 1030 485
 after game-entered 1165 135

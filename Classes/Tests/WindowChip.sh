@@ -14,13 +14,7 @@ window_start "$here/WindowChip.play" --seed 5 --bot-delay 0 --next-hand 30 --tur
 # The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
 # the chip tile (the panel's last) and the panel's close, the first level row, the first
 # variant, the look button, the level-2 stake, the compare button and the right seat's target.
-after start 640 360
-after account-keyboard
-xdotool type --delay 20 "player1"; xdotool key Return
-xdotool mousemove --window "$window" 640 440 click 1
-after password-keyboard
-xdotool type --delay 20 "secret99"; xdotool key Return
-after typed 640 580
+window_sign_in
 after hall 775 673
 after games 630 485
 after game-entered 1165 135

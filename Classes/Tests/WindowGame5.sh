@@ -11,19 +11,10 @@ set -uo pipefail
 builder="$1"; player="$2"; platform="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
 window_start "$here/WindowGame5.play" --seed 7 --bot-delay 0 --next-hand 30 --turn-seconds 60
-# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
-# moment (the view reads the button's going down in a frame of its own).
-press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
 # The points are the content's 1280 x 720 screen: the sign-in form, the hall's games button,
 # game 12's entry and the panel's close, the first level row, the second card of the group of
 # fours, the play key and the automatic play button.
-after start 640 360
-after account-keyboard
-xdotool type --delay 20 "player1"; xdotool key Return
-xdotool mousemove --window "$window" 640 440 click 1
-after password-keyboard
-xdotool type --delay 20 "secret99"; xdotool key Return
-after typed 640 580
+window_sign_in
 after hall 775 673
 after games 430 480
 after game-entered 1165 135

@@ -28,13 +28,7 @@ window_start "$here/WindowLandlordRoom.play" --seed 7 --bot-delay 0 --next-hand 
 # game 3's entry and the panel's close, the game hall's private-room button, the opening
 # page's landlord options, the wild-card option, the room's opening, its start and the
 # start's confirmation, the bid of 3 and the doubling's "no".
-after start 640 360
-after account-keyboard
-xdotool type --delay 20 "player1"; xdotool key Return
-xdotool mousemove --window "$window" 640 440 click 1
-after password-keyboard
-xdotool type --delay 20 "secret99"; xdotool key Return
-after typed 640 580
+window_sign_in
 after hall 775 673
 after games 630 295
 after game-entered 1165 135

@@ -15,13 +15,7 @@ window_start "$here/WindowShed3.play" --seed 7 --bot-delay 0 --next-hand 30
 # game 1's entry and the panel's close, the first level row, the three-seat variant, the
 # hand's last two cards (the three of spades over the three of clubs), play, automatic play
 # and leave.
-after start 640 360
-after account-keyboard
-xdotool type --delay 20 "player1"; xdotool key Return
-xdotool mousemove --window "$window" 640 440 click 1
-after password-keyboard
-xdotool type --delay 20 "secret99"; xdotool key Return
-after typed 640 580
+window_sign_in
 after hall 775 673
 after games 830 295
 after game-entered 1165 135

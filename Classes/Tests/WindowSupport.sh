@@ -58,3 +58,19 @@ window_start() {
   window="$(xdotool search --onlyvisible --name '^Orlavo$' 2>/dev/null | head -n1)"
   [ -n "$window" ] || fail "no window of the client on the display"
 }
+
+# Signs player1 in through the window's sign-in form: the account and password typed into the
+# on-screen keyboard, then the sign-in button (the content's 1280 x 720 points).
+window_sign_in() {
+  after start 640 360
+  after account-keyboard
+  xdotool type --delay 20 "player1"; xdotool key Return
+  xdotool mousemove --window "$window" 640 440 click 1
+  after password-keyboard
+  xdotool type --delay 20 "secret99"; xdotool key Return
+  after typed 640 580
+}
+
+# press X Y: a card pressed as a hand presses it: the pointer there first, the button held a
+# moment (a view reads the button's going down in a frame of its own).
+press() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
