@@ -944,6 +944,26 @@ namespace tablehost
 
         void AfterMove(loopback::ServerControl& server, Table& table)
         {
+            // The scene's pause holds the table's clock (a turn or the hand's end cancels it).
+            if (const double scene = table.rules->SceneSecondsAfterMove(); scene > 0.0)
+            {
+                server.CancelTimer(table.clockTimer);
+                const int id = table.id;
+                const uint64_t moves = table.moves;
+                table.clockTimer = server.SetTimer(scene, [this, id, moves](loopback::ServerControl& s) {
+                    Table* t = FindTable(id);
+                    if (t == nullptr || t->moves != moves || t->stage != Stage::kPlaying)
+                        return;
+                    t->clockTimer = 0;
+                    ContinueAfterMove(s, *t);
+                });
+                return;
+            }
+            ContinueAfterMove(server, table);
+        }
+
+        void ContinueAfterMove(loopback::ServerControl& server, Table& table)
+        {
             if (table.rules->HandOver())
                 HandEnded(server, table);
             else

@@ -96,6 +96,10 @@ namespace tablehost
         // The move the clock makes for a player's seat at its end (a game with a rule of its own
         // for a timed-out turn answers it; else the bot's move).
         virtual TableMove TimeoutMove(int seat) const { return BotMove(seat); }
+        // Seconds the table stands still after the move just applied, before the next turn or
+        // the hand's end: the clients' scene of that move (a comparison's), which the next
+        // seat's move must not cut short; 0: none.
+        virtual double SceneSecondsAfterMove() const { return 0.0; }
 
         // The finished hand's score per seat in units of the level's stake (summing to 0).
         virtual std::vector<int64_t> Settle() const = 0;

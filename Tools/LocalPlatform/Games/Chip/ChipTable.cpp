@@ -278,6 +278,7 @@ namespace chiphost
     {
         if (Refusal(seat, move) >= 0)
             return false;
+        m_Compared = move.kind == kCompareMove;
         SeatEntry& e = m_Entries[(size_t)seat - 1];
         switch (move.kind)
         {

@@ -10,7 +10,8 @@
 //     out). Any seat still in may look at its cards at any time. Stakes, folds and comparisons
 //     carry the table's step; a record of another step is refused.
 //   - A comparison starts with the challenger's choosing record (mode 1), answered to it alone,
-//     then its challenge (mode 2) with the target, told to all with the winner.
+//     then its challenge (mode 2) with the target, told to all with the winner; the table then
+//     stands still for kCompareSceneSeconds, the clients' comparison scene and its banner.
 //   - The hand ends when one seat is still in, or after kMostRounds rounds, when every seat
 //     still in is compared and the best hand wins. The winner takes every total; the phase-4
 //     table tells each seat's change in coins, all hands and their types. The winner may then
@@ -35,6 +36,7 @@ namespace chiphost
     inline constexpr int32_t kAnte = 1;
     inline constexpr int32_t kMostLevel = 5;
     inline constexpr int kMostRounds = 10;
+    inline constexpr double kCompareSceneSeconds = 5.0;
 
     enum Phase : uint8_t
     {
@@ -69,6 +71,7 @@ namespace chiphost
         tablehost::Judgement Judge(int seat, int32_t code, const std::string& body) const override;
         bool Apply(int seat, const tablehost::TableMove& move, tablehost::Outbox& out) override;
         tablehost::TableMove BotMove(int seat) const override;
+        double SceneSecondsAfterMove() const override { return m_Compared ? kCompareSceneSeconds : 0.0; }
         std::vector<int64_t> Settle() const override;
         void EndHand(const std::vector<int64_t>& coinDeltas, int64_t stake, tablehost::Outbox& out) override;
         void ToWaiting(tablehost::Outbox& out) override;
@@ -110,6 +113,7 @@ namespace chiphost
         uint8_t m_Phase = kWaitingPhase;
         bool m_Over = false;
         bool m_Shown = false;
+        bool m_Compared = false;  // the move applied last was a comparison's result
         int m_Turn = 0;
         int m_RoundStart = 0;
         int m_Round = 0;

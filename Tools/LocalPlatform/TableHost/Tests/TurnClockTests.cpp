@@ -1,8 +1,10 @@
-// The table host's turn clock against a seat that keeps sending moves which leave the turn
-// where it is (a call or a look at another seat's turn): the clock of the seat to act runs on,
-// on the host's virtual clock, with rules of the test's own.
+// The table host's turn clock, on the host's virtual clock, with rules of the test's own:
+// against a seat that keeps sending moves which leave the turn where it is (a call or a look
+// at another seat's turn), the clock of the seat to act runs on; after a move with a scene
+// of its own (a comparison), the next turn and the hand's end wait for the scene.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ namespace turn_clock_tests
         }
         int TurnSeat() const override { return botPlayed ? 0 : kBotSeat; }
         bool HandOver() const override { return botPlayed; }
+        double SceneSecondsAfterMove() const override { return lastKind == kBotPlay ? playScene : 0.0; }
         tablehost::Judgement Judge(int, int32_t, const std::string& body) const override
         {
             tablehost::Judgement j;
@@ -55,11 +58,18 @@ namespace turn_clock_tests
         bool Apply(int, const tablehost::TableMove& move, tablehost::Outbox&) override
         {
             notes += move.kind == kNote ? 1 : 0;
-            botPlayed = botPlayed || move.kind == kBotPlay;
+            if (move.kind == kBotPlay)
+                playedAt.push_back(now());
+            botPlayed = (int)playedAt.size() >= playsToEnd;
+            lastKind = move.kind;
             return true;
         }
         tablehost::TableMove BotMove(int) const override { return {kBotPlay, {}}; }
-        std::vector<int64_t> Settle() const override { return {0, 0}; }
+        std::vector<int64_t> Settle() const override
+        {
+            settledAt = now ? now() : 0.0;
+            return {0, 0};
+        }
         void EndHand(const std::vector<int64_t>&, int64_t, tablehost::Outbox&) override {}
         void ToWaiting(tablehost::Outbox&) override {}
         void SetAutoPlay(int, bool, tablehost::Outbox&) override {}
@@ -70,6 +80,12 @@ namespace turn_clock_tests
         bool dealt = false;
         bool botPlayed = false;
         int notes = 0;
+        int32_t lastKind = 0;
+        int playsToEnd = 1;       // the bot's plays in the hand
+        double playScene = 0.0;   // the scene after each of them
+        std::vector<double> playedAt;
+        std::function<double()> now;
+        mutable double settledAt = -1.0;  // when the host ended the hand
     };
 
     TurnRules* g_Rules = nullptr;  // the table's rules, once the host made them
@@ -113,25 +129,39 @@ namespace turn_clock_tests
         return frame;
     }
 
-    TEST(TableHostTurnClockTest, AnotherSeatsMovesThatKeepTheTurnLeaveItsClockRunning)
+    // The player at the test's table, its hand dealt.
+    class TurnClockTest : public ::testing::Test
     {
+    protected:
+        void SetUp() override
+        {
+            std::string error;
+            ASSERT_TRUE(tablehost::ReadTableCatalogue(kCatalogue, &catalogue, &error)) << error;
+            options.botDelay = kBotDelay;
+            options.log = [](const std::string&) {};
+            g_Rules = nullptr;
+            host = std::make_unique<tablehost::TableHost>(catalogue, kinds, accounts, options);
+            server = std::make_unique<virtual_server::VirtualServer>(*host);
+            server->Open(kConnection);
+            server->Receive(FrameOf(kLogin, "{}"));
+            server->Receive(FrameOf(kJoin, "{\"level\":0,\"mode\":1,\"extra\":-1}"));
+            for (double waited = 0.0; waited < 30.0 && (g_Rules == nullptr || !g_Rules->dealt); waited += kStep)
+                server->Advance(kStep);
+            ASSERT_TRUE(g_Rules != nullptr && g_Rules->dealt);
+            g_Rules->now = [this] { return server->Now(); };
+        }
+
         tablehost::TableCatalogue catalogue;
-        std::string error;
-        ASSERT_TRUE(tablehost::ReadTableCatalogue(kCatalogue, &catalogue, &error)) << error;
         const std::vector<tablehost::RulesKind> kinds = {{"turns", &MakeTurnRules, &TurnRulesSuit}};
         OneAccount accounts;
         tablehost::TableHostOptions options;
-        options.botDelay = kBotDelay;
-        options.log = [](const std::string&) {};
-        g_Rules = nullptr;
-        tablehost::TableHost host(catalogue, kinds, accounts, options);
-        virtual_server::VirtualServer server(host);
-        server.Open(kConnection);
-        server.Receive(FrameOf(kLogin, "{}"));
-        server.Receive(FrameOf(kJoin, "{\"level\":0,\"mode\":1,\"extra\":-1}"));
-        for (double waited = 0.0; waited < 30.0 && (g_Rules == nullptr || !g_Rules->dealt); waited += kStep)
-            server.Advance(kStep);
-        ASSERT_TRUE(g_Rules != nullptr && g_Rules->dealt);
+        std::unique_ptr<tablehost::TableHost> host;
+        std::unique_ptr<virtual_server::VirtualServer> server;
+    };
+
+    TEST_F(TurnClockTest, AnotherSeatsMovesThatKeepTheTurnLeaveItsClockRunning)
+    {
+        virtual_server::VirtualServer& server = *this->server;
 
         // Notes every 0.4 s for three times the bot's think time: the bot still plays once its
         // think time from the deal has passed.
@@ -151,5 +181,23 @@ namespace turn_clock_tests
         EXPECT_GT(g_Rules->notes, 1) << "the notes reached the rules";
         ASSERT_GE(playedAt, 0.0) << "the notes held the bot's turn open";
         EXPECT_LE(playedAt - dealtAt, kBotDelay + kStep + 1e-9);
+    }
+
+    // Each of the bot's two plays has a scene of 2 s: the second play waits for the first's
+    // scene and then its think time; the hand ends (the round-end table) after the second's.
+    TEST_F(TurnClockTest, AMovesSceneHoldsTheNextTurnAndTheHandsEnd)
+    {
+        constexpr double kScene = 2.0;
+        g_Rules->playsToEnd = 2;
+        g_Rules->playScene = kScene;
+        const double dealtAt = server->Now();
+        while (server->Now() < dealtAt + 2 * (kScene + kBotDelay) + 1.0 && g_Rules->settledAt < 0.0)
+            server->Advance(kStep);
+        ASSERT_EQ(g_Rules->playedAt.size(), 2u) << "the scene held the bot's turn for good";
+        const double gap = g_Rules->playedAt[1] - g_Rules->playedAt[0];
+        EXPECT_GE(gap, kScene + kBotDelay - 1e-9) << "the bot cut the first play's scene short";
+        EXPECT_LE(gap, kScene + kBotDelay + 2 * kStep + 1e-9);
+        ASSERT_GE(g_Rules->settledAt, 0.0);
+        EXPECT_GE(g_Rules->settledAt - g_Rules->playedAt[1], kScene - 1e-9) << "the hand ended inside the last play's scene";
     }
 }

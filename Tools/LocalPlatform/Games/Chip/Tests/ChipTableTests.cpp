@@ -206,6 +206,7 @@ namespace chip_table_tests
         ASSERT_TRUE(Send(t, 1, Stake(t, 1, 1)).applied);
         ASSERT_TRUE(Send(t, 2, WriteFold({2, 3})).applied);
         ASSERT_TRUE(Send(t, 3, Stake(t, 3, 2)).applied);
+        EXPECT_EQ(t.SceneSecondsAfterMove(), 0.0) << "a stake has no scene";
         EXPECT_EQ(Send(t, 1, Compare(t, 1, 2, CompareRecord::kResult)).judgement.verdict, Verdict::kRefused) << "a folded seat";
         EXPECT_EQ(Send(t, 1, Compare(t, 1, 1, CompareRecord::kResult)).judgement.verdict, Verdict::kRefused) << "itself";
         EXPECT_EQ(Send(t, 1, Compare(t, 1, 3, 7)).judgement.verdict, Verdict::kRefused) << "a mode of no meaning";
@@ -216,6 +217,7 @@ namespace chip_table_tests
         // Seat 1's nines against seat 3's kings: seat 1 is out, seat 3 the last one in.
         Sent result = Send(t, 1, Compare(t, 1, 3, CompareRecord::kResult));
         ASSERT_TRUE(result.applied);
+        EXPECT_EQ(t.SceneSecondsAfterMove(), kCompareSceneSeconds) << "the table waits for the comparison's scene";
         ASSERT_EQ(result.out.size(), 3u);
         std::string bytes;
         CompareRecord told;
@@ -242,6 +244,7 @@ namespace chip_table_tests
         EXPECT_EQ(Send(t, 1, WriteShow({1, 0, 0})).judgement.verdict, Verdict::kRefused);
         Sent show = Send(t, 3, WriteShow({3, 0, 0}));
         ASSERT_TRUE(show.applied);
+        EXPECT_EQ(t.SceneSecondsAfterMove(), 0.0);
         ShowRecord shown;
         ASSERT_TRUE(shedhost::DecodeRecordText(show.out[0].body, &bytes) && ReadShow(bytes, &shown));
         EXPECT_EQ(shown.handType, kThreeOfAKind);
