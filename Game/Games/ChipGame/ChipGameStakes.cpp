@@ -288,6 +288,7 @@ namespace game::chipgame
                 states->at(p - 1).score = TableRulesBase::ApplySeatScore(seat, kAnteCharge, kAnteKind, false);
             FlyChips(p, table.state.anteAmount);
         }
+        ShowSeatDisplay();  // the plates' coins less the ante just charged
         PlaySound(StakeText(texts::kAnteSound));
         UpdateLabels();
         GameUtil::HideAllPanels();

@@ -106,6 +106,9 @@ namespace game::chipgame
         Rules()->ReplayQueuedIfPlaying();
         InitView();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        // The router refreshes the seat plates only through the view it knows: the players
+        // seated before now (the set-up's seat display ran before the rules had this view).
+        RefreshSeat(-1);
         // The scene's buttons have no panel whose screen is this view: their clicks come
         // through the hub.
         if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())

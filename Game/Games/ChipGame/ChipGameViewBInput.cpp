@@ -126,6 +126,9 @@ namespace game::chipgame
             seatEffects = Array<ObjectRef>::New(kSeats);
         Rules()->Enter();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);  // the table messages come to this view
+        // The router refreshes the seat plates only through the view it knows: the players
+        // seated before now (the set-up's seat display ran before the rules had this view).
+        RefreshSeat(-1);
         // The scene's buttons have no panel whose screen is this view: their clicks come
         // through the hub.
         if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())

@@ -194,6 +194,26 @@ namespace
         }
     }
 
+    // The players the router seated while the scene loaded came before the view was the
+    // router's table view: its start shows them on the seat plates, own seat in slot 0.
+    TEST_F(ChipGameViewTest, TheStartShowsThePlayersSeatedBeforeItOnTheSeatPlates)
+    {
+        view->seatGroup = New<game::SeatViewGroup>();
+        view->seatGroup->Views = Array<Ref<game::SeatView>>::New(kSeats);
+        for (int32_t i = 0; i < kSeats; ++i)
+            view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
+        SetMySeat(2);
+        view->InitPanels();
+        EXPECT_EQ(api->tableView.Get(), static_cast<game::TableViewBase*>(view.Get()));
+        for (int32_t seat = 1; seat <= kSeats; ++seat)
+        {
+            const int32_t slot = (seat - 2 + kSeats) % kSeats;
+            EXPECT_EQ(view->seatGroup->Views->at(slot)->shownRecord.Get(), api->players->get_Item(seat - 1).Get()) << seat;
+        }
+        view->TearDown();
+        ChipGameRules::Register(rules);
+    }
+
     // A scene's button as the engine delivers its click: the item's channel-1 event reaches
     // the game's event hub, which the view listens to from its start; only the view's own
     // items act, and a torn-down view hears nothing more.
