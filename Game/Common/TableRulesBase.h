@@ -173,9 +173,10 @@ namespace game
 
     public:
         static constexpr int32_t kNameCount = 14;
-        static constexpr const char* kFixedNames[kNameCount] = { "east", "south", "west", "north", "dealer", "player",
-                                                                 "banker", "idle", "first", "second", "third", "fourth",
-                                                                 "winner", "loser" };
+        // The banker game's hand-type names by type: no bull, bull 1 to 9, bull-bull, four
+        // flowers, five flowers, four of a kind.
+        static constexpr const char* kFixedNames[kNameCount] = { "无牛", "牛一", "牛二", "牛三", "牛四", "牛五", "牛六",
+                                                                 "牛七", "牛八", "牛九", "牛牛", "四花", "五花", "炸弹" };
 
         NamedRulesBase();
         static StringRef GetFixedName(int32_t index);

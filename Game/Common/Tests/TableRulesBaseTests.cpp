@@ -409,10 +409,10 @@ namespace
             rules->PlayCueSound(kind);
         rules->PlayPairSound(2, 9);
         EXPECT_EQ(Played(), (Strings{ Play("snd_cue_a"), Play("snd_cue_b"), Play("snd_cue_c"), Play("snd_cue"), Play("voice_six_2_9_v") }));
-        EXPECT_EQ(Utf8(NamedRulesBase::GetFixedName(0)), "east");
-        EXPECT_EQ(Utf8(NamedRulesBase::GetFixedName(13)), "loser");
+        EXPECT_EQ(Utf8(NamedRulesBase::GetFixedName(0)), "无牛");
+        EXPECT_EQ(Utf8(NamedRulesBase::GetFixedName(13)), "炸弹");
         EXPECT_EQ(Utf8(NamedRulesBase::GetFixedName(14)), "");
-        EXPECT_EQ(Utf8(rules->GetName(3)), "north");
+        EXPECT_EQ(Utf8(rules->GetName(3)), "牛三");
         EXPECT_EQ(Utf8(rules->GetName(-1)), "");
         EXPECT_EQ(Utf8(rules->GetName(14)), "");
     }

@@ -70,9 +70,9 @@ namespace game::chipgame::texts
     constexpr const char* kBidPrefix = "bid_";
     constexpr const char* kBidAnimPrefix = "bid_label_";
     constexpr const char* kStakingSound = "snd_stake_start";
-    constexpr const char* kResultStakeText = "stake ";
-    constexpr const char* kResultTypeText = " hand ";
-    constexpr const char* kResultMultipleText = " x";
+    constexpr const char* kResultStakeText = "下注 ";
+    constexpr const char* kResultTypeText = " ";
+    constexpr const char* kResultMultipleText = " ×";
     // [SECTION] Variant B: the view's texts
     constexpr const char* kChoiceSelectedSprite = "choice_selected";
     constexpr const char* kChoiceNormalSprite = "choice_normal";

@@ -320,7 +320,7 @@ namespace
             int32_t optionB3, bankerBid;
             std::string multiple;
         };
-        const Case cases[] = { { 3, 255, " x1" }, { 3, 7, " x0" }, { 3, 4, " x4" }, { 0, 3, "" } };
+        const Case cases[] = { { 3, 255, " ×1" }, { 3, 7, " ×0" }, { 3, 4, " ×4" }, { 0, 3, "" } };
         for (const Case& c : cases)
         {
             rules->optionB3 = c.optionB3;
