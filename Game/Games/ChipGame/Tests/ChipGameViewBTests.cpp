@@ -239,6 +239,22 @@ namespace
         EXPECT_EQ(scened->seatItemGrid.Get(), items.Get());
     }
 
+    // As variant A's: the players seated while the scene loaded show on the plates at its start.
+    TEST_F(ChipGameViewBTest, TheStartShowsThePlayersSeatedBeforeItOnTheSeatPlates)
+    {
+        view->seatGroup->Views = Array<Ref<game::SeatView>>::New(ChipGameRulesB::kSeats);
+        for (int32_t i = 0; i < ChipGameRulesB::kSeats; ++i)
+            view->seatGroup->Views->at(i) = AddScript<game::SeatView>("SeatView");
+        SetMySeat(4);
+        view->InitPanels();
+        for (int32_t seat = 1; seat <= ChipGameRulesB::kSeats; ++seat)
+        {
+            const int32_t slot = (seat - 4 + ChipGameRulesB::kSeats) % ChipGameRulesB::kSeats;
+            EXPECT_EQ(view->seatGroup->Views->at(slot)->shownRecord.Get(), api->players->get_Item(seat - 1).Get()) << seat;
+        }
+        view->TearDown();
+    }
+
     TEST_F(ChipGameViewBTest, BidStakeAndOpenClicksHideTheirControlsOutsideTheirPhaseAndSend)
     {
         std::unique_ptr<chip_sent_records::SentRecords> sent = Sending();
