@@ -147,13 +147,15 @@ template class MorvaDefaultAllocator<SizeCountingSystem>;
 
 namespace
 {
-    // The system allocator with every block starting kStartOffset bytes past a 64-byte
-    // boundary (48: a 64-aligned request then gets the 8-byte gap of a class block; 0: a
-    // 56-byte gap), or alternating between the two. It knows the starts it handed out: a
-    // free of any other address is counted and not passed on.
+    // The system allocator with every block starting 48 bytes past a 64-byte boundary (a
+    // 64-aligned request then gets the 8-byte gap of a class block), at one (a 56-byte gap),
+    // or alternating between the two. It knows the starts it handed out: a free of any
+    // other address is counted and not passed on. The starts sit in a fixed table, since
+    // the heap calls in here under the cache registry's lock and the table's own lock must
+    // not allocate.
     struct OffsetSystem
     {
-        enum : size_t { kLine = 64, kClassLikeStart = 48, kHeader = 16 };
+        enum : size_t { kLine = 64, kClassLikeStart = 48, kHeader = 16, kMaxStarts = 65536 };
         enum Mode { kClassLike, kLineStart, kAlternate };
 
         static void* Malloc(size_t size)
@@ -169,7 +171,12 @@ namespace
             memcpy(start - kHeader, &raw, sizeof(raw));
             memcpy(start - kHeader + sizeof(raw), &size, sizeof(size));
             std::lock_guard<std::mutex> lock(s_Mutex);
-            Starts().push_back(start);
+            if (s_StartCount == kMaxStarts)
+            {
+                free(raw);
+                return nullptr;
+            }
+            s_Starts[s_StartCount++] = start;
             return start;
         }
         static void* Realloc(void* pointer, size_t size)
@@ -190,15 +197,14 @@ namespace
                 return;
             {
                 std::lock_guard<std::mutex> lock(s_Mutex);
-                std::vector<void*>& starts = Starts();
-                auto it = std::find(starts.begin(), starts.end(), pointer);
-                if (it == starts.end())
+                void** end = s_Starts + s_StartCount;
+                void** it = std::find(s_Starts, end, pointer);
+                if (it == end)
                 {
                     ++s_BadFrees;
                     return;
                 }
-                *it = starts.back();
-                starts.pop_back();
+                *it = s_Starts[--s_StartCount];
             }
             void* raw;
             memcpy(&raw, static_cast<char*>(pointer) - kHeader, sizeof(raw));
@@ -207,14 +213,11 @@ namespace
         static size_t Live()
         {
             std::lock_guard<std::mutex> lock(s_Mutex);
-            return Starts().size();
-        }
-        static std::vector<void*>& Starts()
-        {
-            static std::vector<void*> starts;
-            return starts;
+            return s_StartCount;
         }
         static inline std::mutex s_Mutex;
+        static inline void* s_Starts[kMaxStarts];
+        static inline size_t s_StartCount = 0;
         static inline std::atomic<Mode> s_Mode{ kClassLike };
         static inline std::atomic<unsigned> s_Count{ 0 };
         static inline std::atomic<int> s_BadFrees{ 0 };
