@@ -294,6 +294,9 @@ namespace cameratest
         {
             DestroyGameObjects();
             GetRenderManager().SetCurrentCamera(nullptr, nullptr);
+            // What a test made goes while its device is current: once the device is
+            // unset, releasing a texture drops its surfaces without freeing them.
+            EXPECT_EQ(m_Device.GetLiveSurfaceCount(), 0) << "render surfaces left on the test's device";
             SetScreenManager(nullptr);
             SetGfxDevice(nullptr);
             GetGraphicsCaps() = m_SavedCaps;

@@ -20,8 +20,10 @@ namespace
         }
         void TearDown() override
         {
-            CameraFixture::TearDown();
+            // The pool's textures go while the test's device is current, so that their
+            // surfaces are freed with them.
             CleanupRenderBufferManager();
+            CameraFixture::TearDown();
         }
         RenderTexture* TakeMap()
         {

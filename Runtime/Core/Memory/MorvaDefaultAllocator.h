@@ -27,7 +27,9 @@
 //
 // Thread caches (the memory manager's instances, ThreadBlockCache.h): a request of up to
 // 4 KiB at alignment 16 gets a system block made for its size class. Freeing one parks it
-// in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); a list
+// in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); so does
+// freeing a more aligned block of a cached size whose gap came out at 8 bytes, which is
+// made for its class too and starts 16 bytes before its pointer like the others; a list
 // that runs empty takes blocks from the thread's reserve, the shared lists or the system,
 // an overfull one gives half back to the system, or, once the thread drained more than
 // kReserveStreak lists without a refill between (it frees many blocks: an unload), hands

@@ -1,7 +1,8 @@
 // The per-thread caches in front of the default heap and the new/delete allocator, each
 // as a standalone instance over a system allocator that counts its live blocks: what a
 // parked block counts for, double frees, blocks freed on other threads, threads that end
-// with parked blocks, and heaps that go while a thread still has some.
+// with parked blocks, heaps that go while a thread still has some, and more aligned blocks
+// that park like class blocks.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -143,6 +144,86 @@ namespace
     };
 }
 template class MorvaDefaultAllocator<SizeCountingSystem>;
+
+namespace
+{
+    // The system allocator with every block starting 48 bytes past a 64-byte boundary (a
+    // 64-aligned request then gets the 8-byte gap of a class block), at one (a 56-byte gap),
+    // or alternating between the two. It knows the starts it handed out: a free of any
+    // other address is counted and not passed on. The starts sit in a fixed table, since
+    // the heap calls in here under the cache registry's lock and the table's own lock must
+    // not allocate.
+    struct OffsetSystem
+    {
+        enum : size_t { kLine = 64, kClassLikeStart = 48, kHeader = 16, kMaxStarts = 65536 };
+        enum Mode { kClassLike, kLineStart, kAlternate };
+
+        static void* Malloc(size_t size)
+        {
+            size_t offset = kClassLikeStart;
+            const Mode mode = s_Mode.load();
+            if (mode == kLineStart || (mode == kAlternate && (s_Count.fetch_add(1) & 1) != 0))
+                offset = 0;
+            char* raw = static_cast<char*>(aligned_alloc(kLine, (kLine + offset + size + kLine - 1) / kLine * kLine));
+            if (raw == nullptr)
+                return nullptr;
+            char* start = raw + kLine + offset;  // room for the raw pointer and size before it
+            memcpy(start - kHeader, &raw, sizeof(raw));
+            memcpy(start - kHeader + sizeof(raw), &size, sizeof(size));
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            if (s_StartCount == kMaxStarts)
+            {
+                free(raw);
+                return nullptr;
+            }
+            s_Starts[s_StartCount++] = start;
+            return start;
+        }
+        static void* Realloc(void* pointer, size_t size)
+        {
+            void* grown = Malloc(size);
+            if (grown != nullptr && pointer != nullptr)
+            {
+                size_t old;
+                memcpy(&old, static_cast<char*>(pointer) - kHeader + sizeof(void*), sizeof(old));
+                memcpy(grown, pointer, old < size ? old : size);
+                Free(pointer);
+            }
+            return grown;
+        }
+        static void Free(void* pointer)
+        {
+            if (pointer == nullptr)
+                return;
+            {
+                std::lock_guard<std::mutex> lock(s_Mutex);
+                void** end = s_Starts + s_StartCount;
+                void** it = std::find(s_Starts, end, pointer);
+                if (it == end)
+                {
+                    ++s_BadFrees;
+                    return;
+                }
+                *it = s_Starts[--s_StartCount];
+            }
+            void* raw;
+            memcpy(&raw, static_cast<char*>(pointer) - kHeader, sizeof(raw));
+            free(raw);
+        }
+        static size_t Live()
+        {
+            std::lock_guard<std::mutex> lock(s_Mutex);
+            return s_StartCount;
+        }
+        static inline std::mutex s_Mutex;
+        static inline void* s_Starts[kMaxStarts];
+        static inline size_t s_StartCount = 0;
+        static inline std::atomic<Mode> s_Mode{ kClassLike };
+        static inline std::atomic<unsigned> s_Count{ 0 };
+        static inline std::atomic<int> s_BadFrees{ 0 };
+    };
+}
+template class MorvaDefaultAllocator<OffsetSystem>;
 
 namespace
 {
@@ -1039,6 +1120,85 @@ namespace
         EXPECT_EQ(again.size(), 4 * (size_t)m_Limit);
         EXPECT_EQ(heap.GetAllocationCount(), 4 * (int)m_Limit);
         EXPECT_EQ(FreeAndCountDamaged(heap, again, 6), 0);
+    }
+
+    // A block more aligned than 16 whose gap happens to be a class block's parks when it is
+    // freed and serves a request of alignment 16 of its class; with any other gap it goes
+    // straight back. Threads make and free both kinds and end with blocks parked: each one
+    // goes back to the system at the start the system handed out.
+    TEST(ThreadBlockCacheAlignedTest, AlignedBlocksGoBackToTheSystemAtTheirOwnStart)
+    {
+        const size_t liveAtStart = OffsetSystem::Live();
+        const int badFreesAtStart = OffsetSystem::s_BadFrees.load();
+        {
+            MorvaDefaultAllocator<OffsetSystem> heap("aligned", true);
+            OffsetSystem::s_Mode = OffsetSystem::kClassLike;
+            char* classLike = (char*)heap.Allocate(100, 64);
+            ASSERT_NE(classLike, nullptr);
+            EXPECT_EQ((uintptr_t)classLike % 64, 0u);
+            const size_t parkedBefore = heap.GetCurrentThreadCachedBlockCount();
+            heap.Deallocate(classLike);
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), parkedBefore + 1) << "parked like a class block";
+            char* served = (char*)heap.Allocate(110, 16);
+            EXPECT_EQ(served, classLike) << "the parked block serves its class";
+            Fill(served, 110, 7);
+            EXPECT_EQ(heap.GetAllocationSize(served), 110u);
+
+            OffsetSystem::s_Mode = OffsetSystem::kLineStart;
+            char* wideGap = (char*)heap.Allocate(100, 64);
+            ASSERT_NE(wideGap, nullptr);
+            EXPECT_EQ((uintptr_t)wideGap % 64, 0u);
+            heap.Deallocate(wideGap);
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), parkedBefore) << "another gap goes straight back";
+            EXPECT_TRUE(Holds(served, 110, 7));
+            heap.Deallocate(served);
+
+            OffsetSystem::s_Mode = OffsetSystem::kAlternate;
+            const int kThreads = 4;
+            const int kRounds = (int)(400 * threads_test::kStressScale) + 10;
+            std::atomic<int> damaged{ 0 };
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
+            {
+                threads.emplace_back([&, t] {
+                    std::mt19937 random(300 + t);
+                    std::vector<std::pair<char*, size_t>> blocks;
+                    for (int round = 0; round < kRounds; ++round)
+                    {
+                        const size_t size = 1 + random() % 4096;
+                        const size_t alignment = random() % 2 == 0 ? 64 : 16;
+                        char* p = (char*)heap.Allocate(size, alignment);
+                        if (p == nullptr || (uintptr_t)p % alignment != 0)
+                        {
+                            ++damaged;
+                            continue;
+                        }
+                        Fill(p, size, (unsigned char)size);
+                        blocks.emplace_back(p, size);
+                        if (blocks.size() > 16)
+                        {
+                            const size_t at = random() % blocks.size();
+                            if (!Holds(blocks[at].first, blocks[at].second, (unsigned char)blocks[at].second))
+                                ++damaged;
+                            heap.Deallocate(blocks[at].first);
+                            blocks[at] = blocks.back();
+                            blocks.pop_back();
+                        }
+                    }
+                    for (const auto& block : blocks)
+                        heap.Deallocate(block.first);
+                });
+            }
+            for (std::thread& thread : threads)
+                thread.join();
+            EXPECT_EQ(damaged.load(), 0);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_GT(heap.GetSharedCachedBlockCount(), 0u) << "the ended threads' parked blocks";
+        }
+        OffsetSystem::s_Mode = OffsetSystem::kClassLike;
+        EXPECT_EQ(OffsetSystem::s_BadFrees.load(), badFreesAtStart) << "a free of an address the system never handed out";
+        EXPECT_EQ(OffsetSystem::Live(), liveAtStart) << "system blocks left";
     }
 
     // [SECTION] The new/delete allocator

@@ -35,10 +35,12 @@ namespace
         void TearDown() override
         {
             RenderTexture::SetActive(nullptr);
-            Manager().PurgeFreeRenderData(true);
             DestroyGameObjects();
             if (Object* camera = Object::IDToPointer(CameraID()))
                 DestroyObjectImmediate(&static_cast<Camera*>(camera)->GetGameObject());
+            // After the probes: a probe that goes frees its entry, whose textures would
+            // otherwise wait for a later test's purge, on that test's device.
+            Manager().PurgeFreeRenderData(true);
             CleanupRenderBufferManager();
             LightingFixture::TearDown();
         }

@@ -311,6 +311,12 @@ int RecordingGfxDevice::GetLiveBufferCount() const
     return count;
 }
 
+int RecordingGfxDevice::GetLiveSurfaceCount() const
+{
+    Mutex::AutoLock lock(m_LogMutex);
+    return m_LiveSurfaces;
+}
+
 const std::vector<uint8_t>* RecordingGfxDevice::GetBufferBytes(const GfxBuffer* buffer) const
 {
     const FakeBuffer* fake = AsFake(const_cast<GfxBuffer*>(buffer));
@@ -970,7 +976,10 @@ RenderSurfaceBase* RecordingGfxDevice::AllocRenderSurface(bool colorSurface)
 {
     CallLine line(*this, "AllocRenderSurface");
     line << colorSurface;
-    return Named(GfxDevice::AllocRenderSurface(colorSurface), "surface", line);
+    RenderSurfaceBase* surface = Named(GfxDevice::AllocRenderSurface(colorSurface), "surface", line);
+    Mutex::AutoLock lock(m_LogMutex);
+    ++m_LiveSurfaces;
+    return surface;
 }
 
 void RecordingGfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
@@ -979,6 +988,7 @@ void RecordingGfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
     {
         Mutex::AutoLock lock(m_LogMutex);
         m_Names.erase(surface);
+        --m_LiveSurfaces;
     }
     GfxDevice::DeallocRenderSurface(surface);
 }

@@ -64,6 +64,8 @@ public:
 
     // [SECTION] Fakes
     int GetLiveBufferCount() const;
+    // Surfaces made through AllocRenderSurface and not yet given back (back buffers aside).
+    int GetLiveSurfaceCount() const;
     // The bytes a buffer made here holds; null for other buffers.
     const std::vector<uint8_t>* GetBufferBytes(const GfxBuffer* buffer) const;
     // The bytes the last UploadTextureCubeArray was handed: six faces per cube.
@@ -332,6 +334,7 @@ private:
     mutable std::vector<std::string> m_Log;
     std::unordered_map<const void*, std::string> m_Names;  // under m_LogMutex
     std::unordered_map<std::string, int> m_KindCounts;    // under m_LogMutex
+    int m_LiveSurfaces = 0;                               // under m_LogMutex
 
     std::vector<DeviceBlendState*> m_BlendStates;
     std::vector<uint8_t> m_LastCubeArrayBytes;
