@@ -38,7 +38,7 @@ namespace localplatform
             {"mahjong136-f", &mj136host::MakeMahjong136Kind<4>, &mj136host::Mahjong136Suits},
             {"mahjong136-c", &mj136host::MakeMahjong136Kind<5>, &mj136host::Mahjong136Suits},
             {"mahjong136-e", &mj136host::MakeMahjong136Kind<6>, &mj136host::Mahjong136Suits},
-            {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits},
+            {"climbing", &climbinghost::MakeClimbingTable, &climbinghost::ClimbingSuits, &climbinghost::ClimbingRoomSeats},
             {"game5", &game5host::MakeGame5Table, &game5host::Game5Suits},
             {"cardgame2", &cardgame2host::MakeCardGame2Table, &cardgame2host::CardGame2Suits},
             {"bull", &bullhost::MakeBullTable, &bullhost::BullSuits},

@@ -128,6 +128,12 @@ namespace game::cardgame4
             voiceButton->SetEnabled(true);
         if (!ViewLive(throwRelay))
             throwRelay = get_gameObject()->GetComponent<MorvaEngine::Transform>();
+        // The room screen learns whether this is a room's table (seated: its room view over the
+        // table) before the rules read IsSeated; at any other table it closes. A controller
+        // without its screen (no Root: not made from the room screen's prefab) has no view to show.
+        if (Ref<SessionController> session = SessionController::Instance;
+            MorvaEngine::Object::op_Implicit(session) && MorvaEngine::Object::op_Implicit(session->Root))
+            session->PrepareForTable();
         Ref<CardGame4Rules> rules = CardGame4Rules::get_Current();
         rules->viewReady = true;
         rules->OnBind();

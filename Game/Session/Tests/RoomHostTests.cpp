@@ -1,6 +1,6 @@
 // The local platform's table host and the client's room session, each from its own code: the
 // client's request records (written by the client's writer) open, join, start and query a room
-// at the host over its wire, and the host's room records (5016 to 5020) go through the client's
+// at the host over its wire, and the host's room records (5016 to 5020, and the room-end update 5025) go through the client's
 // router and dispatcher. What the room session then holds is checked against what the test
 // asked for, the host's raw bodies read with a plain JSON reader, and the accounts' change.
 // Two rooms go the same way to their end: card game 1's and the landlord's with wild cards
@@ -24,7 +24,7 @@ namespace room_host_tests
     constexpr int32_t kMessenger = 100003;  // the messaging account, 30,000 coins
     // The host's ids: codes under a message game (1 card game 1, 3 the landlord).
     constexpr int32_t kLogin = 5000, kEntry = 5002, kOpenRoom = 5011, kJoinRoom = 5013, kRoomFlag = 5015, kRoomUpdate = 5016,
-                      kRoomMembers = 5017, kRoundResults = 5018, kRoomQuery = 5020;
+                      kRoomMembers = 5017, kRoundResults = 5018, kRoomQuery = 5020, kRoomEnd = 5025;
     constexpr int32_t kShedGame = 1, kLandlordGame = 3;
     constexpr int32_t HostId(int32_t messageGame, int32_t code) { return messageGame * wire::kGameIdFactor + code; }
     constexpr int32_t kBase = kGame * wire::kGameIdFactor;  // the client's ids (the fixture's game)
@@ -190,7 +190,7 @@ namespace room_host_tests
             const loopback::Frame f = owner.Next(end - host_rig::Now());
             guest.Next(0.001);  // the guest's frames are taken, not read
             const int32_t code = f.msgId - HostId(messageGame, 0);
-            if (code == kRoomUpdate || code == kRoomMembers || code == kRoundResults)
+            if (code == kRoomUpdate || code == kRoomEnd || code == kRoomMembers || code == kRoundResults)
                 Deliver(f);
             const JsonDocument raw = Json(f.body);
             if (code == kRoundResults)
@@ -205,7 +205,7 @@ namespace room_host_tests
             // A table message's wild weight (the landlord's; card game 1's have none).
             if (raw.IsObject() && raw.HasMember("wild") && raw["wild"].IsInt() && raw["wild"].GetInt() > 0)
                 wildSeen = true;
-            ended = code == kRoomUpdate && raw.HasMember("EndTime");
+            ended = code == kRoomEnd && raw.HasMember("EndTime");
         }
         ASSERT_TRUE(ended);
         EXPECT_EQ(roundMessages, kRounds);

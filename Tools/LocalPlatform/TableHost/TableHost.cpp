@@ -56,13 +56,15 @@ namespace tablehost
 
         // Rooms: opened (5011), joined by number (5013), asked for their record (5012, 5014,
         // 5015 false), started by the owner (5015 true), queried (5020); the host sends the
-        // record (5016), the membership (5017) and each round's result (5018).
+        // record (5016; at the room's end, however it ends, 5025, on which a table that waits for
+        // it asks for the room's result), the membership (5017) and each round's result (5018).
         constexpr int32_t kOpenRoomCode = 5011;
         constexpr int32_t kRoomRequestCode = 5012;
         constexpr int32_t kJoinRoomCode = 5013;
         constexpr int32_t kRoomRequest2Code = 5014;
         constexpr int32_t kRoomFlagCode = 5015;
         constexpr int32_t kRoomUpdateCode = 5016;
+        constexpr int32_t kRoomEndCode = 5025;
         constexpr int32_t kRoomMembersCode = 5017;
         constexpr int32_t kRoundsCode = 5018;
         constexpr int32_t kRoomQueryCode = 5020;
@@ -1505,7 +1507,7 @@ namespace tablehost
             room.ended = true;
             room.currentRound = 0;
             room.endTime = LocalTimeText();
-            ToMembers(server, room, kRoomUpdateCode, loopback::RoomInfoBody(Sample(room)));
+            ToMembers(server, room, kRoomEndCode, loopback::RoomInfoBody(Sample(room)));
             for (auto& [connection, link] : links)
                 if (link.room == room.id)
                 {
@@ -1552,7 +1554,7 @@ namespace tablehost
             room.ended = true;
             room.endTime = LocalTimeText();
             Log("room %s closes: its owner left before the start", room.number.c_str());
-            ToMembers(server, room, kRoomUpdateCode, loopback::RoomInfoBody(Sample(room)));
+            ToMembers(server, room, kRoomEndCode, loopback::RoomInfoBody(Sample(room)));
             for (auto& [connection, link] : links)
                 if (link.room == room.id)
                     link.room = 0;

@@ -56,7 +56,8 @@
 //     (their player records carry the room in `TableValue`).
 //     Each hand's score times the row's first level's stake goes into the room's rounds (5018
 //     mode 1, then 5016), not to the accounts; after the last round every player's total is
-//     paid in one write and the room ends (5016 with its end time) and its table closes. 5020
+//     paid in one write and the room ends (the room-end update 5025, with its end time, as
+//     at an owner's leaving before the start) and its table closes. 5020
 //     {Kind, GameId} answers the user's open or latest room (none: no Room). The room's option
 //     text reaches its rules through TableGame::optionText. A refused room request (a body that
 //     does not read, an unknown or ended number, a full or started room, a second room, a

@@ -10,7 +10,7 @@
 // exits 0. With --join-room it then joins the room of that six-digit number as the room
 // screen does (N * 10000 + 5013 with the number), and stays in it: its seat plays as the
 // host plays a seat whose player does not move (the turn clock, then automatic play) until
-// the room's last record (a 5016 with its end time) comes, then exits 0; a refusal (a server
+// the room's last record (the room-end update, 5025, with its end time) comes, then exits 0; a refusal (a server
 // notice before the room's record) or a room that does not end within the bound exits 1.
 // Exits 1 with one line when a step fails, 2 for bad arguments. Hosts are 127.0.0.1 only.
 // The local platform starts it for its "second-sign-in" and "join-room" control words
@@ -40,6 +40,7 @@ namespace
     constexpr int kTableEntryCode = 5002;
     constexpr int kJoinRoomCode = 5013;
     constexpr int kRoomUpdateCode = 5016;
+    constexpr int kRoomEndCode = 5025;
     constexpr int kServerNoticeId = 1;
     constexpr size_t kRoomNumberDigits = 6;
     constexpr int kRoomEndWaitMs = 20 * 60 * 1000;  // a whole room of several rounds, on a loaded machine
@@ -93,6 +94,7 @@ namespace
         namespace join = packnames::ReqG5013;
         const int joinId = messageGame * kMessageGameStride + kJoinRoomCode;
         const int roomId = messageGame * kMessageGameStride + kRoomUpdateCode;
+        const int endId = messageGame * kMessageGameStride + kRoomEndCode;
         if (!game.Send(joinId, std::string("{\"") + join::Text1 + "\":" + JsonText(number) + ",\"" + join::Text2 + "\":\"\"}", header))
             return Fail("the room join could not be sent");
         bool joined = false;
@@ -111,7 +113,7 @@ namespace
             }
             if (!joined && frame.msgId == kServerNoticeId)
                 return Fail("the join of room " + number + " was refused: " + frame.body);
-            if (frame.msgId != roomId)
+            if (frame.msgId != roomId && frame.msgId != endId)
                 continue;
             JsonDocument room;
             room.Parse(frame.body.c_str(), frame.body.size());

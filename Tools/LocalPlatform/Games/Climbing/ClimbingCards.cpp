@@ -108,6 +108,15 @@ namespace climbinghost
         return o;
     }
 
+    int RoomSeatChoice(const std::string& text)
+    {
+        constexpr size_t kSeatChoice = 0;
+        if (text.size() <= kSeatChoice)
+            return 0;
+        const int choice = text[kSeatChoice] - '0';
+        return choice >= 0 && choice <= kMostPlayers - kFewestPlayers ? kFewestPlayers + choice : 0;
+    }
+
     std::vector<Group> Groups(const std::vector<int32_t>& hand, const Options& options)
     {
         std::vector<int32_t> jokers;

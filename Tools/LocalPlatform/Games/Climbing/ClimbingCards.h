@@ -60,6 +60,9 @@ namespace climbinghost
     // A room's option text: character 7 joker bomb, 8 keep rank, 3 free beat, 0 high
     // baseline, 2 place bonus, 5 unit 50; a text of fewer than nine characters sets none.
     Options RoomOptions(const std::string& text);
+    // The seats a room's option text chooses: character 0 '0', '1' or '2' for three, four or
+    // five (the room window's player choice); 0 for any other text.
+    int RoomSeatChoice(const std::string& text);
 
     // A play's measure: count (with a joker bonus) and rank; count 0 when the cards are no play.
     struct Measure

@@ -419,4 +419,10 @@ namespace climbinghost
         }
         return true;
     }
+
+    int ClimbingRoomSeats(const tablehost::TableGame& game)
+    {
+        const int chosen = RoomSeatChoice(game.optionText);
+        return chosen != 0 ? chosen : game.seats;
+    }
 }

@@ -15,6 +15,8 @@
 //   - The end (coin table): each seat its own 16-byte settlement (its result line), then the
 //     phase-3 snapshot with the place values and tallies, its own seat marked scored. A room
 //     sends the phase-3 snapshot alone (its lines change no coins).
+//   - A room's table has the seats its option text's character 0 chose ('0' to '2': three to
+//     five), the room window's player choice.
 //   - From a returned state (808 bytes) only the sender's play is read and judged against the
 //     host's own hand of it. A refused message (one that does not decode, of a wrong length,
 //     out of turn, a play for another seat, ids not held, two ranks, one that does not beat
@@ -114,4 +116,6 @@ namespace climbinghost
     std::unique_ptr<tablehost::TableRules> MakeClimbingTable(const tablehost::TableGame& game);
     // Three to five seats.
     bool ClimbingSuits(const tablehost::TableGame& game, std::string* why);
+    // A room's seats: its option text's seat choice (RoomSeatChoice), else the row's.
+    int ClimbingRoomSeats(const tablehost::TableGame& game);
 }

@@ -1057,7 +1057,7 @@ namespace table_host_tests
 
     // [SECTION] Rooms
     constexpr int32_t kOpenRoom = 15011, kRoomAsk = 15012, kJoinRoom = 15013, kRoomAsk2 = 15014, kRoomFlag = 15015, kRoomUpdate = 15016,
-                      kRoomMembers = 15017, kRounds = 15018, kRoomQuery = 15020;
+                      kRoomMembers = 15017, kRounds = 15018, kRoomQuery = 15020, kRoomEnd = 15025;
     constexpr int32_t kMessenger = 100003;
 
     // The bodies as the client's records write them (members at their default left out).
@@ -1115,7 +1115,8 @@ namespace table_host_tests
 
     bool RoomEnded(const Player& p)
     {
-        const std::string body = LastBody(p, kRoomUpdate);
+        // The room's record at its end comes as the room-end update.
+        const std::string body = LastBody(p, kRoomEnd);
         return !body.empty() && Json(body).HasMember("EndTime");
     }
 
@@ -1240,7 +1241,7 @@ namespace table_host_tests
             aTotal += scores[0];
             bTotal += scores[1];
         }
-        const JsonDocument last = Json(LastBody(a, kRoomUpdate));
+        const JsonDocument last = Json(LastBody(a, kRoomEnd));
         EXPECT_EQ(last["FinishedRounds"].GetInt(), 3);
         EXPECT_EQ(last["Rounds"].Size(), 3u);
         EXPECT_FALSE(last.HasMember("CurrentRound"));
@@ -1433,7 +1434,7 @@ namespace table_host_tests
             bTotal += round["Rounds"][0]["Scores"][bSeat - 1].GetInt();
         EXPECT_EQ(Bodies(a, kRounds).size(), 2u);
         EXPECT_EQ(CoinsOf(rig->Accounts(), kMessenger), bBefore + bTotal);
-        const JsonDocument last = Json(LastBody(a, kRoomUpdate));
+        const JsonDocument last = Json(LastBody(a, kRoomEnd));
         EXPECT_EQ(last["Members"][bSeat - 1]["UserId"].GetInt(), kMessenger) << "the member stays the room's";
     }
 

@@ -13,6 +13,7 @@
 #include "Tools/LocalPlatform/Games/Climbing/ClimbingTable.h"
 #include "Tools/LocalPlatform/Games/Climbing/Tests/ClimbingTestSupport.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
+#include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
 
 namespace climbing_table_tests
 {
@@ -364,5 +365,30 @@ namespace climbing_table_tests
         ASSERT_EQ(4u, end.size());
         for (const auto& m : end)
             EXPECT_EQ(kSnapshotBytes, Bytes(m).size());
+    }
+
+    // A room's seats follow its option text's first character ('0' to '2': three to five),
+    // whatever the hall row has; any other text keeps the row's, and the table made from the
+    // room's game has them.
+    TEST(ClimbingTable, ARoomsSeatsFollowItsOptionTextsSeatChoice)
+    {
+        struct Case
+        {
+            const char* text;
+            int row, seats;
+        };
+        const Case cases[] = {
+            {"00000000000000", 4, 3}, {"10000000000000", 5, 4}, {"20000000000000", 4, 5}, {"2", 4, 5},
+            {"30000000000000", 4, 4}, {"/0000000000000", 5, 5}, {"x", 4, 4},  {"", 5, 5},
+        };
+        for (const Case& c : cases)
+        {
+            tablehost::TableGame game;
+            game.seats = c.row;
+            game.optionText = c.text;
+            EXPECT_EQ(c.seats, ClimbingRoomSeats(game)) << '"' << c.text << '"';
+            game.seats = ClimbingRoomSeats(game);
+            EXPECT_EQ(c.seats, MakeClimbingTable(game)->SeatCount()) << '"' << c.text << '"';
+        }
     }
 }
