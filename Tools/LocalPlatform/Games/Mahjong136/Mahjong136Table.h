@@ -66,6 +66,7 @@ namespace mj136host
         kStage = 20,
         kAck = 20,
         kSeatSignal = 27,
+        kViewSeat = 30,
     };
     inline constexpr int32_t kStageDeal = -9;
     // Quad kinds (a quad command's third value and its meld's third byte).
@@ -187,6 +188,7 @@ namespace mj136host
         std::array<Offer, kSeats> m_Offers;
         std::array<int, kSeats> m_SetAside{};
         std::array<int32_t, kSeats> m_Acked{};
+        std::array<int32_t, kSeats> m_Viewed{};  // the serial of each seat's last view-seat notice
         uint8_t m_Marker = kNoTile, m_Wild = kNoTile;
         int m_Dealer = 1;
         int m_Turn = 0;
