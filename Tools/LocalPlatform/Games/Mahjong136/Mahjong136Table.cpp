@@ -79,13 +79,18 @@ namespace mj136host
             order.push_back(t);
         tablehost::Shuffle(random, order);
         Tiles wall(order.begin(), order.end());
-        DealWall(wall, out);
+        Dice dice;
+        for (auto& row : dice)
+            for (uint8_t& die : row)
+                die = (uint8_t)(random.Below(kDieFaces) + 1);
+        DealWall(wall, out, dice);
     }
 
-    void Mahjong136Table::DealWall(const Tiles& wall, Outbox& out)
+    void Mahjong136Table::DealWall(const Tiles& wall, Outbox& out, const Dice& dice)
     {
         m_Dealer = m_NextDealer;
         m_Wall = wall;
+        m_Dice = dice;
         for (int i = 0; i < kSeats; ++i)
         {
             m_Hands[(size_t)i].clear();
@@ -632,6 +637,8 @@ namespace mj136host
         }
         e.actSeat = (int8_t)(m_LastAct > 0 ? m_LastAct - 1 : -1);
         e.actTile = m_LastTile;
+        if (m_LastCode == kStage)
+            e.pairs.assign(m_Dice.begin(), m_Dice.end());
         const Offer& o = OfferOf(viewer);
         if (m_Claiming && o.Any() && !o.answered)
         {
