@@ -35,6 +35,19 @@ namespace game
     {
         if (DiceMatrixCache.Get() != nullptr)
             return DiceMatrixCache;
+        if (m_DiceValues.Get() == nullptr && DealDice.Get() != nullptr)
+        {
+            Ref<Array<Ref<Array<int32_t>>>> told = Array<Ref<Array<int32_t>>>::New(kPairs);
+            for (int32_t i = 0; i < kPairs; ++i)
+            {
+                Ref<Array<int32_t>> pair = Array<int32_t>::New(2);
+                pair->at(0) = DealDice->at(i)->at(0);
+                pair->at(1) = DealDice->at(i)->at(1);
+                told->at(i) = pair;
+            }
+            DiceMatrixCache = told;
+            return told;
+        }
         Ref<Array<int16_t>> v = m_DiceValues;
         Ref<Array<Ref<Array<int32_t>>>> matrix = Array<Ref<Array<int32_t>>>::New(kPairs);
         for (int32_t i = 0; i < 2; ++i)
@@ -142,7 +155,7 @@ namespace game
     void MahjongRoundState::MarkDealtSlots()
     {
         // No dice thrown yet (the server sent none): no wall start, nothing dealt to mark.
-        if (m_DiceValues.Get() == nullptr)
+        if (!HasDice())
             return;
         const int32_t start = GetWallStart();
         const int32_t end = start + m_ExtraDealtCount + SeatUtil::get_playerCount() * kDealtPerPlayer;
@@ -210,6 +223,12 @@ namespace game
 
     int8_t MahjongRoundState::MarkedSuit(int32_t position) { return EntryOr0(m_SeatBytesB, position); }
 
+    void MahjongRoundState::SetDealDice(Ref<Array<Ref<Array<int32_t>>>> throws)
+    {
+        DealDice = throws;
+        ClearDerived();
+    }
+
     void MahjongRoundState::ClearDerived()
     {
         DiceMatrixCache = nullptr;
@@ -257,6 +276,7 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_FIELD(WallStartCache);
     QUORAX_FIELD(DiceSplitTable);
     QUORAX_FIELD(DiceMatrixCache);
+    QUORAX_FIELD(DealDice);
     QUORAX_FIELD(extraTileCode);
     QUORAX_FIELD(m_ActTile, QUORAX_PRIVATE);
     QUORAX_FIELD(m_DrawnTile, QUORAX_PRIVATE);
@@ -382,6 +402,8 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_METHOD(AnySideHasEntries);
     QUORAX_METHOD(FirstFlagIsOne);
     QUORAX_METHOD(ClearDerived);
+    QUORAX_METHOD(SetDealDice);
+    QUORAX_METHOD(HasDice);
 }
 
 QUORAX_REGISTER(game::BytePairRecord, game::kGameImage)

@@ -3,7 +3,8 @@
 // (its properties only store what the controller sets), with the wall computations drawn
 // from the dice and the dealer seat:
 //   - dice matrix: pairs 0 and 1 from DiceValues (first face v[i+1] rem 6 + 1, unclamped;
-//     second |v[i] - first| + 1, at most 6), pair 2 split from ThirdDiceTotal; built once,
+//     second |v[i] - first| + 1, at most 6), pair 2 split from ThirdDiceTotal; without
+//     DiceValues the faces the deal told (SetDealDice, the deal event's pairs); built once,
 //     kept until ClearDerived;
 //   - the break side and the wall start (mode 0 by the first two pair sums, mode 1 by the
 //     first pair's faces; another mode answers -1 and caches nothing), the live wall's tail,
@@ -187,6 +188,9 @@ namespace game
 
         // [SECTION] Derived values
         Ref<Array<Ref<Array<int32_t>>>> GetDiceMatrix();
+        // The deal's throws as faces (3 rows of 2); a new deal's drop the derived values.
+        void SetDealDice(Ref<Array<Ref<Array<int32_t>>>> throws);
+        bool HasDice() { return m_DiceValues.Get() != nullptr || DealDice.Get() != nullptr; }
         int32_t GetDicePairSum(int32_t pair);  // 0 outside 0..2
         int32_t SplitDiceTotal(int32_t total, int32_t hint);
         int32_t GetBreakFromFirstPair(int32_t& high, int32_t& low);
@@ -230,6 +234,7 @@ namespace game
         int32_t WallStartCache;  // -1: not computed
         Ref<Array<int32_t>> DiceSplitTable;
         Ref<Array<Ref<Array<int32_t>>>> DiceMatrixCache;  // 3 pairs x 2 faces; null until built
+        Ref<Array<Ref<Array<int32_t>>>> DealDice;         // the deal's faces; null until a deal
         uint8_t extraTileCode;  // the single piece's tile, read as a signed byte (above 127: hidden)
 
     private:

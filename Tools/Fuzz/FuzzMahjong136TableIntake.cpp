@@ -23,7 +23,7 @@ namespace
 
     constexpr int kKinds = 7;
     constexpr uint8_t kAnyValueBit = 0x80;
-    constexpr int32_t kCodes[] = { kDiscard, kWin, kSequence, kTriplet, kQuad, kPass, kAck };
+    constexpr int32_t kCodes[] = { kDiscard, kWin, kSequence, kTriplet, kQuad, kPass, kAck, kViewSeat };
 
     // Everything the seats could see, to show a refusal changed nothing.
     std::string Picture(const Mahjong136Table& t)

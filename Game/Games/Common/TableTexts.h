@@ -28,6 +28,7 @@ namespace game::table_texts
     constexpr const char* kEntryCountName = "entryCount ";
     constexpr const char* kPairCountName = "pairs.count ";
     constexpr const char* kNumberPairCountName = "numberPairs.count ";
+    constexpr const char* kNoDiceLog = "MahjongTable: no dice told, the least throw stands in";
     constexpr const char* kEchoMissingLog = "MahjongTable: the discarded tile is not in the hand: ";
     constexpr const char* kEchoBusyLog = "MahjongTable: no local echo, events are waiting";
     constexpr const char* kEchoQueuedLog = "MahjongTable: queued event ";

@@ -65,6 +65,7 @@ public:                                                                  \
         QUORAX_CLASS(VariantTableA, "", "VariantTableA", MahjongTable)
         MORVA_VARIANT_TABLE_MEMBERS(1, 0, 13)
         VariantTableA() {}
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return HoldResultPanel(done); }
         void InitSeatPanels(bool refresh) override;
     };
 
@@ -83,6 +84,7 @@ public:                                                                  \
         QUORAX_CLASS(VariantTableC, "", "VariantTableC", MahjongTable)
         MORVA_VARIANT_TABLE_MEMBERS(5, 1, 14)
         VariantTableC() {}
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return HoldResultPanel(done); }
         void InitPhrases();
     };
 
@@ -125,6 +127,7 @@ public:                                                                  \
         static constexpr int32_t kMarkRestore = 100;
         static constexpr const char* kMarkedSuitNotice = "请先打出定缺花色以外的牌";
         VariantTableE() {}
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return HoldResultPanel(done); }
         void InitPhrases();
         bool CheckMarkedHand(int32_t tileCode);
         void MarkHand(int32_t seat);
@@ -136,6 +139,7 @@ public:                                                                  \
         QUORAX_CLASS(VariantTableF, "", "VariantTableF", MahjongTable)
         MORVA_VARIANT_TABLE_MEMBERS(4, 1, 14)
         VariantTableF() {}
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return HoldResultPanel(done); }
         void InitPhrases();
     };
 #undef MORVA_VARIANT_TABLE_MEMBERS

@@ -8,7 +8,7 @@
 //     variant's game object, Start installs its record handler;
 //   - the client connects; with no table view and no card-table game the router hands every
 //     table text to the variant's game object, which passes the record to the table;
-//   - the configuration, the deal and seat 1's discard offer the sequence: claimed through the
+//   - the configuration, the deal and seat 3's discard offer the sequence: claimed through the
 //     action panel and confirmed in its box; seat 2's discard offers the win: claimed; the
 //     result comes back and the result panel shows its row;
 //   - the tallies on the variant's tally view: a stored block's card and piece reveal, the own
@@ -381,7 +381,7 @@ namespace
         client->Connect();
         CHECK(client->get_IsConnected());
 
-        // The configuration, the deal's dealer tile and seat 1's discard: the sequence offer.
+        // The configuration, the deal's dealer tile and seat 3's discard: the sequence offer.
         CHECK(game_scenario::Until([&] { return s.table->get_TileState()->get_ClaimTile() == hand::kClaimTile; }));
         CHECK(api->pendingMessages->get_Count() == 0);  // the live path reached the table
         CHECK(s.table->config.wildOptions->at(0) == 1);

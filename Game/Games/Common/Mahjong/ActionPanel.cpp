@@ -153,7 +153,10 @@ namespace game
         bool shown[kPass] = {};
         shown[kHint] = state->DeclareBlocked() == 0 && !state->HandLocked() && state->HintCount() > 0;
         shown[kWin] = state->WinOffered();
-        const int32_t next = SeatUtil::NextSeat(state->get_SourcePosition());
+        // The source is a position seen from the own seat: back to its table seat, then the
+        // seat after it in turn must be the own one.
+        const int32_t source = mahjong136::ResultPanel::Position(state->get_SourcePosition(), own);
+        const int32_t next = SeatUtil::NextSeat(source);
         shown[kSequence] = state->SequenceOptionCount() > 0 && mahjong136::ResultPanel::Position(next, own) == 0;
         shown[kTriplet] = own == SeatUtil::ToTableSeat(state->get_TripletSeat());
         shown[kQuad] = (state->get_ClaimTile() != -1 && state->get_QuadSeat() == scaled) ||

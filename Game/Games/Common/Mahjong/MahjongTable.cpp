@@ -535,6 +535,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(ArrangeAfterEvent);
     QUORAX_METHOD(EchoLocalDiscard);
     QUORAX_METHOD(ToPairTable);
+    QUORAX_METHOD(ToDealDice);
     QUORAX_METHOD(ToNumberPairList);
     QUORAX_METHOD(ToTableCounts);
     QUORAX_METHOD(ToEntryList);
@@ -577,6 +578,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(UnpackText);
     QUORAX_METHOD(RunFollowUp);
     QUORAX_METHOD(PlayHandEnd);
+    QUORAX_METHOD(HoldResultPanel);
     QUORAX_METHOD(PlayStage);
     QUORAX_METHOD(StartTableLate);
     QUORAX_METHOD(OnCleanUp);

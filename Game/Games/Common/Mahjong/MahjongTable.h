@@ -289,6 +289,9 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> CloseHandGap(int32_t insert, Ref<PieceList> hand, int32_t position);
         virtual Ref<System::Collections::IEnumerator> MoveAndSettleTile(int32_t a, int32_t b, int32_t position);
         virtual Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
+        // The plain variants' opening: the result panel stays up kResultHoldSeconds, then done.
+        static constexpr float kResultHoldSeconds = 4.0f;
+        Ref<System::Collections::IEnumerator> HoldResultPanel(Ref<DoneFlag> done);
         virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
         virtual void OnScoresShown() {}
         // The action panel's continue countdown is over: the variant goes on. The base counts
@@ -557,6 +560,9 @@ namespace game
         void EchoLocalDiscard(Ref<Array<int32_t>> action);
         int32_t ToPosition(int32_t serverSeat);  // a negative seat stays
         static Ref<BytePairRecord> ToPairTable(mahjong136::TablePairList& pairs);
+        // A deal's pairs as its three dice throws (faces 1-6); null when it tells none or a
+        // face out of range (a tampered or older server).
+        static Ref<Array<Ref<Array<int32_t>>>> ToDealDice(mahjong136::TablePairList& pairs);
         static Ref<NumberPairList> ToNumberPairList(mahjong136::TableNumberPairList& pairs);
         Ref<Array<int32_t>> ToTableCounts(TableEvent& event);
         static Ref<RoundEntryList> ToEntryList(int32_t count, Ref<Array<mahjong136::TableEventEntry>> entries);

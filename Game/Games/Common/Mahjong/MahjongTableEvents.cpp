@@ -34,6 +34,20 @@ namespace game
 
         bool TwoPlayers() { return SeatUtil::get_playerCount() == kPlayersTwo; }
 
+        constexpr int32_t kDiceThrows = 3, kLowestFace = 1, kHighestFace = 6;
+
+        Ref<Array<Ref<Array<int32_t>>>> LeastDice()
+        {
+            Ref<Array<Ref<Array<int32_t>>>> dice = Array<Ref<Array<int32_t>>>::New(kDiceThrows);
+            for (int32_t row = 0; row < kDiceThrows; ++row)
+            {
+                Ref<Array<int32_t>> faces = Array<int32_t>::New(2);
+                faces->at(0) = faces->at(1) = kLowestFace;
+                dice->at(row) = faces;
+            }
+            return dice;
+        }
+
         template<class E>
         Ref<Array<E>> CopyOf(Ref<Array<E>> source)
         {
@@ -132,6 +146,21 @@ namespace game
         state->set_ActTile((int8_t)event.actTile);
         state->set_ActPosition((int8_t)ToPosition(event.actSeat));
         state->set_Pairs(ToPairTable(event.pairs));
+        // The deal tells its dice in its pairs; a round that has none (a deal that told none,
+        // a table joined mid-hand) throws the least, so the wall still has a break to count from.
+        Ref<Array<Ref<Array<int32_t>>>> dice = IsStageRestart(event.codes) ? ToDealDice(event.pairs) : nullptr;
+        if (dice.Get() == nullptr && IsStageRestart(event.codes))
+        {
+            LevelLog::Error(TableText(kNoDiceLog));
+            dice = LeastDice();
+        }
+        else if (dice.Get() == nullptr && !state->HasDice())
+        {
+            LevelLog::Info(TableText(kNoDiceLog));
+            dice = LeastDice();
+        }
+        if (dice.Get() != nullptr)
+            state->SetDealDice(dice);
         state->set_FlagA((int8_t)event.flagA);
         state->set_FlagB((int8_t)event.flagB);
         state->set_NumberPairs(ToNumberPairList(event.numberPairs));
@@ -239,6 +268,26 @@ namespace game
         }
         table->Count = count;
         return table;
+    }
+
+    Ref<Array<Ref<Array<int32_t>>>> MahjongTable::ToDealDice(mahjong136::TablePairList& pairs)
+    {
+        if (pairs.count < kDiceThrows || pairs.pairBytes.Get() == nullptr || pairs.pairBytes->get_Length() < 2 * kDiceThrows)
+            return nullptr;
+        Ref<Array<Ref<Array<int32_t>>>> dice = Array<Ref<Array<int32_t>>>::New(kDiceThrows);
+        for (int32_t row = 0; row < kDiceThrows; ++row)
+        {
+            Ref<Array<int32_t>> faces = Array<int32_t>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                const int32_t face = pairs.pairBytes->at(2 * row + i);
+                if (face < kLowestFace || face > kHighestFace)
+                    return nullptr;
+                faces->at(i) = face;
+            }
+            dice->at(row) = faces;
+        }
+        return dice;
     }
 
     Ref<MahjongTable::NumberPairList> MahjongTable::ToNumberPairList(mahjong136::TableNumberPairList& pairs)

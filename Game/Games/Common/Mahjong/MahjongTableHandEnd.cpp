@@ -86,6 +86,13 @@ namespace game
         }
     }
 
+    Ref<IEnumerator> MahjongTable::HoldResultPanel(Ref<DoneFlag> done)
+    {
+        Ref<MahjongTable> self(this);
+        co_yield New<MorvaEngine::WaitForSeconds>(kResultHoldSeconds);
+        done->done = true;
+    }
+
     Ref<IEnumerator> MahjongTable::RunOpeningReveal(Ref<DoneFlag> done)
     {
         done->done = true;
@@ -181,11 +188,13 @@ namespace game
                 hand->get_transform()->set_localScale(Vector3(kEndScale, kEndScale, kEndScale));
         co_yield New<MorvaEngine::WaitForSeconds>(kEndPause);
 
+        // The panel opens filled with the result (its display, ShowResultPanel).
         Ref<MorvaEngine::GameObject> panel;
         if (Object::op_Implicit(hud) && Object::op_Implicit(hud->resultPanel))
+        {
             panel = hud->resultPanel->get_gameObject();
-        if (panel.Get() != nullptr)
-            panel->SetActive(true);
+            ShowResultPanel();
+        }
         co_yield StartCoroutine(AwaitResultReveal());
 
         if (panel.Get() != nullptr)

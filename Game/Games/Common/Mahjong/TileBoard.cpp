@@ -216,9 +216,11 @@ namespace game
             Ref<PieceGroup> wall = GroupAt(i, kWall);
             if (MorvaEngine::Object::op_Implicit(wall))
                 wall->get_gameObject()->SetActive(!alt);
+            // A style the scene gives no meld places for leaves the melds where the scene put them.
             Ref<PieceGroup> melds = GroupAt(i, kMelds);
-            if (MorvaEngine::Object::op_Implicit(melds))
-                melds->get_transform()->set_localPosition(alt ? meldPositionsAlt->at(i) : meldPositions->at(i));
+            Ref<Array<Vector3>> places = alt ? meldPositionsAlt : meldPositions;
+            if (MorvaEngine::Object::op_Implicit(melds) && places.Get() != nullptr && i < places->get_Length())
+                melds->get_transform()->set_localPosition(places->at(i));
         }
         Ref<PieceGroup> opposite = GroupAt(kOppositeSeat, kMelds);
         if (MorvaEngine::Object::op_Implicit(opposite))

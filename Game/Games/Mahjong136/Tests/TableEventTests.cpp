@@ -337,6 +337,61 @@ namespace table_event_tests
         EXPECT_EQ(kept.Get(), At(1).Get());
     }
 
+    TEST_F(TableEventTest, TheDealsPairsAreItsDiceAndARoundWithoutDiceThrowsTheLeast)
+    {
+        auto faces = [this]() {
+            std::vector<int> out;
+            Ref<Array<Ref<Array<int32_t>>>> dice = State()->GetDiceMatrix();
+            for (int32_t row = 0; row < dice->get_Length(); ++row)
+                for (int32_t i = 0; i < 2; ++i)
+                    out.push_back(dice->at(row)->at(i));
+            return out;
+        };
+        auto deal = [](std::vector<uint8_t> bytes, int32_t count) {
+            TableEvent e = ServerEvent({ 20, -9 });
+            for (size_t i = 0; i < bytes.size(); ++i)
+                e.pairs.pairBytes->at((int32_t)i) = bytes[i];
+            e.pairs.count = count;
+            return e;
+        };
+        const std::vector<int> least = { 1, 1, 1, 1, 1, 1 };
+        const struct
+        {
+            const char* name;
+            std::vector<uint8_t> bytes;
+            int32_t count;
+            std::vector<int> faces;
+            bool error;
+        } cases[] = {
+            { "three throws", { 6, 2, 3, 5, 1, 4 }, 3, { 6, 2, 3, 5, 1, 4 }, false },
+            { "two throws only", { 6, 2, 3, 5 }, 2, least, true },
+            { "a face of 0", { 6, 2, 0, 5, 1, 4 }, 3, least, true },
+            { "a face of 7", { 6, 2, 3, 7, 1, 4 }, 3, least, true },
+        };
+        for (const auto& c : cases)
+        {
+            s_Lines.clear();
+            Apply(deal(c.bytes, c.count));
+            EXPECT_EQ(c.faces, faces()) << c.name;
+            EXPECT_EQ(c.error, Logged("2 " + std::string(game::table_texts::kNoDiceLog))) << c.name;
+        }
+        // A later event's pairs are claim offers: the deal's dice stay, through a new hand's reset.
+        Apply(deal({ 6, 2, 3, 5, 1, 4 }, 3));
+        TableEvent offer = ServerEvent({ 4, 1, 15 });
+        offer.pairs.pairBytes->at(0) = 13;
+        offer.pairs.pairBytes->at(1) = 14;
+        offer.pairs.count = 1;
+        Apply(offer);
+        State()->ClearDerived();
+        EXPECT_EQ((std::vector<int>{ 6, 2, 3, 5, 1, 4 }), faces());
+
+        // A table joined mid-hand has seen no deal: the least throw, so the wall has a start.
+        table->scene->board->round = New<game::MahjongRoundState>();
+        Apply(offer);
+        EXPECT_EQ(least, faces());
+        EXPECT_EQ(0, State()->GetWallStart() % 2);
+    }
+
     TEST_F(TableEventTest, HiddenHandsAreElevensUnlessTheKindOrAResumeShowsThem)
     {
         struct Case

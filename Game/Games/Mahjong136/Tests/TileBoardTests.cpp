@@ -349,6 +349,13 @@ namespace
         }
         EXPECT_FLOAT_EQ(Group(2, TileBoard::kMelds)->get_transform()->get_localScale().z, 1.2f);
         EXPECT_EQ(Group(1, TileBoard::kMelds)->get_transform()->get_localScale().z, 1.0f);
+        // A scene that gives no meld places (an empty list, none for the other style): the
+        // melds stay where they are.
+        board->meldPositions = Array<Vector3>::New(0);
+        board->meldPositionsAlt = nullptr;
+        board->ApplyLayout(false);
+        board->ApplyLayout(true);
+        EXPECT_EQ(Group(1, TileBoard::kMelds)->get_transform()->get_localPosition().x, 1.0f);
         // Missing groups are skipped.
         board->get_Seats()->at(2)->groups->at(TileBoard::kMelds) = nullptr;
         board->get_Seats()->at(3)->groups->at(TileBoard::kWall) = nullptr;

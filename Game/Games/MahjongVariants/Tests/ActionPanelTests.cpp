@@ -228,7 +228,8 @@ namespace action_panel_tests
 
     TEST_F(ActionPanelTest, TheTileStateShowsButtonsLinedUpLeftwardsAndThePassButtonComesWithAnyClaim)
     {
-        // The own seat is 3 (scaled 3); a sequence needs the source position whose next seat is 3.
+        // The own seat is 3 (scaled 3); a sequence needs the discarder just before it in turn:
+        // seat 2, seen from seat 3 at position 1.
         const struct
         {
             const char* name;
@@ -241,13 +242,14 @@ namespace action_panel_tests
             { "sequence, quad on the claim tile and win",
               [](ActionPanelTest& t) {
                   t.Sequences({ { 13, 14 } });
-                  t.Round()->set_ActPosition(2);
+                  t.Round()->set_ActPosition(1);
                   t.Round()->set_ActTile(12);
                   t.Round()->set_FlagB(3);
                   t.Round()->get_FlagBytes()->at(0) = 1;
               },
               { "1@141", "2@56", "4@-29", "5@-114" } },
-            { "a sequence from a seat that does not precede", [](ActionPanelTest& t) { t.Sequences({ { 13, 14 } }); t.Round()->set_ActPosition(1); }, {} },
+            { "a sequence from the seat across", [](ActionPanelTest& t) { t.Sequences({ { 13, 14 } }); t.Round()->set_ActPosition(2); }, {} },
+            { "a sequence from the seat after", [](ActionPanelTest& t) { t.Sequences({ { 13, 14 } }); t.Round()->set_ActPosition(3); }, {} },
             { "own quad options", [](ActionPanelTest& t) { t.Quads({ { 21, 2 } }); }, { "4@141", "5@56" } },
             { "a locked hand: no hint, no own quad", [](ActionPanelTest& t) { t.Hints({ 12 }); t.Quads({ { 21, 2 } }); t.Round()->get_SeatBytesA()->at(0) = 1; }, {} },
             { "a declare block hides the hint", [](ActionPanelTest& t) { t.Hints({ 12 }); t.Round()->get_SeatBytesC()->at(0) = 1; }, {} },

@@ -223,7 +223,7 @@ namespace mahjong_hand_loopback_tests
         connection = std::make_unique<LoopbackConnection>(root);
         ASSERT_TRUE(connection->Connect(script.scripts));
 
-        // The configuration, the deal's dealer tile and seat 1's discard: the sequence offer.
+        // The configuration, the deal's dealer tile and seat 3's discard: the sequence offer.
         ASSERT_TRUE(Deliver([&] { return table->get_TileState()->get_ClaimTile() == hand::kClaimTile; }));
         EXPECT_EQ(1, table->config.wildOptions->at(0));
         EXPECT_EQ(hand::kDealerTile, board->dealerTile);
@@ -291,7 +291,7 @@ namespace mahjong_hand_loopback_tests
         connection = std::make_unique<LoopbackConnection>(root);
         ASSERT_TRUE(connection->Connect(script.scripts));
 
-        // The configuration, the dealer's tile and seat 1's discard all come before the scene
+        // The configuration, the dealer's tile and seat 3's discard all come before the scene
         // is ready: no record handler yet, so they wait.
         constexpr int32_t kTextsOnConnect = 3;
         ASSERT_TRUE(game_test::PumpUntil(root, connection->client, 5000, [&] { return api->pendingMessages->get_Count() == kTextsOnConnect; }));

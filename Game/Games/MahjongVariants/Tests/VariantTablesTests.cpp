@@ -20,6 +20,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 
 namespace variant_tables_tests
@@ -231,6 +232,29 @@ namespace variant_tables_tests
         game::RoomSession::get_Instance()->CurrentRoom = nullptr;
         game::RequestApi::get_Instance()->myPlayer = nullptr;
         game::MahjongTable::s_WallCells = nullptr;
+    }
+
+    TEST_F(VariantTablesTest, ThePlainVariantsHoldTheResultPanelAndTheTallyTablesEndWithTheirBlocks)
+    {
+        // The hand's end waits for the opening's done flag before it closes the panel.
+        fake_engine::ScriptRunner::Install();
+        const float step = 0.1f;
+        auto doneAfter = [&](Ref<MahjongTable> table, float seconds) {
+            Ref<game::DoneFlag> done = New<game::DoneFlag>();
+            table->StartCoroutine(table->RunOpeningReveal(done));
+            for (float t = 0.0f; t < seconds && !done->done; t += step)
+                fake_engine::ScriptRunner::Frame(step);
+            return done->done;
+        };
+        Ref<MahjongTable> plain[] = { AddScript<game::VariantTableA>("A"), AddScript<game::VariantTableC>("C"),
+                                      AddScript<game::VariantTableE>("E"), AddScript<game::VariantTableF>("F") };
+        for (Ref<MahjongTable> table : plain)
+        {
+            EXPECT_FALSE(doneAfter(table, MahjongTable::kResultHoldSeconds - 2 * step)) << table->GetGameKind();
+            EXPECT_TRUE(doneAfter(table, MahjongTable::kResultHoldSeconds + 2 * step)) << table->GetGameKind();
+        }
+        // A tally table without a stored block has nothing to show: done at once.
+        EXPECT_TRUE(doneAfter(AddScript<game::VariantTableB>("B"), 0.0f));
     }
 
     TEST_F(VariantTablesTest, DsKindAssetNeedsItsFolderListAndASprite)

@@ -8,7 +8,8 @@
 //   - An event is a full picture: every seat's hand, discards and melds, the wall, the wild
 //     tiles and the claim offers (the tile in actTile, sequences as tile pairs in pairs, the
 //     win flag per seat in seatBytesD, the triplet and quad seats in flagA and flagB, the
-//     claim clock in milliseconds in shortValue); the serial is intValue (-4444 for none).
+//     claim clock in milliseconds in shortValue; the deal's stage event has its three dice
+//     throws in pairs instead); the serial is intValue (-4444 for none).
 //   - ReadCommand takes only a whole buffer: Base64 of exactly 256 bytes, a zero byte within
 //     it, printable ASCII before it, the prefix, at most kMostCommandValues values that fit
 //     an int32, the separator and a decimal identity. Anything else is refused with a reason.

@@ -79,13 +79,18 @@ namespace mj136host
             order.push_back(t);
         tablehost::Shuffle(random, order);
         Tiles wall(order.begin(), order.end());
-        DealWall(wall, out);
+        Dice dice;
+        for (auto& row : dice)
+            for (uint8_t& die : row)
+                die = (uint8_t)(random.Below(kDieFaces) + 1);
+        DealWall(wall, out, dice);
     }
 
-    void Mahjong136Table::DealWall(const Tiles& wall, Outbox& out)
+    void Mahjong136Table::DealWall(const Tiles& wall, Outbox& out, const Dice& dice)
     {
         m_Dealer = m_NextDealer;
         m_Wall = wall;
+        m_Dice = dice;
         for (int i = 0; i < kSeats; ++i)
         {
             m_Hands[(size_t)i].clear();
@@ -94,6 +99,7 @@ namespace mj136host
             m_Offers[(size_t)i] = Offer{};
             m_SetAside[(size_t)i] = 0;
             m_Acked[(size_t)i] = 0;
+            m_Viewed[(size_t)i] = -1;
         }
         m_Over = false;
         m_Claiming = false;
@@ -255,6 +261,19 @@ namespace mj136host
             return Refused("a command without its seat");
         if (v[1] != seat - 1)
             return Refused("a command for another seat");
+        if (v[0] == kViewSeat)
+        {
+            if (v.size() != 2)
+                return Refused("a view-seat notice of another length");
+            // Between hands, or again at the same event: dropped unanswered.
+            if (!m_Dealt || m_Over || m_Viewed[(size_t)Index(seat)] == m_Serial)
+            {
+                Judgement j = Refused("a view-seat notice already taken");
+                j.move.kind = kViewSeat;
+                return j;
+            }
+            return Move(kViewSeat, {});
+        }
         if (!m_Dealt || m_Over)
         {
             // The last events' acknowledgements come after the hand's end: dropped unanswered.
@@ -350,6 +369,11 @@ namespace mj136host
         if (j.verdict != Verdict::kMove)
             return false;
         const std::vector<int32_t>& mv = j.move.values;
+        if (move.kind == kViewSeat)
+        {
+            m_Viewed[(size_t)Index(seat)] = m_Serial;
+            return true;
+        }
         if (m_Claiming && move.kind != kAck)
         {
             Offer& o = m_Offers[(size_t)Index(seat)];
@@ -613,6 +637,8 @@ namespace mj136host
         }
         e.actSeat = (int8_t)(m_LastAct > 0 ? m_LastAct - 1 : -1);
         e.actTile = m_LastTile;
+        if (m_LastCode == kStage)
+            e.pairs.assign(m_Dice.begin(), m_Dice.end());
         const Offer& o = OfferOf(viewer);
         if (m_Claiming && o.Any() && !o.answered)
         {
@@ -646,6 +672,8 @@ namespace mj136host
     void Mahjong136Table::Refuse(int seat, const Judgement& judgement, Outbox& out) const
     {
         if (judgement.move.kind == kAck && (m_Over || !m_Dealt))
+            return;
+        if (judgement.move.kind == kViewSeat)
             return;
         if (m_Dealt)
         {

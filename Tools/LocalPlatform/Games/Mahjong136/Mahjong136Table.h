@@ -51,6 +51,10 @@ namespace mj136host
     inline constexpr double kDiscardSeconds = 15.0;
     inline constexpr double kClaimSeconds = 8.0;
     inline constexpr int16_t kClaimMilliseconds = 8000;
+    // The deal's dice: three throws of two dice, told in the deal event's pairs.
+    inline constexpr int kDiceThrows = 3;
+    inline constexpr int kDieFaces = 6;
+    using Dice = std::array<std::array<uint8_t, 2>, kDiceThrows>;
 
     // Event codes and command codes (a command's code is its event's).
     enum Code : int32_t
@@ -66,6 +70,7 @@ namespace mj136host
         kStage = 20,
         kAck = 20,
         kSeatSignal = 27,
+        kViewSeat = 30,
     };
     inline constexpr int32_t kStageDeal = -9;
     // Quad kinds (a quad command's third value and its meld's third byte).
@@ -130,8 +135,9 @@ namespace mj136host
         void Refuse(int seat, const tablehost::Judgement& judgement, tablehost::Outbox& out) const override;
         std::string DealSummary() const override;
 
-        // A deal of the given wall (136 tiles in draw order), for tests.
-        void DealWall(const Tiles& wall, tablehost::Outbox& out);
+        // A deal of the given wall (136 tiles in draw order) and dice, for tests.
+        void DealWall(const Tiles& wall, tablehost::Outbox& out, const Dice& dice = kQuietDice);
+        static constexpr Dice kQuietDice = {{{1, 1}, {1, 1}, {1, 1}}};
         // The judged move of a command's values from the seat (seats 1-4), or the refusal.
         tablehost::Judgement JudgeValues(int seat, const std::vector<int32_t>& values) const;
 
@@ -141,6 +147,7 @@ namespace mj136host
         const Offer& OfferOf(int seat) const { return m_Offers[(size_t)seat - 1]; }
         const Tiles& Discards(int seat) const { return m_Discards[(size_t)seat - 1]; }
         uint8_t Marker() const { return m_Marker; }
+        const Dice& DiceThrown() const { return m_Dice; }
         size_t WallLeft() const { return m_Wall.size(); }
         bool Claiming() const { return m_Claiming; }
         int Dealer() const { return m_Dealer; }
@@ -180,6 +187,7 @@ namespace mj136host
 
         Variant m_Variant;
         Tiles m_Wall;
+        Dice m_Dice = kQuietDice;
         std::array<Tiles, kSeats> m_Hands;
         std::array<Tiles, kSeats> m_Opening;
         std::array<std::vector<Meld>, kSeats> m_Melds;
@@ -187,6 +195,7 @@ namespace mj136host
         std::array<Offer, kSeats> m_Offers;
         std::array<int, kSeats> m_SetAside{};
         std::array<int32_t, kSeats> m_Acked{};
+        std::array<int32_t, kSeats> m_Viewed{};  // the serial of each seat's last view-seat notice
         uint8_t m_Marker = kNoTile, m_Wild = kNoTile;
         int m_Dealer = 1;
         int m_Turn = 0;

@@ -4,7 +4,7 @@
 // int32 kind, then the record) and the commands the client must send back. I sit at seat 0 of
 // four, with wild tiles on.
 //   - on connecting: the configuration, the deal's dealer tile (a draw without a serial, which
-//     makes the table a dealt one) and seat 1's discard of 15, which offers me the sequence
+//     makes the table a dealt one) and seat 3's discard of 15, which offers me the sequence
 //     13-14 (14 is a wild tile, so the claim asks for confirmation);
 //   - my sequence command is answered with seat 2's discard of 27, which offers me the win;
 //   - my win command is answered with the hand's result: 6 for me and -6 for seat 2 in the
@@ -35,7 +35,7 @@ namespace mahjong_hand_script
     constexpr int32_t kGameId = 12;
     constexpr int32_t kTableText = kGameId * 10000 + 5004;
     constexpr int32_t kMySeat = 0;
-    constexpr int32_t kSequenceSeat = 1;  // seen from seat 0 at position 3, whose next seat is 0
+    constexpr int32_t kSequenceSeat = 3;  // the seat before mine in turn: seen from seat 0 at position 1
     constexpr int32_t kWinSeat = 2;
     constexpr uint8_t kDealerTile = 11;
     constexpr uint8_t kClaimTile = 15, kTileA = 13, kTileB = 14, kWildTile = 14, kWinTile = 27;

@@ -410,6 +410,56 @@ namespace mahjong136_table_tests
         EXPECT_FALSE(Play(t, 2, { 20, 1, t.Serial() }));
     }
 
+    TEST(Mahjong136Table, TheViewSeatNoticeIsTakenOnceAnEventAndChangesNothing)
+    {
+        // A client that has rebuilt its table sends {30, its seat}: during a claim too, without
+        // answering the claim; not again at the same event; dropped unanswered after the hand.
+        Mahjong136Table t(Kind(1));
+        Outbox out;
+        t.DealWall(Wall({ "11 12 13 14 15 16 17 18 19 21 22 23 24", "25 26 33 33 35 35 37 37 39 71 72 73 74",
+                          "31 31 32 32 34 34 36 36 38 38 77 78 79", "11 12 13 14 15 16 17 18 19 21 22 23 27" },
+                        "29", "", "28"),
+                   out);
+        auto judge = [&t](int seat, const std::vector<int32_t>& values) { return t.Judge(seat, kTableMessageCode, PackCommand(values, 0)); };
+        for (int seat : { 1, 2 })
+        {
+            const std::string before = Picture(t);
+            EXPECT_TRUE(Play(t, seat, { 30, seat - 1 })) << "seat " << seat;
+            EXPECT_EQ(before, Picture(t)) << "seat " << seat;
+            const tablehost::Judgement again = judge(seat, { 30, seat - 1 });
+            EXPECT_EQ(Verdict::kRefused, again.verdict) << "seat " << seat;
+            Outbox answer;
+            t.Refuse(seat, again, answer);
+            EXPECT_TRUE(answer.empty()) << "seat " << seat;
+        }
+        // Malformed ones are refusals like any other: the seat's event again and a notice.
+        for (const std::vector<int32_t>& bad : { std::vector<int32_t>{ 30, 2 }, std::vector<int32_t>{ 30, 0, 5 }, std::vector<int32_t>{ 30 } })
+        {
+            const tablehost::Judgement j = judge(1, bad);
+            EXPECT_EQ(Verdict::kRefused, j.verdict);
+            Outbox answer;
+            t.Refuse(1, j, answer);
+            EXPECT_EQ(2u, answer.size());
+        }
+        ASSERT_TRUE(Play(t, 1, { 4, 0, 24 }));
+        ASSERT_TRUE(t.Claiming());
+        ASSERT_EQ(2, t.TurnSeat());
+        EXPECT_TRUE(Play(t, 2, { 30, 1 }));  // a new event: taken again
+        EXPECT_TRUE(t.Claiming());
+        EXPECT_FALSE(t.OfferOf(2).answered);
+        EXPECT_EQ(2, t.TurnSeat());
+        ASSERT_TRUE(Play(t, 2, { 13, 1 }));
+        EXPECT_FALSE(t.Claiming());
+
+        // Between hands (the table waits for its next deal).
+        t.ToWaiting(out);
+        const tablehost::Judgement between = judge(1, { 30, 0 });
+        EXPECT_EQ(Verdict::kRefused, between.verdict);
+        Outbox answer;
+        t.Refuse(1, between, answer);
+        EXPECT_TRUE(answer.empty());
+    }
+
     // A whole hand: bots at seats 2-4, seat 1 played by command texts (it throws back what
     // it draws, wins when it can and passes every claim).
     struct HandRun

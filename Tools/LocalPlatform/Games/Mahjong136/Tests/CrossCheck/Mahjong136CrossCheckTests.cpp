@@ -180,6 +180,49 @@ namespace mahjong136_cross_check_tests
         EXPECT_EQ(1, cc.showPreviousTile);
     }
 
+    // The deal's dice: its stage event's pairs, which the client takes for the round's throws;
+    // the same seed throws the same dice, every face 1-6.
+    TEST(Mahjong136CrossCheck, TheDealsStageEventTellsItsDiceToTheClient)
+    {
+        std::vector<std::vector<int32_t>> thrown;
+        for (uint64_t seed : { 3u, 3u, 8u })
+        {
+            mj136host::Variant variant;
+            ASSERT_TRUE(mj136host::VariantOf(1, &variant));
+            mj136host::Mahjong136Table table(variant);
+            tablehost::DealRandom random(seed);
+            tablehost::Outbox out;
+            table.Deal(random, out);
+            // Seat 1's records: the configuration, the stage event, the dealer's tile.
+            std::vector<std::string> seatOne;
+            for (const auto& o : out)
+                if (o.seat == 1)
+                    seatOne.push_back(o.body);
+            ASSERT_EQ(3u, seatOne.size());
+            std::string bytes;
+            ASSERT_TRUE(shedhost::DecodeRecordText(seatOne[1], &bytes));
+            int32_t kind = -1;
+            client::TableEvent e = ClientRead<client::TableEvent>(bytes, &kind);
+            ASSERT_EQ(game::MahjongTable::kRecordEvent, kind);
+            ASSERT_EQ(20, e.codes->at(0));
+            ASSERT_EQ(-9, e.codes->at(1));
+            Ref<Array<Ref<Array<int32_t>>>> dice = game::MahjongTable::ToDealDice(e.pairs);
+            ASSERT_NE(nullptr, dice.Get()) << seed;
+            std::vector<int32_t> faces;
+            for (int32_t row = 0; row < mj136host::kDiceThrows; ++row)
+                for (int32_t i = 0; i < 2; ++i)
+                {
+                    faces.push_back(dice->at(row)->at(i));
+                    EXPECT_EQ(table.DiceThrown()[(size_t)row][(size_t)i], dice->at(row)->at(i));
+                    EXPECT_GE(dice->at(row)->at(i), 1);
+                    EXPECT_LE(dice->at(row)->at(i), mj136host::kDieFaces);
+                }
+            thrown.push_back(faces);
+        }
+        EXPECT_EQ(thrown[0], thrown[1]);
+        EXPECT_NE(thrown[0], thrown[2]);
+    }
+
     // A command text as the client packs it into its record and sends it.
     std::string ClientCommand(const char* text)
     {
