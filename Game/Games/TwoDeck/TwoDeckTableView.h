@@ -13,7 +13,7 @@
 //   - Per frame: the seat display, the speaker step, Enter (13) or keypad Enter (271) sends
 //     the chat input (5030, then 15 ticks of cooldown), a right click submits the raised
 //     cards on the user's turn, a left press may re-show the kitty, a release refreshes the
-//     burial or the play button.
+//     burial (again on the next frame) or the play button.
 //   - Plays: a seat's holder with a random variant 1-4 (4 only for up to 3 cards); the clip's
 //     begin, watch and end steps; the trick row is laid out at the settle moment or at the
 //     clip's end (in the top-down camera straight away): 1 card in slot 3, 2 in 3-4, 3 in
@@ -168,6 +168,10 @@ namespace game::twodeck
         static constexpr int32_t kLayoutTicks = 10;
         void Update();
         void RefreshSeatDisplay();
+        // The bury button usable with exactly eight raised; on a release at the user's burial
+        // and again on the next frame (the picker may raise the card after the view's Update).
+        void RefreshBuryButton();
+        bool burialRefreshPending = false;
         // The talk step of the base: SeatTalkStep.
         void SetVariantState(int32_t seat, bool active) override { SeatTalkStep(seat, active); }
         void SeatTalkStep(int32_t seat, bool active);

@@ -780,6 +780,36 @@ namespace two_deck_view_tests
         EXPECT_EQ(Sends(), 1);
     }
 
+    // The eighth card's release reaches the view before the picker raises that card: the bury
+    // button is looked at again on the next frame, so it is usable without another release.
+    TEST_F(TwoDeckFrameTest, TheBuryButtonCountsTheCardRaisedOnTheReleaseItself)
+    {
+        Ref<MorvaEngine::UI::Selectable> bury = AddScript<MorvaEngine::UI::Selectable>("bury");
+        view->buryButton = bury->get_transform();
+        rules->record.recordType = TwoDeckRules::kBurial;
+        rules->record.turnSeat = 1;
+        rules->handCardItems = Array<Ref<game::CardItem>>::New(TwoDeckRules::kKittySize);
+        for (int32_t i = 0; i < TwoDeckRules::kKittySize; ++i)
+        {
+            Ref<game::CardItem> item = AddScript<game::CardItem>("card");
+            item->Suit = 2;
+            item->Face = (uint8_t)(3 + i);
+            item->IsRaised = i + 1 < TwoDeckRules::kKittySize;  // the eighth is still down
+            rules->handCardItems->at(i) = item;
+        }
+        Engine().keysUp.set(kMouse0 + TwoDeckTableView::kLeftButton);
+        view->Update();
+        EXPECT_FALSE(bury->get_interactable()) << "seven raised at the release";
+        rules->handCardItems->at(TwoDeckRules::kKittySize - 1)->IsRaised = true;  // the picker's turn
+        Engine().keysUp.reset();
+        view->Update();
+        EXPECT_TRUE(bury->get_interactable()) << "eight raised: the next frame looks again";
+        // Without a release the frame after looks no more: a lowered card waits for its release.
+        rules->handCardItems->at(0)->IsRaised = false;
+        view->Update();
+        EXPECT_TRUE(bury->get_interactable());
+    }
+
     TEST_F(TwoDeckFrameTest, EnterWithAnEmptyChatSendsNothingAndWithTextRunsTheCooldown)
     {
         for (int32_t key : { TwoDeckTableView::kReturnKey, TwoDeckTableView::kKeypadEnterKey })
