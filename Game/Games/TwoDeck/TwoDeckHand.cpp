@@ -6,6 +6,8 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardMesh.h"
+#include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
@@ -226,6 +228,9 @@ namespace game::twodeck
             item->Group = u.group;
             item->Order = u.order;
             item->get_gameObject()->SetActive(show);
+            // A card mesh on an atlas shows the card's face; a hand without one has nothing to draw.
+            if (MorvaEngine::Object::op_Implicit(item->Mesh) && MorvaEngine::Object::op_Implicit(item->Mesh->atlas))
+                item->Mesh->SetCard(TwoDeckTableView::CardImageIndex(u));
             item->Shown = show;
             item->Moved = false;
             // The request flag says whether this layout raised the item.

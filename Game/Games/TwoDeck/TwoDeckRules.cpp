@@ -11,6 +11,7 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/SocketClient.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
@@ -318,6 +319,18 @@ namespace game::twodeck
             if (seat < 0 || seat > kMaxSeat)
                 return TwoDeckText("seat " + std::to_string(seat));
         return nullptr;
+    }
+
+    void TwoDeckRules::HandleQueuedMessage(Ref<ReceivedMessage> message)
+    {
+        if (message.Get() != nullptr)
+            OnTableData(message->Body);
+    }
+
+    void TwoDeckRules::StartTable()
+    {
+        ReplayQueued();
+        queuedMessages = nullptr;
     }
 
     void TwoDeckRules::OnTableData(StringRef text)
@@ -728,6 +741,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(ReadRuleDigits);
     QUORAX_METHOD(OnSeated);
     QUORAX_METHOD(OnSeatedChanged);
+    QUORAX_METHOD(HandleQueuedMessage);
     QUORAX_METHOD(ResetDeal);
     QUORAX_METHOD(SetAllActive);
     QUORAX_METHOD(OnPlayersInfo);

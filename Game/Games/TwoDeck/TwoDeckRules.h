@@ -20,7 +20,8 @@
 //     quicksort (SortKeys) and writes the cards back largest key first; equal keys are
 //     equal in group, order and suit, so their order does not matter.
 //   - Lists stop at their capacity (108) whatever their count says.
-//   - Intake (OnTableData): each 5004 text is a Base64 TableRecord. A text that is not
+//   - Intake (OnTableData, and HandleQueuedMessage for the texts queued before the table was
+//     bound): each 5004 text is a Base64 TableRecord. A text that is not
 //     Base64 or not 8296 bytes, a card count outside 0..108, a pattern count outside 0..200,
 //     more than 4 players or a seat field above 4 is logged at error level and dropped (the
 //     previous record stays); a handler's failure is logged with the record type and the
@@ -240,6 +241,12 @@ namespace game::twodeck
 
         // [SECTION] The table record and its intake
         void OnTableData(StringRef text);
+        // A table text queued before the table was bound (the deal sent with the seat list,
+        // while the scene loads) goes to the intake once the view starts the table.
+        void HandleQueuedMessage(Ref<ReceivedMessage> message) override;
+        // The queued texts are handed over once: a later replay (the player list's) would
+        // take an old record for a new one.
+        void StartTable() override;
         void DispatchRecord();
         int32_t TrickPoints() const;
         int32_t SeatToView(int32_t seat);

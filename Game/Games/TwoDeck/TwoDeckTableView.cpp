@@ -46,6 +46,49 @@ namespace game::twodeck
 
     void TwoDeckTableView::AllocHandCards() { handCardObjects = Array<ObjectRef>::New(kHandCards); }
 
+    namespace
+    {
+        bool RowsGiven(const TwoDeckTableView::TransformArray& rows) { return rows.Get() != nullptr && rows->get_Length() > 0; }
+        int32_t ChildCount(const Ref<MorvaEngine::Transform>& row) { return MorvaEngine::Object::op_Implicit(row) ? row->get_childCount() : 0; }
+    }
+
+    void TwoDeckTableView::TakeSceneRows()
+    {
+        if (seatCardObjects.Get() == nullptr && RowsGiven(seatCardRows))
+        {
+            seatCardObjects = Array<Ref<Array<Ref<MorvaEngine::Component>>>>::New(seatCardRows->get_Length());
+            for (int32_t r = 0; r < seatCardRows->get_Length(); ++r)
+            {
+                const Ref<MorvaEngine::Transform> row = seatCardRows->at(r);
+                seatCardObjects->at(r) = Array<Ref<MorvaEngine::Component>>::New(ChildCount(row));
+                for (int32_t i = 0; i < ChildCount(row); ++i)
+                    seatCardObjects->at(r)->at(i) = row->GetChild(i);
+            }
+        }
+        if (historyCards.Get() == nullptr && RowsGiven(historyRows))
+        {
+            historyCards = Array<Ref<Array<Ref<MorvaEngine::Component>>>>::New(historyRows->get_Length());
+            for (int32_t r = 0; r < historyRows->get_Length(); ++r)
+            {
+                const Ref<MorvaEngine::Transform> row = historyRows->at(r);
+                historyCards->at(r) = Array<Ref<MorvaEngine::Component>>::New(ChildCount(row));
+                for (int32_t i = 0; i < ChildCount(row); ++i)
+                    historyCards->at(r)->at(i) = row->GetChild(i);
+            }
+        }
+        if (seatVariants.Get() == nullptr && RowsGiven(seatVariantRows))
+        {
+            seatVariants = Array<ObjectArray>::New(seatVariantRows->get_Length());
+            for (int32_t r = 0; r < seatVariantRows->get_Length(); ++r)
+            {
+                const Ref<MorvaEngine::Transform> row = seatVariantRows->at(r);
+                seatVariants->at(r) = Array<Ref<MorvaEngine::GameObject>>::New(ChildCount(row));
+                for (int32_t i = 0; i < ChildCount(row); ++i)
+                    seatVariants->at(r)->at(i) = row->GetChild(i)->get_gameObject();
+            }
+        }
+    }
+
     void TwoDeckTableView::BindRulesObjects()
     {
         if (tableRenderers.Get() != nullptr && tableRenderers->get_Length() > 0 && MorvaEngine::Object::op_Implicit(tableRenderers->at(0)))
@@ -74,6 +117,9 @@ namespace game::twodeck
         for (int32_t i = 0; i < handCardObjects->get_Length(); ++i)
         {
             Ref<CardItem> item = handCardObjects->at(i)->GetComponent<CardItem>();
+            // A clone's mesh reference is its own card mesh: the picker tints and lifts it.
+            if (!MorvaEngine::Object::op_Implicit(item->Mesh))
+                item->Mesh = item->GetComponent<CardMesh>();
             rules->handCardItems->at(i) = item;
             item->Index = i;
             picker->AddCard(item);
@@ -268,6 +314,9 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(cardLocalAngles);
     QUORAX_FIELD(seatCardObjects);
     QUORAX_FIELD(seatVariants);
+    QUORAX_FIELD(seatCardRows);
+    QUORAX_FIELD(seatVariantRows);
+    QUORAX_FIELD(historyRows);
     QUORAX_FIELD(noTrumpMarks);
     QUORAX_FIELD(shownSeat);
     QUORAX_FIELD(shownCards);
@@ -433,6 +482,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(BindRecordRow);
     QUORAX_METHOD(HideColorPanel);
     QUORAX_METHOD(OnTableColourChanged);
+    QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(SetVariantState);
     QUORAX_METHOD(SeatTalkStep);
     QUORAX_METHOD(PageHistory);

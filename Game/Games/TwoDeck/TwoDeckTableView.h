@@ -4,14 +4,16 @@
 //     and the seat list, the one-second tick (first after 0.1 s), the 36 hand cards and the
 //     scene objects handed to the rules; Start captures the trick slots' and the holders'
 //     places, builds the history rows and opens in the top-down camera. Without a server
-//     table (the user's attribute of kind 12 at 0 or less) there is no tick, start-up stops
+//     table (the user's attribute of kind 12 at 0 or less, and the user neither ready nor
+//     playing at a table seated from the hall) there is no tick, start-up stops
 //     after the phrase list, the table kind is 8 and the hand shows random faces 8-13 of
 //     suits 1-4.
-//   - Hand cards lie 25 apart from depth 3.8 down by 0.1 (the first is made from 3.9).
+//   - Hand cards lie 25 apart from depth 3.8 down by 0.1 (the first is made from 3.9); the
+//     table's own CardPicker (a child of the view) is made current before they go to it.
 //   - Per frame: the seat display, the speaker step, Enter (13) or keypad Enter (271) sends
 //     the chat input (5030, then 15 ticks of cooldown), a right click submits the raised
 //     cards on the user's turn, a left press may re-show the kitty, a release refreshes the
-//     burial or the play button.
+//     burial (again on the next frame) or the play button.
 //   - Plays: a seat's holder with a random variant 1-4 (4 only for up to 3 cards); the clip's
 //     begin, watch and end steps; the trick row is laid out at the settle moment or at the
 //     clip's end (in the top-down camera straight away): 1 card in slot 3, 2 in 3-4, 3 in
@@ -126,6 +128,13 @@ namespace game::twodeck
         static constexpr int32_t kVoiceSetKind = 5;
         static constexpr int32_t kReadyState = 2;             // the user's player state: ready
         static constexpr int32_t kWaitingState = 1;
+        static constexpr int32_t kPlayingState = 4;           // the user's player state while a hand is on
+        // A room's table counts its members; a table seated from the hall's level rows has no
+        // room record, so it has the rules' player count.
+        int32_t SeatCount() override;
+        // No server table: the player record's attribute of kind 12 at 0 or less, unless the
+        // player sits at a hall table (ready or playing), which that attribute does not mark.
+        static bool IsStandalone(int32_t tableAttribute, int32_t playerState);
         static constexpr int32_t kSeatListAssetKind = 3;
         void Awake();
         void Start();
@@ -159,6 +168,10 @@ namespace game::twodeck
         static constexpr int32_t kLayoutTicks = 10;
         void Update();
         void RefreshSeatDisplay();
+        // The bury button usable with exactly eight raised; on a release at the user's burial
+        // and again on the next frame (the picker may raise the card after the view's Update).
+        void RefreshBuryButton();
+        bool burialRefreshPending = false;
         // The talk step of the base: SeatTalkStep.
         void SetVariantState(int32_t seat, bool active) override { SeatTalkStep(seat, active); }
         void SeatTalkStep(int32_t seat, bool active);
@@ -189,6 +202,7 @@ namespace game::twodeck
 
         // [SECTION] Clicks (TwoDeckViewClick.cpp)
         void OnClick(Ref<UiItem> item, StringRef data);
+        void OnHubClick(Ref<UiItem> item, StringRef text);  // the scene's items, through the game's event hub
         static void LeaveTable();
         static void QueryRecords(int32_t kind);  // 0: 60052 (the user's id), 1: 60053 (and the player id)
         // The record panel's list from the request API's record text; nothing without one.
@@ -289,6 +303,14 @@ namespace game::twodeck
         Ref<Array<Ref<Array<MorvaEngine::Vector3>>>> cardLocalAngles;
         Ref<Array<Ref<Array<Ref<MorvaEngine::Component>>>>> seatCardObjects;  // per view position 0-3
         Ref<Array<ObjectArray>> seatVariants;  // per view position 0-3, two badges
+        // A scene file holds no arrays of arrays: these rows' children, one row per view
+        // position, become seatCardObjects, seatVariants and historyCards as the view wakes
+        // (rows already set are kept).
+        using TransformArray = Ref<Array<Ref<MorvaEngine::Transform>>>;
+        TransformArray seatCardRows;
+        TransformArray seatVariantRows;
+        TransformArray historyRows;
+        void TakeSceneRows();
         ObjectArray noTrumpMarks;              // per view position 0-3
         int32_t shownSeat;                     // view position 0-3 of the last play shown
         CardList shownCards;

@@ -131,12 +131,19 @@ namespace game::twodeck
                                                                              System::String::Equals(collider->get_gameObject()->get_name(), ViewPlayText(texts::kKittyObjectName)))
                     rules->ShowKittyAgain();
         }
+        // The picker may take a release after this view in the same frame: the burial button
+        // is looked at again on the frame after, so the eighth card's own release counts.
+        const bool burialTurn = record.recordType == TwoDeckRules::kBurial && record.turnSeat == mySeat;
+        const bool burialPending = burialRefreshPending;
+        burialRefreshPending = false;
+        if (burialTurn && burialPending)
+            RefreshBuryButton();
         if (!MorvaEngine::Input::GetMouseButtonUp(kLeftButton) || record.turnSeat != mySeat)
             return;
         if (record.recordType == TwoDeckRules::kBurial)
         {
-            const bool notReady = !rules->HasEightRaised();
-            rules->SetSeatReady(buryButton->get_gameObject(), notReady, notReady ? 1 : 0, true);
+            RefreshBuryButton();
+            burialRefreshPending = true;
             return;
         }
         if (record.recordType != TwoDeckRules::kPlay)
@@ -156,6 +163,13 @@ namespace game::twodeck
             rules->RefreshPlayButton();
         else
             LevelLog::Error(System::String::Concat(ViewPlayText(texts::kNotACardError), collider->get_gameObject()->get_name()));
+    }
+
+    void TwoDeckTableView::RefreshBuryButton()
+    {
+        const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        const bool notReady = !rules->HasEightRaised();
+        rules->SetSeatReady(buryButton->get_gameObject(), notReady, notReady ? 1 : 0, true);
     }
 
     void TwoDeckTableView::RefreshSeatDisplay()

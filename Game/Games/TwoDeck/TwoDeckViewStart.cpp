@@ -4,12 +4,15 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/Tween.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
@@ -79,12 +82,30 @@ namespace game::twodeck
         InvokeRepeating(StartText(texts::kTickMethod), kFirstTick, kTickRate);
         chatLines = New<TextList>();
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-        standaloneMode = GameBase::GetPlayerNumber(me.Get() != nullptr ? me->UserId : 0, kPlayerAttributeKind) <= 0;
+        standaloneMode = IsStandalone(GameBase::GetPlayerNumber(me.Get() != nullptr ? me->UserId : 0, kPlayerAttributeKind),
+                                      me.Get() != nullptr ? me->State : 0);
         if (!standaloneMode)
             rules->SetTableKind(RequestApi::get_Instance()->currentRoomKind);
+        TakeSceneRows();
         AllocHandCards();
         CreateHandCards();
+        // The table's own picker takes the hand's input before the hand cards go to it.
+        if (Ref<CardPicker> picker = get_gameObject()->GetComponentInChildren<CardPicker>(true); StartLive(picker))
+            picker->MakeCurrent();
         BindRulesObjects();
+    }
+
+    bool TwoDeckTableView::IsStandalone(int32_t tableAttribute, int32_t playerState)
+    {
+        return tableAttribute <= 0 && playerState != kReadyState && playerState != kPlayingState;
+    }
+
+    int32_t TwoDeckTableView::SeatCount()
+    {
+        if (TwoDeckRules::IsSeatedTable())
+            return GetRoomSeatCount();
+        const Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
+        return rules.Get() != nullptr ? rules->playerCount : TwoDeckRules::kFourPlayers;
     }
 
     void TwoDeckTableView::LoadSeatList()
@@ -206,10 +227,23 @@ namespace game::twodeck
         rules->StartTable();
         // Bound and started: the router's table messages come here from now on.
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+        // The scene's buttons have no panel whose screen is this view: their clicks come
+        // through the hub.
+        if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
+            hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&TwoDeckTableView::OnHubClick>(Ref<TwoDeckTableView>(this)));
+    }
+
+    void TwoDeckTableView::OnHubClick(Ref<UiItem> item, StringRef text)
+    {
+        (void)text;
+        if (StartLive(item) && item->get_transform()->IsChildOf(get_transform()))
+            OnClick(item, nullptr);
     }
 
     void TwoDeckTableView::OnDestroy()
     {
+        if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
+            hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&TwoDeckTableView::OnHubClick>(Ref<TwoDeckTableView>(this)));
         if (m_SeatedHandler.Get() != nullptr)
             GameBase::remove_SeatedStateChanged(m_SeatedHandler);
         if (Ref<SessionController> session = SessionController::Instance; StartLive(session) && m_RoomTimerHandler.Get() != nullptr)

@@ -2,10 +2,12 @@
 // clock) against the loopback game server playing the kept table script
 // (Game/Games/TwoDeck/Tests/Fixtures/hand.tablescript, its generator
 // Game/Games/TwoDeck/Tests/Support/TwoDeckHandScript.h):
-//   - the data folder (Tools/DataFolderBuilder): "level0" holds the game's root and the table's
-//     root, stored inactive, with its TwoDeckTableView; the round wires the view's scene
-//     references from code and activates it: Awake makes the rules, the 36 hand cards and binds
-//     the rules; Start opens the top-down camera and makes the view the table view;
+//   - the table is the client's own content: its scene "10006" (the hall's entry 6 + 10000)
+//     with its card art and the four-seat group, loaded beside level 0 once the players and
+//     the session are set up (on the client's platform folder, whose panel prefix names the
+//     seat group): Awake makes the rules, clones the 36 hand cards, makes the scene's picker
+//     current and binds the rules; Start opens the top-down camera and makes the view the
+//     table view;
 //   - four players, the user at seat 1 and the declarer: the seat sync, the deal and the
 //     bidding prompt on connecting; the bid buttons (raise stops at the limit, lower once,
 //     send), the trump button, eight cards raised through the card picker and buried, the
@@ -18,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/AssetNames.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/TwoDeck/Tests/Support/TwoDeckHandScript.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
@@ -36,12 +41,15 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Assets/Resources.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -71,22 +79,15 @@ namespace
     using Objects = TwoDeckRules::Objects;
 
     constexpr int32_t kHandTableState = 4;     // the router hands table texts over in this player state
-    constexpr int32_t kHandTrickSlots = 12;
-    constexpr int32_t kHandSeatSlots = 10;
-    constexpr int32_t kHandHistorySlots = 18;
-    constexpr const char* kHandTableRoot = "TwoDeckTable";  // in "level0", with the view
-    constexpr int kHandViewScript = 8;                      // its index in the data folder's scripts
+    constexpr const char* kHandScene = "10006";  // hall entry 6 + 10000
 
-    // The error lines this run makes on purpose: the data folder has no seat group, seat list,
-    // card pictures, label sprites or sound clips; the bid proposal is logged at error level; the play phase's
-    // panel move in the top-down camera is logged at error level; the landed session code logs
-    // as errors the player's level index and the connection's close at the end.
-    constexpr const char* kHandExpectedErrors[] = { "TableViewBase: no seat group",
-                                                    "TwoDeckTableView: no seat views",
-                                                    "AssetLoader: no asset",
+    // The error lines this run makes on purpose: the data folder has no seat list or sound
+    // clips; the bid proposal is logged at error level; the play phase's panel move in the
+    // top-down camera is logged at error level; the landed session code logs as errors the
+    // player's level index and the connection's close at the end.
+    constexpr const char* kHandExpectedErrors[] = { "AssetLoader: no asset",
                                                     "GameSound: no sound clip",
                                                     "TwoDeckRules: proposed bid ",
-                                                    "TextLabel: no character sprites",
                                                     "TwoDeckTableView: the panel moved for the top view",
                                                     "The player's level index is not valid: ",
                                                     "Closing the game connection; lost: False",
@@ -95,12 +96,16 @@ namespace
     DataFolderOptions HandOptions()
     {
         DataFolderOptions options = game_scenario::TableFolder({
-            { "", game::kGameImage, { "SessionController", "UiItem", "SeatView", "CardItem", "CardPicker", "TextLabel", "CardMesh" } },
+            { "", game::kGameImage, { "SessionController", "UiItem", "ItemList", "SeatView", "PlayerSeatView", "CardItem", "CardPicker", "TextLabel",
+                                       "TextLabelSprites", "CardMesh", "MeshUVGrid", "SettingsMenu", "ScreenBase", "TableViewBase" } },
             { "TwoDeck", game::kGameImage, { "TwoDeckTableView", "ActorFocus" } },
-            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "InputField" } }
+            { "MorvaEngine.UI", MorvaEngine::UI::kUiImage, { "Text", "Image", "Selectable", "Button", "InputField" } }
         });
-        static_assert(kHandViewScript == 8, "the view's script follows the root's and the seven shared ones");
-        game_scenario::AddInactiveTable(options, kHandTableRoot, kHandViewScript);
+        // The client's content: the table is its scene, loaded by the run once it is set up.
+        // The build makes the view's instance (its constructor asks for the animator hash).
+        game_scenario::InstallAnimatorStandIns();
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
@@ -119,127 +124,30 @@ namespace
     {
         GameObjectRef root;
         Ref<TwoDeckTableView> view;
-        Ref<game::CardPicker> picker;
 
-        Objects Objs(const std::string& name, int32_t n)
-        {
-            Objects row = Array<GameObjectRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                row->at(i) = game_scenario::NamedObject(name + std::to_string(i), root);
-            return row;
-        }
-        Components Parts(const std::string& name, int32_t n)
-        {
-            Components row = Array<TwoDeckRules::ComponentRef>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-            {
-                GameObjectRef go = game_scenario::NamedObject(name + std::to_string(i), root);
-                go->get_transform()->set_localPosition(Vector3((float)i, 0.0f, 0.0f));
-                row->at(i) = go->get_transform();
-            }
-            return row;
-        }
-        TwoDeckRules::ComponentRef Part(const std::string& name) { return game_scenario::NamedObject(name, root)->get_transform(); }
+        // A click's sender.
         Ref<game::UiItem> Item(const char* key, const char* state = "0")
         {
-            GameObjectRef go = game_scenario::NamedObject(key, root);
+            GameObjectRef go = quorax::New<MorvaEngine::GameObject>(game_scenario::Text(key));
+            go->get_transform()->SetParent(root->get_transform(), false);
             Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
             item->actionName = game_scenario::Text(key);
             item->stateText = game_scenario::Text(state);
             return item;
         }
-        Ref<game::TextLabel> Label(const std::string& name) { return game_scenario::NamedObject(name, root)->AddComponent<game::TextLabel>(); }
 
-        static HandScene Build(const GameObjectRef& root)
+        // The content's table scene, loaded next to level 0 as the screen loader loads it;
+        // false past the frame budget.
+        bool Load()
         {
-            HandScene s;
-            s.root = root;
-            Ref<TwoDeckTableView> v = s.view = root->GetComponent<TwoDeckTableView>();
-            if (v.Get() == nullptr)
-                return s;
-            s.picker = game_scenario::NamedObject("Picker", nullptr, true)->AddComponent<game::CardPicker>();
-            s.picker->MakeCurrent();
-            GameObjectRef prefab = game_scenario::NamedObject("Card", nullptr);
-            prefab->AddComponent<game::CardItem>();
-            v->cardPrefab = prefab;
-            v->handCardParent = game_scenario::NamedObject("Hand", root, true)->get_transform();
-            // The seat views the rules drive (the data folder has no seat group prefab).
-            v->seatGroup = quorax::New<game::SeatViewGroup>();
-            v->seatGroup->Views = Array<Ref<game::SeatView>>::New(hand::kSeats);
-            for (int32_t i = 0; i < hand::kSeats; ++i)
-                v->seatGroup->Views->at(i) = game_scenario::NamedObject("SeatView" + std::to_string(i), root)->AddComponent<game::SeatView>();
-
-            v->autoPlayMask = game_scenario::NamedObject("AutoPlay", root);
-            v->revealFrames = s.Objs("Reveal", hand::kSeats);
-            v->noTrumpMarks = s.Objs("NoTrump", hand::kSeats);
-            v->pointCardItems = s.Parts("PointCard", TwoDeckRules::kMaxPointCards);
-            v->buryButton = s.Part("Bury");
-            v->concedeButton = s.Part("Concede");
-            v->playButton = s.Part("Play");
-            v->hintButton = s.Part("Hint");
-            v->trumpSuitItem = s.Part("TrumpSuit");
-            v->declarerMarks = s.Parts("Declarer", hand::kSeats);
-            v->trumpPanel = game_scenario::NamedObject("TrumpPanel", root);
-            v->bidPanel = game_scenario::NamedObject("BidPanel", root);
-            v->passMarkers = s.Parts("Pass", hand::kSeats);
-            v->tableInfoObject = s.Part("Info");
-            v->trickSlotRow1 = s.Parts("Trick1_", kHandTrickSlots);
-            v->trickSlotRow2 = s.Parts("Trick2_", kHandTrickSlots);
-            v->trickSlotRow3 = s.Parts("Trick3_", kHandTrickSlots);
-            v->trickSlotRow4 = s.Parts("Trick4_", kHandTrickSlots);
-            v->kittyPanel = s.Part("KittyPanel");
-            v->kittySlots = s.Parts("Kitty", TwoDeckRules::kKittySize);
-            v->readyMark = s.Part("Ready");
-            v->phaseObjects = s.Objs("Phase", 3);
-            v->bidMarkers = s.Objs("BidMarker", hand::kSeats);
-            v->bidEffects = s.Objs("BidEffect", 3);
-            v->pointsPopup = game_scenario::NamedObject("PointsPopup", root);
-            v->openingBidLabel = s.Label("OpeningLimit");
-            v->extraObjects = s.Objs("Extra", 2);
-
-            v->seatResultObjects = s.Objs("SeatResult", hand::kSeats);
-            v->bidChoiceButtons = Array<Ref<game::TextLabel>>::New(3);
-            for (int32_t i = 0; i < 3; ++i)
-                v->bidChoiceButtons->at(i) = s.Label("BidChoice" + std::to_string(i));
-            v->bidValueText = s.Label("BidValue");
-            v->bidTierImage = s.Item("BidTier");
-            v->bonusHints = s.Objs("BonusHint", 2);
-            v->tweenTarget = game_scenario::NamedObject("TweenTarget", root, true);
-            v->tweenHome = game_scenario::NamedObject("TweenHome", root, true);
-            v->tweenGoal = game_scenario::NamedObject("TweenGoal", root, true);
-            v->kittyToggleObject = game_scenario::NamedObject("KittyToggle", root);
-            v->playedSlots = Array<Ref<MorvaEngine::Animator>>::New(hand::kSeats);
-            v->seatCardObjects = Array<Components>::New(hand::kSeats);
-            v->seatVariants = Array<Objects>::New(hand::kSeats);
-            v->historyCards = Array<Components>::New(hand::kSeats);
-            for (int32_t p = 0; p < hand::kSeats; ++p)
-            {
-                GameObjectRef holder = game_scenario::NamedObject("Holder" + std::to_string(p), root);
-                v->playedSlots->at(p) = quorax::Cast<MorvaEngine::Animator>(holder->AddComponent(quorax::TypeOf<MorvaEngine::Animator>()));
-                v->seatCardObjects->at(p) = s.Parts("SeatCard" + std::to_string(p) + "_", kHandSeatSlots);
-                v->seatVariants->at(p) = s.Objs("Variant" + std::to_string(p) + "_", 2);
-                v->historyCards->at(p) = s.Parts("History" + std::to_string(p) + "_", kHandHistorySlots);
-            }
-            v->historyPanel = game_scenario::NamedObject("HistoryPanel", root);
-            v->historyExtra = s.Objs("HistoryExtra", 3);
-            v->tableCamera = quorax::Cast<MorvaEngine::Camera>(game_scenario::NamedObject("Camera", root, true)->AddComponent(quorax::TypeOf<MorvaEngine::Camera>()));
-            v->topViewAnchors = s.Parts("TopAnchor", hand::kSeats);
-            v->tiltViewAnchors = s.Parts("TiltAnchor", hand::kSeats);
-            v->seatPopups = s.Objs("SeatPopup", hand::kSeats);
-            v->outcomeGroupA = s.Objs("OutcomeA", 3);
-            v->outcomeGroupB = s.Objs("OutcomeB", 2);
-            v->pointEffects = s.Objs("PointEffect", 2);
-            v->pairRunEffect = game_scenario::NamedObject("PairRun", root);
-            v->trumpPlayEffect = game_scenario::NamedObject("TrumpPlay", root);
-            v->chatPanel = game_scenario::NamedObject("ChatPanel", root);
-            v->chatToggleItem = s.Item("ChatToggle")->get_gameObject();
-            v->chatInput = game_scenario::NamedObject("ChatInput", root)->AddComponent<MorvaEngine::UI::InputField>();
-            v->tableRoot = game_scenario::NamedObject("TableRoot", root);
-            v->fourthSeatObject = game_scenario::NamedObject("FourthSeat", root);
-            v->summaryPanel = game_scenario::NamedObject("Summary", root);
-            v->concedePanel = game_scenario::NamedObject("ConcedePanel", root);
-            v->markerObject = game_scenario::NamedObject("Marker", root);
-            return s;
+            MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(kHandScene), MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+            game_scenario::Until([&] {
+                root = game_scenario::FindPath(kHandScene);
+                return root.Get() != nullptr;
+            });
+            if (root.Get() != nullptr)
+                view = root->GetComponent<TwoDeckTableView>();
+            return view.Get() != nullptr;
         }
     };
 
@@ -322,17 +230,23 @@ namespace
         GameObjectRef services = game_scenario::NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
 
-        // The table scene, woken by the engine before the client connects.
-        GameObject* tableRoot = scenario::FindGameObject(kHandTableRoot);
-        CHECK(tableRoot != nullptr && !tableRoot->IsSelfActive());
-        if (tableRoot == nullptr)
-            return;
+        // The seat-group prefab comes from the data folder's resources.
+        game::BundleManager::loadMode = 0;
+        game::BundleManager::useResourceLoader = true;
+        game::BundleManager::resourceLoader = game::ResourceLoader::Create(
+            [](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) -> Ref<MorvaEngine::Object> {
+                if (name.Get() == nullptr)
+                    return nullptr;
+                return MorvaEngine::Resources::Load(name, quorax::TypeOf<MorvaEngine::Object>());
+            });
+
+        // The table scene of the client's content, woken as it loads; on the client's platform
+        // folder, whose panel prefix names the content's seat groups.
+        game::BaseFun::platformTag = game_scenario::Text(game::asset_names::kThirdPlatform);
         HandScene& scene = TheHandScene();
-        scene = HandScene::Build(GameObjectRef::FromObject(reinterpret_cast<QuoraxObject*>(GetOrCreateManagedWrapper(tableRoot))));
-        CHECK(scene.view.Get() != nullptr);
+        CHECK(scene.Load());
         if (scene.view.Get() == nullptr)
             return;
-        scene.root->SetActive(true);
         scenario::Frame(game_scenario::kFrame);
         Ref<TwoDeckTableView> view = scene.view;
         Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
@@ -341,12 +255,13 @@ namespace
             return;
         CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
         CHECK(view->topView);  // a new table opens in the top-down camera
+        CHECK(view->seatGroup.Get() != nullptr && view->seatGroup->get_Count() == hand::kSeats);
         CHECK(rules->handCardItems.Get() != nullptr && rules->handCardItems->get_Length() == TwoDeckTableView::kHandCards);
         if (rules->handCardItems.Get() == nullptr)
             return;
-        // Each hand card's mesh, which the picker tints and lifts (the prefab here has none).
-        for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
-            rules->handCardItems->at(i)->Mesh = rules->handCardItems->at(i)->get_gameObject()->AddComponent<game::CardMesh>();
+        Ref<game::CardPicker> picker = game::CardPicker::Current;
+        CHECK(picker.Get() != nullptr && picker->get_transform()->IsChildOf(scene.root->get_transform()));
+        CHECK(view->historyCardObjects.Get() != nullptr && view->historyCardObjects->get_Length() == hand::kSeats);
 
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
@@ -374,7 +289,7 @@ namespace
         const std::vector<Ref<game::CardItem>> sixes = CardsOf(rules, 4, 6);
         CHECK(sixes.size() == (size_t)TwoDeckRules::kKittySize);
         for (const Ref<game::CardItem>& six : sixes)
-            Tap(scene.picker, six);
+            Tap(picker, six);
         CHECK(RaisedCount(rules) == TwoDeckRules::kKittySize);
         CHECK(rules->HasEightRaised());
         view->OnClick(scene.Item("td_bury"), nullptr);
@@ -383,11 +298,11 @@ namespace
         CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kPlay && rules->record.turnSeat == hand::kMySeat; }));
         for (int32_t i = 0; i < rules->handCardItems->get_Length(); ++i)
             if (rules->handCardItems->at(i)->IsRaised)
-                Tap(scene.picker, rules->handCardItems->at(i));
+                Tap(picker, rules->handCardItems->at(i));
         const std::vector<Ref<game::CardItem>> pair = CardsOf(rules, 2, 4);
         CHECK(pair.size() == 2u);
         for (const Ref<game::CardItem>& card : pair)
-            Tap(scene.picker, card);
+            Tap(picker, card);
         CHECK(RaisedCount(rules) == 2);
         RightClick();
 
@@ -406,7 +321,7 @@ namespace
         const std::vector<Ref<game::CardItem>> eight = CardsOf(rules, 3, 8);
         CHECK(eight.size() == 1u);
         if (eight.size() == 1u)
-            Tap(scene.picker, eight[0]);
+            Tap(picker, eight[0]);
         CHECK(RaisedCount(rules) == 1);
         RightClick();
 

@@ -257,6 +257,44 @@ namespace two_deck_hand_tests
         EXPECT_FALSE(Item(0)->Shown);
     }
 
+    // Each laid-out card shows its face: the atlas cell of its image index (face - 1 + 13 x
+    // (suit - 1), the ace high as 1, the jokers 52 and 53); a card mesh without an atlas is
+    // left as it is rather than failing the layout.
+    TEST_F(TwoDeckHandTest, LaidOutCardsShowTheirFacesAndAMeshWithoutAnAtlasIsLeftAlone)
+    {
+        struct Case
+        {
+            Card card;
+            int32_t column, row;
+        };
+        const Case cases[] = {
+            { Plain(1, 2), 1, 0 },
+            { Plain(1, 14), 0, 0 },
+            { Plain(3, 10), 9, 2 },
+            { Plain(4, 13), 12, 3 },
+            { HandCard(TwoDeckRules::kJokerSuit, TwoDeckRules::kSmallJoker, 6, 19), 0, 4 },
+            { HandCard(TwoDeckRules::kJokerSuit, TwoDeckRules::kBigJoker, 6, 20), 1, 4 },
+        };
+        std::vector<Card> cards;
+        for (const Case& c : cases)
+            cards.push_back(c.card);
+        SetHand(cards);
+        rules->record.trumpSuit = 6;  // no suit chosen: the hand in its own order
+        Lay();
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            EXPECT_EQ(Item((int32_t)i)->Mesh->get_Column(), cases[i].column) << i;
+            EXPECT_EQ(Item((int32_t)i)->Mesh->get_Row(), cases[i].row) << i;
+        }
+
+        Item(0)->Mesh->atlas = nullptr;
+        SetHand({ Plain(2, 5), Plain(2, 6) });
+        Lay();
+        EXPECT_TRUE(SameCards(ItemCard(0), Plain(2, 5)));
+        EXPECT_EQ(Item(1)->Mesh->get_Column(), 5);
+        EXPECT_EQ(Item(1)->Mesh->get_Row(), 1);
+    }
+
     TEST_F(TwoDeckHandTest, ACardToRaiseIsUsedUpByTheFirstMatchingCard)
     {
         SetHand({ Plain(2, 5), Plain(3, 9), Plain(3, 9), Plain(4, 1) });

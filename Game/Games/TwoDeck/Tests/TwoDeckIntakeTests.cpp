@@ -16,6 +16,7 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Convert.h"
 
 namespace two_deck_intake_tests
@@ -174,6 +175,34 @@ namespace two_deck_intake_tests
     // Every deal starts from a fresh deal state, not only the table's first: what the last
     // hand left (bids shown, tricks, the kitty, the history page) is gone when the next deal's
     // record arrives, and that record is the one kept.
+    // A deal sent with the seat list arrives while the scene loads: the router queues it, the
+    // rules take the queue as the table is bound and hand it to the intake once the view
+    // starts the table; a later replay (the player list's) finds nothing to take again.
+    TEST_F(TwoDeckIntakeTest, ADealQueuedBeforeTheSceneReachesTheIntakeOnceTheTableStarts)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        TableRecord deal = EmptyRecord();
+        deal.recordType = TwoDeckRules::kDeal;
+        deal.recordValue = 77;
+        api->pendingMessages->Clear();
+        api->pendingMessages->Add(New<game::ReceivedMessage>(nullptr, TextOf(deal)));
+        rules->BindTable(rules);
+        api->pendingMessages->Clear();
+        EXPECT_TRUE(s_IntakeCalls.empty()) << "nothing is handled before the table starts";
+
+        rules->StartTable();
+        EXPECT_EQ((Strings{ "deal", "hook" }), s_IntakeCalls);
+        EXPECT_EQ(77, rules->record.recordValue);
+        EXPECT_EQ(1, rules->receivedCount);
+
+        s_IntakeCalls.clear();
+        api->myPlayer->State = 4;  // playing: the player list's step replays the queue
+        rules->ReplayQueuedIfPlaying();
+        EXPECT_TRUE(s_IntakeCalls.empty());
+        EXPECT_EQ(1, rules->receivedCount);
+        game::RequestApi::get_Instance()->set_CurrentTable(nullptr);
+    }
+
     TEST_F(TwoDeckIntakeTest, EveryDealStartsFromAFreshDealState)
     {
         for (int32_t hand = 0; hand < 2; ++hand)

@@ -241,6 +241,76 @@ namespace two_deck_view_tests
     };
 
     // [SECTION] The trick layout and the play clip
+    // A scene file holds no arrays of arrays: the seat card slots, the seat badges and the
+    // history rows come from row parents' children, in child order; rows set already stay.
+    TEST_F(TwoDeckViewTest, RowParentsChildrenBecomeTheSeatAndHistoryRowsAndRowsSetAlreadyStay)
+    {
+        auto parentOf = [&](const std::string& name, int32_t children) {
+            Ref<MorvaEngine::Transform> parent = Part(name)->get_transform();
+            for (int32_t i = 0; i < children; ++i)
+                Part(name + "_" + std::to_string(i))->get_transform()->SetParent(parent);
+            return parent;
+        };
+        auto rows = [&](const std::string& name, std::initializer_list<int32_t> sizes) {
+            TwoDeckTableView::TransformArray out = Array<Ref<MorvaEngine::Transform>>::New((int32_t)sizes.size());
+            int32_t r = 0;
+            for (int32_t n : sizes)
+                out->at(r) = parentOf(name + std::to_string(r), n), ++r;
+            return out;
+        };
+        Ref<TwoDeckTableView> fresh = AddScript<TwoDeckTableView>("Fresh");
+        fresh->seatCardRows = rows("seatRow", { 3, 0 });
+        fresh->historyRows = rows("historyRow", { 2, 2, 1 });
+        fresh->seatVariantRows = rows("badgeRow", { 2 });
+        fresh->TakeSceneRows();
+        ASSERT_EQ(fresh->seatCardObjects->get_Length(), 2);
+        ASSERT_EQ(fresh->seatCardObjects->at(0)->get_Length(), 3);
+        EXPECT_EQ(fresh->seatCardObjects->at(1)->get_Length(), 0);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(fresh->seatCardObjects->at(0)->at(i).Get(), fresh->seatCardRows->at(0)->GetChild(i).Get()) << i;
+        ASSERT_EQ(fresh->historyCards->get_Length(), 3);
+        EXPECT_EQ(fresh->historyCards->at(2)->get_Length(), 1);
+        EXPECT_EQ(quorax_test::Utf8(fresh->historyCards->at(1)->at(1)->get_gameObject()->get_name()), "historyRow1_1");
+        ASSERT_EQ(fresh->seatVariants->get_Length(), 1);
+        EXPECT_EQ(quorax_test::Utf8(fresh->seatVariants->at(0)->at(1)->get_name()), "badgeRow0_1");
+
+        // The fixture's view has its rows set: the parents change nothing.
+        const auto given = view->seatCardObjects;
+        view->seatCardRows = rows("otherRow", { 1 });
+        view->TakeSceneRows();
+        EXPECT_EQ(view->seatCardObjects.Get(), given.Get());
+    }
+
+    // No server table: the kind-12 attribute at 0 or less, unless the player sits at a table
+    // seated from the hall (ready or playing), whose record never fills that attribute.
+    TEST(TwoDeckStandaloneTest, OnlyAPlayerWithNeitherTheAttributeNorAHallSeatIsStandalone)
+    {
+        struct Case
+        {
+            int32_t attribute, state;
+            bool standalone;
+        };
+        const Case cases[] = {
+            { 0, 0, true },
+            { -1, TwoDeckTableView::kWaitingState, true },
+            { 0, TwoDeckTableView::kReadyState, false },
+            { 0, TwoDeckTableView::kPlayingState, false },
+            { 1, 0, false },
+            { 2, TwoDeckTableView::kPlayingState, false },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(TwoDeckTableView::IsStandalone(c.attribute, c.state), c.standalone) << c.attribute << " " << c.state;
+    }
+
+    // A table seated from the hall has no room record: its seats are the rules' player count.
+    TEST_F(TwoDeckViewTest, AHallTablesSeatCountIsTheRulesPlayerCount)
+    {
+        Ref<TwoDeckTableView> plain = AddScript<TwoDeckTableView>("Plain");
+        EXPECT_EQ(plain->SeatCount(), TwoDeckRules::kFourPlayers);
+        rules->SetTableKind(TwoDeckRules::kRoomRuleKind);  // not seated in a room: three players
+        EXPECT_EQ(plain->SeatCount(), TwoDeckRules::kThreePlayers);
+    }
+
     TEST_F(TwoDeckViewTest, ThreeCardsAtPositionTwoLandInSlotsTwoToFourRisingAndJittered)
     {
         fake_engine::Recorder().SetResult(kViewRandomInt, (int32_t)3);
@@ -708,6 +778,36 @@ namespace two_deck_view_tests
         rules->record.recordType = TwoDeckRules::kBurial;
         view->Update();
         EXPECT_EQ(Sends(), 1);
+    }
+
+    // The eighth card's release reaches the view before the picker raises that card: the bury
+    // button is looked at again on the next frame, so it is usable without another release.
+    TEST_F(TwoDeckFrameTest, TheBuryButtonCountsTheCardRaisedOnTheReleaseItself)
+    {
+        Ref<MorvaEngine::UI::Selectable> bury = AddScript<MorvaEngine::UI::Selectable>("bury");
+        view->buryButton = bury->get_transform();
+        rules->record.recordType = TwoDeckRules::kBurial;
+        rules->record.turnSeat = 1;
+        rules->handCardItems = Array<Ref<game::CardItem>>::New(TwoDeckRules::kKittySize);
+        for (int32_t i = 0; i < TwoDeckRules::kKittySize; ++i)
+        {
+            Ref<game::CardItem> item = AddScript<game::CardItem>("card");
+            item->Suit = 2;
+            item->Face = (uint8_t)(3 + i);
+            item->IsRaised = i + 1 < TwoDeckRules::kKittySize;  // the eighth is still down
+            rules->handCardItems->at(i) = item;
+        }
+        Engine().keysUp.set(kMouse0 + TwoDeckTableView::kLeftButton);
+        view->Update();
+        EXPECT_FALSE(bury->get_interactable()) << "seven raised at the release";
+        rules->handCardItems->at(TwoDeckRules::kKittySize - 1)->IsRaised = true;  // the picker's turn
+        Engine().keysUp.reset();
+        view->Update();
+        EXPECT_TRUE(bury->get_interactable()) << "eight raised: the next frame looks again";
+        // Without a release the frame after looks no more: a lowered card waits for its release.
+        rules->handCardItems->at(0)->IsRaised = false;
+        view->Update();
+        EXPECT_TRUE(bury->get_interactable());
     }
 
     TEST_F(TwoDeckFrameTest, EnterWithAnEmptyChatSendsNothingAndWithTextRunsTheCooldown)

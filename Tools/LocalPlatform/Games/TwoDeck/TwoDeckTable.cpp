@@ -828,8 +828,12 @@ namespace twodeckhost
         }
         r.actorSeat = m_Actor;
         r.actorCards = CardsOf(m_ActorCards, m_Trump, false);
-        r.trickWinnerSeat = m_LastWinner;
-        r.trickWinnerCards = CardsOf(m_LastWinnerCards, m_Trump, false);
+        // Inside a trick the winning cards so far: their count is what every later play of the
+        // trick must have (the client's automatic follow and its suggestion read it); between
+        // tricks the last trick's winner.
+        const bool trickOpen = m_Phase == kPlayingPhase && m_Played > 0 && m_Played < kSeats;
+        r.trickWinnerSeat = trickOpen ? m_Best : m_LastWinner;
+        r.trickWinnerCards = CardsOf(trickOpen ? TrickOf(m_Best) : m_LastWinnerCards, m_Trump, false);
         if (over && m_Declarer != 0)
             r.seatLists[m_Declarer - 1] = CardsOf(m_Kitty, m_Trump, false);
         return r;

@@ -9,7 +9,9 @@
 //     hand) and buries eight cards as the new kitty; while doing either it may concede when
 //     the bid is kConcedeMark or more (the hand ends at once, type 10 at the settlement).
 //   - Tricks (type 5 after each play), the declarer leading the first, each trick's winner
-//     the next: cards, shapes and the follow rule of TwoDeckCards.h. The opponents (every
+//     the next: cards, shapes and the follow rule of TwoDeckCards.h. Inside a trick the
+//     record's trick winner is the standing play (its card count is what a follow plays);
+//     between tricks, the last trick's taker. The opponents (every
 //     other seat) take the points of the tricks they win; when they win the last, the
 //     kitty's points count twice, four times after a lead holding a pair.
 //   - After the last trick the reveal (type 7: the kitty in the declarer's list); at the

@@ -376,6 +376,42 @@ namespace two_deck_table_tests
         }
     }
 
+    // Inside a trick the record carries the plays' winner so far: the count of its cards is what
+    // a follow must play (the client's automatic follow plays that many); once the trick is
+    // taken, its winner stays until the next lead.
+    TEST_F(TwoDeckTableTest, TheRecordsTrickWinnerIsTheStandingPlayInsideATrickAndTheTakerAfterIt)
+    {
+        const Kinds pair = {C(2, 5), C(2, 5)};
+        const Kinds higher = {C(2, 9), C(2, 9)};
+        const Kinds low = {C(2, 3), C(2, 4)};
+        Start({{C(2, 5), C(2, 5), C(4, 9)}, {C(2, 9), C(2, 9), C(4, 8)}, {C(2, 3), C(2, 4), C(4, 7)}, {C(2, 6), C(2, 7), C(4, 6)}});
+        struct Step
+        {
+            int seat;
+            Kinds play;
+            int winner;
+            Kinds winning;
+        };
+        const Step steps[] = {
+            {1, pair, 1, pair},
+            {2, higher, 2, higher},
+            {3, low, 2, higher},
+            {4, {C(2, 6), C(2, 7)}, 2, higher},
+        };
+        for (const Step& step : steps)
+        {
+            ASSERT_TRUE(Play(step.seat, step.play)) << "seat " << step.seat;
+            for (int viewer = 1; viewer <= kSeats; ++viewer)
+            {
+                const TableRecord r = table.RecordFor(viewer);
+                EXPECT_EQ(r.trickWinnerSeat, step.winner) << "after seat " << step.seat << ", seen by " << viewer;
+                ASSERT_EQ(r.trickWinnerCards.size(), step.winning.size()) << "after seat " << step.seat;
+                for (size_t i = 0; i < step.winning.size(); ++i)
+                    EXPECT_EQ(KindOf(r.trickWinnerCards[i].suit, r.trickWinnerCards[i].face), step.winning[i]) << "after seat " << step.seat;
+            }
+        }
+    }
+
     TEST_F(TwoDeckTableTest, EveryOutcomeScoresByTheBidsMultiplier)
     {
         struct Case
