@@ -994,6 +994,15 @@ namespace tablehost
                     // A move within the table's clock (a bet) leaves that clock running.
                     if (clockRuns && table->rules->TableClock())
                         return Route(server, *table, out);
+                    // An acknowledgement neither restarts the turn's clock nor counts as the
+                    // seat playing: a client that only acknowledges still times out.
+                    if (judgement.noPlay)
+                    {
+                        Route(server, *table, out);
+                        if (table->dealPending && PlayersReady(*table))
+                            DealHand(server, *table);
+                        return;
+                    }
                     // So does a move of another seat that leaves the turn where it was (a call,
                     // a look, an acknowledgement): starting the clock again would let one
                     // player hold another's turn open for as long as they keep sending.

@@ -58,6 +58,9 @@ namespace tablehost
         TableMove move;
         std::string reason;  // a refusal's reason, for the log (English); a move's, logged when set
         std::string notice;  // a refusal's reason, for the player
+        // A move that is no play (the client's acknowledgement of an event): the turn's clock
+        // and the seat's run of time-outs stand, whichever seat sends it.
+        bool noPlay = false;
     };
 
     class TableRules

@@ -272,7 +272,9 @@ namespace mj136host
                 j.move.kind = kViewSeat;
                 return j;
             }
-            return Move(kViewSeat, {});
+            Judgement j = Move(kViewSeat, {});
+            j.noPlay = true;
+            return j;
         }
         if (!m_Dealt || m_Over)
         {
@@ -291,7 +293,11 @@ namespace mj136host
                 // Each serialled event once, in order; the host moves on without waiting.
                 if (v.size() != 3 || v[2] <= m_Acked[(size_t)Index(seat)] || v[2] > m_Serial)
                     return Refused("an acknowledgement of no event told");
-                return Move(kAck, {v[2]});
+                {
+                    Judgement j = Move(kAck, {v[2]});
+                    j.noPlay = true;
+                    return j;
+                }
             case kDiscard:
             {
                 if (v.size() < 3 || v.size() > 4)

@@ -42,7 +42,7 @@ namespace turn_clock_tests
             dealt = true;
             out.push_back({kPlayerSeat, kTableCode, "dealt", false});
         }
-        int TurnSeat() const override { return botPlayed ? 0 : kBotSeat; }
+        int TurnSeat() const override { return botPlayed ? 0 : turnSeat; }
         bool HandOver() const override { return botPlayed; }
         double SceneSecondsAfterMove() const override { return lastKind == kBotPlay ? playScene : 0.0; }
         tablehost::Judgement Judge(int, int32_t, const std::string& body) const override
@@ -52,6 +52,7 @@ namespace turn_clock_tests
             {
                 j.verdict = tablehost::Verdict::kMove;
                 j.move.kind = kNote;
+                j.noPlay = notesNoPlay;
             }
             return j;
         }
@@ -77,6 +78,8 @@ namespace turn_clock_tests
         void Refuse(int, const tablehost::Judgement&, tablehost::Outbox&) const override {}
         std::string DealSummary() const override { return ""; }
 
+        int turnSeat = kBotSeat;
+        bool notesNoPlay = false;  // the notes are acknowledgements
         bool dealt = false;
         bool botPlayed = false;
         int notes = 0;
@@ -89,10 +92,13 @@ namespace turn_clock_tests
     };
 
     TurnRules* g_Rules = nullptr;  // the table's rules, once the host made them
+    int g_FirstTurnSeat = kBotSeat;  // the seat whose turn the next rules made start with
 
     std::unique_ptr<tablehost::TableRules> MakeTurnRules(const tablehost::TableGame&)
     {
         auto rules = std::make_unique<TurnRules>();
+        rules->turnSeat = g_FirstTurnSeat;
+        rules->notesNoPlay = g_FirstTurnSeat == kPlayerSeat;
         g_Rules = rules.get();
         return rules;
     }
@@ -199,5 +205,41 @@ namespace turn_clock_tests
         EXPECT_LE(gap, kScene + kBotDelay + 2 * kStep + 1e-9);
         ASSERT_GE(g_Rules->settledAt, 0.0);
         EXPECT_GE(g_Rules->settledAt - g_Rules->playedAt[1], kScene - 1e-9) << "the hand ended inside the last play's scene";
+    }
+
+    // The player's own turn, 1 s on its clock, while the player's client acknowledges every
+    // 0.4 s: the acknowledgements are no play, so the clock runs out at 1 s and plays for
+    // the seat (an acknowledgement that restarted it would hold the turn open for good).
+    class PlayerTurnClockTest : public TurnClockTest
+    {
+    protected:
+        PlayerTurnClockTest()
+        {
+            options.turnSeconds = kPlayerTurnSeconds;
+            g_FirstTurnSeat = kPlayerSeat;
+        }
+        ~PlayerTurnClockTest() override { g_FirstTurnSeat = kBotSeat; }
+        static constexpr double kPlayerTurnSeconds = 1.0;
+    };
+
+    TEST_F(PlayerTurnClockTest, AcknowledgementsOfTheSeatToActLeaveItsClockRunning)
+    {
+        ASSERT_EQ(g_Rules->turnSeat, kPlayerSeat);
+        const double dealtAt = server->Now();
+        double playedAt = -1.0;
+        for (double next = dealtAt; server->Now() < dealtAt + 3.0 * kPlayerTurnSeconds && playedAt < 0.0;)
+        {
+            if (server->Now() >= next)
+            {
+                server->Receive(FrameOf(kTable, "note"));
+                next += kNoteEvery;
+            }
+            server->Advance(kStep);
+            if (g_Rules->botPlayed)
+                playedAt = server->Now();
+        }
+        EXPECT_GT(g_Rules->notes, 1) << "the acknowledgements reached the rules";
+        ASSERT_GE(playedAt, 0.0) << "the acknowledgements held the player's turn open";
+        EXPECT_LE(playedAt - dealtAt, kPlayerTurnSeconds + kStep + 1e-9);
     }
 }
