@@ -22,13 +22,18 @@ finish() {
 trap finish EXIT
 fail() { echo "$*"; [ -f "$work/client.log" ] && grep -a -m10 '^play: \|rror' "$work/client.log"; echo "(the run is kept in $work)"; keep_work=1; exit 1; }
 
-# Polls until the command succeeds, the client ends, or seconds pass.
+# Polls until the command succeeds, the client ends, or seconds pass. A client that ended
+# between the command and the look at it gets the command once more: what it left (its last
+# picture, or its being gone) decides.
 poll() {
   local seconds="$1"; shift
   local deadline=$((SECONDS + seconds))
   while ! "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    [ -z "$client_pid" ] || kill -0 "$client_pid" 2>/dev/null || return 1
+    if [ -n "$client_pid" ] && ! kill -0 "$client_pid" 2>/dev/null; then
+      "$@"
+      return
+    fi
     sleep 0.2
   done
 }
