@@ -32,10 +32,7 @@ poll 30 more_bets 0 || fail "the bet on area 1 did not reach the platform"
 click 790 370
 poll 30 more_bets 1 || fail "the bet on area 3 did not reach the platform"
 after settled
-poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
-wait "$client_pid"; status=$?; client_pid=""
-[ "$status" -eq 0 ] || fail "the client ended with $status"
-! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+window_client_ends
 [ "$(bets)" -eq 2 ] || fail "the platform took $(bets) of the player's bets, not the two"
 grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no round"
 # The seed's deal: areas 1 and 3 beat the banker at single pay, so the two 1千 bets win 2000.

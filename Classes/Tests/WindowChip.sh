@@ -32,10 +32,7 @@ click 640 675
 after choose 1150 372
 after compare
 after settlement
-poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
-wait "$client_pid"; status=$?; client_pid=""
-[ "$status" -eq 0 ] || fail "the client ended with $status"
-! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+window_client_ends
 [ "$(sent)" -ge 4 ] || fail "the platform took $(sent) of the player's records, not the look, stake, choice and comparison"
 grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no hand"
 ! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"

@@ -26,10 +26,7 @@ more_sent() { [ "$(sent)" -gt "$1" ]; }
 poll 120 more_sent 0 || fail "the raised cards' play did not reach the platform"
 after played 1160 632
 after settlement
-poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
-wait "$client_pid"; status=$?; client_pid=""
-[ "$status" -eq 0 ] || fail "the client ended with $status"
-! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+window_client_ends
 grep -q "hand 1 settled" "$work/platform.log" || fail "the platform settled no hand"
 ! grep -q "ran out of time" "$work/platform.log" || fail "the player's turn ran out: a click was not taken"
 ! grep -q "refused" "$work/platform.log" || fail "the platform refused a play: $(grep -m1 refused "$work/platform.log")"

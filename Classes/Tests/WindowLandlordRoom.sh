@@ -60,10 +60,7 @@ for try in $(seq 1 60); do
   poll 8 sent_or_settled "$count"
 done
 poll 120 settled || fail "the round was not settled on screen"
-poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
-wait "$client_pid"; status=$?; client_pid=""
-[ "$status" -eq 0 ] || fail "the client ended with $status"
-! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+window_client_ends
 grep -q "opens room [0-9]* (entry 3, [0-9]* rounds, options \"$options\")" "$work/platform.log" || fail "no room was opened with options $options: $(grep -m1 'opens room' "$work/platform.log")"
 if ((wild)); then
   grep -q "wild cards" "$work/platform.log" || fail "the room's table dealt no wild cards"

@@ -29,10 +29,7 @@ xdotool type --delay 20 "$password"
 xdotool key Return
 click 640 580
 poll 600 picture_taken hall || fail "the hall did not open"
-poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
-wait "$client_pid"; status=$?; client_pid=""
-[ "$status" -eq 0 ] || fail "the client ended with $status"
-! grep -q 'X error' "$work/client.log" || fail "the window met an X error"
+window_client_ends
 "$compare" "$top/Game/Content/Goldens/signin/hall.png" "$work/pictures/hall.png" "${masks[@]}" --diff "$work/hall-difference.png" ||
   fail "the hall differs from its golden"
 echo "signed in through the window: the hall matches its golden"

@@ -37,6 +37,14 @@ poll() {
     sleep 0.2
   done
 }
+# After the script: the client ends on its own, with 0 and no X error.
+window_client_ends() {
+  poll 120 bash -c "! kill -0 $client_pid 2>/dev/null" || fail "the client did not end after its script"
+  local status
+  wait "$client_pid"; status=$?; client_pid=""
+  [ "$status" -eq 0 ] || fail "the client ended with $status"
+  ! grep -a -q 'X error' "$work/client.log" || fail "the window met an X error"
+}
 picture_taken() { grep -a -q "^play: picture $work/pictures/$1.png" "$work/client.log" 2>/dev/null; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # after PICTURE X Y: once the client marked PICTURE, the left button at that point of the window.
