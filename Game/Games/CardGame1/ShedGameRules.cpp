@@ -1514,7 +1514,7 @@ namespace game
     }
 
     // After a room's last round no hand follows: the room-end timer queries the room, and its
-    // reply opens the room's result (opened as a record) with each member's total.
+    // reply opens the room's result with each member's total.
     template<int32_t S>
     bool ShedGameRules<S>::StartRoomEnd()
     {
@@ -1526,7 +1526,6 @@ namespace game
         if (!SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour>(session), entry.Get() != nullptr ? entry->GameId : 0))
             return false;
         LevelLog::Info(Text(kRoomEndLog));
-        session->SetOpenedFromRecord(true);
         return true;
     }
 

@@ -22,12 +22,15 @@ namespace game
     {
         constexpr float kRoomEndSeconds = 2.0f;
 
-        // The room-end timer: a notice, 2 s on the owner, then the room query of the game.
+        // The room-end timer: a notice, 2 s on the owner, then the room query of the game, whose
+        // reply opens the room's result (the timer runs only once the room's rounds are played,
+        // so its reply is the room's end, not the room's page of a running room).
         // Stopping the owner's coroutines before the wait ends sends nothing.
         Ref<System::Collections::IEnumerator> RoomEndRoutine(int32_t gameId)
         {
             NoticeService::get_Instance()->Show(session_texts::RoomEnding());
             co_yield New<MorvaEngine::WaitForSeconds>(kRoomEndSeconds);
+            SessionController::Instance->SetOpenedFromRecord(true);
             SessionController::Instance->SendRoomQuery(gameId, 1);
         }
     }

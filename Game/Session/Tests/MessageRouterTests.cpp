@@ -894,6 +894,7 @@ namespace
         controller->IsSeated = false;
         EXPECT_FALSE(SessionController::TryStartRoomTimer(owner, kGame));
         controller->IsSeated = true;
+        controller->OpenedFromRecord = false;
         for (bool deactivate : { true, false })
         {
             started.routine = nullptr;
@@ -915,6 +916,7 @@ namespace
         EXPECT_EQ(Sent(kBase + 5020)->body, R"({"Kind":1,"GameId":12})");
         EXPECT_EQ(Sent(kBase + 5020, 1), nullptr);
         EXPECT_EQ(controller->RequestedRoomView, 1);
+        EXPECT_TRUE(controller->OpenedFromRecord) << "the ended room's reply opens its result, not the room's page";
     }
 
     TEST_F(RoomServerTest, AWholeRoomSessionLeavesTheRoomBoardsAndPromptsAsScripted)
