@@ -159,7 +159,11 @@ public:
     bool HasConnectionsChangedSinceBind() const { return m_ConnectionsChangedSinceBind != 0; }
     void ClearConnectionsChangedSinceBind() { m_ConnectionsChangedSinceBind = 0; }
     // A controller playable tells its root that its sub-graph changed.
-    void MarkConnectionsChanged() { m_ConnectionsChangedSinceBind = 1; }
+    void MarkConnectionsChanged()
+    {
+        m_ConnectionsChangedSinceBind = 1;
+        AdvanceConnectionEpoch();
+    }
     // Raised by the controller playable, read and cleared by the Animator.
     uint8_t GetRebindRequest(int index) const { return m_RebindRequests[index]; }
     void SetRebindRequest(int index, uint8_t value) { m_RebindRequests[index] = value; }
@@ -175,6 +179,8 @@ protected:
 
 private:
     kinetra::memory::KinetraAllocator m_Allocator;
+    // The connection epoch at which NeedsRebind last found the tree below clean (0: never).
+    mutable uint32_t m_CleanAtEpoch;
     uint8_t m_ConnectionsChangedSinceBind;
     uint8_t m_RebindRequests[2];
     uint8_t m_NeedsRebind;

@@ -166,6 +166,54 @@ TEST_F(ClipPlayableTest, ConnectingAnInputMakesEveryAncestorNeedARebindUntilPrep
     EXPECT_FALSE(root->NeedsRebind());
 }
 
+// A clean answer is kept between asks; every way a tree below goes stale must still reach
+// the root: a playable's own mark, a new input, and a port of a pass-through playable.
+TEST_F(ClipPlayableTest, AKeptCleanAnswerGivesWayToEveryLaterChangeBelow)
+{
+    enum Change
+    {
+        kMarkLeaf,
+        kConnectBelowMiddle,
+        kConnectBelowPassThrough,
+    };
+    for (Change change : {kMarkLeaf, kConnectBelowMiddle, kConnectBelowPassThrough})
+    {
+        SCOPED_TRACE(change);
+        AnimationPlayable* root = graph->CreatePlayable<AnimationPlayable>();
+        AnimationPlayable* middle = graph->CreatePlayable<AnimationPlayable>();
+        ClipTestPassThrough* passThrough = graph->CreatePlayable<ClipTestPassThrough>();
+        AnimationClipPlayable* leaf = AnimationClipPlayable::Create(*graph);
+        ASSERT_TRUE(Playable::Connect(middle, root, -1, -1));
+        ASSERT_TRUE(Playable::Connect(passThrough, middle, -1, -1));
+        root->PrepareLayer(context, nullptr);
+        EXPECT_FALSE(root->NeedsRebind());
+        EXPECT_FALSE(root->NeedsRebind()) << "asked again with nothing changed";
+
+        AnimationPlayable* below = graph->CreatePlayable<AnimationPlayable>();
+        switch (change)
+        {
+            case kMarkLeaf:
+                ASSERT_TRUE(Playable::Connect(leaf, middle, -1, -1));
+                root->PrepareLayer(context, nullptr);
+                EXPECT_FALSE(root->NeedsRebind());
+                leaf->MarkConnectionsChanged();
+                break;
+            case kConnectBelowMiddle:
+                ASSERT_TRUE(Playable::Connect(leaf, middle, -1, -1));
+                break;
+            case kConnectBelowPassThrough:
+                // The pass-through playable is no animation playable: its own port is all
+                // that changes, and the newly reached input has never been bound.
+                ASSERT_TRUE(Playable::Connect(leaf, below, -1, -1));
+                ASSERT_TRUE(Playable::Connect(below, passThrough, -1, -1));
+                break;
+        }
+        EXPECT_TRUE(root->NeedsRebind());
+        root->PrepareLayer(context, nullptr);
+        EXPECT_FALSE(root->NeedsRebind());
+    }
+}
+
 TEST_F(ClipPlayableTest, PassThroughPlayablesAreWalkedToTheAnimationInput)
 {
     AnimationPlayable* root = graph->CreatePlayable<AnimationPlayable>();
