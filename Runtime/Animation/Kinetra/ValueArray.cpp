@@ -746,8 +746,20 @@ namespace kinetra
                 }
             }
             if (rotations)
-                for (uint32_t i = 0; i < count; ++i)
+            {
+                uint32_t i = 0;
+                for (; i + 4 <= count; i += 4)
+                {
+                    v4 a = Load(sum[i]), b = Load(sum[i + 1]), c = Load(sum[i + 2]), d = Load(sum[i + 3]);
+                    QuatNormalize4(a, b, c, d);
+                    Store(sum[i], a);
+                    Store(sum[i + 1], b);
+                    Store(sum[i + 2], c);
+                    Store(sum[i + 3], d);
+                }
+                for (; i < count; ++i)
                     Store(sum[i], QuatNormalize(Load(sum[i])));
+            }
         }
 
         void MixCoveredFloats(float* sum, uint32_t count, const WeightedInput* inputs, uint32_t inputCount,

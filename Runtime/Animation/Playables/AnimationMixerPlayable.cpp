@@ -103,6 +103,15 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
     {
         if (entry.playable == nullptr)
             continue;
+        const kinetra::ValueArray* heldValues = nullptr;
+        const kinetra::ValueArrayMask* heldMask = nullptr;
+        if (entry.playable->GetHeldValues(context, counts, heldValues, heldMask))
+        {
+            // Read where it is kept: the same bits as a layer copied from it.
+            weightSum += entry.weight;
+            mixed.push_back(kinetra::WeightedInput{heldValues, heldMask, entry.weight});
+            continue;
+        }
         EvaluationOutputBuffers* buffers = CreateLayerBuffers(counts, generic, human, context.m_SingleLayer != 0, temporary);
         if (buffers == nullptr)
         {

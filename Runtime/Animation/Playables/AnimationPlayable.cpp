@@ -172,6 +172,12 @@ void AnimationPlayable::EvaluateAnimation(const AnimatorBindingContext& context,
             child->EvaluateAnimation(context, input, view);
 }
 
+bool AnimationPlayable::GetHeldValues(const AnimatorBindingContext&, const kinetra::ValueArrayCounts&, const kinetra::ValueArray*&,
+                                      const kinetra::ValueArrayMask*&) const
+{
+    return false;
+}
+
 void AnimationPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)
 {
     for (int port = 0; port < GetInputCount(); ++port)

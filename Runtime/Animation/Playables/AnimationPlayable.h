@@ -45,6 +45,7 @@ namespace kinetra
     struct HumanPoseMask;
     struct MotionOutput;
     struct ValueArray;
+    struct ValueArrayCounts;
     struct ValueArrayMask;
 }
 
@@ -129,6 +130,11 @@ public:
     virtual void BindAlias(const AnimatorBindingContext& context) { Bind(context); }
     virtual void EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
                                    AnimationOutputView& view);
+    // The values and mask an evaluation would write, where this playable keeps them, when
+    // reading them there is the same as evaluating into a layer of counts and nothing else of
+    // the layer would be set (a mixer then reads them in place of a layer); false by default.
+    virtual bool GetHeldValues(const AnimatorBindingContext& context, const kinetra::ValueArrayCounts& counts,
+                               const kinetra::ValueArray*& values, const kinetra::ValueArrayMask*& mask) const;
     virtual void CollectClips(dynamic_array<AnimationClip*>& clips);
     // Clears the changed-connections byte. buffers may be null.
     virtual void PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers);

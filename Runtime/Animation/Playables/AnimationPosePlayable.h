@@ -23,6 +23,9 @@ public:
 
     void EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
                            AnimationOutputView& view) override;
+    // The kept pose, when the context has no motion and no human and its lists have counts.
+    bool GetHeldValues(const AnimatorBindingContext& context, const kinetra::ValueArrayCounts& counts,
+                       const kinetra::ValueArray*& values, const kinetra::ValueArrayMask*& mask) const override;
     // Captures buffers when asked (and given), then the base.
     void PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers) override;
     void Bind(const AnimatorBindingContext& context) override;

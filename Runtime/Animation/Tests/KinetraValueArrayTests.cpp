@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Kinetra/Vectors.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 
 namespace kinetra_value_array_tests
@@ -868,6 +869,37 @@ TEST_F(ValueArrayTest, ReferencesAreSubtractedAndWeightedDeltasAdded)
         DestroyValueArray(v, allocator);
     DestroyValueArrayMask(mask, allocator);
     DestroyValueArrayConstant(constant, allocator);
+}
+
+// Four at once must be each one alone, bit for bit, whichever lane a quaternion lands in:
+// ordinary, unnormalised, at and around the identity threshold, zero, NaN, huge, subnormal.
+TEST(QuaternionNormalize, FourAtOnceGiveTheBitsOfOneAtATime)
+{
+    const float nan = nanf("");
+    const float4 quaternions[] = {
+        {0.1f, -0.7f, 0.3f, 0.9f},   {3.0f, 4.0f, 0.0f, 12.0f},    {0.0f, 0.0f, 0.0f, 0.0f},
+        {1e-16f, 0.0f, 0.0f, 0.0f},  {1e-15f, 0.0f, 0.0f, 1e-15f}, {nan, 0.0f, 0.0f, 1.0f},
+        {1e18f, -1e18f, 1e18f, 1.0f}, {1e-40f, 0.0f, 0.0f, 0.0f},  {-0.5f, -0.5f, -0.5f, -0.5f},
+        {0.0f, -0.0f, 2.0f, 0.0f},   {7.0f, 1e-3f, -2.5f, 0.25f},  {-1.0f, 0.0f, 0.0f, 0.0f},
+    };
+    constexpr size_t kCount = sizeof(quaternions) / sizeof(quaternions[0]);
+    for (size_t shift = 0; shift < 4; ++shift)
+        for (size_t start = 0; start + 4 <= kCount; ++start)
+        {
+            float4 group[4], alone[4];
+            for (size_t lane = 0; lane < 4; ++lane)
+                group[lane] = quaternions[(start + (lane + shift) % 4) % kCount];
+            for (size_t lane = 0; lane < 4; ++lane)
+                math::Store(alone[lane], math::QuatNormalize(math::Load(group[lane])));
+            math::v4 a = math::Load(group[0]), b = math::Load(group[1]), c = math::Load(group[2]), d = math::Load(group[3]);
+            math::QuatNormalize4(a, b, c, d);
+            math::Store(group[0], a);
+            math::Store(group[1], b);
+            math::Store(group[2], c);
+            math::Store(group[3], d);
+            SCOPED_TRACE(start);
+            EXPECT_EQ(0, memcmp(alone, group, sizeof(group))) << "shift " << shift;
+        }
 }
 
 }  // namespace kinetra_value_array_tests
