@@ -961,6 +961,27 @@ namespace kinetra
         {
             using namespace math;
             const v4 w = Splat(weight);
+            if constexpr (kCovered && rotations && kBlend == VectorBlend::kPartial)
+            {
+                // Every slot is normalised: four at a time share the divider's work.
+                auto blend = [&](uint32_t i) {
+                    const v4 base = Load(output[i]);
+                    return Add(base, Mul(w, Sub(TowardsHemisphere(Load(layer[i]), base), base)));
+                };
+                uint32_t i = 0;
+                for (; i + 4 <= count; i += 4)
+                {
+                    v4 a = blend(i), b = blend(i + 1), c = blend(i + 2), d = blend(i + 3);
+                    QuatNormalize4(a, b, c, d);
+                    Store(output[i], a);
+                    Store(output[i + 1], b);
+                    Store(output[i + 2], c);
+                    Store(output[i + 3], d);
+                }
+                for (; i < count; ++i)
+                    Store(output[i], QuatNormalize(blend(i)));
+                return;
+            }
             for (uint32_t i = 0; i < count; ++i)
             {
                 if (!kCovered && !layerMask[i])

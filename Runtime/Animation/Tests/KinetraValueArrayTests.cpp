@@ -665,16 +665,22 @@ TEST_F(ValueArrayTest, OnePassMixWithoutRoomForWeightsWritesNothing)
 // from a mask that takes all but one slot.
 TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
 {
-    ValueArrayConstant* constant = Constant({kValueTypePosition, kValueTypePosition, kValueTypePosition, kValueTypeQuaternion,
-                                             kValueTypeQuaternion, kValueTypeQuaternion, kValueTypeFloat, kValueTypeFloat,
-                                             kValueTypeInt});
+    // Six quaternions: a run of four blended together and two after it.
+    constexpr uint32_t kQuaternions = 6;
+    std::vector<uint32_t> types(3, kValueTypePosition);
+    types.insert(types.end(), kQuaternions, kValueTypeQuaternion);
+    types.insert(types.end(), {kValueTypeFloat, kValueTypeFloat, kValueTypeInt});
+    ValueArrayConstant* constant = Constant(types);
     ValueArray* source = CreateValueArray(*constant, allocator);
     ValueArray* defaults = CreateValueArray(*constant, allocator);
     for (uint32_t i = 0; i < 3; ++i)
     {
         source->m_PositionValues[i] = float4(1.0f + i, 2.0f, -3.0f, 0.0f);
-        source->m_QuaternionValues[i] = Normalized(0.3f * i, -0.4f, 0.2f, 0.8f);
         defaults->m_PositionValues[i] = float4(-5.0f, 0.5f * i, 1.0f, 0.0f);
+    }
+    for (uint32_t i = 0; i < kQuaternions; ++i)
+    {
+        source->m_QuaternionValues[i] = Normalized(0.3f * i, -0.4f, 0.2f, 0.8f);
         defaults->m_QuaternionValues[i] = Normalized(-0.6f, 0.1f * i, 0.3f, -0.5f);  // the far side of the source's
     }
     source->m_FloatValues[0] = 4.0f;
@@ -707,7 +713,7 @@ TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
     }
 
     // Layers: a whole mask with nothing pending against the same blend with the last slot of
-    // each list left out; the first two slots must match bit for bit.
+    // each list left out; the slots before it must match bit for bit.
     struct BlendCase
     {
         bool additive;
@@ -721,19 +727,20 @@ TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
         ValueArray* whole = CreateValueArray(*constant, allocator);
         ValueArray* partial = CreateValueArray(*constant, allocator);
         for (ValueArray* output : {whole, partial})
+        {
             for (uint32_t i = 0; i < 3; ++i)
-            {
                 output->m_PositionValues[i] = float4(0.25f, -1.0f * i, 7.0f, 0.0f);
+            for (uint32_t i = 0; i < kQuaternions; ++i)
                 output->m_QuaternionValues[i] = defaults->m_QuaternionValues[i];
-            }
+        }
         FillMask(*mask, 1);
         ClearMask(*pending);
         BlendLayerValues(*defaults, *source, *mask, c.additive, *whole, *pending, c.weight);
         mask->m_PositionValues[2] = 0;
-        mask->m_QuaternionValues[2] = 0;
+        mask->m_QuaternionValues[kQuaternions - 1] = 0;
         BlendLayerValues(*defaults, *source, *mask, c.additive, *partial, *pending, c.weight);
         EXPECT_EQ(memcmp(whole->m_PositionValues.Get(), partial->m_PositionValues.Get(), 2 * sizeof(float4)), 0);
-        EXPECT_EQ(memcmp(whole->m_QuaternionValues.Get(), partial->m_QuaternionValues.Get(), 2 * sizeof(float4)), 0);
+        EXPECT_EQ(memcmp(whole->m_QuaternionValues.Get(), partial->m_QuaternionValues.Get(), (kQuaternions - 1) * sizeof(float4)), 0);
         EXPECT_EQ(partial->m_PositionValues[2].x, 0.25f);  // left out: untouched
         EXPECT_EQ(pending->m_QuaternionValues[0], 0);
         DestroyValueArray(partial, allocator);
