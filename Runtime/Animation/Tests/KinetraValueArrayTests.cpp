@@ -663,6 +663,52 @@ TEST_F(ValueArrayTest, OnePassMixWithoutRoomForWeightsWritesNothing)
 // [SECTION] Layers
 // Masks that take a list whole or not at all go a shorter way; the values must not differ
 // from a mask that takes all but one slot.
+// A copy made at creation is the created array with the source copied over it: every list
+// of a source as long, longer and shorter, the slots past a short one at their start values.
+TEST_F(ValueArrayTest, ACopyAtCreationMatchesCreatingThenCopying)
+{
+    const std::vector<uint32_t> kinds = {kValueTypePosition, kValueTypeQuaternion, kValueTypeScale,
+                                         kValueTypeFloat,    kValueTypeInt,        kValueTypeBool};
+    auto constantOf = [&](uint32_t each) {
+        std::vector<uint32_t> types;
+        for (uint32_t kind : kinds)
+            types.insert(types.end(), each, kind);
+        return Constant(types);
+    };
+    ValueArrayConstant* target = constantOf(3);
+    for (uint32_t sourceEach : {3u, 5u, 1u})
+    {
+        SCOPED_TRACE(sourceEach);
+        ValueArrayConstant* sourceConstant = constantOf(sourceEach);
+        ValueArray* source = CreateValueArray(*sourceConstant, allocator);
+        for (uint32_t i = 0; i < sourceEach; ++i)
+        {
+            source->m_PositionValues[i] = float4(1.0f + i, -2.0f, 3.5f, 0.0f);
+            source->m_QuaternionValues[i] = float4(0.5f, -0.5f, 0.5f * i, -0.5f);
+            source->m_ScaleValues[i] = float4(2.0f, 2.0f + i, 0.25f, 0.0f);
+            source->m_FloatValues[i] = -7.0f * (float)(i + 1);
+            source->m_IntValues[i] = 40 + (int32_t)i;
+            source->m_BoolValues[i] = 1;
+        }
+        ValueArray* expected = CreateValueArray(*target, allocator);
+        CopyValues(*source, *expected);
+        ValueArray* copied = CreateValueArrayCopy(CountValueArrayTypes(*target), *source, allocator);
+        ASSERT_NE(nullptr, copied);
+        ExpectSameBits(expected->m_PositionValues.Get(), copied->m_PositionValues.Get(), 3 * sizeof(float4), "positions");
+        ExpectSameBits(expected->m_QuaternionValues.Get(), copied->m_QuaternionValues.Get(), 3 * sizeof(float4), "quaternions");
+        ExpectSameBits(expected->m_ScaleValues.Get(), copied->m_ScaleValues.Get(), 3 * sizeof(float4), "scales");
+        ExpectSameBits(expected->m_FloatValues.Get(), copied->m_FloatValues.Get(), 3 * sizeof(float), "floats");
+        ExpectSameBits(expected->m_IntValues.Get(), copied->m_IntValues.Get(), 3 * sizeof(int32_t), "ints");
+        ExpectSameBits(expected->m_BoolValues.Get(), copied->m_BoolValues.Get(), 3, "bools");
+        EXPECT_EQ(3u, copied->m_FloatCount);
+        DestroyValueArray(copied, allocator);
+        DestroyValueArray(expected, allocator);
+        DestroyValueArray(source, allocator);
+        DestroyValueArrayConstant(sourceConstant, allocator);
+    }
+    DestroyValueArrayConstant(target, allocator);
+}
+
 TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
 {
     // Six quaternions: a run of four blended together and two after it.
