@@ -3,7 +3,8 @@
 // controller's layer pass hands each layer's buffers to PrepareLayer; when a capture was
 // requested they are copied in, and every evaluation after that writes the kept output
 // (values, mask, root motion, human poses through the layer's mask). The state-machine mixer
-// uses it to freeze an interrupted transition.
+// uses it to freeze an interrupted transition. Without motion and a human the kept values and
+// mask are all an evaluation writes, so a mixer may read them in place (GetHeldValues).
 //
 // Bind makes the buffers, Unbind frees them (main thread); playback runs in the Animator's job.
 
