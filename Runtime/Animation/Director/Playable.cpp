@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <atomic>
+
 #include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -32,6 +34,24 @@ namespace
 }
 
 // [SECTION] Construction
+namespace
+{
+    // Starts above 0, the "never worked out" of the answers kept against it.
+    std::atomic<uint32_t> s_ConnectionEpoch{1};
+}
+
+uint32_t Playable::GetConnectionEpoch()
+{
+    return s_ConnectionEpoch.load(std::memory_order_relaxed);
+}
+
+void Playable::AdvanceConnectionEpoch()
+{
+    // 0 is skipped on the wrap so a kept answer can never match it.
+    if (s_ConnectionEpoch.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+        s_ConnectionEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 Playable::Playable()
     : m_Ports(GetDirectorManager().GetPortStoragePool().Take(0)), m_LastFrameId(~0ull), m_Time(0.0), m_PreviousTime(0.0),
       m_Duration(__DBL_MAX__), m_Speed(1.0), m_PlayState(kPlayStatePlaying), m_LastEffectivePlayState(-1),

@@ -87,6 +87,10 @@ public:
     void DisconnectInputAndSource(int port);
     void DisconnectAllInputs();
     void DisconnectFromConsumers();
+    // Moves on with every change of any playable's connections: an answer worked out from a
+    // tree's ports holds while it stays the same.
+    static uint32_t GetConnectionEpoch();
+    static void AdvanceConnectionEpoch();
 
     int GetInputCount() const { return (int)m_Ports->inputs.size(); }
     int GetOutputCount() const { return (int)m_Ports->outputs.size(); }
@@ -118,7 +122,12 @@ public:
     ScriptingObjectPtr GetManagedObject() const { return m_ManagedObject.Resolve(); }
 
 protected:
-    void SetFlag(PlayableFlags flag) { m_Flags = (uint16_t)(m_Flags | flag); }
+    void SetFlag(PlayableFlags flag)
+    {
+        if ((flag & kPlayableConnectionsChanged) != 0)
+            AdvanceConnectionEpoch();
+        m_Flags = (uint16_t)(m_Flags | flag);
+    }
     void ClearFlag(PlayableFlags flag) { m_Flags = (uint16_t)(m_Flags & ~flag); }
     void SetPlayableType(int type) { m_PlayableType = type; }
 

@@ -221,42 +221,82 @@ namespace kinetra
         return CreateValueArray(CountValueArrayTypes(constant), allocator);
     }
 
+    namespace
+    {
+        // One block for the record and its lists, the lists' contents not yet written.
+        ValueArray* LayOutValueArray(const ValueArrayCounts& n, memory::Allocator& allocator)
+        {
+            const size_t vectors = (size_t)n.position + n.quaternion + n.scale;
+            const size_t size = sizeof(ValueArray) + vectors * sizeof(float4) + ((size_t)n.floats + n.ints) * 4 + n.bools;
+            void* block = allocator.Allocate(size, 64);
+            if (block == nullptr)
+                return nullptr;
+            memory::InPlaceAllocator place(block, size);
+            ValueArray* values = new (place.Allocate(sizeof(ValueArray), 8)) ValueArray();
+            float4* positions = n.position ? static_cast<float4*>(place.Allocate(n.position * sizeof(float4), 16)) : nullptr;
+            float4* quaternions = n.quaternion ? static_cast<float4*>(place.Allocate(n.quaternion * sizeof(float4), 16)) : nullptr;
+            float4* scales = n.scale ? static_cast<float4*>(place.Allocate(n.scale * sizeof(float4), 16)) : nullptr;
+            float* floats = n.floats ? static_cast<float*>(place.Allocate(n.floats * sizeof(float), 4)) : nullptr;
+            int32_t* ints = n.ints ? static_cast<int32_t*>(place.Allocate(n.ints * sizeof(int32_t), 4)) : nullptr;
+            uint8_t* bools = n.bools ? static_cast<uint8_t*>(place.Allocate(n.bools, 1)) : nullptr;
+            values->m_PositionCount = n.position;
+            values->m_PositionValues.Set(positions);
+            values->m_QuaternionCount = n.quaternion;
+            values->m_QuaternionValues.Set(quaternions);
+            values->m_ScaleCount = n.scale;
+            values->m_ScaleValues.Set(scales);
+            values->m_FloatCount = n.floats;
+            values->m_FloatValues.Set(floats);
+            values->m_IntCount = n.ints;
+            values->m_IntValues.Set(ints);
+            values->m_BoolCount = n.bools;
+            values->m_BoolValues.Set(bools);
+            return values;
+        }
+
+        // The first `from` slots copied from source, the rest set to value.
+        template<class T>
+        void CopyThenFill(T* to, uint32_t count, const T* source, uint32_t sourceCount, const T& value)
+        {
+            const uint32_t from = ValueMin(count, sourceCount);
+            if (from != 0)
+                memcpy(to, source, from * sizeof(T));
+            for (uint32_t i = from; i < count; ++i)
+                to[i] = value;
+        }
+    }
+
     ValueArray* CreateValueArray(const ValueArrayCounts& n, memory::Allocator& allocator)
     {
-        const size_t vectors = (size_t)n.position + n.quaternion + n.scale;
-        const size_t size = sizeof(ValueArray) + vectors * sizeof(float4) + ((size_t)n.floats + n.ints) * 4 + n.bools;
-        void* block = allocator.Allocate(size, 64);
-        if (block == nullptr)
+        ValueArray* values = LayOutValueArray(n, allocator);
+        if (values == nullptr)
             return nullptr;
-        memory::InPlaceAllocator place(block, size);
-        ValueArray* values = new (place.Allocate(sizeof(ValueArray), 8)) ValueArray();
-        float4* positions = n.position ? static_cast<float4*>(place.Allocate(n.position * sizeof(float4), 16)) : nullptr;
-        float4* quaternions = n.quaternion ? static_cast<float4*>(place.Allocate(n.quaternion * sizeof(float4), 16)) : nullptr;
-        float4* scales = n.scale ? static_cast<float4*>(place.Allocate(n.scale * sizeof(float4), 16)) : nullptr;
-        float* floats = n.floats ? static_cast<float*>(place.Allocate(n.floats * sizeof(float), 4)) : nullptr;
-        int32_t* ints = n.ints ? static_cast<int32_t*>(place.Allocate(n.ints * sizeof(int32_t), 4)) : nullptr;
-        uint8_t* bools = n.bools ? static_cast<uint8_t*>(place.Allocate(n.bools, 1)) : nullptr;
-        values->m_PositionCount = n.position;
-        values->m_PositionValues.Set(positions);
-        values->m_QuaternionCount = n.quaternion;
-        values->m_QuaternionValues.Set(quaternions);
-        values->m_ScaleCount = n.scale;
-        values->m_ScaleValues.Set(scales);
-        values->m_FloatCount = n.floats;
-        values->m_FloatValues.Set(floats);
-        values->m_IntCount = n.ints;
-        values->m_IntValues.Set(ints);
-        values->m_BoolCount = n.bools;
-        values->m_BoolValues.Set(bools);
-        FillValueVectors(positions, n.position, float4(0.0f, 0.0f, 0.0f, 0.0f));
-        FillValueVectors(quaternions, n.quaternion, float4(0.0f, 0.0f, 0.0f, 1.0f));
-        FillValueVectors(scales, n.scale, float4(1.0f, 1.0f, 1.0f, 0.0f));
-        if (floats != nullptr)
-            memset(floats, 0, n.floats * sizeof(float));
-        if (ints != nullptr)
-            memset(ints, 0, n.ints * sizeof(int32_t));
-        if (bools != nullptr)
-            memset(bools, 0, n.bools);
+        FillValueVectors(values->m_PositionValues.Get(), n.position, float4(0.0f, 0.0f, 0.0f, 0.0f));
+        FillValueVectors(values->m_QuaternionValues.Get(), n.quaternion, float4(0.0f, 0.0f, 0.0f, 1.0f));
+        FillValueVectors(values->m_ScaleValues.Get(), n.scale, float4(1.0f, 1.0f, 1.0f, 0.0f));
+        if (n.floats != 0)
+            memset(values->m_FloatValues.Get(), 0, n.floats * sizeof(float));
+        if (n.ints != 0)
+            memset(values->m_IntValues.Get(), 0, n.ints * sizeof(int32_t));
+        if (n.bools != 0)
+            memset(values->m_BoolValues.Get(), 0, n.bools);
+        return values;
+    }
+
+    ValueArray* CreateValueArrayCopy(const ValueArrayCounts& n, const ValueArray& source, memory::Allocator& allocator)
+    {
+        ValueArray* values = LayOutValueArray(n, allocator);
+        if (values == nullptr)
+            return nullptr;
+        CopyThenFill(values->m_PositionValues.Get(), n.position, source.m_PositionValues.Get(), source.m_PositionCount,
+                     float4(0.0f, 0.0f, 0.0f, 0.0f));
+        CopyThenFill(values->m_QuaternionValues.Get(), n.quaternion, source.m_QuaternionValues.Get(), source.m_QuaternionCount,
+                     float4(0.0f, 0.0f, 0.0f, 1.0f));
+        CopyThenFill(values->m_ScaleValues.Get(), n.scale, source.m_ScaleValues.Get(), source.m_ScaleCount,
+                     float4(1.0f, 1.0f, 1.0f, 0.0f));
+        CopyThenFill(values->m_FloatValues.Get(), n.floats, source.m_FloatValues.Get(), source.m_FloatCount, 0.0f);
+        CopyThenFill(values->m_IntValues.Get(), n.ints, source.m_IntValues.Get(), source.m_IntCount, (int32_t)0);
+        CopyThenFill(values->m_BoolValues.Get(), n.bools, source.m_BoolValues.Get(), source.m_BoolCount, (uint8_t)0);
         return values;
     }
 
@@ -746,8 +786,20 @@ namespace kinetra
                 }
             }
             if (rotations)
-                for (uint32_t i = 0; i < count; ++i)
+            {
+                uint32_t i = 0;
+                for (; i + 4 <= count; i += 4)
+                {
+                    v4 a = Load(sum[i]), b = Load(sum[i + 1]), c = Load(sum[i + 2]), d = Load(sum[i + 3]);
+                    QuatNormalize4(a, b, c, d);
+                    Store(sum[i], a);
+                    Store(sum[i + 1], b);
+                    Store(sum[i + 2], c);
+                    Store(sum[i + 3], d);
+                }
+                for (; i < count; ++i)
                     Store(sum[i], QuatNormalize(Load(sum[i])));
+            }
         }
 
         void MixCoveredFloats(float* sum, uint32_t count, const WeightedInput* inputs, uint32_t inputCount,
@@ -949,6 +1001,27 @@ namespace kinetra
         {
             using namespace math;
             const v4 w = Splat(weight);
+            if constexpr (kCovered && rotations && kBlend == VectorBlend::kPartial)
+            {
+                // Every slot is normalised: four at a time share the divider's work.
+                auto blend = [&](uint32_t i) {
+                    const v4 base = Load(output[i]);
+                    return Add(base, Mul(w, Sub(TowardsHemisphere(Load(layer[i]), base), base)));
+                };
+                uint32_t i = 0;
+                for (; i + 4 <= count; i += 4)
+                {
+                    v4 a = blend(i), b = blend(i + 1), c = blend(i + 2), d = blend(i + 3);
+                    QuatNormalize4(a, b, c, d);
+                    Store(output[i], a);
+                    Store(output[i + 1], b);
+                    Store(output[i + 2], c);
+                    Store(output[i + 3], d);
+                }
+                for (; i < count; ++i)
+                    Store(output[i], QuatNormalize(blend(i)));
+                return;
+            }
             for (uint32_t i = 0; i < count; ++i)
             {
                 if (!kCovered && !layerMask[i])

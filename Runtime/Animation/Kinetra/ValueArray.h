@@ -167,6 +167,9 @@ namespace memory { class Allocator; }
     // scales (1, 1, 1, 0), floats, ints and bools 0.
     ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator);
     ValueArray* CreateValueArray(const ValueArrayCounts& counts, memory::Allocator& allocator);
+    // The same as CreateValueArray and CopyValues from source, without setting first what the
+    // copy then overwrites.
+    ValueArray* CreateValueArrayCopy(const ValueArrayCounts& counts, const ValueArray& source, memory::Allocator& allocator);
     void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
     ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator);  // all false
     ValueArrayMask* CreateValueArrayMask(const ValueArrayCounts& counts, memory::Allocator& allocator);

@@ -12,7 +12,7 @@
 //   lanes        Load, Store, Set, Splat, Add, Sub, Mul, Scale, Negate, Select, lanes as floats
 //   quaternions  QuatMul (Hamilton: a * b applies b first), QuatConj, Dot (as
 //                (x·x' + y·y') + (z·z' + w·w') in every lane), TowardsHemisphere,
-//                QuatNormalize, WeightedRotation
+//                QuatNormalize (QuatNormalize4: four at once, the same bits), WeightedRotation
 //   angles       SinTurns, HalfAngleCosSin (the fixed polynomial)
 //   transforms   Rotate (the rotation matrix's columns weighted by v), identity, XformMul
 
@@ -276,6 +276,36 @@ namespace math
         r = Mul(Mul(half, r), Sub(three, Mul(d, Mul(r, r))));
         r = Mul(Mul(half, r), Sub(three, Mul(d, Mul(r, r))));
         return Mul(q, r);
+    }
+    // Four quaternions at once, each the same bits as QuatNormalize gives it: transposed, lane
+    // i of every row is quaternion i, so one square root and one division serve all four
+    // (the divider, not the arithmetic, bounds a long run of normalisations).
+    KINETRA_INLINE void QuatNormalize4(v4& a, v4& b, v4& c, v4& d)
+    {
+#if KINETRA_SSE
+        v4 x = a, y = b, z = c, w = d;
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const v4 lengths = Add(Add(Mul(x, x), Mul(y, y)), Add(Mul(z, z), Mul(w, w)));
+        v4 r = RsqrtEstimate(lengths);
+        const v4 half = Splat(0.5f), three = Splat(3.0f);
+        r = Mul(Mul(half, r), Sub(three, Mul(lengths, Mul(r, r))));
+        r = Mul(Mul(half, r), Sub(three, Mul(lengths, Mul(r, r))));
+        const v4 keep = _mm_cmpgt_ps(lengths, Splat(kQuaternionEpsilon));  // false for NaN too
+        x = _mm_and_ps(keep, Mul(x, r));
+        y = _mm_and_ps(keep, Mul(y, r));
+        z = _mm_and_ps(keep, Mul(z, r));
+        w = _mm_or_ps(_mm_and_ps(keep, Mul(w, r)), _mm_andnot_ps(keep, Splat(1.0f)));
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        a = x;
+        b = y;
+        c = z;
+        d = w;
+#else
+        a = QuatNormalize(a);
+        b = QuatNormalize(b);
+        c = QuatNormalize(c);
+        d = QuatNormalize(d);
+#endif
     }
     // normalise(w·qx, w·qy, w·qz, qw).
     KINETRA_INLINE v4 WeightedRotation(v4 q, float weight)

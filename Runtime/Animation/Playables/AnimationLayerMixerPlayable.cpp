@@ -224,15 +224,14 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
         return;
     }
     kinetra::memory::KinetraAllocator temporary(kMemTempJobAlloc);
-    kinetra::ValueArray* settled = kinetra::CreateValueArray(
+    kinetra::ValueArray* settled = kinetra::CreateValueArrayCopy(
         IsBound() && m_BoundConstant == context.m_ValueConstant ? m_BoundCounts : kinetra::CountValueArrayTypes(*context.m_ValueConstant),
-        temporary);
+        *view.m_Values, temporary);
     if (settled == nullptr)
     {
         kinetra::InvertMask(*view.m_ValueMask);
         return;
     }
-    kinetra::CopyValues(*view.m_Values, *settled);
     // The copy above already settles everything until a layer has blended into the view.
     bool settledCurrent = true;
     for (int i = 0; i < GetInputCount(); ++i)

@@ -14,6 +14,16 @@ namespace
 {
     // A weight sum this small is taken as this when normalising.
     constexpr float kMixerSmallestWeightSum = 1e-8f;
+    // Inputs whose evaluation records fit on the stack; more take job-temporary memory.
+    constexpr size_t kMixerStackInputs = 8;
+
+    // An empty array over buffer, growing into job-temporary memory only past it.
+    template<class T>
+    void UseStackBuffer(dynamic_array<T>& array, T (&buffer)[kMixerStackInputs])
+    {
+        array.assign_external(buffer, buffer + kMixerStackInputs);
+        array.resize_without_fill(0);
+    }
 
     struct MixerActiveInput
     {
@@ -45,7 +55,9 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
                                                AnimationOutputView& view)
 {
     kinetra::memory::KinetraAllocator temporary(kMemTempJobAlloc);
+    MixerActiveInput activeBuffer[kMixerStackInputs];
     dynamic_array<MixerActiveInput> active(kMemTempJobAlloc);
+    UseStackBuffer(active, activeBuffer);
     float sum = 0.0f;
     for (int port = 0; port < GetInputCount(); ++port)
     {
@@ -91,8 +103,12 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
                                                  ? m_BoundCounts
                                                  : kinetra::CountValueArrayTypes(*context.m_ValueConstant);
     // Every input is evaluated into a layer of its own first, then all are mixed in one pass.
+    EvaluationOutputBuffers* layersBuffer[kMixerStackInputs];
+    kinetra::WeightedInput mixedBuffer[kMixerStackInputs];
     dynamic_array<EvaluationOutputBuffers*> layers(kMemTempJobAlloc);
     dynamic_array<kinetra::WeightedInput> mixed(kMemTempJobAlloc);
+    UseStackBuffer(layers, layersBuffer);
+    UseStackBuffer(mixed, mixedBuffer);
     layers.reserve(active.size());
     mixed.reserve(active.size());
     const kinetra::HumanPoseMask noMask;
@@ -103,6 +119,15 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
     {
         if (entry.playable == nullptr)
             continue;
+        const kinetra::ValueArray* heldValues = nullptr;
+        const kinetra::ValueArrayMask* heldMask = nullptr;
+        if (entry.playable->GetHeldValues(context, counts, heldValues, heldMask))
+        {
+            // Read where it is kept: the same bits as a layer copied from it.
+            weightSum += entry.weight;
+            mixed.push_back(kinetra::WeightedInput{heldValues, heldMask, entry.weight});
+            continue;
+        }
         EvaluationOutputBuffers* buffers = CreateLayerBuffers(counts, generic, human, context.m_SingleLayer != 0, temporary);
         if (buffers == nullptr)
         {

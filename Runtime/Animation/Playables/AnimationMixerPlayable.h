@@ -3,9 +3,10 @@
 // Inputs of weight 0 (or below) and empty ports take no part. One input of weight exactly 1
 // evaluates straight into the caller's view; none clears the view's mask and resets its
 // root motion; otherwise each input is evaluated into a temporary view (job-temporary
-// memory) and summed, and the missing weight of each written value is filled from the
-// defaults (none for an additive layer). Bind counts the constant's entries per list once,
-// for the temporaries of every frame after it.
+// memory), or read where it keeps its values when it can hand them over (GetHeldValues),
+// and summed, and the missing weight of each written value is filled from the defaults
+// (none for an additive layer). Bind counts the constant's entries per list once, for the
+// temporaries of every frame after it.
 //
 // Evaluation runs in the Animator's job.
 

@@ -129,7 +129,7 @@ AnimationPlayable* AnimationPlayable::FindAnimationInput(int port) const
 
 // [SECTION] The playable
 AnimationPlayable::AnimationPlayable()
-    : m_Allocator(kMemAnimation), m_ConnectionsChangedSinceBind(0), m_RebindRequests{0, 0}, m_NeedsRebind(0), m_Bound(0)
+    : m_Allocator(kMemAnimation), m_CleanAtEpoch(0), m_ConnectionsChangedSinceBind(0), m_RebindRequests{0, 0}, m_NeedsRebind(0), m_Bound(0)
 {
     SetPlayableType(kPlayableTypeAnimation);
 }
@@ -140,6 +140,7 @@ bool AnimationPlayable::SetInputConnection(Playable* peer, int port)
 {
     const bool connected = Playable::SetInputConnection(peer, port);
     m_ConnectionsChangedSinceBind = 1;
+    AdvanceConnectionEpoch();  // also when the port was refused
     return connected;
 }
 
@@ -169,6 +170,12 @@ void AnimationPlayable::EvaluateAnimation(const AnimatorBindingContext& context,
     for (int port = 0; port < GetInputCount(); ++port)
         if (AnimationPlayable* child = FindAnimationInput(port))
             child->EvaluateAnimation(context, input, view);
+}
+
+bool AnimationPlayable::GetHeldValues(const AnimatorBindingContext&, const kinetra::ValueArrayCounts&, const kinetra::ValueArray*&,
+                                      const kinetra::ValueArrayMask*&) const
+{
+    return false;
 }
 
 void AnimationPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)
@@ -227,13 +234,18 @@ void AnimationPlayable::Unbind()
 
 bool AnimationPlayable::NeedsRebind() const
 {
-    // Asked every frame of every Animator: stop at the first stale playable.
+    // Asked every frame of every Animator: a clean tree stays clean until some connection
+    // changes (clearing a flag only makes it cleaner), so its walk is not repeated.
+    const uint32_t epoch = GetConnectionEpoch();
+    if (m_CleanAtEpoch == epoch)
+        return false;
     if (m_ConnectionsChangedSinceBind != 0)
         return true;
     for (int port = 0; port < GetInputCount(); ++port)
         if (AnimationPlayable* child = FindAnimationInput(port))
             if (child->NeedsRebind())
                 return true;
+    m_CleanAtEpoch = epoch;
     return false;
 }
 

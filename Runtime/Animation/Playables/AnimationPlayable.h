@@ -45,6 +45,7 @@ namespace kinetra
     struct HumanPoseMask;
     struct MotionOutput;
     struct ValueArray;
+    struct ValueArrayCounts;
     struct ValueArrayMask;
 }
 
@@ -129,6 +130,11 @@ public:
     virtual void BindAlias(const AnimatorBindingContext& context) { Bind(context); }
     virtual void EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
                                    AnimationOutputView& view);
+    // The values and mask an evaluation would write, where this playable keeps them, when
+    // reading them there is the same as evaluating into a layer of counts and nothing else of
+    // the layer would be set (a mixer then reads them in place of a layer); false by default.
+    virtual bool GetHeldValues(const AnimatorBindingContext& context, const kinetra::ValueArrayCounts& counts,
+                               const kinetra::ValueArray*& values, const kinetra::ValueArrayMask*& mask) const;
     virtual void CollectClips(dynamic_array<AnimationClip*>& clips);
     // Clears the changed-connections byte. buffers may be null.
     virtual void PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers);
@@ -159,7 +165,11 @@ public:
     bool HasConnectionsChangedSinceBind() const { return m_ConnectionsChangedSinceBind != 0; }
     void ClearConnectionsChangedSinceBind() { m_ConnectionsChangedSinceBind = 0; }
     // A controller playable tells its root that its sub-graph changed.
-    void MarkConnectionsChanged() { m_ConnectionsChangedSinceBind = 1; }
+    void MarkConnectionsChanged()
+    {
+        m_ConnectionsChangedSinceBind = 1;
+        AdvanceConnectionEpoch();
+    }
     // Raised by the controller playable, read and cleared by the Animator.
     uint8_t GetRebindRequest(int index) const { return m_RebindRequests[index]; }
     void SetRebindRequest(int index, uint8_t value) { m_RebindRequests[index] = value; }
@@ -175,6 +185,8 @@ protected:
 
 private:
     kinetra::memory::KinetraAllocator m_Allocator;
+    // The connection epoch at which NeedsRebind last found the tree below clean (0: never).
+    mutable uint32_t m_CleanAtEpoch;
     uint8_t m_ConnectionsChangedSinceBind;
     uint8_t m_RebindRequests[2];
     uint8_t m_NeedsRebind;

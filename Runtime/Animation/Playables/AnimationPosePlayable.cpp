@@ -41,6 +41,25 @@ void AnimationPosePlayable::EvaluateAnimation(const AnimatorBindingContext& cont
     view.m_HumanCurves = context.m_Human;
 }
 
+bool AnimationPosePlayable::GetHeldValues(const AnimatorBindingContext& context, const kinetra::ValueArrayCounts& counts,
+                                          const kinetra::ValueArray*& values, const kinetra::ValueArrayMask*& mask) const
+{
+    // Without motion or a human, EvaluateAnimation copies only the values and the mask, and a
+    // copy between lists of the same lengths leaves nothing of the layer's own.
+    if (m_PoseBuffers == nullptr || context.HasMotion() || context.m_Human != 0)
+        return false;
+    const kinetra::ValueArray& v = *m_PoseBuffers->m_Values;
+    const kinetra::ValueArrayMask& m = *m_PoseBuffers->m_ValueMask;
+    if (v.m_PositionCount != counts.position || v.m_QuaternionCount != counts.quaternion || v.m_ScaleCount != counts.scale ||
+        v.m_FloatCount != counts.floats || v.m_IntCount != counts.ints || v.m_BoolCount != counts.bools ||
+        m.m_PositionCount != counts.position || m.m_QuaternionCount != counts.quaternion || m.m_ScaleCount != counts.scale ||
+        m.m_FloatCount != counts.floats || m.m_IntCount != counts.ints)
+        return false;
+    values = &v;
+    mask = &m;
+    return true;
+}
+
 void AnimationPosePlayable::PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers)
 {
     if (m_CaptureRequested && buffers != nullptr && m_PoseBuffers != nullptr)

@@ -3,7 +3,8 @@
 // controller's layer pass hands each layer's buffers to PrepareLayer; when a capture was
 // requested they are copied in, and every evaluation after that writes the kept output
 // (values, mask, root motion, human poses through the layer's mask). The state-machine mixer
-// uses it to freeze an interrupted transition.
+// uses it to freeze an interrupted transition. Without motion and a human the kept values and
+// mask are all an evaluation writes, so a mixer may read them in place (GetHeldValues).
 //
 // Bind makes the buffers, Unbind frees them (main thread); playback runs in the Animator's job.
 
@@ -23,6 +24,9 @@ public:
 
     void EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
                            AnimationOutputView& view) override;
+    // The kept pose, when the context has no motion and no human and its lists have counts.
+    bool GetHeldValues(const AnimatorBindingContext& context, const kinetra::ValueArrayCounts& counts,
+                       const kinetra::ValueArray*& values, const kinetra::ValueArrayMask*& mask) const override;
     // Captures buffers when asked (and given), then the base.
     void PrepareLayer(const AnimatorBindingContext& context, EvaluationOutputBuffers* buffers) override;
     void Bind(const AnimatorBindingContext& context) override;

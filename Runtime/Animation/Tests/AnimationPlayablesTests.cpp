@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <deque>
 #include <vector>
@@ -164,6 +165,54 @@ TEST_F(ClipPlayableTest, ConnectingAnInputMakesEveryAncestorNeedARebindUntilPrep
     EXPECT_FALSE(root->IsAbsoluteRoot());
     root->PrepareLayer(context, nullptr);
     EXPECT_FALSE(root->NeedsRebind());
+}
+
+// A clean answer is kept between asks; every way a tree below goes stale must still reach
+// the root: a playable's own mark, a new input, and a port of a pass-through playable.
+TEST_F(ClipPlayableTest, AKeptCleanAnswerGivesWayToEveryLaterChangeBelow)
+{
+    enum Change
+    {
+        kMarkLeaf,
+        kConnectBelowMiddle,
+        kConnectBelowPassThrough,
+    };
+    for (Change change : {kMarkLeaf, kConnectBelowMiddle, kConnectBelowPassThrough})
+    {
+        SCOPED_TRACE(change);
+        AnimationPlayable* root = graph->CreatePlayable<AnimationPlayable>();
+        AnimationPlayable* middle = graph->CreatePlayable<AnimationPlayable>();
+        ClipTestPassThrough* passThrough = graph->CreatePlayable<ClipTestPassThrough>();
+        AnimationClipPlayable* leaf = AnimationClipPlayable::Create(*graph);
+        ASSERT_TRUE(Playable::Connect(middle, root, -1, -1));
+        ASSERT_TRUE(Playable::Connect(passThrough, middle, -1, -1));
+        root->PrepareLayer(context, nullptr);
+        EXPECT_FALSE(root->NeedsRebind());
+        EXPECT_FALSE(root->NeedsRebind()) << "asked again with nothing changed";
+
+        AnimationPlayable* below = graph->CreatePlayable<AnimationPlayable>();
+        switch (change)
+        {
+            case kMarkLeaf:
+                ASSERT_TRUE(Playable::Connect(leaf, middle, -1, -1));
+                root->PrepareLayer(context, nullptr);
+                EXPECT_FALSE(root->NeedsRebind());
+                leaf->MarkConnectionsChanged();
+                break;
+            case kConnectBelowMiddle:
+                ASSERT_TRUE(Playable::Connect(leaf, middle, -1, -1));
+                break;
+            case kConnectBelowPassThrough:
+                // The pass-through playable is no animation playable: its own port is all
+                // that changes, and the newly reached input has never been bound.
+                ASSERT_TRUE(Playable::Connect(leaf, below, -1, -1));
+                ASSERT_TRUE(Playable::Connect(below, passThrough, -1, -1));
+                break;
+        }
+        EXPECT_TRUE(root->NeedsRebind());
+        root->PrepareLayer(context, nullptr);
+        EXPECT_FALSE(root->NeedsRebind());
+    }
 }
 
 TEST_F(ClipPlayableTest, PassThroughPlayablesAreWalkedToTheAnimationInput)
@@ -630,6 +679,92 @@ TEST_F(LayerMixerTest, APosePlayableCapturesWhenAskedAndPlaysItBack)
     EXPECT_EQ(1, mask->m_FloatValues[0]);
     DestroyLayerBuffers(layer, allocator);
     pose->Unbind();
+}
+
+// A mixer reads a pose where it is kept; behind a plain playable the same pose is evaluated
+// into a layer first. Both must give the same bits, with a partly masked input too.
+TEST_F(LayerMixerTest, AMixerReadsKeptPosesAsItWouldTheirLayers)
+{
+    AnimationPosePlayable* poses[2] = {AnimationPosePlayable::Create(*graph), AnimationPosePlayable::Create(*graph)};
+    EvaluationOutputBuffers* captured = CreateLayerBuffers(*constant, false, false, true, allocator);
+    ASSERT_NE(nullptr, captured);
+    for (int p = 0; p < 2; ++p)
+    {
+        poses[p]->Bind(context);
+        captured->m_Values->m_PositionValues[0] = float4(1.0f + p, 0.3f, -2.0f, 0.0f);
+        captured->m_Values->m_PositionValues[1] = float4(0.7f, 5.0f - p, 0.1f, 0.0f);
+        captured->m_Values->m_FloatValues[0] = 0.1f + 3.0f * p;
+        FillMask(*captured->m_ValueMask, 1);
+        captured->m_ValueMask->m_PositionValues[1] = (uint8_t)p;  // the first pose leaves it out
+        poses[p]->RequestCapture();
+        poses[p]->PrepareLayer(context, captured);
+    }
+    DestroyLayerBuffers(captured, allocator);
+    const ValueArrayCounts counts = CountValueArrayTypes(*constant);
+    const ValueArray* held = nullptr;
+    const ValueArrayMask* heldMask = nullptr;
+    EXPECT_TRUE(poses[0]->GetHeldValues(context, counts, held, heldMask));
+    AnimatorBindingContext moving = context;
+    moving.m_GenericRootMotion = 1;
+    EXPECT_FALSE(poses[0]->GetHeldValues(moving, counts, held, heldMask)) << "its motion output is copied by parts";
+    ValueArrayCounts other = counts;
+    other.floats += 1;
+    EXPECT_FALSE(poses[0]->GetHeldValues(context, other, held, heldMask)) << "lists of other lengths";
+
+    struct Result
+    {
+        std::vector<float> values;
+        std::vector<int> flags;
+    };
+    auto mix = [&](bool wrapped, float first, float second) {
+        AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(*graph);
+        std::vector<AnimationPlayable*> plains;
+        for (AnimationPosePlayable* pose : poses)
+        {
+            Playable* input = pose;
+            if (wrapped)
+            {
+                plains.push_back(graph->CreatePlayable<AnimationPlayable>());
+                EXPECT_TRUE(Playable::Connect(pose, plains.back(), -1, -1));
+                input = plains.back();
+            }
+            EXPECT_TRUE(Playable::Connect(input, mixer, -1, -1));
+        }
+        mixer->SetInputWeight(0, first);
+        mixer->SetInputWeight(1, second);
+        mixer->Bind(context);
+        mixer->EvaluateAnimation(context, AnimationEvaluationInput(), view);
+        mixer->Unbind();
+        for (int port = 0; port < mixer->GetInputCount(); ++port)
+            mixer->DisconnectInputAndSource(port);
+        for (AnimationPlayable* plain : plains)
+            plain->DisconnectInputAndSource(0);
+        Result result;
+        for (uint32_t i = 0; i < values->m_PositionCount; ++i)
+        {
+            const float4& p = values->m_PositionValues[i];
+            result.values.insert(result.values.end(), {p.x, p.y, p.z, p.w});
+        }
+        result.values.push_back(values->m_FloatValues[0]);
+        for (uint32_t i = 0; i < mask->m_PositionCount; ++i)
+            result.flags.push_back(mask->m_PositionValues[i]);
+        result.flags.push_back(mask->m_FloatValues[0]);
+        return result;
+    };
+    const float weights[][2] = {{0.5f, 0.5f}, {0.25f, 0.5f}, {0.7f, 0.6f}};
+    for (const auto& w : weights)
+    {
+        SCOPED_TRACE(w[0]);
+        const Result kept = mix(false, w[0], w[1]);
+        const Result layered = mix(true, w[0], w[1]);
+        ASSERT_EQ(layered.values.size(), kept.values.size());
+        EXPECT_EQ(0, memcmp(layered.values.data(), kept.values.data(), kept.values.size() * sizeof(float)));
+        EXPECT_EQ(layered.flags, kept.flags);
+    }
+    const Result half = mix(false, 0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(0.5f * 0.1f + 0.5f * 3.1f, half.values[8]) << "the float, both weights summed";
+    for (AnimationPosePlayable* pose : poses)
+        pose->Unbind();
 }
 
 TEST_F(LayerMixerTest, StateMachineMixerRotatesItsInputs)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Kinetra/Vectors.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 
 namespace kinetra_value_array_tests
@@ -662,18 +663,70 @@ TEST_F(ValueArrayTest, OnePassMixWithoutRoomForWeightsWritesNothing)
 // [SECTION] Layers
 // Masks that take a list whole or not at all go a shorter way; the values must not differ
 // from a mask that takes all but one slot.
+// A copy made at creation is the created array with the source copied over it: every list
+// of a source as long, longer and shorter, the slots past a short one at their start values.
+TEST_F(ValueArrayTest, ACopyAtCreationMatchesCreatingThenCopying)
+{
+    const std::vector<uint32_t> kinds = {kValueTypePosition, kValueTypeQuaternion, kValueTypeScale,
+                                         kValueTypeFloat,    kValueTypeInt,        kValueTypeBool};
+    auto constantOf = [&](uint32_t each) {
+        std::vector<uint32_t> types;
+        for (uint32_t kind : kinds)
+            types.insert(types.end(), each, kind);
+        return Constant(types);
+    };
+    ValueArrayConstant* target = constantOf(3);
+    for (uint32_t sourceEach : {3u, 5u, 1u})
+    {
+        SCOPED_TRACE(sourceEach);
+        ValueArrayConstant* sourceConstant = constantOf(sourceEach);
+        ValueArray* source = CreateValueArray(*sourceConstant, allocator);
+        for (uint32_t i = 0; i < sourceEach; ++i)
+        {
+            source->m_PositionValues[i] = float4(1.0f + i, -2.0f, 3.5f, 0.0f);
+            source->m_QuaternionValues[i] = float4(0.5f, -0.5f, 0.5f * i, -0.5f);
+            source->m_ScaleValues[i] = float4(2.0f, 2.0f + i, 0.25f, 0.0f);
+            source->m_FloatValues[i] = -7.0f * (float)(i + 1);
+            source->m_IntValues[i] = 40 + (int32_t)i;
+            source->m_BoolValues[i] = 1;
+        }
+        ValueArray* expected = CreateValueArray(*target, allocator);
+        CopyValues(*source, *expected);
+        ValueArray* copied = CreateValueArrayCopy(CountValueArrayTypes(*target), *source, allocator);
+        ASSERT_NE(nullptr, copied);
+        ExpectSameBits(expected->m_PositionValues.Get(), copied->m_PositionValues.Get(), 3 * sizeof(float4), "positions");
+        ExpectSameBits(expected->m_QuaternionValues.Get(), copied->m_QuaternionValues.Get(), 3 * sizeof(float4), "quaternions");
+        ExpectSameBits(expected->m_ScaleValues.Get(), copied->m_ScaleValues.Get(), 3 * sizeof(float4), "scales");
+        ExpectSameBits(expected->m_FloatValues.Get(), copied->m_FloatValues.Get(), 3 * sizeof(float), "floats");
+        ExpectSameBits(expected->m_IntValues.Get(), copied->m_IntValues.Get(), 3 * sizeof(int32_t), "ints");
+        ExpectSameBits(expected->m_BoolValues.Get(), copied->m_BoolValues.Get(), 3, "bools");
+        EXPECT_EQ(3u, copied->m_FloatCount);
+        DestroyValueArray(copied, allocator);
+        DestroyValueArray(expected, allocator);
+        DestroyValueArray(source, allocator);
+        DestroyValueArrayConstant(sourceConstant, allocator);
+    }
+    DestroyValueArrayConstant(target, allocator);
+}
+
 TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
 {
-    ValueArrayConstant* constant = Constant({kValueTypePosition, kValueTypePosition, kValueTypePosition, kValueTypeQuaternion,
-                                             kValueTypeQuaternion, kValueTypeQuaternion, kValueTypeFloat, kValueTypeFloat,
-                                             kValueTypeInt});
+    // Six quaternions: a run of four blended together and two after it.
+    constexpr uint32_t kQuaternions = 6;
+    std::vector<uint32_t> types(3, kValueTypePosition);
+    types.insert(types.end(), kQuaternions, kValueTypeQuaternion);
+    types.insert(types.end(), {kValueTypeFloat, kValueTypeFloat, kValueTypeInt});
+    ValueArrayConstant* constant = Constant(types);
     ValueArray* source = CreateValueArray(*constant, allocator);
     ValueArray* defaults = CreateValueArray(*constant, allocator);
     for (uint32_t i = 0; i < 3; ++i)
     {
         source->m_PositionValues[i] = float4(1.0f + i, 2.0f, -3.0f, 0.0f);
-        source->m_QuaternionValues[i] = Normalized(0.3f * i, -0.4f, 0.2f, 0.8f);
         defaults->m_PositionValues[i] = float4(-5.0f, 0.5f * i, 1.0f, 0.0f);
+    }
+    for (uint32_t i = 0; i < kQuaternions; ++i)
+    {
+        source->m_QuaternionValues[i] = Normalized(0.3f * i, -0.4f, 0.2f, 0.8f);
         defaults->m_QuaternionValues[i] = Normalized(-0.6f, 0.1f * i, 0.3f, -0.5f);  // the far side of the source's
     }
     source->m_FloatValues[0] = 4.0f;
@@ -706,7 +759,7 @@ TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
     }
 
     // Layers: a whole mask with nothing pending against the same blend with the last slot of
-    // each list left out; the first two slots must match bit for bit.
+    // each list left out; the slots before it must match bit for bit.
     struct BlendCase
     {
         bool additive;
@@ -720,19 +773,20 @@ TEST_F(ValueArrayTest, WholeMasksCopyAndBlendAsSlotBySlot)
         ValueArray* whole = CreateValueArray(*constant, allocator);
         ValueArray* partial = CreateValueArray(*constant, allocator);
         for (ValueArray* output : {whole, partial})
+        {
             for (uint32_t i = 0; i < 3; ++i)
-            {
                 output->m_PositionValues[i] = float4(0.25f, -1.0f * i, 7.0f, 0.0f);
+            for (uint32_t i = 0; i < kQuaternions; ++i)
                 output->m_QuaternionValues[i] = defaults->m_QuaternionValues[i];
-            }
+        }
         FillMask(*mask, 1);
         ClearMask(*pending);
         BlendLayerValues(*defaults, *source, *mask, c.additive, *whole, *pending, c.weight);
         mask->m_PositionValues[2] = 0;
-        mask->m_QuaternionValues[2] = 0;
+        mask->m_QuaternionValues[kQuaternions - 1] = 0;
         BlendLayerValues(*defaults, *source, *mask, c.additive, *partial, *pending, c.weight);
         EXPECT_EQ(memcmp(whole->m_PositionValues.Get(), partial->m_PositionValues.Get(), 2 * sizeof(float4)), 0);
-        EXPECT_EQ(memcmp(whole->m_QuaternionValues.Get(), partial->m_QuaternionValues.Get(), 2 * sizeof(float4)), 0);
+        EXPECT_EQ(memcmp(whole->m_QuaternionValues.Get(), partial->m_QuaternionValues.Get(), (kQuaternions - 1) * sizeof(float4)), 0);
         EXPECT_EQ(partial->m_PositionValues[2].x, 0.25f);  // left out: untouched
         EXPECT_EQ(pending->m_QuaternionValues[0], 0);
         DestroyValueArray(partial, allocator);
@@ -868,6 +922,37 @@ TEST_F(ValueArrayTest, ReferencesAreSubtractedAndWeightedDeltasAdded)
         DestroyValueArray(v, allocator);
     DestroyValueArrayMask(mask, allocator);
     DestroyValueArrayConstant(constant, allocator);
+}
+
+// Four at once must be each one alone, bit for bit, whichever lane a quaternion lands in:
+// ordinary, unnormalised, at and around the identity threshold, zero, NaN, huge, subnormal.
+TEST(QuaternionNormalize, FourAtOnceGiveTheBitsOfOneAtATime)
+{
+    const float nan = nanf("");
+    const float4 quaternions[] = {
+        {0.1f, -0.7f, 0.3f, 0.9f},   {3.0f, 4.0f, 0.0f, 12.0f},    {0.0f, 0.0f, 0.0f, 0.0f},
+        {1e-16f, 0.0f, 0.0f, 0.0f},  {1e-15f, 0.0f, 0.0f, 1e-15f}, {nan, 0.0f, 0.0f, 1.0f},
+        {1e18f, -1e18f, 1e18f, 1.0f}, {1e-40f, 0.0f, 0.0f, 0.0f},  {-0.5f, -0.5f, -0.5f, -0.5f},
+        {0.0f, -0.0f, 2.0f, 0.0f},   {7.0f, 1e-3f, -2.5f, 0.25f},  {-1.0f, 0.0f, 0.0f, 0.0f},
+    };
+    constexpr size_t kCount = sizeof(quaternions) / sizeof(quaternions[0]);
+    for (size_t shift = 0; shift < 4; ++shift)
+        for (size_t start = 0; start + 4 <= kCount; ++start)
+        {
+            float4 group[4], alone[4];
+            for (size_t lane = 0; lane < 4; ++lane)
+                group[lane] = quaternions[(start + (lane + shift) % 4) % kCount];
+            for (size_t lane = 0; lane < 4; ++lane)
+                math::Store(alone[lane], math::QuatNormalize(math::Load(group[lane])));
+            math::v4 a = math::Load(group[0]), b = math::Load(group[1]), c = math::Load(group[2]), d = math::Load(group[3]);
+            math::QuatNormalize4(a, b, c, d);
+            math::Store(group[0], a);
+            math::Store(group[1], b);
+            math::Store(group[2], c);
+            math::Store(group[3], d);
+            SCOPED_TRACE(start);
+            EXPECT_EQ(0, memcmp(alone, group, sizeof(group))) << "shift " << shift;
+        }
 }
 
 }  // namespace kinetra_value_array_tests
