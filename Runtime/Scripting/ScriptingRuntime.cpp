@@ -124,6 +124,11 @@ namespace
     void HookRaiseMorvaException(const char* message) { RaiseMorvaException("%s", message); }
     void HookRaiseNullReferenceException(const char* message) { RaiseNullReferenceException("%s", message); }
     void HookRaiseInvalidOperationException(const char* message) { RaiseInvalidOperationException("%s", message); }
+
+    // The loading thread makes managed strings and arrays while it reads scripts' fields: a
+    // collection one of them starts on a thread the collector does not know aborts the process,
+    // and the objects its stack alone holds would go unmarked.
+    void AttachLoadingThread() { ScriptingThreadAttachScope attach; }
 }
 
 void RegisterAllInternalCalls()
@@ -221,6 +226,7 @@ void InitializeScriptingManager()
     InstallManagedEngineEvents();
     // Classes found by name may change when assemblies are loaded again.
     GetEngineCallbacks().afterAssembliesLoaded.Register(&ClearMethodByNameCache);
+    GetEngineCallbacks().loadingThreadStep.Register(&AttachLoadingThread);
 }
 
 void CleanupScriptingManager()
@@ -242,6 +248,7 @@ void CleanupScriptingManager()
     RemoveManagedEngineEvents();
     ManagedAttributeManager::Destroy();
     GetEngineCallbacks().afterAssembliesLoaded.Unregister(&ClearMethodByNameCache);
+    GetEngineCallbacks().loadingThreadStep.Unregister(&AttachLoadingThread);
     ClearMethodByNameCache();
     if (GetScriptStackTraceProvider() == &LogStackTraceProvider)
         SetScriptStackTraceProvider(nullptr);

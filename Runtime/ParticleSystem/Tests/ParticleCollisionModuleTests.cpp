@@ -223,6 +223,57 @@ namespace particle_collision_module_tests
         EXPECT_NEAR(0.5f + 0.3f * bounce, p.position[1][4], 1e-5f);
     }
 
+    // Hits spread over many hundred particles, with and without events (events keep the hits
+    // in one list): the h-th hit in particle order takes lane h % 4 of the (h / 4)-th bounce
+    // draw, and the draws stop after the last group of four.
+    TEST_F(CollisionPlaneTest, ManyHitsTakeTheirDrawsInParticleOrder)
+    {
+        const size_t kCount = 1001, kEvery = 7;
+        for (const bool messages : {false, true})
+        {
+            ParticleSystem* system = MakeSystem("Many");
+            FillMotionParticles(*system, kCount, 10.0f);
+            ParticleSystemParticles& p = system->GetParticles();
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                p.position[1][i] = i % kEvery == 3 ? 0.2f : 2.0f;
+                p.velocity[1][i] = -1.0f;
+            }
+            system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+            CollisionModule& m = Module(*system);
+            m.enabled = true;
+            m.collisionMessages = messages;
+            m.planes[0] = Plane("Floor", Vector3f(0.0f, 0.0f, 0.0f));
+            m.m_Bounce.SetTwoConstants(0.0f, 1.0f);
+            m.ResetSeed(91u);
+            RandomGenerator4 expected = m.random;
+            const size_t hitCount = (kCount + kEvery - 4) / kEvery;
+            std::vector<float> bounces;
+            for (size_t group = 0; group < (hitCount + 3) / 4; ++group)
+            {
+                float draw[3][4];
+                for (auto& d : draw)
+                    expected.GetFloat(d);
+                bounces.insert(bounces.end(), draw[0], draw[0] + 4);
+            }
+            Collide(*system);
+            EXPECT_EQ(0, memcmp(&expected, &m.random, sizeof(expected))) << "messages " << messages;
+            size_t hit = 0;
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                if (i % kEvery != 3)
+                {
+                    ASSERT_EQ(2.0f, p.position[1][i]) << i;
+                    continue;
+                }
+                ASSERT_NEAR(0.5f + 0.3f * bounces[hit], p.position[1][i], 1e-5f) << "particle " << i << ", messages " << messages;
+                ++hit;
+            }
+            EXPECT_EQ(hitCount, hit);
+            EXPECT_EQ(messages ? hitCount : 0u, p.collisionEvents.size());
+        }
+    }
+
     TEST_F(CollisionPlaneTest, MessagesGoOncePerColliderToBothObjects)
     {
         CollisionMessageRecorder::s_Arrivals.clear();

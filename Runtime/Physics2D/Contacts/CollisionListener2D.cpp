@@ -68,6 +68,17 @@ namespace
             go->SendMessageToComponents(message, data);
     }
 
+    // Pairs read objects no pair near them shares (bodies, colliders, game objects and their
+    // component lists): each is fetched this many pairs ahead, its pointer's target a step
+    // later, so that a pair finds them in the cache instead of waiting on each in turn.
+    constexpr size_t kPairPrefetchAhead = 8;
+
+    void PrefetchObject(const void* object)
+    {
+        if (object != nullptr)
+            __builtin_prefetch(object);
+    }
+
     // The rigidbody's game object when it is on another game object than the collider's.
     GameObject* OtherBodyObject(const Rigidbody2D* rigidbody, const Collider2D* collider)
     {
@@ -406,9 +417,25 @@ void CollisionListener2D::FlushCallbacks(const Collider2D* collider, bool delive
     {
         if (deliver)
             list.records.reserve(m_Pairs.GetLiveCount());
-        for (uint32_t i = 0; i < m_Pairs.GetBucketCount(); ++i)
+        const uint32_t buckets = m_Pairs.GetBucketCount();
+        for (uint32_t i = 0; i < buckets; ++i)
+        {
+            // A staying pair's delivery asks whether its bodies sleep.
+            if (deliver && i + 2 * kPairPrefetchAhead < buckets && m_Pairs.IsLive(i + 2 * kPairPrefetchAhead))
+            {
+                const Collision2DRecord& ahead = m_Pairs.GetBucket(i + 2 * kPairPrefetchAhead).GetValue();
+                PrefetchObject(ahead.rigidbodyA);
+                PrefetchObject(ahead.rigidbodyB);
+            }
+            if (deliver && i + kPairPrefetchAhead < buckets && m_Pairs.IsLive(i + kPairPrefetchAhead))
+            {
+                const Collision2DRecord& ahead = m_Pairs.GetBucket(i + kPairPrefetchAhead).GetValue();
+                PrefetchObject(ahead.rigidbodyA != nullptr ? ahead.rigidbodyA->GetBody() : nullptr);
+                PrefetchObject(ahead.rigidbodyB != nullptr ? ahead.rigidbodyB->GetBody() : nullptr);
+            }
             if (m_Pairs.IsLive(i))
                 FlushPairAt(i, target);
+        }
     }
     else if (!collider->m_ContactPartners.empty())
     {
@@ -468,6 +495,26 @@ void CollisionListener2D::DispatchCallbacks(DeliveryList& list)
     const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
     for (size_t i = 0; i < list.records.size(); ++i)
     {
+        // The colliders three steps ahead, their game objects two, the component lists one.
+        const size_t count = list.records.size();
+        if (i + 3 * kPairPrefetchAhead < count)
+        {
+            PrefetchObject(list.records[i + 3 * kPairPrefetchAhead].colliderA);
+            PrefetchObject(list.records[i + 3 * kPairPrefetchAhead].colliderB);
+        }
+        if (i + 2 * kPairPrefetchAhead < count)
+        {
+            const Collision2DRecord& ahead = list.records[i + 2 * kPairPrefetchAhead];
+            PrefetchObject(ahead.colliderA != nullptr ? ahead.colliderA->GetGameObjectPtr() : nullptr);
+            PrefetchObject(ahead.colliderB != nullptr ? ahead.colliderB->GetGameObjectPtr() : nullptr);
+        }
+        if (i + kPairPrefetchAhead < count)
+        {
+            const Collision2DRecord& ahead = list.records[i + kPairPrefetchAhead];
+            for (const Collider2D* collider : {ahead.colliderA, ahead.colliderB})
+                if (const GameObject* go = collider != nullptr ? collider->GetGameObjectPtr() : nullptr)
+                    PrefetchObject(go->GetComponentArray().data());
+        }
         Collision2DRecord& record = list.records[i];
         if (record.state == kCollisionStateSkipped)
             continue;

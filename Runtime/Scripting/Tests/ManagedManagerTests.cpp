@@ -1,6 +1,6 @@
 // The scripting manager: its serialized form, its start-up order with the managed API's
 // unhandled-exception catcher, the common classes, the class table with its class-to-type
-// map, and the engine type of a managed class.
+// map, the engine type of a managed class, and the threads attached to the runtime.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include "Managed/Api/Rendering/Light.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Runtime/Core/Logging/CrashReportRecord.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -404,4 +405,20 @@ TEST(ScriptingThreadAttachScope, AttachesAWorkerForGood)
         ScriptingThreadAttachScope scope;
     }
     EXPECT_EQ(ScriptingThreadCurrent(), mainThread);
+}
+
+// The loading thread reads scripts' fields into managed strings: it is known to the collector
+// from its first wake on.
+TEST(ScriptingThreadAttachScope, TheLoadingThreadIsAttachedWhenItWakes)
+{
+    bool before = true, woken = false;
+    std::thread loader([&] {
+        before = ScriptingThreadIsAttached();
+        GetEngineCallbacks().loadingThreadStep.Invoke();
+        woken = ScriptingThreadIsAttached();
+        ScriptingThreadDetach(ScriptingThreadCurrent());
+    });
+    loader.join();
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(woken);
 }
