@@ -697,6 +697,31 @@ namespace table_views_tests
         EXPECT_EQ(MorvaEngine::Vector3(100.0f, 0.0f, 0.0f), board->pointer->get_localPosition());
     }
 
+    TEST_F(RoundViewsTest, ARebuildAfterTheDiceMarksTheDealtTilesOnWallSidesTheTableMakes)
+    {
+        // A round state as the board makes it (its four wall sides empty) at a four-seat
+        // table with the dice thrown: the rebuild makes the sides and marks the deal on them.
+        Round()->WallSides = Array<Ref<game::MahjongWallSide>>::New(4);
+        Round()->WallMode = 0;
+        Round()->set_DealerSeat(0);
+        Ref<Array<int16_t>> dice = Array<int16_t>::New(3);
+        dice->at(0) = 5;
+        dice->at(1) = 2;
+        dice->at(2) = 0;
+        Round()->set_DiceValues(dice);
+        Round()->ClearDerived();
+        table->RebuildViews();
+        int32_t marked = 0;
+        for (int32_t side = 0; side < 4; ++side)
+        {
+            ASSERT_NE(Round()->WallSides->at(side).Get(), nullptr) << side;
+            ASSERT_EQ(Round()->WallSides->at(side)->Slots->get_Length(), 34) << side;
+            for (int32_t slot = 0; slot < 34; ++slot)
+                marked += Round()->WallSides->at(side)->Slots->at(slot) == -1 ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 4 * 13);  // thirteen tiles a seat
+    }
+
     TEST_F(RoundViewsTest, TheWildTileDisplayIsActiveExactlyForATile)
     {
         table->MahjongTable::ShowWildTile(19);

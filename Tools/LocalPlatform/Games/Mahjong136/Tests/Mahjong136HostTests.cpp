@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 #include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
@@ -233,6 +234,38 @@ namespace mahjong136_host_tests
         ASSERT_EQ(4u, run.settled.size());
         EXPECT_EQ(0, run.settled[0] + run.settled[1] + run.settled[2] + run.settled[3]);
         EXPECT_EQ(run.coinChange, run.settled[0]);
+    }
+
+    // The game login's entry reply: a title part per level whose second value is the table's
+    // four seats, which the client counts its seat players by.
+    TEST(Mahjong136HostTest, TheEntryReplyCarriesEachLevelsSeatCount)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue("mahjong136-a"), &catalogue, &error)) << error;
+        OneAccount accounts;
+        tablehost::TableHostOptions options;
+        options.log = [](const std::string&) {};
+        tablehost::TableHost host(catalogue, { { "mahjong136-a", &MakeMahjong136Kind<1>, &Mahjong136Suits } }, accounts, options);
+        virtual_server::VirtualServer server(host);
+        server.Open(kConnection);
+        server.Receive(FrameOf(kLogin, "{}"));
+        constexpr int32_t kEntry = 45002;
+        std::string body;
+        for (const virtual_server::VirtualServer::Sent& s : server.sent)
+            if (s.frame.msgId == kEntry)
+                body = s.frame.body;
+        JsonDocument entry;
+        entry.Parse(body.c_str(), body.size());
+        ASSERT_TRUE(entry.IsObject()) << body;
+        ASSERT_TRUE(entry.HasMember("titleParts")) << body;
+        const JsonValue& parts = entry["titleParts"];
+        ASSERT_EQ(parts.Size(), 3u);  // the catalogue's three levels
+        for (rapidjson::SizeType level = 0; level < parts.Size(); ++level)
+        {
+            EXPECT_EQ(parts[level]["valueB"].GetInt(), 4) << level;
+            EXPECT_STREQ(parts[level]["part"].GetString(), "") << level;  // the hall's title stays empty
+        }
     }
 
     // A player back mid-hand on a new connection: the table's configuration first, then the
