@@ -345,6 +345,8 @@ namespace tablehost
             };
             set(names::Place, JsonValue(seatNumber - 1));
             set(names::UserId, JsonValue(seat.userId));
+            // The record's second id: the tile tables find a seat's player (and its name) by it.
+            set(names::PlayerId, JsonValue(seat.userId));
             set(names::Nickname, JsonValue(seat.nickname.c_str(), (rapidjson::SizeType)seat.nickname.size(), a));
             set(names::Coins, JsonValue(seat.coins));
             set(names::State, JsonValue(kSeatedState));
