@@ -722,6 +722,23 @@ namespace table_views_tests
         EXPECT_EQ(marked, 4 * 13);  // thirteen tiles a seat
     }
 
+    TEST_F(RoundViewsTest, ARebuildPointsAtTheActingSeatsLastDiscardOrAtNothingBeforeItsFirst)
+    {
+        // A return to the table on a seat's draw: the act tile is the drawn one and the seat
+        // has thrown nothing yet; the pointer parks instead of reading before its discards.
+        Round()->set_ActTile(27);
+        Round()->set_ActPosition(1);
+        table->RebuildViews();
+        EXPECT_EQ(MorvaEngine::Vector3(100.0f, 0.0f, 0.0f), board->pointer->get_localPosition());
+        // With two discards the pointer hovers over the second.
+        Round()->get_SeatTiles()->at(1)->tableTiles->Add(21);
+        Round()->get_SeatTiles()->at(1)->tableTiles->Add(22);
+        Piece(1, TileBoard::kDiscards, 1)->get_transform()->set_position(MorvaEngine::Vector3(4.0f, 0.0f, 5.0f));
+        table->RebuildViews();
+        EXPECT_FLOAT_EQ(4.0f, board->pointer->get_position().x);
+        EXPECT_FLOAT_EQ(5.0f, board->pointer->get_position().z);
+    }
+
     TEST_F(RoundViewsTest, TheWildTileDisplayIsActiveExactlyForATile)
     {
         table->MahjongTable::ShowWildTile(19);
