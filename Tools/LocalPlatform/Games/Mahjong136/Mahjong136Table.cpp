@@ -279,7 +279,14 @@ namespace mj136host
         }
         if (!m_Dealt || m_Over)
         {
-            // The last events' acknowledgements come after the hand's end: dropped unanswered.
+            // The last events' acknowledgements come after the hand's end: taken (no play, no
+            // answer) when they name an event told and not yet acknowledged, as in the hand.
+            if (v[0] == kAck && v.size() == 3 && v[2] > m_Acked[(size_t)Index(seat)] && v[2] <= m_Serial)
+            {
+                Judgement j = Move(kAck, {v[2]});
+                j.noPlay = true;
+                return j;
+            }
             Judgement j = Refused(v[0] == kAck ? "an acknowledgement after the hand" : "a command while no hand is played");
             j.move.kind = v[0] == kAck ? kAck : 0;
             return j;

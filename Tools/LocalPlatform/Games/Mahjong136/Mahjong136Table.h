@@ -25,7 +25,8 @@
 //     once more after a return, though acknowledged before). Anything else, out of turn, a
 //     tile not held, a claim not offered or a win that is none is refused: the seat gets its
 //     current event again and a server notice. An acknowledgement after the hand's end is
-//     dropped unanswered (the host does not wait for them).
+//     taken unanswered as in the hand (the host does not wait for them); a stray one is
+//     dropped unanswered.
 //   - Score in units: a win 1, x2 self-drawn (paid by the other three, else by the discarder),
 //     x2 seven pairs, x2 one suit; each exposed quad 1 and each concealed one 2 from every
 //     other seat; the follower tally (Variant::tally, TallyOf): the tally of the marker's
