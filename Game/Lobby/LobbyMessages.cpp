@@ -116,10 +116,18 @@ namespace game
             to->Extra = extra;
         }
 
+        // A table's player record: every field, and the record's player id as its second id
+        // (the attribute the tile tables address a seat's player by).
+        void CopyTablePlayer(Ref<PlayerInfo> to, Ref<PlayerInfoBase> from)
+        {
+            CopyPlayer(to, from);
+            to->SecondaryId = from->PlayerId;
+        }
+
         Ref<PlayerInfo> FreshCopy(Ref<PlayerInfoBase> from)
         {
             Ref<PlayerInfo> copy = New<PlayerInfo>();
-            CopyPlayer(copy, from);
+            CopyTablePlayer(copy, from);
             return copy;
         }
 
@@ -243,7 +251,7 @@ namespace game
         Ref<RequestApi> api = RequestApi::get_Instance();
         Ref<PlayerInfo> me = api->get_MyPlayer();
         if (result->Player.Get() != nullptr)
-            CopyPlayer(me, result->Player);
+            CopyTablePlayer(me, result->Player);
         if (result->Type == 2 || result->Type == 3)
             SettingsStore::SetFlag(0, result->Player->TableValue > 0);
         switch (result->Type)

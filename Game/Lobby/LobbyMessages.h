@@ -6,6 +6,8 @@
 // messages here, the room and session codes to SessionController.Dispatch.
 //   - Indices that come from the server (5005's seat, 5038's indices) are read with checked
 //     access: an index outside raises and nothing after it is written.
+//   - The table's player records (5005's list, the sign-in reply's own record) are copied
+//     whole, with the record's PlayerId as the copy's second id (SecondaryId).
 //   - Logged: the bodies of ids 2 and 5020 (levelled log, level 0); never the session text.
 //   - Table messages (5004) go to the table view; without one, to the current card-table
 //     game (CardTableGameBase) once it is bound as the table, or to the game that registered

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] PlayerInfo: the lobby's player record of the user and of each player at a table:
-// the message record (PlayerInfoBase: seat = Place, player id = UserId, display name =
+// the message record (PlayerInfoBase: seat = Place, player id = UserId, second id =
+// PlayerId (SecondaryId, set where a table's records are copied in), display name =
 // AvatarUrl, bank balance and points = ValueA and ValueB, state = Kind, substate = ValueC,
 // card balance = ValueD, extra values = Marks, appearance code = LookCode, grade = ValueE,
 // location = Extra), the table fields the games read (the server seat is the record's Place;

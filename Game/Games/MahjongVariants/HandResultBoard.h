@@ -2,8 +2,8 @@
 // [SECTION] HandResultBoard: the result panel of a 136-tile table scene (the hub's result
 // panel). Display has the variant's ResultPanel select the hand result's entries (its seat
 // headers and rows, the seats with a player only), then writes them on the scene's texts by
-// screen position p (0 the user's view seat, then the seats after it in turn: seat
-// (viewSeat + p) mod 4):
+// screen position p (0 the user's view seat, then the seat board's slots after it, which run
+// against the turn, the seat before the user's first: slot (viewSeat + p) mod 4):
 //   - title: the exhausted wall's text with no winner, else the winner's name and how the
 //     hand was won (self-drawn when the win source is below 0, else by a discard);
 //   - names[p] and amounts[p]: the seat's name and its header value (the seat's final amount)

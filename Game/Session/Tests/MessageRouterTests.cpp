@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
@@ -349,10 +350,12 @@ namespace
     TEST_F(RoomTest, SignInRepliesCopyThePlayerAndChooseTheScene)
     {
         game_test::SceneProbe scenes;
-        Route(3, R"({"Type":2,"Player":{"UserId":501,"Nickname":"Neo","Coins":70,"TableValue":3,"Slots":[654321,0,0,0,0,0]}})",
+        Route(3, R"({"Type":2,"Player":{"PlayerId":501,"UserId":501,"Nickname":"Neo","Coins":70,"TableValue":3,"Slots":[654321,0,0,0,0,0]}})",
               Ints({ 0, 5 }));
         Ref<game::PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
         EXPECT_EQ(Utf8(me->Nickname), "Neo");
+        EXPECT_EQ(game::GameBase::GetPlayerNumber(501, 12), -1);  // not in the table's list
+        EXPECT_EQ(me->SecondaryId, 501);                          // the record's player id
         EXPECT_EQ(me->Coins, 70);
         EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 4 }));
         EXPECT_TRUE(game::SettingsStore::GetFlag(0));
@@ -413,12 +416,18 @@ namespace
         // One record keeps the list; the seats are refreshed all the same.
         Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9}]})");
         EXPECT_EQ(RequestApi::get_Instance()->get_Players().Get(), players.Get());
-        Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9},null,{"UserId":501}]})");
+        Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9},null,{"PlayerId":501,"UserId":501,"Nickname":"Neo"}]})");
         Ref<RequestApi::PlayerList> table = RequestApi::get_Instance()->get_Players();
         ASSERT_NE(table.Get(), players.Get());
         ASSERT_EQ(table->get_Count(), 3);
         EXPECT_EQ(table->get_Item(1).Get(), nullptr);
         EXPECT_EQ(table->get_Item(2)->UserId, 501);
+        // The record's player id is its second id, by which a tile table's seat finds the
+        // player and its name (attribute kind 12, then the name of that user).
+        const int32_t second = game::GameBase::GetPlayerNumber(501, 12);
+        EXPECT_EQ(second, 501);
+        EXPECT_EQ(Utf8(game::GameBase::GetPlayerText(second, 0)), "Neo");
+        EXPECT_EQ(game::GameBase::GetPlayerNumber(9, 12), 0);  // a record without one
         EXPECT_EQ(CallLog::Count("RefreshSeat(-1)"), 2);
         Route(kBase + 5005, R"({"Kind":9})");
         EXPECT_TRUE(Logged(2, "kind 9"));

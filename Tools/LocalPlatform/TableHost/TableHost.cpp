@@ -49,6 +49,7 @@ namespace tablehost
         constexpr int kKeySlot = 4;  // the slot 5010 finds a player by
         constexpr int32_t kLevelRate = 1;
         constexpr int32_t kLevelOpen = 1;
+        constexpr int32_t kNoTitleValue = 0;  // a title part's first and third values, which no table reads
         constexpr int32_t kBotUserIdBase = 900000;
         constexpr int32_t kBotIdsPerTable = 10;
         constexpr int64_t kBotCoins = 100000;
@@ -344,6 +345,8 @@ namespace tablehost
             };
             set(names::Place, JsonValue(seatNumber - 1));
             set(names::UserId, JsonValue(seat.userId));
+            // The record's second id: the tile tables find a seat's player (and its name) by it.
+            set(names::PlayerId, JsonValue(seat.userId));
             set(names::Nickname, JsonValue(seat.nickname.c_str(), (rapidjson::SizeType)seat.nickname.size(), a));
             set(names::Coins, JsonValue(seat.coins));
             set(names::State, JsonValue(kSeatedState));
@@ -387,6 +390,15 @@ namespace tablehost
                 if (game == messageGame)
                     return true;
             return false;
+        }
+
+        // The seat count every row of a message game shares, or 0 when they differ.
+        static int32_t SharedSeatCount(const std::vector<const TableGame*>& rows)
+        {
+            for (const TableGame* row : rows)
+                if (row->seats != rows.front()->seats)
+                    return 0;
+            return rows.front()->seats;
         }
 
         // The message game's levels as the hall shows them, every entry a variant. A list
@@ -433,6 +445,30 @@ namespace tablehost
             w.EndArray();
             w.Key(names::roomCount);
             w.Int(0);
+            // A title part per level, its second value the level's seat count (the 136-tile
+            // table counts its seat players by it). A message game whose rows seat differently
+            // has no one count a level could carry: it gets none, as its tables count by their
+            // own rules or their room.
+            if (const int32_t seats = SharedSeatCount(rows); seats > 0)
+            {
+                namespace part_names = packnames::TitlePart;
+                w.Key(names::titleParts);
+                w.StartArray();
+                for (size_t level = 0; level < rows.front()->levels.size(); ++level)
+                {
+                    w.StartObject();
+                    w.Key(part_names::part);
+                    w.String("");
+                    w.Key(part_names::valueA);
+                    w.Int(kNoTitleValue);
+                    w.Key(part_names::valueB);
+                    w.Int(seats);
+                    w.Key(part_names::valueC);
+                    w.Int(kNoTitleValue);
+                    w.EndObject();
+                }
+                w.EndArray();
+            }
             w.Key(names::entryCount);
             w.Int(0);
             w.Key(names::tableValue);

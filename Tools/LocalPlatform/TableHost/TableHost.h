@@ -6,7 +6,9 @@
 //   - 5000 (game login): the header's user id must have signed in at the web host, else the
 //     session is refused (30001 {"Type":-1}) and the connection closed. The answer is 5002:
 //     the message game's levels (from the catalogue's first row of it, offering every row's
-//     entry as a variant, named at the entry's place in the variant list) with table switch 1. A user whose seat is in a hand is seated back
+//     entry as a variant, named at the entry's place in the variant list) with table switch 1
+//     and, where every row seats alike, a title part per level whose second value is that
+//     seat count (no text: the hall's title stays empty). A user whose seat is in a hand is seated back
 //     on this connection (below). The user's other connections no longer play (a seat they
 //     held moves to this one); the platform ends them (TableHostOptions::loggedIn).
 //   - 5001 {level, mode: the entry, extra}: the player sits at the level's first table that

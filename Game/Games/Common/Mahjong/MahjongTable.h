@@ -54,7 +54,7 @@
 //   - The views and the hand's end, in files of their own: MahjongTableViews.cpp (the round
 //     views, the seat panel set, seat scores, the room file and leaving),
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
-//     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells) and
+//     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells and the round state's wall sides) and
 //     MahjongTableTimed.cpp (the short timed coroutines of the hand end and the countdown).
 //   - Live play, in files of their own: MahjongTableStages.cpp (stages, restart, restore),
 //     MahjongTablePlay.cpp (deal, dice, draw, discard, claims and the tile moves),
@@ -747,6 +747,10 @@ namespace game
         void SetSeatCell(int32_t seat, int32_t offset, uint8_t value);
         int32_t GetSeatCell(int32_t seat, int32_t offset);
         int32_t HandFigure();
+        // The round state's four wall sides, each with a slot per tile of its side (the wall
+        // tile count the configuration set): a missing side or one of another length is made
+        // anew, so the rebuild's marks of the dealt tiles land on a side that exists.
+        void FillWallSides();
 
         // [SECTION] Handlers the table binds
         void OnRoomState();

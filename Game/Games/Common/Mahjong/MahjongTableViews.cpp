@@ -112,6 +112,7 @@ namespace game
         else
             board->PointAtLastDiscard();
         MarkTurn(kTurnFromRound);
+        FillWallSides();
         round->MarkDealtSlots();
         board->ShowBreakTiles(0);
         board->BindSeats();

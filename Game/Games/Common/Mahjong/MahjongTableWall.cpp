@@ -23,6 +23,24 @@ namespace game
         bool IsSeat(int32_t seat) { return seat >= 0 && seat < kWallSideCount; }
     }
 
+    void MahjongTable::FillWallSides()
+    {
+        Ref<MahjongRoundState> round = GetRoundData();
+        const int32_t perSide = SeatUtil::TilesPerSide();
+        if (round->WallSides.Get() == nullptr || round->WallSides->get_Length() != kWallSideCount)
+            round->WallSides = Array<Ref<MahjongWallSide>>::New(kWallSideCount);
+        for (int32_t side = 0; side < kWallSideCount; ++side)
+        {
+            Ref<MahjongWallSide> wall = round->WallSides->at(side);
+            if (wall.Get() != nullptr && wall->Slots.Get() != nullptr && wall->Slots->get_Length() == perSide)
+                continue;
+            wall = New<MahjongWallSide>();
+            wall->Slots = Array<int8_t>::New(perSide);
+            wall->Entries = New<System::Collections::Generic::List<int32_t>>();
+            round->WallSides->at(side) = wall;
+        }
+    }
+
     Ref<Array<uint8_t>> MahjongTable::ResetWallCells()
     {
         s_WallCells = Array<uint8_t>::New(kWallCellCount);

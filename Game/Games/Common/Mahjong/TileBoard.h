@@ -338,6 +338,7 @@ namespace game
         void TurnBreakMarker(int32_t w);
         Routine PlaceBreakMarker(int32_t w);
         void PointAt(Ref<MorvaEngine::Transform> target);  // null parks it out of sight
+        // The acting seat's last discard; none (parked) when the seat has thrown nothing.
         void PointAtLastDiscard();
 
         // [SECTION] Tints, selection and hand order (TileBoardTints.cpp). Codes compare with a

@@ -267,6 +267,14 @@ namespace game
     {
         const int32_t seat = round->get_ActPosition();
         const int32_t count = round->get_SeatTiles()->at(seat)->tableTiles->get_Count();
-        PointAt(GroupAt(seat, kDiscards)->pieces->get_Item(count - 1)->get_transform());
+        // A board rebuilt on an event whose acting seat threw nothing yet (a return to the
+        // table on a seat's draw) has no discard to point at.
+        Ref<PieceGroup> discards = GroupAt(seat, kDiscards);
+        if (count == 0 || count > discards->pieces->get_Count())
+        {
+            PointAt(nullptr);
+            return;
+        }
+        PointAt(discards->pieces->get_Item(count - 1)->get_transform());
     }
 }

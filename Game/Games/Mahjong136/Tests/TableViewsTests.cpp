@@ -697,6 +697,48 @@ namespace table_views_tests
         EXPECT_EQ(MorvaEngine::Vector3(100.0f, 0.0f, 0.0f), board->pointer->get_localPosition());
     }
 
+    TEST_F(RoundViewsTest, ARebuildAfterTheDiceMarksTheDealtTilesOnWallSidesTheTableMakes)
+    {
+        // A round state as the board makes it (its four wall sides empty) at a four-seat
+        // table with the dice thrown: the rebuild makes the sides and marks the deal on them.
+        Round()->WallSides = Array<Ref<game::MahjongWallSide>>::New(4);
+        Round()->WallMode = 0;
+        Round()->set_DealerSeat(0);
+        Ref<Array<int16_t>> dice = Array<int16_t>::New(3);
+        dice->at(0) = 5;
+        dice->at(1) = 2;
+        dice->at(2) = 0;
+        Round()->set_DiceValues(dice);
+        Round()->ClearDerived();
+        table->RebuildViews();
+        int32_t marked = 0;
+        for (int32_t side = 0; side < 4; ++side)
+        {
+            ASSERT_NE(Round()->WallSides->at(side).Get(), nullptr) << side;
+            ASSERT_EQ(Round()->WallSides->at(side)->Slots->get_Length(), 34) << side;
+            for (int32_t slot = 0; slot < 34; ++slot)
+                marked += Round()->WallSides->at(side)->Slots->at(slot) == -1 ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 4 * 13);  // thirteen tiles a seat
+    }
+
+    TEST_F(RoundViewsTest, ARebuildPointsAtTheActingSeatsLastDiscardOrAtNothingBeforeItsFirst)
+    {
+        // A return to the table on a seat's draw: the act tile is the drawn one and the seat
+        // has thrown nothing yet; the pointer parks instead of reading before its discards.
+        Round()->set_ActTile(27);
+        Round()->set_ActPosition(1);
+        table->RebuildViews();
+        EXPECT_EQ(MorvaEngine::Vector3(100.0f, 0.0f, 0.0f), board->pointer->get_localPosition());
+        // With two discards the pointer hovers over the second.
+        Round()->get_SeatTiles()->at(1)->tableTiles->Add(21);
+        Round()->get_SeatTiles()->at(1)->tableTiles->Add(22);
+        Piece(1, TileBoard::kDiscards, 1)->get_transform()->set_position(MorvaEngine::Vector3(4.0f, 0.0f, 5.0f));
+        table->RebuildViews();
+        EXPECT_FLOAT_EQ(4.0f, board->pointer->get_position().x);
+        EXPECT_FLOAT_EQ(5.0f, board->pointer->get_position().z);
+    }
+
     TEST_F(RoundViewsTest, TheWildTileDisplayIsActiveExactlyForATile)
     {
         table->MahjongTable::ShowWildTile(19);

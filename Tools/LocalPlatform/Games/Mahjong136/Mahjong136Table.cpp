@@ -99,6 +99,7 @@ namespace mj136host
             m_Offers[(size_t)i] = Offer{};
             m_SetAside[(size_t)i] = 0;
             m_Acked[(size_t)i] = 0;
+            m_SnapshotSent[(size_t)i] = false;
             m_Viewed[(size_t)i] = -1;
         }
         m_Over = false;
@@ -278,7 +279,14 @@ namespace mj136host
         }
         if (!m_Dealt || m_Over)
         {
-            // The last events' acknowledgements come after the hand's end: dropped unanswered.
+            // The last events' acknowledgements come after the hand's end: taken (no play, no
+            // answer) when they name an event told and not yet acknowledged, as in the hand.
+            if (v[0] == kAck && v.size() == 3 && v[2] > m_Acked[(size_t)Index(seat)] && v[2] <= m_Serial)
+            {
+                Judgement j = Move(kAck, {v[2]});
+                j.noPlay = true;
+                return j;
+            }
             Judgement j = Refused(v[0] == kAck ? "an acknowledgement after the hand" : "a command while no hand is played");
             j.move.kind = v[0] == kAck ? kAck : 0;
             return j;
@@ -291,6 +299,14 @@ namespace mj136host
         {
             case kAck:
                 // Each serialled event once, in order; the host moves on without waiting.
+                // The snapshot's event may come again after a return (the client acknowledges
+                // what it was told, not what it had acknowledged on its earlier connection).
+                if (v.size() == 3 && v[2] == m_Serial && m_SnapshotSent[(size_t)Index(seat)] && v[2] == m_Acked[(size_t)Index(seat)])
+                {
+                    Judgement j = Move(kAck, {v[2]});
+                    j.noPlay = true;
+                    return j;
+                }
                 if (v.size() != 3 || v[2] <= m_Acked[(size_t)Index(seat)] || v[2] > m_Serial)
                     return Refused("an acknowledgement of no event told");
                 {
@@ -395,7 +411,10 @@ namespace mj136host
         }
         switch (move.kind)
         {
-            case kAck: m_Acked[(size_t)Index(seat)] = mv[0]; return true;
+            case kAck:
+                m_Acked[(size_t)Index(seat)] = mv[0];
+                m_SnapshotSent[(size_t)Index(seat)] = false;
+                return true;
             case kDiscard:
             {
                 const uint8_t tile = (uint8_t)mv[0];
@@ -672,6 +691,7 @@ namespace mj136host
             return;
         EventOut e = EventFor(seat);
         e.intValue = m_Serial;
+        m_SnapshotSent[(size_t)Index(seat)] = true;
         out.push_back(Outgoing{seat, kTableMessageCode, shedhost::EncodeRecordText(WriteEvent(e))});
     }
 

@@ -21,10 +21,12 @@
 //     discard is the drawn tile (the set-aside suit first; after a claim, the bot's choice).
 //   - Commands (element 1 the seat, 0-3): discard {4, tile, declare}, win {8}, sequence
 //     {5, tile, a, b}, triplet {6, tile}, quad {7, tile, kind}, pass {13}, acknowledgement
-//     {20, serial} (of a serialled event told, each once and in order). Anything else, out of turn, a
+//     {20, serial} (of a serialled event told, each once and in order; the snapshot's event
+//     once more after a return, though acknowledged before). Anything else, out of turn, a
 //     tile not held, a claim not offered or a win that is none is refused: the seat gets its
 //     current event again and a server notice. An acknowledgement after the hand's end is
-//     dropped unanswered (the host does not wait for them).
+//     taken unanswered as in the hand (the host does not wait for them); a stray one is
+//     dropped unanswered.
 //   - Score in units: a win 1, x2 self-drawn (paid by the other three, else by the discarder),
 //     x2 seven pairs, x2 one suit; each exposed quad 1 and each concealed one 2 from every
 //     other seat; the follower tally (Variant::tally, TallyOf): the tally of the marker's
@@ -196,6 +198,9 @@ namespace mj136host
         std::array<int, kSeats> m_SetAside{};
         std::array<int32_t, kSeats> m_Acked{};
         std::array<int32_t, kSeats> m_Viewed{};  // the serial of each seat's last view-seat notice
+        // A seat sent the standing event again as its snapshot (a return to the table): the
+        // event's serial, acknowledged before the seat left, may be acknowledged once more.
+        mutable std::array<bool, kSeats> m_SnapshotSent{};
         uint8_t m_Marker = kNoTile, m_Wild = kNoTile;
         int m_Dealer = 1;
         int m_Turn = 0;

@@ -576,6 +576,8 @@ namespace table_host_tests
             EXPECT_EQ(entry["variants"][0]["count"].GetInt(), listHall ? 3 : 0) << listHall;
             EXPECT_STREQ(entry["variants"][0]["name"].GetString(), listHall ? "three" : "");
             EXPECT_EQ(entry["variants"][2]["count"].GetInt(), 2);
+            // Its rows seat three and two: no one seat count for a level, so no title parts.
+            EXPECT_FALSE(entry.HasMember("titleParts")) << listHall;
             const loopback::Frame next = p.Take(p.client.Next(listHall ? kWait : kQuiet));
             if (!listHall)
             {

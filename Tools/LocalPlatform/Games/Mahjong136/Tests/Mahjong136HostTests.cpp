@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Objects/Serialize/RapidJson.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 #include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
@@ -235,6 +236,38 @@ namespace mahjong136_host_tests
         EXPECT_EQ(run.coinChange, run.settled[0]);
     }
 
+    // The game login's entry reply: a title part per level whose second value is the table's
+    // four seats, which the client counts its seat players by.
+    TEST(Mahjong136HostTest, TheEntryReplyCarriesEachLevelsSeatCount)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue("mahjong136-a"), &catalogue, &error)) << error;
+        OneAccount accounts;
+        tablehost::TableHostOptions options;
+        options.log = [](const std::string&) {};
+        tablehost::TableHost host(catalogue, { { "mahjong136-a", &MakeMahjong136Kind<1>, &Mahjong136Suits } }, accounts, options);
+        virtual_server::VirtualServer server(host);
+        server.Open(kConnection);
+        server.Receive(FrameOf(kLogin, "{}"));
+        constexpr int32_t kEntry = 45002;
+        std::string body;
+        for (const virtual_server::VirtualServer::Sent& s : server.sent)
+            if (s.frame.msgId == kEntry)
+                body = s.frame.body;
+        JsonDocument entry;
+        entry.Parse(body.c_str(), body.size());
+        ASSERT_TRUE(entry.IsObject()) << body;
+        ASSERT_TRUE(entry.HasMember("titleParts")) << body;
+        const JsonValue& parts = entry["titleParts"];
+        ASSERT_EQ(parts.Size(), 3u);  // the catalogue's three levels
+        for (rapidjson::SizeType level = 0; level < parts.Size(); ++level)
+        {
+            EXPECT_EQ(parts[level]["valueB"].GetInt(), 4) << level;
+            EXPECT_STREQ(parts[level]["part"].GetString(), "") << level;  // the hall's title stays empty
+        }
+    }
+
     // A player back mid-hand on a new connection: the table's configuration first, then the
     // current event as its snapshot, its own hand shown as it stands.
     TEST(Mahjong136HostTest, SigningInAgainMidHandSendsTheConfigurationAndTheStandingEvent)
@@ -273,5 +306,69 @@ namespace mahjong136_host_tests
         for (int k = 0; k < held; ++k)
             EXPECT_TRUE(IsTile(Byte(records[1], 115 + 1 + (size_t)k))) << k;
         EXPECT_NE(0, Byte(records[1], 112));  // the wild tile
+    }
+
+    // A player who acknowledged everything, away while nothing moves (the bots think long), is
+    // sent the standing event as its snapshot with the serial it acknowledged before; its
+    // client acknowledges that once more: taken without a refusal, and only once.
+    TEST(Mahjong136HostTest, TheSnapshotsEventMayBeAcknowledgedOnceMoreAfterAReturn)
+    {
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(Catalogue("mahjong136-a"), &catalogue, &error)) << error;
+        OneAccount accounts;
+        tablehost::TableHostOptions options;
+        options.seed = 9;
+        options.botDelay = 60.0;
+        std::vector<std::string> log;
+        options.log = [&log](const std::string& line) { log.push_back(line); };
+        tablehost::TableHost host(catalogue, { { "mahjong136-a", &MakeMahjong136Kind<1>, &Mahjong136Suits } }, accounts, options);
+        virtual_server::VirtualServer server(host);
+        server.Open(kConnection);
+        server.Receive(FrameOf(kLogin, "{}"));
+        server.Receive(FrameOf(kJoin, "{\"level\":0,\"mode\":4,\"extra\":-1}"));
+        int32_t last = kNoSerial;
+        for (size_t k = 0; k < server.sent.size(); ++k)
+        {
+            std::string bytes;
+            if (server.sent[k].connection == kConnection && server.sent[k].frame.msgId == kTable &&
+                shedhost::DecodeRecordText(server.sent[k].frame.body, &bytes) && bytes[0] == kRecordEvent && Int32(bytes, 1800) != kNoSerial)
+            {
+                last = Int32(bytes, 1800);
+                server.Receive(FrameOf(kTable, PackCommand({ kAck, kMyRecordSeat, last }, kUser)));
+            }
+        }
+        ASSERT_NE(kNoSerial, last);
+        ASSERT_EQ("", Refusals(log));
+        server.Hangup(kConnection);
+        server.Advance(1.0);
+        constexpr int kAgain = 2;
+        server.Open(kAgain);
+        const size_t before = server.sent.size();
+        server.Receive(FrameOf(kLogin, "{}", kAgain));
+        int32_t snapshot = kNoSerial;
+        for (size_t k = before; k < server.sent.size(); ++k)
+        {
+            std::string bytes;
+            if (server.sent[k].connection == kAgain && server.sent[k].frame.msgId == kTable &&
+                shedhost::DecodeRecordText(server.sent[k].frame.body, &bytes) && bytes[0] == kRecordEvent)
+            {
+                snapshot = Int32(bytes, 1800);  // the first event after the configuration
+                break;
+            }
+        }
+        ASSERT_EQ(last, snapshot);  // nothing moved: the event it acknowledged
+        auto noticesSince = [&server](size_t from) {
+            int n = 0;
+            for (size_t k = from; k < server.sent.size(); ++k)
+                n += server.sent[k].connection == kAgain && server.sent[k].frame.msgId == kNotice ? 1 : 0;
+            return n;
+        };
+        const size_t acked = server.sent.size();
+        server.Receive(FrameOf(kTable, PackCommand({ kAck, kMyRecordSeat, snapshot }, kUser), kAgain));
+        EXPECT_EQ(0, noticesSince(acked)) << Refusals(log);
+        EXPECT_EQ("", Refusals(log));
+        server.Receive(FrameOf(kTable, PackCommand({ kAck, kMyRecordSeat, snapshot }, kUser), kAgain));
+        EXPECT_EQ(1, noticesSince(acked));  // a second time is a refusal
     }
 }

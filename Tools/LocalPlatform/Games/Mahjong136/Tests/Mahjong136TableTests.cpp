@@ -292,6 +292,20 @@ namespace mahjong136_table_tests
         EXPECT_EQ(0u, t.WallLeft());
         EXPECT_EQ(kExhausted, LastCode(out, 2));
         EXPECT_EQ((std::vector<int64_t>{ 0, 0, 0, 0 }), t.Settle());
+        // The last events' acknowledgements come after the end: taken as no play, each once;
+        // a repeated one or one of no event told is dropped without an answer.
+        const tablehost::Judgement last = t.Judge(2, kTableMessageCode, PackCommand({ kAck, 1, t.Serial() }, 0));
+        EXPECT_EQ(Verdict::kMove, last.verdict);
+        EXPECT_TRUE(last.noPlay);
+        ASSERT_TRUE(Play(t, 2, { kAck, 1, t.Serial() }));
+        for (const std::vector<int32_t>& stray : { std::vector<int32_t>{ kAck, 1, t.Serial() }, std::vector<int32_t>{ kAck, 2, t.Serial() + 1 } })
+        {
+            const tablehost::Judgement j = t.Judge(stray[1] + 1, kTableMessageCode, PackCommand(stray, 0));
+            EXPECT_EQ(Verdict::kRefused, j.verdict) << stray[2];
+            Outbox answer;
+            t.Refuse(stray[1] + 1, j, answer);
+            EXPECT_TRUE(answer.empty()) << stray[2];
+        }
         Outbox next;
         t.ToWaiting(next);
         tablehost::DealRandom random(5);

@@ -2,7 +2,8 @@
 // their fields set, decoded by the client's own Base64 and BytesToStruct after the kind, must
 // give the host's values field by field; and the command texts the client packs (the kept
 // hand script's, which the client's loopback test sends byte for byte) read back on the host
-// as the commands they are. This program alone links both sides.
+// as the commands they are; the entry reply's seat count read as the client's level value.
+// This program alone links both sides.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
@@ -17,7 +18,13 @@
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Records.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
+#include "Game/Common/GameBase.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
 #include "Tools/LocalPlatform/TableHost/DealRandom.h"
+#include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
+#include "Tools/LocalPlatform/TableHost/Tests/Support/VirtualServer.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 
 namespace mahjong136_cross_check_tests
@@ -307,5 +314,59 @@ namespace mahjong136_cross_check_tests
             for (int32_t p = 0; p < 4; ++p)
                 EXPECT_EQ(tally[(size_t)((kMySeat - p + 4) % 4)], read->seats->at(p)->total) << seed << " position " << p;
         }
+    }
+
+    // The host's entry reply read by the client's own record reader: each level's seat count,
+    // the value the 136-tile seat board counts its players by, is the table's four; the hall's
+    // title stays empty.
+    TEST_F(Mahjong136CommandCrossCheck, TheEntryReplysSeatCountReadsAsTheClientsLevelValue)
+    {
+        class OneAccount final : public tablehost::TableAccounts
+        {
+        public:
+            bool FindSignedIn(int32_t userId, std::string* account, std::string* playerJson) const override
+            {
+                *account = "player";
+                *playerJson = "{\"UserId\":" + std::to_string(userId) + ",\"Coins\":50000}";
+                return true;
+            }
+            bool ApplyCoins(std::vector<CoinChange>*) override { return true; }
+        } accounts;
+        tablehost::TableCatalogue catalogue;
+        std::string error;
+        ASSERT_TRUE(tablehost::ReadTableCatalogue(
+            "{\"tables\":[{\"entry\":4,\"messageGame\":4,\"rules\":\"mahjong136-a\",\"name\":\"t\",\"seats\":4,\"turnSeconds\":15,"
+            "\"bots\":[\"a\",\"b\",\"c\"],\"levels\":[{\"stake\":10,\"minCoins\":0,\"maxCoins\":100000},"
+            "{\"stake\":20,\"minCoins\":0,\"maxCoins\":100000},{\"stake\":30,\"minCoins\":0,\"maxCoins\":100000}]}]}",
+            &catalogue, &error))
+            << error;
+        tablehost::TableHostOptions options;
+        options.log = [](const std::string&) {};
+        tablehost::TableHost host(catalogue, { { "mahjong136-a", &mj136host::MakeMahjong136Kind<1>, &mj136host::Mahjong136Suits } }, accounts,
+                                  options);
+        virtual_server::VirtualServer server(host);
+        constexpr int kConnection = 1;
+        constexpr int32_t kUser = 100001, kLogin = 45000, kEntry = 45002;
+        server.Open(kConnection);
+        loopback::Frame login;
+        login.connection = kConnection;
+        login.msgId = kLogin;
+        login.userId = kUser;
+        login.version = wire::kProtocolVersion;
+        login.body = "{}";
+        login.checksumValid = true;
+        server.Receive(login);
+        std::string body;
+        for (const virtual_server::VirtualServer::Sent& sent : server.sent)
+            if (sent.frame.msgId == kEntry)
+                body = sent.frame.body;
+        Ref<game::TableConfig> config = game::PackUtil::FromJson<game::TableConfig>(quorax_test::Str(body.c_str()));
+        ASSERT_NE(nullptr, config.Get()) << body;
+        game::RequestApi::get_Instance()->set_TableConfig(config);
+        constexpr int32_t kSeatCountKind = 2;
+        for (int32_t level = 0; level < 3; ++level)
+            EXPECT_EQ(4, game::GameBase::GetLevelValue(level, kSeatCountKind)) << level;
+        EXPECT_EQ(-1, game::GameBase::GetLevelValue(3, kSeatCountKind));  // no fourth level
+        EXPECT_EQ("", quorax_test::Utf8(game::RequestApi::get_Instance()->GetTitle()));
     }
 }
