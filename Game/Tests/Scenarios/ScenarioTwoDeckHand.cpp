@@ -257,6 +257,8 @@ namespace
         CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
         CHECK(view->topView);  // a new table opens in the top-down camera
         CHECK(view->seatGroup.Get() != nullptr && view->seatGroup->get_Count() == hand::kSeats);
+        // An open table's ready mark (without one the view logs its absence every frame).
+        CHECK(view->readyMarkUnseated.Get() != nullptr);
         // The seat list: one item a view position, each with its result mark first.
         CHECK(view->seatItems.Get() != nullptr && view->seatItems->get_Count() == hand::kSeats);
         CHECK(rules->handCardItems.Get() != nullptr && rules->handCardItems->get_Length() == TwoDeckTableView::kHandCards);
