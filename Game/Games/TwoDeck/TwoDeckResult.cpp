@@ -135,7 +135,7 @@ namespace game::twodeck
                 continue;
             }
             resultCoins->at(m - 1) = player->Coins;
-            resultNames->at(m - 1) = player->AvatarUrl;
+            resultNames->at(m - 1) = player->Nickname;
             resultIsDeclarer->at(m - 1) = player->Place + 1 == declarer;
             const Ref<System::String> seatsText = System::String::Concat(System::ToString(declarer), ResultText(" "), System::ToString(player->Place));
             LevelLog::Info(System::String::Concat(ResultText(texts::kResultSeatInfo), seatsText, ResultText(" "), System::ToString(m - 1)));

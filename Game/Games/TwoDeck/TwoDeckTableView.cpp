@@ -433,6 +433,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_METHOD(ShowOutcome);
     QUORAX_METHOD(EndHandState);
     QUORAX_METHOD(ShowHandResult);
+    QUORAX_METHOD(BindResultItems);
     QUORAX_METHOD(ToggleOwnSeatState);
     QUORAX_METHOD(ShowSeatCards);
     QUORAX_METHOD(SetSeatVariant);

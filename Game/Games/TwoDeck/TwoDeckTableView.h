@@ -13,7 +13,8 @@
 //   - Per frame: the seat display, the speaker step, Enter (13) or keypad Enter (271) sends
 //     the chat input (5030, then 15 ticks of cooldown), a right click submits the raised
 //     cards on the user's turn, a left press may re-show the kitty, a release refreshes the
-//     burial (again on the next frame) or the play button.
+//     burial or, on a hand card hit through the current picker's camera and layer, the play
+//     button (each again on the next frame).
 //   - Plays: a seat's holder with a random variant 1-4 (4 only for up to 3 cards); the clip's
 //     begin, watch and end steps; the trick row is laid out at the settle moment or at the
 //     clip's end (in the top-down camera straight away): 1 card in slot 3, 2 in 3-4, 3 in
@@ -172,6 +173,13 @@ namespace game::twodeck
         // and again on the next frame (the picker may raise the card after the view's Update).
         void RefreshBuryButton();
         bool burialRefreshPending = false;
+        // The play button likewise: a release on a hand card and the frame after it.
+        bool playRefreshPending = false;
+        // The camera and layer mask a release on a hand card is looked for with: the current
+        // picker's (the scene's hand cards are picked through it), else the root's UI camera on
+        // the UI layer; false without a camera.
+        bool HandRayCamera(Ref<MorvaEngine::Camera>& camera, int32_t& layerMask);
+        static constexpr int32_t kLastLayer = 31;
         // The talk step of the base: SeatTalkStep.
         void SetVariantState(int32_t seat, bool active) override { SeatTalkStep(seat, active); }
         void SeatTalkStep(int32_t seat, bool active);
@@ -279,6 +287,9 @@ namespace game::twodeck
         virtual void ShowOutcome(int32_t code);               // outcome code 97-103; others nothing
         virtual void EndHandState();
         virtual void ShowHandResult();
+        // The result panel's bound items (names and amounts by view position) filled from the
+        // hand's result as the panel shows.
+        void BindResultItems();
         // The own seat's element (seat view 0) gets the state of the negated flag: true for a
         // compact hand row, false for a wide one.
         void ToggleOwnSeatState(bool compact);

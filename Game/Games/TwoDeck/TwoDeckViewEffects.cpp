@@ -322,6 +322,7 @@ namespace game::twodeck
         ComputeKittyPoints();
         Ref<TwoDeckRules> rules = TwoDeckRules::get_Current();
         ShowIfLive(tableRoot, true);
+        BindResultItems();
         if (rules->record.seatLists.Get() == nullptr)
             LevelLog::Info(EffectText(texts::kNoSeatListsInfo));
         rules->waitingPanel = tableRoot;
@@ -335,6 +336,15 @@ namespace game::twodeck
         if (seatItems.Get() != nullptr)
             seatItems->SetAnimInt(0, seatAnimHash, variant);
         GameUtil::HideAllPanels();
+    }
+
+    void TwoDeckTableView::BindResultItems()
+    {
+        if (!MorvaEngine::Object::op_Implicit(tableRoot))
+            return;
+        for (const Ref<UiItem>& item : *tableRoot->GetComponentsInChildren<UiItem>(true))
+            if (MorvaEngine::Object::op_Implicit(item))
+                BindItem(item);
     }
 
     // [SECTION] The rules' queries of the hand end

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Tween.h"
@@ -138,6 +139,11 @@ namespace game::twodeck
         burialRefreshPending = false;
         if (burialTurn && burialPending)
             RefreshBuryButton();
+        const bool playTurn = record.recordType == TwoDeckRules::kPlay && record.turnSeat == mySeat;
+        const bool playPending = playRefreshPending;
+        playRefreshPending = false;
+        if (playTurn && playPending)
+            rules->RefreshPlayButton();
         if (!MorvaEngine::Input::GetMouseButtonUp(kLeftButton) || record.turnSeat != mySeat)
             return;
         if (record.recordType == TwoDeckRules::kBurial)
@@ -148,21 +154,39 @@ namespace game::twodeck
         }
         if (record.recordType != TwoDeckRules::kPlay)
             return;
-        Ref<GameRoot> root = GameRoot::get_Instance();
-        Ref<MorvaEngine::Camera> camera = PlayLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
-        if (!PlayLive(camera))
+        Ref<MorvaEngine::Camera> camera;
+        int32_t layerMask = 0;
+        if (!HandRayCamera(camera, layerMask))
             return;
         MorvaEngine::RaycastHit hit{};
         if (!MorvaEngine::Physics::Raycast(camera->ScreenPointToRay(MorvaEngine::Input::get_mousePosition()), hit,
-                                           std::numeric_limits<float>::infinity(), kUiLayerMask))
+                                           std::numeric_limits<float>::infinity(), layerMask))
             return;
         Ref<MorvaEngine::Collider> collider = hit.get_collider();
         if (!PlayLive(collider))
             return;
         if (PlayLive(collider->get_gameObject()->GetComponent<CardItem>()))
+        {
             rules->RefreshPlayButton();
+            playRefreshPending = true;
+        }
         else
             LevelLog::Error(System::String::Concat(ViewPlayText(texts::kNotACardError), collider->get_gameObject()->get_name()));
+    }
+
+    bool TwoDeckTableView::HandRayCamera(Ref<MorvaEngine::Camera>& camera, int32_t& layerMask)
+    {
+        // The hand's cards are hit where the picker that raises them casts: its camera and layer.
+        if (Ref<CardPicker> picker = CardPicker::Current; PlayLive(picker) && PlayLive(picker->RayCamera))
+        {
+            camera = picker->RayCamera;
+            layerMask = 1 << (picker->PickLayer & kLastLayer);
+            return true;
+        }
+        Ref<GameRoot> root = GameRoot::get_Instance();
+        camera = PlayLive(root) ? root->uiCamera : Ref<MorvaEngine::Camera>();
+        layerMask = kUiLayerMask;
+        return PlayLive(camera);
     }
 
     void TwoDeckTableView::RefreshBuryButton()

@@ -26,6 +26,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/CardPicker.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/ItemList.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -81,8 +82,8 @@ namespace
     constexpr int32_t kHandTableState = 4;     // the router hands table texts over in this player state
     constexpr const char* kHandScene = "10006";  // hall entry 6 + 10000
 
-    // The error lines this run makes on purpose: the data folder has no seat list or sound
-    // clips; the bid proposal is logged at error level; the play phase's panel move in the
+    // The error lines this run makes on purpose: the data folder has no sound clips (nor
+    // other assets the table asks for); the bid proposal is logged at error level; the play phase's panel move in the
     // top-down camera is logged at error level; the landed session code logs as errors the
     // player's level index and the connection's close at the end.
     constexpr const char* kHandExpectedErrors[] = { "AssetLoader: no asset",
@@ -256,6 +257,10 @@ namespace
         CHECK(api->tableView.Get() == static_cast<game::TableViewBase*>(view.Get()));
         CHECK(view->topView);  // a new table opens in the top-down camera
         CHECK(view->seatGroup.Get() != nullptr && view->seatGroup->get_Count() == hand::kSeats);
+        // An open table's ready mark (without one the view logs its absence every frame).
+        CHECK(view->readyMarkUnseated.Get() != nullptr);
+        // The seat list: one item a view position, each with its result mark first.
+        CHECK(view->seatItems.Get() != nullptr && view->seatItems->get_Count() == hand::kSeats);
         CHECK(rules->handCardItems.Get() != nullptr && rules->handCardItems->get_Length() == TwoDeckTableView::kHandCards);
         if (rules->handCardItems.Get() == nullptr)
             return;
@@ -272,6 +277,15 @@ namespace
         // The deal and my bidding prompt: the proposal 95 stays below the bid's 100, 90 is sent.
         CHECK(game_scenario::Until([&] { return rules->record.recordType == hand::kBidding && rules->record.turnSeat == hand::kMySeat; }));
         CHECK(HandShown(rules->bidPanel));
+        // Every seat's plate is up with its player's name (where the plates lie on the screen
+        // the play's pictures show).
+        for (int32_t k = 0; view->seatGroup.Get() != nullptr && k < view->seatGroup->get_Count(); ++k)
+        {
+            Ref<game::PlayerSeatView> seat = quorax::As<game::PlayerSeatView>(view->seatGroup->Views->at(k));
+            CHECK(seat.Get() != nullptr && seat->get_gameObject()->get_activeInHierarchy());
+            if (seat.Get() != nullptr)
+                CHECK(seat->nameLabel.Get() != nullptr && !Utf8(seat->nameLabel->get_text()).empty());
+        }
         CHECK(view->selectedBid == hand::kOpeningBid - TwoDeckRules::kBidStep);
         view->OnClick(scene.Item("td_bid_up"), nullptr);
         CHECK(view->selectedBid == hand::kOpeningBid - TwoDeckRules::kBidStep);
@@ -341,6 +355,9 @@ namespace
         CHECK(!rules->autoPlay);
         CHECK(HandShown(view->tableRoot) && rules->waitingPanel.Get() == view->tableRoot.Get());
         CHECK(HandShown(view->fourthSeatObject));
+        // A won hand shows the player's result mark of the seat list, and no other seat's.
+        for (int32_t k = 0; view->seatItems.Get() != nullptr && k < view->seatItems->get_Count(); ++k)
+            CHECK(HandShown(view->seatItems->items->at(k)->objects->at(0)) == (k == 0));
 
         // The client's records, byte for byte.
         const std::vector<std::string> off = loopback::CheckExpected(script, server.Frames());

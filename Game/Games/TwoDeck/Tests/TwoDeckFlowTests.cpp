@@ -919,7 +919,7 @@ namespace two_deck_flow_tests
         for (int32_t i = 0; i < 4; ++i)
         {
             api->players->get_Item(i)->Coins = 100;
-            api->players->get_Item(i)->AvatarUrl = Str(("player " + std::to_string(i)).c_str());
+            api->players->get_Item(i)->Nickname = Str(("player " + std::to_string(i)).c_str());
         }
         TableRecord record = NewRecord(TwoDeckRules::kHandResult, 4);
         record.bid = 90;

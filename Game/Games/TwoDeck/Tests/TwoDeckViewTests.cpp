@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/effect_param/ParamNode.h"
@@ -31,6 +32,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
@@ -683,6 +685,49 @@ namespace two_deck_view_tests
         EXPECT_EQ(Shown(Bound("td_result_name", "1")), "name1");
     }
 
+    // The result panel fills its rows as it shows: each view position's name and its deal total
+    // at the user's room rate (bid 80, the opponents at 125: the declarer at seat 1 -12, the
+    // others +4, at a rate of 10).
+    TEST_F(TwoDeckBindingTest, TheResultPanelShowsEachPositionsNameAndAmountAsItOpens)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::TableConfig> rooms = New<game::TableConfig>();
+        rooms->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+        rooms->levelRecords->at(0) = New<game::LevelRecord>();
+        rooms->levelRecords->at(0)->rate = 10;
+        Ref<game::TableConfig> kept = api->get_TableConfig();
+        api->set_TableConfig(rooms);
+        api->get_MyPlayer()->LevelIndex = 0;
+        view->tableRoot = Part("result");
+        view->tableRoot->SetActive(false);
+        std::vector<Ref<game::UiItem>> names, amounts;
+        for (int32_t k = 0; k < 4; ++k)
+            for (const char* key : { "td_result_name", "td_deal_amount" })
+            {
+                Ref<game::UiItem> item = Item(key);
+                AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+                item->parameters = Array<Ref<System::String>>::New(1);
+                item->parameters->at(0) = quorax_test::Str(std::to_string(k).c_str());
+                item->get_transform()->SetParent(view->tableRoot->get_transform());
+                (std::string(key) == "td_result_name" ? names : amounts).push_back(item);
+            }
+        const int32_t totals[4] = { -12, 4, 4, 4 };
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            rules->dealTotals->at(k) = totals[k];
+            rules->resultNames->at(k) = quorax_test::Str(("name" + std::to_string(k)).c_str());
+        }
+        view->ShowHandResult();
+        EXPECT_TRUE(view->tableRoot->get_activeSelf());
+        const char* shown[4] = { "-120", "+40", "+40", "+40" };
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(Shown(names[(size_t)k]), "name" + std::to_string(k)) << k;
+            EXPECT_EQ(Shown(amounts[(size_t)k]), shown[k]) << k;
+        }
+        api->set_TableConfig(kept);
+    }
+
     TEST_F(TwoDeckBindingTest, TheBonusNetIsSignedAndZeroPlain)
     {
         rules->bonusTotals->at(1) = 30;
@@ -808,6 +853,72 @@ namespace two_deck_view_tests
         rules->handCardItems->at(0)->IsRaised = false;
         view->Update();
         EXPECT_TRUE(bury->get_interactable());
+    }
+
+    // The scene's hand cards are picked through the table's picker (its camera, its layer), not
+    // through the root's UI camera: a release on one at the user's lead looks there, and the
+    // play button follows the card the picker raises on that release (the frame after).
+    namespace hand_ray
+    {
+        constexpr const char* kRaycast = "MorvaEngine.Physics::INTERNAL_CALL_Internal_Raycast(MorvaEngine.Vector3&,MorvaEngine.Vector3&,"
+                                         "MorvaEngine.RaycastHit&,System.Single,System.Int32,MorvaEngine.QueryTriggerInteraction)";
+        QuoraxGCHandle s_Card = 0;
+        std::vector<int32_t> s_Masks;
+        bool HitTheCard(Vector3*, Vector3*, MorvaEngine::RaycastHit* hit, float, int32_t mask, int32_t)
+        {
+            s_Masks.push_back(mask);
+            hit->m_Collider = Ref<MorvaEngine::Collider>::FromObject(QuoraxGCHandleGetTarget(s_Card));
+            return true;
+        }
+    }
+
+    TEST_F(TwoDeckFrameTest, AReleaseOnAHandCardLooksThroughThePickersCameraAndLayerAndFollowsTheRaise)
+    {
+        constexpr int32_t kPickLayer = 3;
+        Ref<game::CardPicker> picker = AddScript<game::CardPicker>("picker");
+        picker->RayCamera = Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject("camera"), ClassOf<MorvaEngine::Camera>()));
+        picker->PickLayer = kPickLayer;
+        picker->MakeCurrent();
+        Ref<MorvaEngine::UI::Selectable> play = AddScript<MorvaEngine::UI::Selectable>("play");
+        rules->playButtons[0] = play->get_transform();
+        rules->record.playerCount = 4;
+        rules->record.turnSeat = 1;
+        rules->record.leadCount = 0;
+        rules->record.seats = Array<game::twodeck::SeatCards>::New(4);
+        rules->record.seats->at(0).hand = Cards(2, 5);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<game::CardItem> item = rules->handCardItems->at(i);
+            item->Suit = 1;
+            item->Face = 5 + i;
+            item->Group = 1;
+            item->Order = 5 + i;
+            item->IsRaised = false;
+        }
+        Ref<game::CardItem> card = rules->handCardItems->at(0);
+        hand_ray::s_Card = QuoraxGCHandleNew(Engine().AddComponent(card->get_gameObject(), ClassOf<MorvaEngine::Collider>()).GetObject(), false);
+        QuoraxAddInternalCall(hand_ray::kRaycast, reinterpret_cast<const void*>(&hand_ray::HitTheCard));
+        play->set_interactable(false);
+        Engine().keysUp.set(kMouse0 + TwoDeckTableView::kLeftButton);
+        view->Update();
+        EXPECT_EQ(hand_ray::s_Masks, std::vector<int32_t>{ 1 << kPickLayer }) << "the picker's layer, once";
+        EXPECT_FALSE(play->get_interactable()) << "nothing raised yet at the release";
+        card->IsRaised = true;  // the picker's own update of the same release
+        Engine().keysUp.reset();
+        view->Update();
+        EXPECT_TRUE(play->get_interactable()) << "the raised card is a lead: the next frame enables the button";
+        // The button then sends the picked card itself.
+        view->OnClick(Item("td_play"), nullptr);
+        EXPECT_EQ(rules->record.actorCards.count, 1);
+        EXPECT_EQ(rules->record.actorCards.cards->at(0).face, 5);
+        // With no frame pending and no release, the button is left as it is.
+        card->IsRaised = false;
+        view->Update();
+        EXPECT_TRUE(play->get_interactable());
+        Engine().Reinstall(hand_ray::kRaycast);
+        QuoraxGCHandleFree(hand_ray::s_Card);
+        hand_ray::s_Masks.clear();
+        game::CardPicker::Current = nullptr;
     }
 
     TEST_F(TwoDeckFrameTest, EnterWithAnEmptyChatSendsNothingAndWithTextRunsTheCooldown)
