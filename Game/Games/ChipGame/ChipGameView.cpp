@@ -100,6 +100,12 @@ namespace game::chipgame
         ViewShow(phrasePanel, true);
         FillPhrases(phraseList);
         ViewShow(phrasePanel, false);
+        // The room screen learns whether this is a room's table (seated: its room view over the
+        // table) before the rules read IsSeated; at any other table it closes. A controller
+        // without its screen (no Root: not made from the room screen's prefab) has no view to show.
+        if (Ref<SessionController> session = SessionController::Instance;
+            MorvaEngine::Object::op_Implicit(session) && MorvaEngine::Object::op_Implicit(session->Root))
+            session->PrepareForTable();
         Rules()->Enter();
         // The table's records that came while the scene loaded were queued by the binding,
         // after the set-up's first seat refresh: they play now.
