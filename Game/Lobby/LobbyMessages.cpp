@@ -274,8 +274,12 @@ namespace game
             }
             case 2:
                 // Seated back at a table of a sibling entry (game 1's two seats after the hall's
-                // tile of three): the table entry reply names it, and its scene opens.
-                if (Ref<TableConfig> table = api->get_TableConfig(); table.Get() != nullptr && !api->tableAsked)
+                // tile of three): the table entry reply names it, and its scene opens. A room's
+                // table is the room's own entry (the chip room of variant B opened from A's tile).
+                if (Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+                    SessionController::IsUserInRoom(room) && room->Rules.Get() != nullptr && room->Rules->GameId != 0)
+                    api->FollowTableEntry(room->Rules->GameId);
+                else if (Ref<TableConfig> table = api->get_TableConfig(); table.Get() != nullptr && !api->tableAsked)
                     api->FollowTableEntry(table->gameId);
                 api->ChangeScene(4, me->Slots->at(0));
                 break;

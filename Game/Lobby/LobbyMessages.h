@@ -14,6 +14,8 @@
 //     a table sink (the 136-tile variants, once their table installed the record handler);
 //     else they wait in RequestApi.pendingMessages. Before the own state is 4 the table's
 //     switch decides (1: enter state 4, 0: drop).
+//   - A sign-in reply that seats the user (type 2) opens the table of the entry it names; at
+//     a room's table, the room's own entry (a chip room of variant B opened from A's tile).
 //   - Coded texts (5030) are rebuilt by kind (100 whole with a prefix; 0 and 2 put the value
 //     into the first or third of three parts; others empty) and handed to the table view.
 

@@ -18,6 +18,7 @@
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Texture.h"
@@ -403,7 +404,19 @@ namespace game
         ShowIfLive(markerObject, visible);
     }
 
-    void CardGame3View::StartDiceAnimation() { PlayDiceStage(0); }
+    void CardGame3View::StartDiceAnimation()
+    {
+        if (MorvaEngine::Object::op_Implicit(diceStage1))
+            PlayDiceStage(0);
+        else
+            StartCoroutine(RollWithoutStages());
+    }
+
+    Ref<System::Collections::IEnumerator> CardGame3View::RollWithoutStages()
+    {
+        co_yield New<MorvaEngine::WaitForSeconds>(kDiceRollSeconds);
+        EndDiceStage2();
+    }
 
     void CardGame3View::RevealNextHand()
     {
@@ -609,6 +622,7 @@ QUORAX_REGISTER(game::CardGame3View, game::kGameImage)
     QUORAX_METHOD(ShowBankerObject);
     QUORAX_METHOD(OnHubClick);
     QUORAX_METHOD(StartDiceAnimation);
+    QUORAX_METHOD(RollWithoutStages);
     QUORAX_METHOD(AfterFourthPass);
     QUORAX_METHOD(RevealNextHand);
     QUORAX_METHOD(NoticeStep);

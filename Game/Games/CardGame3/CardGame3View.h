@@ -21,7 +21,9 @@
 //     sound. SettlementCleanUp hides the marker and the reveal objects; RoundEnd is the rules'
 //     win or loss display; EndOfRound clears the hands. The banker object and the dealer
 //     marker are markerObject at markerSpotA and markerSpotB. StartDiceAnimation is dice
-//     stage 0; RevealNextHand reveals hand revealCounter; NoticeStep closes the player list;
+//     stage 0; a scene without the stage objects rolls on the view's clock instead
+//     (RollWithoutStages: the faces after kDiceRollSeconds, as the second stage's end shows
+//     them); RevealNextHand reveals hand revealCounter; NoticeStep closes the player list;
 //     the no-bet hint is viewMarker; RefreshSeatView shows both seat views and sets the
 //     state of one. Announcements are plain lines of the slide panel's list (Announce), chat lines to
 //     chatEntries and chatList (AddChatEntry), names to the player list.
@@ -145,6 +147,8 @@ namespace game
         void ShowDealerMarker(bool visible);
         void ShowBankerObject(bool visible);
         void StartDiceAnimation();
+        Ref<System::Collections::IEnumerator> RollWithoutStages();
+        static constexpr float kDiceRollSeconds = 0.6f;
         void AfterFourthPass() { DealHook(); }  // dealing paused before the face-down cards
         void RevealNextHand();
         void NoticeStep();

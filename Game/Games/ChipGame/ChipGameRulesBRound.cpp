@@ -475,6 +475,19 @@ namespace game::chipgame
             return;
         }
         dealRoundPending = false;
+        // Nothing shows a flown card on its arrival: the deal's last slot is filled here, as
+        // each step fills the earlier ones (else the four-card bidding shows three).
+        for (int32_t seat = 1; seat <= kSeats; ++seat)
+        {
+            if (!IsSeatTaken(seat - 1))
+                continue;
+            const int32_t p = SeatToView(seat);
+            MeshRow slots = SlotsAt(p);
+            const int32_t last = dealCardSlot - 1;
+            if (slots.Get() != nullptr && last >= 0 && last < slots->get_Length() && Alive(slots->at(last)) &&
+                !slots->at(last)->get_gameObject()->get_activeSelf())
+                ChipGameRules::ShowCard(p == 1 ? ownCard(dealCardSlot) : Text(ChipGameRules::kBackText), slots->at(last));
+        }
         if (view.Get() == nullptr || own < 1 || own > kSeats)
             return;
         if (optionB3 == kFourCardOrder && dealCardSlot == kFourCards)

@@ -100,6 +100,16 @@ namespace game::chipgame
         ViewShow(phrasePanel, true);
         FillPhrases(phraseList);
         ViewShow(phrasePanel, false);
+        // The room screen learns whether this is a room's table (seated: its room view over the
+        // table) before the rules read IsSeated; at any other table it closes. A controller
+        // without its screen (no Root: not made from the room screen's prefab) has no view to show.
+        if (Ref<SessionController> session = SessionController::Instance;
+            MorvaEngine::Object::op_Implicit(session) && MorvaEngine::Object::op_Implicit(session->Root))
+        {
+            session->PrepareForTable();
+            roomTimerHandler = System::Action<>::Bind<&ChipGameView::StartRoomTimer>(Ref<ChipGameView>(this));
+            session->add_Code5025Callback(roomTimerHandler);
+        }
         Rules()->Enter();
         // The table's records that came while the scene loaded were queued by the binding,
         // after the set-up's first seat refresh: they play now.
@@ -123,8 +133,17 @@ namespace game::chipgame
             OnClick(item, nullptr);
     }
 
+    void ChipGameView::StartRoomTimer()
+    {
+        Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
+        SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour>(this), entry.Get() != nullptr ? entry->GameId : 0);
+    }
+
     void ChipGameView::TearDown()
     {
+        if (Ref<SessionController> session = SessionController::Instance; MorvaEngine::Object::op_Implicit(session) && roomTimerHandler.Get() != nullptr)
+            session->remove_Code5025Callback(roomTimerHandler);
+        roomTimerHandler = nullptr;
         if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
             hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&ChipGameView::OnHubClick>(Ref<ChipGameView>(this)));
         CancelInvoke(ViewText(kTickMethod));

@@ -28,6 +28,7 @@
 
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Math/Color.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
@@ -241,6 +242,9 @@ namespace game::chipgame
         ObjectArray compareTargetButtons, compareBanners;
         ComponentRef showcaseHandType;
         TextMeshRef stakeLabel, limitLabel, roundLabel;
+        // A room's end (5025) can come after the round's last record: it starts the room timer too.
+        Ref<System::Action<>> roomTimerHandler;
+        void StartRoomTimer();
 
         // Copies the hand-over references into the rules object, in their order.
         void HandOver(Ref<ChipGameRules> rules);

@@ -19,6 +19,7 @@
 
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Math/Color.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -245,6 +246,9 @@ namespace game::chipgame
         ObjectArray groupedSlots1, groupedSlots2, groupedSlots3, groupedSlots4, groupedSlots5;
         ObjectArray plainSlots1, plainSlots2, plainSlots3, plainSlots4, plainSlots5;
         ImageArray seatAvatarImages;
+        // A room's end (5025) can come after the round's last record: it starts the room timer too.
+        Ref<System::Action<>> roomTimerHandler;
+        void StartRoomTimer();
 
         // Copies the hand-over references into the rules object, in their order.
         void HandOver(Ref<ChipGameRulesB> rules);

@@ -17,6 +17,7 @@
 #include "Game/Games/ChipGame/ChipGameViewB.h"
 #include "Game/Games/ChipGame/ChipSceneSteps.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
@@ -124,6 +125,16 @@ namespace game::chipgame
         Show(phrasePanel, false);
         if (seatEffects.Get() == nullptr || seatEffects->get_Length() != kSeats)  // a stored scene may hold it empty
             seatEffects = Array<ObjectRef>::New(kSeats);
+        // The room screen learns whether this is a room's table (seated: its room view over the
+        // table) before the rules read IsSeated; at any other table it closes. A controller
+        // without its screen (no Root: not made from the room screen's prefab) has no view to show.
+        if (Ref<SessionController> session = SessionController::Instance;
+            MorvaEngine::Object::op_Implicit(session) && MorvaEngine::Object::op_Implicit(session->Root))
+        {
+            session->PrepareForTable();
+            roomTimerHandler = System::Action<>::Bind<&ChipGameViewB::StartRoomTimer>(Ref<ChipGameViewB>(this));
+            session->add_Code5025Callback(roomTimerHandler);
+        }
         Rules()->Enter();
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);  // the table messages come to this view
         // The router refreshes the seat plates only through the view it knows: the players
@@ -143,8 +154,17 @@ namespace game::chipgame
             OnClick(item, nullptr);
     }
 
+    void ChipGameViewB::StartRoomTimer()
+    {
+        Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
+        SessionController::TryStartRoomTimer(Ref<MorvaEngine::ManagedBehaviour>(this), entry.Get() != nullptr ? entry->GameId : 0);
+    }
+
     void ChipGameViewB::TearDown()
     {
+        if (Ref<SessionController> session = SessionController::Instance; MorvaEngine::Object::op_Implicit(session) && roomTimerHandler.Get() != nullptr)
+            session->remove_Code5025Callback(roomTimerHandler);
+        roomTimerHandler = nullptr;
         if (Ref<GameEventHub> hub = As<GameEventHub>(UiEventHub::Current))
             hub->remove_ItemClicked(GameEventHub::ClickHandler::Bind<&ChipGameViewB::OnHubClick>(Ref<ChipGameViewB>(this)));
         CancelInvoke(scene::Text(kTickMethod));

@@ -369,6 +369,55 @@ namespace
         EXPECT_EQ(scenes.Count(1), 1);
     }
 
+    // A room's table opens as the room's own entry (the chip room of variant B, opened from
+    // variant A's tile); outside a room the entry stays.
+    TEST_F(RoomTest, ASignInToARoomsTableFollowsTheRoomsEntry)
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<RequestApi::GameEntryList> entriesBefore = api->gameEntries;
+        Ref<RequestApi::RoomEntryList> roomsBefore = api->rooms;
+        Ref<game::GameEntry> currentBefore = api->currentEntry;
+        const int32_t kindBefore = api->currentRoomKind, gameBefore = api->gameId;
+        api->gameEntries = New<RequestApi::GameEntryList>();
+        api->rooms = New<RequestApi::RoomEntryList>();
+        for (int32_t id : { 10, 101 })
+        {
+            Ref<game::GameEntry> e = New<game::GameEntry>();
+            e->GameId = id;
+            e->QueryValue = id;
+            e->MessageGameId = 10;
+            api->gameEntries->Add(e);
+            Ref<game::RoomEntry> r = New<game::RoomEntry>();
+            r->Id = id;
+            r->kind = id;
+            api->rooms->Add(r);
+        }
+        const struct
+        {
+            bool inRoom;
+            int32_t roomEntry;
+            const char* scene;
+        } cases[] = { { true, 101, "10101" }, { true, 10, "10010" }, { false, 101, "10010" } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.inRoom) + " " + std::to_string(c.roomEntry));
+            api->SelectGameEntry(api->FindGameEntry(10));
+            Ref<game::RoomInfo> room = MakeRoom("123456", { { c.inRoom ? kMe : kMe + 1, "Me" }, { 700, "Ann" } });
+            room->Rules->GameId = c.roomEntry;
+            game::RoomSession::get_Instance()->CurrentRoom = room;
+            game_test::SceneProbe scenes;
+            Route(3, R"({"Type":2,"Player":{"UserId":501,"TableValue":3,"Slots":[1,0,0,0,0,0]}})");
+            EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 4 }));
+            EXPECT_EQ(Utf8(api->GetSceneName(4)), c.scene);
+        }
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+        api->gameEntries = entriesBefore;
+        api->rooms = roomsBefore;
+        api->currentEntry = currentBefore;
+        api->currentRoomKind = kindBefore;
+        api->gameId = gameBefore;
+    }
+
     TEST_F(RoomTest, SmallIdsTakeCoinsShowTextsAndClose)
     {
         Ref<game::PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();

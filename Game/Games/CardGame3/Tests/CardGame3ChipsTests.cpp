@@ -4,6 +4,10 @@
 
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 
+#include <cmath>
+
+#include "Game/Games/CardGame3/FeltChip.h"
+
 namespace card_game3_chips_tests
 {
     using namespace card_game3_rig;
@@ -71,5 +75,28 @@ namespace card_game3_chips_tests
         EXPECT_EQ(5, CardGame3Rules::NthPositive(counts, 3, 1));
         EXPECT_EQ(5, CardGame3Rules::NthPositive(counts, 4, 1));  // fewer than n: the last positive
         EXPECT_EQ(0, CardGame3Rules::NthPositive(CardGame3Rules::SplitIntoChips(50), 1, 1));
+    }
+
+    // A pile on the felt: every chip within the spot's radius, no two of a pile on the same
+    // place, later chips nearer the camera, and the same chip always at the same place.
+    TEST(CardGame3ChipsTest, FeltChipsHeapRoundTheirSpot)
+    {
+        using game::cardgame3::FeltChip;
+        std::vector<MorvaEngine::Vector3> pile;
+        for (int32_t n = 0; n < FeltChip::kPileSize; ++n)
+        {
+            const MorvaEngine::Vector3 at = FeltChip::SpreadOffset(n);
+            EXPECT_LE(std::hypot(at.x, at.y), FeltChip::kSpreadRadius + 1e-3f) << n;
+            for (const MorvaEngine::Vector3& other : pile)
+                EXPECT_GT(std::hypot(at.x - other.x, at.y - other.y), 1.0f) << n;
+            if (!pile.empty())
+                EXPECT_LT(at.z, pile.back().z) << n;
+            pile.push_back(at);
+        }
+        const MorvaEngine::Vector3 again = FeltChip::SpreadOffset(7);
+        EXPECT_EQ(again.x, pile[7].x);
+        EXPECT_EQ(again.y, pile[7].y);
+        // The next pile lies over the first one's places.
+        EXPECT_FLOAT_EQ(FeltChip::SpreadOffset(FeltChip::kPileSize + 3).x, pile[3].x);
     }
 }

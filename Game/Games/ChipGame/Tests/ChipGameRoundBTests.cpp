@@ -96,7 +96,7 @@ namespace
         EXPECT_TRUE(Shown(view->bidPanelB3));
         for (int32_t j = 0; j < 3; ++j)
             EXPECT_TRUE(Shown(view->cardsAtPos2->at(j))) << "earlier slots are filled in, " << j;
-        EXPECT_FALSE(Shown(view->cardsAtPos2->at(3))) << "the last card shows when its flight lands";
+        EXPECT_TRUE(Shown(view->cardsAtPos2->at(3))) << "the deal's last slot is filled in at its end";
     }
 
     TEST_F(ChipGameRoundBTest, AFourCardDealAfterTheOwnBidAsksForNothing)

@@ -3,11 +3,13 @@
 // records a tampered client may send and whole hands of bots.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Tools/LocalPlatform/Games/Chip/ChipBTable.h"
 #include "Tools/LocalPlatform/Games/Chip/ChipTable.h"
+#include "Tools/LocalPlatform/TableHost/TableCatalogue.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 
 namespace chip_b_table_tests
@@ -178,6 +180,39 @@ namespace chip_b_table_tests
         ASSERT_TRUE(Send(t, 3, WriteBStake({3, 20, 1}), &out));
         EXPECT_EQ(t.Phase(), 7);
         EXPECT_EQ(LastTableTo(out, 1).state.ownCards[4], kPack[4]);
+    }
+
+    // A room's table comes from its catalogue row with the room's option text: the texts the
+    // chip room options write (59 characters), written out by hand.
+    TEST(ChipBTableTest, ARoomsOptionTextChoosesTheOrderItsTableDeals)
+    {
+        const struct
+        {
+            const char* text;
+            uint8_t phaseAfterDeal;
+            int32_t firstStake;
+        } cases[] = {
+            {"00000000000000000000000000000000000000000000000000000300000", 2, kStakeAmountsPlain[0]},
+            {"00000000000000000000000000000000000000000000000000001300000", 2, kStakeAmountsSmall[0]},
+            {"00000000000000000000000000000000000000000000000000000000000", 1, kStakeAmountsPlain[0]},
+            {"0000", 1, kStakeAmountsPlain[0]},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.text);
+            tablehost::TableGame game;
+            game.rules = "chip-banker";
+            game.seats = 3;  // kPack's three hands
+            game.optionText = c.text;
+            std::unique_ptr<tablehost::TableRules> rules = MakeChipBTable(game);
+            auto* table = dynamic_cast<ChipBTable*>(rules.get());
+            ASSERT_NE(table, nullptr);
+            Outbox out;
+            table->DealCards(kPack, 1, out);
+            EXPECT_EQ(table->Phase(), c.phaseAfterDeal);
+            EXPECT_EQ(table->BiddingPhase(), c.phaseAfterDeal);
+            EXPECT_EQ(table->StakeAmounts()[0], c.firstStake);
+        }
     }
 
     TEST(ChipBTableTest, RecordsOfNoLengthOrPhaseAreRefusedAndChangeNothing)
