@@ -77,6 +77,7 @@ public:                                                                  \
         static constexpr int32_t kNameListIndex = 1;
         VariantTableB();
         Ref<VariantViewController> GetTallyOwner() override { return get_View(); }
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return PlayOpeningAndHold(done); }
     };
 
     class VariantTableC final : public MahjongTable
@@ -100,6 +101,7 @@ public:                                                                  \
         Ref<MorvaEngine::Sprite> GetBlockTitleSprite(int32_t block) override { return LoadKindAsset(block); }
         void CloseResult() override;
         Ref<System::Collections::IEnumerator> PlayOpening(Ref<DoneFlag> done) override { return ReplayBlocks(done); }
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return PlayOpeningAndHold(done); }
 
         // The result's ten extra tally blocks (TileTally.h's layout) from kExtraBlocks, each
         // present when its tile code is non-zero, shown in turn: its card (the block title

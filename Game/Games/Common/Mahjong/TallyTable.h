@@ -117,6 +117,13 @@ namespace game
         void LeaveTable() override;
         void ApplyRecord(TableEvent& record) override;
         Ref<System::Collections::IEnumerator> ShowStoredResult(Ref<DoneFlag> done);
+        // The result's first tally block (kResultBlockStart, present when its code is not 0)
+        // becomes the stored block the opening shows; nothing else ever stored one, so a tally
+        // table's opening ended at once and its result panel closed as it opened.
+        static constexpr int32_t kResultBlockStart = 700;
+        void OnResultRead() override;
+        // The opening, then the result panel held as the plain variants hold it (B and D).
+        Ref<System::Collections::IEnumerator> PlayOpeningAndHold(Ref<DoneFlag> done);
         void OnRevealFinished() {}  // the piece reveal's end; the table goes on by the flows' own flags
 
         // [SECTION] Result texts and voices
