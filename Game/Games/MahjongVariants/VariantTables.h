@@ -9,7 +9,8 @@
 // starts with its first (wall) flag clear. D's LoadKindAsset: the sprite named by GetSpriteName
 // for the index, from the first entry of SeatUtil's folder list (null without that list, or
 // when the asset is no sprite), also the title of its tally blocks; its tally opening replays the
-// result's blocks (ReplayBlocks). Main thread only.
+// result's blocks (ReplayBlocks). At a hand's end B and D run their tally opening, then hold
+// the result panel as the plain variants (A, C, E, F) do (PlayOpeningAndHold). Main thread only.
 //
 //   variant      A   B   C   D   E   F
 //   KindNumber   1   2   5   3   6   4

@@ -27,7 +27,8 @@
 //     then with a count above 0 the centre board's marker of the seat.
 //   - ShowStoredResult (done), the tally table's opening (PlayOpening): without a stored
 //     block done at once; else the block's card, then the overlay over the piece reveal's
-//     ShowStored, the stored block dropped, kStoredCloseSeconds, done.
+//     ShowStored, the stored block dropped, kStoredCloseSeconds, done. The stored block is
+//     the result's first tally block (OnResultRead, as each result record is read).
 //   - CloseResult: card and overlay off, the piece reveal cleared, FinishResult. LeaveTable
 //     hides the overlay and the card after the base's leave; ApplyRecord hides the overlay
 //     first.
