@@ -7,8 +7,10 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Format.h"
 
 namespace game
@@ -29,6 +31,19 @@ namespace game
     {
         GameBase::ReleaseTable();
         MahjongTable::s_WallCells = nullptr;  // the next table starts its own
+    }
+
+    void TileGameBase::OnTableData(StringRef text)
+    {
+        Ref<Array<uint8_t>> bytes = System::Convert::FromBase64String(text);
+        if (onTableData.Get() != nullptr)
+            onTableData->Invoke(bytes, 0);
+    }
+
+    void TileGameBase::HandleQueuedMessage(Ref<ReceivedMessage> message)
+    {
+        if (message.Get() != nullptr && message->Body.Get() != nullptr)
+            OnTableData(message->Body);
     }
 
     void TileGameBase::LogNotice() { LevelLog::Info(QUORAX_STR("The tile game's rules object is ready.")); }
@@ -66,6 +81,9 @@ QUORAX_REGISTER(game::TileGameBase, game::kGameImage)
     QUORAX_METHOD(Release);
     QUORAX_METHOD(LogNotice);
     QUORAX_METHOD(StartTable);
+    QUORAX_METHOD(TakesTableData);
+    QUORAX_METHOD(OnTableData);
+    QUORAX_METHOD(HandleQueuedMessage);
     QUORAX_FIELD(onTableData);
     QUORAX_FIELD(onSnapshot);
     QUORAX_FIELD(onRecordAtEnd);

@@ -7,6 +7,10 @@
 // data (bytes, offset), the restoring record (bytes; false while the caller must keep waiting
 // for a usable one), a recorded hand opened at its end, the table's text and its leaving. StartTable is the tile game's start operation, run at the end of the
 // table's Start (nothing in the base).
+// Table texts (5004, Base64) reach onTableData decoded, at offset 0, once the table installed
+// it (TakesTableData; the lobby's table sink asks); the texts that came before wait in the
+// request API's queue, which the table's BindTable takes over and its start replays through
+// HandleQueuedMessage, in arrival order.
 
 #include "Game/Common/GameBase.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -45,6 +49,9 @@ namespace game
         // raises NullReferenceException.
         void TryExit();
         virtual void StartTable() {}
+        bool TakesTableData() const { return onTableData.Get() != nullptr; }
+        void OnTableData(StringRef text) override;
+        void HandleQueuedMessage(Ref<ReceivedMessage> message) override;
 
         using DataHandler = System::Action<Ref<Array<uint8_t>>, int32_t>;
         Ref<DataHandler> onTableData;

@@ -9,6 +9,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
@@ -21,9 +22,12 @@ namespace game
     namespace
     {
         // The live answers are the table's: without one they fail as the table's own would.
+        // A lettered variant's game or the revealed-hands table's tile game.
         void RequireTable()
         {
-            Ref<MahjongGame> game = MahjongTable::get_Current();
+            if (MahjongTable::get_Current().Get() != nullptr)
+                return;
+            Ref<TileGameBase> game = TileGameBase::get_Current();
             (void)game.operator->();
         }
 

@@ -2,8 +2,9 @@
 // [SECTION] TileSeatBoard: the seats around the 136-tile table. It owns the four seat objects
 // by view position and answers the table's questions about the user, live from the current
 // game and room state or, once Snapshot made a frozen copy, from that copy's fields.
-//   - The live answers need the current 136-tile table (MahjongTable.get_Current); a missing
-//     table raises NullReferenceException. GetRate is 1 while seated, frozen or not.
+//   - The live answers need the current 136-tile table's game (MahjongTable.get_Current, or
+//     the revealed-hands table's tile game, TileGameBase.get_Current); a missing one raises
+//     NullReferenceException. GetRate is 1 while seated, frozen or not.
 //   - BuildSeats (a): the player at slot i (server seat d = (a - i + 4) mod 4) exists when the
 //     seat count n is 4, or 3 and d is not 3, or 2 and d is even.
 //   - Snapshot copies the board with copies of its seats that report to the copy, so the

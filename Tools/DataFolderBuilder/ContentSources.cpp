@@ -394,7 +394,8 @@ namespace
             if (at == std::string::npos || text.compare(at, from.size(), from) != 0)
                 return;
             const size_t end = at + from.size();
-            if (end == text.size() || text[end] == '/')
+            // The root itself, an object under it, or a component of the root ("@Root#Type").
+            if (end == text.size() || text[end] == '/' || (!isPath && text[end] == '#'))
                 text.replace(at, from.size(), to);
             return;
         }
@@ -404,10 +405,43 @@ namespace
             RenameSceneRoot(member.value, from, to, member.key == "path");
     }
 
+    // A copied scene's component types swapped by "types" ({"From": "To"}): each component
+    // of type From, and each "@path#From" reference, names To instead. Counts the swaps made
+    // of each From, so a name the source never uses is caught.
+    void SwapSceneTypes(ContentNode& node, const std::map<std::string, std::string>& types, std::map<std::string, int>& swaps, bool isType)
+    {
+        if (node.IsString())
+        {
+            std::string& text = node.text;
+            if (isType)
+            {
+                if (const auto to = types.find(text); to != types.end())
+                {
+                    ++swaps[text];
+                    text = to->second;
+                }
+                return;
+            }
+            const size_t hash = text.size() > 0 && text[0] == '@' ? text.rfind('#') : std::string::npos;
+            if (hash == std::string::npos)
+                return;
+            if (const auto to = types.find(text.substr(hash + 1)); to != types.end())
+            {
+                ++swaps[to->first];
+                text.replace(hash + 1, std::string::npos, to->second);
+            }
+            return;
+        }
+        for (ContentNode& item : node.items)
+            SwapSceneTypes(item, types, swaps, false);
+        for (ContentMember& member : node.members)
+            SwapSceneTypes(member.value, types, swaps, member.key == "type");
+    }
+
     bool Reader::ReadScene(const fs::path& path)
     {
         ContentFile file;
-        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "buildIndex", "objects", "copyOf", "about" }, "a scene"))
+        if (!LoadJson(path, file) || !CheckKeys(file, file.root, { "buildIndex", "objects", "copyOf", "types", "about" }, "a scene"))
             return false;
         const ContentNode* index = file.root.Find("buildIndex");
         if (index == nullptr || !index->IsNumber() || !index->integer || index->number < 0)
@@ -441,8 +475,27 @@ namespace
             if (copied == nullptr)
                 return Fail(source.name, source.root.line, "a scene has \"objects\"");
             RenameSceneRoot(*copied, copyOf->text, name, false);
+            if (const ContentNode* types = file.root.Find("types"); types != nullptr)
+            {
+                std::map<std::string, std::string> swapped;
+                if (!types->IsObject() || types->members.empty())
+                    return Fail(file.name, types->line, "\"types\" is {\"<component type>\": \"<its replacement>\", ...}");
+                for (const ContentMember& member : types->members)
+                {
+                    if (!member.value.IsString() || member.value.text.empty() || member.key.empty())
+                        return Fail(file.name, member.value.line, "\"types\" is {\"<component type>\": \"<its replacement>\", ...}");
+                    swapped[member.key] = member.value.text;
+                }
+                std::map<std::string, int> swaps;
+                SwapSceneTypes(*copied, swapped, swaps, false);
+                for (const ContentMember& member : types->members)
+                    if (swaps[member.key] == 0)
+                        return Fail(file.name, member.value.line, "the scene " + copyOf->text + " has no component of type " + member.key);
+            }
             objects = copied;
         }
+        else if (const ContentNode* types = file.root.Find("types"); types != nullptr)
+            return Fail(file.name, types->line, "\"types\" swaps the types of a \"copyOf\" scene");
         DataFolderScene scene;
         scene.path = (std::string(kScenePathPrefix) + name + kScenePathSuffix).c_str();
         if (!ReadObjects(copyOf != nullptr ? source : file, *objects, scene, false))

@@ -9,7 +9,8 @@
 // starts with its first (wall) flag clear. D's LoadKindAsset: the sprite named by GetSpriteName
 // for the index, from the first entry of SeatUtil's folder list (null without that list, or
 // when the asset is no sprite), also the title of its tally blocks; its tally opening replays the
-// result's blocks (ReplayBlocks). Main thread only.
+// result's blocks (ReplayBlocks). At a hand's end B and D run their tally opening, then hold
+// the result panel as the plain variants (A, C, E, F) do (PlayOpeningAndHold). Main thread only.
 //
 //   variant      A   B   C   D   E   F
 //   KindNumber   1   2   5   3   6   4
@@ -77,6 +78,7 @@ public:                                                                  \
         static constexpr int32_t kNameListIndex = 1;
         VariantTableB();
         Ref<VariantViewController> GetTallyOwner() override { return get_View(); }
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return PlayOpeningAndHold(done); }
     };
 
     class VariantTableC final : public MahjongTable
@@ -100,6 +102,7 @@ public:                                                                  \
         Ref<MorvaEngine::Sprite> GetBlockTitleSprite(int32_t block) override { return LoadKindAsset(block); }
         void CloseResult() override;
         Ref<System::Collections::IEnumerator> PlayOpening(Ref<DoneFlag> done) override { return ReplayBlocks(done); }
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done) override { return PlayOpeningAndHold(done); }
 
         // The result's ten extra tally blocks (TileTally.h's layout) from kExtraBlocks, each
         // present when its tile code is non-zero, shown in turn: its card (the block title

@@ -206,6 +206,10 @@ namespace
         game::MahjongGame::SetCurrent(nullptr);
         EXPECT_EQ(frozen->GetAttr16(), 16);
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { board->GetAttr0(); }));
+        // The revealed-hands table's tile game is a table too (its seat set raised at its start).
+        game::TileGameBase::Register(New<game::TileGameVariant>());
+        EXPECT_EQ(board->GetAttr0(), 99);
+        EXPECT_EQ(board->GetPlayerCount(), 4);  // the level's seats (level 0 now)
     }
 
     TEST_F(TileTableTest, TheRateIsOneWhileSeatedFrozenOrNot)

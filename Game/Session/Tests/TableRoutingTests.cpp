@@ -7,6 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/TableViewBase.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -50,6 +51,14 @@ namespace
         RecordingCardGame() {}
         void OnTableData(StringRef text) override { RecordingTableView::Received().push_back("game:" + Utf8(text)); }
     };
+
+    // The revealed-hands table's data handler: what it is handed, as text, and the offset.
+    Ref<game::TileGameBase::DataHandler> RevealHandler()
+    {
+        return game::TileGameBase::DataHandler::Create([](Ref<Array<uint8_t>> bytes, int32_t offset) {
+            RecordingTableView::Received().push_back("reveal:" + std::string(bytes->begin(), bytes->end()) + "@" + std::to_string(offset));
+        });
+    }
 
     class TableRoutingTest : public RoomTest
     {
@@ -116,6 +125,8 @@ namespace
             OtherKind,  // a current game that is no card-table game
             TileReady,  // a 136-tile variant's game whose table installed its record handler
             TileEarly,  // that game before its table started
+            RevealReady,  // the revealed-hands table's tile game, bound, its data handler set
+            RevealEarly,  // that game before its table started
         };
         struct Case
         {
@@ -134,6 +145,8 @@ namespace
             { "view and tile game", true, Game::TileReady, "table:Ym9keQ==" },
             { "tile game with its handler", false, Game::TileReady, "tile:body" },
             { "tile game before its table", false, Game::TileEarly, nullptr },
+            { "revealing table's game bound with its handler", false, Game::RevealReady, "reveal:body@0" },
+            { "revealing table's game before its table", false, Game::RevealEarly, nullptr },
         };
         // Table texts are Base64 here: the tile game decodes them before its handler.
         for (const Case& c : cases)
@@ -156,10 +169,18 @@ namespace
                     });
                 current = tile;
             }
+            else if (c.game == Game::RevealReady || c.game == Game::RevealEarly)
+            {
+                Ref<game::TileGameVariant> reveal = New<game::TileGameVariant>();
+                if (c.game == Game::RevealReady)
+                    reveal->onTableData = RevealHandler();
+                current = reveal;
+            }
             else if (c.game != Game::None)
                 current = New<RecordingCardGame>();
             game::GameBase::current = current;
-            api->set_CurrentTable(c.game == Game::Bound || c.game == Game::OtherKind ? current : Ref<game::GameBase>());
+            api->set_CurrentTable(c.game == Game::Bound || c.game == Game::OtherKind || c.game == Game::RevealReady ? current
+                                                                                                                   : Ref<game::GameBase>());
             LobbyMessages::OnTableMessage(Str("Ym9keQ=="));
             if (c.received != nullptr)
             {
@@ -186,6 +207,26 @@ namespace
         LobbyMessages::OnTableMessage(Str("live"));
         EXPECT_EQ(RecordingTableView::Received(), (std::vector<std::string>{ "game:early", "game:live" }));
         EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+    }
+
+    // The revealed-hands table's tile game: the texts that came before its table bound it wait
+    // (nothing handed them over, so the configuration and deal were lost and every later text
+    // queued for ever), then reach its data handler decoded, in order, before the live ones.
+    TEST_F(TableRoutingTest, TheTextsQueuedBeforeTheRevealingTablesGameIsBoundReachItInOrder)
+    {
+        api->tableView = nullptr;
+        api->myPlayer->State = 4;
+        Ref<game::TileGameVariant> reveal = New<game::TileGameVariant>();
+        game::TileGameBase::Register(reveal);
+        LobbyMessages::OnTableMessage(Str("ZWFybHk="));  // "early"
+        EXPECT_EQ(api->pendingMessages->get_Count(), 1);
+        reveal->onTableData = RevealHandler();
+        reveal->BindTable(reveal);
+        reveal->ReplayQueued();
+        LobbyMessages::OnTableMessage(Str("bGl2ZQ=="));  // "live"
+        EXPECT_EQ(RecordingTableView::Received(), (std::vector<std::string>{ "reveal:early@0", "reveal:live@0" }));
+        EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+        game::GameBase::current = nullptr;
     }
 
     TEST_F(TableRoutingTest, BeforeTheTableStateTheSwitchDropsEntersOrLeavesTheState)

@@ -269,6 +269,14 @@ namespace content_build_tests
         { "copy_of_a_copy", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\"}" },
                                 { "Scenes/C.json", "{\"buildIndex\": 2, \"copyOf\": \"B\"}" } },
           "Scenes/C.json:1: the scene B is a copy itself" },
+        { "types_without_a_copy", { { "Scenes/A.json", "{\"buildIndex\": 0,\n \"types\": {\"Camera\": \"Light\"}, \"objects\": []}" } },
+          "Scenes/A.json:2: \"types\" swaps the types of a \"copyOf\" scene" },
+        { "types_of_no_component", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\"}") },
+                                     { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\",\n \"types\": {\"Camera\": \"Light\"}}" } },
+          "Scenes/B.json:2: the scene A has no component of type Camera" },
+        { "types_not_a_map", { { "Scenes/A.json", Scene("{\"type\": \"Canvas\"}") },
+                               { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\",\n \"types\": [\"Canvas\"]}" } },
+          "Scenes/B.json:2: \"types\" is {\"<component type>\": \"<its replacement>\", ...}" },
     };
 
     INSTANTIATE_TEST_SUITE_P(Faults, ContentFault, ::testing::ValuesIn(kFaults),
@@ -285,6 +293,27 @@ namespace content_build_tests
         const fs::path bundle = m_Scratch / "bundle";
         const ProgramRun run = RunBuilder({ "--content=" + Content({ { "Scenes/A.json", scene } }).string(), bundle.string() }, m_Scratch);
         EXPECT_EQ(run.code, 0) << run.err;
+    }
+
+    // A copy with "types" takes the replacement type in its components and in the references
+    // to them (a reference to a type its object no longer has fails the build), and the source
+    // keeps its own; a replacement no script is fails where "types" names it.
+    TEST_F(ContentBuild, ACopysTypesReplaceItsSourcesComponentsAndTheirReferences)
+    {
+        const std::string source =
+            "{\"buildIndex\": 0, \"objects\": [\n"
+            "  {\"path\": \"A\", \"components\": [{\"type\": \"VariantTableA\"}]},\n"
+            "  {\"path\": \"A/Scene\", \"components\": [{\"type\": \"TableScene\", \"fields\": {\"table\": \"@A#VariantTableA\"}}]}]}\n";
+        const fs::path bundle = m_Scratch / "bundle";
+        const fs::path content = Content({ { "Scenes/A.json", source },
+                                           { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"types\": {\"VariantTableA\": \"VariantTableD\"}}" } });
+        const ProgramRun run = RunBuilder({ "--content=" + content.string(), bundle.string() }, m_Scratch);
+        EXPECT_EQ(run.code, 0) << run.err;
+        const fs::path unknown = Content({ { "Scenes/A.json", source },
+                                           { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"types\": {\"VariantTableA\": \"NoSuchTable\"}}" } });
+        const ProgramRun failed = RunBuilder({ "--content=" + unknown.string(), bundle.string() }, m_Scratch);
+        EXPECT_EQ(failed.code, 1);
+        EXPECT_NE(failed.err.find("NoSuchTable"), std::string::npos) << failed.err;
     }
 
     TEST_F(ContentBuild, ALaterBuildOfGoodContentReplacesAFailedOnesLeftovers)

@@ -7,6 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -162,13 +163,22 @@ namespace game
     namespace
     {
         // Table data with no table view goes to the current tile game once its table has
-        // installed the record handler.
+        // installed the record handler (a lettered variant's) or its data handler (the
+        // revealed-hands table's tile game, bound as the current table).
         bool MahjongGameTakesTableData(Ref<String> body)
         {
-            Ref<MahjongGame> tileGame = GameBase::CurrentAs<MahjongGame>();
-            if (tileGame.Get() == nullptr || tileGame->rawDataHandler.Get() == nullptr)
+            if (Ref<MahjongGame> tileGame = GameBase::CurrentAs<MahjongGame>(); tileGame.Get() != nullptr)
+            {
+                if (tileGame->rawDataHandler.Get() == nullptr)
+                    return false;
+                tileGame->OnTableData(body);
+                return true;
+            }
+            Ref<TileGameBase> tableGame = TileGameBase::get_Current();
+            if (tableGame.Get() == nullptr || !tableGame->TakesTableData() ||
+                RequestApi::get_Instance()->get_CurrentTable().Get() != static_cast<GameBase*>(tableGame.Get()))
                 return false;
-            tileGame->OnTableData(body);
+            tableGame->OnTableData(body);
             return true;
         }
 

@@ -171,7 +171,10 @@ namespace game
         ShowBoardLabel();
         GetScene()->board->labelText->set_text(TableText(kBoardLabelText));
         if (game.Get() != nullptr)
+        {
             game->StartTable();
+            game->ReplayQueued();  // the texts BindTable took over, once the board is set up
+        }
         else if (Ref<MahjongGame> variant = get_Current(); variant.Get() != nullptr && variant->rawDataHandler.Get() != nullptr)
             variant->ReplayQueued();  // in arrival order, once the board is set up
     }

@@ -294,6 +294,8 @@ namespace game
         Ref<System::Collections::IEnumerator> HoldResultPanel(Ref<DoneFlag> done);
         virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
         virtual void OnScoresShown() {}
+        // A hand's result record was read (result and resultValues hold it).
+        virtual void OnResultRead() {}
         // The action panel's continue countdown is over: the variant goes on. The base counts
         // the calls in continueCount (no variant goes on by itself yet).
         virtual void Continue() { ++continueCount; }

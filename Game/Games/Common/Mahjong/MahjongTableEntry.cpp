@@ -79,6 +79,7 @@ namespace game
         {
             result = ReadRecord<TableResult>(bytes, offset);
             resultValues = result.detail.values;
+            OnResultRead();
             ShowResult(resultState);
         }
         else if (kind == kRecordConfig)

@@ -136,7 +136,12 @@ namespace game
         ApplyViewStyle();
     }
 
-    void MahjongTable::ShowWildTile(int32_t code) { GetHud()->wildTile->Show(code); }
+    // A hub without the wild tile display (the board tints the wild tiles itself) shows none.
+    void MahjongTable::ShowWildTile(int32_t code)
+    {
+        if (Ref<WildTileDisplay> display = GetHud()->wildTile; Object::op_Implicit(display))
+            display->Show(code);
+    }
 
     // [SECTION] The end of a hand and the next
 

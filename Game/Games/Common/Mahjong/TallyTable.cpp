@@ -203,6 +203,24 @@ namespace game
         co_yield New<MorvaEngine::WaitForSeconds>(kPiecesSeconds);
     }
 
+    void TallyTable::OnResultRead()
+    {
+        storedBlock = nullptr;
+        if (resultValues.Get() == nullptr || resultValues->get_Length() < kResultBlockStart + TileTally::kBlockLength ||
+            resultValues->at(kResultBlockStart + TileTally::kBlockCode) == 0)
+            return;
+        storedBlock = Array<int32_t>::New(TileTally::kBlockLength);
+        for (int32_t i = 0; i < TileTally::kBlockLength; ++i)
+            storedBlock->at(i) = resultValues->at(kResultBlockStart + i);
+    }
+
+    Ref<System::Collections::IEnumerator> TallyTable::PlayOpeningAndHold(Ref<DoneFlag> done)
+    {
+        Ref<TallyTable> self(this);
+        co_yield StartCoroutine(PlayOpening(New<DoneFlag>()));
+        co_yield StartCoroutine(HoldResultPanel(done));
+    }
+
     Ref<System::Collections::IEnumerator> TallyTable::ShowStoredResult(Ref<DoneFlag> done)
     {
         Ref<TallyTable> self(this);
@@ -428,6 +446,8 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_METHOD(CloseResult);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(ShowStoredResult);
+    QUORAX_METHOD(OnResultRead);
+    QUORAX_METHOD(PlayOpeningAndHold);
     QUORAX_METHOD(OnRevealFinished);
     QUORAX_METHOD(BuildItemText);
     QUORAX_METHOD(SectionItemsText);

@@ -27,7 +27,8 @@
 //     then with a count above 0 the centre board's marker of the seat.
 //   - ShowStoredResult (done), the tally table's opening (PlayOpening): without a stored
 //     block done at once; else the block's card, then the overlay over the piece reveal's
-//     ShowStored, the stored block dropped, kStoredCloseSeconds, done.
+//     ShowStored, the stored block dropped, kStoredCloseSeconds, done. The stored block is
+//     the result's first tally block (OnResultRead, as each result record is read).
 //   - CloseResult: card and overlay off, the piece reveal cleared, FinishResult. LeaveTable
 //     hides the overlay and the card after the base's leave; ApplyRecord hides the overlay
 //     first.
@@ -117,6 +118,13 @@ namespace game
         void LeaveTable() override;
         void ApplyRecord(TableEvent& record) override;
         Ref<System::Collections::IEnumerator> ShowStoredResult(Ref<DoneFlag> done);
+        // The result's first tally block (kResultBlockStart, present when its code is not 0)
+        // becomes the stored block the opening shows; nothing else ever stored one, so a tally
+        // table's opening ended at once and its result panel closed as it opened.
+        static constexpr int32_t kResultBlockStart = 700;
+        void OnResultRead() override;
+        // The opening, then the result panel held as the plain variants hold it (B and D).
+        Ref<System::Collections::IEnumerator> PlayOpeningAndHold(Ref<DoneFlag> done);
         void OnRevealFinished() {}  // the piece reveal's end; the table goes on by the flows' own flags
 
         // [SECTION] Result texts and voices

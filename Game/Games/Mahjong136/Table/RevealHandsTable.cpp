@@ -56,6 +56,14 @@ namespace game
         TileGameBase::Register(New<TileGameVariant>());
     }
 
+    void RevealHandsTable::Start()
+    {
+        // As the lettered variants: the seat set a scene does not bring (the hand's end reads it).
+        if (seatPanels.Get() == nullptr)
+            InitSeatPanels(false);
+        MahjongTable::Start();
+    }
+
     uint8_t RevealHandsTable::RuleOption(int32_t index)
     {
         Ref<Array<uint8_t>> bytes = config.ruleBytes;
@@ -111,8 +119,13 @@ namespace game
             co_yield nullptr;
         if (RuleOption(kBonusRule) == kBonusOption)
             co_yield StartCoroutine(RunBonusFlow(0));
+        // Without the reveal the result panel is held as every variant holds it (it closed as it
+        // opened, before the picture of the hand could be read).
         if (RuleOption(kRevealRule) != kRevealOption)
+        {
+            co_yield New<MorvaEngine::WaitForSeconds>(kResultHoldSeconds);
             co_return;
+        }
 
         Ref<MahjongRoundState> round = GetRoundData();
         savedSeatTiles = round->get_SeatTiles();

@@ -13,7 +13,9 @@
 // that passes HasHeavyTile (hand and drawn tile) is shown on the hub's marker banner (its
 // record from MarkerRecord, the table's sprite for the code, the reveal sound) and settled by
 // the hub's bonus settlement, fast, when that settlement is alive; each seat's total goes to
-// OnBonusSeatTotal. No qualifying code: it ends at once. Main thread only.
+// OnBonusSeatTotal. No qualifying code: it ends at once. Without the reveal option the opening
+// ends with the result panel held kResultHoldSeconds, as every variant holds it. Its start makes the seat set its scene
+// does not bring, as the lettered variants' starts do. Main thread only.
 
 #include "Game/Games/Common/Mahjong/TallyTable.h"
 
@@ -46,7 +48,7 @@ namespace game
         Ref<VariantViewController> GetVariantController();
         int32_t GetGameKind() override { return 0; }
         void Awake() override;
-        void Start() override { MahjongTable::Start(); }
+        void Start() override;
         void Update() override { MahjongTable::Update(); }
         void OnDestroy() override { MahjongTable::OnDestroy(); }
 

@@ -175,7 +175,7 @@ namespace reveal_hands_table_tests
         EXPECT_EQ(expected, Codes(table->OpeningHand(0)));
     }
 
-    TEST_F(RevealHandsTableTest, WithoutTheRevealOptionItEndsAfterTheOpening)
+    TEST_F(RevealHandsTableTest, WithoutTheRevealOptionItHoldsTheResultPanelAfterTheOpening)
     {
         table->config.ruleBytes->at(0) = 1;
         table->openingSeconds = 1.0f;
@@ -184,6 +184,11 @@ namespace reveal_hands_table_tests
         ScriptRunner::Frame(0.5f);
         EXPECT_FALSE(done->done);
         ScriptRunner::Frame(0.6f);
+        ScriptRunner::Frame(0.0f);
+        EXPECT_FALSE(done->done);  // it ended here, the panel closing as it opened
+        ScriptRunner::Frame(game::MahjongTable::kResultHoldSeconds - 0.2f);
+        EXPECT_FALSE(done->done);
+        ScriptRunner::Frame(0.3f);
         ScriptRunner::Frame(0.0f);
         EXPECT_TRUE(done->done);
         EXPECT_TRUE(table->shownHands.empty());
@@ -392,6 +397,7 @@ namespace reveal_hands_table_tests
             Step(2.1f);
         }
         EXPECT_EQ(4u, table->seatTotals.size());
+        Step(game::MahjongTable::kResultHoldSeconds);
         EXPECT_TRUE(done->done);
     }
 }

@@ -745,6 +745,9 @@ namespace table_views_tests
         EXPECT_TRUE(hud->wildTile->get_gameObject()->get_activeSelf());
         table->MahjongTable::ShowWildTile(-1);
         EXPECT_FALSE(hud->wildTile->get_gameObject()->get_activeSelf());
+        // A hub without the display: the wild table's rebuild raised there and its deal stopped.
+        hud->wildTile = nullptr;
+        EXPECT_NO_THROW(table->MahjongTable::ShowWildTile(19));
     }
 
     TEST_F(RoundViewsTest, TheColourCycleWrapsAroundTheScenesList)

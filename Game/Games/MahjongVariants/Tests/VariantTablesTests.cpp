@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
+#include "Game/Common/GameUtil.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Common/Services/NoticeService.h"
@@ -27,6 +28,10 @@ namespace variant_tables_tests
 {
     using namespace game_test;
     using game::MahjongTable;
+
+    // The result record's size and its first tally block: 20 values from 700, the tile code
+    // at 14 (the table host's layout).
+    constexpr int32_t kResultRecordBytes = 6440, kFirstBlock = 700, kBlockValues = 20, kBlockCodeAt = 14;
 
     class VariantTablesTest : public GameTest
     {
@@ -234,7 +239,7 @@ namespace variant_tables_tests
         game::MahjongTable::s_WallCells = nullptr;
     }
 
-    TEST_F(VariantTablesTest, ThePlainVariantsHoldTheResultPanelAndTheTallyTablesEndWithTheirBlocks)
+    TEST_F(VariantTablesTest, EveryVariantHoldsTheResultPanel)
     {
         // The hand's end waits for the opening's done flag before it closes the panel.
         fake_engine::ScriptRunner::Install();
@@ -246,15 +251,43 @@ namespace variant_tables_tests
                 fake_engine::ScriptRunner::Frame(step);
             return done->done;
         };
-        Ref<MahjongTable> plain[] = { AddScript<game::VariantTableA>("A"), AddScript<game::VariantTableC>("C"),
-                                      AddScript<game::VariantTableE>("E"), AddScript<game::VariantTableF>("F") };
-        for (Ref<MahjongTable> table : plain)
+        // The tally tables B and D without a block to show hold it too, after their opening (D's
+        // walk of no blocks ends after its pause); they closed it at once.
+        const std::pair<Ref<MahjongTable>, float> tables[] = {
+            { AddScript<game::VariantTableA>("A"), 0.0f }, { AddScript<game::VariantTableC>("C"), 0.0f },
+            { AddScript<game::VariantTableE>("E"), 0.0f }, { AddScript<game::VariantTableF>("F"), 0.0f },
+            { AddScript<game::VariantTableB>("B"), 0.0f }, { AddScript<game::VariantTableD>("D"), game::VariantTableD::kBlockEndSeconds } };
+        for (const auto& [table, opening] : tables)
         {
-            EXPECT_FALSE(doneAfter(table, MahjongTable::kResultHoldSeconds - 2 * step)) << table->GetGameKind();
-            EXPECT_TRUE(doneAfter(table, MahjongTable::kResultHoldSeconds + 2 * step)) << table->GetGameKind();
+            EXPECT_FALSE(doneAfter(table, opening + MahjongTable::kResultHoldSeconds - 2 * step)) << table->GetGameKind();
+            EXPECT_TRUE(doneAfter(table, opening + MahjongTable::kResultHoldSeconds + 2 * step)) << table->GetGameKind();
         }
-        // A tally table without a stored block has nothing to show: done at once.
-        EXPECT_TRUE(doneAfter(AddScript<game::VariantTableB>("B"), 0.0f));
+    }
+
+    // A tally table keeps the result's first tally block as the block its opening shows; a
+    // result without one (its code 0) leaves none, and a later result replaces an earlier one.
+    TEST_F(VariantTablesTest, ATallyTableStoresTheResultsTallyBlock)
+    {
+        Ref<game::VariantTableB> b = AddScript<game::VariantTableB>("B");
+        auto read = [&](int32_t code) {
+            MahjongTable::TableResult r = game::GameUtil::BytesToStruct<MahjongTable::TableResult>(Array<uint8_t>::New(kResultRecordBytes));
+            for (int32_t i = 0; i < kBlockValues; ++i)
+                r.detail.values->at(kFirstBlock + i) = 100 + i;
+            r.detail.values->at(kFirstBlock + kBlockCodeAt) = code;
+            Ref<Array<uint8_t>> record = game::GameUtil::StructToBytes(r);
+            Ref<Array<uint8_t>> data = Array<uint8_t>::New(4 + record->get_Length());
+            data->at(0) = 1;  // the result record's kind, little-endian
+            for (int32_t i = 0; i < record->get_Length(); ++i)
+                data->at(4 + i) = record->at(i);
+            b->ReceiveTableData(data, 0);
+        };
+        read(23);
+        ASSERT_NE(nullptr, b->storedBlock.Get());
+        ASSERT_EQ(kBlockValues, b->storedBlock->get_Length());
+        for (int32_t i = 0; i < kBlockValues; ++i)
+            EXPECT_EQ(i == kBlockCodeAt ? 23 : 100 + i, b->storedBlock->at(i)) << i;
+        read(0);
+        EXPECT_EQ(nullptr, b->storedBlock.Get());
     }
 
     TEST_F(VariantTablesTest, DsKindAssetNeedsItsFolderListAndASprite)
