@@ -362,7 +362,10 @@ int ProcessEntry(int argc, char** argv)
     if (options.playScript != nullptr)
     {
         std::string why;
-        if (!StartPlayScript(options.playScript, options.playPictures, &why))
+        // Headless, only the frames pictured are drawn: nobody sees the others, and frame
+        // pictures (-screenshots) want every frame they name.
+        const bool drawPicturedOnly = !options.window && options.screenshotFolder == nullptr;
+        if (!StartPlayScript(options.playScript, options.playPictures, &why, drawPicturedOnly))
         {
             fprintf(stderr, "orlavo: -play: %s\n", why.c_str());
             StopFrameScreenshots();

@@ -430,6 +430,7 @@ namespace play
                 // The picture of the frame after the steps before it.
                 if (m_Phase == 0)
                 {
+                    m_Driver.DrawNextFrame();
                     m_Phase = 1;
                     return false;
                 }

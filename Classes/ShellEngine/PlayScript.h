@@ -112,6 +112,9 @@ namespace play
         virtual bool HasKeyboard() = 0;
         virtual void TypeText(const std::string& utf8) = 0;
         virtual void PressKey(PlayKey key) = 0;
+        // The next frame is to be pictured: a driver that draws only the frames it pictures
+        // draws that one.
+        virtual void DrawNextFrame() = 0;
         // The frame last shown as name.png (and its masks) in the pictures folder.
         virtual bool WritePicture(const std::string& name, const std::vector<PlayRect>& masks, std::string* why) = 0;
         // A word for the local platform, and whether it has taken every word said.
@@ -125,8 +128,10 @@ namespace play
     // the active ones, an overlay canvas's world taken as the screen's pixels and a camera's
     // canvas projected through its camera; taps into the key window's views; pictures of
     // the frames presented on the main screen from its making on; platform words to the run
-    // folder of kPlatformRunVariable.
-    std::unique_ptr<PlayDriver> MakeEnginePlayDriver(const std::string& picturesFolder);
+    // folder of kPlatformRunVariable. With drawPicturedOnly the engine draws and presents
+    // only the frames pictured (nobody watches a headless run), every other frame running
+    // whole but for its drawing.
+    std::unique_ptr<PlayDriver> MakeEnginePlayDriver(const std::string& picturesFolder, bool drawPicturedOnly = false);
 
     class PlayRunner
     {
@@ -162,8 +167,9 @@ namespace play
 // virtual clock at the frame rate's step (1/30 s a frame at 30 frames a second, never ahead
 // of the real clock), and runs the steps after every frame on the engine, its pictures
 // going to picturesFolder (made when missing; "" for the current folder). False with the
-// reason when the script cannot be read or parsed, or the folder made.
-bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason);
+// reason when the script cannot be read or parsed, or the folder made. drawPicturedOnly: see
+// MakeEnginePlayDriver (the shell asks it when there is no window to show the frames in).
+bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason, bool drawPicturedOnly = false);
 // The run's exit code once the application has ended: 0, or kPlayStepFailed (also when the
 // application ended before the last step).
 int StopPlayScript();

@@ -20,6 +20,7 @@
 #include "Platform/Host/HostViews.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -49,8 +50,16 @@ namespace
     class EnginePlayDriver : public play::PlayDriver
     {
     public:
-        explicit EnginePlayDriver(const std::string& folder) : m_Folder(folder) { host::AddScreenOutput(&host::Screen::Main(), &m_Pictures); }
-        ~EnginePlayDriver() override { host::RemoveScreenOutput(&m_Pictures); }
+        EnginePlayDriver(const std::string& folder, bool drawPicturedOnly) : m_Folder(folder), m_DrawPicturedOnly(drawPicturedOnly)
+        {
+            host::AddScreenOutput(&host::Screen::Main(), &m_Pictures);
+            SetFrameDrawingSkipped(m_DrawPicturedOnly);
+        }
+        ~EnginePlayDriver() override
+        {
+            SetFrameDrawingSkipped(false);
+            host::RemoveScreenOutput(&m_Pictures);
+        }
 
         void ScreenSize(double* width, double* height) override
         {
@@ -147,11 +156,15 @@ namespace
             }
         }
 
+        void DrawNextFrame() override { SetFrameDrawingSkipped(false); }
+
         bool WritePicture(const std::string& name, const std::vector<play::PlayRect>& masks, std::string* why) override
         {
             const std::string base = (m_Folder.empty() ? std::string(".") : m_Folder) + "/" + name;
             core::string reason;
-            if (m_Pictures.Write((base + ".png").c_str(), &reason) != PresentedFrameCopy::kWritten)
+            const PresentedFrameCopy::WriteOutcome outcome = m_Pictures.Write((base + ".png").c_str(), &reason);
+            SetFrameDrawingSkipped(m_DrawPicturedOnly);
+            if (outcome != PresentedFrameCopy::kWritten)
             {
                 *why = reason.c_str();
                 return false;
@@ -184,6 +197,7 @@ namespace
         }
 
         std::string m_Folder;
+        bool m_DrawPicturedOnly;
         PresentedFrameCopy m_Pictures;  // the last frame presented on the main screen
         host::View* m_TouchView = nullptr;
     };
@@ -192,8 +206,8 @@ namespace
     {
         std::unique_ptr<play::PlayDriver> driver;
         play::PlayRunner runner;
-        PlayState(const std::string& folder, std::vector<play::PlayStep> steps)
-            : driver(play::MakeEnginePlayDriver(folder)), runner(std::move(steps), *driver)
+        PlayState(const std::string& folder, std::vector<play::PlayStep> steps, bool drawPicturedOnly)
+            : driver(play::MakeEnginePlayDriver(folder, drawPicturedOnly)), runner(std::move(steps), *driver)
         {
         }
     };
@@ -223,12 +237,12 @@ namespace
     }
 }
 
-std::unique_ptr<play::PlayDriver> play::MakeEnginePlayDriver(const std::string& picturesFolder)
+std::unique_ptr<play::PlayDriver> play::MakeEnginePlayDriver(const std::string& picturesFolder, bool drawPicturedOnly)
 {
-    return std::make_unique<EnginePlayDriver>(picturesFolder);
+    return std::make_unique<EnginePlayDriver>(picturesFolder, drawPicturedOnly);
 }
 
-bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason)
+bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason, bool drawPicturedOnly)
 {
     std::string text, error;
     if (scriptPath == nullptr || !ReadPlayScriptFile(scriptPath, &text))
@@ -255,7 +269,7 @@ bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::st
     HostUseVirtualClock(true);
     HostPaceVirtualClock(true);
     TimeManager::SetRealTimeFunction(&HostGetTime);
-    s_Play = MORVA_NEW(PlayState, kMemUtility)(folder, std::move(steps));
+    s_Play = MORVA_NEW(PlayState, kMemUtility)(folder, std::move(steps), drawPicturedOnly);
     host::Application::Shared().AddFrameObserver(&OnPlayFrame, s_Play);
     s_PlayExitCode = 0;
     return true;

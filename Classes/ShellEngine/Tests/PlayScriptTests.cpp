@@ -197,6 +197,7 @@ namespace play_script_tests
             return !(x == kNowhere && y == kNowhere);
         }
         bool HasKeyboard() override { return frame >= keyboardFromFrame && frame < keyboardUntilFrame; }
+        void DrawNextFrame() override { Note("draw"); }
         void TypeText(const std::string& text) override { Note("type " + text); }
         void PressKey(play::PlayKey key) override { Note("key " + std::to_string((int)key)); }
         bool WritePicture(const std::string& name, const std::vector<play::PlayRect>& masks, std::string* why) override
@@ -268,6 +269,7 @@ namespace play_script_tests
             "6: key 0",
             "7: down 5,6",
             "8: up 5,6",
+            "9: draw",          // the frame to picture is drawn
             "10: picture s 1",  // the frame after the step's own
             "10: finish 0",     // the last wait passes at once
         };

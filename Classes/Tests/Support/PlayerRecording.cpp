@@ -294,10 +294,10 @@ void StopFrameScreenshots()
 
 // The play runner drives the engine: the process entry's calls are recorded; a script
 // named "unreadable" is refused as an unreadable one is.
-bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason)
+bool StartPlayScript(const char* scriptPath, const char* picturesFolder, std::string* reason, bool drawPicturedOnly)
 {
     Record("StartPlayScript(" + std::string(scriptPath != nullptr ? scriptPath : "null") + ", " +
-           std::string(picturesFolder != nullptr ? picturesFolder : "null") + ")");
+           std::string(picturesFolder != nullptr ? picturesFolder : "null") + (drawPicturedOnly ? ", pictured frames drawn" : "") + ")");
     if (scriptPath != nullptr && std::string(scriptPath) == "unreadable")
     {
         *reason = "unreadable: No such file or directory";

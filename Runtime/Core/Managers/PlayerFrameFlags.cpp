@@ -7,6 +7,7 @@ namespace
     bool s_PresentRequested = true;
     bool s_FrameRenderedNotPresented = true;
     bool s_FrameRenderingEnabled = true;
+    bool s_FrameDrawingSkipped = false;
     int s_TargetFrameRate = -1;
     int s_PlayerPauseState = kPlayerRunning;
     ScreenshotRequestFunction s_ScreenshotRequest = nullptr;
@@ -20,6 +21,9 @@ void SetFrameRenderedNotPresented(bool pending) { s_FrameRenderedNotPresented = 
 
 bool IsFrameRenderingEnabled() { return s_FrameRenderingEnabled; }
 void SetFrameRenderingEnabled(bool enabled) { s_FrameRenderingEnabled = enabled; }
+
+bool IsFrameDrawingSkipped() { return s_FrameDrawingSkipped; }
+void SetFrameDrawingSkipped(bool skipped) { s_FrameDrawingSkipped = skipped; }
 
 int GetTargetFrameRate() { return s_TargetFrameRate; }
 void SetTargetFrameRate(int framesPerSecond) { s_TargetFrameRate = framesPerSecond; }

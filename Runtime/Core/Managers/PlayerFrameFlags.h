@@ -29,6 +29,13 @@ void SetFrameRenderedNotPresented(bool pending);
 bool IsFrameRenderingEnabled();
 void SetFrameRenderingEnabled(bool enabled);
 
+// Passes update their cameras as batch mode does, drawing and presenting nothing, while the
+// rest of the frame (canvases, end-of-frame coroutines) runs as ever: a headless play that
+// keeps only some frames' pictures draws just those (software rasterising is most of its
+// cost). Nothing reads the pixels of a frame not drawn.
+bool IsFrameDrawingSkipped();
+void SetFrameDrawingSkipped(bool skipped);
+
 // Frames per second the game asked for; -1 or 0 = the platform default. Stored as given:
 // the shell clamps when it sets up its frame driver.
 int GetTargetFrameRate();

@@ -267,15 +267,18 @@ namespace
     void CanvasBatchRenderHooks() { CallCanvasBatchRenderHooks(); }  // slot 89
 
     // [SECTION] Rendering and present
+    // Batch mode and a skipped pass draw nothing; their cameras are updated instead.
+    bool DrawsThisPass() { return !IsBatchMode() && !IsFrameDrawingSkipped(); }
+
     void RenderStep()  // slot 90
     {
-        if (IsFrameRenderingEnabled() && !IsBatchMode())
+        if (IsFrameRenderingEnabled() && DrawsThisPass())
             PlayerRenderFrame(false);
     }
 
     void BatchModeCameraUpdate()  // slot 91
     {
-        if (IsFrameRenderingEnabled() && IsBatchMode())
+        if (IsFrameRenderingEnabled() && !DrawsThisPass())
             GetRenderManager().UpdateCamerasWithoutRendering();
     }
 
@@ -298,7 +301,7 @@ namespace
 
     void PresentStep()  // slot 94
     {
-        if (IsFrameRenderingEnabled() && !IsBatchMode())
+        if (IsFrameRenderingEnabled() && DrawsThisPass())
             PlayerPresentStep();
     }
 

@@ -493,6 +493,7 @@ struct RenderFlagsCase
     const char* what;
     bool batchMode;
     bool renderingEnabled;
+    bool drawingSkipped;
     bool renders;               // slot 90
     bool updatesCamerasOnly;    // slot 91
     bool endOfFrameCoroutines;  // slot 92
@@ -504,10 +505,12 @@ class PlayerLoopRenderFlagsTest : public PlayerLoopTest, public ::testing::WithP
 };
 
 const RenderFlagsCase kRenderFlagsCases[] = {
-    {"normal", false, true, true, false, true, true},
-    {"batch mode, rendering on", true, true, false, true, true, false},
-    {"batch mode, rendering off", true, false, false, false, false, false},
-    {"rendering off", false, false, false, false, false, false},
+    {"normal", false, true, false, true, false, true, true},
+    {"batch mode, rendering on", true, true, false, false, true, true, false},
+    {"batch mode, rendering off", true, false, false, false, false, false, false},
+    {"rendering off", false, false, false, false, false, false, false},
+    {"drawing skipped", false, true, true, false, true, true, false},
+    {"drawing skipped, rendering off", false, false, true, false, false, false, false},
 };
 }  // namespace
 
@@ -520,6 +523,7 @@ TEST_P(PlayerLoopRenderFlagsTest, SlotsOfTheRenderPhaseFollowBatchModeAndRenderi
 
     SetBatchMode(c.batchMode);
     SetFrameRenderingEnabled(c.renderingEnabled);
+    SetFrameDrawingSkipped(c.drawingSkipped);
     RenderManager& renderManager = GetRenderManager();
     const int beginFrames = m_Device.GetBeginFrameCount();
     const int presents = m_Device.GetPresentCount();
@@ -533,6 +537,7 @@ TEST_P(PlayerLoopRenderFlagsTest, SlotsOfTheRenderPhaseFollowBatchModeAndRenderi
     EXPECT_EQ(probe.ranInSlots.size(), c.endOfFrameCoroutines ? 1u : 0u);
     EXPECT_EQ(m_Device.GetPresentCount() - presents, c.presents ? 1 : 0);
     m_Calls->ClearAll();
+    SetFrameDrawingSkipped(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, PlayerLoopRenderFlagsTest, ::testing::ValuesIn(kRenderFlagsCases));
