@@ -103,6 +103,9 @@ namespace TextRenderingPrivate
         bool Prepare();
         // The layout; true when every character fitted. errorWord collects the static-font bits.
         bool Generate(int& errorWord);
+        // A fit-only layout answers Generate's fit as a full one does, but writes no vertices,
+        // indices or alignment (what a best-fit size trial needs); set before Generate.
+        void SetFitOnly(bool fitOnly) { m_FitOnly = fitOnly; }
         Rectf GetTextBounds() const;
         // Where the text's origin goes so that bounds sit in a rectangle of the given extents
         // by anchor and pivot (y-down bounds).
@@ -132,6 +135,8 @@ namespace TextRenderingPrivate
         bool PlaceQuad(int i, const FormatChange& change);
         void HideCharacter(int i);
         bool PlaceGlyph(int c, int i, int& errorWord);
+        // The glyph's quad from its record's rectangles at the pen, and its triangles.
+        void WriteGlyphQuad(int i, const FormatStackEntry& top, const Rectf& vert, Rectf uv, bool flipped);
         void PlaceSpace(int i, int& errorWord);
         bool PlaceTab(int i);
         bool BreakLine(int i);
@@ -198,6 +203,7 @@ namespace TextRenderingPrivate
         size_t m_VertexStart = 0;
         // Fixed by Prepare: padding-0 fonts grow their quads by half a pixel and texel.
         bool m_GrowQuads = false;
+        bool m_FitOnly = false;
         int m_TextureWidth = 0;
         int m_TextureHeight = 0;
         int m_AscentSize = -1;
