@@ -517,8 +517,10 @@ namespace TextRendering
     }
 
     bool FontImpl::CacheFontForText(const char16_t* text, int count, int size, int style, const FormatChange* changes,
-                                    int changeCount, float scale)
+                                    int changeCount, float scale, const CharacterInfo** records)
     {
+        if (records != nullptr && count > 0)
+            memset(static_cast<void*>(records), 0, sizeof(*records) * (size_t)count);
         if (!IsDynamic())
             return true;
         if (FontTexture2D(*this) == nullptr && !ResetCachedTexture())
@@ -552,7 +554,7 @@ namespace TextRendering
                 key.index = GetCharacterIndex(text[i]);
                 key.size = EffectiveSize(stack.back().size);
                 key.style = (int32_t)stack.back().style;
-                if (!visit(key))
+                if (!visit(key, i))
                     return false;
             }
             return true;
@@ -562,21 +564,26 @@ namespace TextRendering
         if (!m_PendingApply)
         {
             const int frame = CurrentGlyphFrame();
-            const bool allCached = forEachKey([&](const CharacterInfo& key) {
+            const bool allCached = forEachKey([&](const CharacterInfo& key, int i) {
                 if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
                     return true;
                 CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale);
                 if (cached == nullptr)
                     return false;
                 cached->lastUsedFrame = frame;
+                if (records != nullptr)
+                    records[i] = cached;
                 return true;
             });
             if (allCached)
                 return true;
+            // Glyphs are added below: the table may move.
+            if (records != nullptr && count > 0)
+                memset(static_cast<void*>(records), 0, sizeof(*records) * (size_t)count);
         }
         // The needed keys without repeats, in key order (the order they are packed in).
         dynamic_array<CharacterInfo> needed(kMemTempAlloc);
-        forEachKey([&needed](const CharacterInfo& key) {
+        forEachKey([&needed](const CharacterInfo& key, int) {
             needed.push_back(key);
             return true;
         });

@@ -54,7 +54,8 @@ namespace TextRenderingPrivate
           m_SizeRatio(settings.sizeRatio), m_PixelsPerUnit(settings.pixelsPerUnit),
           m_GenerateOutOfBounds(settings.generateOutOfBounds), m_AlignByGeometry(settings.alignByGeometry),
           m_MinY(FLT_MAX), m_FormatStack(kMemDynamicArray), m_CursorPositions(kMemDynamicArray),
-          m_CharacterWidths(kMemDynamicArray), m_CharacterSizes(kMemDynamicArray), m_Lines(kMemDynamicArray)
+          m_CharacterWidths(kMemDynamicArray), m_CharacterSizes(kMemDynamicArray), m_Lines(kMemDynamicArray),
+          m_Records(kMemTempAlloc)
     {
         const int length = settings.text != nullptr && settings.length > 0 ? settings.length : 0;
         m_Text.resize_without_fill(length, true);
@@ -101,8 +102,9 @@ namespace TextRenderingPrivate
             const int previous = SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kNoImmediateDestruction);
             const char16_t space = u' ';
             cached = m_Font.CacheFontForText(&space, 1, m_PixelSize, m_FontStyle, nullptr, 0, m_PixelsPerUnit);
+            m_Records.resize_without_fill((size_t)length);
             cached = m_Font.CacheFontForText(m_Text.data(), length, m_PixelSize, m_FontStyle, m_FormatChanges.data(),
-                                             (int)m_FormatChanges.size(), m_PixelsPerUnit) && cached;
+                                             (int)m_FormatChanges.size(), m_PixelsPerUnit, m_Records.data()) && cached;
             SetCallbackRestrictionFlags(previous);
         }
 
@@ -330,14 +332,24 @@ namespace TextRenderingPrivate
         m_CharacterSizes[i] = 0.0f;
     }
 
+    const TextRendering::CharacterInfo* TextMeshGeneratorState::FindRecord(int i, int c, int size, int style) const
+    {
+        const int index = m_Font.GetCharacterIndex(c);
+        const TextRendering::CharacterInfo* record = i < (int)m_Records.size() ? m_Records[i] : nullptr;
+        // The request's key is checked: a record of another key is looked up instead.
+        if (record != nullptr && record->index == index && record->size == m_Font.EffectiveSize(size) &&
+            record->style == style && record->scale == m_PixelsPerUnit)
+            return record;
+        return m_Font.FindCharacter(index, size, style, m_PixelsPerUnit);
+    }
+
     bool TextMeshGeneratorState::PlaceGlyph(int c, int i, int& errorWord)
     {
         const FormatStackEntry& top = Top();
-        const float u = m_PixelsPerUnit;
-        // One lookup serves the quad and the advance.
+        // One record serves the quad and the advance.
         int size = top.size, style = (int)top.style;
         m_Font.NormalizeRequest(size, style, errorWord);
-        const TextRendering::CharacterInfo* info = m_Font.FindCharacter(m_Font.GetCharacterIndex(c), size, style, u);
+        const TextRendering::CharacterInfo* info = FindRecord(i, c, size, style);
         Rectf vert = info != nullptr ? info->vert : Rectf(0, 0, 0, 0);
         Rectf uv = info != nullptr ? info->uv : Rectf(0, 0, 0, 0);
         const bool flipped = info != nullptr && info->flipped;
@@ -425,7 +437,10 @@ namespace TextRenderingPrivate
     void TextMeshGeneratorState::PlaceSpace(int i, int& errorWord)
     {
         const FormatStackEntry& top = Top();
-        const float a = Snap(m_Font.GetCharacterAdvance(' ', top.size, (int)top.style, errorWord, m_PixelsPerUnit));
+        int size = top.size, style = (int)top.style;
+        m_Font.NormalizeRequest(size, style, errorWord);
+        const TextRendering::CharacterInfo* info = FindRecord(i, ' ', size, style);
+        const float a = Snap(info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f);
         SetFlatQuad(i, m_Pen.x, m_Pen.x + a);
         m_CharacterWidths[i] = a;
         if (m_PendingSpaces++ == 0)

@@ -135,6 +135,8 @@ namespace TextRenderingPrivate
         bool PlaceQuad(int i, const FormatChange& change);
         void HideCharacter(int i);
         bool PlaceGlyph(int c, int i, int& errorWord);
+        // The record of character i (code c) at a normalised size and style.
+        const TextRendering::CharacterInfo* FindRecord(int i, int c, int size, int style) const;
         // The glyph's quad from its record's rectangles at the pen, and its triangles.
         void WriteGlyphQuad(int i, const FormatStackEntry& top, const Rectf& vert, Rectf uv, bool flipped);
         void PlaceSpace(int i, int& errorWord);
@@ -199,6 +201,9 @@ namespace TextRenderingPrivate
         dynamic_array<float> m_CharacterWidths;
         dynamic_array<float> m_CharacterSizes;
         dynamic_array<UILineInfo> m_Lines;
+        // Per character its glyph record from the glyph request (null where it gave none), so
+        // the layout looks each up once.
+        dynamic_array<const TextRendering::CharacterInfo*> m_Records;
         size_t m_WritePos = 0;
         size_t m_VertexStart = 0;
         // Fixed by Prepare: padding-0 fonts grow their quads by half a pixel and texel.
