@@ -32,6 +32,8 @@ namespace TextRendering
         enum { kPackCellsPerSide = 32, kMinPackCellShift = 4 };
         // Glyph frames this small are made on the stack.
         enum { kStackFrameBytes = 4096 };
+        // Recently found records a glyph request keeps, by code (a power of two).
+        enum { kRecentRecords = 256 };
 
         int s_RebuildDepth = 0;
 
@@ -564,10 +566,26 @@ namespace TextRendering
         if (!m_PendingApply)
         {
             const int frame = CurrentGlyphFrame();
+            // Texts repeat their characters: the last record of each slot's code answers again
+            // without a lookup (the scale is the request's throughout).
+            struct Recent
+            {
+                int32_t index, size, style;
+                CharacterInfo* record;
+            };
+            Recent recent[kRecentRecords];
+            for (Recent& r : recent)
+                r.record = nullptr;
             const bool allCached = forEachKey([&](const CharacterInfo& key, int i) {
                 if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
                     return true;
-                CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale);
+                Recent& r = recent[(uint32_t)key.index & (kRecentRecords - 1)];
+                CharacterInfo* cached = r.record;
+                if (cached == nullptr || r.index != key.index || r.size != key.size || r.style != key.style)
+                {
+                    cached = FindCharacter(key.index, key.size, key.style, key.scale);
+                    r = Recent{key.index, key.size, key.style, cached};
+                }
                 if (cached == nullptr)
                     return false;
                 cached->lastUsedFrame = frame;
