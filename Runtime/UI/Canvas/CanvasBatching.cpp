@@ -504,7 +504,8 @@ namespace
         const int count = job.itemCount;
         job.scratch->draw.resize_without_fill((size_t)std::max(1, count));
         UIDrawItem* draw = job.scratch->draw.data();
-        memset((void*)draw, 0, sizeof(UIDrawItem) * std::max(1, count));
+        // Every slot is written below, an item left out as one without geometry: no clearing
+        // of the whole array first.
         const BatchSortKey* order = job.order;
         auto item = [&job, order](int k) -> const UIBatchItem& { return job.items[order != nullptr ? order[k].sequence : k]; };
         uint32_t runningVertex = 0;
@@ -515,6 +516,7 @@ namespace
             const UIBatchItem& p = item(i);
             if (p.placeholder)
             {
+                draw[i] = UIDrawItem{};
                 data.batches.push_back(UIBatch{1, 0, data.subBatchesInUse, 0});
                 ++i;
                 continue;
@@ -538,7 +540,10 @@ namespace
                         break;
                     UIDrawItem& d = draw[i];
                     if (!r.visible)
+                    {
+                        d = UIDrawItem{};
                         continue;
+                    }
                     d.geometry = r.geometry;  // the item's reference moves to the draw item
                     d.firstVertex = (int)r.subMesh.firstVertex;
                     d.vertexCount = (int)r.subMesh.vertexCount;
