@@ -14,6 +14,8 @@
 // y the baseline. Position i of the text owns vertices 4i .. 4i + 3 whether or not it is
 // visible; the end of the text is a position too. Main thread only: the glyph request may run
 // the managed font-rebuilt notification.
+// Best fit searches the sizes with fit-only layouts (SetFitOnly) and lays out the size it
+// settles on whole.
 //
 // Index: [SECTION] Result records, Settings, TextMeshGeneratorState, Managed generator.
 
