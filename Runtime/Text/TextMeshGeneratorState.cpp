@@ -242,7 +242,8 @@ namespace TextRenderingPrivate
             m_Index = i;
             m_CharacterSizes[i] = (float)Top().size;
             const int c = i == m_Limit ? '\n' : (int)m_Text[i];
-            m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - SnappedAscent(CurrentSize()));
+            if (!m_FitOnly)
+                m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - SnappedAscent(CurrentSize()));
             bool ok = true;
             switch (c)
             {
