@@ -140,8 +140,10 @@ namespace TextRendering
 
         // [SECTION] Glyph cache (FontGlyphCache.cpp)
         bool ResetCachedTexture();
+        // records, when given (count entries), get each character's record when all were
+        // cached already (valid until glyphs are added), else stay null.
         bool CacheFontForText(const char16_t* text, int count, int size, int style, const FormatChange* changes,
-                              int changeCount, float scale);
+                              int changeCount, float scale, const CharacterInfo** records = nullptr);
         bool AddCharacterToTexture(int unicode, int size, int style, float scale);
         void GrowTexture(int largestGlyphSize);
         void ResetPacker();

@@ -32,6 +32,8 @@ namespace TextRendering
         enum { kPackCellsPerSide = 32, kMinPackCellShift = 4 };
         // Glyph frames this small are made on the stack.
         enum { kStackFrameBytes = 4096 };
+        // Recently found records a glyph request keeps, by code (a power of two).
+        enum { kRecentRecords = 256 };
 
         int s_RebuildDepth = 0;
 
@@ -517,8 +519,10 @@ namespace TextRendering
     }
 
     bool FontImpl::CacheFontForText(const char16_t* text, int count, int size, int style, const FormatChange* changes,
-                                    int changeCount, float scale)
+                                    int changeCount, float scale, const CharacterInfo** records)
     {
+        if (records != nullptr && count > 0)
+            memset(static_cast<void*>(records), 0, sizeof(*records) * (size_t)count);
         if (!IsDynamic())
             return true;
         if (FontTexture2D(*this) == nullptr && !ResetCachedTexture())
@@ -552,7 +556,7 @@ namespace TextRendering
                 key.index = GetCharacterIndex(text[i]);
                 key.size = EffectiveSize(stack.back().size);
                 key.style = (int32_t)stack.back().style;
-                if (!visit(key))
+                if (!visit(key, i))
                     return false;
             }
             return true;
@@ -562,21 +566,42 @@ namespace TextRendering
         if (!m_PendingApply)
         {
             const int frame = CurrentGlyphFrame();
-            const bool allCached = forEachKey([&](const CharacterInfo& key) {
+            // Texts repeat their characters: the last record of each slot's code answers again
+            // without a lookup (the scale is the request's throughout).
+            struct Recent
+            {
+                int32_t index, size, style;
+                CharacterInfo* record;
+            };
+            Recent recent[kRecentRecords];
+            for (Recent& r : recent)
+                r.record = nullptr;
+            const bool allCached = forEachKey([&](const CharacterInfo& key, int i) {
                 if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
                     return true;
-                CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale);
+                Recent& r = recent[(uint32_t)key.index & (kRecentRecords - 1)];
+                CharacterInfo* cached = r.record;
+                if (cached == nullptr || r.index != key.index || r.size != key.size || r.style != key.style)
+                {
+                    cached = FindCharacter(key.index, key.size, key.style, key.scale);
+                    r = Recent{key.index, key.size, key.style, cached};
+                }
                 if (cached == nullptr)
                     return false;
                 cached->lastUsedFrame = frame;
+                if (records != nullptr)
+                    records[i] = cached;
                 return true;
             });
             if (allCached)
                 return true;
+            // Glyphs are added below: the table may move.
+            if (records != nullptr && count > 0)
+                memset(static_cast<void*>(records), 0, sizeof(*records) * (size_t)count);
         }
         // The needed keys without repeats, in key order (the order they are packed in).
         dynamic_array<CharacterInfo> needed(kMemTempAlloc);
-        forEachKey([&needed](const CharacterInfo& key) {
+        forEachKey([&needed](const CharacterInfo& key, int) {
             needed.push_back(key);
             return true;
         });

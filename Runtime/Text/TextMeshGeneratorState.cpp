@@ -54,7 +54,8 @@ namespace TextRenderingPrivate
           m_SizeRatio(settings.sizeRatio), m_PixelsPerUnit(settings.pixelsPerUnit),
           m_GenerateOutOfBounds(settings.generateOutOfBounds), m_AlignByGeometry(settings.alignByGeometry),
           m_MinY(FLT_MAX), m_FormatStack(kMemDynamicArray), m_CursorPositions(kMemDynamicArray),
-          m_CharacterWidths(kMemDynamicArray), m_CharacterSizes(kMemDynamicArray), m_Lines(kMemDynamicArray)
+          m_CharacterWidths(kMemDynamicArray), m_CharacterSizes(kMemDynamicArray), m_Lines(kMemDynamicArray),
+          m_Records(kMemTempAlloc)
     {
         const int length = settings.text != nullptr && settings.length > 0 ? settings.length : 0;
         m_Text.resize_without_fill(length, true);
@@ -101,8 +102,9 @@ namespace TextRenderingPrivate
             const int previous = SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kNoImmediateDestruction);
             const char16_t space = u' ';
             cached = m_Font.CacheFontForText(&space, 1, m_PixelSize, m_FontStyle, nullptr, 0, m_PixelsPerUnit);
+            m_Records.resize_without_fill((size_t)length);
             cached = m_Font.CacheFontForText(m_Text.data(), length, m_PixelSize, m_FontStyle, m_FormatChanges.data(),
-                                             (int)m_FormatChanges.size(), m_PixelsPerUnit) && cached;
+                                             (int)m_FormatChanges.size(), m_PixelsPerUnit, m_Records.data()) && cached;
             SetCallbackRestrictionFlags(previous);
         }
 
@@ -179,6 +181,8 @@ namespace TextRenderingPrivate
 
     void TextMeshGeneratorState::SetFlatQuad(int i, float x0, float x1)
     {
+        if (m_FitOnly)
+            return;
         UIVertex* v = &m_Vertices[4 * (size_t)i];
         const ColorRGBA32 color = Top().color;
         const float y = m_Pen.y;
@@ -210,7 +214,7 @@ namespace TextRenderingPrivate
     void TextMeshGeneratorState::OffsetCharacters(const Vector2f& offset, int first, int count)
     {
         // Adding zero would change nothing but the sign of a -0.
-        if (count <= 0 || (offset.x == 0.0f && offset.y == 0.0f))
+        if (m_FitOnly || count <= 0 || (offset.x == 0.0f && offset.y == 0.0f))
             return;
         UIVertex* v = &m_Vertices[4 * (size_t)first];
         for (int k = 0; k < 4 * count; ++k)
@@ -238,7 +242,8 @@ namespace TextRenderingPrivate
             m_Index = i;
             m_CharacterSizes[i] = (float)Top().size;
             const int c = i == m_Limit ? '\n' : (int)m_Text[i];
-            m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - SnappedAscent(CurrentSize()));
+            if (!m_FitOnly)
+                m_CursorPositions[i] = Vector2f(m_Pen.x, m_Pen.y - SnappedAscent(CurrentSize()));
             bool ok = true;
             switch (c)
             {
@@ -287,18 +292,21 @@ namespace TextRenderingPrivate
         // A quad of no height would put NaN or infinite positions into the mesh.
         const float w = q.height != 0.0f ? Snap(s * q.width / q.height) : 0.0f;
         const float x = m_Pen.x, y = m_Pen.y;
-        UIVertex* v = &m_Vertices[4 * (size_t)i];
-        const Vector3f positions[4] = {Vector3f(x, y - s, 0), Vector3f(x + w, y - s, 0), Vector3f(x + w, y, 0), Vector3f(x, y, 0)};
-        const Vector2f uvs[4] = {Vector2f(q.x, q.y + q.height), Vector2f(q.x + q.width, q.y + q.height),
-                                 Vector2f(q.x + q.width, q.y), Vector2f(q.x, q.y)};
-        for (int k = 0; k < 4; ++k)
+        if (!m_FitOnly)
         {
-            v[k].position = positions[k];
-            v[k].uv0 = uvs[k];
-            v[k].color = Top().color;
+            UIVertex* v = &m_Vertices[4 * (size_t)i];
+            const Vector3f positions[4] = {Vector3f(x, y - s, 0), Vector3f(x + w, y - s, 0), Vector3f(x + w, y, 0), Vector3f(x, y, 0)};
+            const Vector2f uvs[4] = {Vector2f(q.x, q.y + q.height), Vector2f(q.x + q.width, q.y + q.height),
+                                     Vector2f(q.x + q.width, q.y), Vector2f(q.x, q.y)};
+            for (int k = 0; k < 4; ++k)
+            {
+                v[k].position = positions[k];
+                v[k].uv0 = uvs[k];
+                v[k].color = Top().color;
+            }
+            m_WritePos = std::max(m_WritePos, 4 * (size_t)i + 4);
+            AddQuadTriangles(i, Top().material);
         }
-        m_WritePos = std::max(m_WritePos, 4 * (size_t)i + 4);
-        AddQuadTriangles(i, Top().material);
         m_CursorPositions[i] = Vector2f(x, y);
         m_CharacterWidths[i] = w;
         m_CharacterSizes[i] = s;
@@ -325,14 +333,24 @@ namespace TextRenderingPrivate
         m_CharacterSizes[i] = 0.0f;
     }
 
+    const TextRendering::CharacterInfo* TextMeshGeneratorState::FindRecord(int i, int c, int size, int style) const
+    {
+        const int index = m_Font.GetCharacterIndex(c);
+        const TextRendering::CharacterInfo* record = i < (int)m_Records.size() ? m_Records[i] : nullptr;
+        // The request's key is checked: a record of another key is looked up instead.
+        if (record != nullptr && record->index == index && record->size == m_Font.EffectiveSize(size) &&
+            record->style == style && record->scale == m_PixelsPerUnit)
+            return record;
+        return m_Font.FindCharacter(index, size, style, m_PixelsPerUnit);
+    }
+
     bool TextMeshGeneratorState::PlaceGlyph(int c, int i, int& errorWord)
     {
         const FormatStackEntry& top = Top();
-        const float u = m_PixelsPerUnit;
-        // One lookup serves the quad and the advance.
+        // One record serves the quad and the advance.
         int size = top.size, style = (int)top.style;
         m_Font.NormalizeRequest(size, style, errorWord);
-        const TextRendering::CharacterInfo* info = m_Font.FindCharacter(m_Font.GetCharacterIndex(c), size, style, u);
+        const TextRendering::CharacterInfo* info = FindRecord(i, c, size, style);
         Rectf vert = info != nullptr ? info->vert : Rectf(0, 0, 0, 0);
         Rectf uv = info != nullptr ? info->uv : Rectf(0, 0, 0, 0);
         const bool flipped = info != nullptr && info->flipped;
@@ -343,11 +361,6 @@ namespace TextRenderingPrivate
             vert.width = a;
             vert.height = 0.0f;
         }
-        float left = Snap(vert.x);
-        float right = Snap(vert.x + vert.width);
-        float topEdge = Snap(-vert.y);
-        float bottom = m_PixelSnapping ? floorf(0.5f - (vert.y + vert.height) * u) / u : -(vert.y + vert.height);
-
         const int fontSize = m_Font.m_Owner->m_FontSize;
         if (!m_Font.m_KerningValues.empty() && m_PreviousChar != -1)
         {
@@ -360,6 +373,32 @@ namespace TextRenderingPrivate
             m_WordWidth += k;
         }
 
+        if (!m_FitOnly)
+            WriteGlyphQuad(i, top, vert, uv, flipped);
+
+        if (m_PendingSpaces != 0)
+        {
+            m_PendingSpaces = 0;
+            m_WordStart = i;
+            m_WordStartX = m_Pen.x;
+        }
+        if (m_MaxWidth > 0.0f && m_Pen.x + a > m_MaxWidth && !WrapLine(i))
+            return false;
+        m_Pen.x += a;
+        m_LineWidth += a;
+        m_WordWidth += a;
+        m_PreviousChar = c;
+        return true;
+    }
+
+    void TextMeshGeneratorState::WriteGlyphQuad(int i, const FormatStackEntry& top, const Rectf& vert, Rectf uv,
+                                                bool flipped)
+    {
+        const float u = m_PixelsPerUnit;
+        float left = Snap(vert.x);
+        float right = Snap(vert.x + vert.width);
+        float topEdge = Snap(-vert.y);
+        float bottom = m_PixelSnapping ? floorf(0.5f - (vert.y + vert.height) * u) / u : -(vert.y + vert.height);
         if (m_GrowQuads)
         {
             const float e = 0.5f / u;
@@ -394,26 +433,15 @@ namespace TextRenderingPrivate
             v[k].color = top.color;
         m_WritePos = std::max(m_WritePos, 4 * (size_t)i + 4);
         AddQuadTriangles(i, top.material);
-
-        if (m_PendingSpaces != 0)
-        {
-            m_PendingSpaces = 0;
-            m_WordStart = i;
-            m_WordStartX = m_Pen.x;
-        }
-        if (m_MaxWidth > 0.0f && m_Pen.x + a > m_MaxWidth && !WrapLine(i))
-            return false;
-        m_Pen.x += a;
-        m_LineWidth += a;
-        m_WordWidth += a;
-        m_PreviousChar = c;
-        return true;
     }
 
     void TextMeshGeneratorState::PlaceSpace(int i, int& errorWord)
     {
         const FormatStackEntry& top = Top();
-        const float a = Snap(m_Font.GetCharacterAdvance(' ', top.size, (int)top.style, errorWord, m_PixelsPerUnit));
+        int size = top.size, style = (int)top.style;
+        m_Font.NormalizeRequest(size, style, errorWord);
+        const TextRendering::CharacterInfo* info = FindRecord(i, ' ', size, style);
+        const float a = Snap(info != nullptr ? info->advance * m_Font.m_Tracking : 0.0f);
         SetFlatQuad(i, m_Pen.x, m_Pen.x + a);
         m_CharacterWidths[i] = a;
         if (m_PendingSpaces++ == 0)
@@ -482,7 +510,7 @@ namespace TextRenderingPrivate
 
     void TextMeshGeneratorState::AlignLine(int start, int last, int end)
     {
-        if (last < start)
+        if (m_FitOnly || last < start)
             return;
         const float leftEdge = m_AlignByGeometry ? m_Vertices[4 * (size_t)start].position.x : m_CursorPositions[start].x;
         const float rightEdge = m_AlignByGeometry ? m_Vertices[4 * (size_t)last + 1].position.x
@@ -519,7 +547,8 @@ namespace TextRenderingPrivate
             m_AllFit = false;
             if (!m_GenerateOutOfBounds)
             {
-                m_WritePos -= 4 * (size_t)(m_Index - start);
+                if (!m_FitOnly)
+                    m_WritePos -= 4 * (size_t)(m_Index - start);
                 m_CursorPositions.resize_without_fill(start);
                 m_CharacterWidths.resize_without_fill(start);
                 m_CharacterSizes.resize_without_fill(start);
@@ -529,7 +558,9 @@ namespace TextRenderingPrivate
 
         if (m_AlignByGeometry)
         {
-            for (size_t k = 4 * (size_t)start; k < 4 * (size_t)end && k < m_WritePos; ++k)
+            // A fit-only layout wrote no vertices to bound.
+            const size_t last = m_FitOnly ? 0 : std::min(4 * (size_t)end, m_WritePos);
+            for (size_t k = 4 * (size_t)start; k < last; ++k)
             {
                 m_MinY = std::min(m_MinY, m_Vertices[k].position.y);
                 m_MaxY = std::max(m_MaxY, m_Vertices[k].position.y);
@@ -729,6 +760,8 @@ namespace TextRenderingPrivate
             settings.alignByGeometry = s.alignByGeometry;
             TextMeshGeneratorState state(settings, font, peer.vertices);
             state.Prepare();
+            // A size trial needs only whether the text fits.
+            state.SetFitOnly(bestFit && lo < hi);
             error = 0;
             const bool fit = state.Generate(error);
             if (bestFit && lo < hi)

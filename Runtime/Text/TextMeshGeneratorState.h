@@ -14,6 +14,8 @@
 // y the baseline. Position i of the text owns vertices 4i .. 4i + 3 whether or not it is
 // visible; the end of the text is a position too. Main thread only: the glyph request may run
 // the managed font-rebuilt notification.
+// Best fit searches the sizes with fit-only layouts (SetFitOnly) and lays out the size it
+// settles on whole.
 //
 // Index: [SECTION] Result records, Settings, TextMeshGeneratorState, Managed generator.
 
@@ -103,6 +105,9 @@ namespace TextRenderingPrivate
         bool Prepare();
         // The layout; true when every character fitted. errorWord collects the static-font bits.
         bool Generate(int& errorWord);
+        // A fit-only layout answers Generate's fit as a full one does, but writes no vertices,
+        // indices or alignment (what a best-fit size trial needs); set before Generate.
+        void SetFitOnly(bool fitOnly) { m_FitOnly = fitOnly; }
         Rectf GetTextBounds() const;
         // Where the text's origin goes so that bounds sit in a rectangle of the given extents
         // by anchor and pivot (y-down bounds).
@@ -132,6 +137,10 @@ namespace TextRenderingPrivate
         bool PlaceQuad(int i, const FormatChange& change);
         void HideCharacter(int i);
         bool PlaceGlyph(int c, int i, int& errorWord);
+        // The record of character i (code c) at a normalised size and style.
+        const TextRendering::CharacterInfo* FindRecord(int i, int c, int size, int style) const;
+        // The glyph's quad from its record's rectangles at the pen, and its triangles.
+        void WriteGlyphQuad(int i, const FormatStackEntry& top, const Rectf& vert, Rectf uv, bool flipped);
         void PlaceSpace(int i, int& errorWord);
         bool PlaceTab(int i);
         bool BreakLine(int i);
@@ -194,10 +203,14 @@ namespace TextRenderingPrivate
         dynamic_array<float> m_CharacterWidths;
         dynamic_array<float> m_CharacterSizes;
         dynamic_array<UILineInfo> m_Lines;
+        // Per character its glyph record from the glyph request (null where it gave none), so
+        // the layout looks each up once.
+        dynamic_array<const TextRendering::CharacterInfo*> m_Records;
         size_t m_WritePos = 0;
         size_t m_VertexStart = 0;
         // Fixed by Prepare: padding-0 fonts grow their quads by half a pixel and texel.
         bool m_GrowQuads = false;
+        bool m_FitOnly = false;
         int m_TextureWidth = 0;
         int m_TextureHeight = 0;
         int m_AscentSize = -1;

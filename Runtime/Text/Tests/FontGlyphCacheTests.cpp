@@ -466,6 +466,40 @@ TEST_F(GlyphCache, TagCharactersAreNeverRequested)
     EXPECT_EQ(keys, (std::set<std::pair<int, int>>{{'x', 1}, {'y', 0}}));
 }
 
+// A request of cached glyphs hands each character its record (tags and control characters
+// none); one that adds glyphs, after which the table may have moved, hands none.
+TEST_F(GlyphCache, ARequestHandsOutRecordsOnlyWhenAllWereCached)
+{
+    DynamicFont& font = MakeFont(16);
+    const std::u16string text = u"<b>x</b>\tyz y";
+    dynamic_array<FormatChange> changes(kMemFont);
+    ParseRichText(text.data(), (int)text.size(), changes);
+    std::vector<const CharacterInfo*> records(text.size(), reinterpret_cast<const CharacterInfo*>(&font));
+    auto request = [&]() {
+        return font.impl().CacheFontForText(text.data(), (int)text.size(), 20, 0, changes.data(), (int)changes.size(),
+                                            1.0f, records.data());
+    };
+    ASSERT_TRUE(request());
+    for (const CharacterInfo* record : records)
+        EXPECT_EQ(record, nullptr) << "glyphs were added";
+
+    ASSERT_TRUE(request());
+    const size_t x = text.find(u'x'), tab = text.find(u'\t');
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const bool tag = i < x || (i > x && i < tab);
+        if (tag || i == tab)
+        {
+            EXPECT_EQ(records[i], nullptr);
+            continue;
+        }
+        const int style = i == x ? 1 : 0;
+        EXPECT_EQ(records[i], font.impl().FindCharacter(font.impl().GetCharacterIndex(text[i]), 20, style, 1.0f));
+        EXPECT_NE(records[i], nullptr);
+    }
+}
+
 TEST_F(GlyphCache, StaticFontsAndFontsWithoutATextureCacheNothing)
 {
     DynamicFont& font = MakeFont(16);

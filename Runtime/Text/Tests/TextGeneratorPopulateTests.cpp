@@ -2,6 +2,8 @@
 // limit, anchor placement, error words, the y-up flip, and the peer's reads.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
@@ -169,6 +171,71 @@ TEST_F(TextPopulate, TheVertexListIsCutToTheWrittenVertices)
     EXPECT_EQ(characters.size(), 2u);
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_FLOAT_EQ(lines[0].topY, m_Peer->lines[0].topY);
+}
+
+// A best-fit size trial lays out for the fit alone: its answer must be the full layout's in
+// every case where wrapping, breaking, tag sizes, quads or the height decide it, and it must
+// leave the vertices as they were.
+TEST_F(TextPopulate, AFitOnlyLayoutAnswersAsTheFullOneAndWritesNoVertex)
+{
+    struct Case
+    {
+        const char* text;
+        float width, height;
+        bool richText, alignByGeometry, outOfBounds;
+        int alignment;
+    };
+    const Case cases[] = {
+        {"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, false, false, false, 0},
+        {"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, false, true, false, 1},
+        {"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, false, false, true, 2},
+        {"WWWWWWWWWW AB", 30.0f, 200.0f, false, false, false, 0},  // a word broken inside
+        {"A\tB\tV W\nAB\n\nVW", 35.0f, 45.0f, false, false, false, 0},
+        {"A <size=20>BV</size> W <quad size=12 width=2 height=1>AB FA", 45.0f, 60.0f, true, false, false, 1},
+        {"<b>AB</b> <color=red>VW</color> A<size=5>V</size>B", 30.0f, 30.0f, true, true, true, 0},
+    };
+    const UIVertex sentinel = UIVertex::Default();
+    for (const Case& c : cases)
+    {
+        const std::u16string text = texttest::U16(c.text);
+        int fits = 0, misses = 0;
+        // The fake font's glyphs keep their widths at every size: the width varies too.
+        for (int size = 4; size <= 30; ++size)
+        {
+            for (const float width : {c.width, 2.0f * c.width, 1000.0f})
+            {
+                SCOPED_TRACE(std::string(c.text) + " at size " + std::to_string(size) + ", width " + std::to_string(width));
+                TextGenerationSettings settings;
+                settings.text = text.data();
+                settings.length = (int)text.size();
+                settings.fontSize = size;
+                settings.extents = Vector2f(width, c.height);
+                settings.richText = c.richText;
+                settings.alignByGeometry = c.alignByGeometry;
+                settings.generateOutOfBounds = c.outOfBounds;
+                settings.horizontalAlignment = c.alignment;
+                settings.pixelSnapping = true;
+                dynamic_array<UIVertex> full(kMemDynamicArray), fitOnly(kMemDynamicArray);
+                full.resize(4 * text.size() + 4, sentinel);
+                fitOnly.resize(4 * text.size() + 4, sentinel);
+                int fullError = 0, fitError = 0;
+                TextMeshGeneratorState fullLayout(settings, m_Font.impl(), full);
+                fullLayout.Prepare();
+                const bool fullFit = fullLayout.Generate(fullError);
+                TextMeshGeneratorState fitLayout(settings, m_Font.impl(), fitOnly);
+                fitLayout.Prepare();
+                fitLayout.SetFitOnly(true);
+                EXPECT_EQ(fitLayout.Generate(fitError), fullFit);
+                EXPECT_EQ(fitError, fullError);
+                for (const UIVertex& v : fitOnly)
+                    ASSERT_EQ(memcmp(&v, &sentinel, sizeof(UIVertex)), 0);
+                (fullFit ? fits : misses) += 1;
+            }
+        }
+        // Each case crosses from fitting to not fitting within the sizes tried.
+        EXPECT_GT(fits, 0) << c.text;
+        EXPECT_GT(misses, 0) << c.text;
+    }
 }
 
 }  // namespace text_generator_populate_tests

@@ -107,6 +107,9 @@ namespace
         int rangeCount;
         UIBatchItem* items;
         int itemCount;
+        // Set by the sort: the items in draw order, by sequence (the items stay where they
+        // were gathered, as copying the large records costs more than reading them out of order).
+        const BatchSortKey* order;
         CanvasBatchScratch* scratch;
         MinMaxAABB bounds;
         bool screenSpace;
@@ -142,7 +145,7 @@ namespace
 struct CanvasBatchScratch
 {
     CanvasBatchScratch()
-        : liveMaterials(kMemRenderer), items(kMemRenderer), sorted(kMemRenderer), keys(kMemRenderer),
+        : liveMaterials(kMemRenderer), items(kMemRenderer), keys(kMemRenderer),
           cells(kMemRenderer), entries(kMemRenderer), heads(kMemRenderer), draw(kMemRenderer)
     {
     }
@@ -150,7 +153,6 @@ struct CanvasBatchScratch
     BatchJob job;
     dynamic_array<uint8_t> liveMaterials;
     dynamic_array<UIBatchItem> items;
-    dynamic_array<UIBatchItem> sorted;
     dynamic_array<BatchSortKey> keys;
     dynamic_array<GridCells> cells;
     dynamic_array<GridEntry> entries;
@@ -432,11 +434,7 @@ namespace
         BatchSortKey* keys = scratch.keys.data();
         AssignDepths(job.items, job.itemCount, cell, keys, scratch);
         std::sort(keys, keys + job.itemCount, KeyLess);
-        scratch.sorted.resize_without_fill((size_t)std::max(1, job.itemCount));
-        UIBatchItem* sorted = scratch.sorted.data();
-        for (int i = 0; i < job.itemCount; ++i)
-            memcpy((void*)&sorted[i], (const void*)&job.items[keys[i].sequence], sizeof(UIBatchItem));
-        job.items = sorted;
+        job.order = keys;
     }
 
     // [SECTION] Batches
@@ -506,23 +504,27 @@ namespace
         const int count = job.itemCount;
         job.scratch->draw.resize_without_fill((size_t)std::max(1, count));
         UIDrawItem* draw = job.scratch->draw.data();
-        memset((void*)draw, 0, sizeof(UIDrawItem) * std::max(1, count));
+        // Every slot is written below, an item left out as one without geometry: no clearing
+        // of the whole array first.
+        const BatchSortKey* order = job.order;
+        auto item = [&job, order](int k) -> const UIBatchItem& { return job.items[order != nullptr ? order[k].sequence : k]; };
         uint32_t runningVertex = 0;
         uint32_t runningIndex = 0;
         int i = 0;
         while (i < count)
         {
-            const UIBatchItem& p = job.items[i];
+            const UIBatchItem& p = item(i);
             if (p.placeholder)
             {
+                draw[i] = UIDrawItem{};
                 data.batches.push_back(UIBatch{1, 0, data.subBatchesInUse, 0});
                 ++i;
                 continue;
             }
             UIBatch batch = {0, p.materialInstanceID, data.subBatchesInUse, 0};
-            while (i < count && (&job.items[i] == &p || (!job.items[i].placeholder && job.items[i].materialInstanceID == p.materialInstanceID)))
+            while (i < count && (&item(i) == &p || (!item(i).placeholder && item(i).materialInstanceID == p.materialInstanceID)))
             {
-                const UIBatchItem& q = job.items[i];
+                const UIBatchItem& q = item(i);
                 UISubBatch& sub = NextSubBatch(data);
                 SetSubBatchProperties(*sub.sheet, q);
                 sub.range.topology = 0;
@@ -532,13 +534,16 @@ namespace
                 uint32_t subVertices = 0;
                 for (bool first = true; i < count; first = false, ++i)
                 {
-                    const UIBatchItem& r = job.items[i];
+                    const UIBatchItem& r = item(i);
                     // The first item always joins: the limit applies only to items after it.
                     if (!first && EndsSubBatch(q, r, subVertices))
                         break;
                     UIDrawItem& d = draw[i];
                     if (!r.visible)
+                    {
+                        d = UIDrawItem{};
                         continue;
+                    }
                     d.geometry = r.geometry;  // the item's reference moves to the draw item
                     d.firstVertex = (int)r.subMesh.firstVertex;
                     d.vertexCount = (int)r.subMesh.vertexCount;
@@ -560,6 +565,7 @@ namespace
             data.batches.push_back(batch);
         }
         job.items = nullptr;
+        job.order = nullptr;
         job.fill.drawItems = draw;
         job.fill.drawItemCount = count;
     }
