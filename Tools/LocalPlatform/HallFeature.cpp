@@ -474,8 +474,10 @@ namespace localplatform
             for (const HallLevel& level : game.levels)
             {
                 w.StartObject();
+                // The rate is what the client multiplies a round's units by: the stake the
+                // table host settles them at.
                 w.Key(level_names::rate);
-                w.Int(1);
+                w.Int((int)level.stake);
                 w.Key(level_names::fee);
                 w.Int(0);
                 w.Key(level_names::minCoins);

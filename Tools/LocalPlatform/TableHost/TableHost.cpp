@@ -47,7 +47,6 @@ namespace tablehost
         constexpr int32_t kSeatedState = 2;
         constexpr int kPlayerSlots = 6;
         constexpr int kKeySlot = 4;  // the slot 5010 finds a player by
-        constexpr int32_t kLevelRate = 1;
         constexpr int32_t kLevelOpen = 1;
         constexpr int32_t kNoTitleValue = 0;  // a title part's first and third values, which no table reads
         constexpr int32_t kBotUserIdBase = 900000;
@@ -423,8 +422,10 @@ namespace tablehost
             for (const TableLevel& level : rows.front()->levels)
             {
                 w.StartObject();
+                // The rate is what the client multiplies a round's units by: the stake the
+                // host settles them at.
                 w.Key(level_names::rate);
-                w.Int(kLevelRate);
+                w.Int((int)level.stake);
                 w.Key(level_names::fee);
                 w.Int(0);
                 w.Key(level_names::minCoins);

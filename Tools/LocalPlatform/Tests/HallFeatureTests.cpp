@@ -631,6 +631,7 @@ namespace hall_feature_tests
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_EQ(d["levelRecords"][i]["baseAmount"].GetInt64(), stakes[i]);
+            EXPECT_EQ(d["levelRecords"][i]["rate"].GetInt64(), stakes[i]) << "the units' multiplier is the stake";
             EXPECT_EQ(d["levelRecords"][i]["minCoins"].GetInt64(), least[i]);
             ASSERT_EQ(d["levelRecords"][i]["variantIds"].Size(), 1u);
             EXPECT_EQ(d["levelRecords"][i]["variantIds"][0].GetInt(), 1);

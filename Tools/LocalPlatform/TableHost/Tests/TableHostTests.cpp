@@ -342,6 +342,9 @@ namespace table_host_tests
         ASSERT_EQ(entry["levelRecords"].Size(), 3u);
         EXPECT_EQ(entry["levelRecords"][0]["baseAmount"].GetInt(), 10);
         EXPECT_EQ(entry["levelRecords"][1]["baseAmount"].GetInt(), 100);
+        // The client multiplies a round's units by the rate: the stake they are settled at.
+        EXPECT_EQ(entry["levelRecords"][0]["rate"].GetInt(), 10);
+        EXPECT_EQ(entry["levelRecords"][1]["rate"].GetInt(), 100);
         EXPECT_EQ(entry["levelRecords"][1]["minCoins"].GetInt(), 40000);
         ASSERT_EQ(entry["levelRecords"][0]["variantIds"].Size(), 2u);
         EXPECT_EQ(entry["levelRecords"][0]["variantIds"][1].GetInt(), 2);
