@@ -22,6 +22,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -823,8 +824,15 @@ namespace
         api->tableConfig = New<game::TableConfig>();
         api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
         api->tableConfig->levelRecords->at(0) = New<game::LevelRecord>();
+        // The room-end timer is a coroutine: counted as it starts (its query is the session's).
+        static int timers;
+        fake_engine::CoroutineHooks::SetStart([](QuoraxObject*, QuoraxObject*) -> QuoraxObject* {
+            ++timers;
+            return nullptr;
+        });
         for (const Case& c : cases)
         {
+            timers = 0;
             Ref<game::SessionController> session = AddScript<game::SessionController>("Session");
             game::SessionController::Instance = session;
             session->set_IsSeated(true);
@@ -840,9 +848,10 @@ namespace
                 rules->OnSecondTick();
             EXPECT_FALSE(rules->settlementShown) << c.finished;
             EXPECT_EQ(Shown(rules->readyButton), c.ready) << c.finished;
-            EXPECT_EQ(session->get_OpenedFromRecord(), c.roomEnd) << c.finished;
+            EXPECT_EQ(timers, c.roomEnd ? 1 : 0) << c.finished;
             rules->readyButton->SetActive(false);
         }
+        fake_engine::CoroutineHooks::SetStart(nullptr);
         game::RoomSession::get_Instance()->CurrentRoom = nullptr;
         game::SessionController::Instance = nullptr;
     }
