@@ -8,7 +8,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameDiagnostics.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/Screen.h"

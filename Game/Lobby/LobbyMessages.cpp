@@ -21,7 +21,7 @@
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -21,7 +21,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyState.h"
-#include "Game/Lobby/NativeText.h"
+#include "Game/Common/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ChannelConfig.h"

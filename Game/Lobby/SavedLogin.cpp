@@ -5,7 +5,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/NativeText.h"
+#include "Game/Common/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Application/Application.h"

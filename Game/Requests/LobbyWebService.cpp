@@ -14,7 +14,7 @@
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Lobby/LobbyCounters.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Logging/Debug.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/DebugSwitch.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Iterator.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/ClientData.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/NativeText.h"
+#include "Game/Common/NativeText.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"

@@ -6,7 +6,7 @@
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Wire/WireConstants.h"
 #include "Managed/Api/Core/Time.h"

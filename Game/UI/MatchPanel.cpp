@@ -15,7 +15,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackUtil.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -8,7 +8,7 @@
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
 #include "Game/UI/UiHelpers.h"

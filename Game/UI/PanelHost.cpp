@@ -6,7 +6,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Requests/AccountNames.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ResourceService.h"
 #include "Managed/Api/Application/Application.h"

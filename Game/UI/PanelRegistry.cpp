@@ -10,7 +10,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/PanelTexts.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Input/Input.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"

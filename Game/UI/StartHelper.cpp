@@ -6,7 +6,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace game

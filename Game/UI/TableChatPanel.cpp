@@ -11,7 +11,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DialogTexts.h"
 #include "Game/UI/NameDispatch.h"

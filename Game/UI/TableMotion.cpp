@@ -6,7 +6,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Input/Input.h"

@@ -21,7 +21,7 @@
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"

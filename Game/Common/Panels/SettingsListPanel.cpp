@@ -3,7 +3,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Requests/LocalSettings.h"
+#include "Game/Common/LocalSettings.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -19,7 +19,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/LocalVersionStore.h"
-#include "Game/UI/ConfigLoader.h"
+#include "Game/Common/ConfigLoader.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Assets/AssetBundle.h"
 #include "Managed/Api/Assets/Resources.h"

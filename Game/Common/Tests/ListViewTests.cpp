@@ -12,7 +12,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelBase.h"
-#include "Game/UI/RefreshableComponent.h"
+#include "Game/Common/RefreshableComponent.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"

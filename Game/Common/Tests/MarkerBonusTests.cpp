@@ -16,7 +16,7 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Game/Common/BonusSeatView.h"
 #include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/RoomInfoWindow.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/RoomInfoStore.h"
 #include "Game/Session/Pack/PackRecords.h"

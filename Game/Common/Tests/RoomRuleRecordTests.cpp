@@ -13,7 +13,7 @@
 #include "Game/Common/RoomRuleRecords.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace room_rule_record_tests

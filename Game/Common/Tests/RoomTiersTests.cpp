@@ -11,7 +11,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/UI/UiShared.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Requests/LocalSettings.h"
+#include "Game/Common/LocalSettings.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 
 namespace game::aicard
 {

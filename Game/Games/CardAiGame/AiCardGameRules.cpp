@@ -11,7 +11,7 @@
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"

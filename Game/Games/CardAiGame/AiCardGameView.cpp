@@ -18,7 +18,7 @@
 #include "Game/Games/CardAiGame/CardAiLibrary.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -12,7 +12,7 @@
 #include "Game/Common/GameBase.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"

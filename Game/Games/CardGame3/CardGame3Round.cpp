@@ -15,7 +15,7 @@
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Geometry.h"

@@ -12,7 +12,7 @@
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DialogTexts.h"
 #include "Game/UI/SeatViewGroup.h"

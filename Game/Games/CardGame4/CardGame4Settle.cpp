@@ -10,7 +10,7 @@
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 #include "Game/Games/CardGame4/CardGame4View.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

@@ -7,7 +7,7 @@
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/Game5Texts.h"
 #include "Game/Games/CardGame5/HandCard.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"

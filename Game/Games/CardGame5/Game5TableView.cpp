@@ -14,7 +14,7 @@
 #include "Game/Games/CardGame5/Game5Texts.h"
 #include "Game/Games/CardGame5/HandCard.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"

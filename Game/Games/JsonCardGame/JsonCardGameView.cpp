@@ -12,7 +12,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGameController.h"
 #include "Game/Games/JsonCardGame/JsonCardGameTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"

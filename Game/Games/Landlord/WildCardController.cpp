@@ -6,7 +6,7 @@
 #include "Game/Games/Landlord/LandlordResultPanel.h"
 #include "Game/Games/Landlord/WildCardTableView.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/CardViewBase.h"
 #include "Game/Requests/SeatPanel.h"
 #include "Game/UI/EffectSequencer.h"

@@ -13,7 +13,7 @@
 #include "Game/Games/Landlord/WildComboPanel.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatPanel.h"
 #include "Game/UI/TablePanel.h"

@@ -18,7 +18,7 @@
 #include "Game/Games/Landlord/WildCardRouter.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatPanel.h"
 #include "Game/Session/Pack/PackRecords.h"

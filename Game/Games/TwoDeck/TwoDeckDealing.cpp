@@ -11,7 +11,7 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"

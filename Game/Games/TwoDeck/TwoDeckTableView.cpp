@@ -18,7 +18,7 @@
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Math/Random.h"

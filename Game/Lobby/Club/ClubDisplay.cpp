@@ -11,7 +11,7 @@
 #include "Game/Lobby/Club/ClubScreenParts.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/UI/LobbyPanels.h"

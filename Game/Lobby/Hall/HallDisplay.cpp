@@ -14,7 +14,7 @@
 #include "Game/UI/MailBoxPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/RoomOrderStore.h"

@@ -17,7 +17,7 @@
 #include "Game/Tests/SceneProbe.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Delegate.h"
 #include "Platform/Quorax/QuoraxApi.h"

@@ -16,7 +16,7 @@
 #include "Game/Requests/RegionConfig.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Game/UI/ResourceService.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"

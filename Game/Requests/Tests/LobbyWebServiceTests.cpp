@@ -20,7 +20,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Common/AvatarCache.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Game/Common/SupportFiles.h"

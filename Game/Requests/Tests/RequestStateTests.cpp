@@ -21,7 +21,7 @@
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"

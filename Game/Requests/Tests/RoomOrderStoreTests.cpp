@@ -16,7 +16,7 @@
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackTables.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Game/UI/RegionChoice.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

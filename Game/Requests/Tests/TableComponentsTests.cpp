@@ -7,7 +7,7 @@
 #include "Game/Common/GameImage.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatStatusView.h"
 #include "Game/Requests/VerticalGradient.h"

@@ -11,7 +11,7 @@
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -16,7 +16,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/UI/StartHelper.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/UI/Widgets/InputField.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

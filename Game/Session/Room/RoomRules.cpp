@@ -9,7 +9,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuilder.h"

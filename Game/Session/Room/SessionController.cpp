@@ -23,7 +23,7 @@
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/UI/StartHelper.h"
 #include "Managed/Api/Audio/Audio.h"

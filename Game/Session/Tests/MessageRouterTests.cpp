@@ -21,7 +21,7 @@
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/Tests/SceneProbe.h"

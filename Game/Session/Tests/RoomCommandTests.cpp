@@ -13,7 +13,7 @@
 #include "Game/Common/Tests/Support/SnapshotRig.h"
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Common/AvatarCache.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -42,7 +42,7 @@
 #include "Game/Games/CardAiGame/Tests/Support/AiCardDealScript.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/SessionController.h"

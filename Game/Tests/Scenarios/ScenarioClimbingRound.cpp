@@ -43,7 +43,7 @@
 #include "Game/Games/CardGame4/Tests/Support/ClimbingRoundScript.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"

@@ -36,7 +36,7 @@
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"

@@ -31,7 +31,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGameView.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"

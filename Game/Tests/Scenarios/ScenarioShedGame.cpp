@@ -72,7 +72,7 @@
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"

@@ -32,7 +32,7 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Core/Time.h"

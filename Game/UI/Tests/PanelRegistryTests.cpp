@@ -16,7 +16,7 @@
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/PanelTexts.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Game/UI/Tests/LeftRaycaster.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

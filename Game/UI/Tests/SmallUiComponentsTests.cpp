@@ -15,7 +15,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/SmallUiComponents.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -16,7 +16,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"

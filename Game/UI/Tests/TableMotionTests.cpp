@@ -9,7 +9,7 @@
 #include "Game/Tests/CallLog.h"
 #include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/UI/TableMotion.h"

@@ -35,7 +35,7 @@
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/FolderArchive.h"
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"

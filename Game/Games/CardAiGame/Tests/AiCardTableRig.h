@@ -20,7 +20,7 @@
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/UI/Widgets/Selectable.h"

@@ -12,7 +12,7 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Convert.h"

@@ -12,7 +12,7 @@
 #include "Game/Games/Common/Mahjong/TableSupport.h"
 #include "Game/Games/Common/Mahjong/TablePlugins.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Logging/Debug.h"

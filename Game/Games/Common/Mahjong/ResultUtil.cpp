@@ -6,7 +6,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -5,7 +5,7 @@
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -7,7 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"

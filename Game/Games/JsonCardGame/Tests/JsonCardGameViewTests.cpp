@@ -9,7 +9,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/JsonCardGame/JsonCardGameController.h"
 #include "Game/Games/JsonCardGame/JsonCardGameView.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/SeatViewGroup.h"

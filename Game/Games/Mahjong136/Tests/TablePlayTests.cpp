@@ -27,7 +27,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Physics/Physics.h"

@@ -14,7 +14,7 @@
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -18,7 +18,7 @@
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -3,7 +3,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -9,7 +9,7 @@
 #include "Game/Games/MahjongVariants/BriefResultPanel.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 
 namespace brief_result_panel_tests

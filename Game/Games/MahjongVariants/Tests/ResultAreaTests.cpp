@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Games/Common/Mahjong/ResultArea.h"
 #include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Requests/TileSeatBoard.h"

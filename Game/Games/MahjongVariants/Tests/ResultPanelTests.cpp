@@ -15,7 +15,7 @@
 #include "Game/Games/Mahjong136/Ui/ItemBinders.h"
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 
 namespace result_panel_tests

@@ -15,7 +15,7 @@
 #include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

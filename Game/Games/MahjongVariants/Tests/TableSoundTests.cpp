@@ -17,7 +17,7 @@
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Action.h"

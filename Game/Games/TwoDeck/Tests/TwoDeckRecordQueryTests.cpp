@@ -13,7 +13,7 @@
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"

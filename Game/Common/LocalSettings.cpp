@@ -1,4 +1,4 @@
-#include "Game/Requests/LocalSettings.h"
+#include "Game/Common/LocalSettings.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameText.h"

@@ -1,4 +1,4 @@
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Common/AvatarCache.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"

@@ -1,4 +1,4 @@
-#include "Game/UI/AppSetup.h"
+#include "Game/Common/AppSetup.h"
 
 #include "Game/Common/baseFun/BundleManager.h"
 

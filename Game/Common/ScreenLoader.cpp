@@ -1,4 +1,4 @@
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Common/GameText.h"
 
 #include "Managed/Api/Application/Application.h"

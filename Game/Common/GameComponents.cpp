@@ -1,4 +1,4 @@
-#include "Game/UI/GameComponents.h"
+#include "Game/Common/GameComponents.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/MsaaRegistry.h"

@@ -1,4 +1,4 @@
-#include "Game/Lobby/NativeText.h"
+#include "Game/Common/NativeText.h"
 
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
 #include "Platform/ClassLibrary/String.h"

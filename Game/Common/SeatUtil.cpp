@@ -1,4 +1,4 @@
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Common/GameText.h"
 
 #include <stdio.h>

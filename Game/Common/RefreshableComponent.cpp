@@ -1,4 +1,4 @@
-#include "Game/UI/RefreshableComponent.h"
+#include "Game/Common/RefreshableComponent.h"
 
 namespace game
 {

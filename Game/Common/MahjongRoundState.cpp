@@ -1,9 +1,9 @@
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

@@ -1,4 +1,4 @@
-#include "Game/UI/ConfigLoader.h"
+#include "Game/Common/ConfigLoader.h"
 
 #include "Game/Common/ConfigTable.h"
 

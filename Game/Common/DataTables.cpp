@@ -1,4 +1,4 @@
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/DataTableReader.h"

@@ -1,4 +1,4 @@
-#include "Game/UI/GameConfig.h"
+#include "Game/Common/GameConfig.h"
 
 QUORAX_REGISTER(game::GameConfig, game::kGameImage)
 {
