@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Benchmarks/ManagedBenchmarkMain.h"
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelRegistry.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

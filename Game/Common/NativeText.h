@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] NativeText: a NUL-terminated UTF-8 copy of a managed text for one call into the
-// shell's natives (Game/Lobby/PlatformNatives.h), freed after it; null for a null text.
+// shell's natives (Game/Requests/PlatformNatives.h), freed after it; null for a null text.
 
 #include "Game/GameImages.h"
 

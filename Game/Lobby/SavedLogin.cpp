@@ -6,7 +6,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Common/NativeText.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"

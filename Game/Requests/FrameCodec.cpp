@@ -4,7 +4,7 @@
 
 #include "Game/Session/Wire/WireConstants.h"
 #include "Game/Session/Wire/WireSettings.h"
-#include "Game/UI/GzipStreamWrappers.h"
+#include "Game/Requests/GzipStreamWrappers.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Aes.h"
 #include "Platform/ClassLibrary/Encoding.h"

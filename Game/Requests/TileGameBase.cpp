@@ -5,7 +5,7 @@
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -1,7 +1,7 @@
 #include "Game/Session/MessageRouter.h"
 
 #include "Game/Common/GameUi.h"
-#include "Game/Common/RecordScreen.h"
+#include "Game/Session/RecordScreen.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -19,7 +19,7 @@
 //   - ListElementInfo and ListItemBase: the element descriptor and list-entry base.
 // The registry itself is PanelRegistry.h. Main thread only.
 
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ScreenCore.h"
 #include "Platform/ClassLibrary/Delegate.h"

@@ -2,7 +2,7 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Requests/AccountNames.h"

@@ -11,7 +11,7 @@
 //     table on clickTarget is looked up (it must be there).
 //   - CreatePanel: the configured prefab under the root's UI root; its PanelView is kept.
 
-#include "Game/Common/AppServices.h"
+#include "Game/Session/AppServices.h"
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"

@@ -3,7 +3,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/BundleLoad.h"
+#include "Game/UI/BundleLoad.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"

@@ -1,7 +1,7 @@
 #include "Game/UI/ScreenCore.h"
 
 #include "Game/Common/GameUi.h"
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Platform/ClassLibrary/String.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Game/Common/GameUi.h"
-#include "Game/Common/RecordScreen.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Session/RecordScreen.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Tests/RecordingHost.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Requests/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Common/SpriteNumber.h"

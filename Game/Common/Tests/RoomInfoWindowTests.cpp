@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Game/Common/ConfigTable.h"
-#include "Game/Common/RoomInfoWindow.h"
+#include "Game/UI/RoomInfoWindow.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/TextLabel.h"

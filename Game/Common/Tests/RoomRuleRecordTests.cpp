@@ -10,7 +10,7 @@
 #include "Game/Common/FlagRoomRuleRecordTexts.h"
 #include "Game/Common/ModeRoomRuleRecordTexts.h"
 #include "Game/Common/RoomRuleRecordTexts.h"
-#include "Game/Common/RoomRuleRecords.h"
+#include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Common/SessionTexts.h"

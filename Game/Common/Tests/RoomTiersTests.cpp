@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "Game/Common/RoomTierTexts.h"
-#include "Game/Common/RoomTiers.h"
+#include "Game/Lobby/RoomTiers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
-#include "Game/UI/UiShared.h"
+#include "Game/Requests/UiShared.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/UI/Widgets/Image.h"

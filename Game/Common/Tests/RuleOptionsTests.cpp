@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Game/Common/ListView.h"
-#include "Game/Common/RuleOptions.h"
+#include "Game/UI/RuleOptions.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Game/Common/AnimatorResets.h"
-#include "Game/Common/AppServices.h"
-#include "Game/Common/ClientSetup.h"
+#include "Game/Session/AppServices.h"
+#include "Game/Requests/ClientSetup.h"
 #include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/PositionMarkers.h"
 #include "Game/Common/Tests/Support/RootReset.h"
-#include "Game/Common/UiBootstrap.h"
+#include "Game/UI/UiBootstrap.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelBase.h"

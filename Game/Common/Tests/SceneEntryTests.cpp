@@ -6,7 +6,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/SceneEntry.h"
+#include "Game/UI/SceneEntry.h"
 #include "Game/Common/SceneEntryTexts.h"
 #include "Game/Session/Pack/GameOptionTable.h"
 #include "Game/UI/PanelRegistry.h"

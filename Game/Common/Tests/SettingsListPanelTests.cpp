@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Game/Common/ListView.h"
-#include "Game/Common/Panels/SettingsListPanel.h"
+#include "Game/UI/SettingsListPanel.h"
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"

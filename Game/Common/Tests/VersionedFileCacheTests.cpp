@@ -15,7 +15,7 @@
 #include "Game/Common/Services/ProgressDownloader.h"
 #include "Game/Common/MessageBoxPanel.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
-#include "Game/Common/VersionedFileCache.h"
+#include "Game/Lobby/VersionedFileCache.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Common/TextLabel.h"

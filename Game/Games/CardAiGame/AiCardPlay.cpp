@@ -4,7 +4,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"

@@ -20,7 +20,7 @@
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatPanel.h"
+#include "Game/UI/SeatPanel.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

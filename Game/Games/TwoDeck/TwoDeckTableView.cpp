@@ -2,7 +2,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/ItemList.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
@@ -12,7 +12,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Game/Common/GameBase.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -20,7 +20,7 @@
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Common/TextLabel.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Requests/SeatViewGroup.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Components/Components.h"
 

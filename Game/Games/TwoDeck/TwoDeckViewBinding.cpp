@@ -10,7 +10,7 @@
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RecordRow.h"
 #include "Game/Requests/RequestApi.h"

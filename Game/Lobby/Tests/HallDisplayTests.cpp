@@ -3,7 +3,7 @@
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
 #include "Game/Common/HallRecords.h"
-#include "Game/Common/VariantChoice.h"
+#include "Game/Requests/VariantChoice.h"
 #include "Game/Games/Common/Mahjong/AmountFormat.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -17,7 +17,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackTables.h"
 #include "Game/Common/DataTables.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"

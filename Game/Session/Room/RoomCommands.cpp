@@ -17,7 +17,7 @@
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Common/SessionTexts.h"
-#include "Game/UI/StartHelper.h"
+#include "Game/Session/StartHelper.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -1,10 +1,10 @@
 #include "Game/Session/Room/RoomRules.h"
 
-#include "Game/Common/Panels/RoomRuleSet9.h"
-#include "Game/Common/RoomRuleRecords.h"
+#include "Game/Session/Room/RoomRuleSet9.h"
+#include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Common/Panels/RoomRuleSets.h"
+#include "Game/Session/Room/RoomRuleSets.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

@@ -2,7 +2,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Session/CompressedStreamHelper.h"
-#include "Game/UI/GzipStreamWrappers.h"
+#include "Game/Requests/GzipStreamWrappers.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 
 namespace compressed_stream_helper_tests

@@ -27,7 +27,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/VersionedFileCache.h"
+#include "Game/Lobby/VersionedFileCache.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/Hall/HallScreen.h"

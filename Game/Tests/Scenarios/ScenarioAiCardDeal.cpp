@@ -32,7 +32,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -41,7 +41,7 @@
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Games/CardAiGame/Tests/Support/AiCardDealScript.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelRegistry.h"

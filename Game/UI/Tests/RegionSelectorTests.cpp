@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Game/Requests/RegionConfig.h"
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/UI/MatchTexts.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 #include "Game/UI/RegionSelector.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

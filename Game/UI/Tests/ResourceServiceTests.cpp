@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/BundleLoad.h"
-#include "Game/Common/GameResources.h"
+#include "Game/UI/BundleLoad.h"
+#include "Game/UI/GameResources.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/TestHost.h"

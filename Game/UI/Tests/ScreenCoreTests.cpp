@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/PanelView.h"
+#include "Game/UI/PanelView.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelBase.h"

@@ -11,7 +11,7 @@
 
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Game/Common/CardItem.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/Tests/Support/CardRig.h"
@@ -19,7 +19,7 @@
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"

@@ -5,7 +5,7 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ClientData.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 
 namespace client_data_tests

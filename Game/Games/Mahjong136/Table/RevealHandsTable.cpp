@@ -1,6 +1,6 @@
 #include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Requests/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/TableController.h"

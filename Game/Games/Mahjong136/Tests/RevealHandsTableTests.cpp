@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Requests/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"

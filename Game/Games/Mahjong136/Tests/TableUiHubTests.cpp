@@ -25,7 +25,7 @@
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Common/Mahjong/TablePlugins.h"
 #include "Game/Games/Common/TableTexts.h"
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Requests/MarkerBonus.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/CameraRig.h"

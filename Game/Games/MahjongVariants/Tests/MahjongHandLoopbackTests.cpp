@@ -30,7 +30,7 @@
 #include "Game/Games/MahjongVariants/ResultPanel.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"

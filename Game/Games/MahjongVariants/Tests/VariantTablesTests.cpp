@@ -13,7 +13,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Common/Mahjong/TableHelpers.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
