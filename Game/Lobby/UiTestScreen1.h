@@ -17,7 +17,7 @@
 // CatalogItem: its name is column 1 of table 151 at row item id + 60000, its value the bonus plus
 // column 29 of that row.
 
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Common/ItemBinders.h"
 #include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 

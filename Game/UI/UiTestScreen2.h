@@ -20,7 +20,7 @@
 // TestKind names kinds 1 to 4, any other kind kDefaultKindName; its text is kKindPrefix,
 // the amount and the name.
 
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Common/ItemBinders.h"
 #include "Game/Common/ControllerBase.h"
 #include "Game/UI/PanelBase.h"
 

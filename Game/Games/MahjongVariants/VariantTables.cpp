@@ -11,7 +11,7 @@
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Rendering/Sprite.h"

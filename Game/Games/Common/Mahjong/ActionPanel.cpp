@@ -10,7 +10,7 @@
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/CentreBoard.h"
-#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

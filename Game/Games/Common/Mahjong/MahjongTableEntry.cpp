@@ -13,7 +13,7 @@
 #include "Game/Games/Common/Mahjong/TablePlugins.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -24,7 +24,7 @@
 #include "Game/Games/Common/Mahjong/TableUiBase.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"

@@ -25,7 +25,7 @@
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"

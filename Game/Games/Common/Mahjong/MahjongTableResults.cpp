@@ -11,7 +11,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/TableUiBase.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Sprite.h"

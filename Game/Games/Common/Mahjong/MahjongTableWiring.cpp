@@ -17,7 +17,7 @@
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -6,7 +6,7 @@
 #include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/Coroutine.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/ScrollingTextList.h"

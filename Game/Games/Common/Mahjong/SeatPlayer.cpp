@@ -8,7 +8,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/DataTables.h"

@@ -6,7 +6,7 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Requests/TableSettings.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/DataTables.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Core/Time.h"

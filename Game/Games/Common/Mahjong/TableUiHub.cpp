@@ -1,6 +1,6 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 
-#include "Game/Requests/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"

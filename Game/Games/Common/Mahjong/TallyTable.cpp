@@ -16,7 +16,7 @@
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Sprite.h"

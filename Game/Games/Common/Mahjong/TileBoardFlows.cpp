@@ -14,7 +14,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -12,7 +12,7 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/UI/AnimatorHelpers.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Particles/ParticleSystem.h"

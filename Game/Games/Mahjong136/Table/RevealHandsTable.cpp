@@ -1,6 +1,6 @@
 #include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
 
-#include "Game/Requests/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
@@ -10,7 +10,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/List.h"

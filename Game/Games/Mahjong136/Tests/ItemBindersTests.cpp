@@ -7,7 +7,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Common/ItemBinders.h"
 #include "Game/Common/SeatUtil.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"

@@ -23,7 +23,7 @@
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/Common/MahjongRoundState.h"

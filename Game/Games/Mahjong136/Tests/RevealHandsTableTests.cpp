@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Game/Requests/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
@@ -19,7 +19,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Common/BonusSeatView.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -24,7 +24,7 @@
 #include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/HashSet.h"

@@ -15,7 +15,7 @@
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
+#include "Game/Games/Common/Mahjong/TableChatMenu.h"
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Common/MahjongRoundState.h"

@@ -23,7 +23,7 @@
 #include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

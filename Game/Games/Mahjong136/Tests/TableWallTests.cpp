@@ -11,7 +11,7 @@
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

@@ -17,7 +17,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"

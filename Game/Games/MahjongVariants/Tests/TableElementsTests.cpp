@@ -12,7 +12,7 @@
 #include "Game/Games/Common/Mahjong/TableElements.h"
 #include "Game/Games/Common/Mahjong/TableUiBase.h"
 #include "Game/Games/MahjongVariants/VariantTablePanel.h"
-#include "Game/Requests/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Common/MahjongRoundState.h"

@@ -16,7 +16,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Requests/TableSettings.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/DataTables.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"

@@ -1,4 +1,4 @@
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/debug/LevelLog.h"

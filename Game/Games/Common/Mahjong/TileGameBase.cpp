@@ -1,4 +1,4 @@
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Common/ResumeState.h"
 
 #include "Game/Common/GameUtil.h"

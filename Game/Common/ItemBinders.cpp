@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Common/ItemBinders.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"

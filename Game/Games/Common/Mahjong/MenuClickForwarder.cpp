@@ -1,4 +1,4 @@
-#include "Game/Common/MenuClickForwarder.h"
+#include "Game/Games/Common/Mahjong/MenuClickForwarder.h"
 
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"

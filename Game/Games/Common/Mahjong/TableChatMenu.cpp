@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
+#include "Game/Games/Common/Mahjong/TableChatMenu.h"
 
 #include <iterator>
 

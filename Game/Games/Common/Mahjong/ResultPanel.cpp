@@ -1,4 +1,4 @@
-#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
 
 #include <string>
 
@@ -9,11 +9,11 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
+#include "Game/Common/ItemBinders.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"

@@ -1,4 +1,4 @@
-#include "Game/Requests/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -6,7 +6,7 @@
 #include "Game/Common/SpriteNumber.h"
 #include "Game/Common/BonusSeatView.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
