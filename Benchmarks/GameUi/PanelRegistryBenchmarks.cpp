@@ -10,11 +10,11 @@
 #include <string>
 
 #include "Benchmarks/ManagedBenchmarkMain.h"
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Tests/RecordingHost.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/PanelTexts.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/PanelTexts.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameDiagnostics.h"
 #include "Game/Common/DeploymentTexts.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Core/Time.h"

@@ -14,7 +14,7 @@
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/AppSetup.h"
 #include "Game/Common/ConfigLoader.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Assets/Resources.h"
 #include "Managed/Api/Components/Components.h"

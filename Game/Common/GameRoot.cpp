@@ -10,7 +10,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/DataTables.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Camera.h"

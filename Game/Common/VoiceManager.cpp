@@ -14,7 +14,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
-#include "Game/Requests/GzipStreamWrappers.h"
+#include "Game/Common/GzipStreamWrappers.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Audio/Microphone.h"

@@ -12,7 +12,7 @@
 // its second name part (its sub-key). Main thread only.
 
 #include "Game/GameImages.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine
 {

@@ -13,7 +13,7 @@
 // Main thread only.
 
 #include "Game/Common/ControllerBase.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System::Collections
 {

@@ -9,7 +9,7 @@
 // still opens whole).
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System::Collections::Generic
 {

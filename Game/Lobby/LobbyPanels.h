@@ -21,7 +21,7 @@
 //     it, as the hall keeps it (a registry record closes it there).
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
 namespace MorvaEngine::UI

@@ -11,7 +11,7 @@
 //   - OnToggle: the remember-password toggle stores 1 or 0 under its preference key and, when
 //     switched off, empties the saved-password file. Always false: the subclass goes on.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

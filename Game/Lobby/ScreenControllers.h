@@ -6,7 +6,7 @@
 // TileScreenBase).
 
 #include "Game/Common/ControllerBase.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

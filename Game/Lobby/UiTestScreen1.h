@@ -19,7 +19,7 @@
 
 #include "Game/Common/ItemBinders.h"
 #include "Game/Common/ControllerBase.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System::Collections::Generic
 {

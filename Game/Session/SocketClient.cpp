@@ -7,7 +7,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Requests/PlayerInfo.h"
-#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/TickRelay.h"
 #include "Game/Session/Pack/PackUtil.h"

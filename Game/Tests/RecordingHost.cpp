@@ -1,6 +1,6 @@
 #include "Game/Tests/RecordingHost.h"
 
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

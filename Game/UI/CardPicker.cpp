@@ -4,7 +4,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"

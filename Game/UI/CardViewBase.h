@@ -7,7 +7,7 @@
 // a play lands on.
 
 #include "Game/Common/CardListUtil.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine
 {

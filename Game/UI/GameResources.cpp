@@ -6,7 +6,7 @@
 #include "Game/Common/DataTables.h"
 #include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/ResourceService.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game

@@ -15,7 +15,7 @@
 //     "x<count>"); true when it handled the item.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System::Collections::Generic
 {

@@ -4,7 +4,7 @@
 // (60019, header only, no retry). Closing hides it, as the hall keeps it (a registry record
 // closes it there). Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

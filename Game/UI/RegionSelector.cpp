@@ -1,7 +1,7 @@
 #include "Game/UI/RegionSelector.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/SettingsStore.h"

@@ -14,7 +14,7 @@
 //     balance go to the player and to the reward panel, and marks today's share.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine::UI
 {

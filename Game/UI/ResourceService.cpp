@@ -10,7 +10,7 @@
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LocalVersionStore.h"
-#include "Game/Session/CompressedStreamHelper.h"
+#include "Game/Common/CompressedStreamHelper.h"
 #include "Game/Session/Pack/PackJson.h"
 #include "Game/Common/DataTables.h"
 #include "Game/Common/DeploymentTexts.h"

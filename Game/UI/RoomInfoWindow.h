@@ -9,7 +9,7 @@
 //   - Clicks carry the clicked object's name parts; the first names the action.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine::UI
 {

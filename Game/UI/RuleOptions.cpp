@@ -6,7 +6,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Logging/Debug.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

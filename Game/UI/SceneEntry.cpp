@@ -5,7 +5,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Session/Pack/GameOptionTable.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Events/MorvaAction.h"
 #include "Managed/UI/Widgets/Dropdown.h"
 #include "Managed/UI/Widgets/Text.h"

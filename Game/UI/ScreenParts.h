@@ -13,7 +13,7 @@
 //     component's transform).
 // A null screen or owner raises NullReferenceException; what the factories raise passes.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -12,7 +12,7 @@
 //     a value; the click gate of the panel base closed: not handled.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

@@ -6,7 +6,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/DeploymentTexts.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Widgets/Button.h"

@@ -3,7 +3,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Logging/Debug.h"
 

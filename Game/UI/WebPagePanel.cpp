@@ -8,7 +8,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameDiagnostics.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/UI/Widgets/Selectable.h"

@@ -12,7 +12,7 @@
 // Operations that need the web view raise the null-reference error without one. Main thread.
 
 #include "Game/Common/ControllerBase.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System::Collections
 {

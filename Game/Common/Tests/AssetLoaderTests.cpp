@@ -20,7 +20,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/ConfigLoader.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Assets/AssetBundle.h"
 #include "Managed/Api/Assets/Resources.h"
 #include "Managed/Api/Core/YieldInstruction.h"

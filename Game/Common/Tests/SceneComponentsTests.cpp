@@ -17,7 +17,7 @@
 #include "Game/UI/UiBootstrap.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Game/UI/Tests/Support/TextListBuilder.h"
 #include "Managed/Api/Rendering/Mesh.h"

@@ -21,7 +21,7 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/Common/DataTables.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

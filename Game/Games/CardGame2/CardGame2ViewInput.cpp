@@ -13,7 +13,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Input/Input.h"

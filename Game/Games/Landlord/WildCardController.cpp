@@ -10,7 +10,7 @@
 #include "Game/UI/CardViewBase.h"
 #include "Game/UI/SeatPanel.h"
 #include "Game/UI/EffectSequencer.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/TablePanel.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/Collections/List.h"

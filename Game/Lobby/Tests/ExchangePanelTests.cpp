@@ -27,7 +27,7 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/ScenePanel.h"
 #include "Game/UI/SmallUiComponents.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -35,7 +35,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/Requests/UiShared.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -31,7 +31,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/Hall/HallScreen.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/GraphicRaycaster.h"

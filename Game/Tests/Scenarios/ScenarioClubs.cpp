@@ -35,7 +35,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/Tests/Scenarios/HallScene.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Game/Common/ScreenLoader.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"

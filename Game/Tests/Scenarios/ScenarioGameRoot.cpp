@@ -25,7 +25,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/DataTableReader.h"
 #include "Game/Common/DataTables.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/Common/ScreenLoader.h"
 #include "Game/UI/ResourceService.h"
 #include "Managed/Api/Assets/AssetBundle.h"

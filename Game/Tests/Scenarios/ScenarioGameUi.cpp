@@ -15,7 +15,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiUtil.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -62,7 +62,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/Common/MahjongRoundState.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/PanelTexts.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/PanelTexts.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Events/MorvaAction.h"
 #include "Managed/Api/Scenes/SceneManager.h"

@@ -57,7 +57,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/Tests/Scenarios/HallScene.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"

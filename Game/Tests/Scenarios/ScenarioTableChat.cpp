@@ -23,7 +23,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/UI/DialogTexts.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Game/UI/TableChatPanel.h"
 #include "Managed/Api/Components/Components.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Requests/RegionConfig.h"
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/RoomOrderStore.h"

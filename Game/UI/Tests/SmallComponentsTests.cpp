@@ -12,7 +12,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MsaaRegistry.h"
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/PopupPanelBase.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"

@@ -16,7 +16,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/DeploymentTexts.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/SmallUiComponents.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"

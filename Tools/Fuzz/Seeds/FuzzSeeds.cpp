@@ -32,7 +32,7 @@
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/Records/TableGame3Records.h"
-#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
 #include "Game/Common/DeploymentTexts.h"

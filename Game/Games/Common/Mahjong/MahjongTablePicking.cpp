@@ -10,7 +10,7 @@
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Common/MahjongRoundState.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"

@@ -15,7 +15,7 @@
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/UI/NameDispatch.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Application/Application.h"

@@ -35,7 +35,7 @@
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Tests/RecordingHost.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Text.h"

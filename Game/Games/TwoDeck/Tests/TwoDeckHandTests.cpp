@@ -24,7 +24,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Game/Requests/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Managed/UI/Widgets/Selectable.h"

@@ -1,4 +1,4 @@
-#include "Game/Session/CompressedStreamHelper.h"
+#include "Game/Common/CompressedStreamHelper.h"
 
 #include "Platform/ClassLibrary/Format.h"
 #include "Platform/ClassLibrary/IO/Compression/GZipStream.h"

@@ -1,9 +1,9 @@
-#include "Game/UI/ScreenCore.h"
+#include "Game/Common/ScreenCore.h"
 
 #include "Game/Common/GameUi.h"
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Platform/ClassLibrary/String.h"
 
 namespace game

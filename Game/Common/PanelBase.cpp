@@ -1,4 +1,4 @@
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameText.h"

@@ -19,9 +19,9 @@
 //   - ListElementInfo and ListItemBase: the element descriptor and list-entry base.
 // The registry itself is PanelRegistry.h. Main thread only.
 
-#include "Game/UI/PanelView.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenCore.h"
+#include "Game/Common/PanelView.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/ScreenCore.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System

@@ -1,15 +1,15 @@
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Game/Common/GameText.h"
 
 #include <thread>
 
-#include "Game/UI/PanelView.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/PanelBase.h"
-#include "Game/UI/PanelTexts.h"
+#include "Game/Common/PanelBase.h"
+#include "Game/Common/PanelTexts.h"
 #include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/Screen.h"

@@ -1,10 +1,10 @@
-#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Wire/FrameCodec.h"
 
 #include <stdio.h>
 
 #include "Game/Session/Wire/WireConstants.h"
 #include "Game/Session/Wire/WireSettings.h"
-#include "Game/Requests/GzipStreamWrappers.h"
+#include "Game/Common/GzipStreamWrappers.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Aes.h"
 #include "Platform/ClassLibrary/Encoding.h"

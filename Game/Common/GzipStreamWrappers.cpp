@@ -1,8 +1,8 @@
-#include "Game/Requests/GzipStreamWrappers.h"
+#include "Game/Common/GzipStreamWrappers.h"
 
 #include <stdio.h>
 
-#include "Game/Session/CompressedStreamHelper.h"
+#include "Game/Common/CompressedStreamHelper.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Platform/ClassLibrary/IO/Stream.h"
 
