@@ -15,6 +15,8 @@
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DialogTexts.h"
+#include "Game/UI/PanelHost.h"
+#include "Game/UI/TableMotion.h"
 #include "Game/Requests/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -420,6 +422,25 @@ namespace game
         ShowSeatPlayers();
         if (seatGroup.Get() != nullptr)
             seatGroup->SetStateAt(seatView, state);
+    }
+
+    namespace
+    {
+        // Lent to the UI's area pick objects and slot buttons, which name no game.
+        struct CardGame3ViewHooks
+        {
+            CardGame3ViewHooks()
+            {
+                PanelHost::pickTable.carriedBy = [](Ref<MorvaEngine::GameObject> target) {
+                    return MorvaEngine::Object::op_Implicit(target->GetComponent<CardGame3View>());
+                };
+                PanelHost::pickTable.pick = [](int32_t number) { CardGame3View::OnPickAction(number); };
+                SlotNameButton::selectChip = [](int32_t slot) {
+                    if (CardGame3View::instance.Get() != nullptr)
+                        CardGame3View::instance->SelectChip(slot);
+                };
+            }
+        } s_CardGame3ViewHooks;
     }
 }
 
