@@ -1,6 +1,6 @@
 #pragma once
-// [SECTION] AmountFormat: the game's shared helpers, on a table controller type (its
-// constructor runs only its base's; a mahjong variant registers one as the current game).
+// [SECTION] AmountFormat: the game's shared helpers (static; the lobby, the room screen and
+// the tables use them).
 //   - Amounts: ToShortText is the plain number below 10000 in magnitude, else the amount in
 //     ten-thousands (trimmed: 15000 is "1.5") or, from 100000000, in hundred-millions, with
 //     the unit. FormatTrimmed: two decimals, trailing zeros and a bare point removed.
@@ -21,7 +21,8 @@
 //     reports (address, id, success, sprite of the picture's size, pivot at the centre).
 // Main thread only.
 
-#include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/GameImages.h"
+#include "Managed/Api/Math/Vector.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
@@ -57,11 +58,12 @@ namespace game
         QUORAX_CLASS(PictureResultCallback, "", "PictureResultCallback", System::MulticastDelegate)
     };
 
-    class AmountFormat final : public MahjongTable
+    class AmountFormat final : public System::Object
     {
-        QUORAX_CLASS(AmountFormat, "", "AmountFormat", MahjongTable)
+        QUORAX_CLASS(AmountFormat, "", "AmountFormat", System::Object)
 
     public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
         using StringRef = Ref<System::String>;
         using Bytes = Ref<Array<uint8_t>>;
         using Routine = Ref<System::Collections::IEnumerator>;
@@ -75,8 +77,6 @@ namespace game
         static constexpr const char* kRepeatLimit = " after ";
         static constexpr int32_t kDefaultLimit = 30;
         static constexpr float kWaitStep = 0.1f;
-
-        AmountFormat() {}
 
         static void EmptyOperation() {}
         static void InvokeAndLoadScene(Ref<System::Action<Ref<System::Object>>> callback, Ref<System::Object> argument);
