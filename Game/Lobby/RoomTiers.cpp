@@ -4,7 +4,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/RoomTierTexts.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Requests/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/SupportFiles.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Requests/LobbyCounters.h"
 #include "Game/Requests/PlayerInfo.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/UI/RequestPanels.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Requests/PlayerInfo.h"

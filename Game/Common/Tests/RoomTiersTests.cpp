@@ -9,7 +9,7 @@
 #include "Game/Lobby/RoomTiers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Requests/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"

@@ -2,7 +2,7 @@
 // faces and the round's reset (Game5Rules.h).
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/Game5Texts.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Requests/PlayerInfo.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Requests/VariantChoice.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/UI/MailBoxPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Requests/PlayerInfo.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/HallRecords.h"
 #include "Game/Requests/VariantChoice.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Managed/UI/Core/Shadow.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/SnapshotRig.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Session/Room/RoomOptionHelper.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/TweenArgs.h"
 #include "Game/Common/PieceGroup.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/BoardTexts.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

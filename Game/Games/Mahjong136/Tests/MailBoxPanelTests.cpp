@@ -15,7 +15,7 @@
 #include "Game/Common/Tests/Support/WebSends.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/UI/MailBoxPanel.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"

@@ -14,7 +14,7 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

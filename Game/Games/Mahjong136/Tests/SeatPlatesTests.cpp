@@ -11,7 +11,7 @@
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"

@@ -12,7 +12,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/TwoDeck/CardCounter.h"
 #include "Game/Requests/RecordRow.h"
 #include "Game/Session/Pack/PackRecords.h"

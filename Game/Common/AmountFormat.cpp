@@ -1,4 +1,4 @@
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 
 #include <algorithm>
 
