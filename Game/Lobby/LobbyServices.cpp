@@ -1,9 +1,11 @@
 #include "Game/Lobby/LobbyServices.h"
 
 #include "Game/Common/AppMain.h"
+#include "Game/Common/ClientData.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Lobby/SavedLogin.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 
@@ -95,7 +97,8 @@ namespace game
 {
     namespace
     {
-        // Lent to the application's start-up, the request API and the room screen before they run.
+        // Lent to the application's start-up, the request API, the room screen and the client data
+        // before they run.
         struct LobbyServicesHooks
         {
             LobbyServicesHooks()
@@ -118,6 +121,7 @@ namespace game
                     return club.Get() != nullptr ? club->ValueA : 0;
                 };
                 SessionController::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
+                ClientData::autoSignIn = [](int32_t code) { SavedLogin::get_Instance()->TryAutoSignIn(code); };
             }
         } s_LobbyServicesHooks;
     }
