@@ -2,6 +2,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/ClientData.h"
+#include "Game/Common/GameBase.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
@@ -97,8 +98,15 @@ namespace game
 {
     namespace
     {
-        // Lent to the application's start-up, the request API, the room screen and the client data
-        // before they run.
+        // The platform bridge's table event, when someone listens.
+        void InvokeIfSet(const Ref<System::Action<>>& callback)
+        {
+            if (callback.Get() != nullptr)
+                callback->Invoke();
+        }
+
+        // Lent to the application's start-up, the request API, the room screen, the client data
+        // and the tables' base before they run.
         struct LobbyServicesHooks
         {
             LobbyServicesHooks()
@@ -122,6 +130,9 @@ namespace game
                 };
                 SessionController::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
                 ClientData::autoSignIn = [](int32_t code) { SavedLogin::get_Instance()->TryAutoSignIn(code); };
+                GameBase::tableEventHooks.bound = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableBound); };
+                GameBase::tableEventHooks.released = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableReleased); };
+                GameBase::tableEventHooks.closing = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableClosing); };
             }
         } s_LobbyServicesHooks;
     }
