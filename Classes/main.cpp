@@ -8,7 +8,7 @@
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/GlesContextHooks.h"
 #include "Classes/ShellEngine/ShellWebRequests.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/Media/Media.h"
 #include "Runtime/Audio/AudioManager.h"

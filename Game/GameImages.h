@@ -13,7 +13,7 @@ namespace game
     inline constexpr const char* kPackImage = "GamePack.dll";         // message records and their helpers
     inline constexpr const char* kComDcImage = "nativeComDC.dll";     // the compressed-stream helper
     inline constexpr const char* kBaseFunImage = "baseFun.dll";       // the shared base services (Common/baseFun)
-    inline constexpr const char* kBaseUiImage = "baseUI.dll";         // the panel registry (UI/PanelRegistry.h)
+    inline constexpr const char* kBaseUiImage = "baseUI.dll";         // the panel registry (Common/PanelRegistry.h)
 
     // Static classes: abstract and sealed, never instantiated.
     inline constexpr uint32_t kStaticClassFlags = kQuoraxClassAbstract | kQuoraxClassSealed;

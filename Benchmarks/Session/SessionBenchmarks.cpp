@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"

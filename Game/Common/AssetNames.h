@@ -9,7 +9,7 @@
 //   kKindTwoSelector prefix two (no marker), any other (shorter ones too) stays; a kind-3
 //   miss is tried again as kind 2 on the resolved name.
 
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 
 namespace game::asset_names
 {

@@ -1,7 +1,7 @@
 #include "Game/Common/BonusSeatView.h"
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 

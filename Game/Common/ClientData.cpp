@@ -2,7 +2,6 @@
 
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/SavedLogin.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -28,7 +27,12 @@ namespace game
             LevelLog::Error(System::String::Concat(QUORAX_STR("ClientData: no sign-in kind "), System::ToString(code)));
             return;
         }
-        SavedLogin::get_Instance()->TryAutoSignIn(code);
+        if (autoSignIn == nullptr)
+        {
+            LevelLog::Error(System::String::Concat(QUORAX_STR("Nothing registered signs in again for kind "), System::ToString(code)));
+            return;
+        }
+        autoSignIn(code);
     }
 }
 

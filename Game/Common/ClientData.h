@@ -3,8 +3,9 @@
 // the instance (made on first use), the platform number and client text the login sends, the
 // integer event (Raise: nothing without handlers) and Reload (code), which re-reads the stored
 // sign-in record for the sign-in kind the code names (100 the messaging app, 200 the second
-// path) and signs in again with it (SavedLogin.TryAutoSignIn); any other code is logged and
-// changes nothing. Main thread only.
+// path) and signs in again with it (the lobby's saved sign-in, through autoSignIn, which the
+// lobby fills at start-up: nothing registered, the reload is logged and skipped); any other
+// code is logged and changes nothing. Main thread only.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"
@@ -26,6 +27,8 @@ namespace game
         void remove_Changed(Ref<System::Action<int32_t>> handler) { Changed.Remove(handler); }
         void Raise(int32_t value);
         void Reload(int32_t code);
+
+        static inline void (*autoSignIn)(int32_t code) = nullptr;  // null until the lobby registers
 
         int32_t platform;
         Ref<System::String> clientText;

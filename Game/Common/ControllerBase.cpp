@@ -1,7 +1,7 @@
 #include "Game/Common/ControllerBase.h"
 
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

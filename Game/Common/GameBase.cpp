@@ -4,8 +4,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -39,6 +38,21 @@ namespace game
         {
             if (callback.Get() != nullptr)
                 callback->Invoke();
+        }
+
+        // The names of the table events in the line logged when nothing hears one.
+        constexpr const char* kTableBound = "bound";
+        constexpr const char* kTableReleased = "released";
+        constexpr const char* kTableClosing = "closing";
+
+        void RaiseTableEvent(void (*hook)(), const char* name)
+        {
+            if (hook == nullptr)
+            {
+                LevelLog::Error(String::Concat(QUORAX_STR("Nothing registered hears the table event "), Ref<String>(QuoraxStringNew(name))));
+                return;
+            }
+            hook();
         }
     }
 
@@ -282,7 +296,7 @@ namespace game
         GameSound::get_Instance()->StopAll();
         Ref<RequestApi> api = Api();
         api->set_CurrentTable(table);
-        InvokeIfSet(PlatformBridge::get_Instance()->onTableBound);
+        RaiseTableEvent(tableEventHooks.bound, kTableBound);
         queuedMessages = api->pendingMessages->ToArray();
         Debug::Log(Number("Messages queued for the table: ", queuedMessages->get_Length()));
         api->pendingMessages->Clear();
@@ -315,7 +329,7 @@ namespace game
             session->set_IsSeated(false);
         System::GC::Collect();
         MorvaEngine::Resources::UnloadUnusedAssets();
-        InvokeIfSet(PlatformBridge::get_Instance()->onTableReleased);
+        RaiseTableEvent(tableEventHooks.released, kTableReleased);
     }
 
     void GameBase::FinishTable()
@@ -350,7 +364,7 @@ namespace game
 
     bool GameBase::NotifyClosing()
     {
-        InvokeIfSet(PlatformBridge::get_Instance()->onTableClosing);
+        RaiseTableEvent(tableEventHooks.closing, kTableClosing);
         LevelLog::Info(QUORAX_STR("The table is closing."));
         return true;
     }

@@ -111,6 +111,15 @@ namespace game
         static inline int32_t registrationCount;
         static inline Ref<GameBase> current;
         static inline Ref<System::Action<>> finishCallback;
+        // The platform's table events (the lobby's platform bridge fills these at start-up;
+        // null: the event is logged and skipped).
+        struct TableEventHooks
+        {
+            void (*bound)();     // a table took its place (BindTable)
+            void (*released)();  // the table let its scene go (ReleaseTable)
+            void (*closing)();   // the table is about to close (NotifyClosing)
+        };
+        static inline TableEventHooks tableEventHooks{};
     };
 }
 

@@ -43,7 +43,7 @@
 //     RefreshableComponent under an object.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System::Collections
 {

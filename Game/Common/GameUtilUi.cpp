@@ -6,7 +6,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Managed/Api/Application/Application.h"

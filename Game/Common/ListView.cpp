@@ -5,7 +5,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
 #include "Platform/ClassLibrary/Collections/List.h"

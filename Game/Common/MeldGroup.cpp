@@ -3,7 +3,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/TileMetrics.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -13,7 +13,7 @@
 //   - The listener registry: AddListener counts up and binds the target's notice;
 //     RemoveListener unbinds it and counts down, also for a target never added.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine::UI
 {

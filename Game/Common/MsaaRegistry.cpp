@@ -1,7 +1,7 @@
 #include "Game/Common/MsaaRegistry.h"
 
 #include "Game/Common/FixedSlots.h"
-#include "Game/UI/GameComponents.h"
+#include "Game/Common/GameComponents.h"
 
 namespace game
 {

@@ -1,6 +1,6 @@
 #include "Game/Common/PanelView.h"
 
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 
 namespace game
 {

@@ -1,7 +1,7 @@
 #include "Game/Common/PieceGroup.h"
 
 #include "Game/Common/CardMesh.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/PieceGroup.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game

@@ -1,6 +1,6 @@
 #include "Game/Common/RoomTexts.h"
 
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 
 namespace game
 {

@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] RoomTexts: the 31 room error texts, indexed by the error code of a failed room
-// query (their wording: Session/Room/SessionTexts.h).
+// query (their wording: Common/SessionTexts.h).
 
 #include "Game/GameImages.h"
 

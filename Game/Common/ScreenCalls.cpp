@@ -1,6 +1,6 @@
 #include "Game/Common/ScreenCalls.h"
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

@@ -2,8 +2,8 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/UI/DeploymentTexts.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/DeploymentTexts.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"

@@ -2,7 +2,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/ScrollingNoticeTexts.h"
 
-#include "Game/Requests/LocalSettings.h"
+#include "Game/Common/LocalSettings.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"

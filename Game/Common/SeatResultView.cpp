@@ -1,6 +1,6 @@
 #include "Game/Common/SeatResultView.h"
 
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

@@ -7,7 +7,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Input/Input.h"

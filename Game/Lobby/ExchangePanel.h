@@ -26,7 +26,7 @@
 // Fixed texts are lobby_texts::exchange's. Main thread only.
 
 #include "Game/Common/ControllerBase.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System
 {

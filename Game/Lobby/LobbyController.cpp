@@ -5,7 +5,7 @@
 #include "Game/Common/GameDefaults.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
-#include "Game/UI/CheckInPanel.h"
+#include "Game/Lobby/CheckInPanel.h"
 #include "Game/UI/DialogTexts.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"

@@ -3,7 +3,7 @@
 // text, an empty slot and a table of three integers) and the ready flag its routines hold.
 
 #include "Game/GameImages.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

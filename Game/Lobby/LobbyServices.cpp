@@ -1,9 +1,12 @@
 #include "Game/Lobby/LobbyServices.h"
 
 #include "Game/Common/AppMain.h"
+#include "Game/Common/ClientData.h"
+#include "Game/Common/GameBase.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Lobby/SavedLogin.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 
@@ -95,7 +98,15 @@ namespace game
 {
     namespace
     {
-        // Lent to the application's start-up, the request API and the room screen before they run.
+        // The platform bridge's table event, when someone listens.
+        void InvokeIfSet(const Ref<System::Action<>>& callback)
+        {
+            if (callback.Get() != nullptr)
+                callback->Invoke();
+        }
+
+        // Lent to the application's start-up, the request API, the room screen, the client data
+        // and the tables' base before they run.
         struct LobbyServicesHooks
         {
             LobbyServicesHooks()
@@ -118,6 +129,10 @@ namespace game
                     return club.Get() != nullptr ? club->ValueA : 0;
                 };
                 SessionController::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
+                ClientData::autoSignIn = [](int32_t code) { SavedLogin::get_Instance()->TryAutoSignIn(code); };
+                GameBase::tableEventHooks.bound = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableBound); };
+                GameBase::tableEventHooks.released = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableReleased); };
+                GameBase::tableEventHooks.closing = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableClosing); };
             }
         } s_LobbyServicesHooks;
     }

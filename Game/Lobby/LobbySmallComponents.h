@@ -15,7 +15,7 @@
 //   - SeatPlayerView: a table seat's chat bubble, shown for four seconds.
 // Fixed texts are lobby_texts::small's. Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System
 {

@@ -17,7 +17,7 @@
 //     service's error handler, which the screen holds while it lives): a notice each.
 // Main thread only.
 
-#include "Game/Common/LoginPanelBase.h"
+#include "Game/Lobby/LoginPanelBase.h"
 #include "Game/Common/ControllerBase.h"
 #include "Managed/UI/Widgets/Dropdown.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Common/AppMain.h"
-#include "Game/Common/Panels/RequestPanels.h"
+#include "Game/UI/RequestPanels.h"
 #include "Game/Common/Services/SmallShared.h"
 
 #include <math.h>
@@ -11,7 +11,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/DialogService.h"
-#include "Game/Common/VersionedFileCache.h"
+#include "Game/Lobby/VersionedFileCache.h"
 #include "Game/Common/WaitingDisplay.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
@@ -21,8 +21,8 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyState.h"
-#include "Game/Lobby/NativeText.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Common/NativeText.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/ClientInfo.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

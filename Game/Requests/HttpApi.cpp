@@ -5,10 +5,10 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Lobby/PlatformNatives.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlatformNatives.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -21,7 +21,7 @@
 // through it (none: NullReferenceException). Main thread only.
 
 #include "Game/Common/ControllerBase.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"
 

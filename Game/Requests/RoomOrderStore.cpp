@@ -5,7 +5,7 @@
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"

@@ -10,7 +10,7 @@
 //   - Rows of (candidate index, score) are flat int32 arrays, row i at 2i and 2i + 1.
 
 #include "Game/GameImages.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System::Collections::Generic

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 
 namespace game
 {

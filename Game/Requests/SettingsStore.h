@@ -5,7 +5,7 @@
 // settings (what a stored setting's first letter tells). Main thread only.
 
 #include "Game/GameImages.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 
 namespace game
 {

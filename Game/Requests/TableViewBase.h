@@ -25,7 +25,7 @@
 //     round-end display overrides it.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace System::Collections

@@ -2,7 +2,7 @@
 // A marker-tile banner as its prefab places it, built in code: its animator, its frame (off),
 // its icon and its two sprite numbers, each with its images (disabled).
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SpriteNumber.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Animation/Animator.h"

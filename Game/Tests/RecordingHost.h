@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 
 namespace game_test
 {

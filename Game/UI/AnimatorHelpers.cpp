@@ -1,6 +1,6 @@
 #include "Game/UI/AnimatorHelpers.h"
 
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

@@ -4,7 +4,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Shader.h"
 #include "Managed/Api/Rendering/Texture.h"
@@ -12,7 +12,7 @@
 #include "Game/Common/baseFun/SkinnedPartCombiner.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackJson.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game

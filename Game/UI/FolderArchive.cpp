@@ -3,7 +3,7 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackJson.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/Compression/DeflateStream.h"

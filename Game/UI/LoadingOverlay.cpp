@@ -2,8 +2,8 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Platform/ClassLibrary/Action.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Logging/Debug.h"
 
 namespace game

@@ -34,7 +34,7 @@
 //     others (the count) by its screen's rules. The binder fills the attachment list too.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System
 {

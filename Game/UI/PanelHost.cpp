@@ -4,10 +4,9 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/PanelView.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Requests/AccountNames.h"
-#include "Game/UI/DeploymentTexts.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/DeploymentTexts.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Game/UI/ResourceService.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
@@ -62,9 +61,14 @@ namespace game
         {
             if (!String::op_Equality(name, Text(deployment::kPickNames[i])))
                 continue;
-            if (!Object::op_Implicit(clickTarget->GetComponent<CardGame3View>()))
+            if (pickTable.carriedBy == nullptr || pickTable.pick == nullptr)
+            {
+                LevelLog::Error(QUORAX_STR("Nothing registered takes the table's area pick."));
+                return;
+            }
+            if (!pickTable.carriedBy(clickTarget))
                 quorax::detail::ThrowNullReference();
-            CardGame3View::OnPickAction(i + 1);
+            pickTable.pick(i + 1);
             return;
         }
     }

@@ -7,11 +7,13 @@
 //     marker, else text 1. The start-up texts are settings, empty unless the deployment sets
 //     them.
 //   - OnObjectClicked (the engine's mouse-down message): nothing over the UI; the object's
-//     name among the four pick names gives 1..4 to CardGame3View.OnPickAction, after the card
-//     table on clickTarget is looked up (it must be there).
+//     name among the four pick names gives 1..4 to the pick table's pick, after the table on
+//     clickTarget is looked up (it must be there). The UI names no game: the table (card game
+//     3's view) fills pickTable at start-up; with nothing registered a pick is logged and
+//     skipped.
 //   - CreatePanel: the configured prefab under the root's UI root; its PanelView is kept.
 
-#include "Game/Common/AppServices.h"
+#include "Game/Session/AppServices.h"
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 
@@ -33,6 +35,12 @@ namespace game
         void OnHidden() {}
 
         static inline Ref<PanelHost> Instance;
+        struct PickTable
+        {
+            bool (*carriedBy)(Ref<MorvaEngine::GameObject> target);  // the table's view is on target
+            void (*pick)(int32_t number);                            // the area pick objects, 1 to 4
+        };
+        static inline PickTable pickTable{};  // null until the table registers
         // Start-up settings: the login view's fixed texts 1 to 3.
         static inline Ref<System::String> StartupText1;
         static inline Ref<System::String> StartupText2;

@@ -1,7 +1,7 @@
 #include "Game/UI/PictureCatalog.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/ServerList.h"

@@ -3,10 +3,10 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -1,6 +1,6 @@
 #include "Game/UI/PrivateChatWindow.h"
 
-#include "Game/Common/ChatViews.h"
+#include "Game/UI/ChatViews.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/UI/DialogTexts.h"
 #include "Game/UI/PrivateChatCenter.h"

@@ -7,7 +7,7 @@
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/Pack/PackTables.h"
 #include "Game/UI/MatchTexts.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/UI/Widgets/Dropdown.h"

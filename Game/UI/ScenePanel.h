@@ -7,7 +7,7 @@
 // panel (GameUi::HideAllPanels, which each web request ends with) leave it open.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace game
 {

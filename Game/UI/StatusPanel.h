@@ -4,7 +4,7 @@
 // 0 the second; any other state changes nothing. Closing hides it, as the hall keeps it (a
 // registry record closes it there). Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine::UI
 {

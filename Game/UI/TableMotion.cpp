@@ -5,8 +5,9 @@
 #include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Games/CardGame3/CardGame3View.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Requests/TableViewBase.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Input/Input.h"
@@ -190,8 +191,12 @@ namespace game
     void SlotNameButton::OnClick()
     {
         const int32_t slot = SlotOf(get_gameObject()->get_name());
-        if (slot != 0 && CardGame3View::instance.Get() != nullptr)
-            CardGame3View::instance->SelectChip(slot);
+        if (slot == 0)
+            return;
+        if (selectChip == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered takes the table's chip choice."));
+        else
+            selectChip(slot);
     }
 }
 

@@ -28,7 +28,7 @@ namespace MorvaEngine
 
 namespace game
 {
-    class CardGame3View;
+    class TableViewBase;
     class SpriteFrame;
 
     class AreaFlyer : public MorvaEngine::ManagedBehaviour
@@ -174,8 +174,11 @@ namespace game
         // 1..6 for the six slot names, else 0.
         static int32_t SlotOf(Ref<System::String> name);
         static bool IsSlotName(Ref<MorvaEngine::Component> component);
+        // The chip choice of the live table (card game 3's view fills it at start-up, the UI
+        // names no game); null: a click is logged and skipped.
+        static inline void (*selectChip)(int32_t slot) = nullptr;
 
-        Ref<CardGame3View> Table;
+        Ref<TableViewBase> Table;  // the scene's table view (card game 3's); only bound, never read
     };
 
     class SpriteFrameForwarder : public MorvaEngine::ManagedBehaviour

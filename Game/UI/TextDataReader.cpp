@@ -1,7 +1,7 @@
 #include "Game/UI/TextDataReader.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Text/TextAsset.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/File.h"

@@ -3,8 +3,8 @@
 // byte and its bytes), then the body. The body goes through the reply handler, the
 // record-list intake and the table's coded-text path; none of them may end in anything but
 // a managed error, and the record lists stay paired (both stored or neither changed).
-#include "Game/Common/Services/AppEvents.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/AppEvents.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "Game/Common/GameUi.h"
-#include "Game/Common/RecordScreen.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Session/RecordScreen.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Tests/RecordingHost.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

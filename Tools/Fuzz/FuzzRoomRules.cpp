@@ -6,7 +6,7 @@
 // less that of '0' and each flag whether its character is '1'.
 #include <string.h>
 
-#include "Game/Common/RoomRuleRecords.h"
+#include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"

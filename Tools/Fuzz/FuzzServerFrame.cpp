@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Requests/FrameCodec.h"
-#include "Game/Session/CompressedStreamHelper.h"
+#include "Game/Session/Wire/FrameCodec.h"
+#include "Game/Common/CompressedStreamHelper.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
 #include "Game/Session/Wire/WireSettings.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Wire/WireConstants.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/Services/NoticePopup.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/GameConfig.h"
+#include "Game/Common/GameConfig.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/AccountFormPanel.h"
+#include "Game/Requests/AccountFormPanel.h"
 #include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Tests/NoticeRig.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/UI/ResourceService.h"

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Tests/GameTestSupport.h"

@@ -23,7 +23,7 @@
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/UI/Tests/LeftRaycaster.h"
-#include "Game/UI/ConfigLoader.h"
+#include "Game/Common/ConfigLoader.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

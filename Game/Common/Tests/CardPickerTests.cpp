@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/UI/EventSystems/EventSystem.h"

@@ -7,8 +7,8 @@
 #include <stdint.h>
 
 #include "Game/Common/ChatMarkupTexts.h"
-#include "Game/Common/ChatMessageItem.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/UI/ChatMessageItem.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Rendering/Font.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Game/Common/ChatViews.h"
+#include "Game/UI/ChatViews.h"
 #include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/VoiceRig.h"
 #include "Game/Common/VoiceManager.h"

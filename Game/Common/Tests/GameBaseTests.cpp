@@ -2,16 +2,19 @@
 // game helpers' variants, coded texts, message boxes and screenshot; the room member index.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -256,6 +259,39 @@ namespace
         EXPECT_EQ(game::ResumeState::get_Instance()->dealIndex, -1);
         EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Resources::UnloadUnusedAssets()"), 1);
         EXPECT_EQ(told, 1);
+    }
+
+    // The tables' base names no lobby class: with the lobby's table-event hooks taken away, the
+    // release and the closing are logged and skipped (the bridge hears nothing), the rest runs.
+    TEST_F(GameBaseTest, WithoutTheLobbysTableEventHooksTheEventsAreLoggedAndSkipped)
+    {
+        const GameBase::TableEventHooks saved = GameBase::tableEventHooks;
+        ASSERT_NE(saved.bound, nullptr);
+        ASSERT_NE(saved.released, nullptr);
+        ASSERT_NE(saved.closing, nullptr);
+        GameBase::tableEventHooks = GameBase::TableEventHooks{};
+        int32_t told = 0;
+        game::PlatformBridge::get_Instance()->onTableReleased = System::Action<>::Create([&told] { ++told; });
+        game::PlatformBridge::get_Instance()->onTableClosing = System::Action<>::Create([&told] { ++told; });
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level >= 2)
+                s_Errors.push_back(quorax_test::Utf8(text));
+        });
+        api->currentTable = New<GameBase>();
+        GameBase::ReleaseTable();
+        const bool closing = GameBase::NotifyClosing();
+        game::LevelLog::sink = before;
+        GameBase::tableEventHooks = saved;
+        game::PlatformBridge::get_Instance()->onTableReleased = nullptr;
+        game::PlatformBridge::get_Instance()->onTableClosing = nullptr;
+        EXPECT_TRUE(closing);
+        EXPECT_EQ(api->currentTable.Get(), nullptr);
+        EXPECT_EQ(told, 0);
+        EXPECT_EQ(s_Errors, (std::vector<std::string>{ "Nothing registered hears the table event released",
+                                                       "Nothing registered hears the table event closing" }));
     }
 
     TEST_F(GameBaseTest, FinishingUnseatedForgetsThePlayersOfAnotherSecondaryId)

@@ -24,7 +24,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/DataTableReader.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Game/UI/ResourceService.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/ScreenParts.h"
+#include "Game/UI/ScreenParts.h"
 #include "Game/Common/UiUtil.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

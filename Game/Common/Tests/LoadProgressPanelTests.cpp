@@ -4,7 +4,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/Panels/LoadProgressPanel.h"
+#include "Game/UI/LoadProgressPanel.h"
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/Services/ContentLoader.h"
 #include "Game/UI/ResourceService.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/LogManager.h"
+#include "Game/Requests/LogManager.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"

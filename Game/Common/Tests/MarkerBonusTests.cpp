@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Common/SpriteNumber.h"
@@ -15,8 +15,8 @@
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Game/Common/BonusSeatView.h"
-#include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -10,7 +10,7 @@
 
 #include "Game/Common/MeldGroup.h"
 #include "Game/Common/TileMetrics.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -2,7 +2,7 @@
 // with one, and the leave callback reaching the owning table's LeaveTable.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/MenuClickForwarder.h"
+#include "Game/Games/Common/Mahjong/MenuClickForwarder.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"

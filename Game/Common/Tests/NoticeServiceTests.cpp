@@ -9,7 +9,7 @@
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/UI/GameConfig.h"
+#include "Game/Common/GameConfig.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Text.h"

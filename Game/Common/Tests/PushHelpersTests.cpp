@@ -6,8 +6,9 @@
 #include <string>
 
 #include "Game/Common/PushHelperTexts.h"
-#include "Game/Common/PushHelpers.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
+#include "Game/Games/CardGame4/FiveSeatPush.h"
+#include "Game/Games/TwoDeck/FourSeatPush.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Tests/ApiTestSupport.h"
@@ -64,7 +65,7 @@ namespace push_helpers_tests
         table->record.recordType = TwoDeckRules::kPlay;
         table->record.turnSeat = 3;
         TwoDeckRules::SetCurrent(table);
-        Ref<game::FourSeatPush> push = AddScript<game::FourSeatPush>("Wall");
+        Ref<game::twodeck::FourSeatPush> push = AddScript<game::twodeck::FourSeatPush>("Wall");
         push->Start();
         push->OnCollisionEnter(HitBy(2));  // position 2's tag while position 3 plays
         EXPECT_EQ(Forces(), "");
@@ -85,7 +86,7 @@ namespace push_helpers_tests
         Ref<CardGame4Rules> table = New<CardGame4Rules>();
         table->mySeatValue = 1;
         CardGame4Rules::SetCurrent(table);
-        Ref<game::FiveSeatPush> push = AddScript<game::FiveSeatPush>("Wall");
+        Ref<game::cardgame4::FiveSeatPush> push = AddScript<game::cardgame4::FiveSeatPush>("Wall");
         push->Start();
         const char* expected[] = { "(0, 0, -50, 0)", "(50, 0, 0, 0)", "(50, 0, 0, 0)", "(-50, 0, 0, 0)", "(-50, 0, 0, 0)" };
         for (int32_t position = 1; position <= 5; ++position)

@@ -9,7 +9,7 @@
 #include "Game/Common/MsaaRegistry.h"
 #include "Game/Common/QualityMaterial.h"
 #include "Game/Common/QualityMaterialRegistry.h"
-#include "Game/UI/GameComponents.h"
+#include "Game/Common/GameComponents.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"

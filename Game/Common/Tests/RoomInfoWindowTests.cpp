@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Game/Common/ConfigTable.h"
-#include "Game/Common/RoomInfoWindow.h"
+#include "Game/UI/RoomInfoWindow.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/RoomInfoStore.h"
 #include "Game/Session/Pack/PackRecords.h"

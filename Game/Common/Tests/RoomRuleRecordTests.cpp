@@ -10,10 +10,10 @@
 #include "Game/Common/FlagRoomRuleRecordTexts.h"
 #include "Game/Common/ModeRoomRuleRecordTexts.h"
 #include "Game/Common/RoomRuleRecordTexts.h"
-#include "Game/Common/RoomRuleRecords.h"
+#include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace room_rule_record_tests

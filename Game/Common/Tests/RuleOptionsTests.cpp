@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Game/Common/ListView.h"
-#include "Game/Common/RuleOptions.h"
+#include "Game/UI/RuleOptions.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"

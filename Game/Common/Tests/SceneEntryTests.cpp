@@ -6,10 +6,10 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/SceneEntry.h"
+#include "Game/UI/SceneEntry.h"
 #include "Game/Common/SceneEntryTexts.h"
 #include "Game/Session/Pack/GameOptionTable.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Widgets/Dropdown.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -13,8 +13,8 @@
 #include "Game/Common/Tests/Support/SnapshotRig.h"
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/PanelTexts.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/PanelTexts.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

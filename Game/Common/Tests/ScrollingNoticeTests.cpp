@@ -7,7 +7,7 @@
 
 #include "Game/Common/ScrollingNotice.h"
 #include "Game/Common/ScrollingNoticeTexts.h"
-#include "Game/Requests/LocalSettings.h"
+#include "Game/Common/LocalSettings.h"
 #include "Managed/Api/Rendering/Font.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"

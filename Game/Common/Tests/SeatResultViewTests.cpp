@@ -1,7 +1,7 @@
 // The seat result view: the score's digit set by its sign, the texts of the detail panel,
 // hiding that keeps what was shown; and the two per-seat records, zero when made.
 #include "Game/Common/SeatResultView.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "Game/Common/ListView.h"
-#include "Game/Common/Panels/SettingsListPanel.h"
+#include "Game/UI/SettingsListPanel.h"
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Requests/LocalSettings.h"
+#include "Game/Common/LocalSettings.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

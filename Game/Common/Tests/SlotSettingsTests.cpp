@@ -9,7 +9,7 @@
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/Panels/PanelBasics.h"
 #include "Game/Common/SeatData.h"
-#include "Game/Common/Services/SlotSettings.h"
+#include "Game/Requests/SlotSettings.h"
 #include "Game/Common/Services/SmallShared.h"
 #include "Game/Common/Tests/Support/TestFiles.h"
 #include "Game/Lobby/LobbyServices.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/SmallComponents.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Input/Input.h"

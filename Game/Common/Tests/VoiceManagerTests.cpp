@@ -21,7 +21,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
-#include "Game/UI/GzipStreamWrappers.h"
+#include "Game/Common/GzipStreamWrappers.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Convert.h"

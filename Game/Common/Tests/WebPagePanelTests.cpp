@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Game/Common/UiItem.h"
-#include "Game/Common/WebPagePanel.h"
+#include "Game/UI/WebPagePanel.h"
 #include "Game/Common/WebPagePanelTexts.h"
 #include "Game/Common/WebView/WebViewComponent.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"

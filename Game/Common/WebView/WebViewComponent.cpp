@@ -1,6 +1,6 @@
 #include "Game/Common/WebView/WebViewComponent.h"
 
-#include "Game/Lobby/NativeText.h"
+#include "Game/Common/NativeText.h"
 #include "Managed/Api/Core/Time.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -3,12 +3,12 @@
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 
 #include "Game/Common/CardItem.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 
 namespace game::aicard
 {

@@ -39,7 +39,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/CardAiRecords.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine

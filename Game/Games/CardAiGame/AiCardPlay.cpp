@@ -4,11 +4,11 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -20,7 +20,7 @@
 // Main thread only.
 
 #include "Game/Common/GameText.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Game/Games/CardGame1/ShedCardLogic.h"
 #include "Game/Common/Records/ShedRecords.h"
 

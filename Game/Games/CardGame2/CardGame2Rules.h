@@ -27,7 +27,7 @@
 // voices and round end). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine

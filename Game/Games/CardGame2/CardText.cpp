@@ -1,6 +1,6 @@
 #include "Game/Games/CardGame2/CardText.h"
 
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Encoding.h"

@@ -12,7 +12,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"

@@ -24,7 +24,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/TableGame3Records.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Managed/Api/Components/Components.h"
 
 namespace game

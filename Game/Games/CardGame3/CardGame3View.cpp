@@ -11,11 +11,13 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
-#include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DialogTexts.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/UI/PanelHost.h"
+#include "Game/UI/TableMotion.h"
+#include "Game/Requests/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
@@ -433,6 +435,25 @@ namespace game
         ShowSeatPlayers();
         if (seatGroup.Get() != nullptr)
             seatGroup->SetStateAt(seatView, state);
+    }
+
+    namespace
+    {
+        // Lent to the UI's area pick objects and slot buttons, which name no game.
+        struct CardGame3ViewHooks
+        {
+            CardGame3ViewHooks()
+            {
+                PanelHost::pickTable.carriedBy = [](Ref<MorvaEngine::GameObject> target) {
+                    return MorvaEngine::Object::op_Implicit(target->GetComponent<CardGame3View>());
+                };
+                PanelHost::pickTable.pick = [](int32_t number) { CardGame3View::OnPickAction(number); };
+                SlotNameButton::selectChip = [](int32_t slot) {
+                    if (CardGame3View::instance.Get() != nullptr)
+                        CardGame3View::instance->SelectChip(slot);
+                };
+            }
+        } s_CardGame3ViewHooks;
     }
 }
 

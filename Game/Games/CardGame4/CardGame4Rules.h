@@ -33,7 +33,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/CardGameRecords.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Platform/ClassLibrary/Action.h"  // GameBase.h's seated-state event
 
 namespace MorvaEngine

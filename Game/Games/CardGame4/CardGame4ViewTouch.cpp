@@ -4,7 +4,7 @@
 
 #include "Game/Games/CardGame4/CardGame4HandCard.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 
 namespace game::cardgame4

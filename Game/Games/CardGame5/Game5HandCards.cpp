@@ -3,7 +3,7 @@
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/HandCard.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 

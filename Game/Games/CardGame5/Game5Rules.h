@@ -22,7 +22,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/CardGameRecords.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 
 namespace MorvaEngine
 {

@@ -29,7 +29,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/ChipGameRecords.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 
 namespace MorvaEngine
 {

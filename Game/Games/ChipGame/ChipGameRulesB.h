@@ -26,7 +26,7 @@
 // Main thread only.
 
 #include "Game/Common/Records/ChipGameRecords.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Managed/UI/Widgets/Text.h"
 

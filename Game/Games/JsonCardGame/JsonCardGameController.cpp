@@ -3,8 +3,8 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Games/JsonCardGame/JsonCardGameView.h"
-#include "Game/Lobby/TextLabel.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/TextLabel.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/Quorax/QuoraxReflection.h"
 

@@ -16,7 +16,7 @@
 //     The settings menu gets every click first.
 // Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace System

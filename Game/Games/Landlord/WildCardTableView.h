@@ -25,7 +25,7 @@
 // Main thread only.
 
 #include "Game/Common/CardListUtil.h"
-#include "Game/Requests/CardViewBase.h"
+#include "Game/UI/CardViewBase.h"
 
 namespace System::Collections
 {

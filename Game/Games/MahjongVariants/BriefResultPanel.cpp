@@ -3,9 +3,9 @@
 #include "Game/Common/ListView.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
-#include "Game/Lobby/TextLabel.h"
-#include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/TextLabel.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Game/Common/DataTables.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

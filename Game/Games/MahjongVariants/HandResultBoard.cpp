@@ -3,9 +3,10 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
-#include "Game/Games/MahjongVariants/ResultPanel.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {

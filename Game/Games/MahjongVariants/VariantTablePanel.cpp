@@ -1,6 +1,6 @@
 #include "Game/Games/MahjongVariants/VariantTablePanel.h"
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TablePlugins.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/MeshUVGrid.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/TableHelpers.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/SeatData.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Pack/PackRecords.h"

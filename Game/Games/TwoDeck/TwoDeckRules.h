@@ -68,7 +68,7 @@
 #include <array>
 
 #include "Game/Common/Records/TwoDeckRecords.h"
-#include "Game/Common/TableRulesBase.h"
+#include "Game/Requests/TableRulesBase.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Managed/Api/Math/Vector.h"
 

@@ -5,9 +5,9 @@
 
 #include "Game/Common/SeatView.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Requests/SeatViewGroup.h"
 
 namespace game::twodeck
 {

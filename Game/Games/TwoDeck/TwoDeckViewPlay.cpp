@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "Game/Common/CardItem.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Tween.h"
@@ -17,10 +17,10 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Requests/SeatViewGroup.h"
 #include "Game/Common/SeatView.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"

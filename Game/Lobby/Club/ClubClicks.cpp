@@ -3,7 +3,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
-#include "Game/UI/LobbyPanels.h"
+#include "Game/Lobby/LobbyPanels.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
@@ -14,7 +14,7 @@
 #include "Game/Lobby/Club/ClubScreenParts.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/LobbySmallComponents.h"
-#include "Game/UI/LobbyPanels.h"
+#include "Game/Lobby/LobbyPanels.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Slider.h"
 #include "Managed/UI/Widgets/Text.h"

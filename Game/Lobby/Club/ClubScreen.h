@@ -20,7 +20,7 @@
 // Room entries offered by the game picker: kind 1, a category set (enabled) and a state of 0
 // or 2 (the entry's mode). Main thread only.
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace System
 {

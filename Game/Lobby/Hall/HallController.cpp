@@ -11,7 +11,7 @@
 #include "Game/Common/ToggleItem.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallScreen.h"
-#include "Game/UI/LobbyPanels.h"
+#include "Game/Lobby/LobbyPanels.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -42,7 +42,7 @@
 // Clock: the idle watch reads real time since start-up, the count-down game time, dates the
 // injected clock (DateTime.Now). Main thread only.
 
-#include "Game/Requests/HallScreenBase.h"
+#include "Game/Lobby/HallScreenBase.h"
 #include "Managed/Api/Math/Vector.h"
 
 namespace System

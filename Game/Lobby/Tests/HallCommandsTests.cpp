@@ -8,8 +8,8 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Tests/SceneProbe.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

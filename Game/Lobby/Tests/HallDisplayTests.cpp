@@ -3,9 +3,9 @@
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
 #include "Game/Common/HallRecords.h"
-#include "Game/Common/VariantChoice.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/VariantChoice.h"
+#include "Game/Common/AmountFormat.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Managed/UI/Core/Shadow.h"
 #include "Managed/UI/Widgets/Slider.h"

@@ -6,7 +6,7 @@
 #include "Game/Lobby/Club/ClubService.h"
 
 #include "Game/Common/Tests/Support/PanelProbe.h"
-#include "Game/Common/VariantChoice.h"
+#include "Game/Requests/VariantChoice.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/SharedConfig.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Tests/LaunchedTweens.h"

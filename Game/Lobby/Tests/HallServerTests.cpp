@@ -20,7 +20,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"

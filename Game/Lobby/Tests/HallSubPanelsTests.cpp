@@ -3,10 +3,10 @@
 // and the mail box hands a tapped link to the hall's commands.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
-#include "Game/Common/HallPanels.h"
+#include "Game/UI/HallPanels.h"
 #include "Game/Common/InlineImageText.h"
-#include "Game/Common/Services/RecordPanel.h"
-#include "Game/UI/LobbyPanels.h"
+#include "Game/UI/RecordPanel.h"
+#include "Game/Lobby/LobbyPanels.h"
 #include "Game/UI/MailBoxPanel.h"
 #include "Game/UI/StatusPanel.h"
 #include "Managed/UI/Widgets/Text.h"

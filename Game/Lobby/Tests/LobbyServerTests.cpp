@@ -15,7 +15,7 @@
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/Tests/SceneProbe.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 

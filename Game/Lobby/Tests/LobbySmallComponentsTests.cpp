@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Common/RoomRuleRecords.h"
+#include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Common/TableHelpers.h"
@@ -18,7 +18,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbySmallComponents.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/RewardCall.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -5,7 +5,7 @@
 
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
-#include "Game/Common/VersionedFileCache.h"
+#include "Game/Lobby/VersionedFileCache.h"
 #include "Game/UI/EntryStore.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/ControllerBase.h"

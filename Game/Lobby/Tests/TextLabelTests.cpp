@@ -1,6 +1,6 @@
 // The text label drawn with character sprites: cells, widths, alignment, the image pool and
 // SetText's redraw rule, on the fake engine's rect transforms.
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Managed/Api/Rendering/Sprite.h"

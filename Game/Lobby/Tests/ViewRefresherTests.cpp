@@ -9,7 +9,7 @@
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/ViewRefresher.h"
 #include "Game/UI/PrivateChatCenter.h"
-#include "Game/UI/RefreshableComponent.h"
+#include "Game/Common/RefreshableComponent.h"
 #include "Managed/Api/Particles/ParticleSystem.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Requests/CardViewBase.h"
+#include "Game/UI/CardViewBase.h"
 #include "Platform/Quorax/QuoraxReflection.h"
 
 namespace card_view_base_tests

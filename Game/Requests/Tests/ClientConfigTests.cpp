@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/Services/AppEvents.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/AppEvents.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -1,7 +1,7 @@
 // The binary frame codec: the layout, compression, sequences, the header's errors and caps.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Requests/FrameCodec.h"
+#include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Session/Wire/WireSettings.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/Format.h"

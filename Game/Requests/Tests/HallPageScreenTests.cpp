@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Common/GameImage.h"
-#include "Game/Common/HallPanels.h"
+#include "Game/UI/HallPanels.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
@@ -20,11 +20,11 @@
 #include "Game/Tests/CallLog.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/HallPageScreen.h"
+#include "Game/Requests/PlayerInfo.h"
+#include "Game/Lobby/HallPageScreen.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/UiShared.h"
+#include "Game/Requests/UiShared.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

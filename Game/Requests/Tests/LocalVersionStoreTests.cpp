@@ -19,7 +19,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/DebugSwitch.h"
 #include "Game/Requests/LocalVersionStore.h"
-#include "Game/UI/DataTables.h"
+#include "Game/Common/DataTables.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/TickRelay.h"
+#include "Game/Session/TickRelay.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -3,9 +3,9 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatPanel.h"
+#include "Game/UI/SeatPanel.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"

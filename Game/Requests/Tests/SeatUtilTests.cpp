@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace seat_util_tests

@@ -32,7 +32,8 @@ namespace game
         };
         constexpr DumpTexts kTexts;
 
-        StringRef Text(const char16_t* units) { return packdata::NewText(units); }
+        // A name of its own: in a unity batch the room rule sources after it call GameText's Text.
+        StringRef UnitsText(const char16_t* units) { return packdata::NewText(units); }
 
         class Dump
         {
@@ -114,7 +115,7 @@ namespace game
                 else
                     Put(v->ToString());
             }
-            void Put(const char16_t* text) { m_Out->Append(Text(text)); }
+            void Put(const char16_t* text) { m_Out->Append(UnitsText(text)); }
             void Put(const StringRef& text)
             {
                 if (text.Get() != nullptr)
@@ -152,7 +153,7 @@ namespace game
             int32_t i = 0;
             ((args->at(i++) = ToObject(values)), ...);
             Ref<System::Text::StringBuilder> out = New<System::Text::StringBuilder>();
-            out->AppendFormat(Text(format), args);
+            out->AppendFormat(UnitsText(format), args);
             return out->ToString();
         }
     }
@@ -245,7 +246,7 @@ namespace game
             .Result();
     }
 
-    StringRef RecordWrapper::ToString() { return Inner.Get() != nullptr ? Inner->ToString() : Text(kTexts.missing); }
+    StringRef RecordWrapper::ToString() { return Inner.Get() != nullptr ? Inner->ToString() : UnitsText(kTexts.missing); }
 
     StringRef TextQuadHolder::ToString()
     {
@@ -259,7 +260,7 @@ namespace game
     StringRef NamedValueList::ToString()
     {
         if (Items.Get() == nullptr || Items->get_Count() == 0)
-            return Text(kTexts.missing);
+            return UnitsText(kTexts.missing);
         Dump d(Dump::Lines);
         for (int32_t i = 0; i < Items->get_Count(); ++i)
         {
@@ -385,7 +386,7 @@ namespace game
     StringRef PackRecordO::ToString()
     {
         StringRef text = Dump(Dump::OneText).Field("Int1", Int1).Field("Text1", Text1).Field("Int2", Int2).Field("Int3", Int3).Result();
-        return System::String::Concat(text, Text(kTexts.recordEnd));
+        return System::String::Concat(text, UnitsText(kTexts.recordEnd));
     }
 
     StringRef PackRecordP::ToString() { return Format(u"{0} {1} {2}", Int1, Int2, Text1); }

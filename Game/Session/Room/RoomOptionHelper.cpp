@@ -4,7 +4,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/Pack/PackRecords.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"

@@ -4,15 +4,15 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/AvatarCache.h"
+#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Requests/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

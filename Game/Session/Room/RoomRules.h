@@ -6,8 +6,8 @@
 //   - c[n] is OptionText's character n; a flag "c[n] = '1'" stores true or false.
 //   - Variant E catches what its reading raises, logs it and keeps the fields read so far.
 //   - The rule sets of game types 1 and 3 are the tile table's (Game/Games/Mahjong136/Ui),
-//     that of 9 is Game/Common/Panels/RoomRuleSet9.h; those of 22, 24 and 25 are the shared
-//     rule records (Game/Common/RoomRuleRecords.h).
+//     that of 9 is Game/Session/Room/RoomRuleSet9.h; those of 22, 24 and 25 are the shared
+//     rule records (Game/Session/Room/RoomRuleRecords.h).
 // The fixed texts are SessionTexts.h's.
 
 #include "Game/GameImages.h"

@@ -13,7 +13,7 @@
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -9,7 +9,7 @@
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"

@@ -1,8 +1,8 @@
 // The compressed-stream helper and the wrappers the frame codec uses.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Session/CompressedStreamHelper.h"
-#include "Game/UI/GzipStreamWrappers.h"
+#include "Game/Common/CompressedStreamHelper.h"
+#include "Game/Common/GzipStreamWrappers.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 
 namespace compressed_stream_helper_tests

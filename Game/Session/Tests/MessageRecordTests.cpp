@@ -10,8 +10,8 @@
 #include <string.h>
 
 #include "Game/Common/GrowableList.h"
-#include "Game/Lobby/PlayerInfo.h"
-#include "Game/Session/MessageTypeRegistry.h"
+#include "Game/Requests/PlayerInfo.h"
+#include "Game/Requests/MessageTypeRegistry.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Pack/PackJson.h"
 #include "Game/Session/Pack/PackMemberNames.h"

@@ -3,7 +3,7 @@
 // every handled message; and, against the loopback game server, what the room screen sends
 // and a whole room session from the session start to a room query reply.
 #include "Game/Session/Tests/Support/RoomFixture.h"
-#include "Game/UI/StartHelper.h"
+#include "Game/Session/StartHelper.h"
 
 #include <arpa/inet.h>
 
@@ -22,7 +22,7 @@
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/Tests/SceneProbe.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/VoiceManager.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Managed/Api/Audio/Audio.h"

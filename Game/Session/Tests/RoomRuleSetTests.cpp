@@ -2,9 +2,9 @@
 // character, shorter option texts, their lines, and the exempt flag against the cut-off date.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
-#include "Game/Common/Panels/RoomRuleSet9.h"
+#include "Game/Session/Room/RoomRuleSet9.h"
 #include "Game/Common/Panels/RoomRuleSetTexts.h"
-#include "Game/Common/Panels/RoomRuleSets.h"
+#include "Game/Session/Room/RoomRuleSets.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

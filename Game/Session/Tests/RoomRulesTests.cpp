@@ -4,7 +4,7 @@
 
 #include "Game/Common/Panels/RoomRuleSetTexts.h"
 #include "Game/Session/Room/RoomRules.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 
 namespace room_rules_tests
 {

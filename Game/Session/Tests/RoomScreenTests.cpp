@@ -9,7 +9,7 @@
 #include "Game/Common/UiBroadcast.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Game/Requests/SettingsStore.h"
-#include "Game/Session/Room/SessionTexts.h"
+#include "Game/Common/SessionTexts.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"

@@ -7,7 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/TableViewBase.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/MeshUVGrid.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"

@@ -15,8 +15,8 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiUtil.h"
-#include "Game/UI/PanelBase.h"
-#include "Game/UI/ScreenLoader.h"
+#include "Game/Common/PanelBase.h"
+#include "Game/Common/ScreenLoader.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"

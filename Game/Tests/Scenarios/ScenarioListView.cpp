@@ -16,7 +16,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/UI/AnimatorHelpers.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"

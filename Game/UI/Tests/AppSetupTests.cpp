@@ -3,7 +3,7 @@
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/UI/AppSetup.h"
+#include "Game/Common/AppSetup.h"
 
 namespace app_setup_tests
 {

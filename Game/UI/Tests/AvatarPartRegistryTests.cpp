@@ -14,7 +14,7 @@
 #include "Game/Common/baseFun/SkinnedPartCombiner.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/AvatarPartRegistry.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Game/Common/Tests/Support/TestHost.h"
-#include "Game/UI/DataTables.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DataTables.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/FolderArchive.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Platform/ClassLibrary/Iterator.h"

@@ -1,6 +1,6 @@
 // The lobby's small panels: the keyed panel's rebuild, the item panel's selection by key, the
 // daily-info holder's today test on the test clock and the game category panel's refill.
-#include "Game/UI/LobbyPanels.h"
+#include "Game/Lobby/LobbyPanels.h"
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Common/ListView.h"

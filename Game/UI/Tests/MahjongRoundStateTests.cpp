@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/UI/DeploymentTexts.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Common/DeploymentTexts.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace mahjong_round_state_tests

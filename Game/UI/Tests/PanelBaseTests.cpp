@@ -7,7 +7,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/Tests/Support/ServedAssets.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"

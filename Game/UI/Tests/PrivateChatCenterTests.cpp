@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Requests/Tests/Support/PngPicture.h"

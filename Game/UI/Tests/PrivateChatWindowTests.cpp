@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/ChatViews.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/UI/ChatViews.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/UI/DialogTexts.h"

@@ -13,7 +13,7 @@
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/UI/MatchTexts.h"
-#include "Game/UI/RegionChoice.h"
+#include "Game/Requests/RegionChoice.h"
 #include "Game/UI/RegionSelector.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

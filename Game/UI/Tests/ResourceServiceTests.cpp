@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/BundleLoad.h"
-#include "Game/Common/GameResources.h"
+#include "Game/UI/BundleLoad.h"
+#include "Game/UI/GameResources.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/TestHost.h"
@@ -26,12 +26,12 @@
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Session/Pack/PackHead.h"
-#include "Game/UI/DataTables.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DataTables.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/PanelHost.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/ResourceService.h"
-#include "Game/UI/ConfigLoader.h"
+#include "Game/Common/ConfigLoader.h"
 #include "Game/Common/AssetLoader.h"
 #include "Managed/Api/Core/AsyncOperation.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"

@@ -8,9 +8,9 @@
 #include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Tests/RecordingHost.h"
-#include "Game/UI/PanelBase.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/ScreenCore.h"
+#include "Game/Common/PanelBase.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Common/ScreenCore.h"
 
 namespace screen_core_tests
 {

@@ -2,9 +2,9 @@
 // bulk setters.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Requests/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace seat_view_group_tests

@@ -9,9 +9,11 @@
 #include "Game/Tests/CallLog.h"
 #include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/PanelHost.h"
 #include "Game/UI/TableMotion.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -260,6 +262,46 @@ namespace
         EXPECT_FALSE(game::SlotNameButton::IsSlotName(other));
         other->OnClick();
         EXPECT_EQ(game::deployment::kSlotNameCount, rules->selectedChipKind);
+        game::CardGame3View::instance = nullptr;
+        game::TableRulesBase::SetCurrent(nullptr);
+    }
+
+    // The UI names no game: with the table's hooks taken away, a slot's chip choice and an
+    // area pick are logged and skipped (the table there chooses nothing).
+    TEST_F(TableMotionTest, WithoutTheTablesHooksChipsAndPicksAreLoggedAndSkipped)
+    {
+        const auto savedChip = game::SlotNameButton::selectChip;
+        const game::PanelHost::PickTable savedPick = game::PanelHost::pickTable;
+        ASSERT_NE(savedChip, nullptr);
+        ASSERT_NE(savedPick.carriedBy, nullptr);
+        ASSERT_NE(savedPick.pick, nullptr);
+        game::SlotNameButton::selectChip = nullptr;
+        game::PanelHost::pickTable = game::PanelHost::PickTable{};
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level == 2)
+                s_Errors.push_back(quorax_test::Utf8(text));
+        });
+        Ref<MorvaEngine::GameObject> table = Engine().CreateGameObject("Table");
+        game::CardGame3View::instance = AddScriptTo<game::CardGame3View>(table);
+        Ref<game::cardgame3::CardGame3Rules> rules = game::cardgame3::CardGame3Rules::EnsureCurrent();
+        const int32_t chosen = rules->selectedChipKind;
+        AddScript<game::SlotNameButton>(game::deployment::kSlotNames[1])->OnClick();
+        Ref<game::PanelHost> pick = AddScript<game::PanelHost>(game::deployment::kPickNames[0]);
+        pick->clickTarget = table;
+        pick->OnObjectClicked();
+        game::LevelLog::sink = before;
+        game::SlotNameButton::selectChip = savedChip;
+        game::PanelHost::pickTable = savedPick;
+        EXPECT_EQ(rules->selectedChipKind, chosen);
+        const std::vector<std::string> expected = {
+            "Nothing registered takes the table's chip choice.",
+            "Nothing registered takes the table's area pick.",
+        };
+        EXPECT_EQ(s_Errors, expected);
+        game::PanelHost::Instance = nullptr;
         game::CardGame3View::instance = nullptr;
         game::TableRulesBase::SetCurrent(nullptr);
     }

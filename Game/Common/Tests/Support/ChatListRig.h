@@ -5,8 +5,8 @@
 // answers the height) and voice entries with both sides. Forget puts the bundles back.
 
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/ChatMessageItem.h"
-#include "Game/Common/ChatViews.h"
+#include "Game/UI/ChatMessageItem.h"
+#include "Game/UI/ChatViews.h"
 #include "Game/Common/Tests/Support/ServedAssets.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/UI/PrivateChatCenter.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/Tests/RecordingHost.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Core/AsyncOperation.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/Tests/GameTestSupport.h"
 
 namespace ui_fixtures

@@ -3,9 +3,12 @@
 // other code starts nothing.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
+#include <vector>
+
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ClientData.h"
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Game/Requests/RequestApi.h"
 
 namespace client_data_tests
@@ -49,5 +52,25 @@ namespace client_data_tests
         EXPECT_EQ(errors, 1);
         EXPECT_EQ(s_Wx, 1);
         EXPECT_EQ(s_Second, 1);
+    }
+
+    // The client data names no lobby class: with the lobby's sign-in taken away, a reload of a
+    // known kind is logged and signs in nothing.
+    TEST_F(ClientDataTest, WithoutTheLobbysSignInAReloadIsLoggedAndSkipped)
+    {
+        const auto saved = game::ClientData::autoSignIn;
+        ASSERT_NE(saved, nullptr);
+        game::ClientData::autoSignIn = nullptr;
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level >= 2)
+                s_Errors.push_back(quorax_test::Utf8(text));
+        });
+        game::ClientData::get_Instance()->Reload(100);
+        game::ClientData::autoSignIn = saved;
+        EXPECT_EQ(s_Errors, (std::vector<std::string>{ "Nothing registered signs in again for kind 100" }));
+        EXPECT_EQ(s_Wx, 0);
+        EXPECT_EQ(s_Second, 0);
     }
 }

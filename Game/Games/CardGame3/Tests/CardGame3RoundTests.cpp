@@ -6,7 +6,7 @@
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/Api/Animation/Animator.h"

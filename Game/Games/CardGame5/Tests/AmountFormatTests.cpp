@@ -9,7 +9,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Networking/WWW.h"

@@ -5,7 +5,7 @@
 
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Tests/Support/RoomFixture.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Requests/SeatViewGroup.h"
 
 namespace chip_game_results_tests
 {

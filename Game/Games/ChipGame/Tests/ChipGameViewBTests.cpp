@@ -11,7 +11,7 @@
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/Tests/Support/ChipSentRecords.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"

@@ -8,7 +8,7 @@
 
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 
 namespace chip_game_view_binds_tests

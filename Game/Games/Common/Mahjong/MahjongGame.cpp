@@ -7,7 +7,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"

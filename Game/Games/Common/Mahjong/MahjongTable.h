@@ -63,7 +63,7 @@
 // The seat text body comes with its own part (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Vector.h"
 

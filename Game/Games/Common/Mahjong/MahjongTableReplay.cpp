@@ -11,7 +11,7 @@
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/CentreBoard.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Convert.h"
 

@@ -14,7 +14,7 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Common/Mahjong/TableSupport.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Managed/Api/Application/Application.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -5,8 +5,8 @@
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/TableSupport.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/String.h"
 

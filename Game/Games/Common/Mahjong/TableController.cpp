@@ -1,7 +1,7 @@
 #include "Game/Games/Common/Mahjong/TableController.h"
 
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game

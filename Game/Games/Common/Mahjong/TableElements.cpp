@@ -3,8 +3,8 @@
 #include "Game/Common/ControllerBase.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
-#include "Game/UI/MahjongRoundState.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/MahjongRoundState.h"
+#include "Game/Common/PanelBase.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

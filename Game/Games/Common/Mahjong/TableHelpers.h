@@ -16,7 +16,7 @@
 #include "Game/Common/Records/StateButtons.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 
 namespace MorvaEngine::UI
 {

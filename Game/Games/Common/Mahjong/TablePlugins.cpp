@@ -12,7 +12,7 @@
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Common/TableTexts.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/UI/NameDispatch.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -1,6 +1,6 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
@@ -9,7 +9,7 @@
 #include "Game/Games/Common/Mahjong/TablePlugins.h"
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
-#include "Game/UI/PanelBase.h"
+#include "Game/Common/PanelBase.h"
 #include "Game/UI/TableChatPanel.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"

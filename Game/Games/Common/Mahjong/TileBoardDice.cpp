@@ -5,7 +5,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/BoardTexts.h"
 #include "Game/Games/Common/Mahjong/TweenArgs.h"
 #include "Platform/ClassLibrary/Action.h"

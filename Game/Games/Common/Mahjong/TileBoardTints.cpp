@@ -7,9 +7,9 @@
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableSound.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/String.h"
 

@@ -10,7 +10,7 @@
 #include "Game/Games/Landlord/LandlordRules.h"
 #include "Game/Games/Landlord/LandlordTexts.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/UI/DeploymentTexts.h"
+#include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/ResultRowItem.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"

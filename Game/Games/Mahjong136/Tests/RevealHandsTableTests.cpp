@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Game/Common/Panels/MarkerBonus.h"
+#include "Game/Games/Common/Mahjong/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
@@ -18,9 +18,9 @@
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Common/BonusSeatView.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"

@@ -10,10 +10,10 @@
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileGameBase.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileGameBase.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -20,9 +20,9 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

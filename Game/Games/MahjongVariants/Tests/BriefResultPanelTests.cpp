@@ -7,10 +7,10 @@
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/MahjongVariants/BriefResultPanel.h"
-#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 
 namespace brief_result_panel_tests
 {

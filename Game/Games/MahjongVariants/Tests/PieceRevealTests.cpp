@@ -10,7 +10,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Common/Mahjong/PieceReveal.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"

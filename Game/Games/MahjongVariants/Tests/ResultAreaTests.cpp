@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Games/Common/Mahjong/ResultArea.h"
 #include "Game/Games/Common/Mahjong/TileTally.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"

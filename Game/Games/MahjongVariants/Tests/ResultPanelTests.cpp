@@ -12,11 +12,11 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
-#include "Game/Games/Mahjong136/Ui/ItemBinders.h"
-#include "Game/Games/MahjongVariants/ResultPanel.h"
+#include "Game/Common/ItemBinders.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 
 namespace result_panel_tests
 {

@@ -14,7 +14,7 @@
 #include "Game/Common/Tests/Support/SnapshotRig.h"
 #include "Game/Games/Common/Mahjong/ResultUtil.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"

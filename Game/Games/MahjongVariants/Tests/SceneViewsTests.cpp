@@ -17,9 +17,9 @@
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/MahjongVariants/HandResultBoard.h"
-#include "Game/Games/MahjongVariants/ResultPanel.h"
-#include "Game/Requests/SeatUtil.h"
-#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
+#include "Game/Common/SeatUtil.h"
+#include "Game/Games/Common/Mahjong/TileSeatBoard.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

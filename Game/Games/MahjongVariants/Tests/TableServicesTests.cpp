@@ -14,7 +14,7 @@
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Common/Mahjong/CentreBoard.h"
 #include "Game/Games/Common/Mahjong/TableSound.h"
-#include "Game/UI/MahjongRoundState.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"

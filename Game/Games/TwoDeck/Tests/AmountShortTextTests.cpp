@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Game/Games/Common/Mahjong/AmountFormat.h"
+#include "Game/Common/AmountFormat.h"
 
 namespace amount_short_text_tests
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
@@ -19,13 +19,13 @@
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Lobby/PlayerInfo.h"
-#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
-#include "Game/UI/PanelRegistry.h"
-#include "Game/UI/SeatViewGroup.h"
+#include "Game/Common/PanelRegistry.h"
+#include "Game/Requests/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Managed/UI/Widgets/Selectable.h"
 

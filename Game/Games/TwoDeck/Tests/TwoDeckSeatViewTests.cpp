@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
-#include "Game/Common/CardPicker.h"
+#include "Game/UI/CardPicker.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/FileHost.h"
 #include "Managed/Api/Rendering/Material.h"
@@ -18,7 +18,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

@@ -14,10 +14,10 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/RequestApi.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Tests/GameTestSupport.h"
-#include "Game/UI/PanelRegistry.h"
+#include "Game/Common/PanelRegistry.h"
 
 namespace game_test
 {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Lobby/PlatformNatives.h"
+#include "Game/Requests/PlatformNatives.h"
 #include "Platform/Host/HostCredentialStore.h"
 
 namespace lobby_test

@@ -14,7 +14,7 @@
 #include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
-#include "Game/Requests/SeatUtil.h"
+#include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Records.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"

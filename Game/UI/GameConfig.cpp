@@ -1,8 +1,0 @@
-#include "Game/UI/GameConfig.h"
-
-QUORAX_REGISTER(game::GameConfig, game::kGameImage)
-{
-    QUORAX_FIELD(Current);
-    QUORAX_FIELD(debugLog);
-    QUORAX_CONSTRUCTOR();
-}
