@@ -175,6 +175,11 @@ namespace game
             {
                 ShownRoomView = RequestedRoomView;
                 Close();
+                // The room-end timer asks as its last round ends, before the room is closed and
+                // stamped: the result shows when it opened, as a room opened to its end does.
+                Ref<RoomInfo> queried = RoomSession::get_Instance()->QueriedRoom;
+                if (queried.Get() != nullptr && queried->EndTime.get_Ticks() == 0)
+                    queried->EndTime = System::DateTime::get_Now();
                 EndResultPanel->Show(QueriedScores);
                 FillRoundList();
             }

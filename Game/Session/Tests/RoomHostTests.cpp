@@ -185,7 +185,6 @@ namespace room_host_tests
         int roundMessages = 0;
         bool wildSeen = false;
         bool ended = false;
-        bool lastRoundTimed = false;
         for (const double end = host_rig::Now() + kWholeRoom; !ended && host_rig::Now() < end;)
         {
             const loopback::Frame f = owner.Next(end - host_rig::Now());
@@ -206,14 +205,9 @@ namespace room_host_tests
             // A table message's wild weight (the landlord's; card game 1's have none).
             if (raw.IsObject() && raw.HasMember("wild") && raw["wild"].IsInt() && raw["wild"].GetInt() > 0)
                 wildSeen = true;
-            // The room's record after its last round is what the clients' room-end timer
-            // queries before the table's count-down ends the room: it tells the end already.
-            if (code == kRoomUpdate && roundMessages == kRounds && !ended)
-                lastRoundTimed = raw.HasMember("EndTime");
             ended = code == kRoomEnd && raw.HasMember("EndTime");
         }
         ASSERT_TRUE(ended);
-        EXPECT_TRUE(lastRoundTimed) << "the room's record after its last round has no end time";
         EXPECT_EQ(roundMessages, kRounds);
         room = session->CurrentRoom;
         EXPECT_EQ(room->FinishedRounds, kRounds);

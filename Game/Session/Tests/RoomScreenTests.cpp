@@ -279,6 +279,13 @@ namespace
         EXPECT_FALSE(result->Layouts->at(1)->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(0)->ScoreText->get_text()), "1 x 2");
         EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->tag), "-2");
+        // A reply of no end time (the room-end timer asks before the room is closed) is shown
+        // as ended when the result opens; a stamped one keeps its time.
+        EXPECT_NE(query->Room->EndTime.get_Ticks(), 0);
+        const DateTime stamped(2024, 3, 1, 12, 30, 0);
+        query->Room->EndTime = stamped;
+        controller->OnQueryResult(true);
+        EXPECT_EQ(query->Room->EndTime.get_Ticks(), stamped.get_Ticks());
     }
 
     // [SECTION] Controller state

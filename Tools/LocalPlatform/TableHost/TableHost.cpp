@@ -1510,10 +1510,6 @@ namespace tablehost
             }
             room->roundScores.push_back(scores);
             room->currentRound = 0;
-            // The last round ends the room's play: a room query from now on (the clients' room-end
-            // timer asks before the table's count-down closes the room) shows when it ended.
-            if ((int)room->roundScores.size() >= room->rules.totalRounds)
-                room->endTime = LocalTimeText();
             Log("room %s round %zu of %d: %s", room->number.c_str(), room->roundScores.size(), room->rules.totalRounds, line.c_str());
         }
 
@@ -1556,8 +1552,7 @@ namespace tablehost
                 saved ? "" : "; the accounts cannot be saved: no coins change");
             room.ended = true;
             room.currentRound = 0;
-            if (room.endTime.empty())
-                room.endTime = LocalTimeText();
+            room.endTime = LocalTimeText();
             ToMembers(server, room, kRoomEndCode, loopback::RoomInfoBody(Sample(room)));
             for (auto& [connection, link] : links)
                 if (link.room == room.id)
