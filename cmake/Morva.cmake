@@ -97,10 +97,10 @@ endfunction()
 # output names every failing test, and CTest prints it when the entry fails. In sanitizer
 # builds an executable whose MORVA_TEST_SHARDS property is above 1 runs as that many entries
 # (GoogleTest's sharding), so its slowest part does not decide the stage's time.
-# Test slots per core: an entry that keeps a core busy takes this many (morva_weigh_test), one
-# that mostly waits (a play on the table host's clocks, drawing only the frames it pictures)
-# one; Tools/test.sh reads it back and gives each core two slots more, so the waiting entries
-# overlap the busy ones instead of queueing behind them.
+# Test slots per core: CTest runs -j (cores x slots) entries at once, an entry that keeps a
+# core busy taking all of a core's slots (morva_weigh_test) and one that mostly waits (a play
+# on the table host's clocks, drawing only the frames it pictures) one, so the waiting ones
+# overlap the busy ones instead of queueing behind them. Tools/test.sh reads it back.
 set(MORVA_TEST_SLOTS 1 CACHE STRING "CTest slots per core (an entry that keeps a core busy takes this many)")
 
 # The test entries named keep a core busy: they take a core's slots.
