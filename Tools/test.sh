@@ -12,10 +12,7 @@ status=0
 # A failing entry runs once more before it counts: on a loaded two-core machine the collector
 # stress variants have failed once (a wait or a collection landing mid-step) and passed on every
 # rerun. The first run's output stays in the log, so such a failure is still seen.
-# An entry that keeps a core busy takes a core's slots (MORVA_TEST_SLOTS of the build's
-# configuration), one that mostly waits takes one: cores x slots run at once.
-slots="$(sed -n 's/^MORVA_TEST_SLOTS:[A-Z]*=//p' "$top/build/$preset/CMakeCache.txt")"
-timed "$preset tests" ctest --preset "$preset" -j "$((jobs * ${slots:-1}))" --repeat until-pass:2 "$@" || status=$?
+timed "$preset tests" ctest --preset "$preset" -j "$jobs" --repeat until-pass:2 "$@" || status=$?
 # Under CI the failed entries' last lines are printed again at the log's end.
 if ((status != 0)) && [[ -n "${MORVA_CI_STATE:-}" ]]; then
   python3 "$top/.ci/failed_tails.py" collect "$top/build/$preset" "$MORVA_CI_STATE/failed-tails" || true

@@ -97,25 +97,11 @@ endfunction()
 # output names every failing test, and CTest prints it when the entry fails. In sanitizer
 # builds an executable whose MORVA_TEST_SHARDS property is above 1 runs as that many entries
 # (GoogleTest's sharding), so its slowest part does not decide the stage's time.
-# Test slots per core: CTest runs -j (cores x slots) entries at once, an entry that keeps a
-# core busy taking all of a core's slots (morva_weigh_test) and one that mostly waits (a play
-# on the table host's clocks, drawing only the frames it pictures) one, so the waiting ones
-# overlap the busy ones instead of queueing behind them. Tools/test.sh reads it back.
-set(MORVA_TEST_SLOTS 1 CACHE STRING "CTest slots per core (an entry that keeps a core busy takes this many)")
-
-# The test entries named keep a core busy: they take a core's slots.
-function(morva_weigh_test)
-  if(MORVA_TEST_SLOTS GREATER 1)
-    set_tests_properties(${ARGN} PROPERTIES PROCESSORS ${MORVA_TEST_SLOTS})
-  endif()
-endfunction()
-
 function(morva_gtest_entry target)
   cmake_parse_arguments(G "" "SUFFIX" "ARGS" ${ARGN})
   get_target_property(_shards ${target} MORVA_TEST_SHARDS)
   if(NOT MORVA_SANITIZE OR NOT _shards OR _shards LESS 2)
     add_test(NAME ${target}${G_SUFFIX} COMMAND ${target} ${G_ARGS})
-    morva_weigh_test(${target}${G_SUFFIX})
     return()
   endif()
   math(EXPR _last "${_shards} - 1")
@@ -123,7 +109,6 @@ function(morva_gtest_entry target)
     add_test(NAME ${target}${G_SUFFIX}.Shard${_i} COMMAND ${target} ${G_ARGS})
     set_tests_properties(${target}${G_SUFFIX}.Shard${_i} PROPERTIES
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
-    morva_weigh_test(${target}${G_SUFFIX}.Shard${_i})
   endforeach()
 endfunction()
 
@@ -158,7 +143,6 @@ function(morva_add_scenario name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  morva_weigh_test(${name})
 endfunction()
 
 # A library whose folders' build files add their sources (morva_area(<target> PART)):
