@@ -253,3 +253,49 @@ function(morva_not_under_tsan)
     endforeach()
   endif()
 endfunction()
+
+# Test pools. Play scripts spend most of their wall time waiting on the local platform's
+# clocks, so on a small machine they would queue behind each other if they shared the cores'
+# slots with busy entries. Each play takes a slot of the "plays" pool, every other entry one of
+# the "cpus" pool; Tools/test.sh sizes both (a resource spec file) and runs CTest with their
+# sum. Without that file CTest ignores the pools.
+# morva_play_entry(<test>): the test goes in the plays pool.
+function(morva_play_entry test)
+  set_property(GLOBAL APPEND PROPERTY MORVA_PLAY_ENTRIES ${test})
+endfunction()
+
+function(morva_collect_tests dir out)
+  get_property(_tests DIRECTORY ${dir} PROPERTY TESTS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subdirs})
+    morva_collect_tests(${_sub} _sub_tests)
+    list(APPEND _tests ${_sub_tests})
+  endforeach()
+  set(${out} ${_tests} PARENT_SCOPE)
+endfunction()
+
+# Deferred to the top-level build file's end. CMake 3.25 sets a test's properties only in its
+# own folder, so the pools are written into a file that CTest reads after every folder's tests:
+# the include file of the folder the top-level file adds last (cmake/TestPools).
+function(morva_assign_test_pools)
+  morva_collect_tests(${PROJECT_SOURCE_DIR} _all)
+  get_property(_plays GLOBAL PROPERTY MORVA_PLAY_ENTRIES)
+  set(_busy ${_all})
+  if(_plays)
+    list(REMOVE_ITEM _busy ${_plays})
+  endif()
+  set(_text "# Written by morva_assign_test_pools (cmake/Morva.cmake).\n")
+  foreach(_pool IN ITEMS busy plays)
+    if(_pool STREQUAL "busy")
+      set(_names ${_busy})
+      set(_group "cpus:1")
+    else()
+      set(_names ${_plays})
+      set(_group "plays:1")
+    endif()
+    foreach(_name ${_names})
+      string(APPEND _text "set_tests_properties([=[${_name}]=] PROPERTIES RESOURCE_GROUPS ${_group})\n")
+    endforeach()
+  endforeach()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/TestPools.cmake CONTENT "${_text}")
+endfunction()
