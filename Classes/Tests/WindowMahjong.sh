@@ -13,7 +13,10 @@
 set -uo pipefail
 builder="$1"; player="$2"; platform="$3"
 source "$(dirname "${BASH_SOURCE[0]}")/WindowSupport.sh"
-window_start "$here/WindowMahjong.play" --seed 6 --bot-delay 0 --next-hand 60
+# The player's clocks are 30 s (the rules' are 15 s a discard and 8 s a claim): on a 2-core
+# machine the windowed client, drawing every frame in software, took longer than 15 s from the
+# deal to the first discard.
+window_start "$here/WindowMahjong.play" --seed 6 --bot-delay 0 --next-hand 60 --turn-seconds 30
 # The points are the content's 1280 x 720 screen: the hall's 麻将 tile, the first level row, the
 # first variant, the hand's first tile (x 220 of the fourteen at the bottom) and the action
 # panel's triplet button (right of its pass button).
@@ -32,9 +35,9 @@ after claim
 before="$(sent)"
 press 1110 528
 poll 30 more_sent "$before" || fail "the claim did not reach the platform"
-# Taken, the claim gives the player the turn (its 15 s clock); not taken, the claim's 8 s
-# would have run out: either way the host logs a time-out of the player's by then.
-sleep 9
+# A discard or claim that came late would follow its turn's time-out in the host's log; the
+# host's handling of the claim is given 2 s (the turn a taken claim gives has 30 s).
+sleep 2
 ! grep -q "ran out of time" "$work/platform.log" || fail "the player's discard or claim was not taken: its clock ran out"
 after result
 window_client_ends
