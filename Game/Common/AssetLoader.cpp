@@ -190,11 +190,19 @@ namespace game
         return Cast<MorvaEngine::TextAsset>(asset)->get_bytes();
     }
 
-    Ref<MorvaEngine::Object> AssetLoader::LoadResource(int32_t mode, StringRef name, StringRef assetName, StringRef)
+    // A sprite named inside an atlas path is its own resource below the path ("ui/numbers" and
+    // "19": "ui/numbers/19", as the art builder's resource paths name them); without one there,
+    // the path's own asset.
+    Ref<MorvaEngine::Object> AssetLoader::LoadResource(int32_t mode, StringRef name, StringRef assetName, StringRef subAssetName)
     {
         const StringRef path = mode == 2 ? assetName : name;
         if (String::IsNullOrEmpty(path))
             return nullptr;
+        if (!String::IsNullOrEmpty(subAssetName))
+            if (Ref<MorvaEngine::Object> inner = MorvaEngine::Resources::Load(JoinPathParts({ path, Text(kSubAssetSeparator), subAssetName }),
+                                                                               TypeOf<MorvaEngine::Object>());
+                inner.Get() != nullptr)
+                return inner;
         return MorvaEngine::Resources::Load(path, TypeOf<MorvaEngine::Object>());
     }
 

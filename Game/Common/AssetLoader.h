@@ -14,7 +14,8 @@
 //     raises FileNotFoundException, another kind of asset InvalidCastException.
 //   - Configure (start-up): the bundle manager's mode, log level, base path and resource-loader
 //     flag; OnLoaderEvent as its event hook and the caller's callback after it; the mode-0
-//     loader (Resources by path) when the flag is on or the player is not running; 50
+//     loader (Resources by path; a named sprite by path/name first) when the flag is on or
+//     the player is not running; 50
 //     connections per host; the first configuration started. The leading integer and the
 //     object argument are not used.
 //   - ConfigurePaths: a bundle set's remote and local folders from the version folder (one
@@ -88,6 +89,7 @@ namespace game
         static constexpr const char* kProgressTextObject = "LoadingText";
         static constexpr const char* kKeepMarker = "|keep";
         static constexpr const char* kPanelSeparator = "|";
+        static constexpr const char* kSubAssetSeparator = "/";  // a sprite's resource below its atlas path
         static constexpr const char* kDefaultVersionFolder = "v_0";
         static constexpr const char* kRemoteLocalLead = "bundles/";
         static constexpr const char* kRemoteLead = "";

@@ -304,6 +304,18 @@ namespace
         first->Invoke(2, S("cards.bundle"), S("deck"), nullptr);
         EXPECT_EQ(Recorder().Last(kResourcesLoad)->args, "\"deck\", typeof(MorvaEngine.Object)");
         EXPECT_EQ(AssetLoader::LoadResource(2, S("cards.bundle"), S(""), nullptr).Get(), nullptr);
+        // A sprite named inside an atlas path: its own resource below the path first; when
+        // there is none there, the path's own asset.
+        const size_t before = Recorder().Count(kResourcesLoad);
+        EXPECT_EQ(first->Invoke(1, S("ui/numbers"), S(""), S("19")).Get(), served.Get());
+        EXPECT_EQ(Recorder().Count(kResourcesLoad), before + 1);
+        EXPECT_EQ(Recorder().Last(kResourcesLoad)->args, "\"ui/numbers/19\", typeof(MorvaEngine.Object)");
+        Recorder().QueueObjectResult(kResourcesLoad, nullptr);
+        EXPECT_EQ(first->Invoke(1, S("ui/page/record_3.png"), S(""), S("record_3")).Get(), served.Get());
+        std::vector<fake_engine::RecordedCall> loads = Recorder().Of(kResourcesLoad);
+        ASSERT_EQ(loads.size(), before + 3);
+        EXPECT_EQ(loads[before + 1].args, "\"ui/page/record_3.png/record_3\", typeof(MorvaEngine.Object)");
+        EXPECT_EQ(loads[before + 2].args, "\"ui/page/record_3.png\", typeof(MorvaEngine.Object)");
     }
 
     class BundleFolderTest : public AssetLoaderTest

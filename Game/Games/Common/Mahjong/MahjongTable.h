@@ -310,6 +310,7 @@ namespace game
         virtual int32_t FindSortedSlot(int32_t position, int32_t removed, int32_t code);
         // The round views' and the hand result's steps the variants give their effects.
         virtual void InitSeatPanels(bool refresh);
+        // The round's wild code (-1 hides): the display shows the marker before it and it.
         virtual void ShowWildTile(int32_t code);
         virtual void OnNotPlaced() {}
         virtual int32_t GetSeatResultA(int32_t slot, int32_t& value) { (void)slot, (void)value; return 0; }

@@ -179,8 +179,9 @@ namespace game
             StartCoroutine(MarkSeatLater(winner));
         PlayEndSound(sound, play_texts::kRevealSound);
         board->BindMeldGroups(kAllSeats);
+        // The marker and its follower, the wild tile (the round's wild codes hold the follower).
         if (!HasNoWildTiles())
-            board->TintCodeAndNext(GetRoundData()->get_WildTiles()->at(0));
+            board->TintCodeAndNext(SeatUtil::PrevTileCode(GetRoundData()->get_WildTiles()->at(0)));
         co_yield New<MorvaEngine::WaitForSeconds>(kWinStep);
 
         for (Ref<PieceGroupSet> set : *board->get_Seats())

@@ -136,11 +136,13 @@ namespace game
         ApplyViewStyle();
     }
 
-    // A hub without the wild tile display (the board tints the wild tiles itself) shows none.
+    // The code is the round's wild tile; the display shows the marker turned and its follower,
+    // so it is handed the code before the wild one (the display's second number is the wild
+    // tile again). A hub without the display (the board tints the wild tiles itself) shows none.
     void MahjongTable::ShowWildTile(int32_t code)
     {
         if (Ref<WildTileDisplay> display = GetHud()->wildTile; Object::op_Implicit(display))
-            display->Show(code);
+            display->Show(SeatUtil::PrevTileCode(code));
     }
 
     // [SECTION] The end of a hand and the next

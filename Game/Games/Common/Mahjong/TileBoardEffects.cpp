@@ -116,7 +116,9 @@ namespace game
                     const int32_t value = target->GetValue();
                     if (group == kDiscards && value == -1)
                         break;  // discards fill from the front
-                    if (value != wild->at(0) && value != wild->at(1))
+                    // -1 is no tile on either side: an empty meld slot is no wild tile, and a
+                    // round with one wild code has -1 as its second (they marked every empty slot).
+                    if (value < 0 || (value != wild->at(0) && value != wild->at(1)))
                         continue;
                     Ref<BoardEffect> effect = ClaimEffect(seat, group, k);
                     if (effect.Get() != nullptr)

@@ -516,6 +516,33 @@ namespace table_event_tests
         }
     }
 
+    // A set-aside table's record as its host sends it: each seat's set-aside suit in seatMarks
+    // by table seat, the viewer's own hand listed as dealt. Seen from seat 1, its own mark (2,
+    // the bamboos) orders the bottom hand with the bamboos last; the marks follow the seats to
+    // their positions.
+    TEST_F(TableEventTest, TheOwnSetAsideSuitFromTheRecordGoesToTheHandsEnd)
+    {
+        table->kind = 6;
+        table->viewSeat = 1;
+        TableEvent e = ServerEvent({ 3 });
+        const uint8_t marks[4] = { 3, 2, 1, 3 };
+        for (int32_t seat = 0; seat < 4; ++seat)
+            e.seatMarks->at(seat) = marks[seat];
+        SetHand(e, 1, { 11, 22, 35, 29, 72, 21, 13 });
+        Apply(e);
+        EXPECT_EQ((std::vector<int>{ 72, 35, 13, 11, 29, 22, 21 }), HandOf(At(0)));
+        std::vector<int> byPosition;
+        for (int32_t position = 0; position < 4; ++position)
+            byPosition.push_back(State()->get_SeatMarks()->at(position));
+        EXPECT_EQ((std::vector<int>{ 2, 3, 3, 1 }), byPosition);  // position p shows seat (1 - p + 4) mod 4
+
+        // Nothing set aside yet (the stage event's marks are 0): the hand keeps its order.
+        for (int32_t seat = 0; seat < 4; ++seat)
+            e.seatMarks->at(seat) = 0;
+        Apply(e);
+        EXPECT_EQ((std::vector<int>{ 13, 21, 72, 29, 35, 22, 11 }), HandOf(At(0)));
+    }
+
     TEST_F(TableEventTest, EqualMaximaKeepTheirOrderAsTheFirstWins)
     {
         // Hidden codes are equal values; the sort must not swap equals (a stable first pick).

@@ -24,6 +24,7 @@
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Common/SpriteNumber.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
@@ -739,12 +740,41 @@ namespace table_views_tests
         EXPECT_FLOAT_EQ(5.0f, board->pointer->get_position().z);
     }
 
-    TEST_F(RoundViewsTest, TheWildTileDisplayIsActiveExactlyForATile)
+    // The round's wild code is the marker's follower (the host turns the marker and sends its
+    // follower as the wild tile): the display shows the marker turned, then the wild tile, each
+    // as the tile face its sprite number loads by the code; -1 hides it.
+    TEST_F(RoundViewsTest, TheWildTileDisplayShowsTheMarkerBeforeTheWildTile)
     {
-        table->MahjongTable::ShowWildTile(19);
-        EXPECT_TRUE(hud->wildTile->get_gameObject()->get_activeSelf());
+        game::BundleManager::loadMode = 0;
+        game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String>, Ref<System::String>, Ref<System::String> sub) {
+            return Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), quorax_test::Utf8(sub).c_str()));
+        });
+        auto Face = [&](int32_t number) {
+            Ref<MorvaEngine::UI::Image> face = hud->wildTile->numbers->at(number)->images->at(game::SpriteNumber::kNumberImage);
+            return face->get_enabled() && face->get_sprite().Get() != nullptr ? quorax_test::Utf8(face->get_sprite()->get_name()) : std::string("-");
+        };
+        struct Case { int8_t wild; const char* marker; const char* follower; };
+        const Case cases[] = {
+            { 19, "18", "19" },  // a number tile: the rank before it
+            { 21, "29", "21" },  // a suit's first rank follows its ninth
+            { 71, "74", "71" },  // the winds cycle
+            { 77, "79", "77" },  // the dragons cycle
+        };
+        // The rebuild and the wall's break hand the display the round's first wild code (the
+        // test above and the stage tests).
+        for (const Case& c : cases)
+        {
+            Round()->get_WildTiles()->at(0) = c.wild;
+            table->MahjongTable::ShowWildTile(Round()->get_WildTiles()->at(0));
+            EXPECT_TRUE(hud->wildTile->get_gameObject()->get_activeSelf()) << (int)c.wild;
+            EXPECT_EQ(Face(0), c.marker) << (int)c.wild;
+            EXPECT_EQ(Face(1), c.follower) << (int)c.wild;
+        }
         table->MahjongTable::ShowWildTile(-1);
         EXPECT_FALSE(hud->wildTile->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Face(0), "-");
+        EXPECT_EQ(Face(1), "-");
+        game::BundleManager::resourceLoader = nullptr;
         // A hub without the display: the wild table's rebuild raised there and its deal stopped.
         hud->wildTile = nullptr;
         EXPECT_NO_THROW(table->MahjongTable::ShowWildTile(19));

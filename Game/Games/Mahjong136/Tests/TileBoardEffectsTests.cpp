@@ -138,6 +138,22 @@ namespace tile_board_effects_tests
         EXPECT_EQ(nullptr, board->ClaimEffect(1, TileBoard::kDiscards, 0).Get());
     }
 
+    // The host's wild tables send one wild code, the second -1 (no tile); the melds' empty
+    // slots are -1 too and are no wild tiles (each took a record, parked over the deal's empty
+    // meld row).
+    TEST_F(TileBoardEffectsTest, AnEmptySlotIsNoWildTileWhenTheSecondWildCodeIsNone)
+    {
+        board->round->get_WildTiles()->at(1) = -1;
+        for (int32_t seat = 0; seat < 4; ++seat)
+            for (int32_t k = 0; k < kPieces; ++k)
+                Piece(seat, TileBoard::kMelds, k)->SetValue(-1);
+        Piece(3, TileBoard::kMelds, 2)->SetValue(kWildA);
+        board->MarkWildTiles();
+        ASSERT_EQ(1, InUse());
+        EXPECT_EQ(3, board->effects->at(0)->seat);
+        EXPECT_EQ(2, board->effects->at(0)->piece);
+    }
+
     TEST_F(TileBoardEffectsTest, ADiscardRowIsScannedOnlyToItsFirstEmptyPiece)
     {
         Piece(0, TileBoard::kDiscards, 2)->SetValue(kWildA);
