@@ -7,6 +7,9 @@
 // allocator object a copy of its virtual table with those two slots pointing at counting
 // forwarders, once, before any benchmark thread starts. (The global operator new calls its allocator directly and
 // is not seen; engine code allocates through labels.)
+// Each thread counts in a block of its own (one cache line apart from every other), so that
+// counting moves no line between processors while the workers allocate; the totals add the
+// blocks up.
 
 #include <string.h>
 
@@ -19,7 +22,6 @@ namespace benchalloc
 {
     namespace
     {
-        std::atomic<uint64_t> s_Allocations{0};
         thread_local uint64_t t_Allocations = 0;
 
         enum { kCopiedSlots = 22, kTableHead = 2 };  // offset-to-top and type info before slot 0
@@ -31,8 +33,49 @@ namespace benchalloc
         };
         enum { kMaxHooked = MemoryManager::kMaxAllocators + 1 };
         HookedAllocator s_Hooked[kMaxHooked];
-        std::atomic<uint64_t> s_AllocationsOf[kMaxHooked];
         int s_HookedCount = 0;
+
+        // A thread's counts: all its allocations, and those of each hooked allocator.
+        constexpr size_t kCacheLine = 64;
+        struct alignas(kCacheLine) ThreadCounts
+        {
+            std::atomic<uint64_t> all;
+            std::atomic<uint64_t> of[kMaxHooked];
+        };
+        // Threads past the blocks share the last one.
+        enum { kCountingThreads = 256 };
+        ThreadCounts s_ThreadCounts[kCountingThreads];
+        std::atomic<int> s_CountingThreadsTaken{0};
+        thread_local ThreadCounts* t_Counts = nullptr;
+
+        ThreadCounts& ThisThreadCounts()
+        {
+            if (t_Counts == nullptr)
+            {
+                const int slot = s_CountingThreadsTaken.fetch_add(1, std::memory_order_relaxed);
+                t_Counts = &s_ThreadCounts[slot < kCountingThreads ? slot : kCountingThreads - 1];
+            }
+            return *t_Counts;
+        }
+        int CountingThreads()
+        {
+            const int taken = s_CountingThreadsTaken.load(std::memory_order_relaxed);
+            return taken < kCountingThreads ? taken : kCountingThreads;
+        }
+        uint64_t AllCounted()
+        {
+            uint64_t total = 0;
+            for (int t = 0, n = CountingThreads(); t < n; ++t)
+                total += s_ThreadCounts[t].all.load(std::memory_order_relaxed);
+            return total;
+        }
+        uint64_t CountedOf(int hooked)
+        {
+            uint64_t total = 0;
+            for (int t = 0, n = CountingThreads(); t < n; ++t)
+                total += s_ThreadCounts[t].of[hooked].load(std::memory_order_relaxed);
+            return total;
+        }
 
         typedef void* (*AllocateSlot)(BaseAllocator*, size_t, size_t);
         typedef void* (*ReallocateSlot)(BaseAllocator*, void*, size_t, size_t);
@@ -46,12 +89,13 @@ namespace benchalloc
         }
         void* const* Count(BaseAllocator* allocator)
         {
-            s_Allocations.fetch_add(1, std::memory_order_relaxed);
+            ThreadCounts& counts = ThisThreadCounts();
+            counts.all.fetch_add(1, std::memory_order_relaxed);
             ++t_Allocations;
             const int i = HookedIndex(allocator);
             if (i < 0 || i >= kMaxHooked)
                 return nullptr;
-            s_AllocationsOf[i].fetch_add(1, std::memory_order_relaxed);
+            counts.of[i].fetch_add(1, std::memory_order_relaxed);
             return s_Hooked[i].originalTable;
         }
         void* const* OriginalTable(BaseAllocator* allocator)
@@ -89,15 +133,15 @@ namespace benchalloc
                 Hook(manager.GetAllocator(i));
             Hook(manager.GetFallbackAllocator());
             // The hook must see a label allocation, or its zero means nothing.
-            const uint64_t before = s_Allocations.load();
+            const uint64_t before = AllCounted();
             FreeWithLabel(AllocateWithLabel(64, 16, kMemFile), kMemFile);
-            return s_Allocations.load() == before + 1;
+            return AllCounted() == before + 1;
         }
     }
 
     inline uint64_t CountedAllocations()
     {
-        return s_Allocations.load();
+        return AllCounted();
     }
 
     // Those made on the calling thread: what a measured step does itself, whatever threads of
@@ -111,6 +155,6 @@ namespace benchalloc
     inline uint64_t CountedAllocationsOf(MemLabelIdentifier label)
     {
         const int i = HookedIndex(GetMemoryManager().GetAllocatorForLabel(label));
-        return i >= 0 && i < kMaxHooked ? s_AllocationsOf[i].load() : 0;
+        return i >= 0 && i < kMaxHooked ? CountedOf(i) : 0;
     }
 }
