@@ -173,9 +173,15 @@ namespace scene_views_tests
     }
 
     // [SECTION] The result board
+    // The seat board holds the seats by view slot, as the table builds it (TileSeatBoard.h):
+    // slot i is table seat (view - i + 4) mod 4. The hand result is by table seat: its winner
+    // a table seat, a seat's value at the section start + the seat (the host's records).
     class HandResultBoardTest : public GameTest
     {
     protected:
+        static constexpr const char* kNicknames[] = { "东家", "南家", "西家", "北家" };  // by table seat
+        static int32_t SeatOfSlot(int32_t slot, int32_t view) { return (view - slot + 4) % 4; }
+
         void SetUp() override
         {
             GameTest::SetUp();
@@ -191,18 +197,22 @@ namespace scene_views_tests
             board->amounts = Texts("Amount", 4);
             board->rowLabels = Texts("Label", 2);
             board->rowCells = Texts("Cell", 8);
+            SeatFrom(0);
+            game::mahjong136::TableResultDetail::Init(result.detail);
+        }
+        void SeatFrom(int32_t viewSeat)
+        {
             seats = New<game::TileSeatBoard>();
             seats->seats = Array<Ref<game::SeatPlayer>>::New(4);
-            const char* nicknames[] = { "东家", "南家", "西家", "北家" };
-            for (int32_t i = 0; i < 4; ++i)
+            for (int32_t slot = 0; slot < 4; ++slot)
             {
-                seats->seats->at(i) = New<game::SeatPlayer>();
-                seats->seats->at(i)->playerId = 100 + i;
-                seats->seats->at(i)->nickname = Str(nicknames[i]);
+                const int32_t seat = SeatOfSlot(slot, viewSeat);
+                seats->seats->at(slot) = New<game::SeatPlayer>();
+                seats->seats->at(slot)->playerId = 100 + seat;
+                seats->seats->at(slot)->nickname = Str(kNicknames[seat]);
             }
             seats->frozen = true;
             seats->frozenRate = 1;
-            game::mahjong136::TableResultDetail::Init(result.detail);
         }
         Ref<Array<Ref<MorvaEngine::UI::Text>>> Texts(const char* name, int32_t n)
         {
@@ -233,39 +243,66 @@ namespace scene_views_tests
         game::mahjong136::TableResult result {};
     };
 
-    TEST_F(HandResultBoardTest, TheSeatsAmountsAndRowsStandByScreenPositionFromTheViewSeat)
+    // Every view seat against every winner: the title names the winner, each screen position
+    // its slot's seat with that seat's final amount and win-row value.
+    TEST_F(HandResultBoardTest, TheTitleNamesAndAmountsFollowTheTableSeatsFromEveryViewSeat)
     {
-        // Seat 2 wins off seat 3's discard: 30 from seat 3. Seen from seat 1 the positions are
-        // seats 1, 2, 3, 0. The values are by the panel's columns: seat i seen from seat v is
-        // column (v - i + 4) mod 4.
-        result.winnerSeat = 2;
-        result.winSource = 3;
-        auto column = [](int32_t seat, int32_t view) { return (view - seat + 4) % 4; };
-        V(90 + column(2, 1)) = 30;
-        V(90 + column(3, 1)) = -30;
-        V(95 + column(2, 1)) = 3;
-        V(95 + column(3, 1)) = -3;
-        Display(1, false);
-        EXPECT_EQ(Utf8(board->title->get_text()), "西家 胡牌");
-        EXPECT_EQ(Of(board->names), (std::vector<std::string>{ "南家", "西家", "北家", "东家" }));
-        EXPECT_EQ(Of(board->amounts), (std::vector<std::string>{ "0", "+30", "-30", "0" }));
-        // One row kept (the win row), the second line emptied.
-        EXPECT_EQ(Of(board->rowLabels), (std::vector<std::string>{ "胡牌", "" }));
-        EXPECT_EQ(Of(board->rowCells), (std::vector<std::string>{ "0", "+3", "-3", "0", "", "", "", "" }));
+        struct Case
+        {
+            int32_t view, winner, source;
+            const char* title;
+            std::vector<std::string> names, amounts, winRow;
+        };
+        // The winner takes 30 off the discarder (the seat after it), a win row of 3 each way.
+        const Case cases[] = {
+            { 0, 1, 2, "南家 胡牌", { "东家", "北家", "西家", "南家" }, { "0", "0", "-30", "+30" }, { "0", "0", "-3", "+3" } },
+            { 0, 3, 0, "北家 胡牌", { "东家", "北家", "西家", "南家" }, { "-30", "+30", "0", "0" }, { "-3", "+3", "0", "0" } },
+            { 1, 2, 3, "西家 胡牌", { "南家", "东家", "北家", "西家" }, { "0", "0", "-30", "+30" }, { "0", "0", "-3", "+3" } },
+            { 1, 0, 1, "东家 胡牌", { "南家", "东家", "北家", "西家" }, { "-30", "+30", "0", "0" }, { "-3", "+3", "0", "0" } },
+            { 2, 2, 3, "西家 胡牌", { "西家", "南家", "东家", "北家" }, { "+30", "0", "0", "-30" }, { "+3", "0", "0", "-3" } },
+            { 3, 1, 2, "南家 胡牌", { "北家", "西家", "南家", "东家" }, { "0", "-30", "+30", "0" }, { "0", "-3", "+3", "0" } },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string("view ") + std::to_string(c.view) + " winner " + std::to_string(c.winner));
+            SeatFrom(c.view);
+            game::mahjong136::TableResultDetail::Init(result.detail);
+            result.winnerSeat = c.winner;
+            result.winSource = (int8_t)c.source;
+            V(90 + c.winner) = 30;
+            V(90 + c.source) = -30;
+            V(95 + c.winner) = 3;
+            V(95 + c.source) = -3;
+            Display(c.view, false);
+            EXPECT_EQ(Utf8(board->title->get_text()), c.title);
+            EXPECT_EQ(Of(board->names), c.names);
+            EXPECT_EQ(Of(board->amounts), c.amounts);
+            EXPECT_EQ(Of(board->rowLabels), (std::vector<std::string>{ "胡牌", "" }));
+            std::vector<std::string> cells = c.winRow;
+            cells.insert(cells.end(), 4, "");
+            EXPECT_EQ(Of(board->rowCells), cells);
+        }
     }
 
     TEST_F(HandResultBoardTest, ASelfDrawnWinAnExhaustedWallAndAnEmptySeat)
     {
+        SeatFrom(2);
         result.winnerSeat = 0;
         result.winSource = -1;
-        Display(0, false);
+        Display(2, false);
         EXPECT_EQ(Utf8(board->title->get_text()), "东家 自摸");
 
-        seats->seats->at(3)->playerId = game::SeatPlayer::kNoPlayer;  // nobody at seat 3
+        seats->seats->at(3)->playerId = game::SeatPlayer::kNoPlayer;  // nobody at slot 3 (table seat 3)
         result.winnerSeat = -1;
-        Display(0, true);
+        Display(2, true);
         EXPECT_EQ(Utf8(board->title->get_text()), game::HandResultBoard::kNoWinnerTitle);
-        EXPECT_EQ(Of(board->names), (std::vector<std::string>{ "东家", "南家", "西家", "" }));
+        EXPECT_EQ(Of(board->names), (std::vector<std::string>{ "西家", "南家", "东家", "" }));
         EXPECT_EQ(Of(board->amounts)[3], "");
+
+        // A winner whose slot has nobody is no winner to name.
+        result.winnerSeat = 3;
+        result.winSource = -1;
+        Display(2, false);
+        EXPECT_EQ(Utf8(board->title->get_text()), game::HandResultBoard::kNoWinnerTitle);
     }
 }
