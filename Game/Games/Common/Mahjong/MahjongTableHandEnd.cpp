@@ -86,6 +86,38 @@ namespace game
         }
     }
 
+    void MahjongTable::LayEndColumn(Ref<PieceGroup> hand)
+    {
+        Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces = hand->pieces;
+        if (pieces.Get() == nullptr || pieces->get_Count() < 2)
+            return;
+        const Vector3 first = pieces->get_Item(0)->restPosition;
+        const Vector3 second = pieces->get_Item(1)->restPosition;
+        const float along = second.y - first.y;
+        if (MorvaEngine::Mathf::Abs(along) <= MorvaEngine::Mathf::Abs(second.x - first.x))
+            return;  // a row across the screen keeps its layout
+        const float direction = along > 0.0f ? 1.0f : -1.0f;
+        const int32_t count = pieces->get_Count();
+        const float step = pieces->get_Item(0)->restScale.y * kEndColumnGap;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            Ref<MorvaEngine::Transform> piece = pieces->get_Item(k)->get_transform();
+            const Vector3 at = piece->get_localPosition();
+            piece->set_localPosition(Vector3(at.x, first.y + direction * step * (float)k, at.z));
+        }
+        Ref<MorvaEngine::Transform> transform = hand->get_transform();
+        const float scale = MorvaEngine::Mathf::Min(transform->get_localScale().y, kEndColumnSpan / (step * (float)count));
+        transform->set_localScale(Vector3(scale, scale, scale));
+        // The column's middle, first piece to last, on the centre line (the board's rows and
+        // columns stand unscaled and unturned under it, so their offsets add up).
+        const Vector3 local = transform->get_localPosition();
+        float above = 0.0f;
+        for (Ref<MorvaEngine::Transform> parent = transform->get_parent(); Object::op_Implicit(parent); parent = parent->get_parent())
+            above += parent->get_localPosition().y;
+        const float middle = above + local.y + scale * (first.y + direction * step * (float)(count - 1) * 0.5f);
+        transform->set_localPosition(Vector3(local.x, local.y + kEndColumnCentre - middle, local.z));
+    }
+
     Ref<IEnumerator> MahjongTable::HoldResultPanel(Ref<DoneFlag> done)
     {
         Ref<MahjongTable> self(this);
@@ -185,7 +217,10 @@ namespace game
 
         for (Ref<PieceGroupSet> set : *board->get_Seats())
             if (Ref<PieceGroup> hand = set->groups->at(TileBoard::kHand); Object::op_Implicit(hand))
+            {
                 hand->get_transform()->set_localScale(Vector3(kEndScale, kEndScale, kEndScale));
+                LayEndColumn(hand);
+            }
         co_yield New<MorvaEngine::WaitForSeconds>(kEndPause);
 
         // The panel opens filled with the result (its display, ShowResultPanel).

@@ -4,10 +4,12 @@
 // from the result panel's headers and rows.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Game/Common/CardMesh.h"
+#include "Game/Common/PieceGroup.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Common/SeatTiles.h"
@@ -170,6 +172,78 @@ namespace scene_views_tests
         outside->Awake();
         for (int32_t seat = 0; seat < game::TileBoard::kSeatCount; ++seat)
             EXPECT_EQ(board->get_Seats()->at(seat)->groups->at(SeatTileRow::kHandSlot).Get(), nullptr) << seat;
+    }
+
+    // [SECTION] The hand end's side columns
+    class EndColumnTest : public GameTest
+    {
+    protected:
+        // A group of pieces at (x, y) steps from its origin (0, 0) placed at `at`, each 40 x 54.
+        Ref<game::PieceGroup> Group(int32_t count, float dx, float dy, MorvaEngine::Vector3 at)
+        {
+            Ref<game::PieceGroup> group = AddScript<game::PieceGroup>("Group");
+            group->get_transform()->set_localPosition(at);
+            group->get_transform()->set_localScale(MorvaEngine::Vector3(game::MahjongTable::kEndScale, game::MahjongTable::kEndScale, 1.0f));
+            for (int32_t k = 0; k < count; ++k)
+            {
+                Ref<PieceView> piece = AddScript<PieceView>("Tile");
+                piece->get_transform()->set_parent(group->get_transform());
+                piece->get_transform()->set_localPosition(MorvaEngine::Vector3(dx * (float)k, dy * (float)k, 0.0f));
+                piece->get_transform()->set_localScale(MorvaEngine::Vector3(40.0f, kFace, 1.0f));
+                piece->SaveRestPose();
+                group->pieces->Add(piece);
+            }
+            return group;
+        }
+        // Where a piece stands on the board (the group a root, so its pose is the board's).
+        static MorvaEngine::Vector3 At(const Ref<game::PieceGroup>& group, int32_t k)
+        {
+            Ref<MorvaEngine::Transform> g = group->get_transform();
+            const MorvaEngine::Vector3 local = group->pieces->get_Item(k)->get_transform()->get_localPosition();
+            const MorvaEngine::Vector3 scale = g->get_localScale();
+            return MorvaEngine::Vector3(g->get_localPosition().x + scale.x * local.x, g->get_localPosition().y + scale.y * local.y, 0.0f);
+        }
+        static float WorldY(const Ref<game::PieceGroup>& group, int32_t k) { return At(group, k).y; }
+        static constexpr float kFace = 54.0f;
+    };
+
+    TEST_F(EndColumnTest, ASideColumnStandsAFaceApartInsideTheSpanOnTheCentreLine)
+    {
+        struct Case
+        {
+            int32_t count;
+            float dy, originY;
+        };
+        // The left seat's column grows up from below the middle, the right one's down from above;
+        // a short column keeps the end scale.
+        for (const Case c : { Case{ 14, 24.0f, -140.0f }, Case{ 14, -24.0f, 175.0f }, Case{ 5, 24.0f, -140.0f } })
+        {
+            SCOPED_TRACE("count " + std::to_string(c.count) + " step " + std::to_string(c.dy));
+            Ref<game::PieceGroup> group = Group(c.count, 0.0f, c.dy, MorvaEngine::Vector3(-470.0f, c.originY, 0.0f));
+            game::MahjongTable::LayEndColumn(group);
+            const float scale = group->get_transform()->get_localScale().y;
+            EXPECT_LE(scale, game::MahjongTable::kEndScale);
+            const float step = kFace * game::MahjongTable::kEndColumnGap * scale;
+            for (int32_t k = 1; k < c.count; ++k)
+                EXPECT_NEAR(step, std::abs(WorldY(group, k) - WorldY(group, k - 1)), 0.01f) << k;
+            const float first = WorldY(group, 0), last = WorldY(group, c.count - 1);
+            EXPECT_EQ(c.dy > 0.0f, last > first);  // the column keeps its order
+            EXPECT_NEAR(game::MahjongTable::kEndColumnCentre, (first + last) / 2.0f, 0.01f);
+            EXPECT_LE(std::abs(last - first) + step, game::MahjongTable::kEndColumnSpan + 0.01f);
+            if (c.count == 5)
+                EXPECT_FLOAT_EQ(game::MahjongTable::kEndScale, scale);
+            // Across the column nothing moved.
+            EXPECT_FLOAT_EQ(-470.0f, At(group, c.count - 1).x);
+        }
+    }
+
+    TEST_F(EndColumnTest, ARowAcrossTheScreenKeepsItsLayout)
+    {
+        Ref<game::PieceGroup> group = Group(14, 48.0f, 0.0f, MorvaEngine::Vector3(-300.0f, 320.0f, 0.0f));
+        game::MahjongTable::LayEndColumn(group);
+        EXPECT_FLOAT_EQ(game::MahjongTable::kEndScale, group->get_transform()->get_localScale().y);
+        EXPECT_FLOAT_EQ(320.0f, WorldY(group, 13));
+        EXPECT_FLOAT_EQ(-300.0f + 13 * 48.0f * game::MahjongTable::kEndScale, At(group, 13).x);
     }
 
     // [SECTION] The result board
