@@ -5,6 +5,7 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Managed/Api/Math/Mathf.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -32,6 +33,12 @@ namespace game
         {
             if (texts.Get() != nullptr && at < texts->get_Length() && MorvaEngine::Object::op_Implicit(texts->at(at)))
                 texts->at(at)->set_text(text);
+        }
+
+        void SetMark(const Ref<Array<Ref<MorvaEngine::GameObject>>>& marks, int32_t at, bool on)
+        {
+            if (marks.Get() != nullptr && at < marks->get_Length() && MorvaEngine::Object::op_Implicit(marks->at(at)))
+                marks->at(at)->SetActive(on);
         }
     }
 
@@ -75,6 +82,17 @@ namespace game
                                                      Text(result.winSource < 0 ? kSelfDrawnSuffix : kDiscardWinSuffix)));
         }
         const int32_t shown = panel->RowCount();
+        // The marks of every row line, also of lines past the labels' (none are left on).
+        const int32_t marked = MorvaEngine::Mathf::Max(rowMarksA.Get() != nullptr ? rowMarksA->get_Length() : 0,
+                                                       rowMarksB.Get() != nullptr ? rowMarksB->get_Length() : 0);
+        for (int32_t at = 0; at < marked; ++at)
+        {
+            bool first = false, second = false;
+            const int32_t k = at / kPositions;
+            const bool has = k < shown && panel->RowFlags(k, at % kPositions, first, second);
+            SetMark(rowMarksA, at, has && first);
+            SetMark(rowMarksB, at, has && second);
+        }
         for (int32_t k = 0; rowLabels.Get() != nullptr && k < rowLabels->get_Length(); ++k)
         {
             int32_t code = 0;
@@ -98,6 +116,8 @@ QUORAX_REGISTER(game::HandResultBoard, game::kGameImage)
     QUORAX_FIELD(amounts);
     QUORAX_FIELD(rowLabels);
     QUORAX_FIELD(rowCells);
+    QUORAX_FIELD(rowMarksA);
+    QUORAX_FIELD(rowMarksB);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Display);
     QUORAX_METHOD(RowLabel);

@@ -11,7 +11,10 @@
 //     with its sign; a seat without a player shows neither;
 //   - rowLabels[k] and rowCells[4k + p]: the k-th row the panel kept, its label by row code
 //     and each position's value with its sign (empty for a seat without a cell); rows past
-//     the labels are left out, labels past the rows are emptied.
+//     the labels are left out, labels past the rows are emptied;
+//   - rowMarksA[4k + p] and rowMarksB[4k + p]: the cell's two marks, on for its flags (a tally
+//     block's row: the seat's count past the heavy count, and the one seat holding the tile),
+//     off for any other cell and for rows past the rows.
 // Main thread only.
 
 #include "Game/Games/Common/Mahjong/TableUiBase.h"
@@ -54,5 +57,7 @@ namespace game
         Ref<Array<Ref<MorvaEngine::UI::Text>>> amounts;
         Ref<Array<Ref<MorvaEngine::UI::Text>>> rowLabels;
         Ref<Array<Ref<MorvaEngine::UI::Text>>> rowCells;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> rowMarksA;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> rowMarksB;
     };
 }
