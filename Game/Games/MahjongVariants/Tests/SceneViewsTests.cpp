@@ -358,6 +358,43 @@ namespace scene_views_tests
         }
     }
 
+    // A tally block as the host writes it (block 0 from 700, by table seat): its row's cells
+    // carry the marks of the seats past the heavy count and of the one holder.
+    TEST_F(HandResultBoardTest, ATallyBlocksRowMarksItsHeavySeatAndItsOneHolder)
+    {
+        auto marks = [this](const char* name) {
+            Ref<Array<Ref<MorvaEngine::GameObject>>> out = Array<Ref<MorvaEngine::GameObject>>::New(8);
+            for (int32_t i = 0; i < out->get_Length(); ++i)
+            {
+                out->at(i) = Engine().CreateGameObject(name);
+                out->at(i)->SetActive(true);  // stale: the board must set every one
+            }
+            return out;
+        };
+        board->rowMarksA = marks("MarkA");
+        board->rowMarksB = marks("MarkB");
+        SeatFrom(1);
+        result.winnerSeat = -1;
+        V(714) = 25;        // the tallied tile: block 0 present
+        V(701) = 1;         // its title number
+        V(715 + 3) = 24;    // table seat 3: count 12 (excess 2), the only holder, doubled
+        V(715 + 0) = V(715 + 1) = V(715 + 2) = -8;
+        V(706 + 3) = 2;
+        V(710 + 3) = 1;
+        V(706 + 1) = 1;     // an excess without the holder's mark
+        Display(1, true);
+        ASSERT_EQ(Of(board->rowLabels), (std::vector<std::string>{ "计分", "" }));
+        // View seat 1: slots hold table seats 1, 0, 3, 2.
+        EXPECT_EQ(Of(board->rowCells), (std::vector<std::string>{ "-8", "-8", "+24", "-8", "", "", "", "" }));
+        const bool heavy[] = { true, false, true, false, false, false, false, false };
+        const bool single[] = { false, false, true, false, false, false, false, false };
+        for (int32_t at = 0; at < 8; ++at)
+        {
+            EXPECT_EQ(heavy[at], board->rowMarksA->at(at)->get_activeSelf()) << at;
+            EXPECT_EQ(single[at], board->rowMarksB->at(at)->get_activeSelf()) << at;
+        }
+    }
+
     TEST_F(HandResultBoardTest, ASelfDrawnWinAnExhaustedWallAndAnEmptySeat)
     {
         SeatFrom(2);
