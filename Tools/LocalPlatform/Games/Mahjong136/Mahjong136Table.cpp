@@ -21,7 +21,9 @@ namespace mj136host
         constexpr int kMostKind = 6;
         constexpr uint8_t kHiddenTile = 0;
         constexpr uint8_t kWallMark = 1;  // a wall position that still holds a tile, face down
-        constexpr int kFinalSection = 90, kWinSection = 95, kTallySection = 20, kQuadSection = 0;
+        // The result's sections by the rows the result panel reads: the final amounts (its
+        // seat headers), the win (row -2), the tally (row -1) and the quads (row -4).
+        constexpr int kFinalSection = 90, kWinSection = 95, kTallySection = 20, kQuadSection = 24;
         // A tally block: 20 values from 700, its title at 1, per seat its excess from 6, its
         // single-holder flag from 10 and its total from 15, the tallied code at 14.
         constexpr size_t kTallyBlock = 700, kBlockTitle = 1, kBlockExcess = 6, kBlockHolder = 10, kBlockCode = 14, kBlockTotal = 15;

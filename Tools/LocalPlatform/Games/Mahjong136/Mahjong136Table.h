@@ -35,6 +35,8 @@
 //     other seat; the follower tally (Variant::tally, TallyOf): the tally of the marker's
 //     follower over every seat's hand and melds, its zero-sum totals added (and written as the
 //     result's first tally block). The dealer keeps the deal when it wins or the wall runs out.
+//     The result's values by table seat s, where the client's result panel reads them: the
+//     final amounts at 90 + s, the win at 95 + s, the tally at 20 + s, the quads at 24 + s.
 #include <stdint.h>
 
 #include <array>

@@ -14,6 +14,7 @@
 #include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -365,6 +366,14 @@ namespace mahjong136_cross_check_tests
             EXPECT_EQ(table.Winner() == 0 ? -1 : table.Winner() - 1, r.winnerSeat) << seed;
             for (int s = 0; s < 4; ++s)
                 EXPECT_EQ(coins[(size_t)s], r.detail.values->at(90 + s)) << seed << " seat " << s;
+            // The rows the result panel shows (the win, the tally and the quads) add up to each
+            // seat's final amount: no part of the settlement sits where no row reads it.
+            using Panel = game::mahjong136::ResultPanel;
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(r.detail.values->at(Panel::kHeaderValues + s), r.detail.values->at(Panel::kRowCValues + s) +
+                                                                             r.detail.values->at(Panel::kRowDValues + s) +
+                                                                             r.detail.values->at(Panel::kRowEValues + s))
+                    << seed << " seat " << s;
             ASSERT_NE(0, r.detail.values->at(714)) << seed;  // the block is there
             Ref<Array<int32_t>> block = Array<int32_t>::New(20);
             for (int32_t i = 0; i < 20; ++i)
