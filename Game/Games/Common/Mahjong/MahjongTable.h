@@ -649,6 +649,9 @@ namespace game
         static constexpr float kEndColumnGap = 0.84f;  // a step in piece heights: the drawn face is shorter than its piece
         static constexpr float kEndColumnCentre = 0.0f;
         static void LayEndColumn(Ref<PieceGroup> hand);
+        // A row's drawn tile (the dealer's fourteenth among them) grows with its hand row, the
+        // hand's end scale about the hand's origin, so the larger hand does not cover it.
+        static void LayEndDrawn(Ref<PieceGroup> hand, Ref<PieceGroup> drawn);
         static constexpr float kCountStep = 0.1f;
         static constexpr int32_t kResultLayer = 9;
         static constexpr int32_t kDiscarderEffect = 1;    // alternative effect at the discarding seat

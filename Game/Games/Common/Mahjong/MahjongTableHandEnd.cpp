@@ -86,17 +86,54 @@ namespace game
         }
     }
 
+    namespace
+    {
+        // Where a board object stands: the board's rows and columns stand unscaled and
+        // unturned under it, so their offsets add up.
+        Vector3 OnBoard(Ref<MorvaEngine::Transform> transform)
+        {
+            Vector3 at = transform->get_localPosition();
+            for (Ref<MorvaEngine::Transform> parent = transform->get_parent(); Object::op_Implicit(parent); parent = parent->get_parent())
+            {
+                const Vector3 offset = parent->get_localPosition();
+                at = Vector3(at.x + offset.x, at.y + offset.y, at.z + offset.z);
+            }
+            return at;
+        }
+
+        bool IsColumn(Ref<PieceGroup> group)
+        {
+            if (group->pieces.Get() == nullptr || group->pieces->get_Count() < 2)
+                return false;
+            const Vector3 first = group->pieces->get_Item(0)->restPosition;
+            const Vector3 second = group->pieces->get_Item(1)->restPosition;
+            return MorvaEngine::Mathf::Abs(second.y - first.y) > MorvaEngine::Mathf::Abs(second.x - first.x);
+        }
+    }
+
+    void MahjongTable::LayEndDrawn(Ref<PieceGroup> hand, Ref<PieceGroup> drawn)
+    {
+        if (!Object::op_Implicit(hand) || !Object::op_Implicit(drawn) || hand->pieces.Get() == nullptr || hand->pieces->get_Count() < 2 ||
+            IsColumn(hand))
+            return;
+        const float scale = hand->get_transform()->get_localScale().x;
+        const Vector3 origin = OnBoard(hand->get_transform());
+        Ref<MorvaEngine::Transform> transform = drawn->get_transform();
+        const Vector3 at = OnBoard(transform);
+        const Vector3 local = transform->get_localPosition();
+        transform->set_localPosition(Vector3(local.x + (at.x - origin.x) * (scale - 1.0f), local.y + (at.y - origin.y) * (scale - 1.0f), local.z));
+        transform->set_localScale(Vector3(scale, scale, scale));
+    }
+
     void MahjongTable::LayEndColumn(Ref<PieceGroup> hand)
     {
         Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces = hand->pieces;
         if (pieces.Get() == nullptr || pieces->get_Count() < 2)
             return;
-        const Vector3 first = pieces->get_Item(0)->restPosition;
-        const Vector3 second = pieces->get_Item(1)->restPosition;
-        const float along = second.y - first.y;
-        if (MorvaEngine::Mathf::Abs(along) <= MorvaEngine::Mathf::Abs(second.x - first.x))
+        if (!IsColumn(hand))
             return;  // a row across the screen keeps its layout
-        const float direction = along > 0.0f ? 1.0f : -1.0f;
+        const Vector3 first = pieces->get_Item(0)->restPosition;
+        const float direction = pieces->get_Item(1)->restPosition.y > first.y ? 1.0f : -1.0f;
         const int32_t count = pieces->get_Count();
         const float step = pieces->get_Item(0)->restScale.y * kEndColumnGap;
         for (int32_t k = 0; k < count; ++k)
@@ -108,13 +145,9 @@ namespace game
         Ref<MorvaEngine::Transform> transform = hand->get_transform();
         const float scale = MorvaEngine::Mathf::Min(transform->get_localScale().y, kEndColumnSpan / (step * (float)count));
         transform->set_localScale(Vector3(scale, scale, scale));
-        // The column's middle, first piece to last, on the centre line (the board's rows and
-        // columns stand unscaled and unturned under it, so their offsets add up).
+        // The column's middle, first piece to last, on the centre line.
         const Vector3 local = transform->get_localPosition();
-        float above = 0.0f;
-        for (Ref<MorvaEngine::Transform> parent = transform->get_parent(); Object::op_Implicit(parent); parent = parent->get_parent())
-            above += parent->get_localPosition().y;
-        const float middle = above + local.y + scale * (first.y + direction * step * (float)(count - 1) * 0.5f);
+        const float middle = OnBoard(transform).y + scale * (first.y + direction * step * (float)(count - 1) * 0.5f);
         transform->set_localPosition(Vector3(local.x, local.y + kEndColumnCentre - middle, local.z));
     }
 
@@ -220,6 +253,7 @@ namespace game
             {
                 hand->get_transform()->set_localScale(Vector3(kEndScale, kEndScale, kEndScale));
                 LayEndColumn(hand);
+                LayEndDrawn(hand, set->groups->at(TileBoard::kDrawn));
             }
         co_yield New<MorvaEngine::WaitForSeconds>(kEndPause);
 

@@ -246,6 +246,26 @@ namespace scene_views_tests
         EXPECT_FLOAT_EQ(-300.0f + 13 * 48.0f * game::MahjongTable::kEndScale, At(group, 13).x);
     }
 
+    TEST_F(EndColumnTest, ARowsDrawnTileGrowsWithItsHandAndAColumnsStays)
+    {
+        // The user's row: the hand from -420, its drawn tile at 372, both at -292.
+        Ref<game::PieceGroup> hand = Group(13, 48.0f, 0.0f, MorvaEngine::Vector3(-420.0f, -292.0f, 0.0f));
+        Ref<game::PieceGroup> drawn = Group(1, 0.0f, 0.0f, MorvaEngine::Vector3(372.0f, -292.0f, 0.0f));
+        drawn->get_transform()->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
+        game::MahjongTable::LayEndDrawn(hand, drawn);
+        const float scale = game::MahjongTable::kEndScale;
+        EXPECT_FLOAT_EQ(-420.0f + 792.0f * scale, drawn->get_transform()->get_localPosition().x);
+        EXPECT_FLOAT_EQ(-292.0f, drawn->get_transform()->get_localPosition().y);
+        EXPECT_FLOAT_EQ(scale, drawn->get_transform()->get_localScale().x);
+        // Past the scaled hand's last tile, half a tile each side.
+        EXPECT_GT(drawn->get_transform()->get_localPosition().x - 20.0f * scale, At(hand, 12).x + 20.0f * scale);
+
+        Ref<game::PieceGroup> column = Group(14, 0.0f, 24.0f, MorvaEngine::Vector3(-470.0f, -140.0f, 0.0f));
+        Ref<game::PieceGroup> aside = Group(1, 0.0f, 0.0f, MorvaEngine::Vector3(-470.0f, 215.0f, 0.0f));
+        game::MahjongTable::LayEndDrawn(column, aside);
+        EXPECT_FLOAT_EQ(215.0f, aside->get_transform()->get_localPosition().y);
+    }
+
     // [SECTION] The result board
     // The seat board holds the seats by view slot, as the table builds it (TileSeatBoard.h):
     // slot i is table seat (view - i + 4) mod 4. The hand result is by table seat: its winner
