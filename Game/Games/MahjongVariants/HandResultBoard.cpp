@@ -5,6 +5,7 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/TileSeatBoard.h"
+#include "Managed/Api/Math/Mathf.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -33,6 +34,12 @@ namespace game
             if (texts.Get() != nullptr && at < texts->get_Length() && MorvaEngine::Object::op_Implicit(texts->at(at)))
                 texts->at(at)->set_text(text);
         }
+
+        void SetMark(const Ref<Array<Ref<MorvaEngine::GameObject>>>& marks, int32_t at, bool on)
+        {
+            if (marks.Get() != nullptr && at < marks->get_Length() && MorvaEngine::Object::op_Implicit(marks->at(at)))
+                marks->at(at)->SetActive(on);
+        }
     }
 
     Ref<String> HandResultBoard::RowLabel(int32_t code)
@@ -48,28 +55,44 @@ namespace game
         return value > 0 ? String::Concat(Text(kPlus), System::ToString(value)) : System::ToString(value);
     }
 
+    int32_t HandResultBoard::SlotOf(int32_t tableSeat, int32_t viewSeat)
+    {
+        return tableSeat < 0 || tableSeat >= kPositions ? -1 : mahjong136::ResultPanel::Position(tableSeat, viewSeat);
+    }
+
     void HandResultBoard::Display(Ref<TileSeatBoard> players, Ref<MahjongRoundState>, Ref<SeatTiles>, int8_t, int32_t, int32_t viewSeat,
                                   bool noWinner, Ref<Array<int32_t>>, mahjong136::TableResult& result)
     {
         if (!MorvaEngine::Object::op_Implicit(panel) || players.Get() == nullptr)
             return;
-        panel->Show(players, nullptr, viewSeat, viewSeat, result.plainResult == mahjong136::ResultPanel::kBrief, nullptr, result);
+        panel->Show(players, nullptr, kUserSlot, viewSeat, result.plainResult == mahjong136::ResultPanel::kBrief, nullptr, result);
         for (int32_t p = 0; p < kPositions; ++p)
         {
-            const int32_t seat = SeatAt(viewSeat, p);
-            const bool seated = players->HasPlayerAt(seat);
-            Ref<mahjong136::SeatHeaderCell> cell = seated && seat < panel->headerCells->get_Length() ? panel->headerCells->at(seat) : nullptr;
+            const bool seated = players->HasPlayerAt(p);
+            Ref<mahjong136::SeatHeaderCell> cell = seated && p < panel->headerCells->get_Length() ? panel->headerCells->at(p) : nullptr;
             SetText(names, p, cell.Get() != nullptr ? cell->name : String::Empty());
             SetText(amounts, p, cell.Get() != nullptr ? Signed(cell->value) : String::Empty());
         }
         if (MorvaEngine::Object::op_Implicit(title))
         {
-            const bool winner = !noWinner && result.winnerSeat >= 0 && players->HasPlayerAt(result.winnerSeat);
+            const int32_t slot = noWinner ? -1 : SlotOf(result.winnerSeat, viewSeat);
+            const bool winner = slot >= 0 && players->HasPlayerAt(slot);
             title->set_text(!winner ? Text(kNoWinnerTitle)
-                                    : String::Concat(players->seats->at(result.winnerSeat)->get_nickname(),
+                                    : String::Concat(players->seats->at(slot)->get_nickname(),
                                                      Text(result.winSource < 0 ? kSelfDrawnSuffix : kDiscardWinSuffix)));
         }
         const int32_t shown = panel->RowCount();
+        // The marks of every row line, also of lines past the labels' (none are left on).
+        const int32_t marked = MorvaEngine::Mathf::Max(rowMarksA.Get() != nullptr ? rowMarksA->get_Length() : 0,
+                                                       rowMarksB.Get() != nullptr ? rowMarksB->get_Length() : 0);
+        for (int32_t at = 0; at < marked; ++at)
+        {
+            bool first = false, second = false;
+            const int32_t k = at / kPositions;
+            const bool has = k < shown && panel->RowFlags(k, at % kPositions, first, second);
+            SetMark(rowMarksA, at, has && first);
+            SetMark(rowMarksB, at, has && second);
+        }
         for (int32_t k = 0; rowLabels.Get() != nullptr && k < rowLabels->get_Length(); ++k)
         {
             int32_t code = 0;
@@ -78,7 +101,7 @@ namespace game
             for (int32_t p = 0; p < kPositions; ++p)
             {
                 int32_t amount = 0;
-                const bool has = k < shown && panel->RowAmount(k, SeatAt(viewSeat, p), amount);
+                const bool has = k < shown && panel->RowAmount(k, p, amount);
                 SetText(rowCells, k * kPositions + p, has ? Signed(amount) : String::Empty());
             }
         }
@@ -93,8 +116,11 @@ QUORAX_REGISTER(game::HandResultBoard, game::kGameImage)
     QUORAX_FIELD(amounts);
     QUORAX_FIELD(rowLabels);
     QUORAX_FIELD(rowCells);
+    QUORAX_FIELD(rowMarksA);
+    QUORAX_FIELD(rowMarksB);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Display);
     QUORAX_METHOD(RowLabel);
     QUORAX_METHOD(Signed);
+    QUORAX_METHOD(SlotOf);
 }

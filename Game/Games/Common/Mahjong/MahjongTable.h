@@ -642,6 +642,17 @@ namespace game
         static constexpr float kWinLight = 1.0f;
         static constexpr float kEndScale = 1.2f;
         static constexpr float kEndPause = 1.0f;
+        // A side seat's hand revealed face up stands as a column of whole faces (a face drawn
+        // over the last one's showed only its suit): its pieces a face apart, the column
+        // scaled down from kEndScale until it spans at most kEndColumnSpan and centred on the
+        // board's middle line, the screen's. The next hand's reset brings the rest poses back.
+        static constexpr float kEndColumnSpan = 540.0f;
+        static constexpr float kEndColumnGap = 0.84f;  // a step in piece heights: the drawn face is shorter than its piece
+        static constexpr float kEndColumnCentre = 0.0f;
+        static void LayEndColumn(Ref<PieceGroup> hand);
+        // A row's drawn tile (the dealer's fourteenth among them) grows with its hand row, the
+        // hand's end scale about the hand's origin, so the larger hand does not cover it.
+        static void LayEndDrawn(Ref<PieceGroup> hand, Ref<PieceGroup> drawn);
         static constexpr float kCountStep = 0.1f;
         static constexpr int32_t kResultLayer = 9;
         static constexpr int32_t kDiscarderEffect = 1;    // alternative effect at the discarding seat

@@ -86,6 +86,71 @@ namespace game
         }
     }
 
+    namespace
+    {
+        // Where a board object stands: the board's rows and columns stand unscaled and
+        // unturned under it, so their offsets add up.
+        Vector3 OnBoard(Ref<MorvaEngine::Transform> transform)
+        {
+            Vector3 at = transform->get_localPosition();
+            for (Ref<MorvaEngine::Transform> parent = transform->get_parent(); Object::op_Implicit(parent); parent = parent->get_parent())
+            {
+                const Vector3 offset = parent->get_localPosition();
+                at = Vector3(at.x + offset.x, at.y + offset.y, at.z + offset.z);
+            }
+            return at;
+        }
+
+        bool IsColumn(Ref<PieceGroup> group)
+        {
+            if (group->pieces.Get() == nullptr || group->pieces->get_Count() < 2)
+                return false;
+            const Vector3 first = group->pieces->get_Item(0)->restPosition;
+            const Vector3 second = group->pieces->get_Item(1)->restPosition;
+            return MorvaEngine::Mathf::Abs(second.y - first.y) > MorvaEngine::Mathf::Abs(second.x - first.x);
+        }
+    }
+
+    void MahjongTable::LayEndDrawn(Ref<PieceGroup> hand, Ref<PieceGroup> drawn)
+    {
+        if (!Object::op_Implicit(hand) || !Object::op_Implicit(drawn) || hand->pieces.Get() == nullptr || hand->pieces->get_Count() < 2 ||
+            IsColumn(hand))
+            return;
+        const float scale = hand->get_transform()->get_localScale().x;
+        const Vector3 origin = OnBoard(hand->get_transform());
+        Ref<MorvaEngine::Transform> transform = drawn->get_transform();
+        const Vector3 at = OnBoard(transform);
+        const Vector3 local = transform->get_localPosition();
+        transform->set_localPosition(Vector3(local.x + (at.x - origin.x) * (scale - 1.0f), local.y + (at.y - origin.y) * (scale - 1.0f), local.z));
+        transform->set_localScale(Vector3(scale, scale, scale));
+    }
+
+    void MahjongTable::LayEndColumn(Ref<PieceGroup> hand)
+    {
+        Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces = hand->pieces;
+        if (pieces.Get() == nullptr || pieces->get_Count() < 2)
+            return;
+        if (!IsColumn(hand))
+            return;  // a row across the screen keeps its layout
+        const Vector3 first = pieces->get_Item(0)->restPosition;
+        const float direction = pieces->get_Item(1)->restPosition.y > first.y ? 1.0f : -1.0f;
+        const int32_t count = pieces->get_Count();
+        const float step = pieces->get_Item(0)->restScale.y * kEndColumnGap;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            Ref<MorvaEngine::Transform> piece = pieces->get_Item(k)->get_transform();
+            const Vector3 at = piece->get_localPosition();
+            piece->set_localPosition(Vector3(at.x, first.y + direction * step * (float)k, at.z));
+        }
+        Ref<MorvaEngine::Transform> transform = hand->get_transform();
+        const float scale = MorvaEngine::Mathf::Min(transform->get_localScale().y, kEndColumnSpan / (step * (float)count));
+        transform->set_localScale(Vector3(scale, scale, scale));
+        // The column's middle, first piece to last, on the centre line.
+        const Vector3 local = transform->get_localPosition();
+        const float middle = OnBoard(transform).y + scale * (first.y + direction * step * (float)(count - 1) * 0.5f);
+        transform->set_localPosition(Vector3(local.x, local.y + kEndColumnCentre - middle, local.z));
+    }
+
     Ref<IEnumerator> MahjongTable::HoldResultPanel(Ref<DoneFlag> done)
     {
         Ref<MahjongTable> self(this);
@@ -186,7 +251,11 @@ namespace game
 
         for (Ref<PieceGroupSet> set : *board->get_Seats())
             if (Ref<PieceGroup> hand = set->groups->at(TileBoard::kHand); Object::op_Implicit(hand))
+            {
                 hand->get_transform()->set_localScale(Vector3(kEndScale, kEndScale, kEndScale));
+                LayEndColumn(hand);
+                LayEndDrawn(hand, set->groups->at(TileBoard::kDrawn));
+            }
         co_yield New<MorvaEngine::WaitForSeconds>(kEndPause);
 
         // The panel opens filled with the result (its display, ShowResultPanel).

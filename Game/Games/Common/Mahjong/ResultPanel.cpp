@@ -271,6 +271,18 @@ namespace game::mahjong136
         return true;
     }
 
+    bool ResultPanel::RowFlags(int32_t row, int32_t seat, bool& first, bool& second)
+    {
+        if (row < 0 || row >= RowCount())
+            return false;
+        Ref<TileRecord> r = rows->at(row);
+        if (r.Get() == nullptr || r->records.Get() == nullptr || seat < 0 || seat >= r->records->get_Length() || r->records->at(seat).Get() == nullptr)
+            return false;
+        first = r->records->at(seat)->first;
+        second = r->records->at(seat)->second;
+        return true;
+    }
+
 }
 
 QUORAX_REGISTER(game::mahjong136::SeatMarker, game::kGameImage)

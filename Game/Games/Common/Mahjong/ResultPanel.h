@@ -123,6 +123,8 @@ namespace game::mahjong136
         int32_t RowCount();
         bool RowCode(int32_t row, int32_t& code);
         bool RowAmount(int32_t row, int32_t seat, int32_t& amount);
+        // A cell's two flags (a tally block's excess and single holder); false for no cell.
+        bool RowFlags(int32_t row, int32_t seat, bool& first, bool& second);
 
         Ref<TextLabel> scoreLabel;
         Ref<TextLabel> titleLabel;

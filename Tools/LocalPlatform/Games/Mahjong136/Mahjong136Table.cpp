@@ -21,11 +21,19 @@ namespace mj136host
         constexpr int kMostKind = 6;
         constexpr uint8_t kHiddenTile = 0;
         constexpr uint8_t kWallMark = 1;  // a wall position that still holds a tile, face down
-        constexpr int kFinalSection = 90, kWinSection = 95, kTallySection = 20, kQuadSection = 0;
+        // The result's sections by the rows the result panel reads: the final amounts (its
+        // seat headers), the win (row -2), the tally (row -1) and the quads (row -4).
+        constexpr int kFinalSection = 90, kWinSection = 95, kTallySection = 20, kQuadSection = 24;
         // A tally block: 20 values from 700, its title at 1, per seat its excess from 6, its
         // single-holder flag from 10 and its total from 15, the tallied code at 14.
         constexpr size_t kTallyBlock = 700, kBlockTitle = 1, kBlockExcess = 6, kBlockHolder = 10, kBlockCode = 14, kBlockTotal = 15;
         constexpr int32_t kFollowerTitle = 1;
+        // The revealing table's rule option: byte 0 of the configuration's rule bytes at 2 has
+        // the client show the opening hands at the hand's end, read from the end's wall cells:
+        // seat s's thirteen from 400 + 13 s, the dealer's fourteenth in cell 453.
+        constexpr size_t kRevealRule = 0;
+        constexpr uint8_t kRevealOption = 2;
+        constexpr size_t kOpeningCells = 400, kDealerExtraCell = 453;
         constexpr int64_t kWinUnit = 1, kExposedQuadUnit = 1, kConcealedQuadUnit = 2;
         constexpr int kSelfDrawnTimes = 2, kSevenPairsTimes = 2, kOneSuitTimes = 2;
         constexpr const char* kNoticeRefused = "这一步不能走";
@@ -603,7 +611,7 @@ namespace mj136host
         c.playerCount = kSeats;
         c.tileSetKind = 0;
         c.wildOptions[0] = m_Variant.wild ? 1 : 0;
-        c.ruleBytes[0] = (uint8_t)m_Variant.kind;
+        c.ruleBytes[kRevealRule] = m_Variant.revealHands ? kRevealOption : 0;
         out.push_back(Outgoing{seat, kTableMessageCode, shedhost::EncodeRecordText(WriteConfig(c))});
     }
 
@@ -637,8 +645,7 @@ namespace mj136host
         {
             SeatOut& s = e.seats[(size_t)Index(seat)];
             const bool shown = seat == viewer || m_Over;
-            const Tiles& hand = m_Over && m_Variant.revealHands ? m_Opening[(size_t)Index(seat)] : Hand(seat);
-            for (uint8_t t : hand)
+            for (uint8_t t : Hand(seat))
                 s.hand.push_back(shown ? t : kHiddenTile);
             for (uint8_t t : m_Discards[(size_t)Index(seat)])
             {
@@ -681,7 +688,22 @@ namespace mj136host
         e.turnSeat = (int8_t)(m_Over || m_Claiming || !m_Dealt ? -1 : m_Turn - 1);
         e.counters[0] = (int16_t)m_Wall.size();
         e.wall.assign(m_Wall.size(), kWallMark);
+        if (m_Over && m_Variant.revealHands)
+            PutOpeningHands(e.wall);
         return e;
+    }
+
+    void Mahjong136Table::PutOpeningHands(std::vector<uint8_t>& wall) const
+    {
+        wall.resize(std::max(wall.size(), kDealerExtraCell + 1), 0);
+        for (int seat = 1; seat <= kSeats; ++seat)
+        {
+            const Tiles& opening = m_Opening[(size_t)Index(seat)];
+            for (size_t k = 0; k < (size_t)kHandTiles && k < opening.size(); ++k)
+                wall[kOpeningCells + (size_t)Index(seat) * kHandTiles + k] = opening[k];
+            if (seat == m_Dealer && opening.size() > (size_t)kHandTiles)
+                wall[kDealerExtraCell] = opening[(size_t)kHandTiles];
+        }
     }
 
     void Mahjong136Table::Snapshot(int seat, Outbox& out) const

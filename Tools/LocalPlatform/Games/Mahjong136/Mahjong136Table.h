@@ -6,7 +6,10 @@
 //     dealer 14), the dealer's tile (a draw with no serial), then draws (3), discards (4) with
 //     the claim offers of each seat in its own copy, melds (5 sequence, 6 triplet, 7 quad), the
 //     end (8 a win, 11 the wall's end) and the result. Each seat sees its own hand; the others'
-//     tiles are 0 until the end (a revealing table shows the opening hands there).
+//     tiles are 0 until the end. A revealing table (Variant::revealHands) sets its rule option
+//     (rule byte 0 at 2) and puts the opening hands in the end's wall cells (PutOpeningHands:
+//     seat s's thirteen from cell 400 + 13 s as held after the deal, the dealer's fourteenth in 453),
+//     which the client shows for a moment over the hands as they ended.
 //   - Claims on a discard: a win by any seat, a triplet or quad by any seat, a sequence by the
 //     next seat only (not at tables without sequence claims). Each offered seat answers (the
 //     clock asks them in turn order from the discarder); then a win beats a quad or triplet,
@@ -32,6 +35,8 @@
 //     other seat; the follower tally (Variant::tally, TallyOf): the tally of the marker's
 //     follower over every seat's hand and melds, its zero-sum totals added (and written as the
 //     result's first tally block). The dealer keeps the deal when it wins or the wall runs out.
+//     The result's values by table seat s, where the client's result panel reads them: the
+//     final amounts at 90 + s, the win at 95 + s, the tally at 20 + s, the quads at 24 + s.
 #include <stdint.h>
 
 #include <array>
@@ -148,6 +153,7 @@ namespace mj136host
         const std::vector<Meld>& Melds(int seat) const { return m_Melds[(size_t)seat - 1]; }
         const Offer& OfferOf(int seat) const { return m_Offers[(size_t)seat - 1]; }
         const Tiles& Discards(int seat) const { return m_Discards[(size_t)seat - 1]; }
+        const Tiles& Opening(int seat) const { return m_Opening[(size_t)seat - 1]; }  // as held after the deal
         uint8_t Marker() const { return m_Marker; }
         const Dice& DiceThrown() const { return m_Dice; }
         size_t WallLeft() const { return m_Wall.size(); }
@@ -181,6 +187,7 @@ namespace mj136host
         void EndWithWin(int winner, int source, uint8_t tile, tablehost::Outbox& out);
         void EndExhausted(tablehost::Outbox& out);
         EventOut EventFor(int viewer) const;
+        void PutOpeningHands(std::vector<uint8_t>& wall) const;
         void Tell(int32_t code, int actSeat, uint8_t tile, bool serial, tablehost::Outbox& out);
         void SendConfig(int seat, tablehost::Outbox& out) const;
         bool SelfDrawnWin(int seat) const;

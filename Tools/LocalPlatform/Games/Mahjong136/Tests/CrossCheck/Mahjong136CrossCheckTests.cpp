@@ -13,6 +13,8 @@
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/Common/Mahjong/TileTally.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
+#include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
+#include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Common/SeatUtil.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -230,6 +232,66 @@ namespace mahjong136_cross_check_tests
         EXPECT_NE(thrown[0], thrown[2]);
     }
 
+    // The revealing table's rule option and opening hands as the client's revealed-hands table
+    // reads them: only that table's configuration asks for the reveal, and its end event keeps
+    // the hands as they ended while the wall cells hold the opening ones.
+    TEST(Mahjong136CrossCheck, TheRevealingTablesOptionAndOpeningHandsReadAsTheClientsReveal)
+    {
+        for (int kind = 0; kind <= 6; ++kind)
+        {
+            SCOPED_TRACE("kind " + std::to_string(kind));
+            mj136host::Variant variant;
+            ASSERT_TRUE(mj136host::VariantOf(kind, &variant));
+            mj136host::Mahjong136Table table(variant);
+            tablehost::DealRandom random(11);
+            tablehost::Outbox out;
+            table.Deal(random, out);
+            std::string bytes;
+            ASSERT_TRUE(shedhost::DecodeRecordText(out.front().body, &bytes));
+            int32_t recordKind = -1;
+            client::TableConfig config = ClientRead<client::TableConfig>(bytes, &recordKind);
+            ASSERT_EQ(game::MahjongTable::kRecordConfig, recordKind);
+            const bool reveals = config.ruleBytes->at(game::RevealHandsTable::kRevealRule) == game::RevealHandsTable::kRevealOption;
+            EXPECT_EQ(kind == 0, reveals);
+            if (!reveals)
+                continue;
+            // Nobody claims, every seat throws back what it drew: the wall runs out.
+            for (int moves = 0; !table.HandOver() && moves < 1000; ++moves)
+            {
+                const int seat = table.TurnSeat();
+                ASSERT_NE(0, seat);
+                const tablehost::TableMove move = table.Claiming() ? tablehost::TableMove{ mj136host::kPass, {} }
+                                                                    : tablehost::TableMove{ mj136host::kDiscard, { table.Hand(seat).back() } };
+                out.clear();
+                ASSERT_TRUE(table.Apply(seat, move, out));
+            }
+            ASSERT_TRUE(table.HandOver());
+            std::string last;
+            for (const auto& o : out)
+                if (o.seat == 1 && !o.plainId)
+                    last = o.body;
+            ASSERT_TRUE(shedhost::DecodeRecordText(last, &bytes));
+            client::TableEvent end = ClientRead<client::TableEvent>(bytes, &recordKind);
+            ASSERT_EQ(game::MahjongTable::kRecordEvent, recordKind);
+            ASSERT_EQ(mj136host::kExhausted, end.codes->at(0));
+            for (int seat = 1; seat <= mj136host::kSeats; ++seat)
+            {
+                const mj136host::Tiles& opening = table.Opening(seat);
+                ASSERT_GE(opening.size(), (size_t)game::RevealHandsTable::kOpeningHandSize);
+                for (int32_t k = 0; k < game::RevealHandsTable::kOpeningHandSize; ++k)
+                    EXPECT_EQ(opening[(size_t)k],
+                              end.wallTiles->at(game::RevealHandsTable::kOpeningStart + (seat - 1) * game::RevealHandsTable::kOpeningHandSize + k))
+                        << "seat " << seat << " tile " << k;
+                // The hand as it ended, face up, in the seat's own picture.
+                const mj136host::Tiles& hand = table.Hand(seat);
+                for (size_t k = 0; k < hand.size(); ++k)
+                    EXPECT_EQ(hand[k], (uint8_t)end.seats->at(seat - 1).hand->at((int32_t)k)) << "seat " << seat;
+            }
+            EXPECT_EQ(table.Opening(table.Dealer()).back(), end.wallTiles->at(game::RevealHandsTable::kDealerExtraCell));
+            EXPECT_EQ(14u, table.Opening(table.Dealer()).size());
+        }
+    }
+
     // A command text as the client packs it into its record and sends it.
     std::string ClientCommand(const char* text)
     {
@@ -304,6 +366,14 @@ namespace mahjong136_cross_check_tests
             EXPECT_EQ(table.Winner() == 0 ? -1 : table.Winner() - 1, r.winnerSeat) << seed;
             for (int s = 0; s < 4; ++s)
                 EXPECT_EQ(coins[(size_t)s], r.detail.values->at(90 + s)) << seed << " seat " << s;
+            // The rows the result panel shows (the win, the tally and the quads) add up to each
+            // seat's final amount: no part of the settlement sits where no row reads it.
+            using Panel = game::mahjong136::ResultPanel;
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(r.detail.values->at(Panel::kHeaderValues + s), r.detail.values->at(Panel::kRowCValues + s) +
+                                                                             r.detail.values->at(Panel::kRowDValues + s) +
+                                                                             r.detail.values->at(Panel::kRowEValues + s))
+                    << seed << " seat " << s;
             ASSERT_NE(0, r.detail.values->at(714)) << seed;  // the block is there
             Ref<Array<int32_t>> block = Array<int32_t>::New(20);
             for (int32_t i = 0; i < 20; ++i)
