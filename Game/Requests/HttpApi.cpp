@@ -197,7 +197,12 @@ namespace game
             const StringRef reply = request->get_downloadHandler()->get_text();
             request->Dispose();
             if (IsEmpty(reply))
+            {
+                // Nothing is called back (a host answers so when it has nothing to say): said
+                // here, so a caller left waiting can be told from a reply that never came.
+                Debug::LogWarning(String::Format(QUORAX_STR("The reply to {0} was empty; nothing is called back."), Box(id)));
                 co_return;
+            }
             Ref<MsgHead> replyHeader;
             try
             {

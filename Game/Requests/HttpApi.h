@@ -13,7 +13,7 @@
 //   - A request with retry is tried 1 + get_UrlCount times; the last failure calls back once
 //     with the failure text and adds a kind-2 timing. A reply handled more than 3 s (engine
 //     time) after the start adds a kind-0 timing; an unreadable reply or a throwing callback
-//     a kind-1 one. An empty reply calls nothing and hides no panel. A request sent without
+//     a kind-1 one. An empty reply calls nothing and hides no panel (a warning names it). A request sent without
 //     a callback hands its reply (or failure) to AppEvents.OnHttpReply.
 //   - Timings: a new record starts at count 1; a report equal in id, text and kind adds 1 to
 //     the listed one. FlushTimings sends them all (60042) at most every 300 s.

@@ -136,6 +136,61 @@ namespace
         EXPECT_EQ(rows->activeViews->get_Count(), 3);
     }
 
+    // A row's view is named by its item and slot whatever fills came before: an empty fill
+    // (a list opened before its reply came) left views that a later fill reused under the
+    // names they were made with ("1", "2", "3" in place of "0_1", "1_2", "2_3").
+    TEST_F(ListViewTest, RowsAreNamedByItemAndSlotWhateverFillsCameBefore)
+    {
+        using MorvaEngine::Rect;
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+        struct Case { const char* name; std::vector<int> earlierCounts; };
+        const Case cases[] = {
+            { "the first fill", {} },
+            { "after an empty fill", { 0 } },
+            { "after a longer list", { 5 } },
+            { "after a shorter list", { 1 } },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Ref<ListView> rows = AddScript<ListView>("Rows");
+            rows->axis = 1;
+            rows->viewport = rows->get_gameObject();
+            rows->content = Engine().CreateGameObject("Content", rows->get_gameObject());
+            Ref<GameObject> row = Engine().CreateGameObject("Row", rows->content);
+            fake_engine::SpatialFakes::Get().SetRect(rows->get_transform(), Rect(0, 0, 400, 440));
+            fake_engine::SpatialFakes::Get().SetRect(row->get_transform(), Rect(0, 0, 400, 88));
+            rows->Initialise();
+            auto fill = [&](int count) {
+                rows->items->Clear();
+                const Ref<System::String> texts[] = { QUORAX_STR("a"), QUORAX_STR("b"), QUORAX_STR("c"), QUORAX_STR("d"), QUORAX_STR("e") };
+                for (int i = 0; i < count; ++i)
+                {
+                    Ref<ListEntry> entry = New<ListEntry>();
+                    entry->data = texts[i];
+                    rows->items->Add(entry);
+                }
+                for (int i = 0; i < 8; ++i)
+                    fake_engine::Recorder().QueueObjectResult(kCloneSingle, Engine().CreateGameObject("Clone").GetObject());
+                Ref<System::Collections::IEnumerator> routine = rows->Fill(nullptr, 0, -1.0f);
+                while (routine->MoveNext())
+                {
+                }
+            };
+            for (int count : c.earlierCounts)
+                fill(count);
+            fill(3);
+            std::map<std::string, std::string> names;  // item -> the name of its shown view
+            for (int32_t i = 0; i < rows->activeViews->get_Count(); ++i)
+            {
+                Ref<GameObject> view = rows->activeViews->get_Item(i);
+                if (view->get_activeSelf())
+                    names[Utf8(view->GetComponent<game::ParamNode>()->GetValue()->ToString())] = Utf8(view->get_name());
+            }
+            EXPECT_EQ(names, (std::map<std::string, std::string>{ { "a", "0_1" }, { "b", "1_2" }, { "c", "2_3" } }));
+        }
+    }
+
     TEST_F(ListViewTest, WithSelectionOnTheSameObjectsReorderedKeepTheirEntries)
     {
         Ref<System::Object> a = Box(1), b = Box(2);

@@ -252,8 +252,12 @@ namespace game
 
     void ListViewBase::PlaceView(int32_t slot, int32_t itemIndex, GameObjectRef view, Ref<String> name, float x, float y)
     {
+        // A reused view takes the name of what it shows now: a name kept from an earlier fill
+        // would depend on which fills ran before (an empty one while a reply was on its way).
         if (view.Get() == nullptr)
             view = CreateView(name);
+        else
+            view->set_name(name);
         Ref<MorvaEngine::Component> component;
         GetItemComponent(view, component);
         const Ref<RectTransform> rect = Cast<RectTransform>(view->get_transform());

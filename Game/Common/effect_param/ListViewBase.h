@@ -15,6 +15,8 @@
 //     next step without placing anything, so the views are laid out by the latest fill alone
 //     (a second layout would hand a row's view to another row under a pressed finger); a
 //     rebuild the earlier one asked for is done by the one that lays out.
+//   - Every placed view is named by its item index and slot ("2_3"), a reused one too, so a
+//     row's name says what it shows whatever fills came before.
 //   - The layout arithmetic is checked: an overflow raises OverflowException and ends the
 //     fill.
 // Positions: a vertical list's scroll position runs from 1 at the top to 0 at the bottom.

@@ -189,12 +189,14 @@ namespace
         server.ScriptGate(60008, { GateAnswer::Body("not a frame") });
         {
             PanelProbe panels;
+            GameLogCapture log;
             StartedRoutines started;
             http->Send(New<MsgHead>(60007), nullptr, callback, false);
             ASSERT_TRUE(Run(started.routine));
             EXPECT_TRUE(replies.empty());
             EXPECT_EQ(HttpApi::timings->get_Count(), 0);
             EXPECT_FALSE(panels.Closed());
+            EXPECT_TRUE(log.Contains("The reply to 60007 was empty"));  // said, not silent
         }
         {
             PanelProbe panels;
