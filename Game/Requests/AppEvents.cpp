@@ -15,7 +15,7 @@
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackJson.h"
 #include "Game/Session/Pack/PackRecords.h"

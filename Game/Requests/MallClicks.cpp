@@ -13,7 +13,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/ClientData.h"
 #include "Game/Session/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -15,7 +15,7 @@
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Common/NativeText.h"
 #include "Game/Requests/PlatformNatives.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"

@@ -1,6 +1,6 @@
 #include "Game/Requests/SeatViewGroup.h"
 
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Logging/Debug.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

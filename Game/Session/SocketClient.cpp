@@ -6,7 +6,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/TickRelay.h"

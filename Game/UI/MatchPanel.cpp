@@ -8,7 +8,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/AvatarHolder.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/MallScreen.h"

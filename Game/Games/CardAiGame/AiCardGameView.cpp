@@ -17,7 +17,7 @@
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Games/CardAiGame/CardAiLibrary.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Requests/SeatViewGroup.h"

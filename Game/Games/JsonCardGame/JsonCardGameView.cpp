@@ -11,7 +11,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGame.h"
 #include "Game/Games/JsonCardGame/JsonCardGameController.h"
 #include "Game/Games/JsonCardGame/JsonCardGameTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackUtil.h"

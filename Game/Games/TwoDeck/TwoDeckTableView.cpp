@@ -12,7 +12,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Game/Common/GameBase.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"

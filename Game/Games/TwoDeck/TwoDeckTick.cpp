@@ -5,7 +5,7 @@
 
 #include "Game/Common/SeatView.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatViewGroup.h"
 

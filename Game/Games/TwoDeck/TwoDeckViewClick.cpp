@@ -19,7 +19,7 @@
 #include "Game/Games/TwoDeck/CardCounter.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RecordRow.h"
 #include "Game/Requests/RequestApi.h"

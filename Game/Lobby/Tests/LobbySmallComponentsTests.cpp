@@ -18,7 +18,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbySmallComponents.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/RewardCall.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -20,7 +20,7 @@
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/PlatformNatives.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -30,7 +30,7 @@
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/Pack/PackRecords.h"

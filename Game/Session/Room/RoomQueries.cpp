@@ -4,7 +4,7 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Game/Requests/RequestApi.h"

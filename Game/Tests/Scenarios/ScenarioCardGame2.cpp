@@ -33,7 +33,7 @@
 #include "Game/Games/CardGame2/CardGame2View.h"
 #include "Game/Games/CardGame2/Tests/Support/CardGame2HandScript.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"

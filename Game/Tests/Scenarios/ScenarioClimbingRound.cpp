@@ -42,7 +42,7 @@
 #include "Game/Games/CardGame4/CardGame4View.h"
 #include "Game/Games/CardGame4/Tests/Support/ClimbingRoundScript.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomRules.h"

@@ -51,7 +51,7 @@
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"

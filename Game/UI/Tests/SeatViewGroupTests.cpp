@@ -2,7 +2,7 @@
 // bulk setters.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -22,7 +22,7 @@
 #include "Game/Games/Common/Mahjong/TablePlugins.h"
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"

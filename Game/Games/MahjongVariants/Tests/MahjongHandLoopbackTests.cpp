@@ -30,7 +30,7 @@
 #include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"

@@ -23,7 +23,7 @@
 #include "Game/Games/ChipGame/ChipGameRulesB.h"
 #include "Game/Games/ChipGame/ChipGameViewB.h"
 #include "Game/Games/ChipGame/ChipTableParts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"

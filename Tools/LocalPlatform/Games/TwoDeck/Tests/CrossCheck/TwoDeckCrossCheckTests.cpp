@@ -18,7 +18,7 @@
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SharedConfig.h"
 #include "Game/Session/Room/SessionController.h"
