@@ -19,7 +19,7 @@
 #include "Game/Common/AmountFormat.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Session/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -235,7 +235,7 @@ namespace game
     void SessionController::PrepareForTable()
     {
         InputLocked = false;
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
         IsSeated = me.Get() != nullptr && me->TableValue > 0;
         Ref<ResumeState> resume = ResumeState::get_Instance();
         bool placed = false;
@@ -373,7 +373,7 @@ namespace game
             LoadSavedRoom();
             return;
         }
-        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(CurrentGameType());
+        Ref<GameEntry> entry = SessionState::get_Instance()->FindGameEntry(CurrentGameType());
         if (entry.Get() == nullptr)
             return;
         if (room->Rules.Get() == nullptr)

@@ -7,7 +7,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -206,7 +206,7 @@ namespace game
             row->ShowAction = showAction;
             if (showAction)
             {
-                Ref<RequestApi> api = RequestApi::get_Instance();
+                Ref<SessionState> api = SessionState::get_Instance();
                 row->ActionEnabled = api->get_MyPlayer()->Kind < 2 && api->currentTable.Get() == nullptr;
             }
             row->Cells = Array<Ref<RoundCell>>::New(count);

@@ -7,7 +7,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
@@ -33,7 +33,7 @@ namespace game
 
     void SessionController::SendCreateRoom()
     {
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         Ref<GameEntry> entry = api->currentEntry;
         Ref<RoomRule> rules = New<RoomRule>();
         rules->GameId = entry->GameId;
