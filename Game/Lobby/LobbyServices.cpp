@@ -9,6 +9,7 @@
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
 
 #include "Platform/ClassLibrary/Action.h"
 
@@ -98,6 +99,8 @@ namespace game
 {
     namespace
     {
+        constexpr int32_t kShareScene = 1;  // the scene every room share is sent with
+
         // The platform bridge's table event, when someone listens.
         void InvokeIfSet(const Ref<System::Action<>>& callback)
         {
@@ -129,6 +132,40 @@ namespace game
                     return club.Get() != nullptr ? club->ValueA : 0;
                 };
                 SessionController::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
+                SessionController::lobbyHooks.selectedClubId = [] { return ClubService::get_Instance()->get_SelectedClubId(); };
+                SessionController::lobbyHooks.share = [](int32_t kind, Ref<System::String> title, Ref<System::String> description, Ref<System::String> link) {
+                    PlatformBridge::get_Instance()->WxShare(kind, title, description, link, kShareScene, System::String::Empty());
+                };
+                SessionController::lobbyHooks.shareLink = [] { return PlatformBridge::get_ShareLink(); };
+                SessionController::lobbyHooks.bindPlatform = [](Ref<SessionController> screen) {
+                    Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+                    bridge->RoomStateCallback = System::Action<>::Bind<&SessionController::OnRoomState>(screen);
+                    bridge->add_FirstEvent(System::Action<>::Bind<&SessionController::OnBridgeEvent>(screen));
+                    bridge->add_TableBound(System::Action<>::Bind<&SessionController::OnTableBound>(screen));
+                };
+                SessionController::lobbyHooks.releasePlatform = [](Ref<SessionController> screen) {
+                    Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+                    if (bridge.Get() == nullptr)
+                        return;
+                    bridge->RoomStateCallback = nullptr;
+                    bridge->TableBound.Clear();
+                    // Each on its own: one event that cannot take the removal leaves the other unwired.
+                    try
+                    {
+                        bridge->remove_FirstEvent(System::Action<>::Bind<&SessionController::OnBridgeEvent>(screen));
+                    }
+                    catch (const QuoraxExceptionWrapper&)
+                    {
+                    }
+                    try
+                    {
+                        bridge->remove_TableBound(System::Action<>::Bind<&SessionController::OnTableBound>(screen));
+                    }
+                    catch (const QuoraxExceptionWrapper&)
+                    {
+                    }
+                };
+                SocketClient::restartSignIn = [](Ref<System::String> serverId) { PlatformBridge::get_Instance()->ConnectAndLogin(serverId); };
                 ClientData::autoSignIn = [](int32_t code) { SavedLogin::get_Instance()->TryAutoSignIn(code); };
                 GameBase::tableEventHooks.bound = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableBound); };
                 GameBase::tableEventHooks.released = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableReleased); };
@@ -136,11 +173,6 @@ namespace game
             }
         } s_LobbyServicesHooks;
     }
-}
-
-QUORAX_REGISTER(game::LobbyScreen, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
 }
 
 QUORAX_REGISTER(game::LobbyCountdown, game::kGameImage)

@@ -1,7 +1,5 @@
 #pragma once
 // [SECTION] The lobby services the session calls:
-//   - LobbyScreen: the lobby's screen type, with the date from which its old offers end (20
-//     September 2018).
 //   - LobbyView: the lobby's view. The instance is the live view the lobby scene registers
 //     (null outside the lobby). Refresh redraws it from its records: the share hint shown
 //     exactly when the daily share record is not dated today, then every refreshable
@@ -34,16 +32,6 @@ namespace game
 {
     class IntEntry;
     class MsgHead;
-
-    // The lobby's screen type: the date from which its old offers end.
-    class LobbyScreen final : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(LobbyScreen, "", "LobbyScreen", MorvaEngine::ManagedBehaviour)
-
-    public:
-        LobbyScreen() {}
-        static inline System::DateTime CutOffDate{ 2018, 9, 20 };
-    };
 
     class LobbyCountdown final : public System::Object
     {

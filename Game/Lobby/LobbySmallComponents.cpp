@@ -340,12 +340,6 @@ QUORAX_REGISTER(game::ReliefPanel, game::kGameImage)
     QUORAX_METHOD(OnReliefReply);
 }
 
-QUORAX_REGISTER(game::RowTemplates, game::kGameImage)
-{
-    QUORAX_FIELD(tableRow);
-    QUORAX_CONSTRUCTOR();
-}
-
 QUORAX_REGISTER(game::ClubTableRow, game::kGameImage)
 {
     QUORAX_FIELD(nameText);

@@ -5,7 +5,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Wire/FrameCodec.h"
 #include "Game/Session/SessionState.h"
@@ -365,7 +365,12 @@ namespace game
             Debug::LogError(QUORAX_STR("Sign-in cannot restart: no game server was chosen."));
             return;
         }
-        PlatformBridge::get_Instance()->ConnectAndLogin(System::ToString(serverId));
+        if (restartSignIn == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Nothing registered restarts the sign-in."));
+            return;
+        }
+        restartSignIn(System::ToString(serverId));
     }
 
     // [SECTION] Sending (main thread)

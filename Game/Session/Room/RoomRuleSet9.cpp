@@ -4,7 +4,7 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/Panels/RoomRuleSetTexts.h"
-#include "Game/Lobby/LobbyServices.h"
+#include "Game/Session/Room/LobbyScreen.h"
 #include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

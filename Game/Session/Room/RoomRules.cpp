@@ -3,7 +3,7 @@
 #include "Game/Session/Room/RoomRuleSet9.h"
 #include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyServices.h"
+#include "Game/Session/Room/LobbyScreen.h"
 #include "Game/Session/Room/RoomRuleSets.h"
 #include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
