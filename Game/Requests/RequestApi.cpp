@@ -89,7 +89,6 @@ namespace game
         configName = Text(kDefaultConfigName);
         serverIndex = -1;
         roomMode = -1;
-        players = New<PlayerList>();
         rooms = New<RoomEntryList>();
         sameEntryId = -1;
         GameRoot::add_Tick(System::Action<>::Bind<&RequestApi::Tick>(Ref<RequestApi>(this)));
@@ -851,7 +850,6 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(currentServer);
     QUORAX_FIELD(currentRoomKind);
     QUORAX_FIELD(tableConfig);
-    QUORAX_FIELD(players);
     QUORAX_FIELD(listEntries);
     QUORAX_FIELD(listGroups);
     QUORAX_FIELD(listNotice);
@@ -900,8 +898,6 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
-    QUORAX_METHOD(get_Players);
-    QUORAX_METHOD(set_Players);
     QUORAX_METHOD(get_TableConfig);
     QUORAX_METHOD(get_RoomTable);
     QUORAX_METHOD(set_TableConfig);

@@ -1,9 +1,9 @@
 #pragma once
 // [SECTION] RequestApi: the client's one view of the server session: the rooms and the room
 // the user is in, the game servers and the choice among them, the table configuration of
-// the login reply and the table's player records by server seat. The state the session's
-// own layer reads (the user's record, the bound table object, the game entries, the scene
-// index, the session text every request header carries) is its base, SessionState
+// the login reply. The state the session's own layer reads (the user's record, the table's
+// player records by server seat, the bound table object, the game entries, the scene index,
+// the session text every request header carries) is its base, SessionState
 // (Game/Session); the request API is that state's one instance and fills its server and
 // scene calls. One instance, made when the class is first used (its constructor subscribes
 // Tick to the root's tick, the class initialiser OnDisconnected to the connection's
@@ -120,7 +120,6 @@ namespace game
 
     public:
         using StringRef = Ref<System::String>;
-        using PlayerList = System::Collections::Generic::List<Ref<PlayerInfo>>;
         using RoomEntryList = System::Collections::Generic::List<Ref<RoomEntry>>;
         using TextHandler = System::Action<StringRef>;
         using SceneHandler = System::Action<int32_t, int32_t>;
@@ -151,8 +150,6 @@ namespace game
         static Ref<RequestApi> get_Instance();
 
         // [SECTION] Accessors
-        Ref<PlayerList> get_Players() { return players; }
-        void set_Players(Ref<PlayerList> value) { players = value; }
         Ref<TableConfig> get_TableConfig() { return tableConfig; }
         // The room table: its level records are the hall's room rows.
         Ref<TableConfig> get_RoomTable() { return tableConfig; }
@@ -321,7 +318,6 @@ namespace game
         Ref<ServerEntry> currentServer;
         int32_t currentRoomKind;
         Ref<TableConfig> tableConfig;
-        Ref<PlayerList> players;
         Ref<ServerAddress> roomServer;
         int32_t failedRoomKind;
         int32_t roomMode;

@@ -16,6 +16,7 @@ namespace game
     SessionState::SessionState()
     {
         pendingMessages = New<MessageList>();
+        players = New<PlayerList>();
         gameEntries = New<GameEntryList>();
     }
 
@@ -87,6 +88,7 @@ QUORAX_REGISTER(game::SessionState, game::kGameImage)
     QUORAX_FIELD(gameId);
     QUORAX_FIELD(recordKey);
     QUORAX_FIELD(sceneIndex);
+    QUORAX_FIELD(players);
     QUORAX_FIELD(myPlayer);
     QUORAX_FIELD(gameEntries);
     QUORAX_FIELD(currentEntry);
@@ -97,6 +99,8 @@ QUORAX_REGISTER(game::SessionState, game::kGameImage)
     QUORAX_METHOD(get_IdBase);
     QUORAX_METHOD(get_SceneIndex);
     QUORAX_METHOD(set_SceneIndex);
+    QUORAX_METHOD(get_Players);
+    QUORAX_METHOD(set_Players);
     QUORAX_METHOD(get_MyPlayer);
     QUORAX_METHOD(set_MyPlayer);
     QUORAX_METHOD(FindGameEntry);

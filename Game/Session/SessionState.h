@@ -1,9 +1,9 @@
 #pragma once
 // [SECTION] SessionState: the state of the server session that the socket client, the room
-// session and the record screen read: the user's own player record, the bound table object,
-// the game entries and the current one, the game id every message id is formed from, the
-// session text each request header carries, the scene index, the queued table messages and
-// the record screen's key. The request layer's API is its one subclass and its one instance:
+// session and the record screen read: the user's own player record, the table's player
+// records by server seat, the bound table object, the game entries and the current one, the
+// game id every message id is formed from, the session text each request header carries,
+// the scene index, the queued table messages and the record screen's key. The request layer's API is its one subclass and its one instance:
 // it adds the sending of requests and the room and server choice, and fills the calls this
 // layer cannot make itself (the server's end point and id, the move to the next server, the
 // scene switch). That layer registers its maker at start-up (makeInstance); get_Instance
@@ -61,6 +61,7 @@ namespace game
     public:
         using MessageList = System::Collections::Generic::List<Ref<ReceivedMessage>>;
         using GameEntryList = System::Collections::Generic::List<Ref<GameEntry>>;
+        using PlayerList = System::Collections::Generic::List<Ref<PlayerInfo>>;
 
         SessionState();
 
@@ -76,6 +77,8 @@ namespace game
         int32_t get_IdBase() { return gameId * 10000; }  // wraps as managed arithmetic does
         int32_t get_SceneIndex() { return sceneIndex; }
         void set_SceneIndex(int32_t value) { sceneIndex = value; }
+        Ref<PlayerList> get_Players() { return players; }
+        void set_Players(Ref<PlayerList> value) { players = value; }
         Ref<PlayerInfo> get_MyPlayer() { return myPlayer; }
         void set_MyPlayer(Ref<PlayerInfo> value) { myPlayer = value; }
 
@@ -102,6 +105,7 @@ namespace game
         int32_t gameId;
         int32_t recordKey;  // the record screen's information key (80001)
         int32_t sceneIndex;
+        Ref<PlayerList> players;
         Ref<PlayerInfo> myPlayer;
         Ref<GameEntryList> gameEntries;
         Ref<GameEntry> currentEntry;
