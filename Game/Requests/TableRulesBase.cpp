@@ -10,7 +10,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/TableViewBase.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/CompressedStreamHelper.h"

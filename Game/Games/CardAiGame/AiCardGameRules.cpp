@@ -13,7 +13,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Rendering/Material.h"

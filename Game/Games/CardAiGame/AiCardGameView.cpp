@@ -21,7 +21,7 @@
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"

@@ -29,7 +29,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DialogTexts.h"
 #include "Game/Common/PanelRegistry.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"

@@ -15,7 +15,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Sprite.h"

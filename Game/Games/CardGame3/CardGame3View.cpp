@@ -17,7 +17,7 @@
 #include "Game/UI/DialogTexts.h"
 #include "Game/UI/PanelHost.h"
 #include "Game/UI/TableMotion.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"

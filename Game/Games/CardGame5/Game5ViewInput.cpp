@@ -16,7 +16,7 @@
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"

@@ -13,7 +13,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatView.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"

@@ -17,7 +17,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/PanelRegistry.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Input/Input.h"

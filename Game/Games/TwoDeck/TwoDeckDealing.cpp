@@ -14,7 +14,7 @@
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -20,7 +20,7 @@
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Common/TextLabel.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Components/Components.h"
 

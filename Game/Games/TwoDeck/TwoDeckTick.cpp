@@ -7,7 +7,7 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
 namespace game::twodeck
 {

@@ -28,7 +28,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/UI/Widgets/InputField.h"

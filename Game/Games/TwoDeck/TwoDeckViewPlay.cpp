@@ -20,7 +20,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Game/Common/SeatView.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"

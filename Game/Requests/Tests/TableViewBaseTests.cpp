@@ -23,7 +23,7 @@
 #include "Game/Requests/TableRulesBase.h"
 #include "Game/Common/TimedSignalComponent.h"
 #include "Game/Common/Tween.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"

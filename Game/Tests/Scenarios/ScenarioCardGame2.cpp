@@ -42,7 +42,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/Tests/Scenarios/HallScene.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"

@@ -73,7 +73,7 @@
 #include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/Common/PanelRegistry.h"
 #include "Game/Common/ScreenLoader.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/UICommon.h"

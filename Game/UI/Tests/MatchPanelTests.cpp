@@ -24,7 +24,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"

@@ -21,7 +21,7 @@
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/SocketClient.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"

@@ -25,7 +25,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Common/PanelRegistry.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Managed/UI/Widgets/Selectable.h"
 

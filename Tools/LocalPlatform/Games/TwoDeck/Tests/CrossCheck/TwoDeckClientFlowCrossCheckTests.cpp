@@ -21,7 +21,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SharedConfig.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Selectable.h"

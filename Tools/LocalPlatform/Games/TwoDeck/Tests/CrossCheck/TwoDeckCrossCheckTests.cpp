@@ -22,7 +22,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SharedConfig.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Shed/ShedTableRecords.h"
 #include "Tools/LocalPlatform/Games/TwoDeck/TwoDeckTable.h"

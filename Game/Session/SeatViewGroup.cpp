@@ -1,4 +1,4 @@
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Session/SessionState.h"

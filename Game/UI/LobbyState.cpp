@@ -1,4 +1,4 @@
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"
