@@ -422,7 +422,7 @@ namespace
         CHECK(result->rows.Get() != nullptr && result->rows->get_Length() == 1);
         if (result->rows.Get() != nullptr && result->rows->get_Length() == 1)
         {
-            Ref<game::mahjong136::TileRecord> row = result->rows->at(0);
+            Ref<game::TileRecord> row = result->rows->at(0);
             CHECK(row->codes->at(0) == hand::kWinRow);
             CHECK(row->records->at(hand::kMySeat)->amount == hand::kWinValue);
             CHECK(row->records->at(2)->amount == -hand::kWinValue);

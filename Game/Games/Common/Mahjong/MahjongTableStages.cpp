@@ -167,7 +167,7 @@ namespace game
                 WireVoice();
             LoadSettings();
             ApplyViewStyleButton();
-            if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+            if (Ref<TableChatMenu> menu = GetChatMenu(); menu.Get() != nullptr)
                 menu->set_InputEnabled(atTable);
             if (resuming)
                 StartRecordedHand();
