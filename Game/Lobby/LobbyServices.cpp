@@ -2,7 +2,9 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/ClientData.h"
+#include "Game/Common/ClientStatics.h"
 #include "Game/Common/GameBase.h"
+#include "Game/Requests/AppEvents.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
@@ -123,6 +125,8 @@ namespace game
                     bridge->RefreshLocation();
                     return true;
                 };
+                RequestApi::lobbyHooks.location = [] { return PlatformBridge::get_location(); };
+                RequestApi::lobbyHooks.testMarkerPath = [] { return SavedLogin::get_MarkerPath(); };
                 RequestApi::lobbyHooks.forgetLobbyState = [] {
                     PendingRoom::get_Instance()->Reset();
                     ClubService::get_Instance()->clubModel->Reset();
@@ -165,6 +169,13 @@ namespace game
                     {
                     }
                 };
+                AppEvents::lobbyHooks.resetCountdown = [] {
+                    if (Ref<LobbyView> lobby = LobbyView::get_Instance(); lobby.Get() != nullptr)
+                        lobby->countdown->Reset();
+                };
+                AppEvents::lobbyHooks.joinRoom = [](Ref<System::String> roomId) { PlatformBridge::get_Instance()->JoinRoom(roomId, nullptr); };
+                AppEvents::lobbyHooks.keepSignInJson = [](Ref<System::String> json) { PlatformBridge::get_Instance()->signInJson = json; };
+                AppEvents::lobbyHooks.forgetClubs = [] { ClubService::get_Instance()->ResetForUser(); };
                 SocketClient::restartSignIn = [](Ref<System::String> serverId) { PlatformBridge::get_Instance()->ConnectAndLogin(serverId); };
                 ClientData::autoSignIn = [](int32_t code) { SavedLogin::get_Instance()->TryAutoSignIn(code); };
                 GameBase::tableEventHooks.bound = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableBound); };
@@ -198,13 +209,6 @@ QUORAX_REGISTER(game::LobbyView, game::kGameImage)
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(UpdateShareHint);
     QUORAX_METHOD(SetEntry);
-}
-
-QUORAX_REGISTER(game::ClientStatics, game::kGameImage)
-{
-    QUORAX_FIELD(deviceText);
-    QUORAX_FIELD(buildSetting);
-    QUORAX_FIELD(alternateServer);
 }
 
 QUORAX_REGISTER(game::PendingRoom, game::kGameImage)

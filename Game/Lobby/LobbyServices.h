@@ -8,8 +8,8 @@
 //     the live view's share hint unless the day record is dated today. SetEntry updates the
 //     value of its IntEntry list's entry with the key, or appends one.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
-//   - ClientStatics: the client's device text and the build setting whose sign chooses the
-//     lobby scene's name.
+//   - ClientStatics (Game/Common/ClientStatics.h): the client's device text and the build
+//     setting whose sign chooses the lobby scene's name.
 //   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1)
 //     and disarms its timer, running the timer's callback when it was armed.
 // Main thread only.
@@ -68,17 +68,6 @@ namespace game
 
     private:
         static inline Ref<LobbyView> s_Instance;
-    };
-
-    class ClientStatics final : public System::Object
-    {
-        QUORAX_CLASS(ClientStatics, "", "ClientStatics", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static inline Ref<System::String> deviceText;
-        static inline int32_t buildSetting;
-        static inline bool alternateServer;  // the alternate server's codes (60005, 10302)
     };
 
     class PendingRoom final : public System::Object

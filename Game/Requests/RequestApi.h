@@ -68,6 +68,7 @@ namespace game
     class RoomRule;
     class GameBase;
     class MsgHead;
+    class LocationInfo;
 
     // What a selected game entry carries into the request API: its query value (widened),
     // id and message game id.
@@ -144,6 +145,8 @@ namespace game
             void (*forgetLobbyState)();         // back at the start: the pending room, the club list
             bool (*hallIsHome)();               // scene 1 is the hall (else the room list)
             bool (*refreshLocation)();          // false: no platform bridge woken to fetch it
+            Ref<LocationInfo> (*location)();    // the platform's location record the logins carry
+            StringRef (*testMarkerPath)();      // the saved sign-in's test-mode marker file
         };
         static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
 

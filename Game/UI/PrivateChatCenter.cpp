@@ -464,7 +464,6 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::ChatUserInfo, game::kBaseUiImage) { QUORAX_CONSTRUCTOR(); }
 
 QUORAX_REGISTER(game::ChatIdRange, game::kBaseUiImage)
 {

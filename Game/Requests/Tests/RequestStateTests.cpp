@@ -18,6 +18,7 @@
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Common/ClientStatics.h"
 #include "Game/Requests/PlatformNatives.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Session/PlayerInfo.h"
