@@ -14,6 +14,7 @@
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

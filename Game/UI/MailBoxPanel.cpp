@@ -10,7 +10,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/AmountFormat.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

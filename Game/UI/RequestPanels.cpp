@@ -6,7 +6,7 @@
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Session/PlayerInfo.h"

@@ -14,6 +14,7 @@
 #include "Game/Lobby/Club/ClubScreenParts.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -17,6 +17,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Lobby/LobbySmallComponents.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/RewardCall.h"

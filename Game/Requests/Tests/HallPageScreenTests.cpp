@@ -20,6 +20,7 @@
 #include "Game/Tests/CallLog.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/HallPageScreen.h"
 #include "Game/Requests/LobbyWebService.h"

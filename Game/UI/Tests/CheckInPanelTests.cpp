@@ -26,6 +26,7 @@
 #include "Game/UI/PictureCatalog.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Lobby/LobbyController.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/RewardCall.h"
