@@ -8,10 +8,14 @@
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubService.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/SavedLogin.h"
+#include "Game/Requests/MallScreen.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/UI/MatchPanel.h"
+#include "Game/UI/RequestPanels.h"
 
 #include "Platform/ClassLibrary/Action.h"
 
@@ -176,6 +180,28 @@ namespace game
                 AppEvents::lobbyHooks.joinRoom = [](Ref<System::String> roomId) { PlatformBridge::get_Instance()->JoinRoom(roomId, nullptr); };
                 AppEvents::lobbyHooks.keepSignInJson = [](Ref<System::String> json) { PlatformBridge::get_Instance()->signInJson = json; };
                 AppEvents::lobbyHooks.forgetClubs = [] { ClubService::get_Instance()->ResetForUser(); };
+                MatchPanel::lobbyHooks.listenToTable = [](Ref<System::Action<>> bound, Ref<System::Action<>> released) {
+                    Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+                    bridge->onTableBound = Cast<System::Action<>>(System::Delegate::Combine(bridge->onTableBound, bound));
+                    bridge->onTableReleased = Cast<System::Action<>>(System::Delegate::Combine(bridge->onTableReleased, released));
+                };
+                MatchPanel::lobbyHooks.stopListening = [](Ref<System::Action<>> bound, Ref<System::Action<>> released) {
+                    Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
+                    if (bound.Get() != nullptr)
+                        bridge->onTableBound = Cast<System::Action<>>(System::Delegate::Remove(bridge->onTableBound, bound));
+                    if (released.Get() != nullptr)
+                        bridge->onTableReleased = Cast<System::Action<>>(System::Delegate::Remove(bridge->onTableReleased, released));
+                };
+                ShareRewardPanel::lobbyHooks.shareLink = [](int32_t kind, Ref<System::String> title, Ref<System::String> description, int32_t scene,
+                                                            Ref<System::String> tag) {
+                    PlatformBridge::get_Instance()->WxShare(kind, title, description, PlatformBridge::get_ShareLink(), scene, tag);
+                };
+                ShareRewardPanel::lobbyHooks.updateShareHint = [] { LobbyView::UpdateShareHint(); };
+                MallScreen::lobbyHooks.resendCountdown = [] { return PlatformBridge::get_Instance()->joinCooldown; };
+                MallScreen::lobbyHooks.restartResendCountdown = [](int32_t value) { PlatformBridge::get_Instance()->joinCooldown = value; };
+                MallScreen::lobbyHooks.openScenePage = [](Ref<MorvaEngine::GameObject> target, int32_t argument) {
+                    HallController::OpenScenePage(target, argument);
+                };
                 SocketClient::restartSignIn = [](Ref<System::String> serverId) { PlatformBridge::get_Instance()->ConnectAndLogin(serverId); };
                 ClientData::autoSignIn = [](int32_t code) { SavedLogin::get_Instance()->TryAutoSignIn(code); };
                 GameBase::tableEventHooks.bound = [] { InvokeIfSet(PlatformBridge::get_Instance()->onTableBound); };
