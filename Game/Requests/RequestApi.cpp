@@ -8,6 +8,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/SettingsMenu.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ClientData.h"
@@ -66,6 +67,12 @@ namespace game
         {
             SessionStateMaker() { SessionState::makeInstance = [] { TypeInit<RequestApi>(); }; }
         } s_SessionStateMaker;
+
+        // The shared menu's leave keeps the server choice.
+        struct SettingsMenuLeave
+        {
+            SettingsMenuLeave() { SettingsMenu::leaveScene = [] { RequestApi::get_Instance()->LeaveScene(false); }; }
+        } s_SettingsMenuLeave;
     }
 
     void SignInSettings::StaticConstructor()

@@ -3,6 +3,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"
@@ -30,6 +31,17 @@ namespace game
 
     namespace
     {
+        // Lent to the voice recorder: a chat recording goes out as a message of this centre.
+        struct VoiceChatHook
+        {
+            VoiceChatHook()
+            {
+                VoiceManager::sendChat = [](int32_t toUserId, int32_t kind, Ref<System::String> text) {
+                    PrivateChatCenter::get_Instance()->SendMessage(toUserId, kind, text);
+                };
+            }
+        } s_VoiceChatHook;
+
         bool IsEmpty(const StringRef& text) { return text.Get() == nullptr || text->get_Length() == 0; }
 
         // Only web addresses are fetched: a server-given file: or other address never is.

@@ -2,6 +2,8 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
+#include "Game/Common/GameUi.h"
+#include "Game/UI/UiFramework.h"
 #include "Game/Common/AssetLoader.h"
 #include "Game/UI/BundleLoad.h"
 #include "Game/Common/GameRoot.h"
@@ -506,6 +508,12 @@ namespace game
                 ResourceService::StartMainLoad(false, started, nullptr);
             }; }
         } s_ResourceServiceAppHooks;
+
+        // Lent to the game UI's start.
+        struct ResourceServiceUiHooks
+        {
+            ResourceServiceUiHooks() { GameUi::setupResources = [](Ref<System::String> label) { ResourceService::Setup(UiFramework::Config(), label); }; }
+        } s_ResourceServiceUiHooks;
     }
 }
 
