@@ -15,7 +15,7 @@
 #include "Platform/ClassLibrary/Action.h"  // GameBase.h names Action<> in an event
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"

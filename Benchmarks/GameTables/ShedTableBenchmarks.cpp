@@ -20,7 +20,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"

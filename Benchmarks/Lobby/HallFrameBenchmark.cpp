@@ -24,7 +24,7 @@
 #include "Game/Lobby/VersionedFileCache.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"

@@ -1,7 +1,7 @@
 #include "Game/Common/CardListUtil.h"
 
 #include "Game/Common/GameText.h"
-#include "Game/Session/Pack/JsonMember.h"
+#include "Game/Common/JsonMember.h"
 
 namespace game
 {

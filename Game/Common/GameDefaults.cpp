@@ -4,7 +4,6 @@
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SettingsFile.h"
-#include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -43,7 +42,7 @@ namespace game
     System::DateTime GameDefaults::GetNow()
     {
         TypeInit<GameDefaults>();
-        return RequestApi::get_Instance()->GetNow();
+        return System::DateTime::get_Now();  // local, as the session's clock
     }
 
     StringRef GameDefaults::GetNowText()

@@ -15,8 +15,6 @@
 #include "Game/Common/DataTables.h"
 #include "Game/Common/RefreshableComponent.h"
 #include "Game/Common/ScreenLoader.h"
-#include "Game/UI/ResourceService.h"
-#include "Game/UI/UiFramework.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Time.h"
@@ -145,7 +143,10 @@ namespace game
         MorvaEngine::Debug::Log(QUORAX_STR("GameUi: initialising"));
         if (ReferenceEquals(PanelRegistry::Host, Ref<GameUi>(this)))
             return;
-        ResourceService::Setup(UiFramework::Config(), QUORAX_STR("GameUi"));
+        if (setupResources == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered sets up the UI's resources."));
+        else
+            setupResources(QUORAX_STR("GameUi"));
         if (BaseFun::sharedLogLevel > 0)
             LevelLog::Info(String::Concat(QUORAX_STR("GameUi: data at "), MorvaEngine::Application::get_dataPath()));
         GameRoot::LoadStartupTables();

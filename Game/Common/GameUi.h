@@ -76,6 +76,9 @@ namespace game
     public:
         using ObjectArray = Ref<Array<Ref<System::Object>>>;
         static constexpr const char* kBoxPanel = "MessageBox";
+        // The UI framework's resource set-up under a label, lent by the UI's resource service at
+        // start-up; unset, Init logs and goes on without it.
+        static inline void (*setupResources)(Ref<System::String> label) = nullptr;
         static constexpr const char* kSecondBoxPanel = "MessageBoxWide";
         static constexpr const char* kBoxOpenTag = "messagebox";
         static constexpr const char* kPanelFolder = "assets/ui/panels/";

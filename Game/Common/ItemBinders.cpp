@@ -9,7 +9,7 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
-namespace game::mahjong136
+namespace game
 {
     using System::String;
     using StringRef = Ref<System::String>;
@@ -50,7 +50,7 @@ namespace game::mahjong136
     // [SECTION] ValueRowBinder
     bool ValueRowBinder::Bind(Ref<UiItem> item)
     {
-        Ref<ValueRow> row = ElementOf<ValueRow>(item);
+        Ref<ValueRowRecord> row = ElementOf<ValueRowRecord>(item);
         if (!row)
             return false;
         Ref<Array<StringRef>> parts = item->get_NameParts();
@@ -207,7 +207,7 @@ namespace game::mahjong136
     }
 }
 
-QUORAX_REGISTER(game::mahjong136::ValueRow, game::kGameImage)
+QUORAX_REGISTER(game::ValueRowRecord, game::kGameImage)
 {
     QUORAX_FIELD(label);
     QUORAX_FIELD(unit);
@@ -215,7 +215,7 @@ QUORAX_REGISTER(game::mahjong136::ValueRow, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::TileAmount, game::kGameImage)
+QUORAX_REGISTER(game::TileAmount, game::kGameImage)
 {
     QUORAX_FIELD(amount);
     QUORAX_FIELD(first);
@@ -223,14 +223,14 @@ QUORAX_REGISTER(game::mahjong136::TileAmount, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::TileRecord, game::kGameImage)
+QUORAX_REGISTER(game::TileRecord, game::kGameImage)
 {
     QUORAX_FIELD(codes);
     QUORAX_FIELD(records);
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::TileResultRow, game::kGameImage)
+QUORAX_REGISTER(game::TileResultRow, game::kGameImage)
 {
     QUORAX_FIELD(seatIndex);
     QUORAX_FIELD(marked);
@@ -242,19 +242,19 @@ QUORAX_REGISTER(game::mahjong136::TileResultRow, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::SwitchItem, game::kGameImage)
+QUORAX_REGISTER(game::SwitchItem, game::kGameImage)
 {
     QUORAX_FIELD(isOn);
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::SwitchState, game::kGameImage)
+QUORAX_REGISTER(game::SwitchState, game::kGameImage)
 {
     QUORAX_FIELD(flag);
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::SwitchStyle, game::kGameImage)
+QUORAX_REGISTER(game::SwitchStyle, game::kGameImage)
 {
     QUORAX_FIELD(enabled);
     QUORAX_FIELD(onSprite);
@@ -266,7 +266,7 @@ QUORAX_REGISTER(game::mahjong136::SwitchStyle, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::ResultRowView, game::kGameImage)
+QUORAX_REGISTER(game::ResultRowView, game::kGameImage)
 {
     QUORAX_FIELD(seatText);
     QUORAX_FIELD(marker);
@@ -283,18 +283,18 @@ QUORAX_REGISTER(game::mahjong136::ResultRowView, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::mahjong136::ValueRowBinder, game::kGameImage)
+QUORAX_REGISTER(game::ValueRowBinder, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Bind);
 }
 
-QUORAX_REGISTER(game::mahjong136::TileAmountCallback, game::kGameImage)
+QUORAX_REGISTER(game::TileAmountCallback, game::kGameImage)
 {
     QUORAX_METHOD(Invoke);
 }
 
-QUORAX_REGISTER(game::mahjong136::TileRecordBinder, game::kGameImage)
+QUORAX_REGISTER(game::TileRecordBinder, game::kGameImage)
 {
     QUORAX_FIELD(switchState);
     QUORAX_FIELD(recordCallback);
@@ -304,26 +304,26 @@ QUORAX_REGISTER(game::mahjong136::TileRecordBinder, game::kGameImage)
     QUORAX_METHOD(BindAmount);
 }
 
-QUORAX_REGISTER(game::mahjong136::ResultRowBinder, game::kGameImage)
+QUORAX_REGISTER(game::ResultRowBinder, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Bind);
 }
 
-QUORAX_REGISTER(game::mahjong136::PhraseItemBinder, game::kGameImage)
+QUORAX_REGISTER(game::PhraseItemBinder, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Bind);
 }
 
-QUORAX_REGISTER(game::mahjong136::SwitchItemBinder, game::kGameImage)
+QUORAX_REGISTER(game::SwitchItemBinder, game::kGameImage)
 {
     QUORAX_FIELD(style);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Bind);
 }
 
-QUORAX_REGISTER(game::mahjong136::NullItemBinder, game::kGameImage)
+QUORAX_REGISTER(game::NullItemBinder, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Bind);

@@ -4,7 +4,7 @@
 // colour or visibility by the first part of the item's name ('#' separated), answering true
 // when it handled the item. Each binder handles only its own record class: another element,
 // or none, answers false and changes nothing.
-//   - ValueRowBinder (ValueRow): the label, and unit x quantity.
+//   - ValueRowBinder (ValueRowRecord): the label, and unit x quantity.
 //   - TileRecordBinder (TileRecord): the state image shown while the switch state is off; the
 //     tile sprite (codes[0] below -19: the special atlas with codes[1]); per-record amounts
 //     (codes[0] -3, -5 or -8: in black, else through the per-record callback) and flags.
@@ -36,15 +36,15 @@ namespace game
     class UiItem;
 }
 
-namespace game::mahjong136
+namespace game
 {
     // [SECTION] Element records
-    class ValueRow final : public System::Object
+    class ValueRowRecord final : public System::Object
     {
-        QUORAX_CLASS(ValueRow, "", "ValueRow", System::Object)
+        QUORAX_CLASS(ValueRowRecord, "", "ValueRowRecord", System::Object)
 
     public:
-        ValueRow() {}
+        ValueRowRecord() {}
         Ref<System::String> label;
         int32_t unit;
         int32_t quantity;

@@ -4,7 +4,7 @@
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Animation/Animator.h"

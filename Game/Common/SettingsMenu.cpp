@@ -8,7 +8,6 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/RequestApi.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
@@ -79,7 +78,9 @@ namespace game
         GameRoot::get_Instance()->BeginDelayedAction();
         if (callback.Get() != nullptr)
             return callback->Invoke();
-        RequestApi::get_Instance()->LeaveScene(false);
+        if (leaveScene == nullptr)
+            return LevelLog::Error(QUORAX_STR("Nothing registered leaves the scene."));
+        leaveScene();
     }
 
     void SettingsMenu::ChooseOption(Ref<UiItem> item)

@@ -49,6 +49,9 @@ namespace game
 
     public:
         using StringRef = Ref<System::String>;
+        // The request layer's leave of the current scene (the server choice kept), lent at
+        // start-up; unset, Leave without a callback logs and stays.
+        static inline void (*leaveScene)() = nullptr;
         using ActionTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
         enum Action : int32_t
         {

@@ -8,14 +8,13 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Common/GzipStreamWrappers.h"
-#include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Audio/Microphone.h"
 #include "Managed/Api/Core/Time.h"
@@ -135,8 +134,10 @@ namespace game
             const int32_t limit = forChat ? maxChatPayload : MaxTablePayload;
             if (packed->get_Length() >= limit)
                 return NoticeService::get_Instance()->Show(Text(kTooLongText));
-            if (forChat)
-                PrivateChatCenter::get_Instance()->SendMessage(chatTarget, kChatVoiceKind, System::Convert::ToBase64String(packed));
+            if (forChat && sendChat == nullptr)
+                LevelLog::Error(QUORAX_STR("Nothing registered sends the private chat's voice."));
+            else if (forChat)
+                sendChat(chatTarget, kChatVoiceKind, System::Convert::ToBase64String(packed));
             else
                 SendTableVoice(packed);
         }

@@ -94,6 +94,9 @@ namespace game
     public:
         using Bytes = Ref<Array<uint8_t>>;
         using StringRef = Ref<System::String>;
+        // The private chat's send (to a user, of a kind, the text), lent by the UI's chat centre
+        // at start-up; unset, a chat recording is logged and dropped.
+        static inline void (*sendChat)(int32_t toUserId, int32_t kind, StringRef text) = nullptr;
         using RecordList = System::Collections::Generic::List<Ref<VoiceRecord>>;
         using PlayQueue = System::Collections::Generic::List<Ref<VoicePlayItem>>;
 

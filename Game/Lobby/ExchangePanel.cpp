@@ -13,7 +13,7 @@
 #include "Game/UI/ImageCarousel.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/PageBar.h"

@@ -11,6 +11,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Requests/UiShared.h"

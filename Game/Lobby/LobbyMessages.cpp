@@ -10,7 +10,7 @@
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LobbySignIn.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/RouterGameBase.h"
 #include "Game/Requests/SettingsStore.h"

@@ -10,7 +10,7 @@
 #include "Game/UI/PresenceService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/HallScreenBase.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Core/Time.h"

@@ -1,7 +1,5 @@
 #pragma once
 // [SECTION] The lobby services the session calls:
-//   - LobbyScreen: the lobby's screen type, with the date from which its old offers end (20
-//     September 2018).
 //   - LobbyView: the lobby's view. The instance is the live view the lobby scene registers
 //     (null outside the lobby). Refresh redraws it from its records: the share hint shown
 //     exactly when the daily share record is not dated today, then every refreshable
@@ -10,8 +8,8 @@
 //     the live view's share hint unless the day record is dated today. SetEntry updates the
 //     value of its IntEntry list's entry with the key, or appends one.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
-//   - ClientStatics: the client's device text and the build setting whose sign chooses the
-//     lobby scene's name.
+//   - ClientStatics (Game/Common/ClientStatics.h): the client's device text and the build
+//     setting whose sign chooses the lobby scene's name.
 //   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1)
 //     and disarms its timer, running the timer's callback when it was armed.
 // Main thread only.
@@ -34,16 +32,6 @@ namespace game
 {
     class IntEntry;
     class MsgHead;
-
-    // The lobby's screen type: the date from which its old offers end.
-    class LobbyScreen final : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(LobbyScreen, "", "LobbyScreen", MorvaEngine::ManagedBehaviour)
-
-    public:
-        LobbyScreen() {}
-        static inline System::DateTime CutOffDate{ 2018, 9, 20 };
-    };
 
     class LobbyCountdown final : public System::Object
     {
@@ -80,17 +68,6 @@ namespace game
 
     private:
         static inline Ref<LobbyView> s_Instance;
-    };
-
-    class ClientStatics final : public System::Object
-    {
-        QUORAX_CLASS(ClientStatics, "", "ClientStatics", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static inline Ref<System::String> deviceText;
-        static inline int32_t buildSetting;
-        static inline bool alternateServer;  // the alternate server's codes (60005, 10302)
     };
 
     class PendingRoom final : public System::Object

@@ -14,7 +14,8 @@
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/UI/ClientUi.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -338,12 +339,6 @@ QUORAX_REGISTER(game::ReliefPanel, game::kGameImage)
     QUORAX_METHOD(DisplayItem);
     QUORAX_METHOD(RequestRelief);
     QUORAX_METHOD(OnReliefReply);
-}
-
-QUORAX_REGISTER(game::RowTemplates, game::kGameImage)
-{
-    QUORAX_FIELD(tableRow);
-    QUORAX_CONSTRUCTOR();
 }
 
 QUORAX_REGISTER(game::ClubTableRow, game::kGameImage)

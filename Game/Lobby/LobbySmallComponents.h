@@ -16,6 +16,7 @@
 // Fixed texts are lobby_texts::small's. Main thread only.
 
 #include "Game/Common/PanelBase.h"
+#include "Game/Session/Room/RowTemplates.h"
 
 namespace System
 {
@@ -58,16 +59,6 @@ namespace game
         void OnReliefReply(Ref<PackHead> header, Ref<System::String> text);
 
         Ref<MorvaEngine::GameObject> reliefTarget;  // the screen that gets the relief effect
-    };
-
-    // The row templates of a screen that shows club table rows.
-    class RowTemplates final : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(RowTemplates, "", "RowTemplates", MorvaEngine::ManagedBehaviour)
-
-    public:
-        RowTemplates() {}
-        Ref<MorvaEngine::GameObject> tableRow;
     };
 
     class ClubTableRow final : public MorvaEngine::ManagedBehaviour

@@ -20,7 +20,7 @@
 #include "Game/UI/EntryStore.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Common/NativeText.h"
 #include "Game/Requests/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"

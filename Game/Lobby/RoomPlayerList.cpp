@@ -6,7 +6,7 @@
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

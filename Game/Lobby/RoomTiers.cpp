@@ -5,7 +5,7 @@
 #include "Game/Common/RoomTierTexts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/AmountFormat.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

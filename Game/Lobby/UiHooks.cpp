@@ -13,7 +13,7 @@
 #include "Game/Requests/SupportFiles.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -11,6 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Common/DataTables.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

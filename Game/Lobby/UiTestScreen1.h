@@ -123,9 +123,9 @@ namespace game
     };
 
     // The card screen's switch binder: cards on items with a toggle, after the base.
-    class CardListTestBinder final : public mahjong136::SwitchItemBinder
+    class CardListTestBinder final : public SwitchItemBinder
     {
-        QUORAX_CLASS(CardListTestBinder, "", "CardListTestBinder", mahjong136::SwitchItemBinder)
+        QUORAX_CLASS(CardListTestBinder, "", "CardListTestBinder", SwitchItemBinder)
 
     public:
         CardListTestBinder() {}

@@ -5,6 +5,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/MessageBoxPanel.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/ClientStatics.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

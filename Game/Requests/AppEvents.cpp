@@ -2,20 +2,18 @@
 
 #include "Game/Requests/AccountFormPanel.h"
 #include "Game/Common/AccountFormTexts.h"
-#include "Game/Lobby/PlatformBridge.h"
 #include "Managed/Api/Core/Time.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/SettingsStore.h"
-#include "Game/UI/PrivateChatCenter.h"
+#include "Game/Requests/ChatUserInfo.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppTexts.h"
-#include "Game/Lobby/Club/ClubService.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackJson.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -64,8 +62,10 @@ namespace game
         Ref<RequestApi> api = RequestApi::get_Instance();
         api->ChangeScene(kSignInScene, -1);
         api->get_MyPlayer()->State = 0;
-        if (Ref<LobbyView> lobby = LobbyView::get_Instance(); lobby.Get() != nullptr)
-            lobby->countdown->Reset();
+        if (lobbyHooks.resetCountdown == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered resets the lobby's countdown."));
+        else
+            lobbyHooks.resetCountdown();
         SocketClient::get_Instance()->Close(false);
     }
 
@@ -240,8 +240,15 @@ namespace game
             Ref<RoomEntry> room = api->FindRoomById(entry->Result);
             if (room.Get() != nullptr && api->get_CurrentTable().Get() == nullptr)
             {
-                PlatformBridge::get_Instance()->JoinRoom(System::ToString(room->Id), nullptr);
-                joined = room->Id;
+                if (AppEvents::lobbyHooks.joinRoom == nullptr)
+                {
+                    LevelLog::Error(QUORAX_STR("Nothing registered joins the platform's room."));
+                }
+                else
+                {
+                    AppEvents::lobbyHooks.joinRoom(System::ToString(room->Id));
+                    joined = room->Id;
+                }
             }
             LogWith(app::kRoomEntryJoined, System::ToString(joined));
         }
@@ -266,12 +273,17 @@ namespace game
             }
             me->CopyFrom(reply->Player);
             LogWith(app::kSignInPlayer, System::ToString(reply->Player->UserId));
-            PlatformBridge::get_Instance()->signInJson = PackUtil::ToJson(reply->Player->Extra);
+            if (AppEvents::lobbyHooks.keepSignInJson == nullptr)
+                LevelLog::Error(QUORAX_STR("Nothing registered keeps the sign-in's extra record."));
+            else
+                AppEvents::lobbyHooks.keepSignInJson(PackUtil::ToJson(reply->Player->Extra));
             // Another user signing in must not see the last one's clubs.
             const bool otherUser = api->userId != me->UserId;
             api->userId = me->UserId;
-            if (otherUser)
-                ClubService::get_Instance()->ResetForUser();
+            if (otherUser && AppEvents::lobbyHooks.forgetClubs == nullptr)
+                LevelLog::Error(QUORAX_STR("Nothing registered forgets the last user's clubs."));
+            else if (otherUser)
+                AppEvents::lobbyHooks.forgetClubs();
             if (api->get_SceneIndex() == kSignInScene)
             {
                 Log(Text(app::kSignInToLobby));

@@ -17,6 +17,9 @@
 //     carries session data.
 //   - LogOut: the root's delayed action, scene 0, own state 0, the lobby countdown reset,
 //     an ordinary close of the connection.
+//   - What the lobby lends (lobbyHooks, set by the lobby at start-up): the countdown's reset,
+//     the platform's join of a room and its copy of the sign-in's extra record, the club
+//     list's reset for another user. Unset: logged, and that step skipped.
 //   - Reply60041 with the answer's header, Reply60050Texts with its text array,
 //     OperationResult (kind, ok) of replies 50010, 50011 and 50021, Reply50010Done.
 //   - loginMark: the game time of the last sign-in submission (0 until the first).
@@ -48,6 +51,16 @@ namespace game
         using SendResultHandler = System::Action<Ref<PackHead>, Ref<ChatPageReply>>;
         using PageHandler = System::Action<Ref<ChatPageReply>>;
         using UserInfoHandler = System::Action<Ref<ChatUserInfo>>;
+        // What the lobby lends the replies' handlers, set by the lobby at start-up; one left
+        // unset is logged and skipped.
+        struct LobbyHooks
+        {
+            void (*resetCountdown)();                           // the lobby view's, at log-out
+            void (*joinRoom)(Ref<System::String> roomId);       // the platform's join of a listed room
+            void (*keepSignInJson)(Ref<System::String> json);   // the platform's copy of the player's extra record
+            void (*forgetClubs)();                              // another user signed in
+        };
+        static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
 
         static void add_Reply50002Accepted(Ref<System::Action<>> handler);
         static void remove_Reply50002Accepted(Ref<System::Action<>> handler);

@@ -8,7 +8,7 @@
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Requests/PlatformNatives.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/AmountFormat.h"
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Requests/LobbyCounters.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/TableViewBase.h"

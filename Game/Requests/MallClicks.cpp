@@ -11,9 +11,8 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Session/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/Hall/HallController.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"
@@ -150,11 +149,12 @@ namespace game
 
     void MallScreen::ClickPassword()
     {
-        Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        if (bridge->joinCooldown >= 1)
+        if (lobbyHooks.resendCountdown == nullptr || lobbyHooks.restartResendCountdown == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered keeps the password request's resend countdown."));
+        const int32_t countdown = lobbyHooks.resendCountdown != nullptr ? lobbyHooks.resendCountdown() : 0;
+        if (countdown >= 1)
         {
-            NoticeService::get_Instance()->Show(
-                String::Concat(game::Text(kResendPrefix), System::ToString(bridge->joinCooldown), game::Text(kResendSuffix)));
+            NoticeService::get_Instance()->Show(String::Concat(game::Text(kResendPrefix), System::ToString(countdown), game::Text(kResendSuffix)));
             return;
         }
         if (IsEmpty(get_PasswordInput()))
@@ -173,7 +173,8 @@ namespace game
             client->PendingCallback = System::Action<>::Create([self] { self->SendPassword(); });
             client->Connect();
         }
-        bridge->joinCooldown = 3;
+        if (lobbyHooks.restartResendCountdown != nullptr)
+            lobbyHooks.restartResendCountdown(kResendCountdown);
     }
 
     void MallScreen::ConfirmGift()
@@ -417,7 +418,12 @@ namespace game
             if (part.Get() != nullptr)
                 ToggleWear(part);
             break;
-        case 24: HallController::OpenScenePage(get_gameObject(), 1); break;
+        case 24:
+            if (lobbyHooks.openScenePage == nullptr)
+                LevelLog::Error(QUORAX_STR("Nothing registered opens the hall's scene page."));
+            else
+                lobbyHooks.openScenePage(get_gameObject(), 1);
+            break;
         case 25:
             if (tab != 1)
                 ShowPersonalTab();

@@ -129,6 +129,19 @@ namespace game
         using LineList = System::Collections::Generic::List<Ref<IdValuePair>>;
         using Slots = Ref<Array<int32_t>>;
 
+        // What the lobby lends the screen, set by the lobby at start-up: the platform's resend
+        // countdown of the password request (read before a send, restarted after one) and the
+        // hall's scene page. Unset: logged; the countdown reads 0 and is not restarted, and no
+        // page opens.
+        struct LobbyHooks
+        {
+            int32_t (*resendCountdown)();
+            void (*restartResendCountdown)(int32_t value);
+            void (*openScenePage)(Ref<MorvaEngine::GameObject> target, int32_t argument);
+        };
+        static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
+        static constexpr int32_t kResendCountdown = 3;  // the countdown a password request starts
+
         static constexpr int32_t kShopKind = 111;
         static constexpr int32_t kOwnedKind = 222;
         static constexpr float kCooldownSeconds = 3.0f;

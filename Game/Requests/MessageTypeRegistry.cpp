@@ -1,7 +1,7 @@
 #include "Game/Requests/MessageTypeRegistry.h"
 
 #include "Game/Common/GrowableList.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Pack/PackJson.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -8,12 +8,13 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/SettingsMenu.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ClientData.h"
 #include "Game/Session/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -60,6 +61,18 @@ namespace game
         }
 
         int32_t Count(const Ref<RequestApi::PlayerList>& players) { return players.Get() != nullptr ? players->get_Count() : 0; }
+
+        // The session's state is this class's instance, made on first use from either side.
+        struct SessionStateMaker
+        {
+            SessionStateMaker() { SessionState::makeInstance = [] { TypeInit<RequestApi>(); }; }
+        } s_SessionStateMaker;
+
+        // The shared menu's leave keeps the server choice.
+        struct SettingsMenuLeave
+        {
+            SettingsMenuLeave() { SettingsMenu::leaveScene = [] { RequestApi::get_Instance()->LeaveScene(false); }; }
+        } s_SettingsMenuLeave;
     }
 
     void SignInSettings::StaticConstructor()
@@ -73,6 +86,7 @@ namespace game
     void RequestApi::StaticConstructor()
     {
         s_Instance = New<RequestApi>();
+        SessionState::Install(s_Instance);
         SocketClient::get_Instance()->add_Disconnected(System::Action<>::Bind<&RequestApi::OnDisconnected>(s_Instance));
     }
 
@@ -82,9 +96,6 @@ namespace game
         configName = Text(kDefaultConfigName);
         serverIndex = -1;
         roomMode = -1;
-        pendingMessages = New<MessageList>();
-        players = New<PlayerList>();
-        gameEntries = New<GameEntryList>();
         rooms = New<RoomEntryList>();
         sameEntryId = -1;
         GameRoot::add_Tick(System::Action<>::Bind<&RequestApi::Tick>(Ref<RequestApi>(this)));
@@ -154,6 +165,8 @@ namespace game
         return endPoint;
     }
 
+    int32_t RequestApi::GetCurrentServerId() { return currentServer.Get() != nullptr ? currentServer->id : -1; }
+
     void RequestApi::NextServer()
     {
         if (currentRoom.Get() != nullptr)
@@ -204,17 +217,6 @@ namespace game
     }
 
     // [SECTION] Queries
-    Ref<GameEntry> RequestApi::FindGameEntry(int32_t id)
-    {
-        for (int32_t i = 0; i < gameEntries->get_Count(); ++i)
-        {
-            Ref<GameEntry> entry = gameEntries->get_Item(i);
-            if (entry.Get() != nullptr && entry->GameId == id)
-                return entry;
-        }
-        Debug::LogWarning(String::Concat(QUORAX_STR("No game entry for game "), System::ToString(id)));
-        return Ref<GameEntry>();
-    }
 
     Ref<RoomEntry> RequestApi::FindRoomById(int32_t id)
     {
@@ -390,7 +392,6 @@ namespace game
         return values;
     }
 
-    System::DateTime RequestApi::GetNow() { return System::DateTime::get_Now(); }
 
     int32_t RequestApi::DisplayWidth(Ref<String> text)
     {
@@ -818,21 +819,6 @@ namespace game
 
 }
 
-QUORAX_REGISTER(game::GameEntry, game::kGameImage)
-{
-    QUORAX_FIELD(QueryValue);
-    QUORAX_FIELD(GameId);
-    QUORAX_FIELD(Name);
-    QUORAX_FIELD(Mode);
-    QUORAX_FIELD(ScoreUnit);
-    QUORAX_FIELD(RoundAction);
-    QUORAX_FIELD(OptionText);
-    QUORAX_FIELD(Rules);
-    QUORAX_FIELD(CostValue);
-    QUORAX_FIELD(MessageGameId);
-    QUORAX_CONSTRUCTOR();
-}
-
 QUORAX_REGISTER(game::GameEntryParams, game::kGameImage)
 {
     QUORAX_FIELD(value);
@@ -871,17 +857,10 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(currentServer);
     QUORAX_FIELD(currentRoomKind);
     QUORAX_FIELD(tableConfig);
-    QUORAX_FIELD(sessionText);
-    QUORAX_FIELD(players);
-    QUORAX_FIELD(currentTable);
-    QUORAX_FIELD(pendingMessages);
-    QUORAX_FIELD(queuedPlayerId);
     QUORAX_FIELD(listEntries);
     QUORAX_FIELD(listGroups);
     QUORAX_FIELD(listNotice);
     QUORAX_FIELD(roomServer);
-    QUORAX_FIELD(gameId);
-    QUORAX_FIELD(recordKey);
     QUORAX_FIELD(failedRoomKind);
     QUORAX_FIELD(roomMode);
     QUORAX_FIELD(lobbyCallback);
@@ -901,8 +880,6 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(userId);
     QUORAX_FIELD(textEvent, QUORAX_PRIVATE);
     QUORAX_FIELD(previousScene);
-    QUORAX_FIELD(sceneIndex);
-    QUORAX_FIELD(myPlayer);
     QUORAX_FIELD(signInPlayer);
     QUORAX_FIELD(lobbyObject);
     QUORAX_FIELD(textA);
@@ -911,8 +888,6 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(identityText);
     QUORAX_FIELD(modeText);
     QUORAX_FIELD(tableView);
-    QUORAX_FIELD(gameEntries);
-    QUORAX_FIELD(currentEntry);
     QUORAX_FIELD(roundSlot);
     QUORAX_FIELD(sceneName);
     QUORAX_FIELD(SceneChanged, QUORAX_PRIVATE);
@@ -930,14 +905,9 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
-    QUORAX_METHOD(get_Players);
-    QUORAX_METHOD(set_Players);
-    QUORAX_METHOD(get_CurrentTable);
-    QUORAX_METHOD(set_CurrentTable);
     QUORAX_METHOD(get_TableConfig);
     QUORAX_METHOD(get_RoomTable);
     QUORAX_METHOD(set_TableConfig);
-    QUORAX_METHOD(get_IdBase);
     QUORAX_METHOD(get_LobbyStamp);
     QUORAX_METHOD(set_LobbyStamp);
     QUORAX_METHOD(set_ExternalId);
@@ -953,10 +923,6 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_UserId);
     QUORAX_METHOD(get_PreviousScene);
     QUORAX_METHOD(set_PreviousScene);
-    QUORAX_METHOD(get_SceneIndex);
-    QUORAX_METHOD(set_SceneIndex);
-    QUORAX_METHOD(get_MyPlayer);
-    QUORAX_METHOD(set_MyPlayer);
     QUORAX_METHOD(get_TextA);
     QUORAX_METHOD(set_TextA);
     QUORAX_METHOD(get_TextB);
@@ -989,7 +955,6 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(Register);
     QUORAX_METHOD(FindRoomById);
     QUORAX_METHOD(FindRoomEntryByKind);
-    QUORAX_METHOD(FindGameEntry);
     QUORAX_METHOD(GetLevelRecord);
     QUORAX_METHOD(HasEntries);
     QUORAX_METHOD(HasRoomList);
@@ -1003,8 +968,8 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(HasPlayerAtView);
     QUORAX_METHOD(GetAttrText);
     QUORAX_METHOD(GetAttrArray);
-    QUORAX_METHOD(GetNow);
     QUORAX_METHOD(GetServerEndPoint);
+    QUORAX_METHOD(GetCurrentServerId);
     QUORAX_METHOD(DisplayWidth);
     QUORAX_METHOD(CutToWidth);
     QUORAX_METHOD(ChooseRoomLevel);

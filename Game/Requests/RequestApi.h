@@ -1,10 +1,13 @@
 #pragma once
 // [SECTION] RequestApi: the client's one view of the server session: the rooms and the room
 // the user is in, the game servers and the choice among them, the table configuration of
-// the login reply, the table's player records by server seat, the bound table object, the
-// scene index and the session text every request header carries. One instance, made when
-// the class is first used (its constructor subscribes Tick to the root's tick, the class
-// initialiser OnDisconnected to the connection's Disconnected event). Main thread only.
+// the login reply. The state the session's own layer reads (the user's record, the table's
+// player records by server seat, the bound table object, the game entries, the scene index,
+// the session text every request header carries) is its base, SessionState
+// (Game/Session); the request API is that state's one instance and fills its server and
+// scene calls. One instance, made when the class is first used (its constructor subscribes
+// Tick to the root's tick, the class initialiser OnDisconnected to the connection's
+// Disconnected event); it registers itself as the session state's maker. Main thread only.
 //   - Server choice: the room's own server when one is set, else the current server (a
 //     BaseFun.RandomRange draw the first time, then in turn after each failure, wrapping);
 //     the binary port when the connection speaks binary frames. NextServer moves on and
@@ -31,6 +34,7 @@
 // Room list, game entries (GameEntry) and the table view are read by the screens.
 
 #include "Game/GameImages.h"
+#include "Game/Session/SessionState.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
@@ -64,27 +68,7 @@ namespace game
     class RoomRule;
     class GameBase;
     class MsgHead;
-
-    // One game the client can play: its query value, game id, name, entry mode (1 selects
-    // the room panel's entry mode), score unit (the divisor of shown scores, -1 negates),
-    // round-action value and the option text a new room starts from. A club's room entry is
-    // one too: a query value of -1 marks a club room still to open, Rules its room's rules.
-    class GameEntry final : public System::Object
-    {
-        QUORAX_CLASS(GameEntry, "", "GameEntry", System::Object)
-
-    public:
-        int32_t QueryValue;
-        int32_t GameId;
-        Ref<System::String> Name;
-        int32_t Mode;
-        int32_t ScoreUnit;
-        int32_t RoundAction;
-        Ref<System::String> OptionText;
-        Ref<RoomRule> Rules;
-        int32_t CostValue;  // the game's room price
-        int32_t MessageGameId;  // the game id every message id is formed from
-    };
+    class LocationInfo;
 
     // What a selected game entry carries into the request API: its query value (widened),
     // id and message game id.
@@ -130,16 +114,13 @@ namespace game
         int32_t binaryPort;
     };
 
-    class RequestApi final : public System::Object
+    class RequestApi final : public SessionState
     {
-        QUORAX_CLASS(RequestApi, "", "RequestApi", System::Object)
+        QUORAX_CLASS(RequestApi, "", "RequestApi", SessionState)
         QUORAX_CCTOR(RequestApi)
 
     public:
         using StringRef = Ref<System::String>;
-        using MessageList = System::Collections::Generic::List<Ref<ReceivedMessage>>;
-        using PlayerList = System::Collections::Generic::List<Ref<PlayerInfo>>;
-        using GameEntryList = System::Collections::Generic::List<Ref<GameEntry>>;
         using RoomEntryList = System::Collections::Generic::List<Ref<RoomEntry>>;
         using TextHandler = System::Action<StringRef>;
         using SceneHandler = System::Action<int32_t, int32_t>;
@@ -164,21 +145,18 @@ namespace game
             void (*forgetLobbyState)();         // back at the start: the pending room, the club list
             bool (*hallIsHome)();               // scene 1 is the hall (else the room list)
             bool (*refreshLocation)();          // false: no platform bridge woken to fetch it
+            Ref<LocationInfo> (*location)();    // the platform's location record the logins carry
+            StringRef (*testMarkerPath)();      // the saved sign-in's test-mode marker file
         };
         static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
 
         static Ref<RequestApi> get_Instance();
 
         // [SECTION] Accessors
-        Ref<PlayerList> get_Players() { return players; }
-        void set_Players(Ref<PlayerList> value) { players = value; }
-        Ref<GameBase> get_CurrentTable() { return currentTable; }
-        void set_CurrentTable(Ref<GameBase> value) { currentTable = value; }
         Ref<TableConfig> get_TableConfig() { return tableConfig; }
         // The room table: its level records are the hall's room rows.
         Ref<TableConfig> get_RoomTable() { return tableConfig; }
         void set_TableConfig(Ref<TableConfig> value) { tableConfig = value; }
-        int32_t get_IdBase() { return gameId * 10000; }  // wraps as managed arithmetic does
         int32_t get_LobbyStamp() { return lobbyStamp; }
         void set_LobbyStamp(int32_t value) { lobbyStamp = value; }
         void set_ExternalId(StringRef value) { externalId = value; }
@@ -196,10 +174,6 @@ namespace game
         void set_UserId(int32_t value) { userId = value; }
         int32_t get_PreviousScene() { return previousScene; }
         void set_PreviousScene(int32_t value) { previousScene = value; }
-        int32_t get_SceneIndex() { return sceneIndex; }
-        void set_SceneIndex(int32_t value) { sceneIndex = value; }
-        Ref<PlayerInfo> get_MyPlayer() { return myPlayer; }
-        void set_MyPlayer(Ref<PlayerInfo> value) { myPlayer = value; }
         StringRef get_TextA() { return textA; }
         void set_TextA(StringRef value) { textA = value; }
         StringRef get_TextB() { return textB; }
@@ -231,8 +205,6 @@ namespace game
         // [SECTION] Queries
         Ref<RoomEntry> FindRoomById(int32_t id);
         Ref<RoomEntry> FindRoomEntryByKind(int32_t kind);  // null and a warning when none
-        // The entry with that game id; null (and a warning) when none has it.
-        Ref<GameEntry> FindGameEntry(int32_t id);
         Ref<LevelRecord> GetLevelRecord(int32_t index);
         bool HasEntries();
         bool HasRoomList();
@@ -251,8 +223,8 @@ namespace game
         bool HasPlayerAtView(int32_t position, int32_t seatCount);
         StringRef GetAttrText();
         Ref<Array<int32_t>> GetAttrArray();
-        System::DateTime GetNow();  // local
-        Ref<System::Net::IPEndPoint> GetServerEndPoint();
+        Ref<System::Net::IPEndPoint> GetServerEndPoint() override;
+        int32_t GetCurrentServerId() override;
         static int32_t DisplayWidth(StringRef text);
         static StringRef CutToWidth(StringRef text, int32_t width);
         int32_t ChooseRoomLevel();
@@ -265,7 +237,7 @@ namespace game
         // [SECTION] Changes of state
         void EnterRoom(Ref<RoomEntry> room);
         void ClearRoom();
-        void NextServer();
+        void NextServer() override;
         void MarkPlayerAtSeat(int32_t seat);
         void SetSeatCountdown(int32_t seat, int32_t value);
         void SetPlayerValueAtView(int32_t position, int32_t value, int32_t seatCount);
@@ -283,7 +255,7 @@ namespace game
         void OnDisconnected();
         void QuickJoin();
         void Tick();
-        void ChangeScene(int32_t index, int32_t value);
+        void ChangeScene(int32_t index, int32_t value) override;
         // The connection request over HTTP (the client's configuration document); its result
         // arrives as AppEvents.RecordListsReady.
         void Connect();
@@ -349,15 +321,8 @@ namespace game
         Ref<ServerEntry> currentServer;
         int32_t currentRoomKind;
         Ref<TableConfig> tableConfig;
-        StringRef sessionText;
-        Ref<PlayerList> players;
-        Ref<GameBase> currentTable;
-        Ref<MessageList> pendingMessages;
-        int32_t queuedPlayerId;  // the own player's id when a table message was last queued
         Ref<ServerAddress> roomServer;
-        int32_t gameId;
         int32_t failedRoomKind;
-        int32_t recordKey;  // the record screen's information key (80001)
         int32_t roomMode;
         Ref<System::Action<>> lobbyCallback;
         Event<System::Action<>> lobbyEvent;
@@ -376,8 +341,6 @@ namespace game
         int32_t userId;
         Event<TextHandler> textEvent;
         int32_t previousScene;
-        int32_t sceneIndex;
-        Ref<PlayerInfo> myPlayer;
         Ref<PlayerInfo> signInPlayer;  // a fresh record at each platform sign-in reply; myPlayer too when signed out
         Ref<System::Object> lobbyObject;
         StringRef textA;
@@ -387,8 +350,6 @@ namespace game
         StringRef modeText;
         // What the screens read beside the Part's state.
         Ref<TableViewBase> tableView;
-        Ref<GameEntryList> gameEntries;
-        Ref<GameEntry> currentEntry;
         int32_t roundSlot;  // the third of the user's Slots, copied at a round's end
         // Scenes, the game entry and the lobby's sign-in.
         StringRef sceneName;

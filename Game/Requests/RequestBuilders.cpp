@@ -11,12 +11,11 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ClientData.h"
+#include "Game/Common/ClientStatics.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/LobbyServices.h"
 #include "Game/Common/NativeText.h"
 #include "Game/Requests/PlatformNatives.h"
-#include "Game/Requests/PlayerInfo.h"
-#include "Game/Lobby/SavedLogin.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RoomOrderStore.h"
@@ -48,6 +47,25 @@ namespace game
         Ref<SocketClient> Connection() { return SocketClient::get_Instance(); }
         int32_t ByteCount(const Ref<String>& text) { return BaseFun::GetTextEncoding()->GetByteCount(text); }
         int32_t LengthOf(const Ref<String>& text) { return text.Get() != nullptr ? text->get_Length() : 0; }
+
+        // The location requests carry the platform's record: without the lobby's lender they
+        // are not sent.
+        bool LocationLent()
+        {
+            if (RequestApi::lobbyHooks.location != nullptr)
+                return true;
+            LevelLog::Error(QUORAX_STR("Nothing registered gives the platform's location; the request is not sent."));
+            return false;
+        }
+
+        // The test-mode marker's path; null (logged) while the lobby lent none.
+        Ref<String> TestMarkerPath()
+        {
+            if (RequestApi::lobbyHooks.testMarkerPath != nullptr)
+                return RequestApi::lobbyHooks.testMarkerPath();
+            LevelLog::Error(QUORAX_STR("Nothing registered gives the test-mode marker's path."));
+            return nullptr;
+        }
 
         // [SECTION] The saved password, in the credential store through the shell's entries
         Ref<String> GetStoredPassword()
@@ -87,7 +105,9 @@ namespace game
         Debug::Log(String::Concat(QUORAX_STR("Login request sent: "), System::ToString(header->MsgId)));
         if (sessionText.Get() != nullptr)
             Debug::LogError(QUORAX_STR("A login is sent while a session exists."));
-        Connection()->SendMessage(header, PlatformBridge::get_location());
+        if (!LocationLent())
+            return;
+        Connection()->SendMessage(header, lobbyHooks.location());
     }
 
     void RequestApi::JoinRoom(int32_t level, int32_t mode, int32_t extra)
@@ -185,7 +205,9 @@ namespace game
             locationSentAt = now;
         }
         Debug::LogWarning(String::Concat(QUORAX_STR("Location report, reason "), System::ToString(reason)));
-        Connection()->SendMessage(NewHead(get_IdBase() + lobby_texts::kLocationCode), PlatformBridge::get_location());
+        if (!LocationLent())
+            return;
+        Connection()->SendMessage(NewHead(get_IdBase() + lobby_texts::kLocationCode), lobbyHooks.location());
     }
 
     // [SECTION] Account login
@@ -198,11 +220,12 @@ namespace game
             if (!String::IsNullOrEmpty(testPassword) && String::op_Equality(password, testPassword))
             {
                 // The marker switches test mode on for the next start; nothing is sent.
-                System::IO::File::WriteAllText(SavedLogin::get_MarkerPath(), String::Empty());
+                if (Ref<String> marker = TestMarkerPath(); marker.Get() != nullptr)
+                    System::IO::File::WriteAllText(marker, String::Empty());
                 return false;
             }
-            if (System::IO::File::Exists(SavedLogin::get_MarkerPath()))
-                System::IO::File::Delete(SavedLogin::get_MarkerPath());
+            if (Ref<String> marker = TestMarkerPath(); marker.Get() != nullptr && System::IO::File::Exists(marker))
+                System::IO::File::Delete(marker);
         }
         if (guestLogin)
         {

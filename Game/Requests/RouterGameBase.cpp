@@ -1,7 +1,7 @@
 #include "Game/Requests/RouterGameBase.h"
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Collections/List.h"

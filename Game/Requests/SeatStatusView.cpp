@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Rendering/Sprite.h"

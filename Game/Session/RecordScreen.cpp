@@ -5,8 +5,8 @@
 #include "Game/Common/RecordList.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/PlayerInfo.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -57,7 +57,7 @@ namespace game
 
     void RecordScreen::CopyIntoMine(Ref<PlayerInfoBase> from)
     {
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
         if (me.Get() == nullptr || from.Get() == nullptr)
             return;
         me->Coins = from->Coins;
@@ -153,7 +153,7 @@ namespace game
                     return MorvaEngine::Debug::LogError(RecordText(record_texts::kFewBalances));
                 // Both records take all four or none: a short array from an earlier message
                 // would stop the copy half way.
-                if (!HoldsBalances(information->Player) || !HoldsBalances(RequestApi::get_Instance()->get_MyPlayer()))
+                if (!HoldsBalances(information->Player) || !HoldsBalances(SessionState::get_Instance()->get_MyPlayer()))
                     return MorvaEngine::Debug::LogError(RecordText(record_texts::kFewHeldBalances));
                 RecordBox(RecordText(record_texts::kBalancesChanged));
                 OnBalances(r);
@@ -163,7 +163,7 @@ namespace game
             if (Ref<RecordGift> r = ReadBody<RecordGift>(body, id); r.Get() != nullptr && HasInformation(id))
             {
                 information->Player->ValueA += r->Amount;
-                Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+                Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
                 LevelLog::Info(String::Concat(RecordText(record_texts::kGiftLog), System::ToString(me.Get() != nullptr ? me->ValueA : 0)));
                 RecordBox(String::Concat(String::Concat(RecordText(record_texts::kGiftFrom), r->Name, RecordText(record_texts::kGiftNumber)),
                                          String::Concat(System::ToString(r->Second), RecordText(record_texts::kGiftAmount),
@@ -177,7 +177,7 @@ namespace game
 
     void RecordScreen::OnInfo(Ref<RecordInfo> record)
     {
-        RequestApi::get_Instance()->recordKey = record->Key;
+        SessionState::get_Instance()->recordKey = record->Key;
         information = record;
         if (InfoCallback.Get() != nullptr)
             InfoCallback->Invoke();
@@ -188,7 +188,7 @@ namespace game
     {
         information->Player = body->Player;
         CopyIntoMine(body->Player);
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
         const int32_t mine = me.Get() != nullptr ? me->Place : -1;  // the id after the player id
         LevelLog::Info(String::Concat(RecordText(record_texts::kPlayerLog), System::ToString(body->Id), QUORAX_STR(" "), System::ToString(mine)));
         RecordBox(RecordText(body->Id == mine ? record_texts::kSameAccount : record_texts::kOtherAccount));
@@ -204,7 +204,7 @@ namespace game
 
     void RecordScreen::OnBalances(Ref<RecordBalances> body)
     {
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
         for (int32_t i = 0; i < kBalanceCount; ++i)
         {
             information->Player->Marks->at(i) = body->Balances->at(i);

@@ -3,7 +3,7 @@
 // while it lives (set_Instance), sets the info callback and adds its status, balance and
 // update handlers; the router hands it the messages 80001 to 80007 (none current: dropped
 // with a log line).
-//   - 80001 stores the information record (its key goes to RequestApi.recordKey); 80002 a
+//   - 80001 stores the information record (its key goes to SessionState.recordKey); 80002 a
 //     player record (or shows its notice); 80003 a result (kind 1 calls the status
 //     callback); 80004 a purchase (message boxes by status, then the parts of its
 //     sub-record that are present); 80005 list B and the player record; 80006 the four

@@ -5,10 +5,10 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Wire/FrameCodec.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/TickRelay.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -127,7 +127,7 @@ namespace game
         {
             socket = New<Socket>(System::Net::Sockets::AddressFamily::InterNetwork, System::Net::Sockets::SocketType::Stream,
                                  System::Net::Sockets::ProtocolType::Tcp);
-            socket->Connect(RequestApi::get_Instance()->GetServerEndPoint(), WireSettings::get_ConnectTimeoutMilliseconds());
+            socket->Connect(SessionState::get_Instance()->GetServerEndPoint(), WireSettings::get_ConnectTimeoutMilliseconds());
             {
                 Lock lock(m_CompletionLock);
                 ResetReceived();
@@ -141,11 +141,11 @@ namespace game
                 BeginReceive(socket);
             }
             LastReceiveTime = MorvaEngine::Time::get_time();
-            RequestApi::get_Instance()->pendingMessages->Clear();
+            SessionState::get_Instance()->pendingMessages->Clear();
         }
         catch (const QuoraxExceptionWrapper& w)
         {
-            RequestApi::get_Instance()->NextServer();
+            SessionState::get_Instance()->NextServer();
             Debug::LogError(String::Concat(QUORAX_STR("Could not connect to the game server: "), MessageOf(w)));
             NoticeService::get_Instance()->Show(QUORAX_STR("Could not reach the game server."));
             if (socket.Get() != nullptr)
@@ -336,9 +336,9 @@ namespace game
             Debug::Log(String::Concat(QUORAX_STR("A closed game connection reported: "), message));
             return;
         }
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         // The server id is read before NextServer forgets the current server.
-        const int32_t serverId = api->currentServer.Get() != nullptr ? api->currentServer->id : -1;
+        const int32_t serverId = api->GetCurrentServerId();
         if (socket->get_Connected())
             api->NextServer();
         Debug::LogError(String::Concat(QUORAX_STR("Receive from the game server failed: "), message));
@@ -365,7 +365,12 @@ namespace game
             Debug::LogError(QUORAX_STR("Sign-in cannot restart: no game server was chosen."));
             return;
         }
-        PlatformBridge::get_Instance()->ConnectAndLogin(System::ToString(serverId));
+        if (restartSignIn == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Nothing registered restarts the sign-in."));
+            return;
+        }
+        restartSignIn(System::ToString(serverId));
     }
 
     // [SECTION] Sending (main thread)
@@ -377,7 +382,7 @@ namespace game
             return;
         }
         MarkActivity(header);
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         if (Ref<PlayerInfo> me = api->get_MyPlayer(); me.Get() != nullptr)
             header->UserId = me->UserId;
         header->Session = api->sessionText;
@@ -393,7 +398,7 @@ namespace game
             return;
         }
         MarkActivity(header);
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         if (Ref<PlayerInfo> me = api->get_MyPlayer(); me.Get() != nullptr)
             header->UserId = me->UserId;
         header->Session = api->sessionText;
@@ -484,7 +489,7 @@ namespace game
             if (message->Connection != Volatile::Read(m_Connection))
                 continue;  // a completion of a closed connection that finished after the close
             MessageReceived.Invoke(message->Header, message->Body);
-            Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+            Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
             if (me.Get() != nullptr && me->Experience <= 0)
             {
                 const int32_t id = message->Header.Get() != nullptr ? message->Header->MsgId : 0;

@@ -67,6 +67,9 @@ namespace game
         QUORAX_CCTOR(SocketClient)
 
     public:
+        // The platform's connect-and-sign-in for a server id, lent by the lobby at start-up
+        // (RestartSignIn logs and skips while it is unset).
+        static inline void (*restartSignIn)(Ref<System::String> serverId) = nullptr;
         using MessageHandler = System::Action<Ref<MsgHead>, Ref<System::String>>;
         using MessageQueue = System::Collections::Generic::Queue<Ref<ReceivedMessage>>;
         using SocketRef = Ref<System::Net::Sockets::Socket>;

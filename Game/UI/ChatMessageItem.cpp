@@ -1,7 +1,7 @@
 #include "Game/UI/ChatMessageItem.h"
 
 #include "Game/Common/ChatMarkupTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Core/Serialization.h"

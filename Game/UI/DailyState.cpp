@@ -2,7 +2,7 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/UI/DialogTexts.h"

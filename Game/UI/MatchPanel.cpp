@@ -7,8 +7,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/AvatarHolder.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/MallScreen.h"
@@ -135,11 +134,12 @@ namespace game
     {
         ItemPanelBase::Start();
         CollectItems();
-        Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
         tableBoundHandler = System::Action<>::Bind<&MatchPanel::OnTableBound>(Ref<MatchPanel>(this));
         tableReleasedHandler = System::Action<>::Bind<&MatchPanel::HideInfoPopup>(Ref<MatchPanel>(this));
-        bridge->onTableBound = Cast<System::Action<>>(System::Delegate::Combine(bridge->onTableBound, tableBoundHandler));
-        bridge->onTableReleased = Cast<System::Action<>>(System::Delegate::Combine(bridge->onTableReleased, tableReleasedHandler));
+        if (lobbyHooks.listenToTable == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered gives the match panel the platform's table events."));
+        else
+            lobbyHooks.listenToTable(tableBoundHandler, tableReleasedHandler);
         DataTables::Load(Text(match_texts::kDataTableFolder), match_texts::kDataTable, true);
         DataTables::GetFloat(match_texts::kDataTable, match_texts::kPopupXColumn, match_texts::kStartRowKey);
         ResetState();
@@ -158,11 +158,8 @@ namespace game
 
     void MatchPanel::OnDestroy()
     {
-        Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        if (tableBoundHandler.Get() != nullptr)
-            bridge->onTableBound = Cast<System::Action<>>(System::Delegate::Remove(bridge->onTableBound, tableBoundHandler));
-        if (tableReleasedHandler.Get() != nullptr)
-            bridge->onTableReleased = Cast<System::Action<>>(System::Delegate::Remove(bridge->onTableReleased, tableReleasedHandler));
+        if (lobbyHooks.stopListening != nullptr)
+            lobbyHooks.stopListening(tableBoundHandler, tableReleasedHandler);
         if (Object::op_Implicit(linkSource) && linkHandler.Get() != nullptr)
             linkSource->remove_LinkClicked(linkHandler);
         ItemPanelBase::OnDestroy();

@@ -170,6 +170,16 @@ namespace game
 
         MatchPanel();
 
+        // What the lobby lends the panel, set by the lobby at start-up: the platform's table
+        // bound and released events, joined at Start and left at destroy (a null handler is
+        // not left). Unset: logged, and the panel hears neither.
+        struct LobbyHooks
+        {
+            void (*listenToTable)(Ref<System::Action<>> bound, Ref<System::Action<>> released);
+            void (*stopListening)(Ref<System::Action<>> bound, Ref<System::Action<>> released);
+        };
+        static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
+
         // [SECTION] The lobby's entries
         // The panel from its prefab under the root's UI root, hidden; a prefab that does not load
         // (logged by the loader) leaves it absent.

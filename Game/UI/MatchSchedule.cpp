@@ -5,8 +5,8 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/LobbyState.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/UI/LobbyState.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/DataTables.h"
 #include "Game/UI/MatchPanel.h"

@@ -3,10 +3,11 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -30,6 +31,17 @@ namespace game
 
     namespace
     {
+        // Lent to the voice recorder: a chat recording goes out as a message of this centre.
+        struct VoiceChatHook
+        {
+            VoiceChatHook()
+            {
+                VoiceManager::sendChat = [](int32_t toUserId, int32_t kind, Ref<System::String> text) {
+                    PrivateChatCenter::get_Instance()->SendMessage(toUserId, kind, text);
+                };
+            }
+        } s_VoiceChatHook;
+
         bool IsEmpty(const StringRef& text) { return text.Get() == nullptr || text->get_Length() == 0; }
 
         // Only web addresses are fetched: a server-given file: or other address never is.
@@ -464,7 +476,6 @@ namespace game
     }
 }
 
-QUORAX_REGISTER(game::ChatUserInfo, game::kBaseUiImage) { QUORAX_CONSTRUCTOR(); }
 
 QUORAX_REGISTER(game::ChatIdRange, game::kBaseUiImage)
 {

@@ -8,12 +8,13 @@
 //   - ChatConversation: one other user's messages (at most 500, ascending by id), the new
 //     ones the views have not taken, the fetched ranges and the server's oldest id.
 //   - ChatIdRange: inclusive id range; ChatMessage: one stored message with its sender's
-//     name and picture looked up on demand; ChatUserInfo: the 70031 reply.
+//     name and picture looked up on demand (ChatUserInfo, the 70031 reply: Game/Requests).
 // Pictures come only from http and https addresses; one that does not decode keeps the
 // default picture and is not asked again. Conversations and user infos are never removed.
 // Main thread only.
 
 #include "Game/GameImages.h"
+#include "Game/Requests/ChatUserInfo.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
@@ -39,14 +40,6 @@ namespace MorvaEngine
 namespace game
 {
     class PackHead;
-
-    class ChatUserInfo final : public ChatUserRecord
-    {
-        QUORAX_CLASS(ChatUserInfo, "", "ChatUserInfo", ChatUserRecord)
-
-    public:
-        ChatUserInfo() {}
-    };
 
     class ChatIdRange final : public System::Object
     {

@@ -5,11 +5,10 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/Panels/PanelTexts.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/Hall/HallController.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/UI/ClientUi.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -186,8 +185,12 @@ namespace game
         using namespace request_panels;
         if (ShareDayRecord::get_Instance()->HasSharedToday(RequestApi::get_Instance()->GetNow()))
             return Styled(texts::kSharedToday, kStyleRefused);
-        PlatformBridge::get_Instance()->WxShare(kShareKind, Text(texts::kShareTitle), Text(texts::kShareDescription),
-                                                PlatformBridge::get_ShareLink(), kShareScene, Text(texts::kShareTag));
+        if (lobbyHooks.shareLink == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Nothing registered shares the invitation link."));
+            return;
+        }
+        lobbyHooks.shareLink(kShareKind, Text(texts::kShareTitle), Text(texts::kShareDescription), kShareScene, Text(texts::kShareTag));
     }
 
     void ShareRewardPanel::OnShareResult(Ref<System::Object> requester, StringRef tag, int32_t code)
@@ -235,8 +238,12 @@ namespace game
         }
         else
             return;
-        if (panel.Get() != nullptr && panel->ownerView.Get() != nullptr)
-            LobbyView::UpdateShareHint();
+        if (panel.Get() == nullptr || panel->ownerView.Get() == nullptr)
+            return;
+        if (lobbyHooks.updateShareHint == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered updates the lobby's share hint."));
+        else
+            lobbyHooks.updateShareHint();
     }
 }
 

@@ -103,6 +103,16 @@ namespace game
         static constexpr int32_t kRefused = -1;
         static constexpr int32_t kStyleRefused = 2;
 
+        // What the lobby lends the panel, set by the lobby at start-up: the platform's share of
+        // the invitation link and the lobby view's share hint update. Unset: logged, and
+        // nothing is shared or updated.
+        struct LobbyHooks
+        {
+            void (*shareLink)(int32_t kind, StringRef title, StringRef description, int32_t scene, StringRef tag);
+            void (*updateShareHint)();
+        };
+        static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
+
         ShareRewardPanel() {}
         bool OnClick(Ref<UiItem> item);
         static void Share();

@@ -2,12 +2,14 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
+#include "Game/Common/GameUi.h"
+#include "Game/UI/UiFramework.h"
 #include "Game/Common/AssetLoader.h"
 #include "Game/UI/BundleLoad.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/CompressedStreamHelper.h"
@@ -506,6 +508,12 @@ namespace game
                 ResourceService::StartMainLoad(false, started, nullptr);
             }; }
         } s_ResourceServiceAppHooks;
+
+        // Lent to the game UI's start.
+        struct ResourceServiceUiHooks
+        {
+            ResourceServiceUiHooks() { GameUi::setupResources = [](Ref<System::String> label) { ResourceService::Setup(UiFramework::Config(), label); }; }
+        } s_ResourceServiceUiHooks;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "Game/UI/StatusPanel.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"

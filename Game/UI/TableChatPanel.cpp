@@ -9,7 +9,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Session/Room/SessionController.h"

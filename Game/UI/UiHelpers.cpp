@@ -3,7 +3,7 @@
 
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Events/MorvaAction.h"

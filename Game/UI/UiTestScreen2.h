@@ -169,9 +169,9 @@ namespace game
         static inline Ref<NameTable> s_ClickTable;
     };
 
-    class ListTestBinder final : public mahjong136::SwitchItemBinder
+    class ListTestBinder final : public SwitchItemBinder
     {
-        QUORAX_CLASS(ListTestBinder, "", "ListTestBinder", mahjong136::SwitchItemBinder)
+        QUORAX_CLASS(ListTestBinder, "", "ListTestBinder", SwitchItemBinder)
 
     public:
         ListTestBinder() {}

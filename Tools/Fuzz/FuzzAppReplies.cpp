@@ -4,7 +4,7 @@
 // record-list intake and the table's coded-text path; none of them may end in anything but
 // a managed error, and the record lists stay paired (both stored or neither changed).
 #include "Game/Requests/AppEvents.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Lobby/LobbyMessages.h"
 #include "Game/Session/Pack/PackHead.h"

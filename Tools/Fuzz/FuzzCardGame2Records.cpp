@@ -19,7 +19,7 @@
 #include "Game/Common/HandCard.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Games/CardGame2/CardGame2Rules.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"

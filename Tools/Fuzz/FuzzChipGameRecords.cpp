@@ -20,7 +20,7 @@
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipTableParts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"

@@ -19,7 +19,7 @@
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/HandCard.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"

@@ -15,7 +15,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGame.h"
 #include "Game/Games/JsonCardGame/JsonCardGameController.h"
 #include "Game/Games/JsonCardGame/JsonCardGameView.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"

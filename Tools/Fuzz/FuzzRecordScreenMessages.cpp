@@ -11,7 +11,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Session/RecordScreen.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Tests/RecordingHost.h"

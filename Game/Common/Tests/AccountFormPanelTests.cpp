@@ -18,7 +18,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Tests/NoticeRig.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/UI/ResourceService.h"

@@ -6,7 +6,7 @@
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Tests/GameTestSupport.h"

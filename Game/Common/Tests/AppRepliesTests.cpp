@@ -14,7 +14,7 @@
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Tests/SceneProbe.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/SettingsStore.h"

@@ -8,7 +8,7 @@
 
 #include "Game/Common/ChatMarkupTexts.h"
 #include "Game/UI/ChatMessageItem.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Rendering/Font.h"

@@ -14,7 +14,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

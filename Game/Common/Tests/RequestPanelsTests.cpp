@@ -16,7 +16,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Tests/GameTestSupport.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/AmountFormat.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -20,7 +20,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"

@@ -17,7 +17,7 @@
 #include "Game/Common/Tests/Support/WebSends.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Requests/SupportFiles.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"

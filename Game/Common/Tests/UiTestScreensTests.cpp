@@ -19,6 +19,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/Common/DataTables.h"
 #include "Game/Common/PanelRegistry.h"

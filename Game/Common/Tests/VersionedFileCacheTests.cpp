@@ -18,6 +18,7 @@
 #include "Game/Lobby/VersionedFileCache.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Common/ClientStatics.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Collections/List.h"

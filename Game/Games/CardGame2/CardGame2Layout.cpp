@@ -11,7 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

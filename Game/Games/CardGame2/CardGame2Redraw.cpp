@@ -10,7 +10,7 @@
 #include "Game/Games/CardGame2/CardGame2View.h"
 #include "Game/Games/CardGame2/CardText.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Random.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

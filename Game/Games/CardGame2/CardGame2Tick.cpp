@@ -8,7 +8,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"

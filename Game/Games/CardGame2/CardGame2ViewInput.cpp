@@ -11,7 +11,7 @@
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"

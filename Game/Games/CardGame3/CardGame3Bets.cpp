@@ -7,7 +7,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/Widgets/InputField.h"

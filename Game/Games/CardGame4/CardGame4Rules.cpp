@@ -7,7 +7,7 @@
 #include "Game/Games/CardGame4/CardGame4HandCard.h"
 #include "Game/Games/CardGame4/CardGame4Parts.h"
 #include "Game/Games/CardGame4/CardGame4View.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Components/Components.h"

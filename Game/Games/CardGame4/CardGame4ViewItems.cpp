@@ -8,7 +8,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Components/Components.h"

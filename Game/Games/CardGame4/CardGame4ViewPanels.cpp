@@ -5,7 +5,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Rendering/Camera.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/Game5Texts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"

@@ -10,7 +10,7 @@
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/Game5Texts.h"
 #include "Game/Games/CardGame5/HandCard.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"

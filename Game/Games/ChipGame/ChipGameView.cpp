@@ -15,7 +15,7 @@
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/String.h"
 #include "Managed/Api/Components/Components.h"

@@ -8,7 +8,7 @@
 #include "Game/Games/ChipGame/ChipGameRulesB.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/ChipSceneSteps.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -1,7 +1,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGame.h"
 
 #include "Game/Games/JsonCardGame/JsonCardGameTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Managed/Api/Logging/Debug.h"

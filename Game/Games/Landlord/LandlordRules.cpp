@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Games/Landlord/LandlordTexts.h"
-#include "Game/Session/Pack/JsonMember.h"
+#include "Game/Common/JsonMember.h"
 #include "Platform/ClassLibrary/Environment.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Random.h"

@@ -14,7 +14,7 @@
 #include "Game/Games/Landlord/WildCardController.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatPanel.h"

@@ -9,7 +9,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"

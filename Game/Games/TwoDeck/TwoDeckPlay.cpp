@@ -11,7 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -12,7 +12,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Game/Common/GameBase.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -20,7 +20,7 @@
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Common/TextLabel.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Components/Components.h"
 

@@ -5,9 +5,9 @@
 
 #include "Game/Common/SeatView.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
 namespace game::twodeck
 {

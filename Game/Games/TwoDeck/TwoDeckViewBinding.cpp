@@ -10,7 +10,7 @@
 #include "Game/Common/AmountFormat.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RecordRow.h"
 #include "Game/Requests/RequestApi.h"

@@ -10,7 +10,7 @@
 #include "Game/Lobby/Club/ClubRecords.h"
 #include "Game/Lobby/Club/ClubScreenParts.h"
 #include "Game/Lobby/Club/ClubService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/ToggleItem.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Lobby/LobbyPanels.h"

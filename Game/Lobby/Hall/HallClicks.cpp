@@ -21,7 +21,7 @@
 #include "Game/UI/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -13,6 +13,7 @@
 #include "Game/Common/ScreenCalls.h"
 #include "Game/UI/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

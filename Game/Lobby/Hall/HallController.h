@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] HallController and ClientUi: the lobby hall's controller and its scene pages.
+// [SECTION] HallController: the lobby hall's controller and its scene pages.
 //   - HallController: the hall scene's component with the 37 references of the hall's UI
 //     (assigned in the scene, in the order of lobby_texts::hall::kReferenceNames); its Start
 //     attaches the hall screen (HallScreen) and the two are linked both ways.
@@ -9,12 +9,7 @@
 //   - HallHints, DailyRecordsView and JoinForm: the plain holders three of the references
 //     point at (the hint objects; the daily records' two lists, toggles and list objects; the
 //     form's two inputs and its two icons).
-//   - ClientUi.NotifyPanelAndLoadScene: the reward call to the panel registered under the
-//     object's name, with a number and either an object array or a title and the rewards;
-//     then the reward page's scene (mode 1).
-//   - ClientUi.LoadSceneWithNumber: the number page's call (its one argument the number as
-//     text) to the panel registered under the screen object's name, then that page's scene
-//     (mode 1, no follow-up).
+//   - ClientUi (Game/UI/ClientUi.h): the reward and number pages the hall's panels open.
 
 #include "Game/Common/ControllerBase.h"
 
@@ -134,23 +129,5 @@ namespace game
 
     private:
         static inline Ref<HallController> s_Instance;
-    };
-
-    class ScreenBase;
-
-    class ClientUi final : public System::Object
-    {
-        QUORAX_CLASS(ClientUi, "", "ClientUi", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static constexpr const char* kRewardCall = "ShowReward";
-        static constexpr const char* kRewardScene = "HallRewardPage";
-        static constexpr const char* kNumberScene = "HallNumberPage";
-
-        static void NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t amount, Ref<System::String> title,
-                                            Ref<System::Object> rewards);
-        static void NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t number, Ref<Array<Ref<System::Object>>> values);
-        static void LoadSceneWithNumber(Ref<MorvaEngine::Component> screen, int32_t number);
     };
 }

@@ -13,7 +13,7 @@
 #include "Game/Common/AmountFormat.h"
 #include "Game/UI/MailBoxPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"

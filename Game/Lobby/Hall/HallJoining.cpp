@@ -15,7 +15,7 @@
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/Hall/HallController.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

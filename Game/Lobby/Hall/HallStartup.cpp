@@ -17,7 +17,7 @@
 #include "Game/Common/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"

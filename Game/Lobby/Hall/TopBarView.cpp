@@ -1,7 +1,7 @@
 #include "Game/Lobby/Hall/TopBarView.h"
 
 #include "Game/Common/AmountFormat.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

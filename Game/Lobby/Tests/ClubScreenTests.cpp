@@ -9,7 +9,7 @@
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Club/ClubController.h"
 #include "Game/Lobby/Club/ClubScreen.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/ClubFixture.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Lobby/Tests/Support/ClubScene.h"

@@ -20,7 +20,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/ExchangePanel.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/PageBar.h"
 #include "Game/Requests/RequestApi.h"

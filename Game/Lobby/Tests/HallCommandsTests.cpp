@@ -5,6 +5,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Tests/SceneProbe.h"

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "Game/Lobby/FixedRecords.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

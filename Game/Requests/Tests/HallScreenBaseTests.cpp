@@ -20,7 +20,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/HallScreenBase.h"
 #include "Game/Lobby/LobbyRoutines.h"
 #include "Game/Requests/LobbyWebService.h"

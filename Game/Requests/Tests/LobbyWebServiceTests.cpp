@@ -25,7 +25,7 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Game/Requests/SupportFiles.h"
 #include "Game/Requests/LobbyCounters.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -25,7 +25,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"

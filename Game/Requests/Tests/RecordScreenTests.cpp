@@ -10,7 +10,7 @@
 #include "Game/Common/RecordList.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/RecordScreenTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/RecordScreen.h"
 #include "Game/Common/Services/NoticeService.h"

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/TickRelay.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
@@ -89,6 +90,22 @@ namespace
             EXPECT_EQ(api->serverIndex, (start + step) % 3);
             EXPECT_EQ(api->GetServerEndPoint()->get_Port(), 5000 + (start + step) % 3);
         }
+    }
+
+    // The socket client reaches the server choice through the session's state: the same
+    // object, its calls the request API's.
+    TEST_F(RequestApiTest, TheSessionsStateIsTheRequestApiAndItsServerCallsReachIt)
+    {
+        Ref<game::SessionState> state = game::SessionState::get_Instance();
+        ASSERT_EQ(state.Get(), api.Get());
+        EXPECT_EQ(state->GetCurrentServerId(), -1);  // none chosen yet
+        api->serverIndex = 2;
+        EXPECT_EQ(state->GetServerEndPoint()->get_Port(), 5002);
+        EXPECT_EQ(state->GetCurrentServerId(), 102);
+        state->NextServer();
+        EXPECT_EQ(state->GetCurrentServerId(), -1);
+        EXPECT_EQ(api->serverIndex, 0);  // past the last, back to the first
+        EXPECT_EQ(state->GetServerEndPoint()->get_Port(), 5000);
     }
 
     TEST_F(RequestApiTest, TextFramesUseTheOtherPort)

@@ -14,7 +14,7 @@
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -3,7 +3,7 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatPanel.h"
 #include "Game/UI/ScrollingTextList.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatStatusView.h"

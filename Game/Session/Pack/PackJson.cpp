@@ -2,7 +2,7 @@
 // rapidjson.
 
 #include "Game/Session/Pack/PackJson.h"
-#include "Game/Session/Pack/JsonMember.h"
+#include "Game/Common/JsonMember.h"
 
 #include "Game/Common/GrowableList.h"
 

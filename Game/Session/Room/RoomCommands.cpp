@@ -12,7 +12,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -103,7 +103,7 @@ namespace game
                 GameRoot::get_Instance()->BeginDelayedAction();
                 Trace("room query");
                 OpenedFromRecord = false;
-                SendRoomQuery(RequestApi::get_Instance()->currentEntry->QueryValue, 1);
+                SendRoomQuery(SessionState::get_Instance()->currentEntry->QueryValue, 1);
                 break;
             case kShareShot:
                 StartCoroutine(ShareScreenshot(0));
@@ -261,7 +261,7 @@ namespace game
                 else if (!IsSeated)
                 {
                     Trace("back to the lobby");
-                    RequestApi::get_Instance()->ChangeScene(1, -1);
+                    SessionState::get_Instance()->ChangeScene(1, -1);
                 }
                 else
                 {

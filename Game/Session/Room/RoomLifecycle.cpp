@@ -17,9 +17,8 @@
 #include "Game/Common/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
 #include "Game/Common/AmountFormat.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/PlayerInfo.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -71,10 +70,10 @@ namespace game
         Ref<SessionController> instance = Instance;
         if (!Object::op_Implicit(instance))
             return;
-        Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        bridge->RoomStateCallback = System::Action<>::Bind<&SessionController::OnRoomState>(instance);
-        bridge->add_FirstEvent(System::Action<>::Bind<&SessionController::OnBridgeEvent>(instance));
-        bridge->add_TableBound(System::Action<>::Bind<&SessionController::OnTableBound>(instance));
+        if (lobbyHooks.bindPlatform == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered binds the room screen to the platform's events."));
+        else
+            lobbyHooks.bindPlatform(instance);
         GameBase::add_SeatedStateChanged(System::Action<>::Bind<&SessionController::OnSeatedStateChanged>(instance));
     }
 
@@ -105,30 +104,12 @@ namespace game
     void SessionController::OnDestroy()
     {
         Ref<SessionController> self = Self();
-        Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        if (bridge.Get() != nullptr)
-        {
-            bridge->RoomStateCallback = nullptr;
-            bridge->TableBound.Clear();
-        }
+        if (lobbyHooks.releasePlatform != nullptr)
+            lobbyHooks.releasePlatform(self);
         if (Object::op_Implicit(DigitPad))
             DigitPad->onComplete = nullptr;
         RoomSession::get_Instance()->Callback = nullptr;
         // Each on its own: one event that cannot take the removal leaves the others unwired.
-        try
-        {
-            bridge->remove_FirstEvent(System::Action<>::Bind<&SessionController::OnBridgeEvent>(self));
-        }
-        catch (const QuoraxExceptionWrapper&)
-        {
-        }
-        try
-        {
-            bridge->remove_TableBound(System::Action<>::Bind<&SessionController::OnTableBound>(self));
-        }
-        catch (const QuoraxExceptionWrapper&)
-        {
-        }
         try
         {
             GameBase::remove_SeatedStateChanged(System::Action<>::Bind<&SessionController::OnSeatedStateChanged>(self));
@@ -235,7 +216,7 @@ namespace game
     void SessionController::PrepareForTable()
     {
         InputLocked = false;
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
         IsSeated = me.Get() != nullptr && me->TableValue > 0;
         Ref<ResumeState> resume = ResumeState::get_Instance();
         bool placed = false;
@@ -373,7 +354,7 @@ namespace game
             LoadSavedRoom();
             return;
         }
-        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(CurrentGameType());
+        Ref<GameEntry> entry = SessionState::get_Instance()->FindGameEntry(CurrentGameType());
         if (entry.Get() == nullptr)
             return;
         if (room->Rules.Get() == nullptr)

@@ -9,7 +9,7 @@
 #include "Game/Common/AmountFormat.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/AvatarCache.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"

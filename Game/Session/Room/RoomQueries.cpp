@@ -4,15 +4,15 @@
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -206,7 +206,7 @@ namespace game
             row->ShowAction = showAction;
             if (showAction)
             {
-                Ref<RequestApi> api = RequestApi::get_Instance();
+                Ref<SessionState> api = SessionState::get_Instance();
                 row->ActionEnabled = api->get_MyPlayer()->Kind < 2 && api->currentTable.Get() == nullptr;
             }
             row->Cells = Array<Ref<RoundCell>>::New(count);

@@ -4,8 +4,8 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/Panels/RoomRuleSetTexts.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/LobbyScreen.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
 
 namespace game
@@ -68,7 +68,7 @@ namespace game
     {
         if (DateTestOff)
             return false;
-        return System::DateTime::Compare(RequestApi::get_Instance()->GetNow(), LobbyScreen::CutOffDate) >= 0;
+        return System::DateTime::Compare(SessionState::get_Instance()->GetNow(), LobbyScreen::CutOffDate) >= 0;
     }
 }
 

@@ -3,9 +3,9 @@
 #include "Game/Session/Room/RoomRuleSet9.h"
 #include "Game/Session/Room/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyServices.h"
+#include "Game/Session/Room/LobbyScreen.h"
 #include "Game/Session/Room/RoomRuleSets.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
@@ -127,7 +127,7 @@ namespace game
     {
         if (DateTestOff)
             return false;
-        return System::DateTime::Compare(RequestApi::get_Instance()->GetNow(), LobbyScreen::CutOffDate) >= 0;
+        return System::DateTime::Compare(SessionState::get_Instance()->GetNow(), LobbyScreen::CutOffDate) >= 0;
     }
 
     // [SECTION] Variant B

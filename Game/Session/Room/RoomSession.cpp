@@ -1,7 +1,7 @@
 #include "Game/Session/Room/RoomSession.h"
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomRules.h"
@@ -62,7 +62,7 @@ namespace game
         Ref<ReqG5021> body = New<ReqG5021>();
         body->RoomKey = roomKey;
         body->Position = position;
-        Ref<MsgHead> header = New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + 5021);
+        Ref<MsgHead> header = New<MsgHead>(SessionState::get_Instance()->get_IdBase() + 5021);
         SocketClient::get_Instance()->SendMessage(header, body);
         LevelLog::Info(QUORAX_STR("Seat request sent."));
     }

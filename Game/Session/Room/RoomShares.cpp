@@ -5,9 +5,7 @@
 
 #include "Game/Common/ScreenSnapshot.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/Club/ClubService.h"
-#include "Game/Lobby/LobbyServices.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
@@ -29,11 +27,13 @@ namespace game
     {
         constexpr float kShotDelaySeconds = 0.1f;
         constexpr int32_t kClubRoomRequest = 70003;
+        constexpr int32_t kShareLink = 2;     // the platform's share kinds
+        constexpr int32_t kSharePicture = 1;
     }
 
     void SessionController::SendCreateRoom()
     {
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         Ref<GameEntry> entry = api->currentEntry;
         Ref<RoomRule> rules = New<RoomRule>();
         rules->GameId = entry->GameId;
@@ -50,7 +50,12 @@ namespace game
             LevelLog::Info(String::Concat(QUORAX_STR("Club room with the ratio "), settings->at(1)));
             Ref<Req70003> body = New<Req70003>();
             body->Kind = GameRecord->QueryValue == -1 ? 0 : 2;
-            body->ClubId = ClubService::get_Instance()->get_SelectedClubId();
+            if (lobbyHooks.selectedClubId == nullptr)
+            {
+                LevelLog::Error(QUORAX_STR("Nothing registered gives the selected club; no club room is asked for."));
+                return;
+            }
+            body->ClubId = lobbyHooks.selectedClubId();
             body->EntryId = entry->QueryValue;
             body->EntryRef = Box(GameRecord->GameId);
             body->Count = 1;
@@ -63,7 +68,10 @@ namespace game
         Ref<RoomInfo> room = New<RoomInfo>();
         room->Rules = rules;
         Ref<ReqG5011> body = New<ReqG5011>();
-        body->Location = PlatformBridge::get_location();
+        if (lobbyHooks.location == nullptr)
+            LevelLog::Error(QUORAX_STR("Nothing registered gives the platform's location; the room is asked for without it."));
+        else
+            body->Location = lobbyHooks.location();
         body->Room = room;
         client->SendMessage(New<MsgHead>(api->get_IdBase() + 5011), body);
         LevelLog::Info(String::Concat(QUORAX_STR("Room requested with the options "), rules->OptionText));
@@ -81,7 +89,12 @@ namespace game
                                    : String::Concat(texts::InvitePrefix(), session->PadRoomNumber(nullptr), texts::InviteSuffix());
         const int32_t kind = (int32_t)room->Rules->OptionText->get_Chars(0);
         Ref<String> headline = String::Concat(GameVariantName(kind, -1), texts::InviteSeparator(), roomText);
-        PlatformBridge::get_Instance()->WxShare(2, headline, subtitle, PlatformBridge::get_ShareLink(), 1, String::Empty());
+        if (lobbyHooks.share == nullptr || lobbyHooks.shareLink == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Nothing registered shares the room's invitation."));
+            return;
+        }
+        lobbyHooks.share(kShareLink, headline, subtitle, lobbyHooks.shareLink());
     }
 
     Ref<System::Collections::IEnumerator> SessionController::ShareScreenshot(int32_t kind)
@@ -94,7 +107,12 @@ namespace game
             file = texts::ShotFile();
         ScreenSnapshot::Instance->TakeSnapshot(file);
         Ref<String> path = String::Concat(MorvaEngine::Application::get_persistentDataPath(), texts::PathSeparator(), file);
-        PlatformBridge::get_Instance()->WxShare(1, String::Empty(), String::Empty(), path, 1, String::Empty());
+        if (lobbyHooks.share == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Nothing registered shares the screenshot."));
+            co_return;
+        }
+        lobbyHooks.share(kSharePicture, String::Empty(), String::Empty(), path);
     }
 
     Ref<String> SessionController::SafeFileName(StringRef name)

@@ -3,7 +3,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomPanels.h"
@@ -40,7 +40,7 @@ namespace game
         Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
         if (room.Get() == nullptr || room->State != 0 || room->StartTime.get_Hour() < 1)
             return false;
-        const System::DateTime now = RequestApi::get_Instance()->GetNow();
+        const System::DateTime now = SessionState::get_Instance()->GetNow();
         System::DateTime limit = room->StartTime.AddHours(2.0);
         limit = limit.AddMinutes(-(double)limit.get_Minute());
         limit = limit.AddSeconds(-(double)limit.get_Second());
@@ -64,7 +64,7 @@ namespace game
             query->GameId = room->Rules.Get() != nullptr ? room->Rules->GameId : 0;
             session->LastQuery = query;
         }
-        room->EndTime = RequestApi::get_Instance()->GetNow();
+        room->EndTime = SessionState::get_Instance()->GetNow();
         // The ended room is what the room panel's summary shows from now on.
         session->LastQuery->Room = room;
         session->QueriedRoom = room;
@@ -125,14 +125,14 @@ namespace game
         Ref<ReqG5020> body = New<ReqG5020>();
         body->Kind = kind;
         body->GameId = value;
-        SocketClient::get_Instance()->SendMessage(New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + 5020), body);
+        SocketClient::get_Instance()->SendMessage(New<MsgHead>(SessionState::get_Instance()->get_IdBase() + 5020), body);
     }
 
     namespace
     {
         void SendRoomCode(int32_t code, Ref<System::Object> body)
         {
-            SocketClient::get_Instance()->SendMessage(New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + code), body);
+            SocketClient::get_Instance()->SendMessage(New<MsgHead>(SessionState::get_Instance()->get_IdBase() + code), body);
         }
     }
 

@@ -15,14 +15,14 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/RoomNumberPad.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Lobby/LobbySmallComponents.h"
-#include "Game/Requests/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/PlayerInfo.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/RowTemplates.h"
 #include "Game/Common/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/StartHelper.h"
@@ -149,13 +149,13 @@ namespace game
     {
         if (PlayMode != 0)
             return GameRecord->GameId;
-        Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
+        Ref<GameEntry> entry = SessionState::get_Instance()->currentEntry;
         return entry.Get() != nullptr ? entry->GameId : 0;
     }
 
     int32_t SessionController::get_PremiumPrice()
     {
-        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(get_CurrentGameId());
+        Ref<GameEntry> entry = SessionState::get_Instance()->FindGameEntry(get_CurrentGameId());
         return entry.Get() != nullptr ? entry->CostValue : 0;
     }
 
@@ -171,7 +171,7 @@ namespace game
 
     int32_t SessionController::CurrentUserId()
     {
-        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        Ref<PlayerInfo> me = SessionState::get_Instance()->get_MyPlayer();
         return me.Get() != nullptr ? me->UserId : 0;
     }
 
@@ -194,9 +194,9 @@ namespace game
         return false;
     }
 
-    bool SessionController::HasGameEntry() { return RequestApi::get_Instance()->currentEntry.Get() != nullptr; }
-    bool SessionController::IsEntryModeOne() { return RequestApi::get_Instance()->currentEntry->Mode == 1; }
-    bool SessionController::HasPlayer() { return RequestApi::get_Instance()->get_MyPlayer().Get() != nullptr; }
+    bool SessionController::HasGameEntry() { return SessionState::get_Instance()->currentEntry.Get() != nullptr; }
+    bool SessionController::IsEntryModeOne() { return SessionState::get_Instance()->currentEntry->Mode == 1; }
+    bool SessionController::HasPlayer() { return SessionState::get_Instance()->get_MyPlayer().Get() != nullptr; }
 
     void SessionController::StampActivity()
     {
@@ -215,24 +215,24 @@ namespace game
             }
             return lobbyHooks.selectedClubCards();
         }
-        return RequestApi::get_Instance()->get_MyPlayer()->ValueD;
+        return SessionState::get_Instance()->get_MyPlayer()->ValueD;
     }
 
     bool SessionController::EntryHasRoundAction()
     {
-        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(GetGameType());
+        Ref<GameEntry> entry = SessionState::get_Instance()->FindGameEntry(GetGameType());
         return entry.Get() != nullptr && entry->RoundAction > 0;
     }
 
     int32_t SessionController::ScoreUnit()
     {
-        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(GetGameType());
+        Ref<GameEntry> entry = SessionState::get_Instance()->FindGameEntry(GetGameType());
         return entry.Get() != nullptr ? entry->ScoreUnit : 0;
     }
 
     Ref<String> SessionController::GameName(int32_t type)
     {
-        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(type);
+        Ref<GameEntry> entry = SessionState::get_Instance()->FindGameEntry(type);
         return entry.Get() != nullptr ? entry->Name : Ref<String>();
     }
 
@@ -252,7 +252,7 @@ namespace game
         {
             Ref<ReqG5020> query = New<ReqG5020>();
             query->Kind = 0;
-            query->GameId = RequestApi::get_Instance()->currentEntry->QueryValue;  // the entry's query value
+            query->GameId = SessionState::get_Instance()->currentEntry->QueryValue;  // the entry's query value
             session->OwnQuery = query;
         }
         session->OwnQuery->Room = session->CurrentRoom;
@@ -327,7 +327,7 @@ namespace game
         body->LocationInfo = SessionLocation();
         if (Object::op_Implicit(DigitPad))
             DigitPad->Clear();
-        Ref<MsgHead> header = New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + 5013);
+        Ref<MsgHead> header = New<MsgHead>(SessionState::get_Instance()->get_IdBase() + 5013);
         SocketClient::get_Instance()->SendMessage(header, body);
     }
 

@@ -22,8 +22,10 @@
 // shares | panel lifecycle | item binding and commands | pages | data. The room panels the
 // screen shows are in RoomPanels.h.
 //   - What the lobby lends the screen (lobbyHooks, set by the lobby at start-up): the
-//     selected club's cards (a club room's card count) and the platform's location record.
-//     Unset: logged, and the count is 0, the location texts empty and nothing written.
+//     selected club's cards (a club room's card count) and id, the platform's location
+//     record, its share and share link, and the binding of the screen to the platform's
+//     events. Unset: logged, and the count and the id are 0, the location texts empty,
+//     nothing written, shared or bound.
 
 #include "Game/Common/PagedScreenBase.h"
 #include "Managed/Api/Math/Color.h"
@@ -132,7 +134,16 @@ namespace game
         struct LobbyHooks
         {
             int32_t (*selectedClubCards)();   // 0 without a selected club
+            int32_t (*selectedClubId)();      // the club a club room is asked for
             Ref<LocationInfo> (*location)();  // the platform's location record
+            // The platform's share (scene 1): kind 2 a link, kind 1 a picture file.
+            void (*share)(int32_t kind, Ref<System::String> title, Ref<System::String> description, Ref<System::String> link);
+            Ref<System::String> (*shareLink)();  // the room invitation's link
+            // The platform's room state, first event and table bound go to the screen; release
+            // drops the room state callback and the table-bound listeners, then the screen's
+            // first-event and table-bound handlers, each on its own.
+            void (*bindPlatform)(Ref<SessionController> screen);
+            void (*releasePlatform)(Ref<SessionController> screen);
         };
         static inline LobbyHooks lobbyHooks{};  // all null until the lobby registers
         using Callback = System::Action<>;

@@ -5,8 +5,8 @@
 #include "Game/Common/UiBroadcast.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/PlayerInfo.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -172,7 +172,7 @@ namespace game
                     return;
                 const int32_t change = header->Args->at(0);
                 LevelLog::Info(String::Concat(QUORAX_STR("Card change: "), System::ToString(change)));
-                RequestApi::get_Instance()->get_MyPlayer()->ValueD += change;
+                SessionState::get_Instance()->get_MyPlayer()->ValueD += change;
                 Notice(String::Concat(texts::ScoreChangeA(), System::ToString(change), texts::ScoreChangeB()));
                 return;
             }

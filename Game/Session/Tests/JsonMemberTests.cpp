@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Game/Session/Pack/JsonMember.h"
+#include "Game/Common/JsonMember.h"
 #include "Game/Session/Pack/PackUtil.h"
 
 namespace json_member_tests

@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "Game/Common/GrowableList.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/MessageTypeRegistry.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Pack/PackJson.h"

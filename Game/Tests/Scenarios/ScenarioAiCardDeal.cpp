@@ -41,7 +41,7 @@
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Games/CardAiGame/Tests/Support/AiCardDealScript.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"

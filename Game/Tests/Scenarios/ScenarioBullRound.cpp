@@ -28,7 +28,7 @@
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Games/CardGame3/Tests/Support/BullRoundScript.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"

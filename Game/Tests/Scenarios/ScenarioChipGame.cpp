@@ -39,7 +39,7 @@
 #include "Game/Games/ChipGame/ChipTableParts.h"
 #include "Game/Games/ChipGame/Tests/Support/ChipRoundScripts.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Platform/ClassLibrary/Convert.h"

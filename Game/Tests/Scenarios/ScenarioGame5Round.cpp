@@ -36,7 +36,7 @@
 #include "Game/Games/CardGame5/HandCard.h"
 #include "Game/Games/CardGame5/Tests/Support/Game5RoundScript.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -35,7 +35,7 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/RoomOrderStore.h"

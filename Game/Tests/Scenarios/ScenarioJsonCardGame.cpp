@@ -30,7 +30,7 @@
 #include "Game/Games/JsonCardGame/JsonCardGameTexts.h"
 #include "Game/Games/JsonCardGame/JsonCardGameView.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"

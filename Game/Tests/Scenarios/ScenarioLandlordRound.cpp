@@ -46,7 +46,7 @@
 #include "Game/Games/Landlord/WildComboPanel.h"
 #include "Game/Games/Landlord/WildLandlordRules.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatPanel.h"
 #include "Game/Session/MessageRouter.h"

@@ -51,7 +51,7 @@
 #include "Game/Games/MahjongVariants/VariantTables.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
@@ -422,7 +422,7 @@ namespace
         CHECK(result->rows.Get() != nullptr && result->rows->get_Length() == 1);
         if (result->rows.Get() != nullptr && result->rows->get_Length() == 1)
         {
-            Ref<game::mahjong136::TileRecord> row = result->rows->at(0);
+            Ref<game::TileRecord> row = result->rows->at(0);
             CHECK(row->codes->at(0) == hand::kWinRow);
             CHECK(row->records->at(hand::kMySeat)->amount == hand::kWinValue);
             CHECK(row->records->at(2)->amount == -hand::kWinValue);

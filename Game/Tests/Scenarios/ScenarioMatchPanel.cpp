@@ -27,7 +27,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"

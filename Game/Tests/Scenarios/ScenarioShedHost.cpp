@@ -48,7 +48,7 @@
 #include "Game/Lobby/LoginScreen.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/TickRelay.h"

@@ -18,7 +18,7 @@
 #include "Game/Common/TimedSignalComponent.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatStatusView.h"
 #include "Game/Requests/TableViewBase.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DailyState.h"
 

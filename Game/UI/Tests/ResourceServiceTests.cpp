@@ -23,7 +23,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Common/DataTables.h"

@@ -2,9 +2,9 @@
 // bulk setters.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace seat_view_group_tests

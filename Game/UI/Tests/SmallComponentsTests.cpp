@@ -19,7 +19,7 @@
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3View.h"
 #include "Game/Common/SpriteNumber.h"
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 #include "Game/Requests/PlatformNatives.h"
 #include "Game/Requests/AccountNames.h"
 #include "Game/Common/DeploymentTexts.h"

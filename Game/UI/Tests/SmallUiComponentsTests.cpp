@@ -9,7 +9,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

@@ -19,7 +19,7 @@
 #include "Game/Common/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"

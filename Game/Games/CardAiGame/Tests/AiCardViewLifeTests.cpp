@@ -5,7 +5,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
 #include "Game/Common/SeatView.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Text/TextGenerator.h"

@@ -15,7 +15,7 @@
 #include "Game/Games/CardGame1/ShedGameRules.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

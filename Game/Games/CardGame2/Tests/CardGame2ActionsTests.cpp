@@ -3,7 +3,7 @@
 #include "Game/Games/CardGame2/Tests/Support/CardGame2Fixture.h"
 
 #include "Managed/UI/Widgets/Text.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
 namespace card_game2_actions_tests
 {

@@ -13,7 +13,7 @@
 
 #include "Game/Games/CardGame2/CardText.h"
 #include "Game/Session/SocketClient.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Convert.h"
 
 namespace card_game2_follow_tests

@@ -20,7 +20,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Game/Common/SeatView.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/InputField.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Common/SeatView.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
 namespace card_game2_redraw_tests
 {

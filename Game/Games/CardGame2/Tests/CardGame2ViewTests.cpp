@@ -16,7 +16,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/UI/Widgets/Text.h"
 
 namespace card_game2_view_tests

@@ -13,7 +13,7 @@
 #include "Game/Games/CardGame3/CardGame3Texts.h"
 #include "Game/Games/CardGame3/Tests/CardGame3Rig.h"
 #include "Game/Common/TextLabel.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Game/Session/SocketClient.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/ItemList.h"
 #include "Game/Common/TableHelpers.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Text/TextGenerator.h"
 

@@ -6,7 +6,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
 #include "Game/Tests/LaunchedTweens.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/UI/Widgets/InputField.h"
 
 namespace card_game4_view_click_tests

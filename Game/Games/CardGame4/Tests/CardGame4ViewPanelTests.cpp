@@ -3,7 +3,7 @@
 
 #include "Game/Common/ListView.h"
 #include "Game/Tests/LaunchedTweens.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 

@@ -7,7 +7,7 @@
 #include "Game/Common/ItemList.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 

@@ -14,7 +14,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

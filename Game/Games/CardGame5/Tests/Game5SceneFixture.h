@@ -20,7 +20,7 @@
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/HandCard.h"
 #include "Game/Games/CardGame5/Tests/Support/Game5RoundScript.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Tests/GameTestSupport.h"

@@ -5,7 +5,7 @@
 
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Tests/Support/RoomFixture.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
 namespace chip_game_results_tests
 {

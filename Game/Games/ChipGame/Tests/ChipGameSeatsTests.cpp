@@ -10,7 +10,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/Tests/Support/ChipSentRecords.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

@@ -20,7 +20,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/UI/Widgets/InputField.h"

@@ -14,7 +14,7 @@
 #include "Game/Games/Common/Mahjong/TableSound.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

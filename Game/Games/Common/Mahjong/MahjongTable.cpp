@@ -163,7 +163,7 @@ namespace game
         ApplyViewStyleButton();
         if (Ref<GameEventHub> hub = GameEventHub::GetOrInstall())
             hub->add_ItemClicked(GameEventHub::ClickHandler::Bind<&MahjongTable::OnHubClick>(self));
-        if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+        if (Ref<TableChatMenu> menu = GetChatMenu(); menu.Get() != nullptr)
             menu->set_InputEnabled(atTable);
         if (IsResuming())
             StartRecordedHand();

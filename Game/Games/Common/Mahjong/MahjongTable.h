@@ -111,10 +111,7 @@ namespace game
     class RoomInfo;
     class ResumeState;
     class SeatInfoList;
-    namespace mahjong136
-    {
-        class TableChatPanel;
-    }
+    class TableChatMenu;
     class RoundEntry;
     class SeatTiles;
     class TableController;
@@ -542,7 +539,7 @@ namespace game
         // replaced by spaces, so it cannot pose as another kind or sender.
         void DetermineMySeat();
         Ref<SeatInfoList> GetSeatViews();  // the hub's plates; null without them
-        Ref<mahjong136::TableChatPanel> GetChatMenu();  // the chat and menu plug-in, or null
+        Ref<TableChatMenu> GetChatMenu();  // the chat and menu plug-in, or null
         void SetSeatIndicator(int32_t position, int32_t kind, bool on);
         void MarkTurn(int32_t position);
         void DimTurnView();

@@ -70,7 +70,7 @@ namespace game
         return nullptr;
     }
 
-    Ref<mahjong136::TableChatPanel> MahjongTable::GetChatMenu() { return FindPlugin<mahjong136::TableChatPanel>(); }
+    Ref<TableChatMenu> MahjongTable::GetChatMenu() { return FindPlugin<TableChatMenu>(); }
 
     Ref<SeatInfoList> MahjongTable::GetSeatViews()
     {
@@ -273,13 +273,13 @@ namespace game
 
     void MahjongTable::AddChatLine(Ref<String> line)
     {
-        if (Ref<mahjong136::TableChatPanel> chat = GetChatMenu(); chat.Get() != nullptr)
+        if (Ref<TableChatMenu> chat = GetChatMenu(); chat.Get() != nullptr)
             chat->AddChatLine(line);
     }
 
     void MahjongTable::SendChatText(Ref<String> content)
     {
-        Ref<mahjong136::TableChatPanel> chat = GetChatMenu();
+        Ref<TableChatMenu> chat = GetChatMenu();
         if (chat.Get() != nullptr && Object::op_Implicit(chat->inputField))
             chat->inputField->get_gameObject()->SetActive(false);
         SendChat(content, kChatFreeSeparator);

@@ -17,7 +17,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/TableSound.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Games/Common/Mahjong/TileGameBase.h"
@@ -167,7 +167,7 @@ namespace game
                 WireVoice();
             LoadSettings();
             ApplyViewStyleButton();
-            if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+            if (Ref<TableChatMenu> menu = GetChatMenu(); menu.Get() != nullptr)
                 menu->set_InputEnabled(atTable);
             if (resuming)
                 StartRecordedHand();

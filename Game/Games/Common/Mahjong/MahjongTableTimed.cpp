@@ -9,7 +9,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Core/Time.h"

@@ -36,12 +36,12 @@ namespace game
     class TileSeatBoard;
     class ListView;
     class SpriteNumber;
+    class TileRecord;
 }
 
 namespace game::mahjong136
 {
     struct TableResult;
-    class TileRecord;
 
     class SeatMarker final : public System::Object
     {

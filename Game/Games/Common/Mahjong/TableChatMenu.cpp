@@ -25,7 +25,7 @@
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
-namespace game::mahjong136
+namespace game
 {
     using namespace table_texts;
     using MorvaEngine::Object;
@@ -59,9 +59,9 @@ namespace game::mahjong136
     }
     using namespace table_chat_menu;
 
-    TableChatPanel::TableChatPanel() { hintFile = New<ConfigTable>(); }
+    TableChatMenu::TableChatMenu() { hintFile = New<ConfigTable>(); }
 
-    Ref<String> TableChatPanel::GetHintPath()
+    Ref<String> TableChatMenu::GetHintPath()
     {
         return String::Concat(MorvaEngine::Application::get_persistentDataPath(), ChatText(kHintFile));
     }
@@ -74,7 +74,7 @@ namespace game::mahjong136
     }
 
     // [SECTION] Start and destroy
-    void TableChatPanel::Start()
+    void TableChatMenu::Start()
     {
         if (hintFile->Load(GetHintPath(), true))
         {
@@ -94,17 +94,17 @@ namespace game::mahjong136
         Subscribe(true);
     }
 
-    void TableChatPanel::OnDestroy() { Subscribe(false); }
+    void TableChatMenu::OnDestroy() { Subscribe(false); }
 
-    void TableChatPanel::Subscribe(bool on)
+    void TableChatMenu::Subscribe(bool on)
     {
-        Ref<TableChatPanel> self(this);
+        Ref<TableChatMenu> self(this);
         if (firstHandler.Get() == nullptr)
         {
-            firstHandler = System::Action<>::Bind<&TableChatPanel::ShowHint>(self);
-            secondHandler = System::Action<>::Bind<&TableChatPanel::ShowHintExtra>(self);
-            seatedHandler = System::Action<>::Bind<&TableChatPanel::HideInfo>(self);
-            tableHandler = System::Action<>::Bind<&TableChatPanel::HideHintExtra>(self);
+            firstHandler = System::Action<>::Bind<&TableChatMenu::ShowHint>(self);
+            secondHandler = System::Action<>::Bind<&TableChatMenu::ShowHintExtra>(self);
+            seatedHandler = System::Action<>::Bind<&TableChatMenu::HideInfo>(self);
+            tableHandler = System::Action<>::Bind<&TableChatMenu::HideHintExtra>(self);
         }
         if (on)
         {
@@ -121,7 +121,7 @@ namespace game::mahjong136
     }
 
     // [SECTION] Input and chat
-    void TableChatPanel::set_InputEnabled(bool value)
+    void TableChatMenu::set_InputEnabled(bool value)
     {
         inputEnabled = value;
         if (!Object::op_Implicit(inputField))
@@ -130,7 +130,7 @@ namespace game::mahjong136
         SetActive(inputPlaceholder, !value);
     }
 
-    void TableChatPanel::SendTypedChat()
+    void TableChatMenu::SendTypedChat()
     {
         if (!inputEnabled || !Object::op_Implicit(inputField))
             return;
@@ -151,7 +151,7 @@ namespace game::mahjong136
         SetActive(phrasePanel, false);
     }
 
-    void TableChatPanel::HideSubPanels()
+    void TableChatMenu::HideSubPanels()
     {
         SetActive(phrasePanel, false);
         SetActive(infoPanel, false);
@@ -160,7 +160,7 @@ namespace game::mahjong136
             owner->subPanel->Close();
     }
 
-    void TableChatPanel::AddChatLine(Ref<String> line)
+    void TableChatMenu::AddChatLine(Ref<String> line)
     {
         if (!Object::op_Implicit(chatLog))
             return;
@@ -170,7 +170,7 @@ namespace game::mahjong136
     }
 
     // [SECTION] The hint
-    Ref<ChatHint> TableChatPanel::HintAt(int32_t index)
+    Ref<ChatHint> TableChatMenu::HintAt(int32_t index)
     {
         if (!Object::op_Implicit(hintRoot))
             return nullptr;
@@ -178,7 +178,7 @@ namespace game::mahjong136
         return hints.Get() != nullptr && hints->get_Length() >= 2 ? hints->at(index) : Ref<ChatHint>();
     }
 
-    void TableChatPanel::ShowHint()
+    void TableChatMenu::ShowHint()
     {
         if (!hintEnabled)
             return;
@@ -186,28 +186,28 @@ namespace game::mahjong136
             hint->get_gameObject()->SetActive(true);
     }
 
-    void TableChatPanel::HideHint()
+    void TableChatMenu::HideHint()
     {
         if (Ref<ChatHint> hint = HintAt(0); Object::op_Implicit(hint))
             hint->get_gameObject()->SetActive(false);
     }
 
-    void TableChatPanel::ShowHintExtra()
+    void TableChatMenu::ShowHintExtra()
     {
         if (Ref<ChatHint> hint = HintAt(1); Object::op_Implicit(hint))
             hint->Show();
     }
 
-    void TableChatPanel::HideHintExtra()
+    void TableChatMenu::HideHintExtra()
     {
         if (Ref<ChatHint> hint = HintAt(1); Object::op_Implicit(hint))
             hint->Hide();
     }
 
-    void TableChatPanel::HideInfo() { SetActive(infoPanel, false); }
+    void TableChatMenu::HideInfo() { SetActive(infoPanel, false); }
 
     // [SECTION] The click hook
-    void TableChatPanel::TogglePhrases()
+    void TableChatMenu::TogglePhrases()
     {
         if (Object::op_Implicit(phrasePanel) && phrasePanel->get_activeSelf())
         {
@@ -225,7 +225,7 @@ namespace game::mahjong136
             ListViewUtil::Fill(phraseList, numbers, nullptr, 0);
     }
 
-    bool TableChatPanel::OnItemClick(Ref<UiItem> item)
+    bool TableChatMenu::OnItemClick(Ref<UiItem> item)
     {
         Ref<MahjongTable> table = get_Table();
         switch (ItemActionOf(item, s_ChatMenuTable, kChatMenuNames, static_cast<int32_t>(std::size(kChatMenuNames))))
@@ -306,21 +306,21 @@ namespace game::mahjong136
     }
 }
 
-QUORAX_REGISTER(game::mahjong136::ChatHint, game::kGameImage)
+QUORAX_REGISTER(game::ChatHint, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Show);
     QUORAX_METHOD(Hide);
 }
 
-QUORAX_REGISTER(game::mahjong136::TableInfoPanel, game::kGameImage)
+QUORAX_REGISTER(game::TableInfoPanel, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(text);
     QUORAX_METHOD(Show);
 }
 
-QUORAX_REGISTER(game::mahjong136::TableChatPanel, game::kGameImage)
+QUORAX_REGISTER(game::TableChatMenu, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(infoPanel);

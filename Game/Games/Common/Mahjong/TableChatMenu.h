@@ -1,6 +1,6 @@
 #pragma once
-// [SECTION] mahjong136::TableChatPanel: the table's chat and menu plug-in: a text input with
-// its send item, the quick-phrase list, the menu sub-panel, the leave item and a one-time hint
+// [SECTION] TableChatMenu: the tile tables' chat and menu plug-in (named apart from the UI's
+// TableChatPanel, the panel every table view owns): a text input with its send item, the quick-phrase list, the menu sub-panel, the leave item and a one-time hint
 // whose dismissal is kept in the hint file (persistent data path + kHintFile, one line
 // "key=value" with kHintOn or kHintOff). The click hook resolves the item's first name part
 // through a table of thirteen names built once (kChatMenuNames, in action order).
@@ -34,11 +34,11 @@ namespace game
     class ScrollingTextList;
 }
 
-namespace game::mahjong136
+namespace game
 {
     class ChatHint : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(ChatHint, "Mahjong136", "ChatHint", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(ChatHint, "", "ChatHint", MorvaEngine::ManagedBehaviour)
 
     public:
         ChatHint() {}
@@ -48,7 +48,7 @@ namespace game::mahjong136
 
     class TableInfoPanel : public MorvaEngine::ManagedBehaviour
     {
-        QUORAX_CLASS(TableInfoPanel, "Mahjong136", "TableInfoPanel", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(TableInfoPanel, "", "TableInfoPanel", MorvaEngine::ManagedBehaviour)
 
     public:
         TableInfoPanel() {}
@@ -57,9 +57,9 @@ namespace game::mahjong136
         Ref<MorvaEngine::UI::Text> text;
     };
 
-    class TableChatPanel : public TableUiPlugin
+    class TableChatMenu : public TableUiPlugin
     {
-        QUORAX_CLASS(TableChatPanel, "Mahjong136", "TableChatPanel", TableUiPlugin)
+        QUORAX_CLASS(TableChatMenu, "", "TableChatMenu", TableUiPlugin)
 
     public:
         enum ClickAction : int32_t
@@ -82,7 +82,7 @@ namespace game::mahjong136
         static constexpr int32_t kQuickRequest = 12;
         static constexpr int32_t kFromChatPanel = 1;  // the request's third element
 
-        TableChatPanel();
+        TableChatMenu();
         void Start();      // engine message
         void OnDestroy();  // engine message
         bool OnItemClick(Ref<UiItem> item) override;

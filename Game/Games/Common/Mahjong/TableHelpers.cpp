@@ -3,7 +3,7 @@
 #include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/TableTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Managed/UI/Widgets/Selectable.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"

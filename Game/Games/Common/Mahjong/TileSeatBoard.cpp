@@ -6,7 +6,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Games/Common/Mahjong/TileGameBase.h"

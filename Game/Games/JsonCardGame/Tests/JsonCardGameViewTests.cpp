@@ -12,7 +12,7 @@
 #include "Game/Common/TextLabel.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Text.h"

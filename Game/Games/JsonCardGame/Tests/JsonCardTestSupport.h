@@ -9,7 +9,7 @@
 
 #include "Game/Games/JsonCardGame/JsonCardGame.h"
 #include "Game/Games/JsonCardGame/JsonCardGameTexts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/Tests/Support/CardRig.h"
 #include "Platform/ClassLibrary/Collections/List.h"

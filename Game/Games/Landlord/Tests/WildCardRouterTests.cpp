@@ -10,7 +10,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Landlord/WildCardRouter.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Room/SessionController.h"

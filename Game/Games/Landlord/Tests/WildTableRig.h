@@ -25,7 +25,7 @@
 #include "Game/Games/Landlord/WildCardTableView.h"
 #include "Game/Games/Landlord/WildComboPanel.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/SeatPanel.h"
 #include "Game/Session/Pack/PackUtil.h"

@@ -17,7 +17,7 @@
 namespace item_binders_tests
 {
     using namespace game_test;
-    using namespace game::mahjong136;
+    using namespace game;
     using game::UiItem;
     using MorvaEngine::Color;
     using MorvaEngine::UI::Image;
@@ -99,14 +99,14 @@ namespace item_binders_tests
             EXPECT_FALSE(none->Bind(item));
             EXPECT_EQ(Label(item), "unchanged");
         }
-        EXPECT_FALSE(switches->Bind(Item("icon", New<ValueRow>())));
+        EXPECT_FALSE(switches->Bind(Item("icon", New<ValueRowRecord>())));
         EXPECT_TRUE(switches->Bind(Item("icon", New<SwitchItem>())));
         EXPECT_FALSE(none->Bind(Item("icon", New<SwitchItem>())));
     }
 
     TEST_F(ItemBindersTest, TheValueRowShowsItsLabelAndProduct)
     {
-        Ref<ValueRow> row = New<ValueRow>();
+        Ref<ValueRowRecord> row = New<ValueRowRecord>();
         row->label = S("Chips");
         row->unit = 25;
         row->quantity = 4;

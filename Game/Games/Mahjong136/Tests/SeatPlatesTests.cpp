@@ -22,7 +22,7 @@
 #include "Game/Games/Common/Mahjong/TablePlugins.h"
 #include "Game/Games/Common/TableTexts.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Common/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
@@ -294,7 +294,7 @@ namespace seat_plates_tests
         void SetUp() override
         {
             SeatPlatesTest::SetUp();
-            chat = AddScript<game::mahjong136::TableChatPanel>("Chat");
+            chat = AddScript<game::TableChatMenu>("Chat");
             table->hud->plugins = New<game::TableUiHub::PluginList>();
             table->hud->plugins->Add(chat);
             keptLists = game::SeatUtil::get_nameLists();
@@ -310,7 +310,7 @@ namespace seat_plates_tests
             SeatPlatesTest::TearDown();
         }
         Ref<Array<Ref<game::SeatUtil::Texts>>> keptLists;
-        Ref<game::mahjong136::TableChatPanel> chat;
+        Ref<game::TableChatMenu> chat;
     };
 
     TEST_F(SeatChatTest, IncomingLinesAsATableOfCases)

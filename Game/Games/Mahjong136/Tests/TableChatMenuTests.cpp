@@ -28,8 +28,8 @@ namespace table_chat_menu_tests
 {
     using namespace game_test;
     namespace texts = game::table_texts;
-    using game::mahjong136::ChatHint;
-    using game::mahjong136::TableChatPanel;
+    using game::ChatHint;
+    using game::TableChatMenu;
 
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
@@ -101,9 +101,9 @@ namespace table_chat_menu_tests
             std::filesystem::remove_all(folder, ignored);
             GameTest::TearDown();
         }
-        Ref<TableChatPanel> NewPanel()
+        Ref<TableChatMenu> NewPanel()
         {
-            Ref<TableChatPanel> p = AddScript<TableChatPanel>("Chat");
+            Ref<TableChatMenu> p = AddScript<TableChatMenu>("Chat");
             p->hub = hub;
             p->inputField = AddScript<MorvaEngine::UI::InputField>("Input");
             p->phrasePanel = Engine().CreateGameObject("Phrases");
@@ -141,7 +141,7 @@ namespace table_chat_menu_tests
         std::string folder;
         Ref<MenuTable> table;
         Ref<game::TableUiHub> hub;
-        Ref<TableChatPanel> panel;
+        Ref<TableChatMenu> panel;
     };
 
     TEST_F(TableChatMenuTest, TypedChatIsRefusedWhenEmptyOrHoldingAForbiddenPartAnywhere)
@@ -154,7 +154,7 @@ namespace table_chat_menu_tests
         {
             game::NoticeService::get_ShownTexts()->Clear();
             panel->inputField->set_text(S(c.text));
-            EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kSend])));
+            EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatMenu::kSend])));
             EXPECT_EQ(Notices(), std::vector<std::string>{ c.notice }) << c.text;
             EXPECT_EQ(Utf8(panel->inputField->get_text()), c.text);  // nothing was sent: the text stays
             EXPECT_TRUE(panel->phrasePanel->get_activeSelf());
@@ -170,24 +170,24 @@ namespace table_chat_menu_tests
 
     TEST_F(TableChatMenuTest, ThePhrasePanelTogglesAndRequestTwelveCarriesTheScaledViewSeat)
     {
-        Ref<game::UiItem> phrases = Item(texts::kChatMenuNames[TableChatPanel::kPhrases]);
+        Ref<game::UiItem> phrases = Item(texts::kChatMenuNames[TableChatMenu::kPhrases]);
         panel->phrasePanel->SetActive(false);
         panel->OnItemClick(phrases);
         EXPECT_TRUE(panel->phrasePanel->get_activeSelf());
         panel->OnItemClick(phrases);
         EXPECT_FALSE(panel->phrasePanel->get_activeSelf());
         panel->OnItemClick(phrases);
-        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kClosePhrases]));
+        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatMenu::kClosePhrases]));
         EXPECT_FALSE(panel->phrasePanel->get_activeSelf());
 
         game::SeatUtil::set_playerCount(2);
         table->viewSeat = 2;
-        EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kRequest12])));
+        EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatMenu::kRequest12])));
         ASSERT_EQ(table->sent.size(), 1u);
         EXPECT_EQ(table->sent[0], (std::vector<int32_t>{ 12, 1, 1 }));
 
         table->panelSwitch = true;
-        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kPanelSwitch]));
+        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatMenu::kPanelSwitch]));
         EXPECT_FALSE(table->panelSwitch);
         EXPECT_FALSE(panel->OnItemClick(Item("somethingElse")));
     }
@@ -211,7 +211,7 @@ namespace table_chat_menu_tests
         EXPECT_TRUE(FirstHint()->get_activeSelf());
 
         // Hint done: the off value is stored and a later start shows no hint.
-        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kHintDone]));
+        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatMenu::kHintDone]));
         EXPECT_FALSE(panel->hintEnabled);
         EXPECT_FALSE(FirstHint()->get_activeSelf());
         EXPECT_EQ(ReadHint(), std::string(texts::kHintKey) + "=" + texts::kHintOff + "\n");
@@ -227,7 +227,7 @@ namespace table_chat_menu_tests
 
     TEST_F(TableChatMenuTest, TheInfoItemShowsTheInfoPanelWithTheBoardsFirstCode)
     {
-        Ref<game::mahjong136::TableInfoPanel> info = AddScript<game::mahjong136::TableInfoPanel>("Info");
+        Ref<game::TableInfoPanel> info = AddScript<game::TableInfoPanel>("Info");
         info->text = AddScript<MorvaEngine::UI::Text>("InfoText");
         info->get_gameObject()->SetActive(false);
         panel->infoPanel = info;
@@ -238,7 +238,7 @@ namespace table_chat_menu_tests
         codes->at(0) = 42;
         codes->at(1) = 7;
         table->scene->board->round->set_Codes(codes);
-        Ref<game::UiItem> item = Item(texts::kChatMenuNames[TableChatPanel::kInfo]);
+        Ref<game::UiItem> item = Item(texts::kChatMenuNames[TableChatMenu::kInfo]);
         EXPECT_TRUE(panel->OnItemClick(item));
         EXPECT_TRUE(info->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Utf8(info->text->get_text()), "42");

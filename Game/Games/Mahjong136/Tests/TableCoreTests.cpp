@@ -20,7 +20,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Games/Common/Mahjong/TileGameBase.h"

@@ -20,7 +20,7 @@
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Requests/RequestApi.h"

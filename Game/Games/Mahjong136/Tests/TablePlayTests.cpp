@@ -23,7 +23,7 @@
 #include "Game/Games/Common/CameraRig.h"
 #include "Game/Games/Common/Mahjong/TableUiBase.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

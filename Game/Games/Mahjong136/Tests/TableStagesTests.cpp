@@ -19,7 +19,7 @@
 #include "Game/Games/Common/Mahjong/SeatInfoView.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Games/Common/Mahjong/TileSeatBoard.h"

@@ -39,7 +39,7 @@
 #include "Game/Games/Common/Mahjong/TableUiBase.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Games/Common/Mahjong/TileGameBase.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"

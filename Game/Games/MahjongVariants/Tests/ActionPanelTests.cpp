@@ -26,7 +26,7 @@
 #include "Game/Common/PanelRegistry.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

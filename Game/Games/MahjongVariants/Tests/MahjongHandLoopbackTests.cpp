@@ -30,7 +30,7 @@
 #include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
@@ -266,7 +266,7 @@ namespace mahjong_hand_loopback_tests
             table->seatPanels->seats->at(i)->playerId = 200 + i;
         result->Show(table->seatPanels, nullptr, hand::kMySeat, hand::kMySeat, false, nullptr, table->result);
         ASSERT_EQ(1, result->rows->get_Length());
-        Ref<game::mahjong136::TileRecord> row = result->rows->at(0);
+        Ref<game::TileRecord> row = result->rows->at(0);
         EXPECT_EQ(hand::kWinRow, row->codes->at(0));
         EXPECT_EQ(hand::kWinValue, row->records->at(hand::kMySeat)->amount);
         EXPECT_EQ(-hand::kWinValue, row->records->at(2)->amount);

@@ -152,7 +152,7 @@ namespace result_panel_tests
         result.winnerSeat = 3;
         ASSERT_TRUE(Build(1));
         ASSERT_EQ((Codes{ -5 }), Rows());
-        Ref<game::mahjong136::TileRecord> row = panel->rows->at(0);
+        Ref<game::TileRecord> row = panel->rows->at(0);
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(i == 2, row->records->at(i).Get() != nullptr) << i;  // (1 - 3 + 4) mod 4
         EXPECT_EQ(8, row->records->at(2)->amount);
@@ -185,7 +185,7 @@ namespace result_panel_tests
         seats->seats->at(2)->playerId = game::SeatPlayer::kNoPlayer;
         ASSERT_TRUE(Build(0));
         ASSERT_EQ((Codes{ -6 }), Rows());
-        Ref<game::mahjong136::TileRecord> row = panel->rows->at(0);
+        Ref<game::TileRecord> row = panel->rows->at(0);
         EXPECT_EQ(11, row->records->at(3)->amount);  // seat 3 seen from 0 is column 1
         EXPECT_EQ(nullptr, row->records->at(2).Get());
 

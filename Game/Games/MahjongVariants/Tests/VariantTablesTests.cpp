@@ -14,7 +14,7 @@
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Common/Mahjong/TableHelpers.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Common/SeatUtil.h"
 #include "Game/Games/Common/Mahjong/TileSeatBoard.h"

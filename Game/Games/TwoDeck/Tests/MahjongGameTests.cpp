@@ -12,7 +12,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -12,7 +12,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"

@@ -17,7 +17,7 @@
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/PlatformBridge.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/RequestApi.h"

@@ -7,6 +7,7 @@
 
 #include "Game/Common/TableHelpers.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/UI/ClientUi.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/Common/PanelRegistry.h"
 

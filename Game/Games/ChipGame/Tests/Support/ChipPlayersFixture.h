@@ -13,7 +13,7 @@
 #include "Game/Common/GameSound.h"
 #include "Game/Common/Tests/Support/CardRig.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

@@ -23,7 +23,7 @@
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameView.h"
 #include "Game/Games/ChipGame/ChipTableParts.h"
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Components/Components.h"

@@ -1,7 +1,7 @@
-#include "Game/Requests/SeatViewGroup.h"
+#include "Game/Session/SeatViewGroup.h"
 
-#include "Game/Requests/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Session/PlayerInfo.h"
+#include "Game/Session/SessionState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -96,7 +96,7 @@ namespace game
         // Any slot outside the views, not only -1: a mySeat past the seats gives a negative one.
         if (slot < 0 || slot >= get_Count())
             return;
-        Ref<RequestApi::PlayerList> players = RequestApi::get_Instance()->get_Players();
+        Ref<SessionState::PlayerList> players = SessionState::get_Instance()->get_Players();
         if (players.Get() != nullptr && seat < players->get_Count() && players->get_Item(seat).Get() != nullptr)
         {
             if (Ref<SeatView> view = At(slot); view.Get() != nullptr)

@@ -1,7 +1,6 @@
-#include "Game/Requests/PlayerInfo.h"
+#include "Game/Session/PlayerInfo.h"
 
 #include "Game/Common/LobbyTexts.h"
-#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"

@@ -3,9 +3,10 @@
 //   - LobbyState: the pending game number (-1 none) and the lobby view's mode (0 the normal
 //     lobby view).
 //   - LobbyMain: the lobby's main instance, registered by the platform bridge when it wakes
-//     (null before); Quit ends the application through the bridge's quit (the shell
-//     terminates the application: the engine shuts down and the process exits with 0).
-//     Without a shell nothing ends; the request is logged either way.
+//     (null before); Quit ends the application through the quit the bridge lends the
+//     start-up (AppMain::hooks; the shell terminates the application: the engine shuts down
+//     and the process exits with 0). Without a shell nothing ends; the request is logged
+//     either way, and an unset quit too.
 // Main thread only.
 
 #include "Game/GameImages.h"

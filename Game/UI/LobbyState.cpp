@@ -1,15 +1,20 @@
-#include "Game/Lobby/LobbyState.h"
+#include "Game/UI/LobbyState.h"
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Common/AppMain.h"
 
 namespace game
 {
     void LobbyMain::Quit()
     {
         LevelLog::Info(Text(kQuitLog));
-        PlatformBridge::Quit();
+        if (AppMain::hooks.quit == nullptr)
+        {
+            LevelLog::Error(QUORAX_STR("Nothing registered quits the application."));
+            return;
+        }
+        AppMain::hooks.quit();
     }
 
     Ref<LobbyMain> LobbyMain::Register()

@@ -1,0 +1,3 @@
+#include "Game/Requests/ChatUserInfo.h"
+
+QUORAX_REGISTER(game::ChatUserInfo, game::kBaseUiImage) { QUORAX_CONSTRUCTOR(); }
