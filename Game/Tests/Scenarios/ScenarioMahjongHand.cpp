@@ -264,6 +264,12 @@ namespace
         CHECK(s.root.Get() != nullptr && s.Whole());
         if (!s.Whole())
             return;
+        // The tally view is the scene's own: its card, overlay and reveal under the tally layer.
+        Ref<game::ResultArea> sceneArea = s.tally->resultArea;
+        CHECK(sceneArea.Get() != nullptr && sceneArea->get_gameObject() == MahjongObject("TallyLayer/Markers"));
+        CHECK(sceneArea.Get() != nullptr && sceneArea->resultCard->cardRoot->get_gameObject() == MahjongObject("TallyLayer/Card/CardRoot"));
+        CHECK(sceneArea.Get() != nullptr && sceneArea->overlay == MahjongObject("TallyLayer/Overlay") && !sceneArea->overlay->get_activeSelf());
+        CHECK(sceneArea.Get() != nullptr && sceneArea->pieceReveal->seats->get_Length() == kMahjongSeats);
         scenario::Frame(game_scenario::kFrame);
         Ref<game::MahjongGame> game = game::GameBase::CurrentAs<game::MahjongGame>();
         CHECK(game.Get() != nullptr && game->rawDataHandler.Get() != nullptr);
