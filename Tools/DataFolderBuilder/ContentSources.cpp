@@ -91,7 +91,9 @@ namespace
         bool CheckKeys(const ContentFile& file, const ContentNode& node, std::initializer_list<const char*> keys, const char* what);
 
         // [SECTION] Scenes and prefabs
-        bool ReadObjects(const ContentFile& file, const ContentNode& objects, DataFolderScene& scene, bool prefab);
+        using KnownObjects = std::vector<std::pair<std::string, bool>>;  // path, has a rect transform
+        bool ReadObjects(const ContentFile& file, const ContentNode& objects, DataFolderScene& scene, bool prefab, KnownObjects* known = nullptr);
+        bool AddObjects(const ContentFile& file, const ContentNode& objects, const std::string& root, DataFolderScene& scene, KnownObjects& known);
         bool ReadComponent(const ContentFile& file, const ContentNode& component, const std::string& path, DataFolderScene& scene);
         bool FindScript(const ContentFile& file, const ContentNode& type, int& index);
         bool ReadScene(const fs::path& path);
@@ -291,11 +293,12 @@ namespace
         return true;
     }
 
-    bool Reader::ReadObjects(const ContentFile& file, const ContentNode& objects, DataFolderScene& scene, bool prefab)
+    bool Reader::ReadObjects(const ContentFile& file, const ContentNode& objects, DataFolderScene& scene, bool prefab, KnownObjects* listed)
     {
         if (!objects.IsArray() || objects.items.empty())
             return Fail(file.name, objects.line, "\"objects\" is an array of at least one object");
-        std::vector<std::pair<std::string, bool>> known;  // path, has a rect transform
+        KnownObjects own;
+        KnownObjects& known = listed != nullptr ? *listed : own;
         for (const ContentNode& object : objects.items)
         {
             if (!CheckKeys(file, object, { "path", "active", "rect", "transform", "components", "about" }, "an object"))
@@ -383,6 +386,44 @@ namespace
         return true;
     }
 
+    // A copy's own "objects" after the copied ones: an object not in the copy is added under the
+    // copy's root (its parent listed before it, in the copy or here); one the copy has, given
+    // only "components", gets those components besides its own.
+    bool Reader::AddObjects(const ContentFile& file, const ContentNode& objects, const std::string& root, DataFolderScene& scene, KnownObjects& known)
+    {
+        if (!objects.IsArray() || objects.items.empty())
+            return Fail(file.name, objects.line, "\"objects\" is an array of at least one object");
+        for (const ContentNode& object : objects.items)
+        {
+            const ContentNode* pathNode = object.Find("path");
+            if (pathNode == nullptr || !pathNode->IsString())
+                return Fail(file.name, object.line, "an object has a \"path\" like \"Root/Child\"");
+            const std::string& path = pathNode->text;
+            if (path != root && path.compare(0, root.size() + 1, root + "/") != 0)
+                return Fail(file.name, pathNode->line, "a copy's objects are under its root \"" + root + "\": \"" + path + "\" is not");
+            if (std::none_of(known.begin(), known.end(), [&](const auto& entry) { return entry.first == path; }))
+            {
+                ContentNode added;
+                added.kind = ContentNode::kArray;
+                added.line = object.line;
+                added.items.push_back(object);
+                if (!ReadObjects(file, added, scene, false, &known))
+                    return false;
+                continue;
+            }
+            for (const ContentMember& member : object.members)
+                if (member.key != "path" && member.key != "components" && member.key != "about")
+                    return Fail(file.name, member.value.line, "\"" + path + "\" is the copy's: here it takes only \"components\"");
+            const ContentNode* components = object.Find("components");
+            if (components == nullptr || !components->IsArray())
+                return Fail(file.name, object.line, "\"" + path + "\" is the copy's: here it takes only \"components\"");
+            for (const ContentNode& component : components->items)
+                if (!ReadComponent(file, component, path, scene))
+                    return false;
+        }
+        return true;
+    }
+
     // A copied scene's objects: the source's, its root renamed in every object path and every
     // "@path" reference (other texts stay as they are).
     void RenameSceneRoot(ContentNode& node, const std::string& from, const std::string& to, bool isPath)
@@ -451,8 +492,9 @@ namespace
             return Fail(file.name, index->line, "the build index " + std::to_string(buildIndex) + " is also " + m_SceneFiles[buildIndex] + "'s");
         const ContentNode* objects = file.root.Find("objects");
         const ContentNode* copyOf = file.root.Find("copyOf");
-        if ((objects == nullptr) == (copyOf == nullptr))
-            return Fail(file.name, file.root.line, "a scene has either \"objects\" or \"copyOf\"");
+        if (objects == nullptr && copyOf == nullptr)
+            return Fail(file.name, file.root.line, "a scene has \"objects\" or \"copyOf\"");
+        const ContentNode* added = copyOf != nullptr ? objects : nullptr;
         const std::string name = path.stem().string();
         ContentFile source;
         if (copyOf != nullptr)
@@ -498,7 +540,10 @@ namespace
             return Fail(file.name, types->line, "\"types\" swaps the types of a \"copyOf\" scene");
         DataFolderScene scene;
         scene.path = (std::string(kScenePathPrefix) + name + kScenePathSuffix).c_str();
-        if (!ReadObjects(copyOf != nullptr ? source : file, *objects, scene, false))
+        KnownObjects known;
+        if (!ReadObjects(copyOf != nullptr ? source : file, *objects, scene, false, &known))
+            return false;
+        if (added != nullptr && !AddObjects(file, *added, name, scene, known))
             return false;
         m_SceneFiles[buildIndex] = file.name;
         m_ScenesByIndex[buildIndex] = std::move(scene);

@@ -14,7 +14,11 @@
 //
 // A scene file: {"buildIndex": N, "objects": [...]}; the indexes of all scenes run 0, 1, ...
 // without gaps, and scene 0 is written into "level0" (then the built-in objects are left
-// out). A prefab file: {"objects": [...]}, the first object its root, the others under it.
+// out). {"buildIndex": N, "copyOf": "<Scene>"} takes another scene's objects with its root
+// renamed to this scene's name; "types": {"From": "To"} beside it swaps the copy's components
+// of type From (and "@path#From" references); "objects" beside it adds the copy's own objects
+// under its root after the copied ones, and an object the copy has, given only "components",
+// gets those as well. A prefab file: {"objects": [...]}, the first object its root, the others under it.
 // Either may carry "about": a text or an array of texts that documents the file (object
 // paths that play scripts tap, what the scene is for); the builder reads nothing from it.
 // An object:

@@ -2,16 +2,16 @@
 // against the loopback game server playing the kept table script
 // (Game/Games/MahjongVariants/Tests/Fixtures/hand.tablescript, its generator
 // Game/Games/MahjongVariants/Tests/Support/MahjongHandScript.h):
-//   - the table's scene is built from code under an inactive root (a VariantTableB with its
-//     variant view controller and its tally view, seat plates, action panel and hub; the table
-//     scene and its board with seven piece groups a seat) and woken: Awake registers the
-//     variant's game object, Start installs its record handler;
+//   - the table is the client's own content: variant B's scene "10042" (the hall's entry 42 +
+//     10000; its table, view controller and tally view, seat plates, action panel, hub and
+//     board) is loaded next to level 0: Awake registers the variant's game object, Start
+//     installs its record handler;
 //   - the client connects; with no table view and no card-table game the router hands every
 //     table text to the variant's game object, which passes the record to the table;
 //   - the configuration, the deal and seat 3's discard offer the sequence: claimed through the
-//     action panel and confirmed in its box; seat 2's discard offers the win: claimed; the
-//     result comes back and the result panel shows its row;
-//   - the tallies on the variant's tally view: a stored block's card and piece reveal, the own
+//     scene's action panel button and confirmed in its box; seat 2's discard offers the win:
+//     claimed; the result comes back and the scene's result panel shows its row;
+//   - the tallies on the scene's tally view: a stored block's card and piece reveal, the own
 //     seat's total counting up to its target; the kind sweep in its notice mode revealing the
 //     heavy kind (card, overlay, board markers) and ending with its found notice;
 //   - the continue countdown ends and tells the table to continue once;
@@ -24,23 +24,18 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/MessageBoxArgs.h"
-#include "Game/Common/PieceGroupSet.h"
-#include "Game/Common/SeatTiles.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
-#include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
-#include "Game/Common/SpriteNumber.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
-#include "Game/Common/ItemBinders.h"
 #include "Game/Games/Common/Mahjong/TableHelpers.h"
-#include "Game/Games/Common/Mahjong/SeatInfoView.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
+#include "Game/Common/ItemBinders.h"
 #include "Game/Games/Common/Mahjong/ActionPanel.h"
 #include "Game/Games/Common/Mahjong/CentreBoard.h"
 #include "Game/Games/Common/Mahjong/PieceReveal.h"
@@ -61,16 +56,11 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/Common/MahjongRoundState.h"
 #include "Game/Common/PanelRegistry.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Rendering/Material.h"
-#include "Managed/Api/Rendering/Sprite.h"
-#include "Managed/Api/Rendering/Renderer.h"
-#include "Managed/Api/Rendering/Shader.h"
-#include "Managed/Api/Rendering/Texture.h"
-#include "Managed/UI/UICommon.h"
-#include "Managed/UI/Widgets/Text.h"
+#include "Managed/Api/Scenes/SceneManager.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
@@ -101,15 +91,22 @@ namespace
 
     constexpr int32_t kMahjongTableState = 4;  // the router hands table texts over in this player state
     constexpr int32_t kMahjongSeats = 4;
-    constexpr int32_t kMahjongWallSide = 34;
-    constexpr int32_t kMahjongGroupPieces = 14;
-    constexpr int32_t kMahjongGroups = 7;
-    constexpr int32_t kMahjongRowPieces = 24;  // the display row: its second part from slot 18
+    constexpr const char* kMahjongScene = "10042";  // hall entry 42 + 10000: variant B's table
     constexpr int32_t kMahjongStoredTotal = 30;  // rolled by 2 a step
 
-    // The error lines this run makes on purpose: the landed session code logs the connection's
-    // close at the end as errors.
-    constexpr const char* kMahjongExpectedErrors[] = { "Closing the game connection; lost: False", "GameRoot: disconnected, state " };
+    // The error lines this run makes on purpose: the seat plates' avatar cache logs its making
+    // as an error; the landed session code logs the connection's close at the end as errors.
+    constexpr const char* kMahjongExpectedErrors[] = { "AvatarCache: created", "Closing the game connection; lost: False", "GameRoot: disconnected, state " };
+
+    // The scene's canvas scalers ask the screen's size; the headless player binds no screen, so
+    // its layout size stands in.
+    constexpr int32_t kMahjongScreenWidth = 1280;
+    constexpr int32_t kMahjongScreenHeight = 720;
+    void InstallScreenStandIns()
+    {
+        QuoraxAddInternalCall("MorvaEngine.Screen::get_width()", reinterpret_cast<const void*>(+[]() -> int32_t { return kMahjongScreenWidth; }));
+        QuoraxAddInternalCall("MorvaEngine.Screen::get_height()", reinterpret_cast<const void*>(+[]() -> int32_t { return kMahjongScreenHeight; }));
+    }
 
     DataFolderOptions MahjongOptions()
     {
@@ -124,177 +121,66 @@ namespace
         options.m_Scripts.push_back(DataFolderScript{ "ResultPanel", "Mahjong136", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "Text", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        // The client's content: the table is its scene "10042", loaded by the run.
+        options.contentFolder = DefaultContentFolder();
+        options.contentFirstScene = false;
         return options;
     }
 
     // [SECTION] The table scene
+    GameObjectRef MahjongObject(const std::string& path) { return game_scenario::FindPath(std::string(kMahjongScene) + "/" + path); }
+
+    template<class T>
+    Ref<T> MahjongPart(const std::string& path)
+    {
+        GameObjectRef go = MahjongObject(path);
+        return go.Get() != nullptr ? go->GetComponent<T>() : Ref<T>();
+    }
+
     struct MahjongScene
     {
         GameObjectRef root;
+        GameObjectRef services;  // the launch slots' holder, never woken
         Ref<game::AppMain> app;
         Ref<game::VariantTableB> table;
         Ref<ActionPanel> panel;
         Ref<game::TableScene> scene;
         Ref<game::TileBoard> board;
         Ref<game::TallyView> tally;
-        Ref<game::TextLabelSprites> cells;
+        Ref<game::mahjong136::ResultPanel> result;
 
-        template<class T>
-        Ref<T> Part(const std::string& name, bool active = false)
+        bool Whole() const
         {
-            return NamedObject(name, root, active)->AddComponent<T>();
-        }
-        Ref<game::PieceGroup> Group(int32_t pieces, const std::string& name)
-        {
-            GameObjectRef go = NamedObject(name, root, true);
-            Ref<game::PieceGroup> group = go->AddComponent<game::PieceGroup>();
-            for (int32_t i = 0; i < pieces; ++i)
-            {
-                GameObjectRef tile = NamedObject("Tile", go, true);
-                Ref<game::PieceView> piece = tile->AddComponent<game::PieceView>();
-                piece->value = -1;
-                piece->renderers = Array<Ref<MorvaEngine::Renderer>>::New(1);
-                piece->renderers->at(0) = quorax::Cast<MorvaEngine::Renderer>(tile->AddComponent(quorax::TypeOf<MorvaEngine::MeshRenderer>()));
-                group->pieces->Add(piece);
-                group->movers->Add(tile->AddComponent<game::PieceMover>());
-            }
-            return group;
-        }
-        // The board's seats (a wall side and 13 hand codes in seven groups), clock, pointer,
-        // break marker and direction lights.
-        void FillBoard()
-        {
-            Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(kMahjongSeats);
-            for (int32_t seat = 0; seat < kMahjongSeats; ++seat)
-            {
-                Ref<game::SeatTiles> tiles = quorax::New<game::SeatTiles>();
-                tiles->wallSegment = Array<int8_t>::New(kMahjongWallSide);
-                for (int32_t p = 0; p < kMahjongWallSide; ++p)
-                    tiles->wallSegment->at(p) = (int8_t)(11 + p % 9);
-                tiles->hand = quorax::New<System::Collections::Generic::List<int8_t>>();
-                for (int32_t k = 0; k < 13; ++k)
-                    tiles->hand->Add((int8_t)(seat * 10 + 11 + k % 9));
-                tiles->tableTiles = quorax::New<System::Collections::Generic::List<uint8_t>>();
-                tiles->drawnTile = 255;
-                records->at(seat) = tiles;
-                for (int32_t slot = 0; slot < kMahjongGroups; ++slot)
-                    board->get_Seats()->at(seat)->groups->at(slot) =
-                        Group(slot == game::TileBoard::kWall ? kMahjongWallSide : slot == game::TileBoard::kDiscards ? kMahjongRowPieces : kMahjongGroupPieces,
-                              slot == game::TileBoard::kWall ? "Wall" : "Group");
-            }
-            board->round->set_SeatTiles(records);
-            Ref<game::DigitSet> digits = quorax::New<game::DigitSet>();
-            digits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
-            for (int32_t d = 0; d < 10; ++d)
-                digits->digits->at(d) = quorax::New<MorvaEngine::Texture2D>(1, 1);
-            board->clockDigits = digits;
-            board->clockMaterials = Array<Ref<MorvaEngine::Material>>::New(2);
-            for (int32_t i = 0; i < 2; ++i)
-                board->clockMaterials->at(i) = quorax::New<MorvaEngine::Material>(MorvaEngine::Shader::Find(game_scenario::Text("UI/Default")));
-            board->clockObject = NamedObject("Clock", root);
-            board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
-            board->pointer = NamedObject("Pointer", root)->get_transform();
-            GameObjectRef marker = NamedObject("Marker", NamedObject("MarkerParent", root, true), true);
-            board->breakMarker = marker->AddComponent<game::PieceView>();
-            board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(kMahjongSeats);
-            for (int32_t i = 0; i < kMahjongSeats; ++i)
-                board->directionLights->at(i) = quorax::Cast<MorvaEngine::Renderer>(
-                    NamedObject("Light", root, true)->AddComponent(quorax::TypeOf<MorvaEngine::MeshRenderer>()));
-            board->round->set_Codes(Array<int32_t>::New(20));
-            board->label = NamedObject("Label", root);
-            board->labelText = Part<MorvaEngine::UI::Text>("LabelText");
+            return table.Get() != nullptr && panel.Get() != nullptr && scene.Get() != nullptr && board.Get() != nullptr && tally.Get() != nullptr &&
+                   result.Get() != nullptr;
         }
 
-        Ref<game::TextLabel> Label(const std::string& name)
-        {
-            Ref<game::TextLabel> label =
-                game_scenario::RectObject(name.c_str(), root->get_transform(), MorvaEngine::Vector2(80.0f, 20.0f))->AddComponent<game::TextLabel>();
-            label->spriteSet = cells;
-            label->capacity = 8;
-            return label;
-        }
-        // The tally part of the variant's view: the result area (its overlay, card, a piece
-        // reveal seat and a board marker a seat) and the centre board with a marker a seat.
-        void BuildTallyView(const Ref<game::VariantViewController>& controller)
-        {
-            cells = Part<game::TextLabelSprites>("Cells", true);
-            cells->sprites = Array<Ref<MorvaEngine::Sprite>>::New(game::TextLabel::kCellCount);
-            tally = controller->get_gameObject()->AddComponent<game::TallyView>();
-            Ref<game::ResultArea> area = tally->resultArea = Part<game::ResultArea>("ResultArea", true);
-            area->overlay = NamedObject("Overlay", root);
-            area->resultCard = Part<game::ResultCard>("Card", true);
-            area->resultCard->cardRoot = NamedObject("CardRoot", root)->get_transform();
-            area->pieceReveal = Part<game::PieceReveal>("Reveal", true);
-            area->pieceReveal->seats = Array<Ref<game::PieceRevealSeat>>::New(kMahjongSeats);
-            area->boardMarkers = Array<Ref<game::SeatMarkerBoard>>::New(kMahjongSeats);
-            tally->centreBoard = Part<game::CentreBoard>("Centre", true);
-            tally->centreBoard->markers = Array<Ref<MorvaEngine::Component>>::New(kMahjongSeats);
-            for (int32_t i = 0; i < kMahjongSeats; ++i)
-            {
-                Ref<game::PieceRevealSeat> seat = area->pieceReveal->seats->at(i) = Part<game::PieceRevealSeat>("RevealSeat", true);
-                seat->totalLabel = Label("RevealTotal");
-                seat->deltaLabel = Label("RevealDelta");
-                seat->markA = NamedObject("MarkA", root);
-                seat->markB = NamedObject("MarkB", root);
-                seat->root = NamedObject("RevealRoot", root);
-                seat->numberSprites = Array<Ref<game::SpriteNumber>>::New(0);
-                seat->numberLabels = Array<Ref<game::TextLabel>>::New(0);
-                Ref<game::SeatMarkerBoard> marker = area->boardMarkers->at(i) = Part<game::SeatMarkerBoard>("BoardMarker", true);
-                marker->excessMark = NamedObject("Excess", root);
-                marker->holderMark = Label("Holder");
-                marker->totalLabel = Label("MarkerTotal");
-                marker->flash = NamedObject("Flash", root)->get_transform();
-                tally->centreBoard->markers->at(i) = NamedObject("CentreMarker", root, true)->get_transform();
-            }
-        }
-
-        static MahjongScene Build()
+        // The content's table scene, loaded next to level 0 as the screen loader loads it: it
+        // wakes in the load (the variant's game object registers) and starts on the next frame.
+        // The user's seat is set between the two, as the seat list would set it.
+        static MahjongScene Load()
         {
             MahjongScene s;
-            s.root = NamedObject("MahjongTable");
-            s.app = s.Part<game::AppMain>("AppMain");  // its launch slots only: it never wakes
+            s.services = NamedObject("LaunchSlots", nullptr);
+            s.app = s.services->AddComponent<game::AppMain>();  // its launch slots only: it never wakes
             game::AppMain::set_Instance(s.app);
             s.app->ActionsA = Array<Ref<game::LaunchHandler>>::New(game::MahjongTable::kAppSlot + 1);
-
-            GameObjectRef tableObject = NamedObject("Table", s.root, true);
-            Ref<game::VariantTableB> t = s.table = tableObject->AddComponent<game::VariantTableB>();
-            Ref<game::TableUiHub> hud = tableObject->AddComponent<game::TableUiHub>();
-            s.panel = s.Part<ActionPanel>("Actions", true);
-            s.panel->table = t;
-            hud->actionPanel = s.panel;
-            hud->seatViews = s.Part<game::SeatInfoList>("Plates", true);
-            hud->seatViews->owner = t;
-            hud->seatViews->views = Array<Ref<game::SeatInfoView>>::New(kMahjongSeats);
-            for (int32_t i = 0; i < kMahjongSeats; ++i)
-            {
-                hud->seatViews->views->at(i) = s.Part<game::SeatInfoView>("Plate" + std::to_string(i));
-                hud->seatViews->views->at(i)->root = NamedObject("PlateRoot", s.root);
-            }
-            hud->seatNumbers = s.Part<game::NumberRow>("Numbers", true);
-            hud->seatNumbers->Digits = Array<Ref<game::SpriteNumber>>::New(0);
-            for (int32_t i = 0; i < ActionPanel::kButtonCount; ++i)
-                s.panel->items->at(i) = NamedObject("Button" + std::to_string(i), s.root);
-            s.panel->options = NamedObject("Options", s.root);
-            s.panel->countdownBox = NamedObject("Continue", s.root);
-            s.panel->countdownText = s.Part<MorvaEngine::UI::Text>("Seconds");
-            // The controller's own table is this one (its Awake would attach another).
-            Ref<game::VariantViewController> controller = s.Part<game::VariantViewController>("Controller");
-            t->view = controller;
-            controller->sound->table = t;
-            s.BuildTallyView(controller);
-            t->settings = quorax::New<game::TableSettings>();
-            t->seatPanels = quorax::New<game::TileSeatBoard>();
-            t->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(kMahjongSeats);
-            for (int32_t i = 0; i < kMahjongSeats; ++i)
-                t->seatPanels->seats->at(i) = quorax::New<game::SeatPlayer>();
-            s.scene = s.Part<game::TableScene>("Scene", true);
-            s.board = s.Part<game::TileBoard>("Board", true);
-            s.scene->table = t;
-            s.scene->board = s.board;
-            s.board->scene = s.scene;
-            s.FillBoard();
-            t->viewSeat = hand::kMySeat;
-            t->mySeat = hand::kMySeat;
+            MorvaEngine::SceneManagement::SceneManager::LoadSceneAsync(game_scenario::Text(kMahjongScene),
+                                                                       MorvaEngine::SceneManagement::LoadSceneMode::Additive);
+            game_scenario::Until([&] {
+                s.root = game_scenario::FindPath(kMahjongScene);
+                return s.root.Get() != nullptr;
+            });
+            if (s.root.Get() == nullptr)
+                return s;
+            s.table = s.root->GetComponent<game::VariantTableB>();
+            s.tally = s.root->GetComponent<game::TallyView>();
+            s.panel = MahjongPart<ActionPanel>("Hud/Actions");
+            s.scene = MahjongPart<game::TableScene>("Scene");
+            s.board = MahjongPart<game::TileBoard>("Board");
+            s.result = MahjongPart<game::mahjong136::ResultPanel>("ResultLayer/Result");
+            if (s.table.Get() != nullptr)
+                s.table->viewSeat = s.table->mySeat = hand::kMySeat;
             return s;
         }
     };
@@ -317,9 +203,16 @@ namespace
 
     bool MahjongShown(const Ref<ActionPanel>& panel, int32_t button) { return panel->items->at(button)->get_activeSelf(); }
 
+    // A click on the scene's action button of that name, as its item hands it to the panel.
     bool MahjongClick(const MahjongScene& s, const char* name)
     {
-        return s.panel->OnClick(NamedObject(name, s.root)->AddComponent<game::UiItem>());
+        Ref<game::UiItem> item = MahjongPart<game::UiItem>(std::string("Hud/Actions/") + name);
+        if (item.Get() == nullptr)
+        {
+            scenario::Print("no action button", { name });
+            return false;
+        }
+        return s.panel->OnClick(item);
     }
 
     size_t MahjongSent(const loopback::LoopbackGameServer& server)
@@ -333,6 +226,7 @@ namespace
     // [SECTION] The hand
     void PlayMahjongHandSteps(const std::string& bundle, int argc, char** argv)
     {
+        InstallScreenStandIns();
         scenario::StartPlayer(bundle, argc, argv);
         game_scenario::CaptureErrorLines();
         scenario::Frame(game_scenario::kFrame);
@@ -364,10 +258,18 @@ namespace
         GameObjectRef services = NamedObject("Services", nullptr);
         game::SessionController::Instance = services->AddComponent<game::SessionController>();
 
-        // The table wakes: the variant's game object registers, its record handler goes in.
+        // The table's scene loads: the variant's game object registers, its record handler goes in.
         MahjongScene& s = TheMahjongScene();
-        s = MahjongScene::Build();
-        s.root->SetActive(true);
+        s = MahjongScene::Load();
+        CHECK(s.root.Get() != nullptr && s.Whole());
+        if (!s.Whole())
+            return;
+        // The tally view is the scene's own: its card, overlay and reveal under the tally layer.
+        Ref<game::ResultArea> sceneArea = s.tally->resultArea;
+        CHECK(sceneArea.Get() != nullptr && sceneArea->get_gameObject() == MahjongObject("TallyLayer/Markers"));
+        CHECK(sceneArea.Get() != nullptr && sceneArea->resultCard->cardRoot->get_gameObject() == MahjongObject("TallyLayer/Card/CardRoot"));
+        CHECK(sceneArea.Get() != nullptr && sceneArea->overlay == MahjongObject("TallyLayer/Overlay") && !sceneArea->overlay->get_activeSelf());
+        CHECK(sceneArea.Get() != nullptr && sceneArea->pieceReveal->seats->get_Length() == kMahjongSeats);
         scenario::Frame(game_scenario::kFrame);
         Ref<game::MahjongGame> game = game::GameBase::CurrentAs<game::MahjongGame>();
         CHECK(game.Get() != nullptr && game->rawDataHandler.Get() != nullptr);
@@ -412,12 +314,18 @@ namespace
         // The hand's result and its row in the result panel.
         CHECK(game_scenario::Until([&] { return s.table->result.winTile == hand::kWinTile; }));
         CHECK(s.table->result.winnerSeat == hand::kMySeat);
-        Ref<game::mahjong136::ResultPanel> result = s.Part<game::mahjong136::ResultPanel>("ResultPanel");
+        Ref<game::mahjong136::ResultPanel> result = s.result;
         result->ownerView = s.table->view;
         s.table->seatPanels->frozen = true;
         s.table->seatPanels->frozenRate = 1;
+        // The seats the script's players would fill (it sends no seat list).
         for (int32_t i = 0; i < kMahjongSeats; ++i)
-            s.table->seatPanels->seats->at(i)->playerId = 200 + i;
+        {
+            Ref<game::SeatPlayer>& seat = s.table->seatPanels->seats->at(i);
+            if (seat.Get() == nullptr)
+                seat = quorax::New<game::SeatPlayer>();
+            seat->playerId = 200 + i;
+        }
         result->Show(s.table->seatPanels, nullptr, hand::kMySeat, hand::kMySeat, false, nullptr, s.table->result);
         CHECK(result->rows.Get() != nullptr && result->rows->get_Length() == 1);
         if (result->rows.Get() != nullptr && result->rows->get_Length() == 1)
@@ -429,9 +337,9 @@ namespace
             CHECK(result->headerCells->at(hand::kMySeat)->total == hand::kWinValue);
         }
 
-        // The tallies, on a table whose own flows stop here (the code-built scene has none of
-        // the next hand's prefabs). A stored block rolls every seat's total on the piece
-        // reveal: the own seat's counts up to its target step by step.
+        // The tallies on the scene's tally view, on a table whose own hand-end flows stop here
+        // so the run's flows alone move it. A stored block rolls every seat's total on the
+        // piece reveal: the own seat's counts up to its target step by step.
         s.table->StopAllCoroutines();
         s.table->GetHud()->StopAllCoroutines();
         s.board->StopAllCoroutines();
@@ -507,6 +415,7 @@ namespace
 
         // The table goes: the variant's game object is no longer current.
         MorvaEngine::Object::Destroy(s.root);
+        MorvaEngine::Object::Destroy(s.services);
         scenario::Frame(game_scenario::kFrame);
         CHECK(game::GameBase::CurrentAs<game::MahjongGame>().Get() == nullptr);
         s = MahjongScene();

@@ -169,6 +169,13 @@ namespace content_build_tests
                "\n    ]},\n    {\"path\": \"Root/Child\"}\n  ]\n}\n";
     }
 
+    // A scene whose root is named as its file (as a copy source's is): "A" and "A/Child".
+    std::string NamedScene(const std::string& components)
+    {
+        return "{\"buildIndex\": 0, \"objects\": [\n  {\"path\": \"A\", \"rect\": {\"size\": [100, 100]}, \"components\": [" + components +
+               "]},\n  {\"path\": \"A/Child\"}]}\n";
+    }
+
     const char* const kAtlas = "{\"sprites\": [{\"name\": \"dot\", \"size\": [8, 8], \"layers\": [{\"circle\": [4, 4, 3], \"fill\": \"#FFFFFF\"}]}]}";
 
     struct FaultCase
@@ -264,8 +271,18 @@ namespace content_build_tests
           "Scenes/B.json:1: no scene C to copy" },
         { "copy_of_a_path", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"../A\"}" } },
           "Scenes/B.json:1: \"copyOf\" names another scene of this folder" },
-        { "copy_and_objects", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": []}" } },
-          "Scenes/B.json:1: a scene has either \"objects\" or \"copyOf\"" },
+        { "copy_adds_an_empty_list", { { "Scenes/A.json", NamedScene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": []}" } },
+          "Scenes/B.json:1: \"objects\" is an array of at least one object" },
+        { "copy_adds_outside_its_root", { { "Scenes/A.json", NamedScene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": [\n {\"path\": \"A/Extra\"}]}" } },
+          "Scenes/B.json:2: a copy's objects are under its root \"B\": \"A/Extra\" is not" },
+        { "copy_adds_under_no_parent", { { "Scenes/A.json", NamedScene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": [\n {\"path\": \"B/None/Extra\"}]}" } },
+          "Scenes/B.json:2: the parent \"B/None\" is not listed before \"B/None/Extra\"" },
+        { "copy_moves_a_copied_object", { { "Scenes/A.json", NamedScene("") },
+                                          { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": [\n {\"path\": \"B/Child\",\n \"transform\": {\"position\": [1, 2]}}]}" } },
+          "Scenes/B.json:3: \"B/Child\" is the copy's: here it takes only \"components\"" },
+        { "copy_adds_a_bad_component", { { "Scenes/A.json", NamedScene("") },
+                                         { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": [\n {\"path\": \"B\", \"components\": [\n {\"type\": \"Nonexistent\"}]}]}" } },
+          "Scenes/B.json:3: no component type \"Nonexistent\"" },
         { "copy_of_a_copy", { { "Scenes/A.json", Scene("") }, { "Scenes/B.json", "{\"buildIndex\": 1, \"copyOf\": \"A\"}" },
                                 { "Scenes/C.json", "{\"buildIndex\": 2, \"copyOf\": \"B\"}" } },
           "Scenes/C.json:1: the scene B is a copy itself" },
@@ -314,6 +331,30 @@ namespace content_build_tests
         const ProgramRun failed = RunBuilder({ "--content=" + unknown.string(), bundle.string() }, m_Scratch);
         EXPECT_EQ(failed.code, 1);
         EXPECT_NE(failed.err.find("NoSuchTable"), std::string::npos) << failed.err;
+    }
+
+    // A copy's own objects: one added under its root and referring to a copied object, and a
+    // component added to the copied root that refers to the added object. Only the copy's
+    // level holds them; the source's level does not.
+    TEST_F(ContentBuild, ACopyAddsObjectsAndComponentsOfItsOwn)
+    {
+        const std::string copy =
+            "{\"buildIndex\": 1, \"copyOf\": \"A\", \"objects\": [\n"
+            "  {\"path\": \"B/Added\", \"rect\": {\"size\": [10, 10]}, \"components\": [{\"type\": \"Text\", \"fields\": {\"m_Text\": \"AddedWords\"}}]},\n"
+            "  {\"path\": \"B\", \"components\": [{\"type\": \"Button\", \"fields\": {\"m_TargetGraphic\": \"@B/Added\"}}]}]}\n";
+        const fs::path bundle = m_Scratch / "bundle";
+        const ProgramRun run = RunBuilder({ "--content=" + Content({ { "Scenes/A.json", NamedScene("{\"type\": \"Canvas\"}") }, { "Scenes/B.json", copy } }).string(),
+                                            bundle.string() },
+                                          m_Scratch);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(ReadAll(bundle / "Data" / "level1").find("AddedWords"), std::string::npos);
+        EXPECT_EQ(ReadAll(bundle / "Data" / "level0").find("AddedWords"), std::string::npos);
+        // The source cannot refer to what only its copy adds.
+        const std::string source = NamedScene("{\"type\": \"Button\", \"fields\": {\"m_TargetGraphic\": \"@A/Added\"}}");
+        const ProgramRun failed = RunBuilder({ "--content=" + Content({ { "Scenes/A.json", source }, { "Scenes/B.json", copy } }).string(), bundle.string() },
+                                             m_Scratch);
+        EXPECT_EQ(failed.code, 1);
+        EXPECT_NE(failed.err.find("no object \"A/Added\""), std::string::npos) << failed.err;
     }
 
     TEST_F(ContentBuild, ALaterBuildOfGoodContentReplacesAFailedOnesLeftovers)
