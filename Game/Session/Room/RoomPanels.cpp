@@ -42,6 +42,31 @@ namespace game
                 objects->at(i) = items->at(i);
             return objects;
         }
+
+        Ref<GameObject> LoadRoomPanel(int32_t type, Ref<MorvaEngine::RectTransform> host)
+        {
+            Ref<String> name = String::Concat(texts::RoomPanelPrefix(), System::ToString(type), texts::RoomPanelSuffix());
+            return AmountFormat::LoadAndAttach(name, host);
+        }
+
+        // The game type's room panel; an entry of its own for a variant of another game (the chip
+        // room of variant B, whose table follows its own entry) takes its message game's.
+        Ref<GameObject> LoadGameRoomPanel(int32_t type, Ref<MorvaEngine::RectTransform> host)
+        {
+            Ref<GameObject> instance = LoadRoomPanel(type, host);
+            if (instance.Get() != nullptr)
+                return instance;
+            Ref<SessionState::GameEntryList> entries = SessionState::get_Instance()->gameEntries;
+            for (int32_t i = 0; entries.Get() != nullptr && i < entries->get_Count(); ++i)
+                if (Ref<GameEntry> entry = entries->get_Item(i);
+                    entry.Get() != nullptr && entry->GameId == type && entry->MessageGameId != type && entry->MessageGameId > 0)
+                {
+                    LevelLog::Info(String::Concat(QUORAX_STR("Game type "), System::ToString(type), QUORAX_STR(" shows the room panel of its message game "),
+                                                  System::ToString(entry->MessageGameId)));
+                    return LoadRoomPanel(entry->MessageGameId, host);
+                }
+            return instance;
+        }
     }
 
     void RoomStatusItem::Show(bool show, int32_t mode)
@@ -207,8 +232,7 @@ namespace game
             if (Object::op_Implicit(controller->GameRoomPanel))
                 Object::Destroy(Ref<Object>(controller->GameRoomPanel->get_gameObject()));
             controller->GameRoomPanel = nullptr;
-            Ref<String> name = String::Concat(texts::RoomPanelPrefix(), System::ToString(type), texts::RoomPanelSuffix());
-            Ref<GameObject> instance = AmountFormat::LoadAndAttach(name, controller->GameRoomPanelHost);
+            Ref<GameObject> instance = LoadGameRoomPanel(type, controller->GameRoomPanelHost);
             // A prefab that does not load leaves the panel unset; showing it below raises.
             if (instance.Get() != nullptr)
             {

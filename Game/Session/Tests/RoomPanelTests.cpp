@@ -110,12 +110,24 @@ namespace
         EXPECT_TRUE(Same(quick->get_transform()->get_localPosition(), Vector3(25.0f, -20.0f, 0.0f)));
         EXPECT_EQ(info->TabList->items->get_Count(), 3);
 
+        // A variant's own entry without a prefab of its own shows its message game's panel.
+        Ref<GameEntry> variant = New<GameEntry>();
+        variant->GameId = 101;
+        variant->MessageGameId = 1005;
+        game::SessionState::get_Instance()->gameEntries->Add(variant);
+        entry->GameId = 101;
+        info->ShowGameRoomPanel();
+        EXPECT_EQ(PrefabRegistry::Clones(), 3u);
+        EXPECT_EQ(controller->GameRoomPanelType, 101);
+        EXPECT_TRUE(controller->GameRoomPanelHost->get_sizeDelta().Equals(Vector2(50.0f, 40.0f))) << "the message game's panel";
+        EXPECT_TRUE(Logged(2, Utf8(texts::RoomPanelPrefix()) + "101"));
+
         // A game type without a prefab: logged, the panel unset, and the show raises.
         entry->GameId = 9;
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { info->ShowGameRoomPanel(); }));
         EXPECT_TRUE(Logged(2, Utf8(texts::RoomPanelPrefix()) + "9"));
         EXPECT_EQ(controller->GameRoomPanel.Get(), nullptr);
-        EXPECT_EQ(controller->GameRoomPanelType, 1005);
+        EXPECT_EQ(controller->GameRoomPanelType, 101);
     }
 
     TEST_F(RoomPanelTest, InClubModeTheRecordsRulesBecomeTheCurrentRoom)
