@@ -285,7 +285,16 @@ bool Coroutine::Run(Coroutine* coroutine, bool& exceptionRaised)
         return false;
     exceptionRaised = exception != nullptr;
     if (exceptionRaised)
+    {
+        // A raise without a message or stack says nothing of where it came from: name the runner.
+        if (const ManagedBehaviour* runner = coroutine->behaviour)
+            LogAgainst(Format("The coroutine %s of %s (%s) raised and ends.",
+                              coroutine->method ? ScriptingMethodGetName(coroutine->method) : "from an enumerator",
+                              runner->GetName(), runner->GetScriptClassName().c_str())
+                           .c_str(),
+                       kLogModeLog, runner);
         return true;
+    }
     if (movedNext == 0)
     {
         if (Coroutine* waiting = coroutine->continueWhenFinished)

@@ -250,6 +250,27 @@ TEST_F(Coroutines, StartingReportsAMissingMethodAndAnInactiveObject)
     EXPECT_TRUE(ScriptTest::Trace().empty());
 }
 
+namespace
+{
+    ScriptTest::Enumerator RaisesOnItsSecondStep()
+    {
+        co_yield Ref<System::Object>();
+        quorax::Throw(quorax::New<System::NullReferenceException>());
+    }
+}
+
+TEST_F(Coroutines, AStepThatRaisesNamesItsRunnerAndEnds)
+{
+    LogCapture log;
+    ScriptTest::Enumerator routine = RaisesOnItsSecondStep();
+    StartCoroutineFromEnumerator(*m_Behaviour, reinterpret_cast<ScriptingObjectPtr>(routine.Get()));
+    EXPECT_EQ(log.Count("The coroutine from an enumerator of Host (Waiter) raised and ends."), 0);
+    Frame();
+    EXPECT_EQ(log.Count("The coroutine from an enumerator of Host (Waiter) raised and ends."), 1);
+    Frame();
+    EXPECT_EQ(log.Count("The coroutine from an enumerator of Host (Waiter) raised and ends."), 1) << "it ran no further";
+}
+
 TEST_F(Coroutines, AMethodThatReturnsNoEnumeratorIsCalledAndAnswersNull)
 {
     EXPECT_EQ(StartCoroutineByName(*m_Behaviour, "Plain", nullptr), nullptr);
