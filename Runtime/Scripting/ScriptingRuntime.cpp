@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 
+#include "Platform/ClassLibrary/Net/Sockets/SocketPoller.h"
 #include "Platform/ClassLibrary/Threading/ThreadPool.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -185,6 +186,7 @@ bool StartScriptingRuntime(const char* managedFolder)
     QuoraxSetFolders(managedFolder, managedFolder);
     if (QuoraxInit("QUORAX Root Domain") == nullptr)
         return false;
+    System::Net::Sockets::detail::ResumePolling();
     FillScriptingHooks();
     return true;
 }
@@ -196,7 +198,10 @@ void ShutdownScriptingRuntime()
     ClearScriptingHooks();
     if (!QuoraxIsInitialized())
         return;
-    // Managed work items still queued run to their end before the runtime goes away.
+    // No receive completes from here on: a completion handed on after the pool drained would
+    // start its workers again while the runtime and memory go away. Managed work items still
+    // queued, the aborted receives' among them, run to their end before the runtime goes.
+    System::Net::Sockets::detail::StopPolling();
     System::Threading::ThreadPool::Shutdown();
     QuoraxShutdown();
 }

@@ -15,6 +15,8 @@
 #include "Platform/ClassLibrary/Format.h"
 #include "Platform/ClassLibrary/IO/Stream.h"
 #include "Platform/ClassLibrary/Net/Sockets/Socket.h"
+#include "Platform/ClassLibrary/Net/Sockets/SocketPoller.h"
+#include "Platform/ClassLibrary/Threading/ThreadPool.h"
 #include "Platform/ClassLibrary/Threading/WaitHandle.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
@@ -343,6 +345,36 @@ namespace
         }
         EXPECT_TRUE(error == (int32_t)SocketError::Shutdown || error == (int32_t)SocketError::ConnectionReset) << error;
         EXPECT_FALSE(c.client->get_Connected());
+        c.client->Close();
+    }
+
+    // The runtime's shut-down order: stop the polling, then drain the pool. Data that comes
+    // after must not hand a completion on: it would start pool workers again while the
+    // runtime's memory is torn down.
+    TEST(SocketTest, StoppedPollingAbortsPendingReceivesAndStartsNoWorkerAfterThePoolDrained)
+    {
+        Connected c;
+        Ref<Probe> probe = New<Probe>();
+        Receive(c.client, quorax::Array<uint8_t>::New(16), 0, probe);
+        System::Net::Sockets::detail::StopPolling();
+        System::Threading::ThreadPool::Shutdown();  // runs the queued completions, then joins
+        EXPECT_TRUE(probe->m_Done);  // no wait: the drain ran it
+        EXPECT_EQ(probe->m_Error, (int32_t)SocketError::OperationAborted);
+        EXPECT_FALSE(probe->m_Disposed);
+        EXPECT_EQ(SocketErrorOf([&] { Receive(c.client, quorax::Array<uint8_t>::New(4), 0, New<Probe>()); }),
+                  (int32_t)SocketError::OperationAborted);
+        ASSERT_EQ(write(c.server, "late", 4), 4);
+        usleep(50 * 1000);
+        EXPECT_EQ(System::Threading::ThreadPool::GetWorkerCount(), 0);
+
+        // Started again, the socket receives what was waiting.
+        System::Net::Sockets::detail::ResumePolling();
+        Ref<Probe> again = New<Probe>();
+        Bytes buffer = quorax::Array<uint8_t>::New(16);
+        Receive(c.client, buffer, 0, again);
+        ASSERT_TRUE(again->Wait(5000));
+        EXPECT_EQ(again->m_Bytes, 4);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer->data()), 4), "late");
         c.client->Close();
     }
 

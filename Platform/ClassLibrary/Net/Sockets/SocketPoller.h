@@ -52,5 +52,11 @@ namespace System::Net::Sockets
         // Waits for data on the socket's descriptor and completes the receive. False (the
         // receive is not pending) when the descriptor cannot be watched; *error says why.
         bool PollReceive(quorax::Ref<SocketAsyncResult> receive, SocketError* error);
+
+        // The runtime's shut-down: every pending receive completes with OperationAborted (its
+        // completion queued on the thread pool), the polling thread ends, and receives begun
+        // later raise OperationAborted, until ResumePolling (the runtime started again).
+        void StopPolling();
+        void ResumePolling();
     }
 }
