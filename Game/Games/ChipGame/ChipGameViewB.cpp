@@ -52,9 +52,10 @@ namespace game::chipgame
     using namespace scene;
 
     ChipGameViewB::ChipGameViewB()
-        : seatAnimators(Array<AnimatorRef>::New(kSeatAnimators)), seatEffectAnimators(Array<AnimatorRef>::New(kSeats)),
+        : pendingPage(false), pendingPageIndex(0), seatAnimators(Array<AnimatorRef>::New(kSeatAnimators)),
+          seatEffectAnimators(Array<AnimatorRef>::New(kSeats)),
           effectAnimHash(MorvaEngine::Animator::StringToHash(scene::Text(kEffectParameter))), boundText(String::Empty()), boundPos(0),
-          phrasePanelHiddenPos(kPhraseHiddenX, kPhraseHiddenY, 0.0f), pendingPage(false), pendingPageIndex(0)
+          phrasePanelHiddenPos(kPhraseHiddenX, kPhraseHiddenY, 0.0f)
     {
     }
 
