@@ -2,8 +2,8 @@
 # Times the client's start-up against the bare programs, in alternating runs, and prints the
 # medians: launch to the exit after the first presented frame (`orlavo -frames 2 BUNDLE`,
 # headless) beside morva_bare_first_frame (the graphics start alone) and the same program
-# replaying the client's own first-frame GL work (the recipe libmorva_gl_capture.so records
-# from a run of the client). Each kind runs warm (its caches kept from the run before) and
+# replaying the client's own GL work of that run (the recipe libmorva_gl_capture.so records
+# from a run of the client: programs, textures, buffers, state, draws, clears, blits, reads). Each kind runs warm (its caches kept from the run before) and
 # cold (a new home folder for the client's program cache and a new folder for Mesa's
 # shader cache, for the client and the bare programs alike).
 #   Tools/startup-bench.sh [RUNS] [CLIENT]
@@ -25,11 +25,13 @@ trap 'rm -rf "$work"' EXIT
 "$build/Tools/DataFolderBuilder/morva_build_data" "$work/bundle" > "$work/build.log" 2>&1
 mkdir -p "$work/home" "$work/capture-home" "$work/mesa"
 
-# The recipe from a run whose program cache is empty, so every program is built from source.
+# The recipe from a run whose program cache is empty, so every program is built from source
+# (a program the run built already is loaded from its binary). Pinned as the timed runs are:
+# the driver's binaries are only taken back on the processors they were made for.
 HOME="$work/capture-home" MORVA_GL_CAPTURE="$work/recipe.txt" LD_PRELOAD="$capture" \
-  "$client" -frames 2 "$work/bundle" > "$work/capture.log" 2>&1
-echo "recipe: $(grep -c '^program ' "$work/recipe.txt") programs, $(grep -c '^draw ' "$work/recipe.txt") draws," \
-  "$(grep -cE '^(storage|texture) ' "$work/recipe.txt") texture images"
+  taskset -c "$cpus" "$client" -frames 2 "$work/bundle" > "$work/capture.log" 2>&1
+echo "recipe: $(grep -ac '^link ' "$work/recipe.txt") programs, $(grep -acE '^draw(arrays|elements) ' "$work/recipe.txt") draws," \
+  "$(grep -acE '^(storage|image) ' "$work/recipe.txt") texture images, $(grep -ac '^read ' "$work/recipe.txt") read-backs"
 
 # One timed run: wall milliseconds and peak resident KB appended to the kind's file.
 timed() {
@@ -43,8 +45,8 @@ timed() {
 }
 
 # Warm-up: the warm kinds start from caches their own earlier run filled.
-HOME="$work/home" "$client" -frames 2 "$work/bundle" > /dev/null 2>&1
-"$bare" "$work/recipe.txt" > /dev/null 2>&1
+HOME="$work/home" taskset -c "$cpus" "$client" -frames 2 "$work/bundle" > /dev/null 2>&1
+taskset -c "$cpus" "$bare" "$work/recipe.txt" > /dev/null 2>&1
 for ((i = 0; i < runs; ++i)); do
   fresh="$work/cold-$i"
   mkdir -p "$fresh/home" "$fresh/mesa"
