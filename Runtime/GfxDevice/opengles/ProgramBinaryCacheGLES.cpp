@@ -18,7 +18,7 @@ namespace
 {
     enum
     {
-        kDriverStrings = 4,  // vendor, renderer, version, GLSL version
+        kDriverStrings = 3,  // the wrapper's vendor, renderer and version
         kFolderMode = 0700,
         kEntryMode = 0600,
     };
@@ -107,14 +107,20 @@ bool ProgramBinaryCacheGLES::IsEnabled(const GLWrapperGLES& gl)
     {
         m_Probed = true;
         m_Folder = core::string(GetGpuProgramCacheFolder());
-        m_DriverSupports = gl.gl.glGetProgramBinary != nullptr && gl.gl.glProgramBinary != nullptr &&
+        // Without a folder the driver is not asked anything.
+        m_DriverSupports = !m_Folder.empty() && gl.gl.glGetProgramBinary != nullptr && gl.gl.glProgramBinary != nullptr &&
                            gl.gl.glGetIntegerv != nullptr && gl.GetInteger(GL_NUM_PROGRAM_BINARY_FORMATS) > 0;
         if (m_DriverSupports)
+        {
             for (int which = 0; which < kDriverStrings; ++which)
             {
                 m_DriverIdentity += gl.GetString(which);
                 m_DriverIdentity += '\n';
             }
+            const GLubyte* language = gl.gl.glGetString != nullptr ? gl.gl.glGetString(GL_SHADING_LANGUAGE_VERSION) : nullptr;
+            if (language != nullptr)
+                m_DriverIdentity += reinterpret_cast<const char*>(language);
+        }
     }
     return m_DriverSupports && !m_Folder.empty();
 }
