@@ -3,9 +3,11 @@
 # medians: launch to the exit after the first presented frame (`orlavo -frames 2 BUNDLE`,
 # headless) beside morva_bare_first_frame (the graphics start alone) and the same program
 # replaying the client's own GL work of that run (the recipe libmorva_gl_capture.so records
-# from a run of the client: programs, textures, buffers, state, draws, clears, blits, reads). Each kind runs warm (its caches kept from the run before) and
-# cold (a new home folder for the client's program cache and a new folder for Mesa's
-# shader cache, for the client and the bare programs alike).
+# from a run of the client: programs, textures, buffers, state, draws, clears, blits,
+# reads). Each kind runs warm (its caches kept from the run before) and cold (a new home
+# folder for the client's program cache and a new folder for Mesa's shader cache, which
+# Mesa otherwise keeps in the user's own home whatever HOME says, for the client and the
+# bare programs alike).
 #   Tools/startup-bench.sh [RUNS] [CLIENT]
 # RUNS: runs of each kind (default 11); CLIENT: the program to time (default the build's
 # orlavo; another build's copy compares two). MORVA_STARTUP_CPUS: the taskset list (default
@@ -23,14 +25,15 @@ capture="$build/Benchmarks/libmorva_gl_capture.so"
 work="$(mktemp -d "${TMPDIR:-/tmp}/startup-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 "$build/Tools/DataFolderBuilder/morva_build_data" "$work/bundle" > "$work/build.log" 2>&1
-mkdir -p "$work/home" "$work/capture-home" "$work/mesa"
+mkdir -p "$work/home" "$work/capture-home"
 
 # The recipe from a run whose program cache is empty, so every program is built from source
 # (a program the run built already is loaded from its binary). Pinned as the timed runs are:
 # the driver's binaries are only taken back on the processors they were made for.
 HOME="$work/capture-home" MORVA_GL_CAPTURE="$work/recipe.txt" LD_PRELOAD="$capture" \
   taskset -c "$cpus" "$client" -frames 2 "$work/bundle" > "$work/capture.log" 2>&1
-echo "recipe: $(grep -ac '^link ' "$work/recipe.txt") programs, $(grep -acE '^draw(arrays|elements) ' "$work/recipe.txt") draws," \
+echo "recipe: $(grep -ac '^link ' "$work/recipe.txt") programs linked, $(grep -ac '^programbinary ' "$work/recipe.txt") from binaries," \
+  "$(grep -acE '^draw(arrays|elements) ' "$work/recipe.txt") draws," \
   "$(grep -acE '^(storage|image) ' "$work/recipe.txt") texture images, $(grep -ac '^read ' "$work/recipe.txt") read-backs"
 
 # One timed run: wall milliseconds and peak resident KB appended to the kind's file.
