@@ -6,10 +6,11 @@
 // With a recipe (written by libmorva_gl_capture.so from a run of the client, GLCapture.c) it
 // does the client's own GL work instead, after the same EGL start: the same programs
 // compiled and linked from the same sources with the same attribute locations (or loaded
-// from the same program binaries, where the client loaded one) and uniform values, textures and renderbuffers of the same sizes and formats (texture pixels zero),
-// buffers with the same contents, the same vertex layouts, framebuffers, pipeline state,
-// clears, blits, draws and read-backs, in the client's order. Only the driver's work is
-// repeated: nothing the client computes to make those calls.
+// from the same program binaries, where the client loaded one) and uniform values, textures
+// and renderbuffers of the same sizes and formats (texture pixels zero), buffers with the
+// same contents, the same vertex layouts, framebuffers, pipeline state, clears, blits, draws
+// and read-backs, in the client's order. Only the driver's work is repeated: nothing the
+// client computes to make those calls.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
