@@ -5,8 +5,8 @@
 // these definitions are found first and forward to the driver's.
 //
 // What is recorded is what decides the driver's work: programs (stage sources, attribute
-// locations, link, or the binary a program was loaded from), uniform values, textures and renderbuffers (sizes, formats, samples),
-// buffer contents, vertex layouts, framebuffers and their attachments, the pipeline state
+// locations, link, or the binary a program was loaded from), uniform values, textures and
+// renderbuffers (sizes, formats, samples), buffer contents, vertex layouts, framebuffers and their attachments, the pipeline state
 // (enables, blend, depth, stencil, masks, viewport, scissor), clears, blits, draws and reads.
 // Texture pixels are not recorded (the replay uploads zeros of the same size), nor are
 // queries of state. Each line is a word and decimal numbers; a line that ends in a byte
