@@ -12,6 +12,7 @@
 #include "Platform/Host/HostShell.h"
 #include "Platform/Media/Media.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Network/Connect/ConnectConfig.h"
 #include "Runtime/Network/Connect/ConnectPreferences.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -34,6 +35,8 @@ namespace
 
 int main(int argc, char** argv)
 {
+    // While the process has one thread, the render stream's barrier registers at no cost.
+    ThreadedStreamBuffer::RegisterProcessBarrierEarly();
     // Streamed downloads decode asset bundles with the engine's bundle load.
     InstallAssetBundleStreamLoader();
     // The engine's web requests and downloads run over the shell's HTTP connections.

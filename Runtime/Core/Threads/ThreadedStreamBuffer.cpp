@@ -99,6 +99,11 @@ namespace
 }
 
 // [SECTION] Lifecycle
+void ThreadedStreamBuffer::RegisterProcessBarrierEarly()
+{
+    HasProcessBarrier();
+}
+
 ThreadedStreamBuffer::ThreadedStreamBuffer()
 {
     ResetState();

@@ -46,6 +46,12 @@ public:
     ThreadedStreamBuffer& operator=(const ThreadedStreamBuffer&) = delete;
 
     // [SECTION] Lifecycle
+    // Registers the process for the system barrier threaded buffers publish with (Create
+    // does it at its first call otherwise). While the process has a single thread the
+    // registration is immediate; once it has more, the system first waits for every
+    // processor to pass a quiescent point, tens of milliseconds on a busy machine. So a
+    // program calls this first thing in main, before it starts any thread.
+    static void RegisterProcessBarrierEarly();
     void Create(int mode, size_t size, MemLabelIdentifier label);
     void CreateReadOnly(const void* data, size_t size);
     void ResetGrowable();  // rewinds a growable buffer for reuse
