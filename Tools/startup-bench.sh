@@ -5,7 +5,7 @@
 # replaying the client's own GL work of that run (the recipe libmorva_gl_capture.so records
 # from a run of the client: programs, textures, buffers, state, draws, clears, blits,
 # reads). Each kind runs warm (its caches kept from the run before) and cold (a new home
-# folder for the client's program cache and a new folder for Mesa's shader cache, which
+# folder for the client and a new folder for Mesa's shader cache, which
 # Mesa otherwise keeps in the user's own home whatever HOME says, for the client and the
 # bare programs alike).
 #   Tools/startup-bench.sh [RUNS] [CLIENT]
@@ -27,9 +27,9 @@ trap 'rm -rf "$work"' EXIT
 "$build/Tools/DataFolderBuilder/morva_build_data" "$work/bundle" > "$work/build.log" 2>&1
 mkdir -p "$work/home" "$work/capture-home"
 
-# The recipe from a run whose program cache is empty, so every program is built from source
-# (a program the run built already is loaded from its binary). Pinned as the timed runs are:
-# the driver's binaries are only taken back on the processors they were made for.
+# The recipe from a run of its own, pinned as the timed runs are (a program loaded from a
+# driver binary is replayed from the same bytes, which the driver takes back only on the
+# processors it made them for).
 HOME="$work/capture-home" MORVA_GL_CAPTURE="$work/recipe.txt" LD_PRELOAD="$capture" \
   taskset -c "$cpus" "$client" -frames 2 "$work/bundle" > "$work/capture.log" 2>&1
 echo "recipe: $(grep -ac '^link ' "$work/recipe.txt") programs linked, $(grep -ac '^programbinary ' "$work/recipe.txt") from binaries," \

@@ -5,7 +5,6 @@
 #include <atomic>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -60,25 +59,6 @@ void SetGlslGpuProgramMaker(GlslGpuProgramMaker maker)
 void SetMetalGpuProgramMaker(MetalGpuProgramMaker maker)
 {
     s_MetalMaker.store(maker);
-}
-
-namespace
-{
-    core::string& ProgramCacheFolder()
-    {
-        static core::string folder;
-        return folder;
-    }
-}
-
-void SetGpuProgramCacheFolder(const char* folder)
-{
-    ProgramCacheFolder() = core::string(folder != nullptr ? folder : "");
-}
-
-const char* GetGpuProgramCacheFolder()
-{
-    return ProgramCacheFolder().c_str();
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(int programType, const void* source, size_t sourceSize,

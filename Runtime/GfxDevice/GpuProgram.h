@@ -91,13 +91,6 @@ typedef GpuProgram* (*MetalGpuProgramMaker)(int programType, const void* source,
 void SetGlslGpuProgramMaker(GlslGpuProgramMaker maker);
 void SetMetalGpuProgramMaker(MetalGpuProgramMaker maker);
 
-// The folder where a back end keeps the programs it built, between runs (the OpenGL ES
-// device's program binaries); "" (the default) keeps none. Set before the device is made;
-// the player names kGpuProgramCacheFolderName in the host's caches folder.
-constexpr const char kGpuProgramCacheFolderName[] = "GLPrograms";
-void SetGpuProgramCacheFolder(const char* folder);
-const char* GetGpuProgramCacheFolder();
-
 // Whether shader loading leaves sub-programs of the type out on a renderer (GfxDeviceRenderer).
 // Renderer 4 skips nothing; unrecognised types are kept, so the factory reports them.
 bool ShouldSkipGpuProgramType(int programType, int rendererKind);

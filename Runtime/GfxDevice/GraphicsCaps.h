@@ -121,8 +121,6 @@ struct GraphicsCapsGL
     // The device's dynamic vertex buffer sub-allocates a frame's chunks from shared buffers
     // (mode 2) rather than one buffer per chunk; no detection rule sets it.
     bool subAllocateDynamicBuffers = false;
-    // No rule sets these: programs keep their binaries through ProgramBinaryCacheGLES, which
-    // asks the driver for binary formats itself, and are made without the retrievable hint.
     bool hasProgramBinaryCache = false;
     bool hasProgramBinaryRetrievableHint = false;
     // Driver work-arounds; named so that zero (no rule sets them) is off.

@@ -12,7 +12,6 @@
 #include "Runtime/GfxDevice/ShaderSourceSections.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLWrapperGLES.h"
-#include "Runtime/GfxDevice/opengles/ProgramBinaryCacheGLES.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 
 namespace
@@ -22,8 +21,7 @@ namespace
         const char* name;
         int channel;
     };
-    constexpr int kAttributeCount = 18;
-    constexpr AttributeName kAttributeNames[kAttributeCount] = {
+    constexpr AttributeName kAttributeNames[18] = {
         {"_glesVertex", 0},         {"in_POSITION0", 0},         {"_glesInternalTessPos", 0},
         {"in_INTERNALTESSPOS0", 0}, {"_glesNormal", 1},          {"in_NORMAL0", 1},
         {"_glesColor", 2},          {"in_COLOR0", 2},            {"_glesMultiTexCoord0", 3},
@@ -164,56 +162,10 @@ GlslGpuProgramGLES::~GlslGpuProgramGLES()
 bool GlslGpuProgramGLES::Build(GLWrapperGLES& gl, const char* vertex, const char* fragment)
 {
     const uint32_t level = gl.GetLevel();
-    const core::string patchedFragment = fragment[0] != 0 ? PatchFragmentSourceGLES(fragment, level) : core::string();
-
-    // The attribute locations follow from the vertex source alone, so a program linked from
-    // the cache gets the same ones its binary was linked with.
-    const int maxAttributes = g_GraphicsCapsGL != nullptr ? g_GraphicsCapsGL->maxVertexAttribs : 16;
-    const AttributeName* bound[kAttributeCount];
-    int boundCount = 0;
-    uint32_t mask = 0;
-    bool overflow = false;
-    int32_t locations[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    core::string bindings;
-    for (const AttributeName& entry : kAttributeNames)
-    {
-        if (strstr(vertex, entry.name) == nullptr)
-            continue;
-        if (boundCount >= maxAttributes)
-        {
-            overflow = true;
-            break;
-        }
-        if (locations[entry.channel] < 0)
-            locations[entry.channel] = boundCount;
-        mask |= 1u << entry.channel;
-        bound[boundCount++] = &entry;
-        bindings += entry.name;
-        bindings += '\n';
-    }
-
-    ProgramBinaryCacheGLES& cache = GetProgramBinaryCacheGLES();
-    const bool cached = vertex[0] != 0 && cache.IsEnabled(gl);
-    const Hash128 key = cached ? cache.MakeKey(gl, vertex, patchedFragment.c_str(), bindings.c_str()) : Hash128();
-    if (cached && !overflow)
-    {
-        uint32_t program = gl.CreateProgram();
-        if (cache.Load(gl, key, program) == kProgramBinaryHit)
-        {
-            m_ChannelMask = mask;
-            memcpy(m_ChannelLocations, locations, sizeof(locations));
-            m_GLProgram = program;
-            m_HasStage[kShaderStageVertex] = true;
-            m_HasStage[kShaderStageFragment] = fragment[0] != 0;
-            return true;
-        }
-        gl.DeleteProgram(program);
-    }
-
     if (vertex[0] != 0)
         m_Shaders[1] = gl.CompileShader(0, vertex);
     if (fragment[0] != 0)
-        m_Shaders[2] = gl.CompileShader(4, patchedFragment.c_str());
+        m_Shaders[2] = gl.CompileShader(4, PatchFragmentSourceGLES(fragment, level).c_str());
     bool compiled = true;
     for (int stage = 1; stage <= 2; ++stage)
         if (m_Shaders[stage] != 0 && !gl.CheckShader(m_Shaders[stage]))
@@ -222,11 +174,28 @@ bool GlslGpuProgramGLES::Build(GLWrapperGLES& gl, const char* vertex, const char
         return false;
 
     uint32_t program = gl.CreateProgramWithShaders(m_Shaders[1], 0, 0, 0, m_Shaders[2]);
-    for (int i = 0; i < boundCount; ++i)
-        gl.gl.glBindAttribLocation(program, (GLuint)i, bound[i]->name);
-    if (overflow)
-        ErrorString(Format("Shader uses too many vertex attributes for this platform (max is %i)", maxAttributes).c_str());
-    else
+    const int maxAttributes = g_GraphicsCapsGL != nullptr ? g_GraphicsCapsGL->maxVertexAttribs : 16;
+    uint32_t mask = 0;
+    int next = 0;
+    bool overflow = false;
+    int32_t locations[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    for (const AttributeName& entry : kAttributeNames)
+    {
+        if (strstr(vertex, entry.name) == nullptr)
+            continue;
+        if (next >= maxAttributes)
+        {
+            ErrorString(Format("Shader uses too many vertex attributes for this platform (max is %i)", maxAttributes).c_str());
+            overflow = true;
+            break;
+        }
+        gl.gl.glBindAttribLocation(program, (GLuint)next, entry.name);
+        if (locations[entry.channel] < 0)
+            locations[entry.channel] = next;
+        ++next;
+        mask |= 1u << entry.channel;
+    }
+    if (!overflow)
     {
         m_ChannelMask = mask;
         memcpy(m_ChannelLocations, locations, sizeof(locations));
@@ -237,8 +206,6 @@ bool GlslGpuProgramGLES::Build(GLWrapperGLES& gl, const char* vertex, const char
     m_GLProgram = program;
     m_HasStage[kShaderStageVertex] = true;
     m_HasStage[kShaderStageFragment] = m_Shaders[2] != 0;
-    if (cached && !overflow)
-        cache.Store(gl, key, program);
     return true;
 }
 

@@ -14,7 +14,6 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
-#include "Runtime/Core/Managers/DataFolders.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -40,7 +39,6 @@
 #include "Runtime/GfxDevice/Creation/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Network/NetworkModule.h"
@@ -278,11 +276,6 @@ void PlayerStartGraphics(bool forceDirectRendering)
     // Asking for a direct device forces the mode; the creation decides the threading.
     if (forceDirectRendering)
         g_ForceGfxMode = kGfxForceDirect;
-
-    // Programs linked in an earlier run are loaded from the caches folder, not compiled again.
-    const core::string caches = GetTemporaryCacheFolder();
-    if (!caches.empty())
-        SetGpuProgramCacheFolder(AppendPathName(caches, kGpuProgramCacheFolderName).c_str());
 
     GfxDevice* device = InitializeGfxDevice(0);
     if (device == nullptr)
