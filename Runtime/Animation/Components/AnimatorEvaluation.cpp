@@ -227,9 +227,9 @@ struct AnimatorFrame
     // transforms, which the main thread's steps before and after the pass touch too). For few
     // small Animators the moves cost more than the work spread: 100 Animators of ten bones took
     // 160-165 us a frame on one processor, 221 us with one worker on a second and 253-271 us
-    // with two; 400 of them took 820 us alone and 680 us with a worker. So a pass below
-    // Animator::kMinJobValues runs on the calling thread; a larger one keeps a job per unit,
-    // which lets the thread that has the data take more of them.
+    // with two; 400 of them (8,400 values) took about as long alone as with workers. So a pass
+    // below Animator::kMinJobValues runs on the calling thread; a larger one keeps a job per
+    // unit, which lets the thread that has the data take more of them.
     static uint32_t AnimatedValueCount(const Animator& animator)
     {
         const kinetra::ValueArray* values = animator.m_EvaluationSet.m_Output->m_Values;
