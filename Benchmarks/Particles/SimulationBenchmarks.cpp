@@ -3,9 +3,10 @@
 //               against a plain scalar loop doing the same per particle with the same
 //               swap-remove (aim: at least 2x)
 //   phases      both player-loop phases for 500 systems of 200 particles each, with 1, 2
-//               and 4 job workers (aim: 4 against 1 at least 2.5x where 4 cores exist); begin_us and
-//               end_us split a frame's wall time between the two phases. The main thread
-//               runs jobs while it waits, so 1 worker is two threads at work and 4 are five.
+//               and 4 job workers (aim: 4 against 1 at least 2.5x where 4 cores exist);
+//               begin_us and end_us split a frame's wall time between the two phases. The
+//               main thread runs jobs while it waits, so 1 worker is two threads at work and
+//               4 are five.
 // Quick run: morva_particles_bench --benchmark_filter=Integrate
 
 #include <benchmark/benchmark.h>

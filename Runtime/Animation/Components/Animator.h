@@ -217,9 +217,9 @@ public:
 
     // [SECTION] Frame evaluation (AnimatorEvaluation.cpp)
     // A pass whose Animators hold fewer animated values than this (each counts one more than
-    // its positions, rotations, scales, floats and integers) runs on the calling thread: handed
-    // to other processors, so few values cost more in moving the Animators' data there and
-    // back than the work spread (docs/performance.md, the Animator frame).
+    // its positions, rotations, scales, floats and integers) runs on the calling thread: so
+    // few values cost less to evaluate than the Animators' data costs to move to other
+    // processors and back (docs/performance.md, the Animator frame).
     static const uint32_t kMinJobValues = 4096;
     // Both passes over the outputs of one phase; force evaluates disabled Animators too.
     static void ProcessOutputs(PlayableOutput* const* outputs, int count, bool stateMachinePass, bool writePass,

@@ -1,10 +1,10 @@
 // The Animator's frame evaluation: the state-machine pass (playables evaluated into each
 // Animator's output as parallel jobs, then clip events and root motion on the main thread)
 // and the write pass (transforms written as parallel jobs, one row per transform
-// hierarchy, then properties and change messages on the main thread); a pass of few animated
-// values runs its jobs on the calling thread instead (Animator::kMinJobValues). Both passes
-// build a fresh job list in the job-temporary label; an Animator fed by several outputs gets one job
-// mixing them by weight, its own controller playable first.
+// hierarchy, then properties and change messages on the main thread); a pass of few
+// animated values runs its jobs on the calling thread instead (Animator::kMinJobValues).
+// Both passes build a fresh job list in the job-temporary label; an Animator fed by several
+// outputs gets one job mixing them by weight, its own controller playable first.
 //
 // Bindings are brought up to date on the main thread while the job list is built, so the
 // jobs only evaluate into buffers that already exist.
