@@ -3,7 +3,9 @@
 //   BM_AnimatorFrame/<animators>/<workers>: generic (default-avatar) Animators, each with ten
 //   bones under its root and a controller of 3 layers (one state each, a 1D blend of two
 //   clips animating every bone's position and rotation); per frame every controller's state
-//   machines, then both passes over all the outputs (Animator::ProcessOutputs).
+//   machines, then both passes over all the outputs (Animator::ProcessOutputs). Up to 100
+//   Animators the passes run on the main thread (Animator::kMinJobValues); 400 hold enough
+//   values for jobs, on 1 to 4 workers.
 //   BM_PlainSampling/<animators>: per Animator the same 3 × 2 clips sampled (linear between
 //   the two frames), blended by the same weights and written into the same transforms.
 // Aims: within 3 times the plain loop, linear in the Animator count, no allocation per frame
@@ -194,7 +196,7 @@ namespace animator_benchmarks
             benchmark::Counter((double)state.range(0) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     BENCHMARK(BM_AnimatorFrame)
-        ->ArgsProduct({ { 10, 50, 100 }, { 1, 2, 4 } })
+        ->ArgsProduct({ { 10, 50, 100, 400 }, { 1, 2, 3, 4 } })
         ->Unit(benchmark::kMicrosecond);
 
     // The same work by hand: the two leaves of each layer blended (0.5 each, the blend tree's

@@ -2,9 +2,10 @@
 // carve of NavMeshBenchmarks.cpp) loaded by the navigation manager: one carving box (10 m
 // square) moved 4 m back and forth every frame,
 // so that each batch carves the 20 tiles under its old and new bounds. A frame is the
-// obstacle update, collect, carve and apply: the carve jobs on 3 workers (the main thread
-// helping while it waits) beside the same tiles carved one after another on the main thread
-// and swapped in through the same tile services. Aim: 3 workers at least 2.5 times faster.
+// obstacle update, collect, carve and apply: the carve jobs on 1 to 4 workers (the main
+// thread helping while it waits) beside the same tiles carved one after another on the main
+// thread and swapped in through the same tile services. Aim: 3 workers at least 2.5 times
+// faster.
 // The batch size is reported as "tiles".
 
 #include <benchmark/benchmark.h>
@@ -139,5 +140,5 @@ void BM_CarveMovedObstacle(benchmark::State& state)
     state.counters["tiles"] = double(tiles) / double(state.iterations());
     state.SetItemsProcessed(tiles);
 }
-BENCHMARK(BM_CarveMovedObstacle)->ArgNames({"workers"})->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_CarveMovedObstacle)->ArgNames({"workers"})->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 }  // namespace carving_benchmarks

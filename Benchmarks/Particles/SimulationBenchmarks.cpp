@@ -2,10 +2,11 @@
 //   integrate   ageing, moving and killing 100,000 particles for one step (about 1% die),
 //               against a plain scalar loop doing the same per particle with the same
 //               swap-remove (aim: at least 2x)
-//   phases      both player-loop phases for 500 systems of 200 particles each, with 4 job
-//               workers against 1 (aim: at least 2.5x where 4 cores exist); begin_us and
-//               end_us split a frame's wall time between the two phases. The main thread
-//               runs jobs while it waits, so 1 worker is two threads at work and 4 are five.
+//   phases      both player-loop phases for 500 systems of 200 particles each, with 1, 2
+//               and 4 job workers (aim: 4 against 1 at least 2.5x where 4 cores exist);
+//               begin_us and end_us split a frame's wall time between the two phases. The
+//               main thread runs jobs while it waits, so 1 worker is two threads at work and
+//               4 are five.
 // Quick run: morva_particles_bench --benchmark_filter=Integrate
 
 #include <benchmark/benchmark.h>
@@ -239,7 +240,7 @@ namespace particle_simulation_benchmarks
         state.SetItemsProcessed(state.iterations() * kSystems);
     }
 
-    BENCHMARK(BM_ParticlePhases)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+    BENCHMARK(BM_ParticlePhases)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     void StartParticleBenchmarks()
     {

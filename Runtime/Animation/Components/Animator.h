@@ -17,7 +17,8 @@
 // Frame evaluation (AnimatorEvaluation.cpp): ProcessOutputs runs the state-machine pass
 // (evaluate the playables as jobs, fire events and behaviour messages, apply root motion)
 // and the write pass (transforms as jobs grouped by hierarchy, then properties) over the
-// animation outputs of one director phase; Update(delta) runs both for its own output.
+// animation outputs of one director phase, a pass of few animated values on the calling
+// thread (kMinJobValues); Update(delta) runs both for its own output.
 //
 // Stored form (version 3), after Behaviour's fields, 40 bytes: "m_Avatar", "m_Controller"
 // (12 bytes each), "m_CullingMode", "m_UpdateMode" (int32), "m_ApplyRootMotion",
@@ -215,6 +216,11 @@ public:
     const kinetra::AvatarConstant* GetAvatarConstantOnDemand();
 
     // [SECTION] Frame evaluation (AnimatorEvaluation.cpp)
+    // A pass whose Animators hold fewer animated values than this (each counts one more than
+    // its positions, rotations, scales, floats and integers) runs on the calling thread: so
+    // few values cost less to evaluate than the Animators' data costs to move to other
+    // processors and back (docs/performance.md, the Animator frame).
+    static const uint32_t kMinJobValues = 4096;
     // Both passes over the outputs of one phase; force evaluates disabled Animators too.
     static void ProcessOutputs(PlayableOutput* const* outputs, int count, bool stateMachinePass, bool writePass,
                                bool force);

@@ -1,9 +1,10 @@
 // The Animator's frame evaluation: the state-machine pass (playables evaluated into each
 // Animator's output as parallel jobs, then clip events and root motion on the main thread)
 // and the write pass (transforms written as parallel jobs, one row per transform
-// hierarchy, then properties and change messages on the main thread). Both passes build a
-// fresh job list in the job-temporary label; an Animator fed by several outputs gets one job
-// mixing them by weight, its own controller playable first.
+// hierarchy, then properties and change messages on the main thread); a pass of few
+// animated values runs its jobs on the calling thread instead (Animator::kMinJobValues).
+// Both passes build a fresh job list in the job-temporary label; an Animator fed by several
+// outputs gets one job mixing them by weight, its own controller playable first.
 //
 // Bindings are brought up to date on the main thread while the job list is built, so the
 // jobs only evaluate into buffers that already exist.
@@ -219,6 +220,46 @@ struct AnimatorFrame
             if (playable != nullptr)
                 AddJobPlayable(*existing->playables, *playable, output->GetWeight(), own);
         }
+    }
+
+    // [SECTION] Inline or as jobs
+    // An Animator handed to another processor takes its data along (its playables, buffers and
+    // transforms, which the main thread's steps before and after the pass touch too). For few
+    // small Animators the moves cost more than the work spread: 100 Animators of ten bones took
+    // 160-165 us a frame on one processor, 221 us with one worker on a second and 253-271 us
+    // with two; 400 of them (8,400 values) took about as long alone as with workers. So a pass
+    // below Animator::kMinJobValues runs on the calling thread; a larger one keeps a job per
+    // unit, which lets the thread that has the data take more of them.
+    static uint32_t AnimatedValueCount(const Animator& animator)
+    {
+        const kinetra::ValueArray* values = animator.m_EvaluationSet.m_Output->m_Values;
+        if (values == nullptr)
+            return 1;
+        return 1 + values->m_PositionCount + values->m_QuaternionCount + values->m_ScaleCount + values->m_FloatCount +
+               values->m_IntCount;
+    }
+
+    bool PassRunsInline() const
+    {
+        uint32_t held = 0;
+        for (const AnimatorOutputJob& job : jobs)
+            if ((held += AnimatedValueCount(*job.animator)) >= Animator::kMinJobValues)
+                return false;
+        return true;
+    }
+
+    // function(this, u) for every unit u < count, on this thread or as jobs.
+    void RunUnits(JobForEachFunc* function, uint32_t count, bool inlinePass)
+    {
+        if (inlinePass)
+        {
+            for (uint32_t u = 0; u < count; ++u)
+                function(this, u);
+            return;
+        }
+        JobFence fence;
+        ScheduleJobForEach(fence, function, this, (int)count);
+        SyncFence(fence);
     }
 
     // [SECTION] Evaluation of one job (a job thread)
@@ -462,9 +503,7 @@ struct AnimatorFrame
             SyncFence(animator.m_Fence);
             animator.m_EvaluationSet.m_Memory->m_SkeletonPoseOutputReady = 0;
         }
-        JobFence fence;
-        ScheduleJobForEach(fence, &EvaluateJob, this, (int)jobs.size());
-        SyncFence(fence);
+        RunUnits(&EvaluateJob, (uint32_t)jobs.size(), PassRunsInline());
 
         const int restriction = GetCallbackRestrictionFlags();
         SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
@@ -610,9 +649,8 @@ struct AnimatorFrame
 
     void WriteRows()
     {
-        JobFence fence;
-        ScheduleJobForEach(fence, &WriteRow, this, (int)rowStarts.size() - 1);
-        SyncFence(fence);
+        if (rowStarts.size() >= 2)
+            RunUnits(&WriteRow, (uint32_t)rowStarts.size() - 1, PassRunsInline());
     }
 
     // OnAnimatorIK with the layer index, then the behaviour messages, with the IK flag set.

@@ -933,3 +933,58 @@ TEST_F(AnimatorCullingTest, MaterialCurvesListTheirRenderersAndDeactivationDrops
 }
 
 }  // namespace animator_tests
+
+namespace animator_tests
+{
+// A pass over enough Animators goes to the workers; each Animator's own output processed by
+// itself stays below the threshold and runs on the calling thread. Both must write the same
+// bits, Animator by Animator (speeds differ, so a mixed-up job shows).
+TEST_F(AnimatorTest, APassOfManyAnimatorsAsJobsWritesWhatEachWritesAlone)
+{
+    AnimatorController* controller = NewController();
+    // Each of these Animators holds one position: counted as two values.
+    const int count = (int)Animator::kMinJobValues / 2 + 1;
+    const int kFrames = 3;
+    const float kStep = 1.0f / 30.0f;
+    struct Set
+    {
+        std::vector<Transform*> roots, cards;
+        std::vector<PlayableOutput*> outputs;
+    } together, alone;
+    for (Set* set : { &together, &alone })
+        for (int i = 0; i < count; ++i)
+        {
+            Transform* root = Make("Dealer", nullptr, "Animator");
+            Transform* card = Make(kCardPath, root);
+            Animator* each = root->GetGameObject().QueryComponent<Animator>();
+            each->SetRuntimeAnimatorController(controller);
+            ASSERT_TRUE(each->EnsureBound());
+            each->SetSpeed(0.5f + 0.25f * (float)(i % 7));
+            set->roots.push_back(root);
+            set->cards.push_back(card);
+            set->outputs.push_back(each->GetOutputHandle().Resolve());
+        }
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        for (Set* set : { &together, &alone })
+            for (Transform* root : set->roots)
+                root->GetGameObject().QueryComponent<Animator>()->GetControllerPlayable()->Update(kStep);
+        Animator::ProcessOutputs(together.outputs.data(), count, true, true, true);
+        for (PlayableOutput* output : alone.outputs)
+            Animator::ProcessOutputs(&output, 1, true, true, true);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f a = together.cards[(size_t)i]->GetLocalPosition();
+        const Vector3f b = alone.cards[(size_t)i]->GetLocalPosition();
+        ASSERT_EQ(a.x, b.x) << i;
+        ASSERT_EQ(a.y, b.y) << i;
+        ASSERT_EQ(a.z, b.z) << i;
+    }
+    EXPECT_GT(together.cards[1]->GetLocalPosition().x, together.cards[0]->GetLocalPosition().x)
+        << "a faster Animator is further along";
+    for (Set* set : { &together, &alone })
+        for (Transform* root : set->roots)
+            DestroyObjectImmediate(&root->GetGameObject());
+}
+}  // namespace animator_tests
