@@ -14,7 +14,7 @@
 // The salt (WireSettings) is appended to the checksum input from header version 2 on.
 
 #include "Game/Session/Pack/PackHead.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 
 namespace game
 {
