@@ -43,14 +43,7 @@ namespace game
         template<class T>
         static Ref<T> FromJson(StringRef text)
         {
-            try
-            {
-                return ParseJson<T>(text);
-            }
-            catch (const QuoraxExceptionWrapper&)
-            {
-                return Ref<T>();
-            }
+            return packjson::ReadOrNull<T>(text);
         }
 
         // The frame text; a null body is empty. With the checksum, a null header is an
