@@ -3,7 +3,7 @@
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/UI/CardPicker.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Games/TwoDeck/CardCounter.h"

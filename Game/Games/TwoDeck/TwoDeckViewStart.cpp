@@ -7,7 +7,7 @@
 #include "Game/UI/CardPicker.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"

@@ -39,7 +39,7 @@
 
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Common/CardItem.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/ListView.h"
 #include "Game/Lobby/RoomTiers.h"
 #include "Game/Session/AppServices.h"

@@ -9,7 +9,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ItemPanelBase.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/ResumeState.h"
