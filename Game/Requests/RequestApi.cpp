@@ -5,7 +5,7 @@
 
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Common/CardFaces.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"

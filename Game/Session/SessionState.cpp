@@ -1,6 +1,6 @@
 #include "Game/Session/SessionState.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Session/SocketClient.h"

@@ -14,7 +14,7 @@
 
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/VoiceRig.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"

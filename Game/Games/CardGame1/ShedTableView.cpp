@@ -7,7 +7,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/UI/CardPicker.h"
 #include "Game/Common/CardRegistry.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Common/GameSound.h"

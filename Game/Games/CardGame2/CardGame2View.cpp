@@ -2,7 +2,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Session/ItemList.h"
@@ -11,7 +11,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Session/PlayerInfo.h"

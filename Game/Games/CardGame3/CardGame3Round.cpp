@@ -8,7 +8,7 @@
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"

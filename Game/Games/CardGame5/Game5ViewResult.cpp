@@ -1,7 +1,7 @@
 // Game5TableView's result display, the next deal, the first-player draw, the delayed steps and
 // the information items by key (Game5TableView.h).
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Session/ItemList.h"

@@ -11,7 +11,7 @@
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/InputField.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"

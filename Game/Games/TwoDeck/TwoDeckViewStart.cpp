@@ -5,7 +5,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
 #include "Game/UI/CardPicker.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Session/ItemList.h"
 #include "Game/Common/ItemPanelBase.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "Game/Tests/CallLog.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/baseFun/BaseFun.h"

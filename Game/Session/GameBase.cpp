@@ -1,8 +1,8 @@
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 
 #include "Game/Common/GameSound.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Session/Pack/PackRecords.h"

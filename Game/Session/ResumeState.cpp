@@ -1,4 +1,4 @@
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/Services/NoticeService.h"

@@ -1,8 +1,8 @@
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 
 #include <string.h>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameText.h"
