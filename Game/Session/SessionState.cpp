@@ -7,6 +7,7 @@
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Net/IPAddress.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
