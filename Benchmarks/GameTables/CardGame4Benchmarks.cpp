@@ -23,10 +23,10 @@
 
 #include "Benchmarks/GameTables/TableBenchSupport.h"
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/MeshUVGrid.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/Tween.h"
 #include "Game/Games/CardGame4/CardGame4HandCard.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"

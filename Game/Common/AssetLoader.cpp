@@ -11,7 +11,6 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/AppSetup.h"
 #include "Game/Common/ConfigLoader.h"
 #include "Game/Common/PanelBase.h"
@@ -277,6 +276,13 @@ namespace game
         AppSetup::ConfigureBundles(manager, versionFolder, remote, local, false, BundleManager::offlineMode);
     }
 
+    void AssetLoader::KeepVersion(int32_t variant, StringRef state)
+    {
+        if (versionHooks.setVersion == nullptr)
+            return LevelLog::Error(Text(kNoVersionStoreLog));
+        versionHooks.setVersion(variant, state);
+    }
+
     AssetLoader::Routine AssetLoader::LoadManifest(Ref<BundleManager> manager, bool flag)
     {
         Ref<LoadResult> holder = New<LoadResult>();
@@ -285,11 +291,11 @@ namespace game
         const int32_t version = manager->variant;
         if (holder->status == LoadResult::kDone)
         {
-            LocalVersionStore::get_Instance()->SetVersion(version, String::Empty());
+            KeepVersion(version, String::Empty());
             co_return;
         }
         const StringRef pending = ConfigLoader::TakePending();
-        LocalVersionStore::get_Instance()->SetVersion(version, Text(kManifestFailureText));
+        KeepVersion(version, Text(kManifestFailureText));
         if (s_ManifestFailed)
             s_ManifestFailed.Invoke(pending);
         LevelLog::Error(String::Concat(Text(kManifestFailedLog), System::ToString(version)));
@@ -310,7 +316,9 @@ namespace game
     // [SECTION] The bundle manager's events
     void AssetLoader::LogClientSettings()
     {
-        Ref<ConfigTable> table = LocalVersionStore::get_Instance()->table;
+        if (versionHooks.settings == nullptr)
+            return LevelLog::Error(Text(kNoVersionStoreLog));
+        Ref<ConfigTable> table = versionHooks.settings();
         LevelLog::Info(String::Concat(Text(kSettingsLog), table.Get() != nullptr ? table->GetText() : String::Empty()));
     }
 

@@ -28,6 +28,8 @@
 //     before '|' in the text is shown again a moment later when the text holds the keep
 //     marker, or closed when loading failed). Then the callback, while the event is not
 //     handled. Nothing is ever started from the event's data.
+//   - A manifest load's end and the client settings' log go to the installed versions' store
+//     of the request layer through versionHooks (filled at start-up; unset: logged, skipped).
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -52,6 +54,7 @@ namespace game
 {
     class AssetRequest;
     class BundleManager;
+    class ConfigTable;
     class BundleStatusCallback;
     class PanelBase;
     class ResourceLoader;
@@ -108,6 +111,7 @@ namespace game
         static constexpr const char* kManifestFailedLog = "AssetLoader: the manifest did not load, version ";
         static constexpr const char* kUnsafeFolderLog = "AssetLoader: not a folder name, the default is used: ";
         static constexpr const char* kSettingsLog = "AssetLoader: client settings ";
+        static constexpr const char* kNoVersionStoreLog = "Nothing registered keeps the installed versions.";
 
         // [SECTION] Names and loads
         static void ResolveName(StringRef& name, int32_t kind);
@@ -134,12 +138,21 @@ namespace game
         // Tests: the prefix caches, the event state and the handlers as the process began.
         static void ResetForTests();
 
+        // The installed versions' store (LocalVersionStore fills these at start-up).
+        struct VersionHooks
+        {
+            void (*setVersion)(int32_t variant, StringRef state);  // "" loaded, else the failure text
+            Ref<ConfigTable> (*settings)();                        // the client settings; null when none
+        };
+        static inline VersionHooks versionHooks{};
+
         static inline Ref<LoaderEventCallback> loaderEventCallback;
         static inline Ref<System::Object> currentBundle;  // cleared before a bundle scene loads
 
     private:
         static StringRef PickPrefix(bool kindOne);
         static void LogClientSettings();
+        static void KeepVersion(int32_t variant, StringRef state);
         static bool HandleEvent(int32_t type, StringRef text, bool flag);
         static void ShowKeptPanelLater(StringRef text);
 

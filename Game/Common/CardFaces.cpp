@@ -5,7 +5,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameText.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Material.h"
@@ -28,7 +28,15 @@ namespace game
     {
         bool FaceRefLive(const Ref<Object>& o) { return Object::op_Implicit(o); }
 
-        int32_t CurrentGameId() { return RequestApi::get_Instance()->gameId; }
+        int32_t CurrentGameId()
+        {
+            if (CardCodeGames::currentGameId == nullptr)
+            {
+                LevelLog::Error(QUORAX_STR("Nothing registered gives the card faces the current game."));
+                return 0;
+            }
+            return CardCodeGames::currentGameId();
+        }
         bool IsCodeGame(int32_t last)
         {
             const int32_t id = CurrentGameId();

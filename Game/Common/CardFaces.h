@@ -40,6 +40,9 @@ namespace game
         static constexpr int32_t kLastForFaces = 10;
         static constexpr int32_t kLastForImages = 9;
         static constexpr int32_t kKeepsStartPosition = 15;
+        // The session's current game id (the request API sets this at start-up; unset, the
+        // faces log it and take game 0, no code game).
+        static inline int32_t (*currentGameId)() = nullptr;
     };
 
     // The lift request of a deferred card.

@@ -6,7 +6,6 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/StartupForm.h"
-#include "Game/Common/VoiceManager.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/DataTables.h"
@@ -67,7 +66,10 @@ namespace game
         PanelRegistry::RootMode = registryMode;
         DontDestroyOnLoad(get_gameObject());
         InvokeRepeating(QUORAX_STR("RaiseTick"), kTickDelay, kTickPeriod);
-        VoiceManager::StartPlayLoop();  // a manager made before the root gets its loop now
+        // A voice manager made before the root gets its loop now.
+        if (startVoiceLoop == nullptr)
+            return LevelLog::Error(QUORAX_STR("Nothing registered starts the voice playback loop."));
+        startVoiceLoop();
     }
 
     void GameRoot::RunOnMainThread(Ref<System::Action<>> action)

@@ -3,7 +3,8 @@
 //   - Awake: every root becomes the shared coroutine runner and the screen-loader source;
 //     only the first becomes the instance, hands the UI root to the panel registry, survives
 //     scene loads, starts the tick (RaiseTick 5 s after waking, then every second) and the
-//     voice manager's play loop when the manager was made before any root.
+//     voice manager's play loop when the manager was made before any root (startVoiceLoop,
+//     which the session's voice manager sets at start-up; unset, logged and skipped).
 //   - RunOnMainThread (any thread) queues an action under the root's lock; Update (main
 //     thread, once a frame) runs every action queued before it started, oldest first. An
 //     action queued meanwhile, or by an action, runs in the next frame. An action that
@@ -103,6 +104,8 @@ namespace game
         static inline StringRef topScreen;
         static constexpr int32_t kSwitchMode = 0;
         static inline quorax::Event<System::Action<>> Tick;
+        // The voice messages' playback loop, started on the first root (see Awake).
+        static inline void (*startVoiceLoop)() = nullptr;
 
         // Set in the scene.
         Ref<MorvaEngine::Component> screenLoaderRef;

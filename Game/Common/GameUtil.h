@@ -3,7 +3,9 @@
 // labels, the fixed prompts and message boxes (mode before countdown, unlike GameUi's), the
 // screenshot (under the persistent data path, named by the local time's numbers without
 // padding), the random effect variants (a draw of MorvaEngine.Random.Range(1, 100)), the coded
-// result texts and the table-request shortcut (code 5030). The data helpers (tables, texts,
+// result texts and the table-request shortcut (code 5030, and the room entry's text, both
+// through the request layer's requestHooks, filled at start-up: unset, logged and skipped).
+// The data helpers (tables, texts,
 // bytes, records, numbers):
 //   - The text cipher: DES-CBC with PKCS#7, key = IV = the UTF-16LE bytes of the 4-character
 //     cipherKeyText, Base64 outside. The key is a start-up setting (SetCipherKeyText) with no
@@ -107,6 +109,13 @@ namespace game
         static void OptionHook(int32_t option) { (void)option; }
         static void WindowHook(int32_t, int32_t, int32_t) {}
         static void SendTableRequest(StringRef data, int32_t number);
+        // The request API's part of the two above (it fills these at start-up).
+        struct RequestHooks
+        {
+            StringRef (*tableEntryText)(int32_t roomKind);  // the text of the room entry of that kind; null for none
+            void (*sendTableRequest)(StringRef data, int32_t number);  // a 5030 request to the table
+        };
+        static inline RequestHooks requestHooks{};
         // The local time's numbers one after another, unpadded (the screenshot's base name).
         static StringRef TimeStampName(System::DateTime time);
 

@@ -7,8 +7,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/TextLabel.h"
-#include "Game/Requests/RequestApi.h"
-#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Geometry.h"
@@ -46,6 +45,8 @@ namespace game
         constexpr char16_t kCodeSeparator = u'|';
         constexpr const char* kCodedTexts[8] = { "You won ", " coins at ", "You lost ", "Round ", " of ", ": ", " against ", "." };
         constexpr const char* kTableRequestLog = "Table request sent.";
+        constexpr const char* kNoTableRequestLog = "Nothing registered sends the table request.";
+        constexpr const char* kNoEntryTextLog = "Nothing registered finds the room entry of kind ";
 
         StringRef CodedText(int32_t n) { return Text(kCodedTexts[n - 1]); }
 
@@ -223,16 +224,19 @@ namespace game
 
     StringRef GameUtil::GetTableEntryText(int32_t roomKind)
     {
-        Ref<RoomEntry> entry = RequestApi::get_Instance()->FindRoomEntryByKind(roomKind);
-        return entry.Get() != nullptr ? entry->text : StringRef();
+        if (requestHooks.tableEntryText == nullptr)
+        {
+            LevelLog::Error(String::Concat(Text(kNoEntryTextLog), System::ToString(roomKind)));
+            return StringRef();
+        }
+        return requestHooks.tableEntryText(roomKind);
     }
 
     void GameUtil::SendTableRequest(StringRef data, int32_t number)
     {
-        Ref<ReqG5030> body = New<ReqG5030>();
-        body->Int1 = number;
-        body->Ref1 = data;
         MorvaEngine::Debug::Log(Text(kTableRequestLog));
-        RequestApi::get_Instance()->SendTableRequest(body);
+        if (requestHooks.sendTableRequest == nullptr)
+            return LevelLog::Error(Text(kNoTableRequestLog));
+        requestHooks.sendTableRequest(data, number);
     }
 }

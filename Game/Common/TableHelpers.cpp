@@ -6,7 +6,6 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/IntPairTexts.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/VoiceManager.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/ColorSpace.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -218,15 +217,17 @@ namespace game
 
     void VoiceButton::Record(bool start)
     {
+        if ((chatMode || keyEnabled) && (recorder.forChat == nullptr || recorder.forTable == nullptr))
+            return LevelLog::Error(Text(kNoRecorderLog));
         if (chatMode)
         {
             if (!start && chatTarget == 0)
                 LevelLog::Error(Text(kNoTargetLog));
-            VoiceManager::get_Instance()->RecordForChat(chatTarget, start);
+            recorder.forChat(chatTarget, start);
         }
         else if (keyEnabled)
         {
-            VoiceManager::get_Instance()->RecordForTable(start);
+            recorder.forTable(start);
         }
         else
         {

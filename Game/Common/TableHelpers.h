@@ -18,7 +18,8 @@
 //     is on (SetEnabled, which tells EnabledChanged). For the table a start or stop runs only
 //     while it is on; in chat mode it records for chatTarget whatever the switch (a target 0
 //     is logged and still used). The indicator shows while recording. Handlers is an event
-//     the button keeps for others; it never raises it.
+//     the button keeps for others; it never raises it. It records through recorder, which
+//     the session's voice manager fills at start-up (unset: logged, nothing records).
 // IntPair, a record of two integers (a kind and an amount), is the lobby's reward pair:
 // BindItem draws it on a UI item by key (IntPairTexts.h): the kind's icon, the amount or the
 // kind's name.
@@ -130,6 +131,15 @@ namespace game
         using Handler = System::Action<Ref<System::Object>>;
         static constexpr int32_t kRecordKey = 283;  // F2
         static constexpr const char* kNoTargetLog = "VoiceButton: a chat voice message without a target";
+
+        // The voice recorder's two modes.
+        struct RecorderHooks
+        {
+            void (*forChat)(int32_t target, bool start);
+            void (*forTable)(bool start);
+        };
+        static inline RecorderHooks recorder{};
+        static constexpr const char* kNoRecorderLog = "Nothing registered records the voice button's messages.";
 
         VoiceButton() {}
         bool get_Enabled() { return keyEnabled; }

@@ -3,7 +3,7 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/ClientData.h"
 #include "Game/Common/ClientStatics.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Requests/AppEvents.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"

@@ -1,5 +1,6 @@
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/GameText.h"
+#include "Game/Common/AssetLoader.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -29,6 +30,17 @@ namespace game
         constexpr const char* kResumingText = "LocalVersionStore: leaving low power";
         constexpr const char* kResumedText = "LocalVersionStore: low power off";
 
+        // The asset loader keeps each manifest load's version here and logs these settings.
+        struct AssetLoaderVersions
+        {
+            AssetLoaderVersions()
+            {
+                AssetLoader::versionHooks.setVersion = [](int32_t variant, StringRef state) {
+                    LocalVersionStore::get_Instance()->SetVersion(variant, state);
+                };
+                AssetLoader::versionHooks.settings = [] { return LocalVersionStore::get_Instance()->table; };
+            }
+        } s_AssetLoaderVersions;
     }
 
     void LocalVersionStore::StaticConstructor() { s_Instance = New<LocalVersionStore>(); }

@@ -2,7 +2,7 @@
 
 #include "Game/Common/GrowableList.h"
 #include "Game/Session/PlayerInfo.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 

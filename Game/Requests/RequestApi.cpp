@@ -4,7 +4,8 @@
 #include "Game/SignInBuildSettings.h"
 
 #include "Game/Requests/ClientConfig.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Common/CardFaces.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
@@ -73,6 +74,30 @@ namespace game
         {
             SettingsMenuLeave() { SettingsMenu::leaveScene = [] { RequestApi::get_Instance()->LeaveScene(false); }; }
         } s_SettingsMenuLeave;
+
+        // The tables' shared helpers (GameUtil) find room entries and send table requests here.
+        struct TableRequestHooks
+        {
+            TableRequestHooks()
+            {
+                GameUtil::requestHooks.tableEntryText = [](int32_t roomKind) {
+                    Ref<RoomEntry> entry = RequestApi::get_Instance()->FindRoomEntryByKind(roomKind);
+                    return entry.Get() != nullptr ? entry->text : Ref<String>();
+                };
+                GameUtil::requestHooks.sendTableRequest = [](Ref<String> data, int32_t number) {
+                    Ref<ReqG5030> body = New<ReqG5030>();
+                    body->Int1 = number;
+                    body->Ref1 = data;
+                    RequestApi::get_Instance()->SendTableRequest(body);
+                };
+            }
+        } s_TableRequestHooks;
+
+        // The card faces pick the code form by the session's game.
+        struct CardFaceGame
+        {
+            CardFaceGame() { CardCodeGames::currentGameId = [] { return RequestApi::get_Instance()->gameId; }; }
+        } s_CardFaceGame;
     }
 
     void SignInSettings::StaticConstructor()

@@ -153,7 +153,7 @@ namespace game
         static Ref<RequestApi> get_Instance();
 
         // [SECTION] Accessors
-        Ref<TableConfig> get_TableConfig() { return tableConfig; }
+        Ref<TableConfig> get_TableConfig() override { return tableConfig; }
         // The room table: its level records are the hall's room rows.
         Ref<TableConfig> get_RoomTable() { return tableConfig; }
         void set_TableConfig(Ref<TableConfig> value) { tableConfig = value; }
@@ -205,15 +205,15 @@ namespace game
         // [SECTION] Queries
         Ref<RoomEntry> FindRoomById(int32_t id);
         Ref<RoomEntry> FindRoomEntryByKind(int32_t kind);  // null and a warning when none
-        Ref<LevelRecord> GetLevelRecord(int32_t index);
+        Ref<LevelRecord> GetLevelRecord(int32_t index) override;
         bool HasEntries();
         bool HasRoomList();
-        StringRef GetTitle();
+        StringRef GetTitle() override;
         int32_t GetRuleDigit(Ref<Array<int32_t>> code);
         StringRef GetSceneName(int32_t index);
         // Whether a name is one of the build's fixed scenes (a table scene's number is not).
         static bool IsSceneName(StringRef name);
-        Ref<PlayerInfo> FindPlayerByUserId(int32_t id);
+        Ref<PlayerInfo> FindPlayerByUserId(int32_t id) override;
         Ref<PlayerInfo> FindPlayerById(int32_t playerId);
         Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);
         // The first player of the table whose seat (Place) is that; null without a list.
@@ -241,11 +241,11 @@ namespace game
         void MarkPlayerAtSeat(int32_t seat);
         void SetSeatCountdown(int32_t seat, int32_t value);
         void SetPlayerValueAtView(int32_t position, int32_t value, int32_t seatCount);
-        void AddScore(int32_t playerIndex, int32_t amount, int32_t kind);
+        void AddScore(int32_t playerIndex, int32_t amount, int32_t kind) override;
         void ChargeFee();
         void EmptyHook() {}
         void SecondEmptyHook() {}
-        void GoBack();
+        void GoBack() override;
         // GoBack's flow; only GoBack starts the server choice again when it returns to the
         // first scene (the shared menu's leave keeps it).
         void LeaveScene(bool chooseServerAgain);
@@ -291,14 +291,14 @@ namespace game
         void JoinRoom(int32_t level, int32_t mode, int32_t extra);
         void SendLeave();
         void SendLeaveLogged();
-        void SendTableText(StringRef text);
-        void SendTableQuery();
+        void SendTableText(StringRef text) override;
+        void SendTableQuery() override;
         void SendTableRequest(Ref<System::Object> body);
         // A header-only request of msgId through HttpApi.Send (wantReply is its retry flag); the
         // handler gets the reply header (its Args the reply's integers) and the reply body, or
         // the request header and HttpApi's failure text.
         void SendWithReply(int32_t msgId, Ref<System::Action<Ref<PackHead>, StringRef>> handler, bool wantReply);
-        void SendAutoPlay();
+        void SendAutoPlay() override;
         void SendOption(int32_t value);
         void SendService1();
         void SendService3();

@@ -9,7 +9,7 @@
 // Each level's get_Current is the current game object when it is of that class, else null.
 // Main thread only.
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 
 namespace game
 {

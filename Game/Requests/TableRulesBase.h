@@ -11,7 +11,7 @@
 // NamedRulesBase adds a fixed table of 14 names.
 // Main thread only.
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/SeatState.h"
 
 namespace MorvaEngine

@@ -2,7 +2,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"

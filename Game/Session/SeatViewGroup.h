@@ -11,7 +11,7 @@
 //     element is skipped.
 //   - SetHideAvatars sets each view's flag without redrawing it.
 
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 
 namespace game
 {

@@ -1,12 +1,13 @@
 #include "Game/Session/SessionState.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Net/IPAddress.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -62,6 +63,40 @@ namespace game
     {
         LevelLog::Error(String::Concat(QUORAX_STR("Nothing registered switches to scene "), System::ToString(index)));
     }
+
+    Ref<PlayerInfo> SessionState::FindPlayerByUserId(int32_t)
+    {
+        LevelLog::Error(QUORAX_STR("Nothing registered finds a player by id."));
+        return Ref<PlayerInfo>();
+    }
+
+    Ref<TableConfig> SessionState::get_TableConfig()
+    {
+        LevelLog::Error(QUORAX_STR("Nothing registered keeps the table's configuration."));
+        return Ref<TableConfig>();
+    }
+
+    Ref<LevelRecord> SessionState::GetLevelRecord(int32_t)
+    {
+        LevelLog::Error(QUORAX_STR("Nothing registered keeps the table's levels."));
+        return Ref<LevelRecord>();
+    }
+
+    Ref<String> SessionState::GetTitle()
+    {
+        LevelLog::Error(QUORAX_STR("Nothing registered keeps the table's title."));
+        return Ref<String>();
+    }
+
+    void SessionState::AddScore(int32_t, int32_t, int32_t) { LevelLog::Error(QUORAX_STR("Nothing registered adds the table's scores.")); }
+
+    void SessionState::SendTableText(Ref<String>) { LevelLog::Error(QUORAX_STR("Nothing registered sends the table's text.")); }
+
+    void SessionState::SendTableQuery() { LevelLog::Error(QUORAX_STR("Nothing registered sends the table's query.")); }
+
+    void SessionState::SendAutoPlay() { LevelLog::Error(QUORAX_STR("Nothing registered sends the auto-play switch.")); }
+
+    void SessionState::GoBack() { LevelLog::Error(QUORAX_STR("Nothing registered leaves the table.")); }
 }
 
 QUORAX_REGISTER(game::GameEntry, game::kGameImage)

@@ -6,10 +6,13 @@
 // the scene index, the queued table messages and the record screen's key. The request layer's API is its one subclass and its one instance:
 // it adds the sending of requests and the room and server choice, and fills the calls this
 // layer cannot make itself (the server's end point and id, the move to the next server, the
-// scene switch). That layer registers its maker at start-up (makeInstance); get_Instance
+// scene switch, and what the tables' base asks of the requests: players by id, the table's
+// configuration, levels and title, scores, the table's text, query and auto-play messages
+// and the way back). That layer registers its maker at start-up (makeInstance); get_Instance
 // makes the instance on first use through it. Main thread only.
 //   - Unregistered (a program without the request layer): get_Instance logs and gives null;
-//     the base calls log and do nothing (the end point is null, the server id -1).
+//     the base calls log and do nothing (the end point is null, the server id -1, the
+//     tables' queries null).
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"
@@ -32,6 +35,8 @@ namespace game
     class ReceivedMessage;
     class RoomRule;
     class GameBase;
+    class TableConfig;
+    class LevelRecord;
 
     // One game the client can play: its query value, game id, name, entry mode (1 selects
     // the room panel's entry mode), score unit (the divisor of shown scores, -1 negates),
@@ -96,6 +101,17 @@ namespace game
         virtual void NextServer();
         // Scene switch by index (the request API's scene table).
         virtual void ChangeScene(int32_t index, int32_t value);
+
+        // [SECTION] What the request layer does for the tables (GameBase)
+        virtual Ref<PlayerInfo> FindPlayerByUserId(int32_t id);  // null when none
+        virtual Ref<TableConfig> get_TableConfig();
+        virtual Ref<LevelRecord> GetLevelRecord(int32_t index);  // null outside the table's levels
+        virtual Ref<System::String> GetTitle();
+        virtual void AddScore(int32_t playerIndex, int32_t amount, int32_t kind);
+        virtual void SendTableText(Ref<System::String> text);
+        virtual void SendTableQuery();
+        virtual void SendAutoPlay();
+        virtual void GoBack();
 
         // [SECTION] Fields
         Ref<System::String> sessionText;

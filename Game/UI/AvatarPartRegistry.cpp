@@ -11,7 +11,7 @@
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Game/Common/baseFun/SkinnedPartCombiner.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Game/Common/DeploymentTexts.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

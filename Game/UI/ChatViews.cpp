@@ -3,7 +3,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/UI/ChatMessageItem.h"
 #include "Game/Common/GameText.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/PrivateChatCenter.h"

@@ -2,7 +2,7 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Game/Common/DeploymentTexts.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Encoding.h"

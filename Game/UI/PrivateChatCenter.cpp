@@ -3,7 +3,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/Services/NoticeService.h"

@@ -13,7 +13,7 @@
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LocalVersionStore.h"
 #include "Game/Common/CompressedStreamHelper.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Game/Common/DataTables.h"
 #include "Game/Common/DeploymentTexts.h"
 #include "Game/UI/PanelHost.h"

@@ -1,7 +1,7 @@
 #include "Game/UI/TableChatPanel.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"

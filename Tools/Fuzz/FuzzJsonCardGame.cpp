@@ -9,7 +9,7 @@
 #include <string.h>
 
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/MeshUVGrid.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Games/JsonCardGame/JsonCardGame.h"

@@ -5,7 +5,7 @@
 // registered as the current game afterwards.
 #include <string.h>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Games/Landlord/WildCardRouter.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Encoding.h"

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "Game/GameImages.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ManagedFuzzSupport.h"

@@ -7,7 +7,7 @@
 // more than one clip is queued.
 #include <string.h>
 
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Game/Common/AccountFormTexts.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Requests/AppEvents.h"
 #include "Game/Common/Services/AppTexts.h"

@@ -412,6 +412,33 @@ namespace
         AssetLoader::remove_manifestFailed(listener);
     }
 
+    // The loader names no request-layer class: with the versions' store's hooks taken away, a
+    // manifest failure is still told and logged, and its version is logged as not kept.
+    TEST_F(BundleFolderTest, WithoutTheVersionStoresHooksAManifestFailureIsLoggedAndNotKept)
+    {
+        const AssetLoader::VersionHooks saved = AssetLoader::versionHooks;
+        ASSERT_NE(saved.setVersion, nullptr);
+        ASSERT_NE(saved.settings, nullptr);
+        AssetLoader::versionHooks = AssetLoader::VersionHooks{};
+        int32_t told = 0;
+        Ref<System::Action<Ref<System::String>>> listener = System::Action<Ref<System::String>>::Create([&told](Ref<System::String>) { ++told; });
+        AssetLoader::add_manifestFailed(listener);
+        Ref<BundleManager> manager = New<BundleManager>();
+        manager->variant = 7;
+        Ref<System::Collections::IEnumerator> routine = AssetLoader::LoadManifest(manager, true);
+        while (routine->MoveNext())
+        {
+        }
+        AssetLoader::remove_manifestFailed(listener);
+        AssetLoader::versionHooks = saved;
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(Utf8(game::LocalVersionStore::get_Instance()->table->GetValue(S("7"))), "");
+        int32_t notKept = 0;
+        for (const auto& line : s_Lines)
+            notKept += line.first == 2 && line.second == AssetLoader::kNoVersionStoreLog;
+        EXPECT_EQ(notKept, 1);
+    }
+
     // [SECTION] Events
     TEST_F(AssetLoaderTest, TheConfigurationStepsHandTheFirstConfigurationOverThenLoadTheSecond)
     {

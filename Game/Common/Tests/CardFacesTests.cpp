@@ -8,6 +8,7 @@
 #include "Game/Common/CardFaces.h"
 #include "Game/Common/CardListUtil.h"
 #include "Game/Common/CardView.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/RequestApi.h"
 
 namespace card_faces_tests
@@ -73,6 +74,32 @@ namespace
             EXPECT_EQ(index, game::CardImageView::CodeToCardIndex(suit, number));
             EXPECT_EQ(index + 1, game::CardFaceItem::CodeToCardIndex(suit, number));
         }
+    }
+
+    // The faces name no request-layer class: without the hook that gives them the session's
+    // game, a code game's face logs it and draws its value as in game 0.
+    TEST_F(CardFacesTest, WithoutTheSessionsGameAFaceLogsAndDrawsItsValue)
+    {
+        Ref<game::CardFaceItem> face = Face<game::CardFaceItem>();
+        game::RequestApi::get_Instance()->gameId = 8;
+        const auto saved = game::CardCodeGames::currentGameId;
+        ASSERT_NE(saved, nullptr);
+        game::CardCodeGames::currentGameId = nullptr;
+        static int32_t s_Unregistered;
+        s_Unregistered = 0;
+        const Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            s_Unregistered += level == 2 && quorax_test::Utf8(text) == "Nothing registered gives the card faces the current game.";
+        });
+        face->value = 2;
+        face->codeNumber = 5;
+        face->RefreshFace();
+        game::LevelLog::sink = before;
+        game::CardCodeGames::currentGameId = saved;
+        EXPECT_EQ(CellOfIndex(1), CellOf(face->Mesh, atlas));  // the value 2, not the code (2, 5)
+        EXPECT_GE(s_Unregistered, 1);
+        face->RefreshFace();
+        EXPECT_EQ(CellOfIndex(17), CellOf(face->Mesh, atlas));
     }
 
     TEST_F(CardFacesTest, FaceItemsDrawValuesOrCodesByGame)

@@ -9,7 +9,7 @@
 #include "Game/UI/ChatViews.h"
 #include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/VoiceRig.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Collections/List.h"

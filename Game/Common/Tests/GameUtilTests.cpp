@@ -2,7 +2,11 @@
 // text, records to bytes and back, and the number helpers.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
+#include <vector>
+
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Platform/ClassLibrary/Aes.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
@@ -176,6 +180,32 @@ namespace
         EXPECT_EQ(7, GameUtil::ParseIntOr(S(""), 7));
         EXPECT_EQ(-12, GameUtil::ParseIntOr(S("-12"), 7));
         EXPECT_EQ(7, GameUtil::ParseIntOr(S("99999999999"), 7));
+    }
+
+    // The helpers name no request-layer class: with its hooks taken away, the table request and
+    // the room entry's text are logged and skipped.
+    TEST_F(GameUtilTest, WithoutTheRequestLayersHooksTheTableRequestAndEntryTextAreLoggedAndSkipped)
+    {
+        const GameUtil::RequestHooks saved = GameUtil::requestHooks;
+        ASSERT_NE(saved.tableEntryText, nullptr);
+        ASSERT_NE(saved.sendTableRequest, nullptr);
+        GameUtil::requestHooks = GameUtil::RequestHooks{};
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        const Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level >= 2)
+                s_Errors.push_back(Utf8(text));
+        });
+        GameLogCapture log;
+        GameUtil::SendTableRequest(S("cards"), 9);
+        const Ref<System::String> text = GameUtil::GetTableEntryText(3);
+        game::LevelLog::sink = before;
+        GameUtil::requestHooks = saved;
+        EXPECT_EQ(text.Get(), nullptr);
+        EXPECT_TRUE(log.Contains("Table request sent."));
+        EXPECT_EQ(s_Errors, (std::vector<std::string>{ "Nothing registered sends the table request.",
+                                                       "Nothing registered finds the room entry of kind 3" }));
     }
 }
 

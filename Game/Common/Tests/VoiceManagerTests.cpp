@@ -14,7 +14,8 @@
 
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/VoiceRig.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/MessageRouter.h"
@@ -409,6 +410,33 @@ namespace
         ASSERT_EQ(VoiceRig::Notices(), 1);
         EXPECT_EQ(Utf8(game::NoticeService::get_ShownTexts()->get_Item(0)), VoiceManager::kNoMicrophoneText);
         EXPECT_EQ(Recorder().Count(kMicrophoneStart), 0u);
+        EXPECT_FALSE(rig->sound.sound->get_Recording());
+    }
+
+    // The button names no session class: with the voice manager's recorder taken away, F2 is
+    // logged in either mode and nothing records or shows.
+    TEST_F(VoiceButtonTest, WithoutTheRecorderF2IsLoggedAndNothingRecords)
+    {
+        const game::VoiceButton::RecorderHooks saved = game::VoiceButton::recorder;
+        ASSERT_NE(saved.forChat, nullptr);
+        ASSERT_NE(saved.forTable, nullptr);
+        game::VoiceButton::recorder = game::VoiceButton::RecorderHooks{};
+        static int32_t s_Unregistered;
+        s_Unregistered = 0;
+        const Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            s_Unregistered += level == 2 && Utf8(text) == game::VoiceButton::kNoRecorderLog;
+        });
+        button->SetEnabled(true);
+        Key(true);
+        button->chatMode = true;
+        button->chatTarget = 7;
+        Key(false);
+        game::LevelLog::sink = before;
+        game::VoiceButton::recorder = saved;
+        EXPECT_EQ(s_Unregistered, 2);
+        EXPECT_EQ(Recorder().Count(kMicrophoneStart), 0u);
+        EXPECT_FALSE(indicator->get_activeSelf());
         EXPECT_FALSE(rig->sound.sound->get_Recording());
     }
 

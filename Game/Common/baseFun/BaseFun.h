@@ -19,7 +19,7 @@
 //   - IsSafeName: text from a server that becomes one path component.
 
 #include "Game/GameImages.h"
-#include "Game/Session/Pack/PackUtil.h"
+#include "Game/Common/PackJson.h"
 #include "Platform/ClassLibrary/Delegate.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
@@ -147,7 +147,7 @@ namespace game
         static Ref<T> LoadSerializedFile(StringRef path)
         {
             const StringRef text = ReadSerializedText(path);
-            return text.Get() != nullptr ? PackUtil::FromJson<T>(text) : Ref<T>();
+            return text.Get() != nullptr ? packjson::ReadOrNull<T>(text) : Ref<T>();
         }
         static Ref<System::Object> DecompressStream(Ref<System::IO::Stream> source, Ref<System::IO::Stream> target);
         static Ref<System::IO::Stream> OpenInflater(Ref<System::IO::Stream> stream, int32_t bufferSize);

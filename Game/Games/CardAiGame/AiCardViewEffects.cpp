@@ -1,15 +1,15 @@
 // AiCardGameView's effects: hand effects, the role icon pop, the result banner, the deal end
 // and the delayed actions that hide them again (AiCardGameView.h).
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/AiCardGameRules.h"
 #include "Game/Games/CardAiGame/AiCardGameView.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Games/CardAiGame/AiCardRulesParts.h"
 #include "Game/Games/CardAiGame/AiCardTexts.h"
 #include "Game/Common/TextLabel.h"

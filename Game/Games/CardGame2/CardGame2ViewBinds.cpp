@@ -1,6 +1,6 @@
 // CardGame2View's bound items: what an item shows by its bind key, from the rules' state and
 // the request API's player records (CardGame2View.h).
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"

@@ -1,7 +1,7 @@
 // CardGame2View's per-frame input (picking my cards and my partner's laid-open ones, the play
 // buttons, the secondary button and the chat keys) and its click actions (CardGame2View.h).
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/HandCard.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"

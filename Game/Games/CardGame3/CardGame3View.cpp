@@ -7,7 +7,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame3/CardGame3Rules.h"
 #include "Game/Games/CardGame3/CardGame3Texts.h"

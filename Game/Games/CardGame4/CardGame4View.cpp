@@ -5,7 +5,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemPanelBase.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/SettingsMenu.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/Tween.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"

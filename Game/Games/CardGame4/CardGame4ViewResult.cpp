@@ -3,8 +3,8 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/ItemList.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"

@@ -3,7 +3,7 @@
 // (Game5TableView.h).
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameSound.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/Tween.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/SettingsMenu.h"

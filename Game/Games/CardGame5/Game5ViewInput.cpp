@@ -1,12 +1,12 @@
 // Game5TableView's input: the click items by key, chat and phrases, the Enter keys, the mouse
 // buttons, the panel slides, the camera set-ups and leaving the table (Game5TableView.h).
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/Game5Texts.h"

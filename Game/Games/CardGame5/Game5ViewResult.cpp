@@ -1,10 +1,10 @@
 // Game5TableView's result display, the next deal, the first-player draw, the delayed steps and
 // the information items by key (Game5TableView.h).
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
@@ -12,7 +12,7 @@
 #include "Game/Games/CardGame5/Game5Texts.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"

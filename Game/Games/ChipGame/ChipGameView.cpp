@@ -6,7 +6,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Games/ChipGame/ChipSceneSteps.h"

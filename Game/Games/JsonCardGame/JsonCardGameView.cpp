@@ -5,7 +5,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemPanelBase.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/JsonCardGame/JsonCardGame.h"

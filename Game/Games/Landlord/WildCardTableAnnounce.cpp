@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/Panels/EffectPanel.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Landlord/LandlordRules.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/ScreenSnapshot.h"
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Landlord/LandlordResultPanel.h"
 #include "Game/Games/Landlord/LandlordRules.h"
 #include "Game/Games/Landlord/LandlordTexts.h"

@@ -2,7 +2,7 @@
 #include "Game/Games/Landlord/WildCardTableView.h"
 
 #include "Game/Common/CardView.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/PathKey.h"
 #include "Game/Common/Panels/EffectPanel.h"

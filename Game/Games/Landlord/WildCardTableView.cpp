@@ -2,7 +2,7 @@
 
 #include "Game/Common/CardAction.h"
 #include "Game/Common/CardView.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/UiItem.h"

@@ -3,7 +3,7 @@
 // effect and the seat views of the play phase; with no deal running, the players' step.
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Game/Common/CardItem.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUi.h"
@@ -14,7 +14,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/TwoDeck/CardCounter.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"

@@ -5,7 +5,7 @@
 
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"

@@ -1,8 +1,11 @@
 // The request API's server choice and the tick relay's hand-over to the connection.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/SessionState.h"
 #include "Game/Session/TickRelay.h"
@@ -106,6 +109,34 @@ namespace
         EXPECT_EQ(state->GetCurrentServerId(), -1);
         EXPECT_EQ(api->serverIndex, 0);  // past the last, back to the first
         EXPECT_EQ(state->GetServerEndPoint()->get_Port(), 5000);
+    }
+
+    // The tables' base reads players, levels and the table's messages through the session's
+    // state: a bare one (a program without the request layer) logs each of those calls and
+    // answers null.
+    TEST_F(RequestApiTest, ABareSessionStateLogsTheTablesCallsAndAnswersNull)
+    {
+        Ref<game::SessionState> bare = New<game::SessionState>();
+        static std::vector<std::string> s_Errors;
+        s_Errors.clear();
+        const Ref<game::LevelLogSink> before = game::LevelLog::sink;
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level >= 2)
+                s_Errors.push_back(quorax_test::Utf8(text));
+        });
+        EXPECT_EQ(bare->FindPlayerByUserId(5).Get(), nullptr);
+        EXPECT_EQ(bare->get_TableConfig().Get(), nullptr);
+        EXPECT_EQ(bare->GetLevelRecord(0).Get(), nullptr);
+        EXPECT_EQ(bare->GetTitle().Get(), nullptr);
+        bare->AddScore(0, 10, 1);
+        bare->SendTableText(QUORAX_STR("text"));
+        bare->SendTableQuery();
+        bare->SendAutoPlay();
+        bare->GoBack();
+        game::LevelLog::sink = before;
+        EXPECT_EQ(s_Errors.size(), 9u);
+        for (const std::string& line : s_Errors)
+            EXPECT_EQ(line.rfind("Nothing registered ", 0), 0u) << line;
     }
 
     TEST_F(RequestApiTest, TextFramesUseTheOtherPort)

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "Game/Tests/CallLog.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -19,6 +19,7 @@
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"

@@ -1,7 +1,7 @@
 // The card table's seat panel: bound by its seat, the turn mark, the speech bubble.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

@@ -3,7 +3,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Tests/CallLog.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Session/PlayerInfo.h"

@@ -4,7 +4,7 @@
 
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

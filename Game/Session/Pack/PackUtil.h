@@ -14,7 +14,7 @@
 // The salt (WireSettings) is appended to the checksum input from header version 2 on.
 
 #include "Game/Session/Pack/PackHead.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 
 namespace game
 {
@@ -43,14 +43,7 @@ namespace game
         template<class T>
         static Ref<T> FromJson(StringRef text)
         {
-            try
-            {
-                return ParseJson<T>(text);
-            }
-            catch (const QuoraxExceptionWrapper&)
-            {
-                return Ref<T>();
-            }
+            return packjson::ReadOrNull<T>(text);
         }
 
         // The frame text; a null body is empty. With the checksum, a null header is an

@@ -10,7 +10,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
 #include "Game/Session/SessionState.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -4,7 +4,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
 #include "Game/Common/AmountFormat.h"
 #include "Game/Common/TextLabel.h"

@@ -3,7 +3,7 @@
 // id of 0 or less); only the in-room test and the member count skip absent slots.
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Common/AvatarCache.h"
 #include "Managed/Api/Rendering/Sprite.h"

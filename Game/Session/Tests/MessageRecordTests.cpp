@@ -13,7 +13,7 @@
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Requests/MessageTypeRegistry.h"
 #include "Game/Session/Pack/LevelTable.h"
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Game/Session/Pack/PackMemberNames.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"

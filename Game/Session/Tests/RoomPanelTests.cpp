@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/GameBase.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/GameBase.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Common/AmountFormat.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"

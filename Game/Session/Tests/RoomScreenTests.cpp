@@ -3,7 +3,7 @@
 // expiry, the room-end timer and the vote prompt, and the room-message dispatcher.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/RoomTexts.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/UiBroadcast.h"

@@ -2,7 +2,7 @@
 // by kind, and the removal of a table player's record.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Requests/RouterGameBase.h"

@@ -32,9 +32,9 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/MeshUVGrid.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame4/CardGame4HandCard.h"
 #include "Game/Games/CardGame4/CardGame4Rules.h"

@@ -26,9 +26,9 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/MeshUVGrid.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/TableItem.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame5/Game5Rules.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/UiItem.h"

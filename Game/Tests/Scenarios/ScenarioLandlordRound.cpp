@@ -32,7 +32,7 @@
 #include "Classes/ShellEngine/FrameScreenshots.h"
 
 #include "Game/Common/CardView.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Panels/EffectPanel.h"

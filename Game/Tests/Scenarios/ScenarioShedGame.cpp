@@ -39,7 +39,7 @@
 
 #include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Common/CardItem.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/ListView.h"
 #include "Game/Lobby/RoomTiers.h"
 #include "Game/Session/AppServices.h"
@@ -48,7 +48,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Requests/TableRulesBase.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedTableScene.h"

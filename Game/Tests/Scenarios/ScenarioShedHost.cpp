@@ -40,7 +40,7 @@
 #include "Game/Requests/TableRulesBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Requests/VariantChoice.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedTableScene.h"
 #include "Game/Lobby/Hall/HallController.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/PlayerInfo.h"

@@ -4,7 +4,7 @@
 #include "Game/Common/ItemPanelBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

@@ -3,7 +3,7 @@
 // frame's keys and buttons; the binding table by reflection.
 #include <utility>
 
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardAiGame/Tests/AiCardTableRig.h"
 #include "Managed/Api/Animation/Animator.h"

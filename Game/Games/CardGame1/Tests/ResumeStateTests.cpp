@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Game/Common/GameBase.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/GameBase.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"

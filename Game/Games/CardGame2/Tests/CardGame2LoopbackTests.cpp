@@ -21,7 +21,7 @@
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/SeatViewGroup.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Convert.h"

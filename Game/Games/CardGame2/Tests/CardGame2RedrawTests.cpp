@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Session/SeatViewGroup.h"
 
 namespace card_game2_redraw_tests

@@ -6,7 +6,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/SeatState.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame3/CardGame3View.h"

@@ -1,7 +1,7 @@
 // Card table game 4's settlement, waiting phase and hooks, voices and the card sprite helpers.
 #include "Game/Games/CardGame4/Tests/CardGame4TableRig.h"
 
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Managed/Api/Rendering/Sprite.h"

@@ -2,7 +2,7 @@
 // throw homes, the hand cards, the handed-over scene objects) and the displays the rules call.
 #include "Game/Games/CardGame4/Tests/CardGame4TableRig.h"
 
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -3,7 +3,7 @@
 // and the delayed actions.
 #include "Game/Games/CardGame4/Tests/CardGame4TableRig.h"
 
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"

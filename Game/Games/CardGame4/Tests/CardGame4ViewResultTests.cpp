@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Game/Common/ItemList.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/ItemList.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Games/CardGame4/CardGame4Texts.h"
 #include "Game/Session/SeatViewGroup.h"
 #include "Managed/Api/Core/YieldInstruction.h"

@@ -6,7 +6,7 @@
 
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Game/Games/CardGame5/Game5Texts.h"

@@ -4,7 +4,7 @@
 // as a new process would.
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/SeatData.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/ChipGame/ChipGameRules.h"

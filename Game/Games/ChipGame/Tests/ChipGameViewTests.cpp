@@ -9,10 +9,10 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ItemPanelBase.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/ChipGame/ChipGameTexts.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "Game/Common/Tween.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"

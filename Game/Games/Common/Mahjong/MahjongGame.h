@@ -13,7 +13,7 @@
 //   - Leaving asks the game base for code 2 when the user's attribute 3 is 2, else code 1.
 // Main thread only.
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/ClassLibrary/Action.h"
 

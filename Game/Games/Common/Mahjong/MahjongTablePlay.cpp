@@ -8,7 +8,7 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/Tween.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/TweenArgs.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TableSupport.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"

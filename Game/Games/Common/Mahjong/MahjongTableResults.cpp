@@ -1,7 +1,7 @@
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"

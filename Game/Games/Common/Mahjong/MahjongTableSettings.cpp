@@ -4,7 +4,7 @@
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/TableUiHub.h"
 #include "Game/Games/Common/CameraRig.h"

@@ -4,11 +4,11 @@
 // stage; steps whose board, panel or seat set is missing are skipped.
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/TableSupport.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Requests/TableSettings.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/PieceGroupSet.h"
@@ -10,7 +10,7 @@
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

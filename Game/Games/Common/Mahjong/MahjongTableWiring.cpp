@@ -3,7 +3,7 @@
 // shown, the seat models' refresh, the board's seat label and the defaults.
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/RendererTint.h"
 #include "Game/Common/UiItem.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameImage.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"

@@ -1,10 +1,10 @@
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/MahjongGame.h"
 #include "Game/Common/SeatUtil.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "Game/Common/ConfigTable.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Services/DelayedStartEvents.h"

@@ -5,7 +5,7 @@
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/Tween.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/BoardTexts.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/CameraRig.h"

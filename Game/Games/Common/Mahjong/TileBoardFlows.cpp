@@ -7,7 +7,7 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/BoardTexts.h"
 #include "Game/Games/Common/Mahjong/TweenArgs.h"
 #include "Game/Common/PieceGroup.h"

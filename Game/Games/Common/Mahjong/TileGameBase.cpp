@@ -1,8 +1,8 @@
 #include "Game/Games/Common/Mahjong/TileGameBase.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/PlayerInfo.h"

@@ -12,7 +12,7 @@
 // request API's queue, which the table's BindTable takes over and its start replays through
 // HandleQueuedMessage, in arrival order.
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace System::Collections::Generic

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TallyTable.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameRoot.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/Tests/Support/ServedAssets.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"

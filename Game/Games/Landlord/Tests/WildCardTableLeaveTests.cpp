@@ -9,7 +9,7 @@
 #include "Game/Common/Tests/Support/FileHost.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/SnapshotRig.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Landlord/LandlordTexts.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Platform/Host/HostInput.h"

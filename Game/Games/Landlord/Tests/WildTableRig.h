@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game/Common/CardView.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/Panels/EffectPanel.h"

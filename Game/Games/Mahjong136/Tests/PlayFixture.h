@@ -13,7 +13,7 @@
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/AmountFormat.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"

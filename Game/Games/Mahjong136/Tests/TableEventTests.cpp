@@ -12,7 +12,7 @@
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Common/Services/NoticeService.h"

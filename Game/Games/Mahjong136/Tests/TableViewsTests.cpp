@@ -19,7 +19,7 @@
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

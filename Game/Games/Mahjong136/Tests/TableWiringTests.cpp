@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

@@ -17,7 +17,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/DataTableFormat.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/BoardTexts.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/PieceGroup.h"

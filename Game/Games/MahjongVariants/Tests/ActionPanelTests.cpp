@@ -10,7 +10,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"
 #include "Game/Games/Common/Mahjong/TableController.h"

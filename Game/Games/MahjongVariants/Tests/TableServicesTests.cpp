@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Games/Common/Mahjong/MahjongTable.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Game/Common/SeatTiles.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TileBoard.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"

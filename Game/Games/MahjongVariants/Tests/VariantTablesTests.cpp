@@ -9,7 +9,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/Common/Mahjong/TableController.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Games/Common/Mahjong/TableHelpers.h"

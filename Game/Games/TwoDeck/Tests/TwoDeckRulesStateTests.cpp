@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Game/Common/SeatData.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"

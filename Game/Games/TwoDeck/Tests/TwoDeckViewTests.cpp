@@ -27,7 +27,7 @@
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
 #include "Game/Session/PlayerInfo.h"
 #include "Game/Common/TextLabel.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Session/SeatViewGroup.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"

@@ -32,7 +32,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/RoomNumberPad.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Lobby/Club/ClubListModel.h"

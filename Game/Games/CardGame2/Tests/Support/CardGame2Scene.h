@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Game/Common/CardMesh.h"
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Game/Common/MeshUVGrid.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/Tests/Support/CardRig.h"
 #include "Game/Common/debug/LevelLog.h"

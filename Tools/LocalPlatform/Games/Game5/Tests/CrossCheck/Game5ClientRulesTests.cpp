@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Games/CardGame5/Game5Rules.h"

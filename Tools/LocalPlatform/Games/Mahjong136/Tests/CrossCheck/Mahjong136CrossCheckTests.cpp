@@ -20,7 +20,7 @@
 #include "Platform/ClassLibrary/Convert.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Records.h"
 #include "Tools/LocalPlatform/Games/Mahjong136/Mahjong136Table.h"
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"

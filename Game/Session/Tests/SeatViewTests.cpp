@@ -4,7 +4,7 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Common/GameImage.h"
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Session/PlayerInfo.h"

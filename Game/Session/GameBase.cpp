@@ -1,14 +1,14 @@
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 
 #include "Game/Common/GameSound.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Assets/Resources.h"
 #include "Managed/Api/Logging/Debug.h"
@@ -27,7 +27,7 @@ namespace game
     {
         constexpr const char* kRoomFullText = "房间的所有局数已打完。";
 
-        Ref<RequestApi> Api() { return RequestApi::get_Instance(); }
+        Ref<SessionState> Api() { return SessionState::get_Instance(); }
 
         Ref<String> Number(const char* prefix, int32_t value)
         {
@@ -89,7 +89,7 @@ namespace game
     // [SECTION] Players and levels
     int32_t GameBase::GetPlayerIdAt(int32_t index)
     {
-        Ref<RequestApi::PlayerList> players = Api()->get_Players();
+        Ref<SessionState::PlayerList> players = Api()->get_Players();
         if (players.Get() == nullptr || index < 0 || index >= players->get_Count())
             return -1;
         Ref<PlayerInfo> player = players->get_Item(index);
@@ -253,7 +253,7 @@ namespace game
     void GameBase::HandleExitCode(int32_t code)
     {
         Debug::Log(Number("Exit code ", code));
-        Ref<RequestApi> api = Api();
+        Ref<SessionState> api = Api();
         if (code == 3)
         {
             Ref<PlayerInfo> me = api->get_MyPlayer();
@@ -261,7 +261,7 @@ namespace game
             api->SendAutoPlay();
             return;
         }
-        Ref<RequestApi::PlayerList> players = api->get_Players();
+        Ref<SessionState::PlayerList> players = api->get_Players();
         for (int32_t i = 0; players.Get() != nullptr && i < players->get_Count(); ++i)
         {
             Ref<PlayerInfo> player = players->get_Item(i);
@@ -294,7 +294,7 @@ namespace game
     void GameBase::BindTable(Ref<GameBase> table)
     {
         GameSound::get_Instance()->StopAll();
-        Ref<RequestApi> api = Api();
+        Ref<SessionState> api = Api();
         api->set_CurrentTable(table);
         RaiseTableEvent(tableEventHooks.bound, kTableBound);
         queuedMessages = api->pendingMessages->ToArray();
@@ -350,8 +350,8 @@ namespace game
         }
         if (!controller->get_IsSeated())
         {
-            Ref<RequestApi> api = Api();
-            Ref<RequestApi::PlayerList> players = api->get_Players();
+            Ref<SessionState> api = Api();
+            Ref<SessionState::PlayerList> players = api->get_Players();
             const int32_t mine = api->get_MyPlayer()->SecondaryId;
             for (int32_t i = 0; players.Get() != nullptr && i < players->get_Count(); ++i)
             {

@@ -11,7 +11,7 @@
 //     missing element raises the runtime's error;
 //   - without an array the count is 0.
 
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 
 namespace game
 {

@@ -1,4 +1,4 @@
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 
 #include "Game/Common/GameText.h"
 #include "Managed/Api/Logging/Debug.h"

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Requests/TableRulesBase.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"

@@ -1,11 +1,11 @@
-#include "Game/Common/ResumeState.h"
+#include "Game/Session/ResumeState.h"
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/Services/NoticeService.h"
-#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/SessionState.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -38,7 +38,7 @@ namespace game
         if (!autoEnter)
             return;
         isPlayback = true;
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         if (api->currentEntry.Get() == nullptr)
         {
             MorvaEngine::Debug::LogError(Text(kNoEntryLog));

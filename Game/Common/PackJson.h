@@ -49,5 +49,19 @@ namespace game
         // A new value of klass (a record or an array class) read from the text; null for the
         // JSON null literal.
         QuoraxObject* Read(Ref<System::String> text, const QuoraxClass* klass);
+
+        // A new T read from the text; null (and no log) when it does not read.
+        template<class T>
+        Ref<T> ReadOrNull(Ref<System::String> text)
+        {
+            try
+            {
+                return Ref<T>::FromObject(Read(text, ClassOf<T>()));
+            }
+            catch (const QuoraxExceptionWrapper&)
+            {
+                return Ref<T>();
+            }
+        }
     }
 }

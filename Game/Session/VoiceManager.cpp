@@ -1,18 +1,19 @@
-#include "Game/Common/VoiceManager.h"
+#include "Game/Session/VoiceManager.h"
 
 #include <string.h>
 
-#include "Game/Common/GameBase.h"
+#include "Game/Session/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/Services/NoticeService.h"
 #include "Game/Session/PlayerInfo.h"
-#include "Game/Requests/RequestApi.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SessionState.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Common/GzipStreamWrappers.h"
 #include "Managed/Api/Audio/Audio.h"
@@ -78,6 +79,17 @@ namespace game
                    rate <= VoiceManager::kMaxRate && frames >= 1 &&
                    (int64_t)frames * (int64_t)channels * 4 == (int64_t)length - VoiceManager::kHeaderBytes;
         }
+
+        // The root starts the playback loop, and the voice button records, through this manager.
+        struct VoiceHooks
+        {
+            VoiceHooks()
+            {
+                GameRoot::startVoiceLoop = [] { VoiceManager::StartPlayLoop(); };
+                VoiceButton::recorder.forChat = [](int32_t target, bool start) { VoiceManager::get_Instance()->RecordForChat(target, start); };
+                VoiceButton::recorder.forTable = [](bool start) { VoiceManager::get_Instance()->RecordForTable(start); };
+            }
+        } s_VoiceHooks;
     }
 
     void VoiceManager::StaticConstructor() { MaxTablePayload = kDefaultMaxTablePayload; }
@@ -212,7 +224,7 @@ namespace game
         Ref<String> text = System::Convert::ToBase64String(packed);
         if (GameBase::get_Current().Get() == nullptr)
             return;
-        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<SessionState> api = SessionState::get_Instance();
         const int32_t me = api->get_MyPlayer()->UserId;
         const int32_t value = ReadInt(packed, kValueOffset);
         Ref<MsgHead> header = New<MsgHead>(api->get_IdBase() + kVoiceCode);

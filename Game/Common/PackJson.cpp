@@ -1,7 +1,7 @@
 // [SECTION] The JSON object mapping: a walk over the registered fields, in and out of
 // rapidjson.
 
-#include "Game/Session/Pack/PackJson.h"
+#include "Game/Common/PackJson.h"
 #include "Game/Common/JsonMember.h"
 
 #include "Game/Common/GrowableList.h"

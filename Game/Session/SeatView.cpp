@@ -1,4 +1,4 @@
-#include "Game/Common/SeatView.h"
+#include "Game/Session/SeatView.h"
 
 #include "Game/Common/AvatarRequest.h"
 #include "Game/Common/GameImage.h"

@@ -3,7 +3,7 @@
 // the service point through which views and rules read the table's players, send the table
 // messages, leave or switch auto-play, and bind and release the current table object. As an
 // instance, it holds the messages that arrived before the table was ready (BindTable takes
-// them over from RequestApi.pendingMessages) and replays them into HandleQueuedMessage.
+// them over from the session state's pendingMessages) and replays them into HandleQueuedMessage.
 //   - SetCurrent counts registrations: the newest object wins (a warning from the second
 //     registration on); null unregisters, clearing current at 0 or below (a warning below 0).
 //   - Player numbers and texts by kind code; an unknown user id gives -1 (numbers) or "".

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/ItemList.h"
+#include "Game/Session/ItemList.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
