@@ -690,6 +690,27 @@ namespace TextRendering
         return true;
     }
 
+    bool FontImpl::FindCachedCharacters(const char16_t* codes, int count, int size, int style, float scale,
+                                        const CharacterInfo** records)
+    {
+        if (!IsDynamic() || m_PendingApply || FontTexture2D(*this) == nullptr)
+            return false;
+        const int effective = EffectiveSize(size);
+        for (int k = 0; k < count; ++k)
+        {
+            const int index = GetCharacterIndex(codes[k]);
+            records[k] = FindCharacter(index, effective, style, scale);
+            if (records[k] == nullptr && (uint16_t)(index + m_AsciiStartOffset) >= 32)
+                return false;
+        }
+        // The records are this table's own.
+        const int frame = CurrentGlyphFrame();
+        for (int k = 0; k < count; ++k)
+            if (records[k] != nullptr && (uint16_t)(records[k]->index + m_AsciiStartOffset) >= 32)
+                const_cast<CharacterInfo*>(records[k])->lastUsedFrame = frame;
+        return true;
+    }
+
     void FontImpl::NotifyTextureRebuilt()
     {
         const bool outermost = s_RebuildDepth == 0;
