@@ -695,16 +695,16 @@ namespace TextRenderingPrivate
         m_TabWidth = tabWidth;
         m_Limit = ComputeLimit();
 
-        // A line's largest size is the text's, or 0 for an empty range.
-        const float largest = std::max(0.0f, (float)m_PixelSize);
-        const LineMetrics full = GetLineMetrics(SaturateToInt(largest)), empty = GetLineMetrics(0);
+        // A line's largest size is the text's. (An empty line, at size 0, is finished only when
+        // a word breaks inside, and then the text fits no more whatever the height.)
+        const LineMetrics metrics = GetLineMetrics(SaturateToInt(std::max(0.0f, (float)m_PixelSize)));
         const float maxWidth = m_MaxWidth, maxHeight = m_MaxHeight, lineSpacing = m_LineSpacing;
         const bool wraps = maxWidth > 0.0f;
         float penX = 0.0f, penY = 0.0f, wordStartX = 0.0f, previousDescent = 0.0f;
         int wordStart = 0, lineStart = 0, pendingSpaces = 0, lines = 0;
         bool allFit = true;
-        auto finishLine = [&](int start, int end) {
-            const LineMetrics& m = end > start ? full : empty;
+        auto finishLine = [&]() {
+            const LineMetrics& m = metrics;
             penY += lines == 0 ? m.ascent : Snap(lineSpacing * (m.leading + m.ascent - previousDescent));
             if (penY - m.descent > maxHeight)
             {
@@ -723,7 +723,7 @@ namespace TextRenderingPrivate
                 wordStartX = penX;
                 allFit = false;
             }
-            if (!finishLine(lineStart, wordStart))
+            if (!finishLine())
                 return false;
             penX -= wordStartX;
             lineStart = wordStart;
@@ -753,7 +753,7 @@ namespace TextRenderingPrivate
                     penX += advances[slots[i]];
                     break;
                 case '\n':
-                    if (!finishLine(lineStart, i + 1))
+                    if (!finishLine())
                         return false;
                     penX = 0.0f;
                     pendingSpaces = 0;

@@ -269,13 +269,14 @@ namespace
         bool outOfBounds, richText;
     };
 
-    // Words, a word wider than the line, tabs (one wider than the line), breaks, blank lines,
+    // Words, a word wider than the line, glyphs wider than it, tabs (one wider than the line), breaks, blank lines,
     // leading and trailing spaces, control characters, characters the font lacks, markup
     // characters that make no tag, and texts that only wrap or only break.
     const FitCase kFitCases[] = {
         {u"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, 1.0f, false, false},
         {u"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, 1.5f, true, false},
         {u"WWWWWWWWWW AB", 30.0f, 200.0f, 1.0f, false, false},
+        {u"WW A WWW", 5.0f, 30.0f, 1.0f, false, false},
         {u"A\tB\tV W\nAB\n\nVW", 35.0f, 45.0f, 1.0f, false, false},
         {u"\t\t\tA", 20.0f, 100.0f, 1.0f, false, false},
         {u"   AB  VW   ", 25.0f, 60.0f, 0.8f, false, false},
