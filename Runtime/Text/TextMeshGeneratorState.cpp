@@ -71,7 +71,7 @@ namespace TextRenderingPrivate
         m_FormatStack.push_back(bottom);
     }
 
-    bool TextMeshGeneratorState::Prepare()
+    bool TextMeshGeneratorState::Prepare(const TextFitGlyphs* found)
     {
         const int length = (int)m_Text.size();
         if (m_RichText)
@@ -98,7 +98,20 @@ namespace TextRenderingPrivate
         }
 
         m_Records.resize_without_fill((size_t)length);
-        const bool cached = RequestGlyphs(m_Records.data());
+        bool cached = true;
+        if (found != nullptr)
+        {
+            // Positions past the slots are past the character limit too.
+            const TextRendering::CharacterInfo* const* kept = found->GetKeptRecords();
+            const uint16_t* slots = found->GetSlots();
+            const int positions = std::min(length, kMaxCharacters + 1);
+            for (int i = 0; i < positions; ++i)
+                m_Records[i] = kept[slots[i]];
+            for (int i = positions; i < length; ++i)
+                m_Records[i] = nullptr;
+        }
+        else
+            cached = RequestGlyphs(m_Records.data());
 
         // The texture as the request left it (it may have grown).
         const Texture* texture = m_Font.GetTexture();
@@ -164,12 +177,13 @@ namespace TextRenderingPrivate
 
     TextFitGlyphs::TextFitGlyphs()
         : m_Codes(kMemTempAlloc), m_Slots(kMemTempAlloc), m_Records(kMemTempAlloc), m_Advances(kMemTempAlloc),
-          m_Table(kMemTempAlloc)
+          m_Table(kMemTempAlloc), m_Kept(kMemTempAlloc)
     {
     }
 
     bool TextFitGlyphs::Build(const char16_t* text, int length, bool richText, const TextRendering::FontImpl& font)
     {
+        ForgetRecords();
         if (!font.m_KerningValues.empty())
             return false;
         if (length < 0 || text == nullptr)
@@ -212,6 +226,15 @@ namespace TextRenderingPrivate
         m_Records.resize_without_fill(m_Codes.size());
         m_Advances.resize_without_fill(m_Codes.size());
         return true;
+    }
+
+    void TextFitGlyphs::KeepRecords(int size)
+    {
+        m_Kept.resize_without_fill(m_Records.size());
+        if (!m_Records.empty())
+            memcpy(static_cast<void*>(m_Kept.data()), m_Records.data(), sizeof(m_Records[0]) * m_Records.size());
+        m_KeptSize = size;
+        m_KeptValid = true;
     }
 
     // [SECTION] Helpers
@@ -675,6 +698,7 @@ namespace TextRenderingPrivate
             {
                 // Glyphs to add (the table may move): requested as Prepare does, then found again.
                 RequestGlyphs(nullptr);
+                glyphs.ForgetRecords();
                 for (int k = 0; k < count; ++k)
                     records[k] = m_Font.FindCharacter(m_Font.GetCharacterIndex(codes[k]), size, style, m_PixelsPerUnit);
             }
@@ -969,13 +993,17 @@ namespace TextRenderingPrivate
                     fit = state.Generate(error);
                 }
                 if (fit)
+                {
                     lo = G;
+                    if (fastTrials)
+                        fitGlyphs.KeepRecords(G);
+                }
                 else
                     hi = G - 1;
                 G = (lo + hi + 1) / 2;
                 continue;
             }
-            state.Prepare();
+            state.Prepare(fastTrials && fitGlyphs.HasKeptRecords(G) ? &fitGlyphs : nullptr);
             error = 0;
             state.Generate(error);
 

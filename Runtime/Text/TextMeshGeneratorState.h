@@ -109,6 +109,13 @@ namespace TextRenderingPrivate
         // A trial's records and advances, one per distinct character.
         const TextRendering::CharacterInfo** GetRecords() { return m_Records.data(); }
         float* GetAdvances() { return m_Advances.data(); }
+        // The last trial's records kept as those of the search's size `size` (its last fit), so
+        // the layout of that size needs no request; forgotten once a trial adds glyphs (the
+        // font's table may move).
+        void KeepRecords(int size);
+        void ForgetRecords() { m_KeptSize = -1; m_KeptValid = false; }
+        bool HasKeptRecords(int size) const { return m_KeptValid && m_KeptSize == size; }
+        const TextRendering::CharacterInfo* const* GetKeptRecords() const { return m_Kept.data(); }
 
     private:
         dynamic_array<char16_t> m_Codes;  // the space first, then in order of appearance
@@ -116,6 +123,9 @@ namespace TextRenderingPrivate
         dynamic_array<const TextRendering::CharacterInfo*> m_Records;
         dynamic_array<float> m_Advances;
         dynamic_array<uint32_t> m_Table;  // code -> slot while building: (slot + 1) << 16 | code
+        dynamic_array<const TextRendering::CharacterInfo*> m_Kept;
+        int m_KeptSize = -1;
+        bool m_KeptValid = false;
     };
 
     // [SECTION] TextMeshGeneratorState: one generation (one best-fit attempt).
@@ -128,8 +138,10 @@ namespace TextRenderingPrivate
         TextMeshGeneratorState& operator=(const TextMeshGeneratorState&) = delete;
 
         // Parses the markup, converts tag sizes and materials, requests the glyphs and fixes
-        // the character limit; false when the glyph request failed.
-        bool Prepare();
+        // the character limit; false when the glyph request failed. With `found`, glyphs kept
+        // by a fit trial of this text and size (nothing added since), the request, which
+        // would find and stamp the same records again, is skipped.
+        bool Prepare(const TextFitGlyphs* found = nullptr);
         // The layout; true when every character fitted. errorWord collects the static-font bits.
         bool Generate(int& errorWord);
         // A fit-only layout answers Generate's fit as a full one does, but writes no vertices,
