@@ -123,6 +123,10 @@ namespace TextRendering
         float GetKerning(uint16_t first, uint16_t second) const;
         void AddCharacterInfo(int unicode, const Rectf& uv, const Rectf& vert, float advance, bool flipped, int size,
                               int style, float scale);
+        // The records of many codes at one size, style and scale: FindCharacter of each code's
+        // index, null where absent (the index probes are fetched a batch at a time).
+        void FindCharacters(const char16_t* codes, int count, int size, int style, float scale,
+                            const CharacterInfo** records) const;
         // The record of a key; null when absent.
         CharacterInfo* FindCharacter(int index, int size, int style, float scale);
         const CharacterInfo* FindCharacter(int index, int size, int style, float scale) const;

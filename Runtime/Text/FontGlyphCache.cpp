@@ -695,14 +695,10 @@ namespace TextRendering
     {
         if (!IsDynamic() || m_PendingApply || FontTexture2D(*this) == nullptr)
             return false;
-        const int effective = EffectiveSize(size);
+        FindCharacters(codes, count, size, style, scale, records);
         for (int k = 0; k < count; ++k)
-        {
-            const int index = GetCharacterIndex(codes[k]);
-            records[k] = FindCharacter(index, effective, style, scale);
-            if (records[k] == nullptr && (uint16_t)(index + m_AsciiStartOffset) >= 32)
+            if (records[k] == nullptr && (uint16_t)(GetCharacterIndex(codes[k]) + m_AsciiStartOffset) >= 32)
                 return false;
-        }
         // The records are this table's own.
         const int frame = CurrentGlyphFrame();
         for (int k = 0; k < count; ++k)

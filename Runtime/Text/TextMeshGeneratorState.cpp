@@ -699,15 +699,11 @@ namespace TextRenderingPrivate
                 // Glyphs to add (the table may move): requested as Prepare does, then found again.
                 RequestGlyphs(nullptr);
                 glyphs.ForgetRecords();
-                for (int k = 0; k < count; ++k)
-                    records[k] = m_Font.FindCharacter(m_Font.GetCharacterIndex(codes[k]), size, style, m_PixelsPerUnit);
+                m_Font.FindCharacters(codes, count, size, style, m_PixelsPerUnit, records);
             }
         }
         else
-        {
-            for (int k = 0; k < count; ++k)
-                records[k] = m_Font.FindCharacter(m_Font.GetCharacterIndex(codes[k]), size, style, m_PixelsPerUnit);
-        }
+            m_Font.FindCharacters(codes, count, size, style, m_PixelsPerUnit, records);
         float* advances = glyphs.GetAdvances();
         for (int k = 0; k < count; ++k)
             advances[k] = Snap(records[k] != nullptr ? records[k]->advance * m_Font.m_Tracking : 0.0f);
