@@ -151,8 +151,8 @@ namespace TextRendering
         // The steady state of a request for a text's distinct codes at one size and style:
         // when it would add no glyph (a dynamic font, its texture there, no write pending,
         // every code of 32 and above cached), stamps their records as CacheFontForText does,
-        // gives each code's record (null where there is none) and answers true; else false,
-        // stamping nothing (the caller then requests the glyphs).
+        // gives each code's record (null where there is none) and answers true; else false
+        // (the caller then requests the glyphs, which stamps them all).
         bool FindCachedCharacters(const char16_t* codes, int count, int size, int style, float scale,
                                   const CharacterInfo** records);
         bool AddCharacterToTexture(int unicode, int size, int style, float scale);

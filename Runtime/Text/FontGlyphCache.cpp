@@ -696,14 +696,19 @@ namespace TextRendering
         if (!IsDynamic() || m_PendingApply || FontTexture2D(*this) == nullptr)
             return false;
         FindCharacters(codes, count, size, style, scale, records);
-        for (int k = 0; k < count; ++k)
-            if (records[k] == nullptr && (uint16_t)(GetCharacterIndex(codes[k]) + m_AsciiStartOffset) >= 32)
-                return false;
-        // The records are this table's own.
+        // Stamped as found: when one is missing, the request that follows stamps them all.
         const int frame = CurrentGlyphFrame();
         for (int k = 0; k < count; ++k)
-            if (records[k] != nullptr && (uint16_t)(records[k]->index + m_AsciiStartOffset) >= 32)
-                const_cast<CharacterInfo*>(records[k])->lastUsedFrame = frame;
+        {
+            const bool drawn = (uint16_t)(GetCharacterIndex(codes[k]) + m_AsciiStartOffset) >= 32;
+            if (records[k] == nullptr)
+            {
+                if (drawn)
+                    return false;
+            }
+            else if (drawn)
+                const_cast<CharacterInfo*>(records[k])->lastUsedFrame = frame;  // this table's own
+        }
         return true;
     }
 
