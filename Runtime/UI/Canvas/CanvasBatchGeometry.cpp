@@ -326,7 +326,10 @@ void FillGeometry(void* jobData)
             {
                 if (const SharedMeshData* mesh = job.drawItems[i + kMeshRecordAhead].geometry)
                 {
-                    __builtin_prefetch(&mesh->GetVertexData());
+                    // The vertex record spans two lines (its channels, then its data pointer).
+                    const uint8_t* vertexRecord = reinterpret_cast<const uint8_t*>(&mesh->GetVertexData());
+                    __builtin_prefetch(vertexRecord);
+                    __builtin_prefetch(vertexRecord + kCacheLine);
                     __builtin_prefetch(&mesh->m_IndexBuffer);
                 }
             }
