@@ -109,6 +109,7 @@ namespace TextRenderingPrivate
                 m_Records[i] = kept[slots[i]];
             for (int i = positions; i < length; ++i)
                 m_Records[i] = nullptr;
+            m_RecordsFound = true;
         }
         else
             cached = RequestGlyphs(m_Records.data());
@@ -204,6 +205,7 @@ namespace TextRenderingPrivate
         m_Table.clear();
         m_Table.resize(slots, 0u);
         m_Codes.clear();
+        m_Codes.reserve((size_t)positions + 1);
         m_Slots.resize_without_fill((size_t)positions);
         auto slotOf = [&](char16_t code) -> uint16_t {
             for (uint32_t at = CodeHash(code, mask);; at = (at + 1) & mask)
@@ -428,6 +430,8 @@ namespace TextRenderingPrivate
 
     const TextRendering::CharacterInfo* TextMeshGeneratorState::FindRecord(int i, int c, int size, int style) const
     {
+        if (m_RecordsFound)
+            return m_Records[i];
         const int index = m_Font.GetCharacterIndex(c);
         const TextRendering::CharacterInfo* record = i < (int)m_Records.size() ? m_Records[i] : nullptr;
         // The request's key is checked: a record of another key is looked up instead.

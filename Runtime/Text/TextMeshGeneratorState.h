@@ -263,6 +263,8 @@ namespace TextRenderingPrivate
         // Fixed by Prepare: padding-0 fonts grow their quads by half a pixel and texel.
         bool m_GrowQuads = false;
         bool m_FitOnly = false;
+        // The records came from a fit trial's lookups of these very keys: no key check.
+        bool m_RecordsFound = false;
         int m_TextureWidth = 0;
         int m_TextureHeight = 0;
         int m_AscentSize = -1;
