@@ -221,8 +221,11 @@ namespace TextRenderingPrivate
                     return (uint16_t)((entry >> 16) - 1);
             }
         };
-        // The space's record gives the tab width whether or not the text has one.
+        // The space's record gives the tab width whether or not the text has one; the space,
+        // tab and line break take the first slots, so a trial tells them by slot alone.
         slotOf(u' ');
+        slotOf(u'\t');
+        slotOf(u'\n');
         for (int i = 0; i < positions; ++i)
             m_Slots[i] = slotOf(text[i]);
         m_Records.resize_without_fill(m_Codes.size());
@@ -711,8 +714,9 @@ namespace TextRenderingPrivate
         float* advances = glyphs.GetAdvances();
         for (int k = 0; k < count; ++k)
             advances[k] = Snap(records[k] != nullptr ? records[k]->advance * m_Font.m_Tracking : 0.0f);
-        // Slot 0 is the space: Prepare's tab width from its unsnapped advance.
-        float spaceAdvance = records[0] != nullptr ? records[0]->advance * m_Font.m_Tracking : 0.0f;
+        // Prepare's tab width from the space's unsnapped advance.
+        const TextRendering::CharacterInfo* space = records[TextFitGlyphs::kSpaceSlot];
+        float spaceAdvance = space != nullptr ? space->advance * m_Font.m_Tracking : 0.0f;
         if (spaceAdvance == 0.0f)
             spaceAdvance = 4.0f;
         const float tabWidth = (float)SaturateToInt((float)m_TabSize * spaceAdvance);
@@ -755,50 +759,49 @@ namespace TextRenderingPrivate
             return true;
         };
 
-        const char16_t* text = m_Text.data();
         const uint16_t* slots = glyphs.GetSlots();
         const int limit = m_Limit;
-        for (int i = 0; i <= limit; ++i)
+        // Positions before the limit by slot; the end of the text breaks the last line.
+        for (int i = 0; i < limit; ++i)
         {
-            const int c = i == limit ? '\n' : (int)text[i];
-            switch (c)
+            const uint16_t slot = slots[i];
+            if (slot > TextFitGlyphs::kLineBreakSlot)
             {
-                case '\t':
+                const float a = advances[slot];
+                if (pendingSpaces != 0)
                 {
-                    ++pendingSpaces;
-                    const float n = floorf(penX / tabWidth) + 1.0f;
-                    penX = Snap(n * tabWidth);
-                    if (wraps && n * tabWidth > maxWidth && !wrapLine(i))
-                        return false;
-                    break;
-                }
-                case ' ':
-                    ++pendingSpaces;
-                    penX += advances[slots[i]];
-                    break;
-                case '\n':
-                    if (!finishLine())
-                        return false;
-                    penX = 0.0f;
                     pendingSpaces = 0;
-                    wordStart = lineStart = i + 1;
-                    break;
-                default:
-                {
-                    const float a = advances[slots[i]];
-                    if (pendingSpaces != 0)
-                    {
-                        pendingSpaces = 0;
-                        wordStart = i;
-                        wordStartX = penX;
-                    }
-                    if (wraps && penX + a > maxWidth && !wrapLine(i))
-                        return false;
-                    penX += a;
-                    break;
+                    wordStart = i;
+                    wordStartX = penX;
                 }
+                if (wraps && penX + a > maxWidth && !wrapLine(i))
+                    return false;
+                penX += a;
+            }
+            else if (slot == TextFitGlyphs::kSpaceSlot)
+            {
+                ++pendingSpaces;
+                penX += advances[slot];
+            }
+            else if (slot == TextFitGlyphs::kTabSlot)
+            {
+                ++pendingSpaces;
+                const float n = floorf(penX / tabWidth) + 1.0f;
+                penX = Snap(n * tabWidth);
+                if (wraps && n * tabWidth > maxWidth && !wrapLine(i))
+                    return false;
+            }
+            else
+            {
+                if (!finishLine())
+                    return false;
+                penX = 0.0f;
+                pendingSpaces = 0;
+                wordStart = lineStart = i + 1;
             }
         }
+        if (!finishLine())
+            return false;
         return allFit;
     }
 

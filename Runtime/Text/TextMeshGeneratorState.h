@@ -98,6 +98,8 @@ namespace TextRenderingPrivate
     class TextFitGlyphs
     {
     public:
+        // The first slots, whatever the text holds.
+        enum { kSpaceSlot = 0, kTabSlot = 1, kLineBreakSlot = 2 };
         TextFitGlyphs();
         // False when the text's trials need the general layout: markup that changes the format
         // (rich text with tags) or a font with kerning pairs.
@@ -118,7 +120,7 @@ namespace TextRenderingPrivate
         const TextRendering::CharacterInfo* const* GetKeptRecords() const { return m_Kept.data(); }
 
     private:
-        dynamic_array<char16_t> m_Codes;  // the space first, then in order of appearance
+        dynamic_array<char16_t> m_Codes;  // space, tab, line break, then in order of appearance
         dynamic_array<uint16_t> m_Slots;
         dynamic_array<const TextRendering::CharacterInfo*> m_Records;
         dynamic_array<float> m_Advances;

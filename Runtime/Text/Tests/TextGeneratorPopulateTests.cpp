@@ -278,6 +278,7 @@ namespace
         {u"WWWWWWWWWW AB", 30.0f, 200.0f, 1.0f, false, false},
         {u"WW A WWW", 5.0f, 30.0f, 1.0f, false, false},
         {u"A\tB\tV W\nAB\n\nVW", 35.0f, 45.0f, 1.0f, false, false},
+        {u"AB\nWWWW", 30.0f, 200.0f, 1.0f, true, false},  // a break, then a word too wide
         {u"\t\t\tA", 20.0f, 100.0f, 1.0f, false, false},
         {u"   AB  VW   ", 25.0f, 60.0f, 0.8f, false, false},
         {u"A\rB\x01V Z\u4E00 W", 30.0f, 50.0f, 1.0f, false, false},
@@ -407,9 +408,9 @@ TEST_F(TextPopulate, FitGlyphsRefuseTagsAndKerning)
     EXPECT_FALSE(glyphs.Build(tagged.data(), (int)tagged.size(), true, m_Font.impl()));
     EXPECT_TRUE(glyphs.Build(tagged.data(), (int)tagged.size(), false, m_Font.impl()));
     ASSERT_TRUE(glyphs.Build(plain.data(), (int)plain.size(), true, m_Font.impl()));
-    // The space first, then each character once, in order.
-    EXPECT_EQ(std::u16string(glyphs.GetCodes(), (size_t)glyphs.GetCount()), u" A<bB");
-    const uint16_t slots[] = {1, 0, 2, 3, 0, 4};
+    // Space, tab and line break first, then each character once, in order.
+    EXPECT_EQ(std::u16string(glyphs.GetCodes(), (size_t)glyphs.GetCount()), u" \t\nA<bB");
+    const uint16_t slots[] = {3, 0, 4, 5, 0, 6};
     for (int i = 0; i < (int)plain.size(); ++i)
         EXPECT_EQ(glyphs.GetSlots()[i], slots[i]) << i;
 }
