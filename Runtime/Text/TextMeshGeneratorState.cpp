@@ -722,6 +722,8 @@ namespace TextRenderingPrivate
         const float tabWidth = (float)SaturateToInt((float)m_TabSize * spaceAdvance);
         m_TabWidth = tabWidth;
         m_Limit = ComputeLimit();
+        if (m_Limit < 0)
+            return true;  // no room for the end position: Generate lays out nothing either
 
         // A line's largest size is the text's. (An empty line, at size 0, is finished only when
         // a word breaks inside, and then the text fits no more whatever the height.)
@@ -732,7 +734,7 @@ namespace TextRenderingPrivate
         int wordStart = 0, lineStart = 0, pendingSpaces = 0, lines = 0;
         bool allFit = true;
         auto finishLine = [&]() {
-            const LineMetrics& m = metrics;
+            const LineMetrics& m = metrics;  // every line's
             penY += lines == 0 ? m.ascent : Snap(lineSpacing * (m.leading + m.ascent - previousDescent));
             if (penY - m.descent > maxHeight)
             {

@@ -399,6 +399,24 @@ TEST_F(TextPopulate, AFitTrialAnswersAsTheFullLayoutOnAStaticFont)
     ExpectFitAnswersAsTheFullLayout(m_Font.impl());
 }
 
+// An output without room for the end position: nothing is laid out, and that fits.
+TEST_F(TextPopulate, AFitTrialWithoutRoomAnswersAsGenerate)
+{
+    m_Font.impl().m_KerningValues.clear();
+    const std::u16string text = u"AB VW";
+    TextFitGlyphs glyphs;
+    ASSERT_TRUE(glyphs.Build(text.data(), (int)text.size(), false, m_Font.impl()));
+    const TextGenerationSettings settings = TrialSettings(text, 10, 10, Vector2f(5.0f, 1.0f), 1.0f, false, false);
+    dynamic_array<UIVertex> none(kMemDynamicArray), alsoNone(kMemDynamicArray);
+    TextMeshGeneratorState full(settings, m_Font.impl(), none);
+    full.Prepare();
+    int error = 0;
+    const bool fullFit = full.Generate(error);
+    TextMeshGeneratorState fit(settings, m_Font.impl(), alsoNone);
+    EXPECT_EQ(fit.GenerateFit(glyphs), fullFit);
+    EXPECT_TRUE(fullFit);
+}
+
 TEST_F(TextPopulate, FitGlyphsRefuseTagsAndKerning)
 {
     const std::u16string tagged = u"A <b>B</b>", plain = u"A <b B";
