@@ -255,6 +255,47 @@ namespace TextRendering
         return position >= 0 ? &m_LookupTable[position] : nullptr;
     }
 
+    void FontImpl::FindCharacters(const char16_t* codes, int count, int size, int style, float scale,
+                                  const CharacterInfo** records) const
+    {
+        // A batch's first probes are all asked for before any is read, so their misses overlap;
+        // a probe that does not settle at once goes the usual way.
+        enum { kBatch = 32 };
+        const uint32_t slots = (uint32_t)m_LookupIndex.size();
+        const int effective = EffectiveSize(size);
+        int32_t indices[kBatch];
+        uint32_t hashes[kBatch], first[kBatch];
+        for (int b = 0; b < count; b += kBatch)
+        {
+            const int n = std::min(count - b, (int)kBatch);
+            for (int k = 0; k < n; ++k)
+            {
+                indices[k] = GetCharacterIndex(codes[b + k]);
+                hashes[k] = KeyHash(indices[k], effective, style, scale);
+                first[k] = slots != 0 ? FirstSlot(hashes[k], slots) : 0;
+                if (slots != 0)
+                    __builtin_prefetch(&m_LookupIndex[first[k]]);
+            }
+            for (int k = 0; k < n; ++k)
+            {
+                const CharacterInfo* found = nullptr;
+                if (slots != 0)
+                {
+                    const LookupSlot& slot = m_LookupIndex[first[k]];
+                    if (slot.position != 0 && slot.hash == hashes[k] &&
+                        SameKey(m_LookupTable[slot.position - 1], indices[k], effective, style, scale))
+                        found = &m_LookupTable[slot.position - 1];
+                    else if (slot.position != 0)
+                    {
+                        const int position = FindLookupPosition(indices[k], effective, style, scale);
+                        found = position >= 0 ? &m_LookupTable[position] : nullptr;
+                    }
+                }
+                records[b + k] = found;
+            }
+        }
+    }
+
     CharacterInfo* FontImpl::FindCharacter(int index, int size, int style, float scale)
     {
         return const_cast<CharacterInfo*>(static_cast<const FontImpl*>(this)->FindCharacter(index, size, style, scale));

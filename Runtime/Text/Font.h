@@ -123,6 +123,10 @@ namespace TextRendering
         float GetKerning(uint16_t first, uint16_t second) const;
         void AddCharacterInfo(int unicode, const Rectf& uv, const Rectf& vert, float advance, bool flipped, int size,
                               int style, float scale);
+        // The records of many codes at one size, style and scale: FindCharacter of each code's
+        // index, null where absent (the index probes are fetched a batch at a time).
+        void FindCharacters(const char16_t* codes, int count, int size, int style, float scale,
+                            const CharacterInfo** records) const;
         // The record of a key; null when absent.
         CharacterInfo* FindCharacter(int index, int size, int style, float scale);
         const CharacterInfo* FindCharacter(int index, int size, int style, float scale) const;
@@ -144,6 +148,13 @@ namespace TextRendering
         // cached already (valid until glyphs are added), else stay null.
         bool CacheFontForText(const char16_t* text, int count, int size, int style, const FormatChange* changes,
                               int changeCount, float scale, const CharacterInfo** records = nullptr);
+        // The steady state of a request for a text's distinct codes at one size and style:
+        // when it would add no glyph (a dynamic font, its texture there, no write pending,
+        // every code of 32 and above cached), stamps their records as CacheFontForText does,
+        // gives each code's record (null where there is none) and answers true; else false
+        // (the caller then requests the glyphs, which stamps them all).
+        bool FindCachedCharacters(const char16_t* codes, int count, int size, int style, float scale,
+                                  const CharacterInfo** records);
         bool AddCharacterToTexture(int unicode, int size, int style, float scale);
         void GrowTexture(int largestGlyphSize);
         void ResetPacker();

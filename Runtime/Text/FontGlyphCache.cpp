@@ -690,6 +690,28 @@ namespace TextRendering
         return true;
     }
 
+    bool FontImpl::FindCachedCharacters(const char16_t* codes, int count, int size, int style, float scale,
+                                        const CharacterInfo** records)
+    {
+        if (!IsDynamic() || m_PendingApply || FontTexture2D(*this) == nullptr)
+            return false;
+        FindCharacters(codes, count, size, style, scale, records);
+        // Stamped as found: when one is missing, the request that follows stamps them all.
+        const int frame = CurrentGlyphFrame();
+        for (int k = 0; k < count; ++k)
+        {
+            const bool drawn = (uint16_t)(GetCharacterIndex(codes[k]) + m_AsciiStartOffset) >= 32;
+            if (records[k] == nullptr)
+            {
+                if (drawn)
+                    return false;
+            }
+            else if (drawn)
+                const_cast<CharacterInfo*>(records[k])->lastUsedFrame = frame;  // this table's own
+        }
+        return true;
+    }
+
     void FontImpl::NotifyTextureRebuilt()
     {
         const bool outermost = s_RebuildDepth == 0;

@@ -71,7 +71,7 @@ namespace TextRenderingPrivate
         m_FormatStack.push_back(bottom);
     }
 
-    bool TextMeshGeneratorState::Prepare()
+    bool TextMeshGeneratorState::Prepare(const TextFitGlyphs* found)
     {
         const int length = (int)m_Text.size();
         if (m_RichText)
@@ -97,16 +97,22 @@ namespace TextRenderingPrivate
             }
         }
 
-        bool cached;
+        m_Records.resize_without_fill((size_t)length);
+        bool cached = true;
+        if (found != nullptr)
         {
-            const int previous = SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kNoImmediateDestruction);
-            const char16_t space = u' ';
-            cached = m_Font.CacheFontForText(&space, 1, m_PixelSize, m_FontStyle, nullptr, 0, m_PixelsPerUnit);
-            m_Records.resize_without_fill((size_t)length);
-            cached = m_Font.CacheFontForText(m_Text.data(), length, m_PixelSize, m_FontStyle, m_FormatChanges.data(),
-                                             (int)m_FormatChanges.size(), m_PixelsPerUnit, m_Records.data()) && cached;
-            SetCallbackRestrictionFlags(previous);
+            // Positions past the slots are past the character limit too.
+            const TextRendering::CharacterInfo* const* kept = found->GetKeptRecords();
+            const uint16_t* slots = found->GetSlots();
+            const int positions = std::min(length, kMaxCharacters + 1);
+            for (int i = 0; i < positions; ++i)
+                m_Records[i] = kept[slots[i]];
+            for (int i = positions; i < length; ++i)
+                m_Records[i] = nullptr;
+            m_RecordsFound = true;
         }
+        else
+            cached = RequestGlyphs(m_Records.data());
 
         // The texture as the request left it (it may have grown).
         const Texture* texture = m_Font.GetTexture();
@@ -125,13 +131,7 @@ namespace TextRenderingPrivate
         m_PreviousDescent = 0.0f;
         m_Pen = Vector3f(0, 0, 0);
 
-        const int outputCount = (int)m_Vertices.size();
-        m_Limit = std::min((outputCount - 4) / 4, length);
-        if (4 * m_Limit + 4 >= 65536)
-        {
-            ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
-            m_Limit = kMaxCharacters;
-        }
+        m_Limit = ComputeLimit();
         const size_t entries = m_Limit >= 0 ? (size_t)m_Limit + 1 : 0;
         m_CursorPositions.resize(entries, Vector2f(0, 0), true);
         m_CharacterWidths.resize(entries, 0.0f, true);
@@ -142,6 +142,104 @@ namespace TextRenderingPrivate
         if (m_Limit > 0)
             m_Indices[0].reserve(6 * (size_t)m_Limit);
         return cached;
+    }
+
+    bool TextMeshGeneratorState::RequestGlyphs(const TextRendering::CharacterInfo** records)
+    {
+        const int previous = SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kNoImmediateDestruction);
+        const char16_t space = u' ';
+        bool cached = m_Font.CacheFontForText(&space, 1, m_PixelSize, m_FontStyle, nullptr, 0, m_PixelsPerUnit);
+        cached = m_Font.CacheFontForText(m_Text.data(), (int)m_Text.size(), m_PixelSize, m_FontStyle, m_FormatChanges.data(),
+                                         (int)m_FormatChanges.size(), m_PixelsPerUnit, records) && cached;
+        SetCallbackRestrictionFlags(previous);
+        return cached;
+    }
+
+    int TextMeshGeneratorState::ComputeLimit() const
+    {
+        const int outputCount = (int)m_Vertices.size();
+        const int limit = std::min((outputCount - 4) / 4, (int)m_Text.size());
+        if (4 * limit + 4 >= 65536)
+        {
+            ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
+            return kMaxCharacters;
+        }
+        return limit;
+    }
+
+    // [SECTION] Fit glyphs
+    namespace
+    {
+        uint32_t CodeHash(char16_t code, uint32_t mask)
+        {
+            return ((uint32_t)code * 0x9E3779B1u >> 16) & mask;
+        }
+    }
+
+    TextFitGlyphs::TextFitGlyphs()
+        : m_Codes(kMemTempAlloc), m_Slots(kMemTempAlloc), m_Records(kMemTempAlloc), m_Advances(kMemTempAlloc),
+          m_Table(kMemTempAlloc), m_Kept(kMemTempAlloc)
+    {
+    }
+
+    bool TextFitGlyphs::Build(const char16_t* text, int length, bool richText, const TextRendering::FontImpl& font)
+    {
+        ForgetRecords();
+        if (!font.m_KerningValues.empty())
+            return false;
+        if (length < 0 || text == nullptr)
+            length = 0;
+        if (richText)
+        {
+            dynamic_array<FormatChange> changes(kMemTempAlloc);
+            ParseRichText(text, length, changes);
+            if (!changes.empty())
+                return false;
+        }
+        // The layout reaches at most kMaxCharacters + 1 positions, so slots fit 16 bits.
+        const int positions = std::min(length, kMaxCharacters + 1);
+        uint32_t slots = 16;
+        while (slots < 2 * (uint32_t)positions + 2)
+            slots *= 2;
+        const uint32_t mask = slots - 1;
+        m_Table.clear();
+        m_Table.resize(slots, 0u);
+        m_Codes.clear();
+        m_Codes.reserve((size_t)positions + 1);
+        m_Slots.resize_without_fill((size_t)positions);
+        auto slotOf = [&](char16_t code) -> uint16_t {
+            for (uint32_t at = CodeHash(code, mask);; at = (at + 1) & mask)
+            {
+                const uint32_t entry = m_Table[at];
+                if (entry == 0)
+                {
+                    m_Table[at] = ((uint32_t)(m_Codes.size() + 1) << 16) | code;
+                    m_Codes.push_back(code);
+                    return (uint16_t)(m_Codes.size() - 1);
+                }
+                if ((char16_t)(entry & 0xFFFF) == code)
+                    return (uint16_t)((entry >> 16) - 1);
+            }
+        };
+        // The space's record gives the tab width whether or not the text has one; the space,
+        // tab and line break take the first slots, so a trial tells them by slot alone.
+        slotOf(u' ');
+        slotOf(u'\t');
+        slotOf(u'\n');
+        for (int i = 0; i < positions; ++i)
+            m_Slots[i] = slotOf(text[i]);
+        m_Records.resize_without_fill(m_Codes.size());
+        m_Advances.resize_without_fill(m_Codes.size());
+        return true;
+    }
+
+    void TextFitGlyphs::KeepRecords(int size)
+    {
+        m_Kept.resize_without_fill(m_Records.size());
+        if (!m_Records.empty())
+            memcpy(static_cast<void*>(m_Kept.data()), m_Records.data(), sizeof(m_Records[0]) * m_Records.size());
+        m_KeptSize = size;
+        m_KeptValid = true;
     }
 
     // [SECTION] Helpers
@@ -335,6 +433,8 @@ namespace TextRenderingPrivate
 
     const TextRendering::CharacterInfo* TextMeshGeneratorState::FindRecord(int i, int c, int size, int style) const
     {
+        if (m_RecordsFound)
+            return m_Records[i];
         const int index = m_Font.GetCharacterIndex(c);
         const TextRendering::CharacterInfo* record = i < (int)m_Records.size() ? m_Records[i] : nullptr;
         // The request's key is checked: a record of another key is looked up instead.
@@ -531,12 +631,8 @@ namespace TextRenderingPrivate
         float largest = 0.0f;
         for (int k = start; k < end && k < (int)m_CharacterSizes.size(); ++k)
             largest = std::max(largest, m_CharacterSizes[k]);
-        const int size = SaturateToInt(largest);
-        const float A = Snap(ScaledMetric(m_Font.m_Ascent, size));
-        const float D = Snap(ScaledMetric(m_Font.m_Descent, size));
-        const float lineSpacing = ScaledMetric(m_Font.m_Owner->m_LineSpacing, size);
-        const float Lsp = Snap(lineSpacing);
-        const float leading = Lsp - (A - D);
+        const LineMetrics metrics = GetLineMetrics(SaturateToInt(largest));
+        const float A = metrics.ascent, D = metrics.descent, lineSpacing = metrics.spacing, leading = metrics.leading;
         height = m_Lines.empty() ? A : Snap(m_LineSpacing * (leading + A - m_PreviousDescent));
 
         OffsetCharacters(Vector2f(0.0f, height), start, end - start);
@@ -582,6 +678,133 @@ namespace TextRenderingPrivate
         line.leading = leading;
         m_Lines.push_back(line);
         return true;
+    }
+
+    TextMeshGeneratorState::LineMetrics TextMeshGeneratorState::GetLineMetrics(int size) const
+    {
+        LineMetrics m;
+        m.ascent = Snap(ScaledMetric(m_Font.m_Ascent, size));
+        m.descent = Snap(ScaledMetric(m_Font.m_Descent, size));
+        m.spacing = ScaledMetric(m_Font.m_Owner->m_LineSpacing, size);
+        m.leading = Snap(m.spacing) - (m.ascent - m.descent);
+        return m;
+    }
+
+    // [SECTION] GenerateFit: Prepare and a fit-only Generate for a text of one format, the
+    // state's steps kept in locals. The same arithmetic in the same order, so the same answer.
+    bool TextMeshGeneratorState::GenerateFit(TextFitGlyphs& glyphs)
+    {
+        const int count = glyphs.GetCount();
+        const char16_t* codes = glyphs.GetCodes();
+        const TextRendering::CharacterInfo** records = glyphs.GetRecords();
+        int size = m_PixelSize, style = m_FontStyle, flags = 0;
+        m_Font.NormalizeRequest(size, style, flags);
+        if (m_Font.IsDynamic())
+        {
+            if (!m_Font.FindCachedCharacters(codes, count, m_PixelSize, m_FontStyle, m_PixelsPerUnit, records))
+            {
+                // Glyphs to add (the table may move): requested as Prepare does, then found again.
+                RequestGlyphs(nullptr);
+                glyphs.ForgetRecords();
+                m_Font.FindCharacters(codes, count, size, style, m_PixelsPerUnit, records);
+            }
+        }
+        else
+            m_Font.FindCharacters(codes, count, size, style, m_PixelsPerUnit, records);
+        float* advances = glyphs.GetAdvances();
+        for (int k = 0; k < count; ++k)
+            advances[k] = Snap(records[k] != nullptr ? records[k]->advance * m_Font.m_Tracking : 0.0f);
+        // Prepare's tab width from the space's unsnapped advance.
+        const TextRendering::CharacterInfo* space = records[TextFitGlyphs::kSpaceSlot];
+        float spaceAdvance = space != nullptr ? space->advance * m_Font.m_Tracking : 0.0f;
+        if (spaceAdvance == 0.0f)
+            spaceAdvance = 4.0f;
+        const float tabWidth = (float)SaturateToInt((float)m_TabSize * spaceAdvance);
+        m_TabWidth = tabWidth;
+        m_Limit = ComputeLimit();
+        if (m_Limit < 0)
+            return true;  // no room for the end position: Generate lays out nothing either
+
+        // A line's largest size is the text's. (An empty line, at size 0, is finished only when
+        // a word breaks inside, and then the text fits no more whatever the height.)
+        const LineMetrics metrics = GetLineMetrics(SaturateToInt(std::max(0.0f, (float)m_PixelSize)));
+        const float maxWidth = m_MaxWidth, maxHeight = m_MaxHeight, lineSpacing = m_LineSpacing;
+        const bool wraps = maxWidth > 0.0f;
+        float penX = 0.0f, penY = 0.0f, wordStartX = 0.0f, previousDescent = 0.0f;
+        int wordStart = 0, lineStart = 0, pendingSpaces = 0, lines = 0;
+        bool allFit = true;
+        auto finishLine = [&]() {
+            const LineMetrics& m = metrics;  // every line's
+            penY += lines == 0 ? m.ascent : Snap(lineSpacing * (m.leading + m.ascent - previousDescent));
+            if (penY - m.descent > maxHeight)
+            {
+                allFit = false;
+                if (!m_GenerateOutOfBounds)
+                    return false;
+            }
+            previousDescent = m.descent;
+            ++lines;
+            return true;
+        };
+        auto wrapLine = [&](int i) {
+            if (wordStart == lineStart)
+            {
+                wordStart = i;
+                wordStartX = penX;
+                allFit = false;
+            }
+            if (!finishLine())
+                return false;
+            penX -= wordStartX;
+            lineStart = wordStart;
+            wordStartX = 0.0f;
+            return true;
+        };
+
+        const uint16_t* slots = glyphs.GetSlots();
+        const int limit = m_Limit;
+        // Positions before the limit by slot; the end of the text breaks the last line.
+        for (int i = 0; i < limit; ++i)
+        {
+            const uint16_t slot = slots[i];
+            if (slot > TextFitGlyphs::kLineBreakSlot)
+            {
+                const float a = advances[slot];
+                if (pendingSpaces != 0)
+                {
+                    pendingSpaces = 0;
+                    wordStart = i;
+                    wordStartX = penX;
+                }
+                if (wraps && penX + a > maxWidth && !wrapLine(i))
+                    return false;
+                penX += a;
+            }
+            else if (slot == TextFitGlyphs::kSpaceSlot)
+            {
+                ++pendingSpaces;
+                penX += advances[slot];
+            }
+            else if (slot == TextFitGlyphs::kTabSlot)
+            {
+                ++pendingSpaces;
+                const float n = floorf(penX / tabWidth) + 1.0f;
+                penX = Snap(n * tabWidth);
+                if (wraps && n * tabWidth > maxWidth && !wrapLine(i))
+                    return false;
+            }
+            else
+            {
+                if (!finishLine())
+                    return false;
+                penX = 0.0f;
+                pendingSpaces = 0;
+                wordStart = lineStart = i + 1;
+            }
+        }
+        if (!finishLine())
+            return false;
+        return allFit;
     }
 
     Rectf TextMeshGeneratorState::GetTextBounds() const
@@ -738,6 +961,8 @@ namespace TextRenderingPrivate
         const size_t vertexCount = 4 * (size_t)std::min(length, kMaxCharacters + 1) + 4;
         int G = F;
         int error = 0;
+        TextFitGlyphs fitGlyphs;
+        const bool fastTrials = bestFit && lo < hi && fitGlyphs.Build(s.text, length, s.richText, font);
         for (;;)
         {
             peer.vertices.resize(vertexCount, UIVertex::Default());
@@ -759,20 +984,33 @@ namespace TextRenderingPrivate
             settings.generateOutOfBounds = s.generateOutOfBounds;
             settings.alignByGeometry = s.alignByGeometry;
             TextMeshGeneratorState state(settings, font, peer.vertices);
-            state.Prepare();
-            // A size trial needs only whether the text fits.
-            state.SetFitOnly(bestFit && lo < hi);
-            error = 0;
-            const bool fit = state.Generate(error);
             if (bestFit && lo < hi)
             {
+                // A size trial needs only whether the text fits.
+                bool fit;
+                if (fastTrials)
+                    fit = state.GenerateFit(fitGlyphs);
+                else
+                {
+                    state.Prepare();
+                    state.SetFitOnly(true);
+                    error = 0;
+                    fit = state.Generate(error);
+                }
                 if (fit)
+                {
                     lo = G;
+                    if (fastTrials)
+                        fitGlyphs.KeepRecords(G);
+                }
                 else
                     hi = G - 1;
                 G = (lo + hi + 1) / 2;
                 continue;
             }
+            state.Prepare(fastTrials && fitGlyphs.HasKeptRecords(G) ? &fitGlyphs : nullptr);
+            error = 0;
+            state.Generate(error);
 
             const Rectf bounds = state.GetTextBounds();
             const Vector2f extents(s.updateBounds && s.horizontalOverflow == 1 ? bounds.width : widthLimit,

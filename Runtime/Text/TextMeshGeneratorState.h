@@ -15,9 +15,12 @@
 // visible; the end of the text is a position too. Main thread only: the glyph request may run
 // the managed font-rebuilt notification.
 // Best fit searches the sizes with fit-only layouts (SetFitOnly) and lays out the size it
-// settles on whole.
+// settles on whole. A text without markup or kerning is tried by GenerateFit instead: its
+// distinct characters are found once for the search (TextFitGlyphs), so a trial looks up
+// each glyph once, not each character, and walks the line breaking in locals.
 //
-// Index: [SECTION] Result records, Settings, TextMeshGeneratorState, Managed generator.
+// Index: [SECTION] Result records, Settings, Fit glyphs, TextMeshGeneratorState, Managed
+// generator.
 
 #include <stdint.h>
 
@@ -91,6 +94,42 @@ namespace TextRenderingPrivate
         bool alignByGeometry = false;
     };
 
+    // [SECTION] Fit glyphs: a text's distinct characters, found once for a best-fit search.
+    class TextFitGlyphs
+    {
+    public:
+        // The first slots, whatever the text holds.
+        enum { kSpaceSlot = 0, kTabSlot = 1, kLineBreakSlot = 2 };
+        TextFitGlyphs();
+        // False when the text's trials need the general layout: markup that changes the format
+        // (rich text with tags) or a font with kerning pairs.
+        bool Build(const char16_t* text, int length, bool richText, const TextRendering::FontImpl& font);
+        int GetCount() const { return (int)m_Codes.size(); }
+        const char16_t* GetCodes() const { return m_Codes.data(); }
+        // The distinct character of text position i (the first positions the layout can reach).
+        const uint16_t* GetSlots() const { return m_Slots.data(); }
+        // A trial's records and advances, one per distinct character.
+        const TextRendering::CharacterInfo** GetRecords() { return m_Records.data(); }
+        float* GetAdvances() { return m_Advances.data(); }
+        // The last trial's records kept as those of the search's size `size` (its last fit), so
+        // the layout of that size needs no request; forgotten once a trial adds glyphs (the
+        // font's table may move).
+        void KeepRecords(int size);
+        void ForgetRecords() { m_KeptSize = -1; m_KeptValid = false; }
+        bool HasKeptRecords(int size) const { return m_KeptValid && m_KeptSize == size; }
+        const TextRendering::CharacterInfo* const* GetKeptRecords() const { return m_Kept.data(); }
+
+    private:
+        dynamic_array<char16_t> m_Codes;  // space, tab, line break, then in order of appearance
+        dynamic_array<uint16_t> m_Slots;
+        dynamic_array<const TextRendering::CharacterInfo*> m_Records;
+        dynamic_array<float> m_Advances;
+        dynamic_array<uint32_t> m_Table;  // code -> slot while building: (slot + 1) << 16 | code
+        dynamic_array<const TextRendering::CharacterInfo*> m_Kept;
+        int m_KeptSize = -1;
+        bool m_KeptValid = false;
+    };
+
     // [SECTION] TextMeshGeneratorState: one generation (one best-fit attempt).
     class TextMeshGeneratorState
     {
@@ -101,13 +140,18 @@ namespace TextRenderingPrivate
         TextMeshGeneratorState& operator=(const TextMeshGeneratorState&) = delete;
 
         // Parses the markup, converts tag sizes and materials, requests the glyphs and fixes
-        // the character limit; false when the glyph request failed.
-        bool Prepare();
+        // the character limit; false when the glyph request failed. With `found`, glyphs kept
+        // by a fit trial of this text and size (nothing added since), the request, which
+        // would find and stamp the same records again, is skipped.
+        bool Prepare(const TextFitGlyphs* found = nullptr);
         // The layout; true when every character fitted. errorWord collects the static-font bits.
         bool Generate(int& errorWord);
         // A fit-only layout answers Generate's fit as a full one does, but writes no vertices,
         // indices or alignment (what a best-fit size trial needs); set before Generate.
         void SetFitOnly(bool fitOnly) { m_FitOnly = fitOnly; }
+        // In place of Prepare and a fit-only Generate, for the text the glyphs were built from
+        // (Build answered true): the same glyph request and the same answer.
+        bool GenerateFit(TextFitGlyphs& glyphs);
         Rectf GetTextBounds() const;
         // Where the text's origin goes so that bounds sit in a rectangle of the given extents
         // by anchor and pivot (y-down bounds).
@@ -133,6 +177,16 @@ namespace TextRenderingPrivate
 
     private:
         // [SECTION] Layout steps
+        // A line's metrics at its largest size: snapped ascent and descent, spacing, leading.
+        struct LineMetrics
+        {
+            float ascent, descent, spacing, leading;
+        };
+        LineMetrics GetLineMetrics(int size) const;
+        // The glyph request of Prepare; records as CacheFontForText takes them.
+        bool RequestGlyphs(const TextRendering::CharacterInfo** records);
+        // The character limit from the output's size (logs when the text is cut).
+        int ComputeLimit() const;
         bool ApplyFormatChanges(int& i);
         bool PlaceQuad(int i, const FormatChange& change);
         void HideCharacter(int i);
@@ -211,6 +265,8 @@ namespace TextRenderingPrivate
         // Fixed by Prepare: padding-0 fonts grow their quads by half a pixel and texel.
         bool m_GrowQuads = false;
         bool m_FitOnly = false;
+        // The records came from a fit trial's lookups of these very keys: no key check.
+        bool m_RecordsFound = false;
         int m_TextureWidth = 0;
         int m_TextureHeight = 0;
         int m_AscentSize = -1;

@@ -418,6 +418,53 @@ TEST(FontAsset, TheLookupKeepsTheFirstRecordOfEachKey)
     EXPECT_EQ(impl.FindCharacter(300, 10, 0, 1.0f), nullptr);
 }
 
+// The batched lookup against one lookup a code: over keys crowded enough that first probes
+// meet other keys, absent codes and keys, size 0 (the font's size), and a font with no record.
+TEST(FontAsset, FindCharactersAnswersAsFindCharacterForEachCode)
+{
+    Scoped<Font> font;
+    FontImpl& impl = font->GetImpl();
+    font->m_FontSize = 11;
+    std::vector<char16_t> codes;
+    for (int code = 0; code < 350; ++code)
+        codes.push_back((char16_t)code);
+    std::vector<const CharacterInfo*> batch(codes.size());
+    impl.FindCharacters(codes.data(), (int)codes.size(), 11, 0, 1.0f, batch.data());
+    for (const CharacterInfo* info : batch)
+        EXPECT_EQ(info, nullptr) << "no record yet";
+
+    int n = 0;
+    for (int index = 0; index < 300; ++index)
+        for (int size = 10; size <= 12; ++size)
+            if ((index + size) % 4 != 0)  // some keys absent among present ones
+            {
+                CharacterInfo info = Record(index, 0.0f, (float)n++);
+                info.size = size;
+                info.style = index % 2;
+                impl.m_CharacterRects.push_back(info);
+            }
+    font->AwakeAfterLoad(1);
+
+    struct Key
+    {
+        int size, style;
+        float scale;
+    };
+    const Key keys[] = {{10, 0, 1.0f}, {11, 1, 1.0f}, {12, 1, 1.0f}, {0, 0, 1.0f}, {11, 0, 2.0f}, {13, 0, 1.0f}};
+    int found = 0;
+    for (const Key& key : keys)
+    {
+        impl.FindCharacters(codes.data(), (int)codes.size(), key.size, key.style, key.scale, batch.data());
+        for (size_t k = 0; k < codes.size(); ++k)
+        {
+            const CharacterInfo* one = impl.FindCharacter(impl.GetCharacterIndex(codes[k]), key.size, key.style, key.scale);
+            EXPECT_EQ(batch[k], one) << "code " << k << " at size " << key.size << ", style " << key.style;
+            found += one != nullptr;
+        }
+    }
+    EXPECT_GT(found, 400);
+}
+
 TEST(FontAsset, CaseModesMapTheLowByte)
 {
     Scoped<Font> font;

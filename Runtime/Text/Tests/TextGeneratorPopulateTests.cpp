@@ -4,7 +4,10 @@
 
 #include <string.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
@@ -235,6 +238,289 @@ TEST_F(TextPopulate, AFitOnlyLayoutAnswersAsTheFullOneAndWritesNoVertex)
         // Each case crosses from fitting to not fitting within the sizes tried.
         EXPECT_GT(fits, 0) << c.text;
         EXPECT_GT(misses, 0) << c.text;
+    }
+}
+
+namespace
+{
+    // The size-trial settings of a best-fit search (fontSize F, sizes by ratio), as the
+    // population makes them.
+    TextGenerationSettings TrialSettings(const std::u16string& text, int fontSize, int size, Vector2f extents,
+                                         float lineSpacing, bool outOfBounds, bool richText)
+    {
+        TextGenerationSettings settings;
+        settings.text = text.data();
+        settings.length = (int)text.size();
+        settings.fontSize = fontSize;
+        settings.sizeRatio = (float)size / (float)fontSize;
+        settings.extents = extents;
+        settings.lineSpacing = lineSpacing;
+        settings.richText = richText;
+        settings.generateOutOfBounds = outOfBounds;
+        settings.pixelSnapping = true;
+        return settings;
+    }
+
+    struct FitCase
+    {
+        const char16_t* text;
+        float width, height;
+        float lineSpacing;
+        bool outOfBounds, richText;
+    };
+
+    // Words, a word wider than the line, glyphs wider than it, tabs (one wider than the line), breaks, blank lines,
+    // leading and trailing spaces, control characters, characters the font lacks, markup
+    // characters that make no tag, and texts that only wrap or only break.
+    const FitCase kFitCases[] = {
+        {u"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, 1.0f, false, false},
+        {u"AB VW AV BA WW AVA BBB", 40.0f, 40.0f, 1.5f, true, false},
+        {u"WWWWWWWWWW AB", 30.0f, 200.0f, 1.0f, false, false},
+        {u"WW A WWW", 5.0f, 30.0f, 1.0f, false, false},
+        {u"A\tB\tV W\nAB\n\nVW", 35.0f, 45.0f, 1.0f, false, false},
+        {u"AB\nWWWW", 30.0f, 200.0f, 1.0f, true, false},  // a break, then a word too wide
+        {u"\t\t\tA", 20.0f, 100.0f, 1.0f, false, false},
+        {u"   AB  VW   ", 25.0f, 60.0f, 0.8f, false, false},
+        {u"A\rB\x01V Z\u4E00 W", 30.0f, 50.0f, 1.0f, false, false},
+        {u"a < b > c <nope AB", 40.0f, 80.0f, 1.0f, false, true},
+        {u"\n\n\n", 100.0f, 30.0f, 1.0f, false, false},
+        {u"", 10.0f, 5.0f, 1.0f, false, false},
+        {u"Hello world, this wraps again and again", 0.0f, 20.0f, 1.0f, false, false},
+    };
+
+    // GenerateFit against the full layout of every size, width and height of the cases.
+    void ExpectFitAnswersAsTheFullLayout(TextRendering::FontImpl& font)
+    {
+        const UIVertex sentinel = UIVertex::Default();
+        int fits = 0, misses = 0;
+        for (const FitCase& c : kFitCases)
+        {
+            const std::u16string text = c.text;
+            TextFitGlyphs glyphs;
+            ASSERT_TRUE(glyphs.Build(text.data(), (int)text.size(), c.richText, font));
+            for (int size = 4; size <= 40; size += 3)
+                for (const float width : {c.width, 2.0f * c.width, 1000.0f})
+                    for (const float height : {c.height, 3.0f * c.height})
+                    {
+                        SCOPED_TRACE(std::to_string(&c - kFitCases) + " at size " + std::to_string(size) + ", " +
+                                     std::to_string(width) + " x " + std::to_string(height));
+                        const TextGenerationSettings settings =
+                            TrialSettings(text, 24, size, Vector2f(width, height), c.lineSpacing, c.outOfBounds, c.richText);
+                        dynamic_array<UIVertex> full(kMemDynamicArray), fitOnly(kMemDynamicArray);
+                        full.resize(4 * text.size() + 4, sentinel);
+                        fitOnly.resize(4 * text.size() + 4, sentinel);
+                        TextMeshGeneratorState fullLayout(settings, font, full);
+                        fullLayout.Prepare();
+                        int error = 0;
+                        const bool fullFit = fullLayout.Generate(error);
+                        TextMeshGeneratorState fitLayout(settings, font, fitOnly);
+                        EXPECT_EQ(fitLayout.GenerateFit(glyphs), fullFit);
+                        EXPECT_EQ(fitLayout.GetTabWidth(), fullLayout.GetTabWidth());
+                        for (const UIVertex& v : fitOnly)
+                            ASSERT_EQ(memcmp(&v, &sentinel, sizeof(UIVertex)), 0);
+                        (fullFit ? fits : misses) += 1;
+                    }
+        }
+        // The cases cross from fitting to not fitting.
+        EXPECT_GT(fits, 0);
+        EXPECT_GT(misses, 0);
+    }
+
+    // The plain search: every size from min to max laid out whole; the largest that fits wins
+    // (the smallest when none does). The cases are ones whose fit only ever stops once.
+    int LargestFittingSize(TextRendering::FontImpl& font, const PopulateSettings& s)
+    {
+        const std::u16string text(s.text, (size_t)s.length);
+        const Vector2f limits(s.extents.x + 0.0001f, s.extents.y + 0.0001f);
+        int chosen = s.resizeTextMinSize;
+        bool stopped = false;
+        for (int size = s.resizeTextMinSize; size <= s.resizeTextMaxSize; ++size)
+        {
+            TextGenerationSettings settings = TrialSettings(text, size, size, limits, s.lineSpacing, s.generateOutOfBounds,
+                                                            s.richText);
+            dynamic_array<UIVertex> vertices(kMemDynamicArray);
+            vertices.resize(4 * text.size() + 4, UIVertex::Default());
+            TextMeshGeneratorState layout(settings, font, vertices);
+            layout.Prepare();
+            int error = 0;
+            const bool fit = layout.Generate(error);
+            EXPECT_FALSE(fit && stopped) << "the fit comes back at size " << size;
+            if (fit && !stopped)
+                chosen = size;
+            stopped = stopped || !fit;
+        }
+        return chosen;
+    }
+
+    // A best fit against the plain search's size laid out as the only size allowed: the same
+    // vertex positions and colours, characters and lines, bit for bit. (Texture places may
+    // move: the plain search's every size can grow and rebuild a dynamic font's texture.)
+    void ExpectBestFitAsThePlainSearch(TextRendering::Font& font, const std::u16string& text, Vector2f extents,
+                                       int fontSize, bool richText)
+    {
+        SCOPED_TRACE(std::to_string(extents.x) + " x " + std::to_string(extents.y) + ", size " + std::to_string(fontSize));
+        PopulateSettings s;
+        s.text = text.data();
+        s.length = (int)text.size();
+        s.font = &font;
+        s.fontSize = fontSize;
+        s.richText = richText;
+        s.extents = extents;
+        s.textAnchor = 4;
+        s.resizeTextForBestFit = true;
+        s.resizeTextMinSize = 6;
+        s.resizeTextMaxSize = 40;
+        TextGeneratorData* fitted = CreateTextGeneratorData();
+        TextGeneratorData* plain = CreateTextGeneratorData();
+        uint32_t error = 0;
+        ASSERT_TRUE(PopulateTextGenerator(*fitted, s, error));
+        const int size = LargestFittingSize(font.GetImpl(), s);
+        s.fontSize = s.resizeTextMinSize = s.resizeTextMaxSize = size;
+        ASSERT_TRUE(PopulateTextGenerator(*plain, s, error));
+        ASSERT_EQ(fitted->vertices.size(), plain->vertices.size());
+        ASSERT_EQ(fitted->characters.size(), plain->characters.size());
+        ASSERT_EQ(fitted->lines.size(), plain->lines.size());
+        for (size_t k = 0; k < plain->vertices.size(); ++k)
+        {
+            EXPECT_EQ(memcmp(&fitted->vertices[k].position, &plain->vertices[k].position, sizeof(Vector3f)), 0) << k;
+            EXPECT_EQ(memcmp(&fitted->vertices[k].color, &plain->vertices[k].color, sizeof(ColorRGBA32)), 0) << k;
+        }
+        EXPECT_EQ(memcmp(fitted->characters.data(), plain->characters.data(), sizeof(UICharInfo) * plain->characters.size()), 0);
+        EXPECT_EQ(memcmp(fitted->lines.data(), plain->lines.data(), sizeof(UILineInfo) * plain->lines.size()), 0);
+        DisposeTextGeneratorData(fitted);
+        DisposeTextGeneratorData(plain);
+    }
+}
+
+// The static font keeps its glyph widths at every size, so only the lines grow.
+TEST_F(TextPopulate, AFitTrialAnswersAsTheFullLayoutOnAStaticFont)
+{
+    m_Font.impl().m_KerningValues.clear();
+    ExpectFitAnswersAsTheFullLayout(m_Font.impl());
+}
+
+// An output without room for the end position: nothing is laid out, and that fits.
+TEST_F(TextPopulate, AFitTrialWithoutRoomAnswersAsGenerate)
+{
+    m_Font.impl().m_KerningValues.clear();
+    const std::u16string text = u"AB VW";
+    TextFitGlyphs glyphs;
+    ASSERT_TRUE(glyphs.Build(text.data(), (int)text.size(), false, m_Font.impl()));
+    const TextGenerationSettings settings = TrialSettings(text, 10, 10, Vector2f(5.0f, 1.0f), 1.0f, false, false);
+    dynamic_array<UIVertex> none(kMemDynamicArray), alsoNone(kMemDynamicArray);
+    TextMeshGeneratorState full(settings, m_Font.impl(), none);
+    full.Prepare();
+    int error = 0;
+    const bool fullFit = full.Generate(error);
+    TextMeshGeneratorState fit(settings, m_Font.impl(), alsoNone);
+    EXPECT_EQ(fit.GenerateFit(glyphs), fullFit);
+    EXPECT_TRUE(fullFit);
+}
+
+TEST_F(TextPopulate, FitGlyphsRefuseTagsAndKerning)
+{
+    const std::u16string tagged = u"A <b>B</b>", plain = u"A <b B";
+    TextFitGlyphs glyphs;
+    EXPECT_FALSE(glyphs.Build(plain.data(), (int)plain.size(), false, m_Font.impl())) << "the fake font kerns A V";
+    m_Font.impl().m_KerningValues.clear();
+    EXPECT_FALSE(glyphs.Build(tagged.data(), (int)tagged.size(), true, m_Font.impl()));
+    EXPECT_TRUE(glyphs.Build(tagged.data(), (int)tagged.size(), false, m_Font.impl()));
+    ASSERT_TRUE(glyphs.Build(plain.data(), (int)plain.size(), true, m_Font.impl()));
+    // Space, tab and line break first, then each character once, in order.
+    EXPECT_EQ(std::u16string(glyphs.GetCodes(), (size_t)glyphs.GetCount()), u" \t\nA<bB");
+    const uint16_t slots[] = {3, 0, 4, 5, 0, 6};
+    for (int i = 0; i < (int)plain.size(); ++i)
+        EXPECT_EQ(glyphs.GetSlots()[i], slots[i]) << i;
+}
+
+TEST_F(TextPopulate, BestFitChoosesAsThePlainSearchOnAStaticFont)
+{
+    m_Font.impl().m_KerningValues.clear();
+    const std::u16string text = u"AB VW AV BA WW AVA BBB\nWAVE BAW AB";
+    for (const Vector2f extents : {Vector2f(60.0f, 50.0f), Vector2f(200.0f, 30.0f), Vector2f(40.0f, 400.0f)})
+        for (const int fontSize : {0, 7, 24, 60})
+            ExpectBestFitAsThePlainSearch(m_Font.font(), text, extents, fontSize, false);
+}
+
+// The same over real glyphs, whose advances change with the size, on a font whose texture
+// starts empty (every trial size's glyphs are added as the search goes) and then again with
+// every glyph cached.
+class TextPopulateDynamic : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(texttest::kDejaVuSans))
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        m_Fonts = std::make_unique<texttest::PrivateFonts>(std::vector<const char*>{texttest::kDejaVuSans});
+        m_Device = std::make_unique<texttest::ScopedDevice>();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().usesCPUTextureUpdates = false;
+        m_Font = NewFont();
+    }
+    void TearDown() override
+    {
+        m_Font.reset();
+        m_Device.reset();
+        m_Fonts.reset();
+    }
+    static std::unique_ptr<texttest::DynamicFont> NewFont()
+    {
+        auto font = std::make_unique<texttest::DynamicFont>(texttest::kDejaVuSans, 16, "DejaVu Sans");
+        font->Awake();
+        return font;
+    }
+    std::unique_ptr<texttest::PrivateFonts> m_Fonts;
+    std::unique_ptr<texttest::ScopedDevice> m_Device;
+    std::unique_ptr<texttest::DynamicFont> m_Font;
+};
+
+TEST_F(TextPopulateDynamic, AFitTrialAnswersAsTheFullLayout)
+{
+    ExpectFitAnswersAsTheFullLayout(m_Font->impl());
+}
+
+TEST_F(TextPopulateDynamic, BestFitChoosesAsThePlainSearch)
+{
+    const std::u16string text = u"The quick brown fox jumps over the lazy dog; 0123456789 \u00e9t\u00e9\tfin.\nAVA Wo";
+    for (const Vector2f extents : {Vector2f(120.0f, 90.0f), Vector2f(400.0f, 40.0f), Vector2f(70.0f, 300.0f)})
+        for (const int fontSize : {0, 14, 33})
+        {
+            // First on a fresh font, then with its glyphs cached and the text read as markup
+            // (which holds no tag).
+            m_Font = NewFont();
+            for (const bool again : {false, true})
+                ExpectBestFitAsThePlainSearch(m_Font->font(), text, extents, fontSize, again);
+        }
+}
+
+// A trial on a font missing the glyphs requests them as Prepare does: the same records at the
+// same places in the texture.
+TEST_F(TextPopulateDynamic, AFitTrialAddsTheGlyphsPrepareWould)
+{
+    const std::u16string text = u"Glyphs at a size never asked before \u00c5\u00df";
+    std::unique_ptr<texttest::DynamicFont> other = NewFont();
+    const TextGenerationSettings settings = TrialSettings(text, 16, 27, Vector2f(100.0f, 100.0f), 1.0f, false, false);
+    dynamic_array<UIVertex> a(kMemDynamicArray), b(kMemDynamicArray);
+    a.resize(4 * text.size() + 4, UIVertex::Default());
+    b.resize(4 * text.size() + 4, UIVertex::Default());
+    TextFitGlyphs glyphs;
+    ASSERT_TRUE(glyphs.Build(text.data(), (int)text.size(), false, m_Font->impl()));
+    TextMeshGeneratorState fit(settings, m_Font->impl(), a);
+    fit.GenerateFit(glyphs);
+    TextMeshGeneratorState prepared(settings, other->impl(), b);
+    prepared.Prepare();
+    const auto& fitted = m_Font->impl().m_LookupTable;
+    const auto& expected = other->impl().m_LookupTable;
+    ASSERT_EQ(fitted.size(), expected.size());
+    EXPECT_GT(fitted.size(), 20u);
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fitted[k].index, expected[k].index);
+        EXPECT_EQ(fitted[k].size, expected[k].size);
+        EXPECT_EQ(memcmp(&fitted[k].uv, &expected[k].uv, sizeof(Rectf)), 0);
+        EXPECT_EQ(fitted[k].advance, expected[k].advance);
     }
 }
 

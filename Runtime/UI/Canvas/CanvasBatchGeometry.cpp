@@ -20,6 +20,8 @@ namespace UI
 namespace
 {
     enum { kBufferKindVertex = 1, kBufferKindIndex = 2, kBufferUsageDynamic = 1 };
+    // How far ahead the geometry fill fetches a mesh's record and then its bytes (items).
+    enum { kMeshRecordAhead = 16, kMeshBytesAhead = 8, kCacheLine = 64 };
 
     struct ChannelLayout
     {
@@ -316,6 +318,35 @@ void FillGeometry(void* jobData)
         uint32_t n = 0;
         for (int i = 0; i < job.drawItemCount; ++i)
         {
+            // Each element's mesh is an allocation of its own, cold in a canvas of thousands,
+            // and reached through its record: the record is fetched kMeshRecordAhead items
+            // early, its vertex and index bytes kMeshBytesAhead items early (once the record
+            // is in), so the misses overlap instead of stalling each item in turn.
+            if (i + kMeshRecordAhead < job.drawItemCount)
+            {
+                if (const SharedMeshData* mesh = job.drawItems[i + kMeshRecordAhead].geometry)
+                {
+                    // The vertex record spans two lines (its channels, then its data pointer).
+                    const uint8_t* vertexRecord = reinterpret_cast<const uint8_t*>(&mesh->GetVertexData());
+                    __builtin_prefetch(vertexRecord);
+                    __builtin_prefetch(vertexRecord + kCacheLine);
+                    __builtin_prefetch(&mesh->m_IndexBuffer);
+                }
+            }
+            if (i + kMeshBytesAhead < job.drawItemCount)
+            {
+                const UIDrawItem& ahead = job.drawItems[i + kMeshBytesAhead];
+                if (const SharedMeshData* mesh = ahead.geometry)
+                {
+                    if (const uint8_t* bytes = mesh->GetVertexData().GetDataPtr())
+                    {
+                        __builtin_prefetch(bytes);
+                        __builtin_prefetch(bytes + kCacheLine);
+                    }
+                    if (const uint8_t* indices = mesh->m_IndexBuffer.data())
+                        __builtin_prefetch(indices + ahead.firstIndexByte);
+                }
+            }
             const UIDrawItem& item = job.drawItems[i];
             if (!item.visible || item.geometry == nullptr)
                 continue;

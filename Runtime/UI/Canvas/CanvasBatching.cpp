@@ -37,6 +37,8 @@ CanvasBatchData::~CanvasBatchData()
 namespace
 {
     enum { kMinInstructionsPerRange = 1024, kMaxSubBatchVertices = 65535 };
+    // How far ahead (instructions) the gather fetches an instruction, then its mesh's count.
+    enum { kGatherInstructionAhead = 8, kGatherMeshAhead = 4, kGatherCacheLine = 64 };
     const float kClipEpsilon = 0.000001f;
     // The depth grid keeps about this many items to a cell where they crowd.
     const float kGridItemsPerCell = 8.0f;
@@ -224,8 +226,23 @@ namespace
         RangeResult& result = job.results[rangeIndex];
         result = RangeResult{0, 0, 0, EmptyMinMaxAABB()};
         UIBatchItem* out = job.items + job.rangeFirstSlot[rangeIndex];
-        for (uint64_t i = range.firstItem; i < range.firstItem + range.itemCount; ++i)
+        const uint64_t end = range.firstItem + range.itemCount;
+        for (uint64_t i = range.firstItem; i < end; ++i)
         {
+            // An instruction is several lines read here and there, which the hardware does not
+            // stream, and each item takes a reference on its mesh, a cold allocation of its own
+            // (a locked add, which stalls everything after it): both are fetched ahead.
+            if (i + kGatherInstructionAhead < end)
+            {
+                const uint8_t* next = reinterpret_cast<const uint8_t*>(&job.instructions[i + kGatherInstructionAhead]);
+                for (size_t line = 0; line < sizeof(UIInstruction); line += kGatherCacheLine)
+                    __builtin_prefetch(next + line);
+            }
+            if (i + kGatherMeshAhead < end)
+            {
+                if (const SharedMeshData* mesh = job.instructions[i + kGatherMeshAhead].geometry)
+                    __builtin_prefetch(mesh, 1);
+            }
             const int count = std::max(1, job.instructions[i].subMeshCount);
             for (int k = 0; k < count; ++k)
             {
