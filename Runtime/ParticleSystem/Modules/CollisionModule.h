@@ -145,12 +145,25 @@ public:
     RandomGenerator4 random;  // not stored
 
 private:
+    // Per hit, drawn four hits at a time: 1 - bounce, the life lost, 1 - dampen.
+    struct HitFactors
+    {
+        float bounce[4];
+        float loss[4];
+        float keep[4];
+    };
+    void DrawHitFactors(HitFactors& out);
+    // Planes find and answer their hits in one pass, while the particles' lines are at hand;
+    // followUps keeps the hits for the sub-emitters and events, when either is wanted.
     template<class Hits>
-    void DetectPlanes(const ParticleModulePass& pass, float radiusFactor, Hits& hits) const;
+    void CollidePlanes(const ParticleModulePass& pass, float radiusFactor, bool keepHits, Hits& followUps);
     template<class Hits>
     void DetectWorld(const ParticleModulePass& pass, float radiusFactor, Hits& hits);
     template<class Hits>
     void Respond(const ParticleModulePass& pass, Hits& hits);
+    // The collision sub-emitters and the event of one hit whose response is written.
+    void FollowUpHit(const ParticleModulePass& pass, const ParticleCollisionHit& hit, const Vector3f& point,
+                     const Vector3f& velocity) const;
 
     CollisionCache* cache;  // not stored; Medium and Low world collisions
 };
