@@ -153,8 +153,9 @@ private:
         float keep[4];
     };
     void DrawHitFactors(HitFactors& out);
-    // Planes find and answer their hits in one pass, while the particles' lines are at hand;
-    // followUps keeps the hits for the sub-emitters and events, when either is wanted.
+    // Planes find their hits and answer them a batch at a time while the particles' lines are
+    // still cached; followUps keeps the hits for the sub-emitters and events (keepHits: either
+    // is wanted), which run after every response, last hit first.
     template<class Hits>
     void CollidePlanes(const ParticleModulePass& pass, float radiusFactor, bool keepHits, Hits& followUps);
     template<class Hits>
