@@ -30,6 +30,9 @@
 namespace particle_noise_collision_benchmarks
 {
     constexpr int kParticles = 100000;
+    // The plane passes also at a count whose arrays stay in a core's own cache (about 430 KB),
+    // where the pass's work shows rather than the cache lines both loops fetch alike.
+    constexpr int kCacheResidentParticles = 8192;
     constexpr int kSamplesPerParticle = 3;
     constexpr float kStep = 1.0f / 60.0f;
 
@@ -109,13 +112,13 @@ namespace particle_noise_collision_benchmarks
         return system;
     }
 
-    void FillBench(ParticleSystemParticles& p, float vy)
+    void FillBench(ParticleSystemParticles& p, float vy, int count = kParticles)
     {
         const Points& pts = GetPoints();
-        p.Resize((size_t)kParticles);
-        for (size_t i = 0; i < RoundUpToMultipleOf4((size_t)kParticles); ++i)
+        p.Resize((size_t)count);
+        for (size_t i = 0; i < RoundUpToMultipleOf4((size_t)count); ++i)
         {
-            const size_t k = i < (size_t)kParticles ? i : 0;
+            const size_t k = i < (size_t)count ? i : 0;
             p.position[0][i] = pts.x[k];
             // 1 in 16 within reach of the floor at 0 (radius 0.5).
             p.position[1][i] = (i % 16) == 0 ? 0.25f : 2.0f + pts.z[k];
@@ -172,6 +175,7 @@ namespace particle_noise_collision_benchmarks
 
     void BM_PlaneCollision(benchmark::State& state)
     {
+        const int count = (int)state.range(0);
         PlaneBench b = MakePlaneBench();
         CollisionModule& collision = b.system->GetModules().collision;
         ParticleSystemParticles& p = b.system->GetParticles();
@@ -179,34 +183,35 @@ namespace particle_noise_collision_benchmarks
         for (auto _ : state)
         {
             state.PauseTiming();
-            FillBench(p, -1.0f);
+            FillBench(p, -1.0f, count);
             ParticleSystemUpdateData data(*b.system);
             collision.PrepareUpdate(data);
             state.ResumeTiming();
-            const ParticleModulePass pass{data, p, 0, (size_t)kParticles, lanes};
+            const ParticleModulePass pass{data, p, 0, (size_t)count, lanes};
             collision.Update(pass);
             state.PauseTiming();
             data.ReleaseUpdateContext();
             state.ResumeTiming();
         }
-        state.SetItemsProcessed(state.iterations() * kParticles);
+        state.SetItemsProcessed(state.iterations() * count);
         DestroyObjectImmediate(&b.system->GetGameObject());
         DestroyObjectImmediate(b.floor);
     }
-    BENCHMARK(BM_PlaneCollision)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_PlaneCollision)->Arg(kParticles)->Arg(kCacheResidentParticles)->Unit(benchmark::kMicrosecond);
 
     // The same test and response, one particle at a time.
     void BM_PlaneCollisionScalarLoop(benchmark::State& state)
     {
+        const int count = (int)state.range(0);
         PlaneBench b = MakePlaneBench();
         ParticleSystemParticles& p = b.system->GetParticles();
         const float n[3] = {0.0f, 1.0f, 0.0f}, d = 0.0f, radiusFactor = 0.5f;
         for (auto _ : state)
         {
             state.PauseTiming();
-            FillBench(p, -1.0f);
+            FillBench(p, -1.0f, count);
             state.ResumeTiming();
-            for (size_t i = 0; i < (size_t)kParticles; ++i)
+            for (size_t i = 0; i < (size_t)count; ++i)
             {
                 const float r = p.size[0][i] * radiusFactor;
                 float pos[3] = {p.position[0][i], p.position[1][i], p.position[2][i]};
@@ -235,9 +240,9 @@ namespace particle_noise_collision_benchmarks
             }
             benchmark::ClobberMemory();
         }
-        state.SetItemsProcessed(state.iterations() * kParticles);
+        state.SetItemsProcessed(state.iterations() * count);
         DestroyObjectImmediate(&b.system->GetGameObject());
         DestroyObjectImmediate(b.floor);
     }
-    BENCHMARK(BM_PlaneCollisionScalarLoop)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_PlaneCollisionScalarLoop)->Arg(kParticles)->Arg(kCacheResidentParticles)->Unit(benchmark::kMicrosecond);
 }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/DateTime.h"
@@ -153,6 +155,43 @@ namespace game
             return n;
         }
 
+        // A record class's written members in order (its chain's serialized fields, base
+        // first), with what writing each needs, found once per class and thread instead of
+        // for every record written.
+        struct WrittenField
+        {
+            const QuoraxClass* type;
+            Kind kind;
+            uint32_t offset;
+            const char* name;
+            uint32_t nameLength;
+        };
+
+        const std::vector<WrittenField>& WrittenFieldsOf(const QuoraxClass* klass)
+        {
+            thread_local std::unordered_map<const QuoraxClass*, std::vector<WrittenField>> plans;
+            const auto found = plans.find(klass);
+            if (found != plans.end())
+                return found->second;
+            std::vector<WrittenField> fields;
+            const QuoraxClass* chain[32];
+            const int levels = ClassChain(klass, chain, 32);
+            for (int level = 0; level < levels; ++level)
+            {
+                const int32_t count = QuoraxClassGetFieldCount(chain[level]);
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const QuoraxField* f = QuoraxClassGetField(chain[level], i);
+                    if (!IsSerializedField(f))
+                        continue;
+                    const QuoraxClass* type = QuoraxClassFromType(QuoraxFieldGetType(f));
+                    const char* name = MemberName(f);
+                    fields.push_back(WrittenField{type, KindOf(type), (uint32_t)QuoraxFieldGetOffset(f), name, (uint32_t)strlen(name)});
+                }
+            }
+            return plans.emplace(klass, std::move(fields)).first->second;
+        }
+
         // UTF-8 text in the temporary label, grown as needed and reused.
         class Utf8Scratch
         {
@@ -216,7 +255,12 @@ namespace game
 
             void Value(const QuoraxClass* type, const void* address, const char* member, int depth)
             {
-                switch (KindOf(type))
+                ValueOfKind(KindOf(type), type, address, member, depth);
+            }
+
+            void ValueOfKind(Kind kind, const QuoraxClass* type, const void* address, const char* member, int depth)
+            {
+                switch (kind)
                 {
                     case Kind::Bool: m_Writer.Bool(Load<bool>(address)); return;
                     case Kind::Int8: m_Writer.Int(Load<int8_t>(address)); return;
@@ -338,25 +382,14 @@ namespace game
         private:
             void Record(QuoraxObject* object, const QuoraxClass* klass, int depth)
             {
-                const QuoraxClass* chain[32];
-                const int levels = ClassChain(klass, chain, 32);
                 m_Writer.StartObject();
-                for (int level = 0; level < levels; ++level)
+                for (const WrittenField& field : WrittenFieldsOf(klass))
                 {
-                    const int32_t count = QuoraxClassGetFieldCount(chain[level]);
-                    for (int32_t i = 0; i < count; ++i)
-                    {
-                        const QuoraxField* f = QuoraxClassGetField(chain[level], i);
-                        if (!IsSerializedField(f))
-                            continue;
-                        const QuoraxClass* type = QuoraxClassFromType(QuoraxFieldGetType(f));
-                        const char* address = reinterpret_cast<const char*>(object) + QuoraxFieldGetOffset(f);
-                        if (IsDefault(KindOf(type), address))
-                            continue;
-                        const char* name = MemberName(f);
-                        m_Writer.Key(name);
-                        Value(type, address, name, depth + 1);
-                    }
+                    const char* address = reinterpret_cast<const char*>(object) + field.offset;
+                    if (IsDefault(field.kind, address))
+                        continue;
+                    m_Writer.Key(field.name, (rapidjson::SizeType)field.nameLength);
+                    ValueOfKind(field.kind, field.type, address, field.name, depth + 1);
                 }
                 m_Writer.EndObject();
             }

@@ -44,39 +44,46 @@ namespace
 
 #if defined(__SSE2__)
     constexpr int32_t kGroupChars = 4;
-    constexpr int32_t kWideChars = 2 * kGroupChars, kWideBytes = 6;
+    constexpr int32_t kWideChars = 4 * kGroupChars, kWideBytes = 12;
 
-    // Eight UTF-16 characters of whole groups into their six bytes, and two bytes more that
-    // the next group overwrites (at least one whole group must follow): false when one of
-    // them is not of the alphabet (padding and white space included), nothing written then.
-    inline bool DecodeEightWide(const char16_t* s, uint8_t* to)
+    // Sixteen UTF-16 characters of whole groups into their twelve bytes, and two bytes more
+    // that the next group overwrites (at least one whole group must follow): false when one
+    // of them is not of the alphabet (padding and white space included), nothing written then.
+    inline bool DecodeSixteenWide(const char16_t* s, uint8_t* to)
     {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        // Signed lanes: characters from U+8000 up fall in no range.
-        const auto in = [&x](char16_t low, char16_t high) {
-            return _mm_and_si128(_mm_cmpgt_epi16(x, _mm_set1_epi16((short)(low - 1))), _mm_cmplt_epi16(x, _mm_set1_epi16((short)(high + 1))));
+        // Narrowed with saturation: characters past U+00FF become 0xFF and those from U+8000
+        // (negative lanes) 0, neither of the alphabet.
+        const __m128i x = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8)));
+        // Signed lanes: bytes from 0x80 up fall in no range.
+        const auto in = [&x](char low, char high) {
+            return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8((char)(low - 1))), _mm_cmplt_epi8(x, _mm_set1_epi8((char)(high + 1))));
         };
-        const __m128i upper = in(u'A', u'Z'), lower = in(u'a', u'z'), digit = in(u'0', u'9');
-        const __m128i plus = _mm_cmpeq_epi16(x, _mm_set1_epi16((short)u'+'));
-        const __m128i slash = _mm_cmpeq_epi16(x, _mm_set1_epi16((short)u'/'));
+        const __m128i upper = in('A', 'Z'), lower = in('a', 'z'), digit = in('0', '9');
+        const __m128i plus = _mm_cmpeq_epi8(x, _mm_set1_epi8('+'));
+        const __m128i slash = _mm_cmpeq_epi8(x, _mm_set1_epi8('/'));
         const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(plus, slash)));
         if (_mm_movemask_epi8(valid) != 0xFFFF)
             return false;
         // Each class's distance to its place in the alphabet.
-        __m128i shift = _mm_and_si128(upper, _mm_set1_epi16((short)(0 - u'A')));
-        shift = _mm_or_si128(shift, _mm_and_si128(lower, _mm_set1_epi16((short)(26 - u'a'))));
-        shift = _mm_or_si128(shift, _mm_and_si128(digit, _mm_set1_epi16((short)(52 - u'0'))));
-        shift = _mm_or_si128(shift, _mm_and_si128(plus, _mm_set1_epi16((short)(62 - u'+'))));
-        shift = _mm_or_si128(shift, _mm_and_si128(slash, _mm_set1_epi16((short)(63 - u'/'))));
-        const __m128i v = _mm_add_epi16(x, shift);
+        __m128i shift = _mm_and_si128(upper, _mm_set1_epi8((char)(0 - 'A')));
+        shift = _mm_or_si128(shift, _mm_and_si128(lower, _mm_set1_epi8((char)(26 - 'a'))));
+        shift = _mm_or_si128(shift, _mm_and_si128(digit, _mm_set1_epi8((char)(52 - '0'))));
+        shift = _mm_or_si128(shift, _mm_and_si128(plus, _mm_set1_epi8((char)(62 - '+'))));
+        shift = _mm_or_si128(shift, _mm_and_si128(slash, _mm_set1_epi8((char)(63 - '/'))));
+        const __m128i v = _mm_add_epi8(x, shift);
         // Pairs of six bits into twelve, then pairs of twelve into a group's 24.
-        const __m128i pairs = _mm_madd_epi16(v, _mm_set1_epi32(0x00010040));
-        const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00011000));
-        const uint32_t g0 = (uint32_t)_mm_cvtsi128_si32(groups);
-        const uint32_t g1 = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(groups, 4));
-        // Each group's three bytes high first, in one store.
-        const uint64_t bytes = (uint64_t)__builtin_bswap32(g0 << 8) | (uint64_t)__builtin_bswap32(g1 << 8) << 24;
-        memcpy(to, &bytes, sizeof(bytes));
+        const __m128i zero = _mm_setzero_si128(), sixes = _mm_set1_epi32(0x00010040);
+        const __m128i pairsLow = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), sixes);
+        const __m128i pairsHigh = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), sixes);
+        const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(pairsLow, pairsHigh), _mm_set1_epi32(0x00011000));
+        alignas(16) uint32_t g[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(g), groups);
+        // Each group's three bytes high first, two groups a store.
+        const uint64_t first = (uint64_t)__builtin_bswap32(g[0] << 8) | (uint64_t)__builtin_bswap32(g[1] << 8) << 24;
+        const uint64_t second = (uint64_t)__builtin_bswap32(g[2] << 8) | (uint64_t)__builtin_bswap32(g[3] << 8) << 24;
+        memcpy(to, &first, sizeof(first));
+        memcpy(to + 6, &second, sizeof(second));
         return true;
     }
 #endif
@@ -102,7 +109,7 @@ namespace
 #if defined(__SSE2__)
         if constexpr (sizeof(C) == sizeof(char16_t))
             for (; i + kWideChars + kGroupChars <= whole; i += kWideChars, to += kWideBytes)
-                if (!DecodeEightWide(reinterpret_cast<const char16_t*>(s + i), to))
+                if (!DecodeSixteenWide(reinterpret_cast<const char16_t*>(s + i), to))
                     return Ref<quorax::Array<uint8_t>>();
 #endif
         for (; i < whole; i += 4, to += 3)

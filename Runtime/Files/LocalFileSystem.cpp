@@ -554,11 +554,13 @@ bool LocalFileSystemPosix::Enumerate(FileSystemEntry& entry, FileEntryInfoList& 
             info.path[at++] = '/';
         memcpy(info.path + at, name, nameLength + 1);
 
+        // The member itself first: only a link needs its target looked up as well, since for
+        // anything else both answers are the same.
         struct stat status;
-        const bool statOk = stat(info.path, &status) == 0;
-        struct stat linkStatus;
+        const bool linkStatOk = lstat(info.path, &status) == 0;
+        info.isSymLink = linkStatOk && S_ISLNK(status.st_mode);
+        const bool statOk = linkStatOk && (!info.isSymLink || stat(info.path, &status) == 0);
         info.isDirectory = statOk && S_ISDIR(status.st_mode);
-        info.isSymLink = lstat(info.path, &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
         info.isHidden = name[0] == '.';
         info.modified = statOk ? DateTime::FromSeconds(static_cast<int64_t>(status.st_mtime)) : DateTime();
 

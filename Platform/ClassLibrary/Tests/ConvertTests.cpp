@@ -224,12 +224,12 @@ TEST(ConvertBase64, LongTextsReadAlikeOnEveryRoad)
         Raised<System::FormatException>([&] { System::detail::FromBase64Ascii(reinterpret_cast<const uint8_t*>(text), (int32_t)strlen(text)); });
 }
 
-// Every character of the alphabet at every place of a run of eight, read against the bit
+// Every character of the alphabet at every place of a run of sixteen, read against the bit
 // stream of their values (RFC 4648's table); a faulty character at any place is found.
 TEST(ConvertBase64, EveryValueAtEveryPlaceOfALongText)
 {
     const std::u16string alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (size_t rotation = 0; rotation < 8; ++rotation)
+    for (size_t rotation = 0; rotation < 16; ++rotation)
     {
         std::u16string text;
         ByteList expected;
@@ -250,7 +250,7 @@ TEST(ConvertBase64, EveryValueAtEveryPlaceOfALongText)
         ASSERT_EQ(Bytes(Convert::FromBase64String(S(text))), expected) << rotation;
     }
     const char16_t faults[] = { u'\u0141', u'\u8041', u'\uFF2B', u'=', u'-', u'\0', u'@', u'[', u'`', u'{', u':' };
-    for (size_t place = 0; place < 16; ++place)
+    for (size_t place = 0; place < 32; ++place)
         for (const char16_t fault : faults)
         {
             std::u16string text = alphabet;

@@ -407,6 +407,30 @@ TEST_F(LocalFileSystemTest, CreateAsFileEmptiesAndCreateAsDirectoryMakesOne)
 
 // [SECTION] Listings
 
+// A link to a folder lists as a folder with the folder's time; a link to nothing as neither
+// a folder nor timed.
+TEST_F(LocalFileSystemTest, ListedLinksTakeTheirTargetsKind)
+{
+    MakeFolder("links/target");
+    struct utimbuf times = { 5, 777 };
+    utime(Path("links/target").c_str(), &times);
+    std::filesystem::create_symlink(Path("links/target"), Path("links/folderlink"));
+    std::filesystem::create_symlink(Path("links/nothing"), Path("links/dangling"));
+    FileEntryInfoList list;
+    FileSystemEntry dir = Entry("links");
+    ASSERT_TRUE(Local().Enumerate(dir, list, false, nullptr, 0));
+    const FileEntryInfo* folderLink = Find(list, "links/folderlink");
+    const FileEntryInfo* dangling = Find(list, "links/dangling");
+    ASSERT_TRUE(folderLink && dangling);
+    EXPECT_EQ(1, folderLink->isSymLink);
+    EXPECT_EQ(1, folderLink->isDirectory);
+    EXPECT_EQ(777, folderLink->modified.GetSeconds());
+    EXPECT_EQ(1, dangling->isSymLink);
+    EXPECT_EQ(0, dangling->isDirectory);
+    EXPECT_EQ(0, dangling->modified.GetSeconds());
+}
+
+
 TEST_F(LocalFileSystemTest, ListingRecordsMembersWithTheirFlags)
 {
     MakeFile("dir/file", "x");
@@ -431,6 +455,7 @@ TEST_F(LocalFileSystemTest, ListingRecordsMembersWithTheirFlags)
     EXPECT_EQ(0, file->isSymLink);
     EXPECT_EQ(1, link->isSymLink) << "the link flag comes from lstat";
     EXPECT_EQ(0, link->isDirectory);
+    EXPECT_EQ(4242, link->modified.GetSeconds()) << "a link's time is its target's";
     EXPECT_EQ(1, hidden->isHidden);
     EXPECT_EQ(0, file->isHidden);
     EXPECT_EQ(1, sub->isDirectory);

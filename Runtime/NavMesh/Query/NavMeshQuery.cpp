@@ -232,7 +232,10 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* doneItera
         expanded.costFactor = expanded.polygon != nullptr ? m_State.filter->areaCostFactors[expanded.polygon->area]
                                                           : GetAreaTraversalCost(mesh, *m_State.filter, bestRef);
 
-        for (const PolyLink* link = mesh.GetFirstLink(bestRef); link != nullptr; link = mesh.GetLink(link->next))
+        // A polygon's list starts in its tile, resolved above.
+        const PolyLink* first = expanded.polygon != nullptr ? mesh.GetLink(expanded.tile->firstLinks[GetPolygonRefIndex(bestRef)])
+                                                            : mesh.GetFirstLink(bestRef);
+        for (const PolyLink* link = first; link != nullptr; link = mesh.GetLink(link->next))
             ExpandSearchNeighbour(*link, parentRef, expanded);
     }
 

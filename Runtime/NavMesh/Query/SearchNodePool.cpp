@@ -110,8 +110,8 @@ SearchNode* SearchNodePool::AcquireNode(PolygonRef ref)
 SearchNodeHeap::SearchNodeHeap(int slotCount) : m_Slots(nullptr), m_SlotCount(slotCount < 0 ? 0 : slotCount), m_Used(0)
 {
     if (m_SlotCount > 0)
-        m_Slots = static_cast<SearchNode**>(
-            AllocateWithLabel(size_t(m_SlotCount) * sizeof(SearchNode*), 8, kMemAI, kAllocateOptionNone, __FILE__, __LINE__));
+        m_Slots = static_cast<Slot*>(
+            AllocateWithLabel(size_t(m_SlotCount) * sizeof(Slot), alignof(Slot), kMemAI, kAllocateOptionNone, __FILE__, __LINE__));
     if (m_Slots == nullptr)
         m_SlotCount = 0;
 }
@@ -121,31 +121,32 @@ SearchNodeHeap::~SearchNodeHeap()
     FreeWithLabel(m_Slots, kMemAI);
 }
 
-void SearchNodeHeap::SiftUp(int slot, SearchNode* node)
+void SearchNodeHeap::SiftUp(int slot, Slot entry)
 {
     while (slot > 0)
     {
         const int parent = (slot - 1) / 2;
-        if (!(m_Slots[parent]->totalCost > node->totalCost))
+        if (!(m_Slots[parent].total > entry.total))
             break;
         m_Slots[slot] = m_Slots[parent];
         slot = parent;
     }
-    m_Slots[slot] = node;
+    m_Slots[slot] = entry;
 }
 
-void SearchNodeHeap::SiftDown(int slot, SearchNode* node)
+void SearchNodeHeap::SiftDown(int slot, Slot entry)
 {
+    // The smaller child is picked without a branch: which one it is cannot be predicted.
     int child = 2 * slot + 1;
     while (child < m_Used)
     {
-        if (child + 1 < m_Used && m_Slots[child]->totalCost > m_Slots[child + 1]->totalCost)
-            ++child;
+        const int right = child + 1 < m_Used ? child + 1 : child;
+        child += int(m_Slots[child].total > m_Slots[right].total);
         m_Slots[slot] = m_Slots[child];
         slot = child;
         child = 2 * slot + 1;
     }
-    SiftUp(slot, node);
+    SiftUp(slot, entry);
 }
 
 void SearchNodeHeap::Push(SearchNode* node)
@@ -154,13 +155,13 @@ void SearchNodeHeap::Push(SearchNode* node)
     assert(m_Used < m_SlotCount && "open list full");
     if (m_Used >= m_SlotCount)
         return;
-    SiftUp(m_Used, node);
+    SiftUp(m_Used, Slot{node->totalCost, node});
     ++m_Used;
 }
 
 SearchNode* SearchNodeHeap::Pop()
 {
-    SearchNode* top = m_Slots[0];
+    SearchNode* top = m_Slots[0].node;
     --m_Used;
     SiftDown(0, m_Slots[m_Used]);
     return top;
@@ -169,9 +170,9 @@ SearchNode* SearchNodeHeap::Pop()
 void SearchNodeHeap::Modify(SearchNode* node)
 {
     for (int i = 0; i < m_Used; ++i)
-        if (m_Slots[i] == node)
+        if (m_Slots[i].node == node)
         {
-            SiftUp(i, node);
+            SiftUp(i, Slot{node->totalCost, node});
             return;
         }
 }

@@ -105,13 +105,21 @@ public:
     // Only on a heap that is not empty.
     SearchNode* Pop();
     // Moves a node whose total fell towards the top; nothing when it is not in the heap.
+    // A node's total is read at Push and Modify only: change it in the heap through Modify.
     void Modify(SearchNode* node);
 
 private:
-    void SiftUp(int slot, SearchNode* node);
-    void SiftDown(int slot, SearchNode* node);
+    // A node beside its total as pushed or modified: the sifts compare slots without
+    // reaching into the nodes, which lie spread over the pool.
+    struct Slot
+    {
+        float total;
+        SearchNode* node;
+    };
+    void SiftUp(int slot, Slot entry);
+    void SiftDown(int slot, Slot entry);
 
-    SearchNode** m_Slots;
+    Slot* m_Slots;
     int32_t m_SlotCount;
     int32_t m_Used;
 };

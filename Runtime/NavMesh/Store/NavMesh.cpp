@@ -403,42 +403,9 @@ NavMeshTile* NavMesh::ResolveTile(PolygonRef ref)
     return const_cast<NavMeshTile*>(static_cast<const NavMesh*>(this)->ResolveTile(ref));
 }
 
-const NavMeshTile* NavMesh::ResolveTile(PolygonRef ref) const
-{
-    if (ref == 0)
-        return nullptr;
-    const uint32_t slot = GetPolygonRefTileSlot(ref);
-    if (slot >= m_TileCapacity || m_Tiles[slot].generation != GetPolygonRefGeneration(ref))
-        return nullptr;
-    return &m_Tiles[slot];
-}
-
 const NavMeshTile* NavMesh::GetTileForRef(PolygonRef ref) const
 {
     return ResolveTile(ref);
-}
-
-NavMeshStatus NavMesh::GetTileAndPolygon(PolygonRef ref, const NavMeshTile** outTile, const TilePolygon** outPolygon) const
-{
-    if (outTile != nullptr)
-        *outTile = nullptr;
-    if (outPolygon != nullptr)
-        *outPolygon = nullptr;
-    if (ref == 0)
-        return kNavMeshFailure;
-    const NavMeshTile* tile = ResolveTile(ref);
-    if (tile == nullptr || tile->header == nullptr)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    if (IsOffMeshConnectionRef(ref))
-        return kNavMeshSuccess;
-    const uint32_t index = GetPolygonRefIndex(ref);
-    if (index >= uint32_t(tile->header->polygonCount))
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    if (outTile != nullptr)
-        *outTile = tile;
-    if (outPolygon != nullptr)
-        *outPolygon = &tile->polygons[index];
-    return kNavMeshSuccess;
 }
 
 bool NavMesh::IsValidRef(PolygonRef ref) const
@@ -617,11 +584,6 @@ const PolyLink* NavMesh::GetFirstLink(PolygonRef ref) const
 {
     int32_t* head = const_cast<NavMesh*>(this)->FirstLinkSlot(ref);
     return head != nullptr ? GetLink(*head) : nullptr;
-}
-
-const PolyLink* NavMesh::GetLink(int32_t index) const
-{
-    return index >= 0 && uint32_t(index) < m_LinkCapacity ? &m_Links[index] : nullptr;
 }
 
 uint32_t NavMesh::GetPolygonFlags(PolygonRef ref) const

@@ -353,6 +353,45 @@ private:
     uint32_t m_OffMeshVersion;
 };
 
+// Inline: the searches resolve every neighbour they meet.
+inline const NavMeshTile* NavMesh::ResolveTile(PolygonRef ref) const
+{
+    if (ref == 0)
+        return nullptr;
+    const uint32_t slot = GetPolygonRefTileSlot(ref);
+    if (slot >= m_TileCapacity || m_Tiles[slot].generation != GetPolygonRefGeneration(ref))
+        return nullptr;
+    return &m_Tiles[slot];
+}
+
+inline NavMeshStatus NavMesh::GetTileAndPolygon(PolygonRef ref, const NavMeshTile** outTile, const TilePolygon** outPolygon) const
+{
+    if (outTile != nullptr)
+        *outTile = nullptr;
+    if (outPolygon != nullptr)
+        *outPolygon = nullptr;
+    if (ref == 0)
+        return kNavMeshFailure;
+    const NavMeshTile* tile = ResolveTile(ref);
+    if (tile == nullptr || tile->header == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    if (IsOffMeshConnectionRef(ref))
+        return kNavMeshSuccess;
+    const uint32_t index = GetPolygonRefIndex(ref);
+    if (index >= uint32_t(tile->header->polygonCount))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    if (outTile != nullptr)
+        *outTile = tile;
+    if (outPolygon != nullptr)
+        *outPolygon = &tile->polygons[index];
+    return kNavMeshSuccess;
+}
+
+inline const PolyLink* NavMesh::GetLink(int32_t index) const
+{
+    return index >= 0 && uint32_t(index) < m_LinkCapacity ? &m_Links[index] : nullptr;
+}
+
 // Clips the segment to a convex polygon (wound clockwise seen from above) in x and z:
 // true when they meet, with the parameters (0 at start, 1 at end) where the segment enters
 // and leaves and the edges it crosses there (edge j runs from vertex j to vertex j + 1; -1

@@ -197,72 +197,200 @@ void CollisionModule::FreePlanes(ParticleSystemUpdateData& data)
     data.collisionDataCount = 0;
 }
 
-// Four particles at a time: each lane takes the first plane in its reach that it does not move
-// parallel to; the hits are appended in particle order.
-template<class Hits>
-void CollisionModule::DetectPlanes(const ParticleModulePass& pass, float radiusFactor, Hits& hits) const
+void CollisionModule::DrawHitFactors(HitFactors& out)
 {
-    const CollisionPlane* list = static_cast<const CollisionPlane*>(pass.data.collisionData);
-    const size_t count = pass.data.collisionDataCount;
-    const ParticleSystemParticles& p = pass.particles;
-    const size_t c = p.GetParticleCount();
-    if (count == 0)
-        return;
-    typedef decltype(MotionLanes{} < MotionLanes{}) Mask;
-    const MotionLanes factor = SplatMotionLanes(radiusFactor);
-    const MotionLanes zero = SplatMotionLanes(0.0f);
-    const bool size3D = p.uses3DSize;
-    MotionLanes nx[kMaxPlanes], ny[kMaxPlanes], nz[kMaxPlanes], nd[kMaxPlanes];
-    for (size_t k = 0; k < count; ++k)
+    const float times[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float rb[4], re[4], rd[4];
+    random.GetFloat(rb);
+    random.GetFloat(re);
+    random.GetFloat(rd);
+    m_Bounce.Evaluate4(times, rb, out.bounce);
+    m_EnergyLossOnCollision.Evaluate4(times, re, out.loss);
+    m_Dampen.Evaluate4(times, rd, out.keep);
+    for (int j = 0; j < 4; ++j)
     {
-        nx[k] = SplatMotionLanes(list[k].normal[0]);
-        ny[k] = SplatMotionLanes(list[k].normal[1]);
-        nz[k] = SplatMotionLanes(list[k].normal[2]);
-        nd[k] = SplatMotionLanes(list[k].distance);
+        out.bounce[j] = 1.0f - out.bounce[j];
+        out.keep[j] = 1.0f - out.keep[j];
     }
-    const float* const px = p.position[0].data();
-    const float* const py = p.position[1].data();
-    const float* const pz = p.position[2].data();
-    const float* const sx = p.size[0].data();
-    const float* const sy3 = size3D ? p.size[1].data() : nullptr;
-    const float* const sz3 = size3D ? p.size[2].data() : nullptr;
-    for (size_t g = pass.from & ~size_t(3); g < c; g += 4)
+}
+
+namespace
+{
+    // The reflection about the surface, the kept share of the speed and the bounce share of
+    // the normal part; the life loss and the kill speeds.
+    inline void RespondToCollision(ParticleSystemParticles& p, size_t i, const Vector3f& normal, const Vector3f& point,
+                                   const Vector3f& v, float bounce, float loss, float keep, float minSpeed2, float maxSpeed2)
     {
-        const MotionLanes x = LoadMotionLanes(px + g);
-        const MotionLanes y = LoadMotionLanes(py + g);
-        const MotionLanes z = LoadMotionLanes(pz + g);
-        MotionLanes size = LoadMotionLanes(sx + g);
-        if (size3D)
+        const Vector3f animated(p.animatedVelocity[0][i], p.animatedVelocity[1][i], p.animatedVelocity[2][i]);
+        Vector3f position = CollisionPosition(p, i);
+        float& age = p.agePercent[i];
+        age += loss * 100.0f;
+        const float speed2 = Dot(v, v);
+        if (age > 100.0f || speed2 < minSpeed2 || speed2 > maxSpeed2)
+            age = kParticleMaxAgePercent;
+
+        Vector3f o = position - point;
+        o = (o - normal * (2.0f * Dot(o, normal))) * keep;
+        position = point + o - normal * (bounce * Dot(normal, o));
+        Vector3f w = (v - normal * (2.0f * Dot(v, normal))) * keep;
+        w = w - normal * (bounce * Dot(normal, w)) - animated;
+        for (int a = 0; a < 3; ++a)
         {
-            const MotionLanes sy = LoadMotionLanes(sy3 + g), sz = LoadMotionLanes(sz3 + g);
+            p.position[a][i] = position[a];
+            p.velocity[a][i] = w[a];
+        }
+    }
+}
+
+namespace
+{
+    typedef decltype(MotionLanes{} < MotionLanes{}) CollisionMask;
+
+    // The planes as lanes and the arrays the reach test reads.
+    struct PlaneReach
+    {
+        MotionLanes nx[CollisionModule::kMaxPlanes], ny[CollisionModule::kMaxPlanes], nz[CollisionModule::kMaxPlanes],
+            nd[CollisionModule::kMaxPlanes];
+        MotionLanes factor;
+        const float* px;
+        const float* py;
+        const float* pz;
+        const float* sx;
+        const float* sy;
+        const float* sz;
+    };
+
+    // The radius of each lane of the group at g: the largest size axis times the factor.
+    template<bool kSize3D>
+    inline MotionLanes ReachRadius(const PlaneReach& q, size_t g)
+    {
+        MotionLanes size = LoadMotionLanes(q.sx + g);
+        if constexpr (kSize3D)
+        {
+            const MotionLanes sy = LoadMotionLanes(q.sy + g), sz = LoadMotionLanes(q.sz + g);
             size = size > sy ? size : sy;
             size = size > sz ? size : sz;
         }
-        const MotionLanes r = size * factor;
-        // Most groups are out of every plane's reach: their velocities are never read.
-        MotionLanes dist[kMaxPlanes];
-        Mask reach{};
-        for (size_t k = 0; k < count; ++k)
+        return size * q.factor;
+    }
+
+    inline MotionLanes PlaneDistance(const PlaneReach& q, size_t k, size_t g)
+    {
+        return q.nx[k] * LoadMotionLanes(q.px + g) + q.ny[k] * LoadMotionLanes(q.py + g) + q.nz[k] * LoadMotionLanes(q.pz + g) +
+               q.nd[k];
+    }
+
+    // The first group from g on with a lane in some plane's reach, else end. Most groups are
+    // out of reach, so this loop holds nothing else.
+    template<size_t kPlanes, bool kSize3D>
+    size_t NextGroupInReach(const PlaneReach& q, size_t g, size_t end)
+    {
+        for (; g < end; g += 4)
         {
-            dist[k] = nx[k] * x + ny[k] * y + nz[k] * z + nd[k];
-            reach |= dist[k] <= r;
+            const MotionLanes r = ReachRadius<kSize3D>(q, g);
+            CollisionMask reach = PlaneDistance(q, 0, g) <= r;
+            for (size_t k = 1; k < kPlanes; ++k)
+                reach |= PlaneDistance(q, k, g) <= r;
+            if (__builtin_expect(__builtin_ia32_movmskps((MotionLanes)reach) != 0, 0))
+                return g;
         }
-        if (__builtin_expect(__builtin_ia32_movmskps((MotionLanes)reach) == 0, 1))
-            continue;
+        return end;
+    }
+
+    typedef size_t (*NextGroupInReachFunction)(const PlaneReach& q, size_t g, size_t end);
+    template<bool kSize3D>
+    NextGroupInReachFunction NextGroupInReachFor(size_t planes)
+    {
+        switch (planes)
+        {
+        case 1: return &NextGroupInReach<1, kSize3D>;
+        case 2: return &NextGroupInReach<2, kSize3D>;
+        case 3: return &NextGroupInReach<3, kSize3D>;
+        case 4: return &NextGroupInReach<4, kSize3D>;
+        case 5: return &NextGroupInReach<5, kSize3D>;
+        }
+        return &NextGroupInReach<CollisionModule::kMaxPlanes, kSize3D>;
+    }
+    static_assert(CollisionModule::kMaxPlanes == 6, "one scan per plane count");
+
+    // Hits answered together: found within the last few hundred particles, whose lines are
+    // still in the cache.
+    constexpr size_t kCollisionPlaneHitBatch = 64;
+
+}
+
+// Four particles at a time: each lane takes the first plane in its reach that it does not move
+// parallel to. Hits are answered in particle order a batch at a time, while their particles'
+// lines are still in the cache; the factors are drawn for every four hits, as many draws as a
+// list of all the hits takes.
+template<class Hits>
+void CollisionModule::CollidePlanes(const ParticleModulePass& pass, float radiusFactor, bool keepHits, Hits& followUps)
+{
+    const CollisionPlane* list = static_cast<const CollisionPlane*>(pass.data.collisionData);
+    const size_t count = pass.data.collisionDataCount;
+    ParticleSystemParticles& p = pass.particles;
+    const size_t c = p.GetParticleCount();
+    if (count == 0)
+        return;
+    const MotionLanes zero = SplatMotionLanes(0.0f);
+    const bool size3D = p.uses3DSize;
+    const float minSpeed2 = minKillSpeed * minKillSpeed;
+    const float maxSpeed2 = maxKillSpeed * maxKillSpeed;
+    PlaneReach q;
+    for (size_t k = 0; k < count; ++k)
+    {
+        q.nx[k] = SplatMotionLanes(list[k].normal[0]);
+        q.ny[k] = SplatMotionLanes(list[k].normal[1]);
+        q.nz[k] = SplatMotionLanes(list[k].normal[2]);
+        q.nd[k] = SplatMotionLanes(list[k].distance);
+    }
+    q.factor = SplatMotionLanes(radiusFactor);
+    q.px = p.position[0].data();
+    q.py = p.position[1].data();
+    q.pz = p.position[2].data();
+    q.sx = p.size[0].data();
+    q.sy = size3D ? p.size[1].data() : nullptr;
+    q.sz = size3D ? p.size[2].data() : nullptr;
+    const NextGroupInReachFunction next = size3D ? NextGroupInReachFor<true>(count) : NextGroupInReachFor<false>(count);
+
+    HitFactors factors;
+    size_t hitCount = 0;
+    ParticleCollisionHit batch[kCollisionPlaneHitBatch];
+    size_t inBatch = 0;
+    auto answer = [&]() {
+        for (size_t b = 0; b < inBatch; ++b)
+        {
+            const ParticleCollisionHit& h = batch[b];
+            const size_t f = hitCount++ & 3;
+            if (f == 0)
+                DrawHitFactors(factors);
+            RespondToCollision(p, h.index, CollisionLoad(h.normal), CollisionLoad(h.point), CollisionLoad(h.movement),
+                               factors.bounce[f], factors.loss[f], factors.keep[f], minSpeed2, maxSpeed2);
+            if (keepHits)
+                followUps.push_back(h);
+        }
+        inBatch = 0;
+    };
+    for (size_t g = next(q, pass.from & ~size_t(3), c); g < c; g = next(q, g + 4, c))
+    {
+        const MotionLanes r = size3D ? ReachRadius<true>(q, g) : ReachRadius<false>(q, g);
+        MotionLanes dist[kMaxPlanes];
+        for (size_t k = 0; k < count; ++k)
+            dist[k] = PlaneDistance(q, k, g);
         const MotionLanes vx = LoadMotionLanes(p.velocity[0].data() + g) + LoadMotionLanes(p.animatedVelocity[0].data() + g);
         const MotionLanes vy = LoadMotionLanes(p.velocity[1].data() + g) + LoadMotionLanes(p.animatedVelocity[1].data() + g);
         const MotionLanes vz = LoadMotionLanes(p.velocity[2].data() + g) + LoadMotionLanes(p.animatedVelocity[2].data() + g);
         // Every lane of a group inside the pass is open; lanes are written one by one (a
         // store the vector load after it waits on) only for the pass's first and last groups.
-        Mask open = reach | ~reach;
+        CollisionMask open = {-1, -1, -1, -1};
         if (g < pass.from || g + 4 > c)
             for (int lane = 0; lane < 4; ++lane)
                 open[lane] = g + (size_t)lane >= pass.from && g + (size_t)lane < c ? -1 : 0;
         int plane[4] = {-1, -1, -1, -1};
         for (size_t k = 0; k < count; ++k)
         {
-            const MotionLanes u = nx[k] * vx + ny[k] * vy + nz[k] * vz;
-            const Mask hit = open & (dist[k] <= r) & (u != zero);
+            const MotionLanes u = q.nx[k] * vx + q.ny[k] * vy + q.nz[k] * vz;
+            const CollisionMask hit = open & (dist[k] <= r) & (u != zero);
             if ((hit[0] | hit[1] | hit[2] | hit[3]) == 0)
                 continue;
             for (int lane = 0; lane < 4; ++lane)
@@ -279,17 +407,19 @@ void CollisionModule::DetectPlanes(const ParticleModulePass& pass, float radiusF
             const Vector3f n = CollisionLoad(pl.normal);
             const Vector3f position = CollisionPosition(p, i);
             const Vector3f v = ParticleQueryTotalVelocity(p, i);
-            const float dist = Dot(n, position) + pl.distance;
-            ParticleCollisionHit h;
+            const float d = Dot(n, position) + pl.distance;
+            ParticleCollisionHit& h = batch[inBatch++];
             h.index = (uint32_t)i;
             CollisionStore(h.start, position);
             CollisionStore(h.movement, v);
             CollisionStore(h.normal, n);
-            CollisionStore(h.point, position + v * (-(dist - r[lane]) / Dot(n, v)));
+            CollisionStore(h.point, position + v * (-(d - r[lane]) / Dot(n, v)));
             h.colliderInstanceID = h.rigidbodyInstanceID = pl.instanceID;
-            hits.push_back(h);
         }
+        if (inBatch + 4 > kCollisionPlaneHitBatch)
+            answer();
     }
+    answer();
 }
 
 // [SECTION] The pass
@@ -302,14 +432,21 @@ void CollisionModule::Update(const ParticleModulePass& pass)
     p.SetCollisionEventsEnabled(collisionMessages);
     const float radiusFactor = radiusScale * 0.5f;
     dynamic_array<ParticleCollisionHit> hits(kMemTempAlloc);
-    hits.reserve(c < kCollisionInitialHits ? c : kCollisionInitialHits);
     if (GetEffectiveType() == kCollisionPlanes)
-        DetectPlanes(pass, radiusFactor, hits);
+    {
+        CollidePlanes(pass, radiusFactor, p.collisionEventsEnabled || pass.data.collisionCount != 0, hits);
+        // Last hit first, as world hits have them; a plane hit's movement is the velocity.
+        for (size_t h = hits.size(); h-- > 0;)
+            FollowUpHit(pass, hits[h], CollisionLoad(hits[h].point), CollisionLoad(hits[h].movement));
+    }
     else
+    {
+        hits.reserve(c < kCollisionInitialHits ? c : kCollisionInitialHits);
         DetectWorld(pass, radiusFactor, hits);
-    if (hits.empty())
-        return;
-    Respond(pass, hits);
+        if (hits.empty())
+            return;
+        Respond(pass, hits);
+    }
     if (p.collisionEventsEnabled)
         std::stable_sort(p.collisionEvents.begin(), p.collisionEvents.end(),
                          [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) {
@@ -467,47 +604,25 @@ template<class Hits>
 void CollisionModule::Respond(const ParticleModulePass& pass, Hits& hits)
 {
     ParticleSystemParticles& p = pass.particles;
-    ParticleSystemUpdateData& data = pass.data;
     const size_t n = hits.size();
-    const size_t rounded = (n + 3) & ~size_t(3);
-    // Per hit: the bounce factor, the life loss and the dampen factor.
-    float stackFactors[kCollisionStackFactorBytes / sizeof(float)];
-    const bool onStack = 3 * rounded * sizeof(float) <= kCollisionStackFactorBytes;
-    float* factors = onStack ? stackFactors : static_cast<float*>(MORVA_MALLOC(kMemTempAlloc, 3 * rounded * sizeof(float)));
-    float* bounce = factors;
-    float* loss = factors + rounded;
-    float* keep = factors + 2 * rounded;
-    const float times[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (size_t k = 0; k < rounded; k += 4)
-    {
-        float rb[4], re[4], rd[4];
-        random.GetFloat(rb);
-        random.GetFloat(re);
-        random.GetFloat(rd);
-        m_Bounce.Evaluate4(times, rb, bounce + k);
-        m_EnergyLossOnCollision.Evaluate4(times, re, loss + k);
-        m_Dampen.Evaluate4(times, rd, keep + k);
-        for (int j = 0; j < 4; ++j)
-        {
-            bounce[k + j] = 1.0f - bounce[k + j];
-            keep[k + j] = 1.0f - keep[k + j];
-        }
-    }
+    const size_t groups = (n + 3) / 4;
+    HitFactors stackFactors[kCollisionStackFactorBytes / sizeof(HitFactors)];
+    const bool onStack = groups * sizeof(HitFactors) <= kCollisionStackFactorBytes;
+    HitFactors* factors =
+        onStack ? stackFactors : static_cast<HitFactors*>(MORVA_MALLOC(kMemTempAlloc, groups * sizeof(HitFactors)));
+    for (size_t k = 0; k < groups; ++k)
+        DrawHitFactors(factors[k]);
 
     const bool cached = GetEffectiveType() == kCollisionWorld && cache != nullptr && GetEffectiveQuality() > kCollisionQualityHigh;
     const float dt = pass.laneTimes[0];
     const float minSpeed2 = minKillSpeed * minKillSpeed;
     const float maxSpeed2 = maxKillSpeed * maxKillSpeed;
-    const bool world = SimulatesInWorld(data);
-    const Matrix4x4f& toWorld = data.state->localToWorld;
     for (size_t h = n; h-- > 0;)
     {
         const ParticleCollisionHit& hit = hits[h];
         const size_t i = hit.index;
         const Vector3f normal = CollisionLoad(hit.normal);
         const Vector3f v = ParticleQueryTotalVelocity(p, i);
-        const Vector3f animated(p.animatedVelocity[0][i], p.animatedVelocity[1][i], p.animatedVelocity[2][i]);
-        Vector3f position = CollisionPosition(p, i);
         Vector3f point = CollisionLoad(hit.point);
         if (cached)
         {
@@ -516,51 +631,45 @@ void CollisionModule::Respond(const ParticleModulePass& pass, Hits& hits)
             const float a = Dot(normal, m);
             if (a >= 0.0f || fabsf(a) < kCollisionMinApproach)
                 continue;
-            const Vector3f s = position - m;
+            const Vector3f s = CollisionPosition(p, i) - m;
             const float f = Dot(point - s, normal) / a;
             if (f < 0.0f || f > 1.0f)
                 continue;
             point = s + m * f;
         }
-
-        float& age = p.agePercent[i];
-        age += loss[h] * 100.0f;
-        const float speed2 = Dot(v, v);
-        if (age > 100.0f || speed2 < minSpeed2 || speed2 > maxSpeed2)
-            age = kParticleMaxAgePercent;
-
-        Vector3f o = position - point;
-        o = (o - normal * (2.0f * Dot(o, normal))) * keep[h];
-        position = point + o - normal * (bounce[h] * Dot(normal, o));
-        Vector3f w = (v - normal * (2.0f * Dot(v, normal))) * keep[h];
-        w = w - normal * (bounce[h] * Dot(normal, w)) - animated;
-        for (int a = 0; a < 3; ++a)
-        {
-            p.position[a][i] = position[a];
-            p.velocity[a][i] = w[a];
-        }
-
-        for (size_t j = 0; j < data.collisionCount; ++j)
-        {
-            ParticleSystemEmissionState emission;
-            emission.Reset(data.state->emission.random.x);
-            ParticleSystem::EmitSubEmitterParticles(emission, data, p, kSubEmitterCollision, j, i, kCollisionSubEmitterTime,
-                                                    kCollisionSubEmitterTime, 1.0f);
-        }
-
-        if (p.collisionEventsEnabled && hit.colliderInstanceID != 0)
-        {
-            ParticleCollisionEvent event;
-            CollisionStore(event.intersection, world ? point : TransformParticleQueryPoint(toWorld, point));
-            CollisionStore(event.normal, world ? normal : CollisionVector(toWorld, normal));
-            CollisionStore(event.velocity, world ? v : CollisionVector(toWorld, v));
-            event.colliderInstanceID = hit.colliderInstanceID;
-            event.rigidbodyInstanceID = hit.rigidbodyInstanceID;
-            p.collisionEvents.push_back(event);
-        }
+        const HitFactors& k = factors[h / 4];
+        RespondToCollision(p, i, normal, point, v, k.bounce[h & 3], k.loss[h & 3], k.keep[h & 3], minSpeed2, maxSpeed2);
+        FollowUpHit(pass, hit, point, v);
     }
     if (!onStack)
         MORVA_FREE(kMemTempAlloc, factors);
+}
+
+void CollisionModule::FollowUpHit(const ParticleModulePass& pass, const ParticleCollisionHit& hit, const Vector3f& point,
+                                  const Vector3f& velocity) const
+{
+    ParticleSystemParticles& p = pass.particles;
+    ParticleSystemUpdateData& data = pass.data;
+    const size_t i = hit.index;
+    for (size_t j = 0; j < data.collisionCount; ++j)
+    {
+        ParticleSystemEmissionState emission;
+        emission.Reset(data.state->emission.random.x);
+        ParticleSystem::EmitSubEmitterParticles(emission, data, p, kSubEmitterCollision, j, i, kCollisionSubEmitterTime,
+                                                kCollisionSubEmitterTime, 1.0f);
+    }
+    if (!p.collisionEventsEnabled || hit.colliderInstanceID == 0)
+        return;
+    const bool world = SimulatesInWorld(data);
+    const Matrix4x4f& toWorld = data.state->localToWorld;
+    const Vector3f normal = CollisionLoad(hit.normal);
+    ParticleCollisionEvent event;
+    CollisionStore(event.intersection, world ? point : TransformParticleQueryPoint(toWorld, point));
+    CollisionStore(event.normal, world ? normal : CollisionVector(toWorld, normal));
+    CollisionStore(event.velocity, world ? velocity : CollisionVector(toWorld, velocity));
+    event.colliderInstanceID = hit.colliderInstanceID;
+    event.rigidbodyInstanceID = hit.rigidbodyInstanceID;
+    p.collisionEvents.push_back(event);
 }
 
 // [SECTION] Messages

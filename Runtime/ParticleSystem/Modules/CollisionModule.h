@@ -145,12 +145,26 @@ public:
     RandomGenerator4 random;  // not stored
 
 private:
+    // Per hit, drawn four hits at a time: 1 - bounce, the life lost, 1 - dampen.
+    struct HitFactors
+    {
+        float bounce[4];
+        float loss[4];
+        float keep[4];
+    };
+    void DrawHitFactors(HitFactors& out);
+    // Planes find their hits and answer them a batch at a time while the particles' lines are
+    // still cached; followUps keeps the hits for the sub-emitters and events (keepHits: either
+    // is wanted), which run after every response, last hit first.
     template<class Hits>
-    void DetectPlanes(const ParticleModulePass& pass, float radiusFactor, Hits& hits) const;
+    void CollidePlanes(const ParticleModulePass& pass, float radiusFactor, bool keepHits, Hits& followUps);
     template<class Hits>
     void DetectWorld(const ParticleModulePass& pass, float radiusFactor, Hits& hits);
     template<class Hits>
     void Respond(const ParticleModulePass& pass, Hits& hits);
+    // The collision sub-emitters and the event of one hit whose response is written.
+    void FollowUpHit(const ParticleModulePass& pass, const ParticleCollisionHit& hit, const Vector3f& point,
+                     const Vector3f& velocity) const;
 
     CollisionCache* cache;  // not stored; Medium and Low world collisions
 };

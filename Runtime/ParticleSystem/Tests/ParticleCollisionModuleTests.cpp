@@ -12,6 +12,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -272,6 +273,115 @@ namespace particle_collision_module_tests
             EXPECT_EQ(hitCount, hit);
             EXPECT_EQ(messages ? hitCount : 0u, p.collisionEvents.size());
         }
+    }
+
+    // One to six walls of a box, sizes on one axis or three, and a pass that starts inside a
+    // group of four: a particle within some wall's reach (moving not parallel to it) is
+    // answered by the first such wall in the list, with bounce 1 and no dampen: its position
+    // mirrored to p - 2 (n.p + d - r) n and its velocity to v - 2 (v.n) n; every other particle,
+    // and every particle before the pass, keeps its values.
+    TEST_F(CollisionPlaneTest, EveryPlaneCountAndSizeKindAnswersTheFirstPlaneInReach)
+    {
+        struct Wall
+        {
+            Vector3f position;
+            Quaternionf rotation;
+            Vector3f normal;  // the rotation's up axis
+        };
+        const float kHalf = 0.70710678f;
+        const Wall walls[CollisionModule::kMaxPlanes] = {
+            {Vector3f(0, 0, 0), Quaternionf::identity, Vector3f(0, 1, 0)},
+            {Vector3f(0, 0, 0), Quaternionf(0, 0, -kHalf, kHalf), Vector3f(1, 0, 0)},
+            {Vector3f(0, 10, 0), Quaternionf(1, 0, 0, 0), Vector3f(0, -1, 0)},
+            {Vector3f(20, 0, 0), Quaternionf(0, 0, kHalf, kHalf), Vector3f(-1, 0, 0)},
+            {Vector3f(0, 0, 0), Quaternionf(kHalf, 0, 0, kHalf), Vector3f(0, 0, 1)},
+            {Vector3f(0, 0, 20), Quaternionf(-kHalf, 0, 0, kHalf), Vector3f(0, 0, -1)},
+        };
+        const size_t kCount = 2001, kFrom = 6;
+        for (size_t planeCount = 1; planeCount <= (size_t)CollisionModule::kMaxPlanes; ++planeCount)
+            for (const bool size3D : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << planeCount << " planes, 3D size " << size3D);
+                ParticleSystem* system = MakeSystem("Box");
+                FillMotionParticles(*system, kCount, 10.0f);
+                ParticleSystemParticles& p = system->GetParticles();
+                if (size3D)
+                    p.Enable3DSize();
+                for (size_t i = 0; i < kCount; ++i)
+                {
+                    // Positions on a lattice from 0.15 to 19.95 (0.1 to 9.7 in y), off every reach edge.
+                    p.position[0][i] = 0.15f + 0.6f * (float)(i % 34);
+                    p.position[1][i] = 0.1f + 0.6f * (float)((i / 3) % 17);
+                    p.position[2][i] = 0.15f + 0.6f * (float)((i * 7) % 34);
+                    p.velocity[0][i] = (float)((int)(i % 5) - 2);
+                    p.velocity[1][i] = i % 11 == 0 ? 0.0f : (float)((int)(i % 3) - 1) - 0.5f;
+                    p.velocity[2][i] = 0.25f * (float)((int)(i % 7) - 3) + 0.0625f;  // never along a side wall
+                    p.animatedVelocity[0][i] = 0.125f;
+                    p.size[0][i] = 0.5f + 0.25f * (float)(i % 4);
+                    if (size3D)
+                    {
+                        p.size[1][i] = 0.5f + 0.25f * (float)((i / 4) % 4);
+                        p.size[2][i] = 0.5f + 0.25f * (float)((i / 16) % 4);
+                    }
+                }
+                const std::vector<float> before[] = {
+                    std::vector<float>(p.position[0].begin(), p.position[0].end()), std::vector<float>(p.position[1].begin(), p.position[1].end()),
+                    std::vector<float>(p.position[2].begin(), p.position[2].end()), std::vector<float>(p.velocity[0].begin(), p.velocity[0].end()),
+                    std::vector<float>(p.velocity[1].begin(), p.velocity[1].end()), std::vector<float>(p.velocity[2].begin(), p.velocity[2].end())};
+                system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+                CollisionModule& m = Module(*system);
+                m.enabled = true;
+                for (size_t k = 0; k < planeCount; ++k)
+                    m.planes[k] = Plane("Wall", walls[k].position, walls[k].rotation);
+
+                ParticleSystemUpdateData data(*system);
+                m.PrepareUpdate(data);
+                const float lanes[4] = {0.02f, 0.02f, 0.02f, 0.02f};
+                m.Update(ParticleModulePass{data, p, kFrom, kCount, lanes});
+                data.ReleaseUpdateContext();
+
+                size_t hits = 0;
+                for (size_t i = 0; i < kCount; ++i)
+                {
+                    const Vector3f position(before[0][i], before[1][i], before[2][i]);
+                    const Vector3f v(before[3][i] + 0.125f, before[4][i], before[5][i]);
+                    float size = p.size[0][i];
+                    if (size3D)
+                        size = std::max(size, std::max(p.size[1][i], p.size[2][i]));
+                    const float r = 0.5f * size;
+                    int first = -1;
+                    for (size_t k = 0; k < planeCount && first < 0 && i >= kFrom; ++k)
+                    {
+                        const Vector3f& n = walls[k].normal;
+                        const float dist = Dot(n, position - walls[k].position);
+                        ASSERT_GT(fabsf(dist - r), 1e-3f) << "the lattice keeps off the reach edges, particle " << i;
+                        if (dist <= r && Dot(n, v) != 0.0f)
+                            first = (int)k;
+                    }
+                    if (first < 0)
+                    {
+                        for (int a = 0; a < 3; ++a)
+                        {
+                            ASSERT_EQ(before[a][i], p.position[a][i]) << "particle " << i;
+                            ASSERT_EQ(before[3 + a][i], p.velocity[a][i]) << "particle " << i;
+                        }
+                        ASSERT_EQ(10.0f, p.agePercent[i]) << "particle " << i;
+                        continue;
+                    }
+                    ++hits;
+                    const Vector3f& n = walls[first].normal;
+                    const float dist = Dot(n, position - walls[first].position);
+                    const Vector3f wantPosition = position - n * (2.0f * (dist - r));
+                    const Vector3f wantVelocity = v - n * (2.0f * Dot(v, n)) - Vector3f(0.125f, 0.0f, 0.0f);
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        ASSERT_NEAR(wantPosition[a], p.position[a][i], 1e-4f) << "particle " << i << " wall " << first;
+                        ASSERT_NEAR(wantVelocity[a], p.velocity[a][i], 1e-4f) << "particle " << i << " wall " << first;
+                    }
+                }
+                EXPECT_LT(64u, hits) << "more hits than the module answers at once";
+                DestroyObjectImmediate(&system->GetGameObject());
+            }
     }
 
     TEST_F(CollisionPlaneTest, MessagesGoOncePerColliderToBothObjects)

@@ -134,9 +134,63 @@ bool WorldContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixture
 }
 
 // [SECTION] The listener
+// The records of one flush. Their contacts are gathered in one block rather than an array
+// each: records[i] is given contacts[starts[i], starts[i + 1]) (the last to the end) by Seal,
+// once no record is added any more; the records neither free nor grow it.
 struct CollisionListener2D::DeliveryList
 {
     std::vector<Collision2DRecord> records;
+    dynamic_array<ContactEntry2D> contacts{kMemPhysics2D};
+    dynamic_array<uint32_t> starts{kMemPhysics2D};
+
+    void Reserve(size_t pairs)
+    {
+        records.reserve(pairs);
+        starts.reserve(pairs);
+        contacts.reserve(pairs);
+    }
+
+    // A copy of record, its contacts appended to the block.
+    void Append(const Collision2DRecord& record)
+    {
+        records.emplace_back();
+        Collision2DRecord& copy = records.back();
+        static_assert(sizeof(Collision2DRecord) == sizeof(dynamic_array<ContactEntry2D>) + 56, "a new field is copied here too");
+        copy.state = record.state;
+        copy.touchingCount = record.touchingCount;
+        copy.rigidbodyA = record.rigidbodyA;
+        copy.rigidbodyB = record.rigidbodyB;
+        copy.colliderA = record.colliderA;
+        copy.colliderB = record.colliderB;
+        copy.enabled = record.enabled;
+        copy.trigger = record.trigger;
+        copy.recheck = record.recheck;
+        copy.receiver = record.receiver;
+        starts.push_back((uint32_t)contacts.size());
+        const size_t at = contacts.size(), n = record.contacts.size();
+        if (n == 0)
+            return;
+        contacts.resize_without_fill(at + n);
+        memcpy(static_cast<void*>(contacts.data() + at), record.contacts.data(), n * sizeof(ContactEntry2D));
+    }
+
+    // The last record again, without contacts.
+    void AppendEmptyCopyOfLast()
+    {
+        Collision2DRecord copy = records.back();  // not sealed yet: no contacts
+        copy.touchingCount = 0;
+        records.push_back(copy);
+        starts.push_back((uint32_t)contacts.size());
+    }
+
+    void Seal()
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            const size_t end = i + 1 < records.size() ? starts[i + 1] : contacts.size();
+            records[i].contacts.assign_external(contacts.data() + starts[i], contacts.data() + end);
+        }
+    }
 };
 
 CollisionListener2D::CollisionListener2D() : m_Pairs(kMemPhysics2D), m_Deliveries{}, m_DeliveryDepth(0) {}
@@ -374,7 +428,7 @@ void CollisionListener2D::FlushPairAt(uint32_t index, DeliveryList* list)
             return rigidbody != nullptr && (manager == nullptr || !manager->IsRigidbodySleeping(*rigidbody));
         };
         if (record.state != kCollisionStateStaying || awake(record.rigidbodyA) || awake(record.rigidbodyB))
-            list->records.push_back(record);
+            list->Append(record);
     }
     if (record.contacts.size() != (size_t)record.touchingCount)
     {
@@ -390,11 +444,8 @@ void CollisionListener2D::FlushPairAt(uint32_t index, DeliveryList* list)
         if (list != nullptr)
         {
             list->records.back().state = kCollisionStateEntered;
-            Collision2DRecord exit = list->records.back();
-            exit.state = kCollisionStateExited;
-            exit.contacts.clear();
-            exit.touchingCount = 0;
-            list->records.push_back(exit);
+            list->AppendEmptyCopyOfLast();
+            list->records.back().state = kCollisionStateExited;
         }
         ErasePairAt(index);
         break;
@@ -416,7 +467,7 @@ void CollisionListener2D::FlushCallbacks(const Collider2D* collider, bool delive
     if (collider == nullptr)
     {
         if (deliver)
-            list.records.reserve(m_Pairs.GetLiveCount());
+            list.Reserve(m_Pairs.GetLiveCount());
         const uint32_t buckets = m_Pairs.GetBucketCount();
         for (uint32_t i = 0; i < buckets; ++i)
         {
@@ -445,7 +496,10 @@ void CollisionListener2D::FlushCallbacks(const Collider2D* collider, bool delive
             FlushPairAt(index, target);
     }
     if (deliver && !list.records.empty())
+    {
+        list.Seal();
         DispatchCallbacks(list);
+    }
 }
 
 void CollisionListener2D::DropCallbacks(const Collider2D* collider)

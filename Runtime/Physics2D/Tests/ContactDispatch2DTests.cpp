@@ -156,6 +156,43 @@ namespace contact_dispatch2d_tests
         EXPECT_EQ(atFloor->record.receiver, ballIsB ? record.colliderA : record.colliderB);
     }
 
+    // Several pairs in one flush: each delivered record carries its own pair's contacts (the
+    // fixtures of its two colliders, the point under its ball), whatever else the flush holds.
+    TEST_F(ContactDispatchTest, EachRecordOfAFlushCarriesItsOwnContacts)
+    {
+        GameObject* floor = MakeObject("Floor");
+        AddCollider<BoxCollider2D>(floor)->SetSize(Vector2f(20.0f, 1.0f));
+        const float xs[] = {-6.0f, -2.0f, 3.0f, 7.0f};
+        const char* const names[] = {"Ball0", "Ball1", "Ball2", "Ball3"};
+        for (int i = 0; i < 4; ++i)
+        {
+            Rigidbody2D* ball = MakeBody(names[i], Vector3f(xs[i], 0.99f, 0.0f));
+            AddCollider<CircleCollider2D>(&ball->GetGameObject());
+            AddRecorder(&ball->GetGameObject());
+        }
+        Step(2);
+        int seen = 0;
+        for (const physics2dtest::Received2D& r : Journal2D())
+        {
+            if (r.message != "OnCollisionStay2D")
+                continue;
+            const int i = r.receiver.back() - '0';
+            ASSERT_TRUE(i >= 0 && i < 4) << r.receiver;
+            ++seen;
+            const Collision2DRecord& record = r.record;
+            ASSERT_EQ(1u, record.contacts.size()) << r.receiver;
+            const ContactEntry2D& contact = record.contacts[0];
+            for (const b2Fixture* fixture : {contact.fixtureA, contact.fixtureB})
+            {
+                const Collider2D* collider = GetColliderOfFixture(fixture);
+                EXPECT_TRUE(collider == record.colliderA || collider == record.colliderB) << r.receiver;
+            }
+            ASSERT_GE(contact.pointCount, 1) << r.receiver;
+            EXPECT_NEAR(xs[i], contact.points[0][0], 0.05f) << r.receiver << ": the point under its own ball";
+        }
+        EXPECT_EQ(4, seen) << "one stay for each ball";
+    }
+
     TEST_F(ContactDispatchTest, TriggerEnteredAndLeftBeforeAFlush)
     {
         GameObject* zone = MakeObject("Zone");
