@@ -3,6 +3,8 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ScreenCalls.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {

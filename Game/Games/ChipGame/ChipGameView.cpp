@@ -19,6 +19,7 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/String.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Text/TextGenerator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Rendering/Camera.h"

@@ -13,6 +13,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Iterator.h"

@@ -1,7 +1,9 @@
 #include "Game/Games/MahjongVariants/HandResultBoard.h"
 
 #include "Game/Common/GameText.h"
+#include "Game/Common/MahjongRoundState.h"
 #include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/Common/SeatTiles.h"
 #include "Game/Games/Common/Mahjong/SeatPlayer.h"
 #include "Game/Games/Common/Mahjong/ResultPanel.h"
 #include "Game/Games/Common/Mahjong/TileSeatBoard.h"

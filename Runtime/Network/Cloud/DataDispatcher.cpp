@@ -78,9 +78,9 @@ namespace CloudWebService
     }
 
     DataDispatcher::DataDispatcher(IRestClient* client)
-        : m_ArchiveFolder(kMemCloudService)
+        : m_MainRetryDelays(kMemCloudService)
+        , m_ArchiveFolder(kMemCloudService)
         , m_ProducingBlockName(kMemCloudService)
-        , m_MainRetryDelays(kMemCloudService)
         , m_Client(client)
         , m_Downloader(this)
         , m_Body(kMemCloudService)
