@@ -19,6 +19,7 @@ struct ThreadedStreamBufferTestAccess
     static char* Storage(const ThreadedStreamBuffer& b) { return b.m_Storage; }
     static int64_t ReaderLapBase(const ThreadedStreamBuffer& b) { return b.m_Reader.lapBase; }
     static int64_t WriterLapBase(const ThreadedStreamBuffer& b) { return b.m_Writer.lapBase; }
+    static int64_t PublishedRead(const ThreadedStreamBuffer& b) { return b.m_PublishedReadPosition; }
     // As if total bytes had already passed through a fresh ring.
     static void StartTotalsAt(ThreadedStreamBuffer& b, int64_t total)
     {
@@ -125,6 +126,39 @@ namespace
         EXPECT_TRUE(Matches(buffer.GetReadDataPointer(100, 4), 100, (uint8_t)(1 + 100 * 7)));
         EXPECT_TRUE(Matches(buffer.GetReadDataPointer(100, 4), 100, 2));
         buffer.ReadReleaseData();
+    }
+
+    // A reader still using an item it took in place hands back only what came before it:
+    // the writer's next lap stops at the item's start.
+    TEST(ThreadedStreamBuffer, ReleaseUpToAMarkKeepsTheItemsReadSince)
+    {
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeThreaded, 256, kMemUtility);
+        FillBytes(buffer.GetWriteDataPointer(100, 4), 100, 1);
+        FillBytes(buffer.GetWriteDataPointer(100, 4), 100, 2);
+        buffer.WriteSubmitData();
+        buffer.GetReadDataPointer(100, 4);
+        const int64_t mark = buffer.GetReadTotal();
+        EXPECT_EQ(mark, 100);
+        const void* held = buffer.GetReadDataPointer(100, 4);
+        buffer.ReadReleaseDataUpTo(mark);
+        EXPECT_EQ(Access::PublishedRead(buffer), 100);
+
+        FillBytes(buffer.GetWriteDataPointer(60, 4), 60, 3);  // wraps
+        size_t available = 0;
+        buffer.GetWriteRoom(available);
+        EXPECT_EQ(available, 40u) << "up to the held item's start";
+        EXPECT_TRUE(Matches(held, 100, 2));
+
+        // A mark below what was handed back changes nothing; one past what was read is
+        // cut to it.
+        buffer.ReadReleaseDataUpTo(50);
+        EXPECT_EQ(Access::PublishedRead(buffer), 100);
+        buffer.ReadReleaseDataUpTo(1000);
+        EXPECT_EQ(Access::PublishedRead(buffer), 200);
+        buffer.WriteSubmitData();
+        EXPECT_TRUE(Matches(buffer.GetReadDataPointer(60, 4), 60, 3));
+        EXPECT_EQ(buffer.GetReadTotal(), 256 + 60) << "the skipped tail counts in the total";
     }
 
     TEST(ThreadedStreamBuffer, ItemsStoredInTheWriteRoomReadBackAsReservedOnes)

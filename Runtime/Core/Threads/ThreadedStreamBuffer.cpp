@@ -275,6 +275,18 @@ void ThreadedStreamBuffer::ReadReleaseData()
     Publish(m_PublishedReadPosition, m_Reader.lapBase + (int64_t)m_Reader.position, m_WriterWaiting, true);
 }
 
+void ThreadedStreamBuffer::ReadReleaseDataUpTo(int64_t total)
+{
+    // Only the reader stores the released total, so its own relaxed load is current; a
+    // release never goes back (the writer may already use that room).
+    const int64_t released = std::atomic_ref<int64_t>(m_PublishedReadPosition).load(std::memory_order_relaxed);
+    const int64_t read = GetReadTotal();
+    if (total > read)
+        total = read;
+    if (total > released)
+        Publish(m_PublishedReadPosition, total, m_WriterWaiting, true);
+}
+
 // [SECTION] Writer overflow
 void ThreadedStreamBuffer::HandleWriteOverflow(size_t& start, size_t& end)
 {

@@ -118,6 +118,11 @@ public:
         return value;
     }
     void ReadReleaseData();  // hands everything read so far back to the writer
+    // The reader's total so far, a mark for ReadReleaseDataUpTo: a reader still using
+    // items it took in place hands back only the bytes before them, or the writer may
+    // write over them. A mark at or below what was already handed back changes nothing.
+    int64_t GetReadTotal() const { return m_Reader.lapBase + (int64_t)m_Reader.position; }
+    void ReadReleaseDataUpTo(int64_t total);
     // The mirror of WriteStreamingData; a null destination consumes without copying.
     void ReadStreamingData(void* destination, size_t size, size_t alignment = 4, size_t step = 4096);
 

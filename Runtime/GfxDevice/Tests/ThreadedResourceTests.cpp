@@ -1084,6 +1084,171 @@ TEST(GfxDeviceReplay, ShaderBindingsAcrossRingLapsAreTheForwardedOnes)
     }
 }
 
+// [SECTION] A reader waiting inside a command
+namespace
+{
+    const size_t kGateRing = 16 * 1024;
+    const int kHoldViewportX = -77;  // the viewport the render thread stops at
+
+    // Stops the render thread at a marked viewport until the gate has opened once, and
+    // inside the first binding of BindingScene's combination 1 (its first two stages only)
+    // until it has opened twice, holding that binding's blocks in place; then copies its
+    // first stage's block.
+    class GateDevice : public RecordingGfxDevice
+    {
+    public:
+        void SetViewport(const RectInt& rect) override
+        {
+            RecordingGfxDevice::SetViewport(rect);
+            if (rect.x == kHoldViewportX)
+                WaitForGate(1);
+        }
+        void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                  const uint8_t* const* values) override
+        {
+            RecordingGfxDevice::SetShadersThreadable(programs, parameters, values);
+            const bool firstTwoStages = programs[0] != nullptr && programs[1] != nullptr && programs[2] == nullptr;
+            if (!firstTwoStages || held)
+                return;
+            held = true;
+            WaitForGate(2);
+            const uint8_t* block = values[0];
+            heldBlock.assign(block, block + heldSize);
+        }
+        void WaitForGate(int openings)
+        {
+            while (opened.load(std::memory_order_acquire) < openings)
+                std::this_thread::yield();
+        }
+        std::atomic<int> opened{0};
+        size_t heldSize = 0;  // set before the binding is recorded
+        bool held = false;
+        std::vector<uint8_t> heldBlock;
+    };
+
+    ThreadedStreamBuffer* s_GateStream = nullptr;
+    std::atomic<int>* s_GateOpenings = nullptr;
+
+    // The client's own hook (publish before sleeping), then the gate: the writer is about to
+    // sleep for space.
+    void PublishAndOpenGate(bool aboutToSleep)
+    {
+        if (!aboutToSleep)
+            return;
+        s_GateStream->WriteSubmitData();
+        s_GateOpenings->fetch_add(1, std::memory_order_release);
+    }
+
+    size_t WriterOffset(ThreadedStreamBuffer& stream)
+    {
+        size_t available;
+        return (size_t)(stream.GetWriteRoom(available) - (char*)stream.GetReadBuffer());
+    }
+
+    size_t AlignTo8(size_t offset)
+    {
+        return (offset + 7) & ~(size_t)7;
+    }
+}
+
+// The ring as it fails when the writer sleeps for space inside a binding: the render thread
+// has read the binding's id, mask, first entry and 1 KiB block (published by the sleeping
+// writer) and waits for the next entry. What it hands back before it sleeps must stop at the
+// binding's start: handing back its first block too lets the writer's next lap write over
+// that block while the device is still to read it.
+TEST(GfxDeviceReplay, AReaderWaitingInsideABindingKeepsItsBlocks)
+{
+    BindingScene scene;
+    GateDevice* device = MORVA_NEW(GateDevice, kMemGfxDevice)();
+    ClientFixture f(true, kGateRing, 0, device);
+    GfxDeviceClient& client = *f.client;
+    ThreadedStreamBuffer& stream = client.GetCommandStream();
+    s_GateStream = &stream;
+    s_GateOpenings = &device->opened;
+    stream.SetWriterWaitHook(&PublishAndOpenGate);
+    const size_t largeBlock = GfxPaddedSize((size_t)scene.large.GetValuesSize());
+    device->heldSize = largeBlock;
+    // Where the binding's first part ends (id and mask, an 8-aligned entry, its block) when
+    // the binding starts at offset.
+    auto firstPartEnd = [&](size_t offset) { return AlignTo8(offset + 8) + sizeof(GfxCmdShaderStage) + largeBlock; };
+
+    // Sizes of the filler bindings, measured while the ring is far from its end.
+    size_t before = WriterOffset(stream);
+    client.SetShadersMainThread(scene.Stages(5), &scene.sheet, nullptr);
+    const size_t everyStage = WriterOffset(stream) - before + 8;
+    before = WriterOffset(stream);
+    client.SetShadersMainThread(scene.Stages(0), &scene.sheet, nullptr);
+    const size_t oneStage = WriterOffset(stream) - before + 8;
+    // The render thread hands back everything up to a fence past the middle of the ring.
+    int viewports = 0;
+    while (WriterOffset(stream) < kGateRing / 2)
+        client.SetViewport(RectInt{viewports++, 0, 8, 8});
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    const size_t released = WriterOffset(stream);
+    client.SetViewport(RectInt{kHoldViewportX, 0, 8, 8});
+
+    // Fillers to the lap's end and on into the next lap, up to where the binding's first
+    // part ends at the released offset and its next entry does not fit: the writer sleeps
+    // right there. Fewer than the worker's commands per release, so the render thread hands
+    // nothing back on the way.
+    bool lapped = false;
+    auto roomLeft = [&](size_t offset) {
+        return lapped ? (ptrdiff_t)released - (ptrdiff_t)firstPartEnd(offset) : (ptrdiff_t)kGateRing;
+    };
+    for (;;)
+    {
+        const size_t at = WriterOffset(stream);
+        const ptrdiff_t left = roomLeft(at);
+        if (left >= (ptrdiff_t)everyStage)
+            client.SetShadersMainThread(scene.Stages(5), &scene.sheet, nullptr);
+        else if (left >= (ptrdiff_t)oneStage)
+            client.SetShadersMainThread(scene.Stages(0), &scene.sheet, nullptr);
+        else if (left >= (ptrdiff_t)(sizeof(uint32_t) + sizeof(GfxCmdRect) + 8))
+            client.SetViewport(RectInt{viewports++, 1, 8, 8});
+        else if (AlignTo8(firstPartEnd(at)) + sizeof(GfxCmdShaderStage) <= released)
+            client.SetWireframe((viewports++ & 1) != 0);
+        else
+            break;
+        lapped = lapped || WriterOffset(stream) < at;
+    }
+    const size_t bindingAt = WriterOffset(stream);
+    ASSERT_TRUE(lapped);
+    ASSERT_LE(firstPartEnd(bindingAt), released);
+    ASSERT_GT(AlignTo8(firstPartEnd(bindingAt)) + sizeof(GfxCmdShaderStage), released);
+    EXPECT_EQ(device->opened.load(), 0) << "the writer slept before the binding";
+
+    client.SetShadersMainThread(scene.Stages(1), &scene.sheet, nullptr);
+    EXPECT_GE(device->opened.load(), 1) << "the writer never slept inside the binding";
+
+    // A lap more, up to the middle of the held block's place, in small steps near it: a
+    // writer allowed over the block writes there without sleeping.
+    const size_t blockMiddle = firstPartEnd(bindingAt) - largeBlock / 2;
+    lapped = false;
+    for (;;)
+    {
+        const size_t at = WriterOffset(stream);
+        if (lapped && at >= blockMiddle)
+            break;
+        if (lapped && blockMiddle - at < everyStage + 8)
+            client.SetViewport(RectInt{viewports++, 2, 8, 8});
+        else
+            client.SetShadersMainThread(scene.Stages(5), &scene.sheet, nullptr);
+        lapped = lapped || WriterOffset(stream) < at;
+    }
+    device->opened.fetch_add(2, std::memory_order_release);
+    f.Drain();
+    stream.SetWriterWaitHook(nullptr);
+
+    // What the sheet fills of the large block, as the forwarded binding has it.
+    dynamic_array<uint8_t> expected(kMemTempAlloc);
+    WriteSheetParameterValues(scene.large, scene.sheet, expected);
+    ASSERT_GT(expected.size(), 0u);
+    ASSERT_LE(expected.size(), largeBlock);
+    ASSERT_EQ(device->heldBlock.size(), largeBlock);
+    EXPECT_EQ(memcmp(device->heldBlock.data(), expected.data(), expected.size()), 0)
+        << "the held block was written over";
+}
+
 TEST_P(BothModes, ShaderBindingsInADisplayListAreTheDirectOnes)
 {
     // The list's stream starts empty and grows while commands with 1 KiB blocks go in.

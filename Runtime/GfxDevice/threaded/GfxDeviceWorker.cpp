@@ -34,14 +34,6 @@ namespace
     thread_local GfxDeviceWorker* t_Worker = nullptr;
     thread_local ThreadedStreamBuffer* t_WorkerStream = nullptr;
 
-    // Before the reader sleeps it hands back what it consumed: a writer waiting for space
-    // must not wait on a reader that waits for it.
-    void ReaderWaitHook(bool aboutToSleep)
-    {
-        if (aboutToSleep && t_WorkerStream != nullptr)
-            t_WorkerStream->ReadReleaseData();
-    }
-
     bool ReaderPollHook()
     {
         return t_Worker != nullptr && t_Worker->ServeRenderThreadRequests();
@@ -70,7 +62,7 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream, size_t ringSi
     : m_MainStream(mainStream), m_CurrentStream(mainStream), m_PlaybackLists(), m_PlaybackStreams(),
       m_PlaybackDepth(0), m_InlineLimit(GetGfxInlineBlockLimit(ringSize)),
       m_RealDevice(nullptr), m_OwnsRealDevice(false), m_Threaded(false), m_Quit(false), m_LastCommand(0),
-      m_PendingCommandId(0), m_CommandsSinceRelease(0), m_CommandWrapper(nullptr), m_Thread(nullptr),
+      m_PendingCommandId(0), m_CommandsSinceRelease(0), m_CommandStartTotal(0), m_CommandWrapper(nullptr), m_Thread(nullptr),
       m_PresentSemaphore(new Semaphore()), m_FenceSemaphore(new Semaphore()), m_ReplySemaphore(new Semaphore()),
       m_CPUFence(0), m_RenderThreadRequests(CreateAtomicQueue()), m_UploadBuffer(kMemGfxThread)
 {
@@ -155,7 +147,7 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     GfxDeviceWorker& worker = *(GfxDeviceWorker*)data;
     t_Worker = &worker;
     t_WorkerStream = worker.m_MainStream;
-    worker.m_MainStream->SetReaderWaitHook(&ReaderWaitHook);
+    worker.m_MainStream->SetReaderWaitHook(&GfxDeviceWorker::ReaderWaitHook);
     worker.m_MainStream->SetReaderPollHook(&ReaderPollHook);
 
     GfxDevice& device = *worker.m_RealDevice;
@@ -179,9 +171,22 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     return nullptr;
 }
 
+// Before the reader sleeps it hands back what it consumed: a writer waiting for space
+// must not wait on a reader that waits for it. A writer that sleeps publishes the part of
+// a command it has written, so the reader may sleep inside a command: it then hands back
+// only what came before that command, whose blocks it holds in place.
+void GfxDeviceWorker::ReaderWaitHook(bool aboutToSleep)
+{
+    if (aboutToSleep && t_WorkerStream != nullptr && t_Worker != nullptr)
+        t_WorkerStream->ReadReleaseDataUpTo(t_Worker->m_CommandStartTotal);
+}
+
 // [SECTION] Commands
 void GfxDeviceWorker::ExecuteCommand()
 {
+    // Only the ring's commands: a list's bytes are not handed back.
+    if (m_PlaybackDepth == 0)
+        m_CommandStartTotal = m_CurrentStream->GetReadTotal();
     const uint32_t id = m_CurrentStream->ReadValueType<uint32_t>();
     m_PendingCommandId = id;
     if (m_CommandWrapper != nullptr)

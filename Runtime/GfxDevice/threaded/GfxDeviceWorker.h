@@ -97,6 +97,7 @@ public:
 private:
     static void* ThreadEntry(void* worker);
     static void RunCommandThunk(void* worker);
+    static void ReaderWaitHook(bool aboutToSleep);
     void RunCommand(uint32_t id);
     void ReleaseRead();
     void Reply();
@@ -134,6 +135,7 @@ private:
     uint32_t m_LastCommand;
     uint32_t m_PendingCommandId;
     int32_t m_CommandsSinceRelease;
+    int64_t m_CommandStartTotal;  // the ring's read total where the running command began
     CommandWrapperHook m_CommandWrapper;
     Thread* m_Thread;
     Semaphore* m_PresentSemaphore;
