@@ -16,6 +16,7 @@
 
 #include <libnoise/noise.h>
 
+#include "Benchmarks/BenchJobSystem.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -137,8 +138,7 @@ namespace particle_noise_collision_benchmarks
 
     void BM_NoiseStep(benchmark::State& state)
     {
-        ShutdownJobSystem();
-        InitializeJobSystem((int)state.range(0));
+        benchjobs::UseWorkers((int)state.range(0));
         ParticleSystem* system = MakeBenchSystem("Noise");
         NoiseModule& noise = system->GetModules().noise;
         noise.enabled = true;

@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "Benchmarks/BenchJobSystem.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -215,8 +216,7 @@ namespace particle_simulation_benchmarks
 
     void BM_ParticlePhases(benchmark::State& state)
     {
-        ShutdownJobSystem();
-        InitializeJobSystem((int)state.range(0));
+        benchjobs::UseWorkers((int)state.range(0));
         std::vector<ParticleSystem*>& systems = GetPhaseSystems();
         for (ParticleSystem* system : systems)
             system->Play(true);
